@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the client builds and tests with; does nothing when all are present.
+set -euo pipefail
+
+packages=(
+    # libraries the client calls
+    libcrypto++-dev libtinyxml-dev liblzo2-dev
+    # what the platform layer is built over
+    libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libopenal-dev libsndfile1-dev
+    libavformat-dev libavcodec-dev libswscale-dev libode-dev libpng-dev xvfb xauth
+    zlib1g-dev
+    # build and test tools
+    cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
