@@ -1,0 +1,33 @@
+// Debugger detection through the tracer named in /proc/self/status.
+#include "platform/sys/Debugger.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+bool IsDebuggerPresent()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return false;
+    char line[256];
+    bool traced = false;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            int pid = 0;
+            traced = std::sscanf(line + 10, "%d", &pid) == 1 && pid != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return traced;
+}
+
+void BreakIntoDebugger()
+{
+    std::raise(SIGTRAP);
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+// Fatal errors: the exact text, its bound, the replaceable handler and the default exit.
+#include "utils/FatalError.h"
+#include "testkit/FatalErrorRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(FatalError, FormatsTheTextForTheHandler)
+{
+    testkit::FatalErrorRecorder recorder;
+    FatalError("Pack file damaged", "lib/utils/PackFile.cpp", 120);
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_EQ(recorder.Texts()[0],
+              "FATAL ERROR: Pack file damaged\r\nFILE: lib/utils/PackFile.cpp Line 120\r\n");
+}
+
+TEST(FatalError, ALongMessageIsCutToTheBuffer)
+{
+    testkit::FatalErrorRecorder recorder;
+    const std::string message(10000, 'm');
+    FatalError(message.c_str(), "f.cpp", 1);
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_EQ(recorder.Texts()[0].size(), 4095u);
+    EXPECT_EQ(recorder.Texts()[0].rfind("FATAL ERROR: mmm", 0), 0u);
+}
+
+TEST(FatalErrorDeathTest, TheDefaultHandlerShowsTheMessageAndExitsWithCodeOne)
+{
+    EXPECT_EXIT(FatalError("out of pool", "Pool.cpp", 42), ::testing::ExitedWithCode(1),
+                "Fatal Application Error.*FATAL ERROR: out of pool");
+}
