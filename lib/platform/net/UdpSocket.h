@@ -1,0 +1,71 @@
+// A non-blocking IPv4 datagram socket with the operations the transport and the world pinger use.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// What one ReceiveFrom found.
+struct UdpReceiveResult {
+    enum Kind {
+        Datagram,        // a datagram of `length` bytes from address:port
+        WouldBlock,      // nothing to read
+        PortUnreachable, // an earlier datagram to address:port reached a closed port (ICMP port unreachable)
+        Error,           // any other failure, including a datagram larger than the buffer (it is discarded)
+    };
+    Kind kind = WouldBlock;
+    int length = 0;
+    uint32_t address = 0; // network byte order
+    uint16_t port = 0;    // host order
+};
+
+// Port-unreachable reports are collected through the socket's error queue (IP_RECVERR), which Linux needs
+// before it reports ICMP errors on a socket that is not connected. Addresses are in network byte order,
+// ports in host order. Nothing here blocks except the system's own resolver elsewhere.
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Creates the socket and asks for ICMP error reports; false when the system refuses a socket.
+    bool Open();
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+    bool SetNonBlocking();
+    bool SetSendBuffer(int bytes);
+    bool SetReceiveBuffer(int bytes);
+    // The time-to-live of sent datagrams, or -1 when it cannot be read.
+    int GetTtl() const;
+    bool SetTtl(int ttl);
+
+    // Binds to address:port; address 0 means every local address, port 0 a port the system picks.
+    bool Bind(uint32_t address, uint16_t port);
+    uint32_t LocalAddress() const;
+    uint16_t LocalPort() const;
+
+    // Sends one datagram. A full send buffer counts as sent and lost (true); other failures return false.
+    bool SendTo(const void* data, int length, uint32_t address, uint16_t port);
+
+    // Reads one datagram into buffer (at most capacity bytes) without waiting.
+    UdpReceiveResult ReceiveFrom(void* buffer, int capacity);
+
+    // Length of the next queued datagram (0 for an empty one), or -1 when none is queued.
+    int PendingBytes() const;
+
+    // The system error of the last failed call (errno).
+    int LastError() const { return m_lastError; }
+    // The descriptor, for waiting on the socket with poll.
+    int Handle() const { return m_fd; }
+
+private:
+    // Reads the error queue; true when it held a port-unreachable report, whose destination is filled in.
+    bool TakePortUnreachable(UdpReceiveResult& result);
+
+    int m_fd = -1;
+    mutable int m_lastError = 0;
+};
+
+} // namespace platform
