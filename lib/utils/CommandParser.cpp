@@ -8,6 +8,7 @@
 #include "utils/LogSink.h"
 #include "utils/OutputLog.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -203,16 +204,21 @@ bool CommandParser::RunBatch(const std::vector<std::string>& args)
     if (args.size() < 2)
         return false;
     const InternedName name(args[1].c_str());
-    if (m_batchDepth >= kMaxBatchDepth) {
+    if (m_runningBatches.size() >= kMaxBatchDepth) {
         LogWrite(LOG_ERROR, "CommandParser", "RunBatch", "Batch file %s nested deeper than %d files; not run",
                  name.Text(), kMaxBatchDepth);
+        return false;
+    }
+    if (std::find(m_runningBatches.begin(), m_runningBatches.end(), name) != m_runningBatches.end()) {
+        LogWrite(LOG_ERROR, "CommandParser", "RunBatch", "Batch file %s is already running; not run again",
+                 name.Text());
         return false;
     }
     std::string contents;
     if (!m_fileSource || !m_fileSource->ReadWholeFile(name, contents))
         return false;
 
-    ++m_batchDepth;
+    m_runningBatches.push_back(name);
     // Lines end at a line feed (or a NUL); a carriage return stays with its line and ends it when it runs.
     size_t pos = 0;
     int lineNumber = 0;
@@ -233,6 +239,6 @@ bool CommandParser::RunBatch(const std::vector<std::string>& args)
         }
         ExecuteLine(line);
     }
-    --m_batchDepth;
+    m_runningBatches.pop_back();
     return true;
 }

@@ -21,8 +21,8 @@ public:
     static constexpr size_t kFormatBufferSize = 16384;
     // Size of a batch line with its terminator; a longer line is refused.
     static constexpr size_t kBatchLineSize = 1024;
-    // Batch files may run batch files to this depth; deeper "batch" lines are refused, so a file that runs
-    // itself ends instead of exhausting the stack.
+    // Batch files may run batch files to this depth; deeper "batch" lines are refused. A file that is already
+    // running is refused too, so a file that runs itself (directly or through others) ends at once.
     static constexpr int kMaxBatchDepth = 32;
 
     // The first parser constructed while none exists becomes the global one, until it is destroyed.
@@ -89,5 +89,5 @@ private:
     CommandHandler* m_secure1 = nullptr;
     CommandHandler* m_secure2 = nullptr;
     FileSource* m_fileSource = nullptr;
-    int m_batchDepth = 0;
+    std::vector<InternedName> m_runningBatches; // outermost first
 };

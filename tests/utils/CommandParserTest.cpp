@@ -283,12 +283,30 @@ TEST_F(CommandParserTest, BatchRefusesLinesLongerThanItsLineBuffer)
     EXPECT_NE(log.Lines()[0].text.find("Line 1 of batch file long.lst"), std::string::npos);
 }
 
-TEST_F(CommandParserTest, ABatchFileThatRunsItselfStopsAtTheNestingLimit)
+TEST_F(CommandParserTest, ABatchFileIsNotRunAgainWhileItRuns)
 {
     testkit::CapturingLogSink log;
     RecordingHandler handler{{"cmd", 0}};
-    files.Add("loop.lst", "cmd\nbatch loop.lst\n");
-    parser.ExecuteLine("batch loop.lst");
+    files.Add("self.lst", "cmd self\nbatch self.lst\nbatch SELF.LST\n");
+    files.Add("a.lst", "cmd a\nbatch b.lst\ncmd a-end\n");
+    files.Add("b.lst", "cmd b\nbatch a.lst\n");
+    parser.ExecuteLine("batch self.lst\nbatch a.lst\nbatch a.lst");
+    std::vector<std::string> ran;
+    for (const auto& call : handler.calls)
+        ran.push_back(call.args[1]);
+    EXPECT_EQ(ran, (Args{"self", "a", "b", "a-end", "a", "b", "a-end"}));
+    EXPECT_EQ(log.Lines().size(), 4u);
+    EXPECT_TRUE(log.Contains("already running"));
+}
+
+TEST_F(CommandParserTest, BatchFilesNestOnlyToTheDepthLimit)
+{
+    testkit::CapturingLogSink log;
+    RecordingHandler handler{{"cmd", 0}};
+    const int files_in_chain = CommandParser::kMaxBatchDepth + 1;
+    for (int i = 0; i < files_in_chain; ++i)
+        files.Add("f" + std::to_string(i), "cmd\nbatch f" + std::to_string(i + 1) + "\n");
+    parser.ExecuteLine("batch f0");
     EXPECT_EQ(handler.calls.size(), static_cast<size_t>(CommandParser::kMaxBatchDepth));
     EXPECT_TRUE(log.Contains("nested deeper"));
 }
