@@ -1,0 +1,407 @@
+// The shared protocol of UI objects: counting, properties, paths, copies and links.
+#include "ui/core/UIBaseObject.h"
+
+#include "ui/core/UIValueCodec.h"
+
+namespace {
+
+// The rest of the name after a case-insensitive prefix, or false when the prefix is absent.
+bool StripPrefixNoCase(std::string_view name, std::string_view prefix, std::string_view& rest)
+{
+    if (name.size() < prefix.size() || !AsciiEqualsNoCase(name.substr(0, prefix.size()), prefix))
+        return false;
+    rest = name.substr(prefix.size());
+    return true;
+}
+
+} // namespace
+
+UIBaseObject::UIBaseObject(const UIBaseObject& other) : m_name(other.m_name)
+{
+    if (other.m_dynamicProperties)
+        m_dynamicProperties = std::make_unique<DynamicProperties>(*other.m_dynamicProperties);
+}
+
+UIBaseObject& UIBaseObject::operator=(const UIBaseObject& other)
+{
+    if (this != &other) {
+        ClearDynamicProperties();
+        CopyPropertiesFrom(other);
+    }
+    return *this;
+}
+
+UIBaseObject::~UIBaseObject() = default;
+
+bool UIBaseObject::IsA(int typeId) const
+{
+    return typeId == TypeId;
+}
+
+const char* UIBaseObject::GetTypeName() const
+{
+    return "BaseObject";
+}
+
+void UIBaseObject::Destroy()
+{
+    delete this;
+}
+
+void UIBaseObject::Attach(UIBaseObject*)
+{
+    ++m_referenceCount;
+}
+
+void UIBaseObject::Detach(UIBaseObject*)
+{
+    if (m_referenceCount == 1) {
+        m_referenceCount = 0;
+        Destroy();
+        return;
+    }
+    --m_referenceCount;
+}
+
+void UIBaseObject::GetPropertyNames(UIPropertyNameSet& names) const
+{
+    names.insert("Name");
+    if (m_dynamicProperties) {
+        for (const auto& entry : *m_dynamicProperties)
+            names.insert(entry.first);
+    }
+}
+
+void UIBaseObject::RemoveProperty(std::string_view name)
+{
+    if (!m_dynamicProperties)
+        return;
+    const auto it = m_dynamicProperties->find(name);
+    if (it != m_dynamicProperties->end())
+        m_dynamicProperties->erase(it);
+}
+
+bool UIBaseObject::SetProperty(std::string_view name, const UIString& value)
+{
+    std::string_view rest;
+    if (!name.empty() && name[0] == '/')
+        return GetRoot()->SetProperty(name.substr(1), value);
+    if (StripPrefixNoCase(name, "../", rest) || StripPrefixNoCase(name, "parent.", rest))
+        return m_parent != nullptr && m_parent->SetProperty(rest, value);
+    if (AsciiEqualsNoCase(name, "Name")) {
+        m_name = UIWideToNarrow(value);
+        return true;
+    }
+    if (value.empty()) {
+        RemoveProperty(name);
+        return true;
+    }
+    if (!m_dynamicProperties)
+        m_dynamicProperties = std::make_unique<DynamicProperties>();
+    const auto it = m_dynamicProperties->find(name);
+    if (it != m_dynamicProperties->end())
+        it->second = value;
+    else
+        m_dynamicProperties->emplace(std::string(name), value);
+    return true;
+}
+
+bool UIBaseObject::GetProperty(std::string_view name, UIString& value) const
+{
+    std::string_view rest;
+    if (!name.empty() && name[0] == '/')
+        return GetRoot()->GetProperty(name.substr(1), value);
+    if (StripPrefixNoCase(name, "../", rest) || StripPrefixNoCase(name, "parent.", rest))
+        return m_parent != nullptr && m_parent->GetProperty(rest, value);
+    if (AsciiEqualsNoCase(name, "Name")) {
+        value = UINarrowToWide(m_name);
+        return true;
+    }
+    if (!m_dynamicProperties)
+        return false;
+    const auto it = m_dynamicProperties->find(name);
+    if (it == m_dynamicProperties->end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+void UIBaseObject::ResetLocalizedStrings()
+{
+}
+
+void UIBaseObject::CopyPropertiesFrom(const UIBaseObject& source)
+{
+    UIPropertyNameSet names;
+    source.GetPropertyNames(names);
+    for (const std::string& name : names) {
+        UIString value;
+        source.GetProperty(name, value);
+        SetProperty(name, value);
+    }
+}
+
+bool UIBaseObject::AddChild(UIBaseObject*)
+{
+    return false;
+}
+
+bool UIBaseObject::RemoveChild(UIBaseObject*)
+{
+    return false;
+}
+
+void UIBaseObject::SetFocusChild(UIBaseObject*)
+{
+}
+
+UIBaseObject* UIBaseObject::GetChild(std::string_view) const
+{
+    return nullptr;
+}
+
+void UIBaseObject::GetChildren(UIObjectList&) const
+{
+}
+
+int UIBaseObject::GetChildCount() const
+{
+    return 0;
+}
+
+void UIBaseObject::ClearTemplateCache()
+{
+}
+
+bool UIBaseObject::CanMoveChild(UIBaseObject*, int) const
+{
+    return false;
+}
+
+bool UIBaseObject::MoveChild(UIBaseObject*, int)
+{
+    return false;
+}
+
+void UIBaseObject::Link()
+{
+    UIPropertyNameSet names;
+    GetPropertyNames(names);
+    for (const std::string& name : names) {
+        UIString value;
+        if (GetProperty(name, value))
+            SetProperty(name, value);
+    }
+    if (m_dynamicProperties && m_dynamicProperties->empty())
+        m_dynamicProperties.reset();
+}
+
+UIBaseObject* UIBaseObject::Clone() const
+{
+    UIBaseObject* copy = NewInstance();
+    if (copy == nullptr)
+        return nullptr;
+    copy->CopyPropertiesFrom(*this);
+    CopyChildrenInto(*copy, false);
+    return copy;
+}
+
+UIBaseObject* UIBaseObject::DuplicateObject() const
+{
+    UIBaseObject* copy = NewInstance();
+    if (copy == nullptr)
+        return nullptr;
+    copy->m_parent = m_parent;
+    copy->CopyPropertiesFrom(*this);
+    CopyChildrenInto(*copy, true);
+    copy->m_parent = nullptr;
+    return copy;
+}
+
+void UIBaseObject::CopyChildrenInto(UIBaseObject& copy, bool duplicate) const
+{
+    UIObjectList children;
+    GetChildren(children);
+    for (UIBaseObject* child : children) {
+        UIBaseObject* childCopy = duplicate ? child->DuplicateObject() : child->Clone();
+        // A copy the container refuses would belong to nobody.
+        if (childCopy != nullptr && !copy.AddChild(childCopy) && childCopy->GetReferenceCount() == 0)
+            childCopy->Destroy();
+    }
+}
+
+UIBaseObject* UIBaseObject::GetRoot() const
+{
+    const UIBaseObject* object = this;
+    while (object->m_parent != nullptr)
+        object = object->m_parent;
+    return const_cast<UIBaseObject*>(object);
+}
+
+UIBaseObject* UIBaseObject::GetAncestorOfType(int typeId) const
+{
+    for (UIBaseObject* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent) {
+        if (ancestor->IsA(typeId))
+            return ancestor;
+    }
+    return nullptr;
+}
+
+bool UIBaseObject::IsDescendantOf(const UIBaseObject* object) const
+{
+    for (const UIBaseObject* current = this; current != nullptr; current = current->m_parent) {
+        if (current == object)
+            return true;
+    }
+    return false;
+}
+
+bool UIBaseObject::HasProperty(std::string_view name) const
+{
+    UIString value;
+    return GetProperty(name, value);
+}
+
+bool UIBaseObject::HasDynamicProperty(std::string_view name) const
+{
+    return m_dynamicProperties && m_dynamicProperties->find(name) != m_dynamicProperties->end();
+}
+
+void UIBaseObject::ClearDynamicProperties()
+{
+    m_dynamicProperties.reset();
+}
+
+void UIBaseObject::RemovePropertyRecursive(std::string_view name)
+{
+    RemoveProperty(name);
+    UIObjectList children;
+    GetChildren(children);
+    for (UIBaseObject* child : children)
+        child->RemovePropertyRecursive(name);
+}
+
+namespace {
+
+template <typename T>
+bool ReadTyped(const UIBaseObject& object, std::string_view name, T& value,
+               bool (*parse)(std::u16string_view, T&))
+{
+    UIString text;
+    return object.GetProperty(name, text) && parse(text, value);
+}
+
+} // namespace
+
+bool UIBaseObject::GetPropertyBoolean(std::string_view name, bool& value) const
+{
+    return ReadTyped<bool>(*this, name, value, UIParseBoolean);
+}
+
+bool UIBaseObject::GetPropertyInteger(std::string_view name, int& value) const
+{
+    return ReadTyped<int>(*this, name, value, UIParseInteger);
+}
+
+bool UIBaseObject::GetPropertyUnsigned(std::string_view name, unsigned& value) const
+{
+    return ReadTyped<unsigned>(*this, name, value, UIParseInteger);
+}
+
+bool UIBaseObject::GetPropertyLong(std::string_view name, long& value) const
+{
+    return ReadTyped<long>(*this, name, value, UIParseInteger);
+}
+
+bool UIBaseObject::GetPropertyFloat(std::string_view name, float& value) const
+{
+    return ReadTyped<float>(*this, name, value, UIParseFloat);
+}
+
+bool UIBaseObject::GetPropertyPoint(std::string_view name, UIPoint& value) const
+{
+    return ReadTyped<UIPoint>(*this, name, value, UIParsePoint);
+}
+
+bool UIBaseObject::GetPropertyRect(std::string_view name, UIRect& value) const
+{
+    return ReadTyped<UIRect>(*this, name, value, UIParseRect);
+}
+
+bool UIBaseObject::GetPropertyColor(std::string_view name, UIColor& value) const
+{
+    return ReadTyped<UIColor>(*this, name, value, UIParseColor);
+}
+
+bool UIBaseObject::GetPropertyNarrow(std::string_view name, std::string& value) const
+{
+    UIString text;
+    if (!GetProperty(name, text))
+        return false;
+    value = UIWideToNarrow(text);
+    return true;
+}
+
+UIBaseObject* UIBaseObject::FindObject(std::string_view path) const
+{
+    if (path.empty())
+        return nullptr;
+    const UIBaseObject* current = this;
+    while (!path.empty() && path[0] == '/') {
+        current = current->GetRoot();
+        path.remove_prefix(1);
+    }
+    if (path.empty())
+        return nullptr;
+    for (; current != nullptr; current = current->m_parent) {
+        if (AsciiEqualsNoCase(path, "this") || current->IsNamed(path))
+            return const_cast<UIBaseObject*>(current);
+        if (UIBaseObject* child = current->GetChild(path))
+            return child;
+    }
+    return nullptr;
+}
+
+UIBaseObject* UIBaseObject::GetObjectFromPath(std::string_view path, int typeId) const
+{
+    UIBaseObject* object = FindObject(path);
+    return object != nullptr && object->IsA(typeId) ? object : nullptr;
+}
+
+UIBaseObject* UIBaseObject::GetObjectFromPath(std::u16string_view path, int typeId) const
+{
+    return GetObjectFromPath(UIWideToNarrow(path), typeId);
+}
+
+std::string UIBaseObject::GetAbsolutePath() const
+{
+    std::string path = m_name;
+    for (const UIBaseObject* ancestor = m_parent; ancestor != nullptr && ancestor->m_parent != nullptr;
+         ancestor = ancestor->m_parent)
+        path = ancestor->m_name + "." + path;
+    return "/" + path;
+}
+
+void UIBaseObject::GetRelativePath(const UIBaseObject* target, std::string& path) const
+{
+    path.clear();
+    if (target == nullptr)
+        return;
+    path = target->m_name;
+    const UIBaseObject* common = this;
+    while (common != nullptr && (common == target || !target->IsDescendantOf(common)))
+        common = common->m_parent;
+    if (common == nullptr)
+        return;
+    for (const UIBaseObject* ancestor = target->m_parent; ancestor != common; ancestor = ancestor->m_parent)
+        path = ancestor->m_name + "." + path;
+    if (common->m_parent == nullptr)
+        path = "/" + path;
+}
+
+void UIBaseObject::FormatObjectReference(UIString& value, const UIBaseObject* target) const
+{
+    std::string path;
+    GetRelativePath(target, path);
+    value = UINarrowToWide(path);
+}

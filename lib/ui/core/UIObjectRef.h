@@ -1,0 +1,70 @@
+// An object-valued property: a counted reference to an object of a required type, written and read as a path.
+#pragma once
+
+#include "ui/core/UIBaseObject.h"
+
+// A class keeps one of these per object-valued property and handles the property's name with it:
+//
+//     if (AsciiEqualsNoCase(name, "Cursor"))
+//         return m_cursor.SetFromText(value) || Base::SetProperty(name, value);
+//     ...
+//     if (AsciiEqualsNoCase(name, "Cursor"))
+//         return m_cursor.Format(value) || Base::GetProperty(name, value);
+//
+// A path that does not resolve yet falls through to the base, which keeps the text as a dynamic property;
+// UIBaseObject::Link reads the property back and sets it again once the target exists. The reference is
+// released when the holder is destroyed.
+template <typename T> class UIObjectRef {
+public:
+    // owner is the object that holds the property: paths are resolved from it and it is the attach user.
+    explicit UIObjectRef(UIBaseObject* owner, int typeId = T::TypeId) : m_owner(owner), m_typeId(typeId) {}
+    UIObjectRef(const UIObjectRef&) = delete;
+    UIObjectRef& operator=(const UIObjectRef&) = delete;
+    ~UIObjectRef() { Set(nullptr); }
+
+    T* Get() const { return m_target; }
+    T* operator->() const { return m_target; }
+    explicit operator bool() const { return m_target != nullptr; }
+
+    // Attaches the new target, detaches the previous one, then stores the new one.
+    void Set(T* target)
+    {
+        T* previous = m_target;
+        if (target != nullptr)
+            target->Attach(m_owner);
+        if (previous != nullptr)
+            previous->Detach(m_owner);
+        m_target = target;
+    }
+
+    // Resolves the path and stores the object found; the empty text clears the reference. False when the
+    // text names no object of the required type: the caller then hands the text to its base class, and the
+    // previous target stays.
+    bool SetFromText(const UIString& text)
+    {
+        if (text.empty()) {
+            Set(nullptr);
+            return true;
+        }
+        UIBaseObject* found = m_owner->GetObjectFromPath(std::u16string_view(text), m_typeId);
+        if (found == nullptr)
+            return false;
+        // IsA(m_typeId) guarantees the object derives from the class that owns that id.
+        Set(static_cast<T*>(found));
+        return true;
+    }
+
+    // The target's path as seen from the owner; false when no target is stored.
+    bool Format(UIString& value) const
+    {
+        if (m_target == nullptr)
+            return false;
+        m_owner->FormatObjectReference(value, m_target);
+        return true;
+    }
+
+private:
+    UIBaseObject* m_owner;
+    int m_typeId;
+    T* m_target = nullptr;
+};
