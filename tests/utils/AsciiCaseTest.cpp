@@ -18,7 +18,7 @@ TEST(AsciiCase, ComparesFoldedUnsignedBytes)
         const char* b;
         int sign;
     } cases[] = {
-        {"Name", "nAME", 0}, {"a", "B", -1}, {"_", "a", -1}, // '_' (0x5F) sorts before 'a' once 'A' folds
+        {"Name", "nAME", 0}, {"a", "B", -1},    {"_", "a", -1}, // '_' (0x5F) sorts before 'a' once 'A' folds
         {"\xE9", "z", 1},    {"ab", "abc", -1}, {"", "", 0},
     };
     for (const Case& c : cases) {

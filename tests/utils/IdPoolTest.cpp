@@ -107,7 +107,11 @@ TEST(IdPool, Scripts)
          10,
          true,
          {Take(65533), Take(65534), Take(65535), Exhausted()}},
-        {"the whole 16-bit range, id 0 included", 0, 65536, false, {Take(0), Take(1), Release(0), Take(0), Take(2)}},
+        {"the whole 16-bit range, id 0 included",
+         0,
+         65536,
+         false,
+         {Take(0), Take(1), Release(0), Take(0), Take(2)}},
         {"an empty range", 7, 0, true, {Exhausted(), Release(7), Exhausted()}},
     };
     for (const PoolCase& c : cases) {
