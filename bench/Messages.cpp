@@ -1,0 +1,82 @@
+// Pack and unpack of a typical mix of messages, beside a plain copy of the same bytes.
+#include "messages/ActionMessages.h"
+#include "messages/CharacterMessages.h"
+#include "messages/LoginMessages.h"
+#include "messages/MessageFactory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<GameMessage>> TypicalMix()
+{
+    std::vector<std::unique_ptr<GameMessage>> mix;
+    mix.push_back(std::make_unique<PingMessage>(3, 123456));
+    mix.push_back(std::make_unique<ActionProgressMessage>(5, 1000));
+    mix.push_back(std::make_unique<ActionResultMessage>(false, 3));
+    mix.push_back(std::make_unique<GenericActionMessage>(7));
+    mix.push_back(std::make_unique<TriggerBotActionMessage>(0x102, 0, 0, 7));
+    mix.push_back(std::make_unique<ActionCancelAcknowledgeMessage>(2, 0x1234));
+    mix.push_back(std::make_unique<ConnectToWorldMessage>("Alpha", 5000, 0x7F000001u));
+    mix.push_back(std::make_unique<LoadMapMessage>("map07", "Zone_1", 12, 7, false, 1, 0xCAFEBABE));
+    return mix;
+}
+
+std::vector<std::vector<uint8_t>> PackedMix()
+{
+    std::vector<std::vector<uint8_t>> packed;
+    for (auto& message : TypicalMix()) {
+        message->Pack();
+        packed.emplace_back(message->GetBytes(), message->GetBytes() + message->GetByteLength());
+    }
+    return packed;
+}
+
+void BM_PackMix(benchmark::State& state)
+{
+    auto mix = TypicalMix();
+    for (auto _ : state) {
+        for (auto& message : mix) {
+            message->Pack();
+            benchmark::DoNotOptimize(message->GetBytes());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mix.size()));
+}
+BENCHMARK(BM_PackMix);
+
+// As a receiver does it: a fresh object per message, its 64-byte stream included.
+void BM_UnpackMix(benchmark::State& state)
+{
+    const auto packed = PackedMix();
+    for (auto _ : state) {
+        for (const auto& bytes : packed) {
+            std::unique_ptr<GameMessage> message = CreateMessage(bytes[0]);
+            benchmark::DoNotOptimize(message->UnpackFrom(bytes.data(), bytes.size()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(packed.size()));
+}
+BENCHMARK(BM_UnpackMix);
+
+// The floor: copying the same bytes.
+void BM_MemcpyMix(benchmark::State& state)
+{
+    const auto packed = PackedMix();
+    uint8_t target[256];
+    for (auto _ : state) {
+        for (const auto& bytes : packed) {
+            std::memcpy(target, bytes.data(), bytes.size());
+            benchmark::DoNotOptimize(target);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(packed.size()));
+}
+BENCHMARK(BM_MemcpyMix);
+
+} // namespace

@@ -1,0 +1,198 @@
+// The type id -> message class table. Ids whose class is not built yet are commented out.
+#include "messages/MessageFactory.h"
+
+#include "messages/ActionMessages.h"
+#include "messages/CharacterMessages.h"
+#include "messages/IntegrityBlockMessage.h"
+#include "messages/LoginMessages.h"
+
+std::unique_ptr<GameMessage> CreateMessage(int type)
+{
+    switch (type) {
+    case 1:
+        return std::make_unique<LoginMessage>();
+    case 2:
+        return std::make_unique<LoginRespMessage>();
+    case 3:
+        return std::make_unique<ConnectToWorldRequestMessage>();
+    case 4:
+        return std::make_unique<ConnectToWorldMessage>();
+    case 5:
+        return std::make_unique<WorldStatusMessage>();
+    // case 8: PlayerStateMessage
+    // case 9: HitMessage
+    // case 10: HitNoticeMessage
+    // case 11: DamageMessage
+    // case 12: DestroyMessage
+    // case 13: ReloadMessage
+    // case 14: MountVehicleMessage
+    // case 15: DismountVehicleMessage
+    // case 16: UseItemMessage
+    // case 17: MoveItemMessage
+    // case 18: ChatMessage
+    // case 19: CharacterNoRecordMessage
+    // case 20: CharacterInfoMessage
+    // case 22: BindPlayerMessage
+    // case 23: ObjectCreateMessage
+    // case 24: ObjectCreateMessage
+    // case 25: ObjectDeleteMessage
+    case 26:
+        return std::make_unique<PingMessage>();
+    // case 27: VehicleStateMessage
+    // case 28: GenericObjectStateMessage
+    // case 29: ChildObjectStateMessage
+    case 30:
+        return std::make_unique<ActionResultMessage>();
+    case 32:
+        return std::make_unique<ActionProgressMessage>();
+    // case 33: ActionCancelMessage
+    case 34:
+        return std::make_unique<ActionCancelAcknowledgeMessage>();
+    // case 35: SetEmpireMessage
+    // case 36: EmoteMessage
+    // case 37: UnuseItemMessage
+    // case 38: ObjectDetachMessage
+    // case 39: CreateShortcutMessage
+    // case 40: ObjectAttachMessage
+    // case 42: SetAttributeMessage
+    // case 43: RequestDestroyMessage
+    case 45:
+        return std::make_unique<CharacterCreateRequestMessage>();
+    case 46:
+        return std::make_unique<CharacterRequestMessage>();
+    case 47:
+        return std::make_unique<LoadMapMessage>();
+    // case 48: SetCurrentAvatarMessage
+    // case 49: ObjectHeldMessage
+    // case 50: WeaponFireMessage
+    // case 51: AvatarJumpMessage
+    // case 52: PickupItemMessage
+    // case 53: DropItemMessage
+    // case 54: InventoryStateMessage
+    // case 55: ChangeFireStateMessage
+    // case 57: AirVehicleImpactMessage
+    // case 58: GroundVehicleImpactMessage
+    // case 59: QuantityUpdateMessage
+    // case 60: ArmorChangedMessage
+    // case 61: ProjectileStateMessage
+    // case 62: MountVehicleCargoMessage
+    // case 63: DismountVehicleCargoMessage
+    // case 64: CargoMountPointStatusMessage
+    case 65:
+        return std::make_unique<BeginZoningMessage>();
+    // case 66: ItemTransactionMessage
+    // case 67: ItemTransactionResponseMessage
+    // case 68: ChangeFireModeMessage
+    // case 69: ChangeAmmoTypeMessage
+    // case 70: TimeOfDayMessage
+    // case 72: SpawnRequestMessage
+    // case 73: DeployRequestMessage
+    // case 75: RepairMessage
+    // case 76: VehicleOverrideMessage
+    // case 77: LashMessage
+    // case 78: TargetingInfoMessage
+    // case 79: TriggerEffectMessage
+    // case 80: StealthMessage
+    // case 81: WeaponDryFireMessage
+    // case 82: DropPodLaunchMessage
+    // case 83: HackObjectMessage
+    // case 84: DropPodLaunchResponseMessage
+    // case 85: GenericObjectActionMessage
+    // case 86: AvatarVehicleTimerMessage
+    // case 87: AvatarImplantActionMessage
+    // case 89: DelayedPathMountMessage
+    // case 90: OrbitalShuttleTimeMessage
+    // case 91: AIDamageMessage
+    // case 92: DeployObjectMessage
+    // case 93: InventoryFavoritesMessage
+    // case 94: ObjectDetectedMessage
+    // case 95: InventoryFavoritesRequestMessage
+    // case 96: InventoryFavoritesResponseMessage
+    // case 97: SplashHitMessage
+    // case 98: SetChatFilterMessage
+    // case 99: AvatarSearchCriteriaMessage
+    // case 100: AvatarSearchStateMessage
+    // case 101: AvatarSearchRequestMessage
+    // case 102: AvatarSearchResponseMessage
+    // case 103: WeaponJammedMessage
+    // case 104: LinkDeadAwarenessMessage
+    // case 105: DropPodFreeFallingMessage
+    // case 106: AvatarFirstTimeEventMessage
+    // case 107: AggravatedDamageMessage
+    // case 108: TriggerSoundMessage
+    // case 109: LootItemMessage
+    // case 110: VehicleSubStateMessage
+    // case 111: SquadMembershipRequestMessage
+    // case 112: SquadMembershipResponseMessage
+    // case 113: SquadMemberEventMessage
+    // case 114: FriendsRequestMessage
+    // case 115: FriendsResponseMessage
+    // case 116: TriggerEnvironmentalDamageMessage
+    // case 117: TrainingZoneMessage
+    // case 118: DeployableObjInfoMessage
+    // case 119: SquadStateMessage
+    // case 120: OxygenStateMessage
+    // case 121: TradeMessage
+    // case 123: DamageFeedbackMessage
+    // case 124: DismountBuildingMessage
+    // case 125: MountBuildingMessage
+    // case 127: AvatarStatisticsMessage
+    // case 128: GenericObjectAction2Message
+    // case 129: DestroyDisplayMessage
+    case 130:
+        return std::make_unique<TriggerBotActionMessage>();
+    // case 131: SquadWaypointRequestMessage
+    // case 132: SquadWaypointEventMessage
+    // case 133: OffshoreVehicleMessage
+    // case 134: ObjectDeployedMessage
+    // case 135: ObjectDeployedCountMessage
+    // case 136: WeaponDelayFireMessage
+    // case 137: BugReportMessage
+    // case 138: PlayerStasisMessage
+    // case 139: AddInventoryRequestMessage
+    // case 140: OutfitMembershipRequestMessage
+    // case 141: OutfitMembershipResponseMessage
+    // case 142: OutfitRequestMessage
+    // case 143: OutfitEventMessage
+    // case 144: OutfitMemberEventMessage
+    // case 145: OutfitMemberUpdateMessage
+    // case 146: SetStringAttributeMessage
+    // case 147: MedicalTerminalUseMessage
+    case 148:
+        return std::make_unique<IntegrityBlockMessage>(type);
+    case 149:
+        return std::make_unique<IntegrityBlockMessage>(type);
+    // case 150: WeatherMessage
+    case 151:
+        return std::make_unique<IntegrityBlockMessage>(type);
+    case 152:
+        return std::make_unique<IntegrityBlockMessage>(type);
+    // case 153: OutfitListEventMessage
+    // case 154: EmpireIncentivesMessage
+    // case 155: VehicleOnInvalidTerrainMessage
+    // case 156: NSyncMessage
+    // case 157: DebugDrawMessage
+    // case 158: SoulmarkMessage
+    // case 159: UplinkPositionEventMessage
+    // case 160: HotspotUpdateMessage
+    // case 161: BuildingInfoUpdateMessage
+    // case 162: ProjectileLaunchMessage
+    // case 163: UplinkRequestMessage
+    // case 164: UplinkResponseMessage
+    // case 165: WarpgateRequestMessage
+    // case 166: DamageWithPositionMessage
+    case 167:
+        return std::make_unique<GenericActionMessage>();
+    // case 168: ContinentalLockUpdateMessage
+    // case 169: AvatarGrenadeStateMessage
+    // case 172: ReleaseAvatarRequestMessage
+    // case 173: AvatarDeadStateMessage
+    // case 174: CSAssistMessage
+    // case 175: VoiceHostRequestMessage
+    // case 176: VoiceHostKillMessage
+    // case 177: VoiceHostInfoMessage
+    // case 178: BattlePlanMessage
+    default:
+        return nullptr;
+    }
+}
