@@ -143,3 +143,9 @@ std::string TableName(const char* const* names, size_t count, int64_t value)
         return names[value];
     return "Unknown (" + std::to_string(value) + ")";
 }
+
+std::string EmpireName(int64_t empire)
+{
+    static const char* const kEmpires[] = {"TR", "NC", "VS"};
+    return TableName(kEmpires, empire);
+}

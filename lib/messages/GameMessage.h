@@ -82,3 +82,12 @@ template <size_t N> std::string TableName(const char* const (&names)[N], int64_t
 {
     return TableName(names, N, value);
 }
+
+// "TR", "NC" or "VS" for empires 0 to 2, else "Unknown (n)".
+std::string EmpireName(int64_t empire);
+
+// "true" or "false", as the dumps print booleans.
+inline const char* BoolText(bool value)
+{
+    return value ? "true" : "false";
+}

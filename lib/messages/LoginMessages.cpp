@@ -90,7 +90,7 @@ void LoginMessage::Dump(std::string& text)
     DumpLine(text, "Number 1: %u", m_number1);
     DumpLine(text, "Number 2: %u", m_number2);
     DumpLine(text, "Build: %s", m_build.c_str());
-    DumpLine(text, "Has Token: %s", m_hasToken ? "true" : "false");
+    DumpLine(text, "Has Token: %s", BoolText(m_hasToken));
     if (m_hasToken) {
         DumpLine(text, "Token: %s", kHidden);
     } else {

@@ -137,6 +137,9 @@ public:
 
     // Bytes between the read position's byte and the end of the written bits.
     size_t RemainingBytes() const;
+    // Bits between the read position and the end of the written bits. A reader of a count from the wire
+    // reserves no more records than these bits can hold.
+    size_t RemainingBits() const { return m_bitLength > m_readPosition ? m_bitLength - m_readPosition : 0; }
 
 private:
     void WritePrefix(size_t count);

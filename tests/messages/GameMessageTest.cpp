@@ -152,3 +152,11 @@ TEST(GameMessage, EveryClassFollowsTheFrame)
     }
     EXPECT_GE(classes, 19);
 }
+
+TEST(GameMessage, EmpireNames)
+{
+    EXPECT_EQ(EmpireName(0), "TR");
+    EXPECT_EQ(EmpireName(2), "VS");
+    EXPECT_EQ(EmpireName(-1), "Unknown (-1)");
+    EXPECT_EQ(EmpireName(3), "Unknown (3)");
+}

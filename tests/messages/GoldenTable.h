@@ -1,6 +1,15 @@
 // Golden-table checks for message classes: constructor values -> bytes and bit length -> unpacked values ->
 // dump lines. One table per message family; each row builds a message, and the check packs it, compares the
 // bytes, unpacks them into a receiving object, checks its values and looks for whole lines in its dump.
+//
+//   testkit::ExpectGoldenTable<PingMessage>({
+//       {"ping", [] { return std::make_unique<PingMessage>(3, 123456); }, "1A 03 00 00 00 40 E2 01 00", 72,
+//        [](const PingMessage& m) { EXPECT_EQ(m.GetSendTime(), 123456u); },
+//        {testkit::Field("binary: 1A 03 00 00 00 40 E2 01 00 ")}},
+//   });
+//
+// Bytes that only a peer would send (over-long names, counts past a cap) are built with a MessageBitStream
+// in the test and unpacked with UnpackFrom.
 #pragma once
 
 #include "messages/GameMessage.h"
