@@ -7,6 +7,12 @@
 
 namespace platform {
 
+namespace {
+
+DebuggerOutputHook g_outputHook = nullptr;
+
+} // namespace
+
 bool IsDebuggerPresent()
 {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -28,6 +34,27 @@ bool IsDebuggerPresent()
 void BreakIntoDebugger()
 {
     std::raise(SIGTRAP);
+}
+
+void OutputToDebugger(const char* text)
+{
+    if (!text)
+        return;
+    if (g_outputHook) {
+        g_outputHook(text);
+        return;
+    }
+    if (IsDebuggerPresent()) {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
+}
+
+DebuggerOutputHook SetDebuggerOutputHook(DebuggerOutputHook hook)
+{
+    DebuggerOutputHook previous = g_outputHook;
+    g_outputHook = hook;
+    return previous;
 }
 
 } // namespace platform

@@ -1,0 +1,10 @@
+// The client's tree of named log devices: file devices per log file, level-filtering groups over them, and
+// "BaseLog" as the default device.
+#pragma once
+
+class LogDeviceManager;
+
+// Builds the client's devices through the manager and makes "BaseLog" the default device. Names the rest
+// of the client logs to: "BaseLog" (everything), "NetToServerLog" and "NetToClientLog" (world-server
+// traffic), "Map" (map loading). Returns true; a device that can't be built is simply absent.
+bool InitializeClientLogServices(LogDeviceManager& manager);
