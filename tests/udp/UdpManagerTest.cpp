@@ -14,6 +14,7 @@
 #include <optional>
 #include <poll.h>
 #include <random>
+#include <sys/resource.h>
 
 using namespace udptest;
 
@@ -113,6 +114,25 @@ TEST(UdpManager, StartupConditionsAndBoundAddress)
     bad.bindAddress = "not an address";
     ManagerRef third(bad);
     EXPECT_EQ(third->StartupError(), UdpManager::StartupBindFailed);
+}
+
+TEST(UdpManager, StartupFailsCleanlyWithoutASocket)
+{
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit none = limit;
+    none.rlim_cur = 0; // no descriptor can be created
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    testkit::CapturingLogSink log;
+    auto* manager = new UdpManager(LoopbackParams());
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    EXPECT_EQ(manager->StartupError(), UdpManager::StartupSocketFailed);
+    EXPECT_TRUE(log.Contains("could not create a UDP socket"));
+    EXPECT_FALSE(manager->Pump(50, true));
+    manager->SendDatagram(reinterpret_cast<const uint8_t*>("x"), 1, Loopback(), 9);
+    EXPECT_EQ(manager->BoundPort(), 0);
+    manager->Release();
 }
 
 TEST(UdpManager, UnknownSendersAreAnsweredWithUnreachableExceptForControlPackets)
