@@ -1,6 +1,7 @@
 // The shared protocol of UI objects: counting, properties, paths, copies and links.
 #include "ui/core/UIBaseObject.h"
 
+#include "ui/core/UIManager.h"
 #include "ui/core/UIValueCodec.h"
 
 namespace {
@@ -31,7 +32,12 @@ UIBaseObject& UIBaseObject::operator=(const UIBaseObject& other)
     return *this;
 }
 
-UIBaseObject::~UIBaseObject() = default;
+UIBaseObject::~UIBaseObject()
+{
+    m_dynamicProperties.reset();
+    if (UIManager* manager = UIManager::Existing())
+        manager->ForgetDestroyedObject(this);
+}
 
 bool UIBaseObject::IsA(int typeId) const
 {

@@ -5,6 +5,7 @@
 #include "ui/core/UICanvas.h"
 #include "ui/core/UICanvasFactory.h"
 #include "ui/core/UIClock.h"
+#include "ui/core/UIEffector.h"
 #include "ui/core/UILocalizedStringFactory.h"
 #include "ui/core/UIScriptEngine.h"
 #include "ui/core/UISoundCanvas.h"
@@ -41,6 +42,13 @@ UIManager::UIManager() = default;
 
 UIManager::~UIManager()
 {
+    m_destroying = true;
+    const std::vector<RunningEffector> effectors = std::move(m_effectors);
+    m_effectors.clear();
+    for (const RunningEffector& running : effectors) {
+        running.effector->Detach(nullptr);
+        running.target->Detach(nullptr);
+    }
     for (auto& [prefix, canvases] : m_canvasCache) {
         for (auto& [name, canvas] : canvases)
             canvas->Detach(nullptr);
@@ -173,4 +181,93 @@ void UIManager::RefreshCanvases()
     GetCachedCanvases(canvases);
     for (UICanvas* canvas : canvases)
         canvas->Refresh();
+}
+
+void UIManager::ExecuteEffector(UIEffector* effector, UIBaseObject* target)
+{
+    if (effector == nullptr || target == nullptr)
+        return;
+    effector->Attach(nullptr);
+    target->Attach(nullptr);
+    m_effectors.push_back({effector, target, m_nextEffectorSerial++});
+}
+
+void UIManager::CancelEffector(UIEffector* effector, UIBaseObject* target)
+{
+    if (m_destroying)
+        return;
+    for (size_t i = 0; i < m_effectors.size(); ++i) {
+        if (m_effectors[i].effector == effector && (target == nullptr || m_effectors[i].target == target)) {
+            StopEffectorAt(i);
+            return;
+        }
+    }
+}
+
+void UIManager::CancelEffectors(UIBaseObject* target)
+{
+    if (m_destroying)
+        return;
+    // Collected first: detaching may destroy objects whose destructors change the list.
+    std::vector<RunningEffector> stopped;
+    std::erase_if(m_effectors, [&](const RunningEffector& running) {
+        if (running.target != target)
+            return false;
+        stopped.push_back(running);
+        return true;
+    });
+    for (const RunningEffector& running : stopped) {
+        running.effector->Detach(nullptr);
+        running.target->Detach(nullptr);
+    }
+}
+
+void UIManager::ForgetDestroyedObject(UIBaseObject* object)
+{
+    if (m_destroying)
+        return;
+    // The dying object is not detached again: that would destroy it a second time.
+    std::vector<UIBaseObject*> others;
+    std::erase_if(m_effectors, [&](const RunningEffector& running) {
+        const bool isEffector = running.effector == object;
+        const bool isTarget = running.target == object;
+        if (!isEffector && !isTarget)
+            return false;
+        if (!isEffector)
+            others.push_back(running.effector);
+        if (!isTarget)
+            others.push_back(running.target);
+        return true;
+    });
+    for (UIBaseObject* other : others)
+        other->Detach(nullptr);
+}
+
+void UIManager::StepEffectors()
+{
+    // Pairs started during the walk wait for the next tick; they are appended, so they end the walk.
+    const uint64_t firstLater = m_nextEffectorSerial;
+    size_t i = 0;
+    while (i < m_effectors.size() && m_effectors[i].serial < firstLater) {
+        const RunningEffector running = m_effectors[i];
+        const bool finished = running.effector->Step(running.target);
+        // Stepping may have started or stopped pairs; find this one again.
+        const auto it = std::find_if(m_effectors.begin(), m_effectors.end(),
+                                     [&](const RunningEffector& r) { return r.serial == running.serial; });
+        if (it == m_effectors.end())
+            continue; // stopped during its own step; the pair now at i is next
+        i = static_cast<size_t>(it - m_effectors.begin());
+        if (finished)
+            StopEffectorAt(i);
+        else
+            ++i;
+    }
+}
+
+void UIManager::StopEffectorAt(size_t index)
+{
+    const RunningEffector running = m_effectors[index];
+    m_effectors.erase(m_effectors.begin() + static_cast<std::ptrdiff_t>(index));
+    running.effector->Detach(nullptr);
+    running.target->Detach(nullptr);
 }

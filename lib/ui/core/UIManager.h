@@ -1,5 +1,5 @@
-// The UI library's singleton: the clocks it advances, the packing rule names, the time source and the host's
-// services (sounds, scripts, localised texts, image canvases).
+// The UI library's singleton: the clocks it advances, the running effectors, the packing rule names, the time
+// source and the host's services (sounds, scripts, localised texts, image canvases).
 #pragma once
 
 #include "ui/core/UIPackRules.h"
@@ -14,7 +14,9 @@
 
 class UICanvas;
 class UICanvasFactory;
+class UIBaseObject;
 class UIClock;
+class UIEffector;
 class UILocalizedStringFactory;
 class UIScriptEngine;
 class UISoundCanvas;
@@ -49,6 +51,21 @@ public:
 
     const UIPackRuleTable& GetPackRules() const { return m_packRules; }
 
+    // Starts an effector on a target: both are attached and the pair is appended (duplicates allowed). It is
+    // stepped from the next tick on.
+    void ExecuteEffector(UIEffector* effector, UIBaseObject* target);
+    // Stops the first pair of that effector with that target (any target when null), detaching both.
+    void CancelEffector(UIEffector* effector, UIBaseObject* target);
+    // Stops every pair with that target, detaching both.
+    void CancelEffectors(UIBaseObject* target);
+    // Drops every pair that names an object being destroyed, detaching only the other member of the pair.
+    // Called by the destructor of every UI object.
+    void ForgetDestroyedObject(UIBaseObject* object);
+    // One tick of the running effectors: each pair in start order is stepped, and a finished pair is removed
+    // with both members detached.
+    void StepEffectors();
+    int GetRunningEffectorCount() const { return static_cast<int>(m_effectors.size()); }
+
     // Nothing plays without a sound canvas. The canvas is not owned.
     void SetSoundCanvas(UISoundCanvas* soundCanvas) { m_soundCanvas = soundCanvas; }
     void PlaySound(std::string_view name);
@@ -76,9 +93,19 @@ public:
     void RefreshCanvases();
 
 private:
+    struct RunningEffector {
+        UIEffector* effector;
+        UIBaseObject* target;
+        uint64_t serial; // tells a pair apart from a later one of the same two objects
+    };
+
     UIManager();
     ~UIManager();
 
+    // Removes the pair at the index, then detaches its members (which may destroy them).
+    void StopEffectorAt(size_t index);
+
+    bool m_destroying = false;
     TimeSource m_timeSource;
     std::set<UIClock*> m_clocks;
     UIPackRuleTable m_packRules;
@@ -87,4 +114,6 @@ private:
     std::vector<UILocalizedStringFactory*> m_stringFactories;
     std::vector<UICanvasFactory*> m_canvasFactories;
     std::map<UIString, std::map<UIString, UICanvas*>> m_canvasCache; // prefix -> image name -> canvas
+    std::vector<RunningEffector> m_effectors;
+    uint64_t m_nextEffectorSerial = 0;
 };
