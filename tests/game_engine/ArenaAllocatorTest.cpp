@@ -158,6 +158,22 @@ TEST(ArenaAllocatorTest, TableThatCannotGrowGivesTheCoreBack)
     EXPECT_EQ(a.CheckIntegrity(), "");
 }
 
+TEST(ArenaAllocatorTest, CoreThatCannotBeAlignedIsGivenBackWhole)
+{
+    // Room for the first block table but not for the bytes that align it to a block boundary.
+    char* memory = static_cast<char*>(std::aligned_alloc(kBlock, 5 * kBlock));
+    ArenaAllocator a;
+    a.Init(memory + 8, 3 * kBlock + 100);
+    EXPECT_EQ(a.Alloc(8), nullptr);
+    EXPECT_EQ(a.GetUsed(), 0u);
+    a.Init(memory + 8, 5 * kBlock - 8);
+    void* block = a.Alloc(kBlock);
+    ASSERT_NE(block, nullptr) << "enough room for the aligned table and one block";
+    EXPECT_EQ(block, memory + 4 * kBlock);
+    EXPECT_EQ(a.GetUsed(), 5 * kBlock - 8);
+    std::free(memory);
+}
+
 TEST(ArenaAllocatorTest, GetMoreRefusesBothEnds)
 {
     Arena arena(10 * kBlock);
