@@ -15,6 +15,12 @@ bool StripPrefixNoCase(std::string_view name, std::string_view prefix, std::stri
     return true;
 }
 
+std::string_view StripLeadingSlashes(std::string_view name)
+{
+    const size_t first = name.find_first_not_of('/');
+    return first == std::string_view::npos ? std::string_view() : name.substr(first);
+}
+
 } // namespace
 
 UIBaseObject::UIBaseObject(const UIBaseObject& other) : m_name(other.m_name)
@@ -90,8 +96,9 @@ void UIBaseObject::RemoveProperty(std::string_view name)
 bool UIBaseObject::SetProperty(std::string_view name, const UIString& value)
 {
     std::string_view rest;
+    // All leading slashes at once: the root's root is the root, and a long run must not recurse deeply.
     if (!name.empty() && name[0] == '/')
-        return GetRoot()->SetProperty(name.substr(1), value);
+        return GetRoot()->SetProperty(StripLeadingSlashes(name), value);
     if (StripPrefixNoCase(name, "../", rest) || StripPrefixNoCase(name, "parent.", rest))
         return m_parent != nullptr && m_parent->SetProperty(rest, value);
     if (AsciiEqualsNoCase(name, "Name")) {
@@ -116,7 +123,7 @@ bool UIBaseObject::GetProperty(std::string_view name, UIString& value) const
 {
     std::string_view rest;
     if (!name.empty() && name[0] == '/')
-        return GetRoot()->GetProperty(name.substr(1), value);
+        return GetRoot()->GetProperty(StripLeadingSlashes(name), value);
     if (StripPrefixNoCase(name, "../", rest) || StripPrefixNoCase(name, "parent.", rest))
         return m_parent != nullptr && m_parent->GetProperty(rest, value);
     if (AsciiEqualsNoCase(name, "Name")) {

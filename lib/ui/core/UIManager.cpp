@@ -142,10 +142,12 @@ UICanvas* UIManager::GetCanvas(std::u16string_view name)
     const UIString prefix(colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon));
     const UIString imageName(colon == std::u16string_view::npos ? name : name.substr(colon + 1));
 
-    auto& canvases = m_canvasCache[prefix];
-    const auto cached = canvases.find(imageName);
-    if (cached != canvases.end())
-        return cached->second;
+    const auto cachedPrefix = m_canvasCache.find(prefix);
+    if (cachedPrefix != m_canvasCache.end()) {
+        const auto cached = cachedPrefix->second.find(imageName);
+        if (cached != cachedPrefix->second.end())
+            return cached->second;
+    }
 
     for (UICanvasFactory* factory : m_canvasFactories) {
         UICanvas* canvas = factory->CreateCanvas(prefix, imageName);
@@ -153,7 +155,7 @@ UICanvas* UIManager::GetCanvas(std::u16string_view name)
             continue;
         canvas->Attach(nullptr);
         canvas->SetName(UIWideToNarrow(prefix.empty() ? imageName : prefix + u":" + imageName));
-        canvases[imageName] = canvas;
+        m_canvasCache[prefix][imageName] = canvas;
         return canvas;
     }
     return nullptr;

@@ -153,6 +153,10 @@ TEST(UIBaseObject, PropertyPathPrefixesForwardToRootAndParents)
     ASSERT_TRUE(tree.c->GetProperty("parent.../Visible", value));
     EXPECT_EQ(value, u"false");
 
+    // A long run of slashes still means the root, without deep recursion.
+    ASSERT_TRUE(tree.ok->SetProperty(std::string(1000000, '/') + "Deep", u"1"));
+    EXPECT_TRUE(tree.root->HasDynamicProperty("Deep"));
+
     EXPECT_FALSE(tree.root->SetProperty("parent.Visible", u"true"));
     EXPECT_FALSE(tree.root->GetProperty("../Name", value));
 }
