@@ -482,8 +482,7 @@ bool ReadProgramParameters(const std::string& source, std::vector<ProgramParamet
 RecordingDevice::RecordingDevice(const PresentParams& params, const DeviceCaps& caps)
     : caps_(caps), params_(params)
 {
-    if (caps_.vertexShaderVersion == 0 && caps_.pixelShaderVersion == 0)
-        caps_.vertexShaderVersion = caps_.pixelShaderVersion = 0x101;
+    programsRefused_ = caps_.vertexShaderVersion == 0 && caps_.pixelShaderVersion == 0;
     for (int i = 0; i < 256; ++i)
         gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<uint16_t>(i * 257);
     CreateImplicitSurfaces();
@@ -533,6 +532,13 @@ std::vector<std::string> RecordingDevice::CallsStartingWith(const std::string& p
         if (c.compare(0, prefix.size(), prefix) == 0)
             out.push_back(c);
     return out;
+}
+
+DeviceCaps RecordingDevice::DefaultCaps()
+{
+    DeviceCaps caps;
+    caps.vertexShaderVersion = caps.pixelShaderVersion = 0x101;
+    return caps;
 }
 
 void RecordingDevice::RefusePrograms(bool refuse)

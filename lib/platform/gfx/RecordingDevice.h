@@ -35,8 +35,11 @@ class RecordingResource;
 // past a buffer, double locks, unknown resources) returns kGfxInvalidCall and is logged with "-> error".
 class RecordingDevice : public Device {
 public:
+    // Caps without shader versions make the device refuse programs (see RefusePrograms).
     explicit RecordingDevice(const PresentParams& params = PresentParams{},
-                             const DeviceCaps& caps = DeviceCaps{});
+                             const DeviceCaps& caps = DefaultCaps());
+    // Caps of a device with every capability: DeviceCaps defaults plus program support.
+    static DeviceCaps DefaultCaps();
     ~RecordingDevice() override;
 
     // The call log.
