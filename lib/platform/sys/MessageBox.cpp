@@ -12,4 +12,10 @@ void ShowMessageBox(std::string_view title, std::string_view text)
     std::fflush(stderr);
 }
 
+bool AskYesNo(std::string_view title, std::string_view text, bool defaultYes)
+{
+    ShowMessageBox(title, text);
+    return defaultYes;
+}
+
 } // namespace platform

@@ -1,0 +1,47 @@
+// Typed reading and writing of one INI settings file, straight from and to the file on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every operation works on the file as it is on disk (no cache). An empty file name, section or key makes
+// an operation fail with the last error kErrorInvalidData: writes return false, reads the default.
+// Sections and keys are found whatever their letter case.
+class IniFile {
+public:
+    explicit IniFile(std::string path) : m_path(std::move(path)) {}
+
+    const std::string& GetPath() const { return m_path; }
+
+    // Also fails for an empty value. Writing creates the file and the section when needed.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // "true" or "false".
+    bool WriteBool(const std::string& section, const std::string& key, bool value);
+    // Decimal, as a text stream writes it.
+    bool WriteInt(const std::string& section, const std::string& key, int32_t value);
+    // Six significant digits, as a text stream writes a double.
+    bool WriteFloat(const std::string& section, const std::string& key, double value);
+
+    // The key's value, or the default text when the section or the key is absent; a null default gives an
+    // empty text (and kErrorInvalidData).
+    std::string ReadString(const std::string& section, const std::string& key, const char* defaultText);
+    // "true", "1", "yes" and "false", "0", "no" in any letter case; anything else gives the default.
+    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue);
+    // The decimal integer at the start of the value (after blanks); the default when there is none.
+    int32_t ReadInt(const std::string& section, const std::string& key, int32_t defaultValue);
+    // The same for a floating value; an absent key gives the default as read back from its text form.
+    double ReadFloat(const std::string& section, const std::string& key, double defaultValue);
+
+    std::vector<std::string> GetSectionNames();
+    std::vector<std::pair<std::string, std::string>> GetSection(const std::string& section);
+    bool DeleteSection(const std::string& section);
+    bool DeleteKey(const std::string& section, const std::string& key);
+
+private:
+    // False (with kErrorInvalidData) when the file name or one of the texts is empty.
+    bool CheckArguments(std::initializer_list<const std::string*> texts) const;
+
+    std::string m_path;
+};
