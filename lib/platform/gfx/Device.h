@@ -20,7 +20,9 @@ using StateBlockHandle = uint32_t;
 // Conventions, whatever the backend: matrices are row-vector with the translation in the fourth row;
 // clip-space depth runs from 0 to 1; the viewport is in pixels with y downward; pre-transformed vertices
 // (kFvfXyzRhw) are in pixels with pixel centres at integer coordinates; colours are 0xAARRGGBB; culling
-// follows clockwise/counter-clockwise winding as seen on screen.
+// follows clockwise/counter-clockwise winding as seen on screen. A fresh or reset device holds the values
+// of DeviceState (DefaultRenderState, DefaultStageState); backends keep state blocks as StateBlockRecord
+// does, so every backend records and replays them alike.
 class Device {
 public:
     virtual ~Device() = default;

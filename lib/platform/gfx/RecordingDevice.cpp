@@ -966,9 +966,13 @@ GfxResult RecordingDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertex)
     return kGfxOk;
 }
 
-GfxResult RecordingDevice::CheckDraw(const std::string& call, PrimitiveType type, uint32_t primCount)
+GfxResult RecordingDevice::CheckDraw(const std::string& call, PrimitiveType type, uint32_t primCount,
+                                     uint32_t stride)
 {
     if (!inScene_ || (primCount != 0 && VerticesForPrimitives(type, primCount) == 0))
+        return Fail(call, kGfxInvalidCall);
+    // Without a vertex program the vertices are read as the vertex format says, so the stride must match it.
+    if (!programs_[0] && (state_.fvf == 0 || FvfStride(state_.fvf) != stride))
         return Fail(call, kGfxInvalidCall);
     return kGfxOk;
 }
@@ -984,7 +988,7 @@ GfxResult RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVerte
 {
     const std::string call =
         Text("DrawPrimitive(%u, %u, %u)", static_cast<uint32_t>(type), startVertex, primCount);
-    if (GfxResult r = CheckDraw(call, type, primCount))
+    if (GfxResult r = CheckDraw(call, type, primCount, streamStride_))
         return r;
     auto* vb = Find<RecordingVertexBuffer>(stream_);
     const uint64_t count = VerticesForPrimitives(type, primCount);
@@ -1004,7 +1008,7 @@ GfxResult RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t min
 {
     const std::string call = Text("DrawIndexedPrimitive(%u, %u, %u, %u, %u)", static_cast<uint32_t>(type),
                                   minIndex, numVertices, startIndex, primCount);
-    if (GfxResult r = CheckDraw(call, type, primCount))
+    if (GfxResult r = CheckDraw(call, type, primCount, streamStride_))
         return r;
     auto* vb = Find<RecordingVertexBuffer>(stream_);
     auto* ib = Find<RecordingIndexBuffer>(indices_);
@@ -1037,7 +1041,7 @@ GfxResult RecordingDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primCoun
 {
     const std::string call =
         Text("DrawPrimitiveUP(%u, %u, %u)", static_cast<uint32_t>(type), primCount, stride);
-    if (GfxResult r = CheckDraw(call, type, primCount))
+    if (GfxResult r = CheckDraw(call, type, primCount, stride))
         return r;
     if (!vertices || stride == 0)
         return Fail(call, kGfxInvalidCall);
@@ -1059,7 +1063,7 @@ GfxResult RecordingDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t m
     const std::string call =
         Text("DrawIndexedPrimitiveUP(%u, %u, %u, %u, %s, %u)", static_cast<uint32_t>(type), minIndex,
              numVertices, primCount, FormatName(indexFormat).c_str(), stride);
-    if (GfxResult r = CheckDraw(call, type, primCount))
+    if (GfxResult r = CheckDraw(call, type, primCount, stride))
         return r;
     if (!indices || !vertices || stride == 0 ||
         (indexFormat != Format::Index16 && indexFormat != Format::Index32))

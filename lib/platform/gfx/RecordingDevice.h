@@ -31,8 +31,10 @@ class RecordingResource;
 // Calls are logged as text in a fixed form, for example "SetRenderState(7, 1)",
 // "CreateTexture(256, 256, 1, 0, DXT5, 1) -> tex1", "Lock(vb2, 0, 0, 0x2000)", "Release(tex1)".
 // Resources are named by kind and creation number: vb, ib, tex, cube, surf, prog; state blocks sb.
-// A resource's "Release" entry appears when its last reference goes. Misuse (draws outside a scene or
-// past a buffer, double locks, unknown resources) returns kGfxInvalidCall and is logged with "-> error".
+// A resource's "Release" entry appears when its last reference goes; Get operations are not logged.
+// Misuse returns kGfxInvalidCall and is logged with "-> error": draws outside a scene, past the end of a
+// buffer, with an index outside the declared vertex range, from a locked buffer, or with a stride that
+// differs from the vertex format's; double locks and unlocks; resources of another device.
 class RecordingDevice : public Device {
 public:
     // Caps without shader versions make the device refuse programs (see RefusePrograms).
@@ -162,7 +164,7 @@ public:
 private:
     template <class T> T* Find(const GfxResource* resource) const;
     GfxResult Fail(const std::string& call, GfxResult result);
-    GfxResult CheckDraw(const std::string& call, PrimitiveType type, uint32_t primCount);
+    GfxResult CheckDraw(const std::string& call, PrimitiveType type, uint32_t primCount, uint32_t stride);
     void Hold(GfxResource*& slot, GfxResource* value);
     void ReleaseBindings();
     void CreateImplicitSurfaces();

@@ -97,6 +97,7 @@ TEST(RecordingDevice, LockedMemoryIsSeenByLaterLocksAndDraws)
     vb->Unlock();
 
     device.BeginScene();
+    device.SetVertexFormat(0x142);
     device.SetStreamSource(0, vb, sizeof(Vertex));
     device.SetIndices(ib, 0);
     ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kGfxOk);
@@ -174,6 +175,10 @@ TEST(RecordingDevice, MisuseIsRefusedAndLogged)
 
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxInvalidCall); // outside a scene
     device.BeginScene();
+    EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxInvalidCall); // no vertex format
+    device.SetVertexFormat(0x112);
+    EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxInvalidCall); // 32-byte format, stride 24
+    device.SetVertexFormat(0x142);
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxOk);
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 1, 1), kGfxInvalidCall); // reads past the end
     EXPECT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 0, 2), kGfxInvalidCall);
@@ -206,6 +211,7 @@ TEST(RecordingDevice, UserPointerDrawsCopyTheirDataAndUnbindTheStream)
     const Vertex quad[4] = {{0, 0, 0, 1, 0, 0}, {1, 0, 0, 2, 0, 0}, {0, 1, 0, 3, 0, 0}, {1, 1, 0, 4, 0, 0}};
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     device.BeginScene();
+    device.SetVertexFormat(0x142);
     ASSERT_EQ(device.DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, indices, Format::Index16,
                                             quad, sizeof(Vertex)),
               kGfxOk);
