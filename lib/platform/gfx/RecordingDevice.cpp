@@ -273,8 +273,10 @@ public:
         own_.format = format;
         own_.usage = usage;
         own_.pool = pool;
-        // Depth surfaces get a size but no memory: they cannot be locked.
         own_.Init(width, height, 1, 1);
+        // Depth surfaces get a size but no memory: they cannot be locked.
+        if (!IsColorFormat(format))
+            own_.data[0].bytes.clear();
     }
     // A level of a texture.
     RecordingSurface(RecordingDevice* device, TextureCore* parent, uint32_t face, uint32_t level)
@@ -438,7 +440,13 @@ bool ReadProgramParameters(const std::string& source, std::vector<ProgramParamet
         size_t end = source.find('\n', start);
         if (end == std::string::npos)
             end = source.size();
-        const std::string line = source.substr(start, end - start);
+        std::string line = source.substr(start, end - start);
+        // A layout qualifier ahead of a declaration says nothing about the parameter itself.
+        const size_t layout = line.find("layout");
+        if (layout != std::string::npos && line.find_first_not_of(" \t") == layout) {
+            const size_t close = line.find(')', layout);
+            line = close == std::string::npos ? std::string() : line.substr(close + 1);
+        }
         start = end + 1;
         ++lineNumber;
         if (line.find("#error") != std::string::npos) {

@@ -177,7 +177,8 @@ TEST(RecordingDevice, MisuseIsRefusedAndLogged)
     device.BeginScene();
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxInvalidCall); // no vertex format
     device.SetVertexFormat(0x112);
-    EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxInvalidCall); // 32-byte format, stride 24
+    EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1),
+              kGfxInvalidCall); // 32-byte format, stride 24
     device.SetVertexFormat(0x142);
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), kGfxOk);
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 1, 1), kGfxInvalidCall); // reads past the end
@@ -263,7 +264,7 @@ TEST(RecordingDevice, ProgramsReportTheirParametersAndTakeUniforms)
     RecordingDevice device;
     const VertexDeclaration decl = {
         {0, 0, DeclType::Float3}, {0, 7, DeclType::Float2}, {0, 5, DeclType::Color}};
-    const std::string source = "in vec3 position;\n"
+    const std::string source = "layout(location = 0) in vec3 position;\n"
                                "uniform mat4 WorldViewProj;\n"
                                "uniform vec4 Time; // seconds\n"
                                "out vec2 uv;\n"
@@ -372,6 +373,8 @@ TEST(RecordingDevice, RenderTargetsSwitchAndClearsReachTheScreenshot)
     Surface* level0 = nullptr;
     ASSERT_EQ(device.GetRenderTarget(&back), kGfxOk);
     ASSERT_EQ(device.GetDepthStencilSurface(&depth), kGfxOk);
+    LockedRect depthBits;
+    EXPECT_EQ(depth->LockRect(depthBits, 0), kGfxInvalidCall); // depth buffers are not lockable
     ASSERT_EQ(target->GetSurfaceLevel(0, &level0), kGfxOk);
 
     ASSERT_EQ(device.SetRenderTarget(level0, nullptr), kGfxOk);
