@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,67 @@ TEST_F(MyMemTest, ReleaseMarksAnEmbeddedHandleReleased)
     EXPECT_EQ(textureHandle->object, nullptr);
     // The next take builds a fresh texture with a live handle.
     EXPECT_EQ(memory.Take<Texture>()->GetHandle()->type, EHT_TEXTURE);
+}
+
+// Random buffers of several kinds over an arena small enough to spill to the heap: the per-kind statistics
+// and the arena and heap totals always equal what a shadow list of the live blocks says.
+TEST_F(MyMemTest, StatisticsFollowARandomMixOfArenaAndHeapBlocks)
+{
+    MyMem memory(256 * 1024, kNoPools);
+    const int64_t baseArena = memory.GetArenaBytesInUse();
+    const int64_t baseHeap = memory.GetHeapBytesInUse();
+    const int64_t baseBlocks = memory.GetLiveBlocks();
+    std::mt19937 random(99);
+    struct Block {
+        char* address;
+        MyMemKind kind;
+        size_t size;
+    };
+    std::vector<Block> live;
+    const MyMemKind kinds[] = {MyMemKind::Char, MyMemKind::UserData, MyMemKind::EffectExecuteBuffer};
+    for (int op = 0; op < 20'000; ++op) {
+        if (live.empty() || (live.size() < 400 && random() % 2)) {
+            size_t size = random() % 3 ? random() % 2000 : random() % 20'000;
+            MyMemKind kind = kinds[random() % 3];
+            char* address = kind == MyMemKind::Char ? memory.NewBuffer<MyMemKind::Char>(size)
+                            : kind == MyMemKind::UserData
+                                ? memory.NewBuffer<MyMemKind::UserData>(size)
+                                : memory.NewBuffer<MyMemKind::EffectExecuteBuffer>(size);
+            ASSERT_NE(address, nullptr);
+            std::memset(address, op & 0xFF, size);
+            live.push_back({address, kind, size});
+        } else {
+            size_t index = random() % live.size();
+            memory.Delete(live[index].address);
+            live[index] = live.back();
+            live.pop_back();
+        }
+        if (op % 500 != 0)
+            continue;
+        std::map<MyMemKind, std::pair<int64_t, int64_t>> expected; // blocks, bytes
+        int64_t arena = baseArena;
+        int64_t heap = baseHeap;
+        for (const Block& block : live) {
+            expected[block.kind].first += 1;
+            expected[block.kind].second += static_cast<int64_t>(block.size);
+            (HeaderOf(block.address)->magic == MyMem::kArenaMagic ? arena : heap) +=
+                static_cast<int64_t>(block.size) + 16;
+        }
+        for (MyMemKind kind : kinds) {
+            EXPECT_EQ(memory.GetKindStats(kind).liveBlocks, expected[kind].first);
+            EXPECT_EQ(memory.GetKindStats(kind).liveBytes, expected[kind].second);
+            EXPECT_EQ(memory.GetKindStats(kind).liveElements, expected[kind].second);
+        }
+        ASSERT_EQ(memory.GetArenaBytesInUse(), arena);
+        ASSERT_EQ(memory.GetHeapBytesInUse(), heap);
+        ASSERT_EQ(memory.GetLiveBlocks(), baseBlocks + static_cast<int64_t>(live.size()));
+        ASSERT_EQ(memory.GetArena().CheckIntegrity(), "");
+    }
+    EXPECT_GT(memory.GetHeapBytesInUse(), 0) << "the mix should have spilled to the heap";
+    for (const Block& block : live)
+        memory.Delete(block.address);
+    EXPECT_EQ(memory.GetArenaBytesInUse(), baseArena);
+    EXPECT_EQ(memory.GetHeapBytesInUse(), baseHeap);
 }
 
 std::string Lines(const testkit::CapturingLogSink& sink)

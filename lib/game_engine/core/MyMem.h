@@ -6,6 +6,7 @@
 #include "game_engine/core/MyMemKind.h"
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
