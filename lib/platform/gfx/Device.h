@@ -116,7 +116,8 @@ public:
     virtual BaseTexture* GetTexture(uint32_t stage) const = 0;
 
     // Render targets: the back buffer is the initial target. A null colour surface keeps the current one;
-    // a null depth surface draws without depth buffer.
+    // a null depth surface draws without depth buffer. A new colour target resets the viewport to its
+    // whole size.
     virtual GfxResult GetRenderTarget(Surface** out) = 0;
     virtual GfxResult GetDepthStencilSurface(Surface** out) = 0;
     virtual GfxResult SetRenderTarget(Surface* color, Surface* depth) = 0;

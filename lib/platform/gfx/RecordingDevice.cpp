@@ -1236,8 +1236,11 @@ GfxResult RecordingDevice::SetRenderTarget(Surface* color, Surface* depth)
         (depth && (!d || !(d->GetDesc().usage & kUsageDepthStencil))))
         return Fail(call, kGfxInvalidCall);
     calls_.push_back(call);
-    if (c)
+    if (c) {
         Hold(renderTarget_, c);
+        const SurfaceDesc desc = c->GetDesc();
+        state_.viewport = Viewport{0, 0, desc.width, desc.height, 0, 1};
+    }
     Hold(depthStencil_, d);
     return kGfxOk;
 }

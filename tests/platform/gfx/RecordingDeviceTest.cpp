@@ -380,7 +380,9 @@ TEST(RecordingDevice, RenderTargetsSwitchAndClearsReachTheScreenshot)
     ASSERT_EQ(device.SetRenderTarget(level0, nullptr), kGfxOk);
     Surface* none = nullptr;
     EXPECT_EQ(device.GetDepthStencilSurface(&none), kGfxNotAvailable);
-    device.SetViewport(Viewport{0, 0, 4, 4, 0, 1});
+    Viewport viewport;
+    device.GetViewport(viewport);
+    EXPECT_EQ(viewport, (Viewport{0, 0, 4, 4, 0, 1})); // the whole new target
     device.Clear(kClearTarget, 0x80FF0000, 1.0f, 0);
     LockedRect rect;
     ASSERT_EQ(target->LockRect(0, rect, kLockReadOnly), kGfxOk);
@@ -389,7 +391,6 @@ TEST(RecordingDevice, RenderTargetsSwitchAndClearsReachTheScreenshot)
 
     ASSERT_EQ(device.SetRenderTarget(back, depth), kGfxOk);
     EXPECT_EQ(device.SetRenderTarget(depth, nullptr), kGfxInvalidCall); // a depth surface is no colour target
-    device.SetViewport(Viewport{0, 0, 8, 4, 0, 1});
     device.Clear(kClearTarget, 0x000000FF, 1.0f, 0);
     device.Present();
     Surface* shot = nullptr;
