@@ -16,7 +16,9 @@ void ShowErrorBox(const char* format, ...)
     char text[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format ? format : "", args);
+    text[0] = '\0';
+    if (format)
+        std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     platform::ShowMessageBox("Error", text);
 }
@@ -26,7 +28,9 @@ bool AskWarningYesNo(const char* format, ...)
     char text[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format ? format : "", args);
+    text[0] = '\0';
+    if (format)
+        std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     return platform::AskYesNo("Warning:", text, false);
 }
