@@ -118,12 +118,15 @@ TEST(UdpManager, StartupConditionsAndBoundAddress)
 
 TEST(UdpManager, StartupFailsCleanlyWithoutASocket)
 {
+    // The sink is made and used once before the limit drops: the sanitizer's type checks need a
+    // descriptor the first time they meet a type.
+    testkit::CapturingLogSink log;
+    LogWrite(LOG_DEBUG, "UdpManagerTest", "StartupFailsCleanlyWithoutASocket", "limit follows");
     rlimit limit;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     rlimit none = limit;
     none.rlim_cur = 0; // no descriptor can be created
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    testkit::CapturingLogSink log;
     auto* manager = new UdpManager(LoopbackParams());
     setrlimit(RLIMIT_NOFILE, &limit);
 
