@@ -214,15 +214,8 @@ void DatabaseManager::OpenPack(const std::string& name, const char* directory)
         Trace("OpenPack", "Attempted to open pack file %s twice.\n", name.c_str());
         return;
     }
-    PackFactory* factory = GetPackFactory();
-    if (factory == nullptr) {
-        LogWrite(LOG_ERROR, "DatabaseManager", "OpenPack", "No pack reader is available; pack %s not opened",
-                 name.c_str());
-        m_packs.emplace(key, nullptr);
-        return;
-    }
     const std::string where = directory != nullptr ? std::string(directory) : platform::CurrentDirectory();
-    m_packs.emplace(key, factory->Open(name, where, m_entries));
+    m_packs.emplace(key, GetPackFactory()->Open(name, where, m_entries));
 }
 
 std::string DatabaseManager::ResolvePath(InternedName name) const
@@ -383,13 +376,8 @@ void DatabaseManager::RunCommand(int id, const std::vector<std::string>& args)
             break;
         }
         m_builder.reset();
-        if (PackFactory* factory = GetPackFactory()) {
-            m_builder = factory->NewBuilder(args[1], kBuilderVersion);
-            Trace("db_pack_begin", "Begin Pack File %s\n", args[1].c_str());
-        } else {
-            LogWrite(LOG_ERROR, "DatabaseManager", "db_pack_begin",
-                     "No pack builder is available; pack %s not begun", args[1].c_str());
-        }
+        m_builder = GetPackFactory()->NewBuilder(args[1], kBuilderVersion);
+        Trace("db_pack_begin", "Begin Pack File %s\n", args[1].c_str());
         break;
     case kPackName:
         if (count == 1)

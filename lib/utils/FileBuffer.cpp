@@ -3,24 +3,20 @@
 
 #include "utils/DatabaseManager.h"
 
-#include <cstring>
-
-FileBuffer::FileBuffer(InternedName name) : m_name(name)
+FileBuffer::FileBuffer(InternedName name, bool rootCheck) : m_name(name), m_rootCheck(rootCheck)
 {
     Reload();
 }
 
-FileBuffer::FileBuffer(InternedName name, std::unique_ptr<uint8_t[]> data, uint32_t size)
-    : m_data(std::move(data)), m_size(m_data != nullptr ? size : 0), m_name(name)
+FileBuffer::FileBuffer(InternedName name, std::unique_ptr<uint8_t[]> data, uint32_t size, bool rootCheck)
+    : m_data(std::move(data)), m_size(m_data != nullptr ? size : 0), m_name(name), m_rootCheck(rootCheck)
 {
     Rewind();
 }
 
 void FileBuffer::Rewind()
 {
-    m_cursor = m_data.get();
-    m_remaining = m_size;
-    m_end = false;
+    m_cursor.Reset(m_data.get(), m_size, m_rootCheck);
 }
 
 void FileBuffer::Release()
@@ -46,21 +42,4 @@ std::unique_ptr<uint8_t[]> FileBuffer::TakeData()
     m_size = 0;
     Rewind();
     return data;
-}
-
-bool FileBuffer::ReadBytes(void* destination, uint32_t count)
-{
-    if (m_end)
-        return false;
-    if (count > m_remaining) {
-        m_end = true;
-        return false;
-    }
-    if (count > 0)
-        std::memcpy(destination, m_cursor, count);
-    m_cursor += count;
-    m_remaining -= count;
-    if (m_remaining == 0)
-        m_end = true;
-    return true;
 }

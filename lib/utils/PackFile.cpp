@@ -1,5 +1,7 @@
-// The installed pack factory.
+// The installed pack factory, with the built-in one as the default.
 #include "utils/PackFile.h"
+
+#include "utils/LzoPackFile.h"
 
 namespace {
 PackFactory* g_packFactory = nullptr;
@@ -14,5 +16,5 @@ PackFactory* SetPackFactory(PackFactory* factory)
 
 PackFactory* GetPackFactory()
 {
-    return g_packFactory;
+    return g_packFactory != nullptr ? g_packFactory : &LzoPackFactory::Instance();
 }

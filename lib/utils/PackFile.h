@@ -16,7 +16,7 @@ struct PackEntry {
     std::string packPath;      // the pack's directory, a forward slash, its name and ".pak"
     PackFile* pack = nullptr;  // the pack whose open file holds the entry
     uint32_t offset = 0;       // of the entry's block from the start of the data area
-    uint32_t position = 0;     // of the entry's block in the file
+    uint64_t position = 0;     // of the entry's block in the file
     uint32_t storedSize = 0;   // 0 for a file that couldn't be read when the pack was built
     uint32_t unpackedSize = 0; // 0 likewise
     uint32_t checksum = 0;
@@ -72,6 +72,7 @@ public:
     virtual std::unique_ptr<PackBuilder> NewBuilder(const std::string& name, uint32_t version) = 0;
 };
 
-// The factory the file database uses; null until one is installed. Returns the previous one.
+// The factory the file database uses: the one installed, else the built-in one that reads and writes pack
+// files on disk (LzoPackFile, LzoPackBuilder). Null restores the built-in one. Returns the previous one.
 PackFactory* SetPackFactory(PackFactory* factory);
 PackFactory* GetPackFactory();
