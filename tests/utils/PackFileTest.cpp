@@ -269,8 +269,9 @@ TEST_F(PackTest, DamageIsFatalWithTheTextOfWhatFailed)
         if (c.reads != nullptr) {
             ASSERT_EQ(fatal.Texts().size(), before);
             const std::string read = ReadEntry(c.reads);
-            if (c.text == nullptr)
+            if (c.text == nullptr) {
                 EXPECT_EQ(read, c.reads == std::string("a.txt") ? files[0].second : files[1].second);
+            }
         }
         if (c.text == nullptr) {
             EXPECT_EQ(fatal.Texts().size(), before);
@@ -279,8 +280,9 @@ TEST_F(PackTest, DamageIsFatalWithTheTextOfWhatFailed)
         ASSERT_EQ(fatal.Texts().size(), before + 1);
         const std::string& got = fatal.Texts().back();
         EXPECT_EQ(got.substr(0, got.find("FILE: ")), std::string("FATAL ERROR: ") + c.text);
-        if (c.reads == nullptr)
+        if (c.reads == nullptr) {
             EXPECT_TRUE(index.empty());
+        }
     }
 }
 
