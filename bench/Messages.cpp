@@ -3,6 +3,7 @@
 #include "messages/CharacterMessages.h"
 #include "messages/LoginMessages.h"
 #include "messages/MessageFactory.h"
+#include "messages/ObjectStateMessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,18 @@ std::vector<std::unique_ptr<GameMessage>> TypicalMix()
     mix.push_back(std::make_unique<TriggerBotActionMessage>(0x102, 0, 0, 7));
     mix.push_back(std::make_unique<ActionCancelAcknowledgeMessage>(2, 0x1234));
     mix.push_back(std::make_unique<ConnectToWorldMessage>("Alpha", 5000, 0x7F000001u));
+    PlayerStateMessage::State moving;
+    moving.guid = 0x0102;
+    moving.position = {100.5f, 200.25f, 50.0f};
+    moving.velocity = {3.0f, -4.0f, 0.0f};
+    moving.crouched = true;
+    mix.push_back(std::make_unique<PlayerStateMessage>(moving));
+    VehicleStateMessage::State driving;
+    driving.guid = 0x0304;
+    driving.position = {1000.0f, 2000.0f, 30.0f};
+    driving.velocity = {20.0f, 0.0f, 1.0f};
+    driving.turn = 0.25f;
+    mix.push_back(std::make_unique<VehicleStateMessage>(driving));
     mix.push_back(std::make_unique<LoadMapMessage>("map07", "Zone_1", 12, 7, false, 1, 0xCAFEBABE));
     return mix;
 }
@@ -62,6 +75,23 @@ void BM_UnpackMix(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(packed.size()));
 }
 BENCHMARK(BM_UnpackMix);
+
+// The most frequent message as sender and receiver handle it: built, packed, then unpacked by a fresh object.
+void BM_PlayerStateRoundTrip(benchmark::State& state)
+{
+    PlayerStateMessage::State moving;
+    moving.guid = 0x0102;
+    moving.position = {100.5f, 200.25f, 50.0f};
+    moving.velocity = {3.0f, -4.0f, 0.0f};
+    moving.heading = 4096;
+    for (auto _ : state) {
+        PlayerStateMessage sent(moving);
+        sent.Pack();
+        PlayerStateMessage received;
+        benchmark::DoNotOptimize(received.UnpackFrom(sent.GetBytes(), sent.GetByteLength()));
+    }
+}
+BENCHMARK(BM_PlayerStateRoundTrip);
 
 // The floor: copying the same bytes.
 void BM_MemcpyMix(benchmark::State& state)

@@ -149,3 +149,9 @@ std::string EmpireName(int64_t empire)
     static const char* const kEmpires[] = {"TR", "NC", "VS"};
     return TableName(kEmpires, empire);
 }
+
+float AngleToDegrees(int32_t angle)
+{
+    const float radiansPerUnit = static_cast<float>(2.0 * 3.14159265358979323846 / 16384.0);
+    return static_cast<float>(angle % 16384) * radiansPerUnit * 57.295776f;
+}

@@ -86,6 +86,10 @@ template <size_t N> std::string TableName(const char* const (&names)[N], int64_t
 // "TR", "NC" or "VS" for empires 0 to 2, else "Unknown (n)".
 std::string EmpireName(int64_t empire);
 
+// An angle in 1/16384 turns as the dumps print it: (angle modulo 16384) x 2 pi / 16384 in single precision,
+// times 57.295776.
+float AngleToDegrees(int32_t angle);
+
 // "true" or "false", as the dumps print booleans.
 inline const char* BoolText(bool value)
 {

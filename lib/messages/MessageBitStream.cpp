@@ -210,7 +210,7 @@ MessageVector MessageBitStream::ReadVelocity()
     return velocity;
 }
 
-void MessageBitStream::WritePrefix(size_t count)
+void MessageBitStream::WritePrefixCount(uint32_t count)
 {
     if (count <= 127) {
         WriteU8(static_cast<uint8_t>(count | 0x80));
@@ -218,18 +218,25 @@ void MessageBitStream::WritePrefix(size_t count)
         WriteU8(static_cast<uint8_t>((count >> 8) & 0x7F));
         WriteU8(static_cast<uint8_t>(count & 0xFF));
     }
+}
+
+uint32_t MessageBitStream::ReadPrefixCount()
+{
+    const uint8_t first = ReadU8();
+    if (first & 0x80)
+        return first & 0x7F;
+    return static_cast<uint32_t>(first) * 256 + ReadU8();
+}
+
+void MessageBitStream::WritePrefix(size_t count)
+{
+    WritePrefixCount(static_cast<uint32_t>(count));
     AlignWrite();
 }
 
 size_t MessageBitStream::ReadPrefix()
 {
-    const uint8_t first = ReadU8();
-    size_t count;
-    if (first & 0x80) {
-        count = first & 0x7F;
-    } else {
-        count = static_cast<size_t>(first) * 256 + ReadU8();
-    }
+    const size_t count = ReadPrefixCount();
     AlignRead();
     return count;
 }

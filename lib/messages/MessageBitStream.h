@@ -123,6 +123,11 @@ public:
     // consumed.
     void ReadStringLimited(std::string& text, size_t maxChars);
 
+    // A number from 0 to 32767 in the form of a string length prefix, without the alignment that follows a
+    // string's prefix (child slots travel this way). Larger numbers keep their low 15 bits.
+    void WritePrefixCount(uint32_t count);
+    uint32_t ReadPrefixCount();
+
     // A byte block with the string prefix, read like ReadString.
     void WriteBlob(const void* bytes, size_t count);
     void ReadBlob(std::vector<uint8_t>& bytes);

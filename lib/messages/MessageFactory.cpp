@@ -3,8 +3,13 @@
 
 #include "messages/ActionMessages.h"
 #include "messages/CharacterMessages.h"
+#include "messages/DeployObjectMessage.h"
+#include "messages/HitMessages.h"
 #include "messages/IntegrityBlockMessage.h"
 #include "messages/LoginMessages.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "messages/ObjectStateMessages.h"
+#include "messages/WeaponMessages.h"
 
 std::unique_ptr<GameMessage> CreateMessage(int type)
 {
@@ -19,11 +24,15 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ConnectToWorldMessage>();
     case 5:
         return std::make_unique<WorldStatusMessage>();
-    // case 8: PlayerStateMessage
-    // case 9: HitMessage
-    // case 10: HitNoticeMessage
+    case 8:
+        return std::make_unique<PlayerStateMessage>();
+    case 9:
+        return std::make_unique<HitMessage>();
+    case 10:
+        return std::make_unique<HitNoticeMessage>();
     // case 11: DamageMessage
-    // case 12: DestroyMessage
+    case 12:
+        return std::make_unique<DestroyMessage>();
     // case 13: ReloadMessage
     // case 14: MountVehicleMessage
     // case 15: DismountVehicleMessage
@@ -33,14 +42,20 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 19: CharacterNoRecordMessage
     // case 20: CharacterInfoMessage
     // case 22: BindPlayerMessage
-    // case 23: ObjectCreateMessage
-    // case 24: ObjectCreateMessage
-    // case 25: ObjectDeleteMessage
+    case 23:
+        return std::make_unique<ObjectCreateMessage>();
+    case 24:
+        return std::make_unique<ObjectCreateMessage>();
+    case 25:
+        return std::make_unique<ObjectDeleteMessage>();
     case 26:
         return std::make_unique<PingMessage>();
-    // case 27: VehicleStateMessage
-    // case 28: GenericObjectStateMessage
-    // case 29: ChildObjectStateMessage
+    case 27:
+        return std::make_unique<VehicleStateMessage>();
+    case 28:
+        return std::make_unique<GenericObjectStateMessage>();
+    case 29:
+        return std::make_unique<ChildObjectStateMessage>();
     case 30:
         return std::make_unique<ActionResultMessage>();
     case 32:
@@ -62,14 +77,20 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<CharacterRequestMessage>();
     case 47:
         return std::make_unique<LoadMapMessage>();
-    // case 48: SetCurrentAvatarMessage
-    // case 49: ObjectHeldMessage
-    // case 50: WeaponFireMessage
-    // case 51: AvatarJumpMessage
+    case 48:
+        return std::make_unique<SetCurrentAvatarMessage>();
+    case 49:
+        return std::make_unique<ObjectHeldMessage>();
+    case 50:
+        return std::make_unique<WeaponFireMessage>();
+    case 51:
+        return std::make_unique<AvatarJumpMessage>();
     // case 52: PickupItemMessage
     // case 53: DropItemMessage
-    // case 54: InventoryStateMessage
-    // case 55: ChangeFireStateMessage
+    case 54:
+        return std::make_unique<InventoryStateMessage>();
+    case 55:
+        return std::make_unique<ChangeFireStateMessage>();
     // case 57: AirVehicleImpactMessage
     // case 58: GroundVehicleImpactMessage
     // case 59: QuantityUpdateMessage
@@ -82,7 +103,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<BeginZoningMessage>();
     // case 66: ItemTransactionMessage
     // case 67: ItemTransactionResponseMessage
-    // case 68: ChangeFireModeMessage
+    case 68:
+        return std::make_unique<ChangeFireModeMessage>();
     // case 69: ChangeAmmoTypeMessage
     // case 70: TimeOfDayMessage
     // case 72: SpawnRequestMessage
@@ -93,7 +115,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 78: TargetingInfoMessage
     // case 79: TriggerEffectMessage
     // case 80: StealthMessage
-    // case 81: WeaponDryFireMessage
+    case 81:
+        return std::make_unique<WeaponDryFireMessage>();
     // case 82: DropPodLaunchMessage
     // case 83: HackObjectMessage
     // case 84: DropPodLaunchResponseMessage
@@ -103,18 +126,21 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 89: DelayedPathMountMessage
     // case 90: OrbitalShuttleTimeMessage
     // case 91: AIDamageMessage
-    // case 92: DeployObjectMessage
+    case 92:
+        return std::make_unique<DeployObjectMessage>();
     // case 93: InventoryFavoritesMessage
     // case 94: ObjectDetectedMessage
     // case 95: InventoryFavoritesRequestMessage
     // case 96: InventoryFavoritesResponseMessage
-    // case 97: SplashHitMessage
+    case 97:
+        return std::make_unique<SplashHitMessage>();
     // case 98: SetChatFilterMessage
     // case 99: AvatarSearchCriteriaMessage
     // case 100: AvatarSearchStateMessage
     // case 101: AvatarSearchRequestMessage
     // case 102: AvatarSearchResponseMessage
-    // case 103: WeaponJammedMessage
+    case 103:
+        return std::make_unique<WeaponJammedMessage>();
     // case 104: LinkDeadAwarenessMessage
     // case 105: DropPodFreeFallingMessage
     // case 106: AvatarFirstTimeEventMessage
@@ -146,7 +172,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 133: OffshoreVehicleMessage
     // case 134: ObjectDeployedMessage
     // case 135: ObjectDeployedCountMessage
-    // case 136: WeaponDelayFireMessage
+    case 136:
+        return std::make_unique<WeaponDelayFireMessage>();
     // case 137: BugReportMessage
     // case 138: PlayerStasisMessage
     // case 139: AddInventoryRequestMessage
@@ -176,7 +203,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 159: UplinkPositionEventMessage
     // case 160: HotspotUpdateMessage
     // case 161: BuildingInfoUpdateMessage
-    // case 162: ProjectileLaunchMessage
+    case 162:
+        return std::make_unique<ProjectileLaunchMessage>();
     // case 163: UplinkRequestMessage
     // case 164: UplinkResponseMessage
     // case 165: WarpgateRequestMessage
@@ -184,7 +212,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     case 167:
         return std::make_unique<GenericActionMessage>();
     // case 168: ContinentalLockUpdateMessage
-    // case 169: AvatarGrenadeStateMessage
+    case 169:
+        return std::make_unique<AvatarGrenadeStateMessage>();
     // case 172: ReleaseAvatarRequestMessage
     // case 173: AvatarDeadStateMessage
     // case 174: CSAssistMessage

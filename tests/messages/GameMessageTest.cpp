@@ -123,11 +123,16 @@ TEST(GameMessage, EveryClassFollowsTheFrame)
         if (!message)
             continue;
         ++classes;
+        // Object creates accept any type byte, carry no validity and are never packed; their own test
+        // covers them.
+        if (type == PPT_OBJECTCREATE || type == PPT_OBJECTCREATEDETAILED)
+            continue;
         SCOPED_TRACE(type);
 
         std::vector<uint8_t> zeros(600, 0);
         zeros[0] = static_cast<uint8_t>(type);
-        EXPECT_TRUE(message->UnpackFrom(zeros.data(), zeros.size()));
+        // A hit is valid only when it names a target.
+        EXPECT_EQ(message->UnpackFrom(zeros.data(), zeros.size()), type != PPT_HIT);
         EXPECT_EQ(message->GetType(), type);
 
         std::unique_ptr<GameMessage> wrong = CreateMessage(type);
