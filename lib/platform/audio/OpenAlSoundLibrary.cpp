@@ -1,0 +1,512 @@
+// OpenAL Soft sources and buffers behind the sound library's quick and 3D calls.
+#include "platform/audio/OpenAlSoundLibrary.h"
+
+#include "platform/audio/SoundDecoder.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <glob.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool PathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool HasSoundServer()
+{
+    if (std::getenv("PULSE_SERVER") != nullptr)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string base = runtime != nullptr ? runtime : "/run/user/" + std::to_string(::getuid());
+    return PathExists(base + "/pulse/native") || PathExists(base + "/pipewire-0");
+}
+
+bool HasPlaybackCard()
+{
+    glob_t found{};
+    const bool any = ::glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    ::globfree(&found);
+    return any;
+}
+
+// OpenAL Soft picks its output backend once, when first called, and then fails to open a device on a
+// machine without sound rather than falling back. Where neither a sound server nor a playback card exists,
+// and the user has not chosen, its null output is chosen before that first call.
+void ChooseOutputBeforeFirstUse()
+{
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    if (std::getenv("ALSOFT_DRIVERS") == nullptr && !HasSoundServer() && !HasPlaybackCard())
+        ::setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
+ALenum BufferFormat(int32_t bits, int32_t channels)
+{
+    if (channels == 1)
+        return bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+} // namespace
+
+OpenAlSoundLibrary::~OpenAlSoundLibrary()
+{
+    QuickShutdown();
+}
+
+bool OpenAlSoundLibrary::QuickStartup(int32_t rate, int32_t, int32_t)
+{
+    if (m_context != nullptr)
+        return true;
+    ChooseOutputBeforeFirstUse();
+    m_device = alcOpenDevice(nullptr);
+    if (m_device == nullptr)
+        return false;
+    // The output's sample size and channel layout are OpenAL Soft's to choose; the rate is asked for.
+    const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};
+    m_context = alcCreateContext(m_device, attributes);
+    if (m_context == nullptr || alcMakeContextCurrent(m_context) == ALC_FALSE) {
+        if (m_context != nullptr)
+            alcDestroyContext(m_context);
+        alcCloseDevice(m_device);
+        m_context = nullptr;
+        m_device = nullptr;
+        return false;
+    }
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return true;
+}
+
+void OpenAlSoundLibrary::QuickShutdown()
+{
+    Close3DProvider(kProvider);
+    for (auto& [handle, quick] : m_quick) {
+        if (m_context != nullptr) {
+            StopVoice(quick.voice);
+            alDeleteSources(1, &quick.voice.source);
+            alDeleteBuffers(1, &quick.voice.buffer);
+        }
+    }
+    m_quick.clear();
+    if (m_context != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m_context);
+        alcCloseDevice(m_device);
+    }
+    m_context = nullptr;
+    m_device = nullptr;
+}
+
+OpenAlSoundLibrary::Quick* OpenAlSoundLibrary::FindQuick(QuickHandle handle)
+{
+    const auto found = m_quick.find(handle);
+    return found != m_quick.end() ? &found->second : nullptr;
+}
+
+OpenAlSoundLibrary::Sample* OpenAlSoundLibrary::FindSample(Sample3dHandle handle)
+{
+    const auto found = m_samples.find(handle);
+    return found != m_samples.end() ? &found->second : nullptr;
+}
+
+void OpenAlSoundLibrary::StartVoice(Voice& voice, int32_t loopCount)
+{
+    StopVoice(voice);
+    if (voice.buffer == 0)
+        return;
+    if (loopCount <= 0) {
+        alSourcei(voice.source, AL_LOOPING, AL_TRUE);
+        alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
+    } else {
+        alSourcei(voice.source, AL_LOOPING, AL_FALSE);
+        const int32_t now = std::min(loopCount, kQueuedLoops);
+        const std::vector<ALuint> queue(static_cast<std::size_t>(now), voice.buffer);
+        alSourceQueueBuffers(voice.source, now, queue.data());
+        voice.loopsToQueue = loopCount - now;
+    }
+    alSourcePlay(voice.source);
+}
+
+void OpenAlSoundLibrary::StopVoice(Voice& voice)
+{
+    voice.loopsToQueue = 0;
+    if (voice.source == 0)
+        return;
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, 0);
+}
+
+bool OpenAlSoundLibrary::RefillVoice(Voice& voice)
+{
+    if (voice.source == 0)
+        return false;
+    if (voice.loopsToQueue > 0) {
+        ALint processed = 0;
+        alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+        std::vector<ALuint> done(static_cast<std::size_t>(std::max(processed, 0)));
+        if (!done.empty())
+            alSourceUnqueueBuffers(voice.source, processed, done.data());
+        ALint queued = 0;
+        alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
+        const int32_t more = std::min(voice.loopsToQueue, kQueuedLoops - queued);
+        if (more > 0) {
+            const std::vector<ALuint> queue(static_cast<std::size_t>(more), voice.buffer);
+            alSourceQueueBuffers(voice.source, more, queue.data());
+            voice.loopsToQueue -= more;
+            ALint state = AL_STOPPED;
+            alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+            // The queue ran dry between two services: carry on with the loops left.
+            if (state == AL_STOPPED)
+                alSourcePlay(voice.source);
+        }
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+QuickHandle OpenAlSoundLibrary::QuickLoadMem(const void* image, std::size_t size)
+{
+    DecodedSound sound;
+    std::string error;
+    if (!DecodeSound(image, size, sound, error))
+        return 0;
+    Quick quick;
+    quick.frames = sound.Frames();
+    quick.rate = sound.rate;
+    quick.channels = sound.channels;
+    if (m_context != nullptr) {
+        alGenBuffers(1, &quick.voice.buffer);
+        alBufferData(quick.voice.buffer, BufferFormat(16, sound.channels), sound.samples.data(),
+                     static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.rate);
+        alGenSources(1, &quick.voice.source);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteSources(1, &quick.voice.source);
+            alDeleteBuffers(1, &quick.voice.buffer);
+            return 0;
+        }
+        // Quick samples are heard beside the listener whatever its orientation, at no distance.
+        alSourcei(quick.voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(quick.voice.source, AL_ROLLOFF_FACTOR, 0.0f);
+        alSource3f(quick.voice.source, AL_POSITION, 0.0f, 0.0f, -1.0f);
+    }
+    const QuickHandle handle = m_nextHandle++;
+    m_quick.emplace(handle, quick);
+    return handle;
+}
+
+void OpenAlSoundLibrary::QuickUnload(QuickHandle handle)
+{
+    Quick* quick = FindQuick(handle);
+    if (quick == nullptr)
+        return;
+    if (m_context != nullptr) {
+        StopVoice(quick->voice);
+        alDeleteSources(1, &quick->voice.source);
+        alDeleteBuffers(1, &quick->voice.buffer);
+    }
+    m_quick.erase(handle);
+}
+
+bool OpenAlSoundLibrary::QuickPlay(QuickHandle handle, int32_t loopCount)
+{
+    Quick* quick = FindQuick(handle);
+    if (quick == nullptr)
+        return false;
+    if (m_context != nullptr)
+        StartVoice(quick->voice, loopCount);
+    return true;
+}
+
+void OpenAlSoundLibrary::QuickHalt(QuickHandle handle)
+{
+    if (Quick* quick = FindQuick(handle); quick != nullptr && m_context != nullptr)
+        StopVoice(quick->voice);
+}
+
+int32_t OpenAlSoundLibrary::QuickStatus(QuickHandle handle)
+{
+    Quick* quick = FindQuick(handle);
+    if (quick == nullptr || m_context == nullptr)
+        return kQuickDone;
+    return RefillVoice(quick->voice) ? kQuickPlaying : kQuickDone;
+}
+
+void OpenAlSoundLibrary::QuickSetVolume(QuickHandle handle, float volume, float pan)
+{
+    Quick* quick = FindQuick(handle);
+    if (quick == nullptr || m_context == nullptr)
+        return;
+    alSourcef(quick->voice.source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+    // Pan 0..1 places a mono sound on a half circle in front of the listener, from its left to its right.
+    // Stereo sounds are not placed by OpenAL and keep their own balance.
+    const float angle = (std::clamp(pan, 0.0f, 1.0f) - 0.5f) * static_cast<float>(M_PI);
+    alSource3f(quick->voice.source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
+}
+
+int32_t OpenAlSoundLibrary::QuickMsLength(QuickHandle handle)
+{
+    const Quick* quick = FindQuick(handle);
+    if (quick == nullptr || quick->rate <= 0)
+        return 0;
+    return static_cast<int32_t>(static_cast<uint64_t>(quick->frames) * 1000u /
+                                static_cast<uint64_t>(quick->rate));
+}
+
+std::vector<ProviderInfo> OpenAlSoundLibrary::Enumerate3DProviders()
+{
+    return {ProviderInfo{kProvider, kProviderName}};
+}
+
+int32_t OpenAlSoundLibrary::Open3DProvider(ProviderHandle provider)
+{
+    if (provider != kProvider)
+        return kProviderUnknown;
+    if (m_context == nullptr)
+        return kProviderNoOutput;
+    m_providerOpen = true;
+    return kProviderOpened;
+}
+
+void OpenAlSoundLibrary::Close3DProvider(ProviderHandle provider)
+{
+    if (provider != kProvider || !m_providerOpen)
+        return;
+    while (!m_samples.empty())
+        Release3DSample(m_samples.begin()->first);
+    for (auto& [key, buffer] : m_sliceBuffers)
+        alDeleteBuffers(1, &buffer);
+    m_sliceBuffers.clear();
+    m_listener = 0;
+    m_providerOpen = false;
+}
+
+int32_t OpenAlSoundLibrary::MaxSupportedSamples(ProviderHandle provider)
+{
+    if (provider != kProvider || m_device == nullptr)
+        return 0;
+    ALCint sources = 0;
+    alcGetIntegerv(m_device, ALC_MONO_SOURCES, 1, &sources);
+    return sources;
+}
+
+int32_t OpenAlSoundLibrary::RoomType(ProviderHandle)
+{
+    return kRoomTypeUnsupported;
+}
+
+ListenerHandle OpenAlSoundLibrary::Open3DListener(ProviderHandle provider)
+{
+    if (provider != kProvider || !m_providerOpen)
+        return 0;
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    m_listener = m_nextHandle++;
+    return m_listener;
+}
+
+void OpenAlSoundLibrary::Close3DListener(ListenerHandle listener)
+{
+    if (listener != 0 && listener == m_listener)
+        m_listener = 0;
+}
+
+void OpenAlSoundLibrary::Set3DOrientation(ListenerHandle listener, float faceX, float faceY, float faceZ,
+                                          float upX, float upY, float upZ)
+{
+    if (listener == 0 || listener != m_listener)
+        return;
+    // Left-handed to OpenAL's right-handed coordinates: z changes sign.
+    const ALfloat orientation[] = {faceX, faceY, -faceZ, upX, upY, -upZ};
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+Sample3dHandle OpenAlSoundLibrary::Allocate3DSample(ProviderHandle provider)
+{
+    if (provider != kProvider || !m_providerOpen)
+        return 0;
+    Sample sample;
+    alGetError();
+    alGenSources(1, &sample.voice.source);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    const Sample3dHandle handle = m_nextHandle++;
+    m_samples.emplace(handle, sample);
+    return handle;
+}
+
+void OpenAlSoundLibrary::Release3DSample(Sample3dHandle handle)
+{
+    Sample* sample = FindSample(handle);
+    if (sample == nullptr)
+        return;
+    StopVoice(sample->voice);
+    alDeleteSources(1, &sample->voice.source);
+    m_samples.erase(handle);
+}
+
+bool OpenAlSoundLibrary::Set3DSampleFile(Sample3dHandle handle, const void* image, std::size_t size)
+{
+    Sample* sample = FindSample(handle);
+    if (sample == nullptr || image == nullptr || size == 0)
+        return false;
+    sample->image = static_cast<const uint8_t*>(image);
+    sample->imageSize = size;
+    return true;
+}
+
+bool OpenAlSoundLibrary::Set3DSampleInfo(Sample3dHandle handle, const PcmInfo& info)
+{
+    Sample* sample = FindSample(handle);
+    if (sample == nullptr)
+        return false;
+    StopVoice(sample->voice);
+    sample->voice.buffer = 0;
+    const auto* data = static_cast<const uint8_t*>(info.data);
+    const bool inside = sample->image != nullptr && data >= sample->image &&
+                        static_cast<std::size_t>(data - sample->image) <= sample->imageSize &&
+                        info.length <= sample->imageSize - static_cast<std::size_t>(data - sample->image);
+    const bool format = (info.bits == 8 || info.bits == 16) && (info.channels == 1 || info.channels == 2);
+    const uint32_t frameBytes = format ? static_cast<uint32_t>(info.bits / 8 * info.channels) : 1;
+    const uint32_t length = info.length - info.length % frameBytes;
+    if (!inside || !format || length == 0 || info.rate == 0 || info.rate > 192000)
+        return false;
+
+    const SliceKey key{info.data, length, info.rate, info.bits, info.channels};
+    auto found = m_sliceBuffers.find(key);
+    if (found == m_sliceBuffers.end()) {
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, BufferFormat(info.bits, info.channels), data, static_cast<ALsizei>(length),
+                     static_cast<ALsizei>(info.rate));
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            return false;
+        }
+        found = m_sliceBuffers.emplace(key, buffer).first;
+    }
+    sample->voice.buffer = found->second;
+    sample->nativeRate = static_cast<int32_t>(info.rate);
+    sample->rate = sample->nativeRate;
+    alSourcef(sample->voice.source, AL_PITCH, 1.0f);
+    return true;
+}
+
+void OpenAlSoundLibrary::Set3DSampleDistances(Sample3dHandle handle, float maximum, float minimum)
+{
+    if (Sample* sample = FindSample(handle)) {
+        alSourcef(sample->voice.source, AL_REFERENCE_DISTANCE, std::max(minimum, 0.0f));
+        alSourcef(sample->voice.source, AL_MAX_DISTANCE, std::max(maximum, minimum));
+    }
+}
+
+void OpenAlSoundLibrary::Set3DPosition(Sample3dHandle handle, float x, float y, float z)
+{
+    if (Sample* sample = FindSample(handle))
+        alSource3f(sample->voice.source, AL_POSITION, x, y, -z);
+}
+
+void OpenAlSoundLibrary::Set3DVelocity(Sample3dHandle handle, float dxPerMs, float dyPerMs, float dzPerMs,
+                                       float)
+{
+    // OpenAL takes velocities per second, in the units of its speed of sound.
+    if (Sample* sample = FindSample(handle))
+        alSource3f(sample->voice.source, AL_VELOCITY, dxPerMs * 1000.0f, dyPerMs * 1000.0f,
+                   -dzPerMs * 1000.0f);
+}
+
+void OpenAlSoundLibrary::Set3DSampleLoopCount(Sample3dHandle handle, int32_t loopCount)
+{
+    if (Sample* sample = FindSample(handle))
+        sample->loopCount = std::max(loopCount, 0);
+}
+
+void OpenAlSoundLibrary::ApplySampleGain(const Sample& sample)
+{
+    // Occlusion muffles by attenuation alone: fully occluded is half the volume.
+    alSourcef(sample.voice.source, AL_GAIN, sample.volume * (1.0f - 0.5f * sample.occlusion));
+}
+
+void OpenAlSoundLibrary::Set3DSampleVolume(Sample3dHandle handle, float volume)
+{
+    if (Sample* sample = FindSample(handle)) {
+        sample->volume = std::clamp(volume, 0.0f, 1.0f);
+        ApplySampleGain(*sample);
+    }
+}
+
+void OpenAlSoundLibrary::Set3DSampleOcclusion(Sample3dHandle handle, float occlusion)
+{
+    if (Sample* sample = FindSample(handle)) {
+        sample->occlusion = std::clamp(occlusion, 0.0f, 1.0f);
+        ApplySampleGain(*sample);
+    }
+}
+
+void OpenAlSoundLibrary::Set3DSamplePlaybackRate(Sample3dHandle handle, int32_t rate)
+{
+    Sample* sample = FindSample(handle);
+    if (sample == nullptr || sample->nativeRate <= 0 || rate <= 0)
+        return;
+    sample->rate = rate;
+    alSourcef(sample->voice.source, AL_PITCH,
+              static_cast<float>(rate) / static_cast<float>(sample->nativeRate));
+}
+
+int32_t OpenAlSoundLibrary::Get3DSamplePlaybackRate(Sample3dHandle handle)
+{
+    const Sample* sample = FindSample(handle);
+    return sample != nullptr ? sample->rate : 0;
+}
+
+void OpenAlSoundLibrary::Start3DSample(Sample3dHandle handle)
+{
+    if (Sample* sample = FindSample(handle))
+        StartVoice(sample->voice, sample->loopCount);
+}
+
+void OpenAlSoundLibrary::End3DSample(Sample3dHandle handle)
+{
+    if (Sample* sample = FindSample(handle))
+        StopVoice(sample->voice);
+}
+
+int32_t OpenAlSoundLibrary::Get3DSampleStatus(Sample3dHandle handle)
+{
+    Sample* sample = FindSample(handle);
+    return sample != nullptr && RefillVoice(sample->voice) ? kSample3dPlaying : kSample3dDone;
+}
+
+void OpenAlSoundLibrary::Service()
+{
+    if (m_context == nullptr)
+        return;
+    for (auto& [handle, quick] : m_quick)
+        RefillVoice(quick.voice);
+    for (auto& [handle, sample] : m_samples)
+        RefillVoice(sample.voice);
+}
+
+SoundLibrary& DefaultSoundLibrary()
+{
+    // Kept to the end of the process; the audio code closes the output with QuickShutdown.
+    static OpenAlSoundLibrary* library = new OpenAlSoundLibrary();
+    return *library;
+}
+
+} // namespace platform
