@@ -269,11 +269,10 @@ void UdpManager::ProcessIncoming(const uint8_t* data, int length, uint32_t addre
         }
         ConnectPacket request;
         if (!ReadConnectPacket(data, length, request) || request.protocolVersion != kProtocolVersion ||
-            !m_params.listener || !m_params.connectionFactory)
+            !m_params.listener)
             return;
         AddRef();
-        UdpConnection* connection =
-            m_params.connectionFactory->CreateServerConnection(*this, data, length, address, port);
+        UdpConnection* connection = Factory().CreateServerConnection(*this, data, length, address, port);
         // A secure connection keeps its creation reference until its handshake completes.
         if (connection && !m_params.secureSession) {
             m_params.listener->OnPeerConnected(connection);
@@ -289,6 +288,11 @@ void UdpManager::ProcessIncoming(const uint8_t* data, int length, uint32_t addre
         return;
     uint8_t reply[2];
     SendDatagram(reply, WriteBarePacket(KindUnreachable, reply), address, port);
+}
+
+UdpConnectionFactory& UdpManager::Factory() const
+{
+    return m_params.connectionFactory ? *m_params.connectionFactory : DefaultConnectionFactory();
 }
 
 UdpConnection* UdpManager::OpenConnection(const char* address, uint16_t port, int connectTimeoutMs)
@@ -311,14 +315,8 @@ UdpConnection* UdpManager::Open(const char* address, uint16_t port, int connectT
     const uint32_t resolved = ResolveAddress(address);
     if (resolved == 0 || FindConnection(resolved, port))
         return nullptr;
-    if (!m_params.connectionFactory) {
-        LogWrite(LOG_ERROR, "UdpManager", "OpenConnection", "no connection factory; cannot connect to %s:%d",
-                 address, port);
-        return nullptr;
-    }
     AddRef();
-    UdpConnection* connection =
-        m_params.connectionFactory->CreateClientConnection(*this, resolved, port, connectTimeoutMs, secure);
+    UdpConnection* connection = Factory().CreateClientConnection(*this, resolved, port, connectTimeoutMs, secure);
     // The first connect request leaves at once.
     if (connection)
         ServiceConnection(connection);

@@ -12,6 +12,7 @@
 
 class PacketObject;
 class PoolPacketObject;
+class SecureSessionFactory;
 class TransportListener;
 class UdpConnection;
 class UdpConnectionFactory;
@@ -64,8 +65,10 @@ public:
         // loss and duplication (the process-wide platform::Rand when empty); each draw is taken modulo 100.
         int32_t simOutDuplicatePercent = 0;
         std::function<int()> simRandom;
-        // Makes the manager's connections; without one the manager neither opens nor accepts connections.
+        // Makes the manager's connections; none = real connections (DefaultConnectionFactory).
         UdpConnectionFactory* connectionFactory = nullptr;
+        // Makes the secure sessions of secure connections; without one, secure connections are refused.
+        SecureSessionFactory* secureSessionFactory = nullptr;
     };
 
     struct Stats {
@@ -189,6 +192,7 @@ private:
 
     ~UdpManager();
 
+    UdpConnectionFactory& Factory() const;
     UdpConnection* Open(const char* address, uint16_t port, int connectTimeoutMs, bool secure);
     ReceiveRecord* ReceivePacket(uint64_t now);
     void ReturnToPool(PoolPacketObject* object);

@@ -294,11 +294,15 @@ TEST(UdpManager, OpeningConnections)
     first->Release();
     second->Release();
 
+    // Without a factory of its own a manager makes real connections; secure ones need a session factory.
     testkit::CapturingLogSink errors;
-    UdpManager::Params bare = LoopbackParams();
-    ManagerRef withoutFactory(bare);
-    EXPECT_EQ(withoutFactory->OpenConnection("127.0.0.1", 5000, 1000), nullptr);
-    EXPECT_TRUE(errors.Contains("no connection factory"));
+    ManagerRef withoutFactory(LoopbackParams());
+    UdpConnection* real = withoutFactory->OpenConnection("127.0.0.1", 5000, 1000);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->Status(), LinkOpening);
+    EXPECT_EQ(withoutFactory->OpenSecureConnection("127.0.0.1", 5001, 1000), nullptr);
+    EXPECT_TRUE(errors.Contains("no secure session is available"));
+    real->Release();
 }
 
 TEST(UdpManager, AddressTableKeepsCollidingEntriesApart)
