@@ -1,4 +1,5 @@
-// What a connection tells its owner: delivered data, the end of a connect attempt, closing and rejected datagrams.
+// What a connection tells its owner: delivered data, the end of a connect attempt, closing and rejected
+// datagrams.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,8 @@ ReliableChannel::ReliableChannel(int index, UdpConnection& connection, const Rel
     const int channelMax = (config.rawPacketMaxBytes > 0 && config.rawPacketMaxBytes <= connectionMax)
                                ? config.rawPacketMaxBytes
                                : connectionMax;
-    m_fragment = channelMax - connection.EncodeExpansion() - connection.ChecksumBytes() - kSequencedHeaderBytes;
+    m_fragment =
+        channelMax - connection.EncodeExpansion() - connection.ChecksumBytes() - kSequencedHeaderBytes;
     if (config.fragmentBytes > 0 && config.fragmentBytes < m_fragment)
         m_fragment = config.fragmentBytes;
     m_fragment = std::max(m_fragment, kLeastFragmentBytes);
@@ -143,7 +144,8 @@ int64_t ReliableChannel::SendPass()
         if (!entry.packet || entry.sequence != sequence)
             continue;
         const int64_t sinceSent = entry.sent ? TransportElapsed(entry.lastSent, now) : 0;
-        const bool due = !entry.sent || sinceSent >= entry.resendDelay || entry.lastSent < m_lastAckedFirstSent;
+        const bool due =
+            !entry.sent || sinceSent >= entry.resendDelay || entry.lastSent < m_lastAckedFirstSent;
         if (due && m_due.size() < kMostResendsPerPass) {
             m_due.push_back(&entry);
             continue;
@@ -196,8 +198,9 @@ int64_t ReliableChannel::SendPass()
             entry.firstSent = now;
         }
         entry.lastSent = now;
-        entry.resendDelay = std::min<int64_t>(
-            m_config.resendBaseMs + int64_t(m_roundTrip) * m_config.resendRttPercent / 100, kLongestResendDelayMs);
+        entry.resendDelay =
+            std::min<int64_t>(m_config.resendBaseMs + int64_t(m_roundTrip) * m_config.resendRttPercent / 100,
+                              kLongestResendDelayMs);
         candidate(entry.resendDelay);
         outstanding += entry.length;
         passBytes += entry.length;
@@ -264,7 +267,8 @@ void ReliableChannel::Ack(int64_t sequence)
     }
     if (entry.firstSent == entry.lastSent) {
         const int64_t sample = TransportElapsed(entry.firstSent, GetTransportClock());
-        m_roundTrip = int32_t(std::min<int64_t>((sample + 3 * int64_t(m_roundTrip)) / 4, kLongestRoundTripMs));
+        m_roundTrip =
+            int32_t(std::min<int64_t>((sample + 3 * int64_t(m_roundTrip)) / 4, kLongestRoundTripMs));
     }
     m_lastAckedFirstSent = entry.firstSent;
     m_bytesInFlight -= entry.length;
@@ -361,7 +365,8 @@ void ReliableChannel::Deliver(const uint8_t* piece, int length, bool fragment)
         piece += 4;
         length -= 4;
     }
-    const uint32_t take = std::min<uint32_t>(uint32_t(std::max(length, 0)), m_reassemblyTotal - m_reassemblyReceived);
+    const uint32_t take =
+        std::min<uint32_t>(uint32_t(std::max(length, 0)), m_reassemblyTotal - m_reassemblyReceived);
     std::memcpy(m_reassembly.data() + m_reassemblyReceived, piece, take);
     m_reassemblyReceived += take;
     if (m_reassemblyReceived < m_reassemblyTotal)

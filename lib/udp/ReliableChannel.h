@@ -1,4 +1,5 @@
-// One of a connection's four reliable channels: numbering, fragmenting, windows, resends, ordering, reassembly.
+// One of a connection's four reliable channels: numbering, fragmenting, windows, resends, ordering,
+// reassembly.
 #pragma once
 
 #include "udp/ReliableChannelConfig.h"
@@ -12,12 +13,12 @@ class UdpConnection;
 
 // Figures of one channel, as UdpConnection::ReadChannelStatus reports them.
 struct ReliableChannelStatus {
-    int32_t pendingBytes = 0;          // in flight plus queued
+    int32_t pendingBytes = 0; // in flight plus queued
     int32_t queuedPackets = 0;
     int32_t queuedBytes = 0;
-    int32_t reassemblyTotal = 0;       // size of the packet being reassembled
+    int32_t reassemblyTotal = 0; // size of the packet being reassembled
     int32_t reassemblyReceived = 0;
-    int32_t oldestUnackedAgeMs = 0;    // since the first transmission of the oldest unacknowledged packet
+    int32_t oldestUnackedAgeMs = 0; // since the first transmission of the oldest unacknowledged packet
     int32_t duplicatesReceived = 0;
     int32_t resendsInferredLoss = 0;
     int32_t resendsTimeout = 0;
@@ -26,9 +27,9 @@ struct ReliableChannelStatus {
     int32_t roundTripMs = 0;
 };
 
-// Sequence numbers are 32-bit inside and travel as their low 16 bits. Windows follow TCP's congestion control:
-// slow start up to the threshold, additive growth above it, a reset on a time-out and halving on a loss
-// inferred from later acknowledgements; neither window ever drops below one fragment.
+// Sequence numbers are 32-bit inside and travel as their low 16 bits. Windows follow TCP's congestion
+// control: slow start up to the threshold, additive growth above it, a reset on a time-out and halving on a
+// loss inferred from later acknowledgements; neither window ever drops below one fragment.
 class ReliableChannel {
 public:
     // The largest packet a channel reassembles; a longer announced total is a protocol error.
@@ -103,7 +104,7 @@ private:
     bool m_windowLimited = false;
     uint64_t m_lastAckedFirstSent = 0;
     uint64_t m_lastPassSent = 0;
-    bool m_hasPassed = false; // some pass has transmitted
+    bool m_hasPassed = false;      // some pass has transmitted
     std::vector<SendEntry*> m_due; // the entries one pass transmits, kept to avoid allocating per pass
 
     int64_t m_nextExpected = 0;

@@ -25,8 +25,8 @@ public:
     // Writes packet as a record; its length, or -1 when it does not fit or the session cannot send.
     virtual int EncodeRecord(const uint8_t* packet, int length, uint8_t* out, int capacity) = 0;
     // Takes one received record. A payload goes to out (outLength bytes); a handshake answer goes to reply.
-    virtual Outcome DecodeRecord(const uint8_t* record, int length, uint8_t* out, int capacity, int& outLength,
-                                 std::vector<uint8_t>& reply, uint64_t now) = 0;
+    virtual Outcome DecodeRecord(const uint8_t* record, int length, uint8_t* out, int capacity,
+                                 int& outLength, std::vector<uint8_t>& reply, uint64_t now) = 0;
     // Resends or refreshes that are due at now go to out, to be sent raw; false when the session has failed.
     virtual bool Tick(uint64_t now, std::vector<uint8_t>& out) = 0;
 };

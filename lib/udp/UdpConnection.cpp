@@ -185,6 +185,12 @@ void UdpConnection::RequestService()
 // ---------------------------------------------------------------------------------------------------------
 // Sending
 
+bool UdpConnection::StaysSequenced(int mode, int length) const
+{
+    // Sequenced data is delivered as it stands after its header, so it needs no escape.
+    return (mode == SendSequencedBuffered || mode == SendSequenced) && length <= PayloadLimit() - 4;
+}
+
 bool UdpConnection::Send(int mode, const void* data, int length)
 {
     if (m_status != LinkOpen || !data || length <= 0 || mode < SendUnreliableBuffered || mode > SendReliable4)
@@ -194,7 +200,7 @@ bool UdpConnection::Send(int mode, const void* data, int length)
     m_manager->CountApplicationSent();
     const auto* bytes = static_cast<const uint8_t*>(data);
     static const uint8_t kEscape = 0;
-    if (bytes[0] == 0)
+    if (bytes[0] == 0 && !StaysSequenced(mode, length))
         SendInternal(mode, &kEscape, 1, bytes, length);
     else
         SendInternal(mode, bytes, length, nullptr, 0);
@@ -209,7 +215,8 @@ bool UdpConnection::SendObject(int mode, PacketObject* packet)
     Hold hold(this);
     ++m_stats.applicationPacketsSent;
     m_manager->CountApplicationSent();
-    const bool escape = !packet->IsInternal() && packet->Data()[0] == 0;
+    const bool escape =
+        !packet->IsInternal() && packet->Data()[0] == 0 && !StaysSequenced(mode, packet->Length());
     static const uint8_t kEscape = 0;
     const int total = packet->Length() + (escape ? 1 : 0);
     if ((mode <= SendUnreliable && total > PayloadLimit()) ||
@@ -508,7 +515,8 @@ void UdpConnection::HandleDatagram(const uint8_t* data, int length)
         }
         int produced = 0;
         std::vector<uint8_t> reply;
-        switch (m_session->DecodeRecord(data, length, m_input.data(), int(m_input.size()), produced, reply, now)) {
+        switch (m_session->DecodeRecord(data, length, m_input.data(), int(m_input.size()), produced, reply,
+                                        now)) {
         case SecureSession::SessionClientEstablished:
             m_manager->Log("Established client-side WTLS session.");
             m_status = LinkOpen;
@@ -732,7 +740,8 @@ void UdpConnection::HandleConnectRequest(const uint8_t* data, int length)
     if (!ReadConnectPacket(data, length, request))
         return;
     if (request.connectCode != m_connectCode) {
-        m_manager->Log("Received a new connect packet from an existing connection.  Cleaning up old connection.");
+        m_manager->Log(
+            "Received a new connect packet from an existing connection.  Cleaning up old connection.");
         InternalDisconnect(0, true, ReasonReconnectRequest);
         return;
     }
@@ -744,8 +753,9 @@ void UdpConnection::HandleConnectRequest(const uint8_t* data, int length)
     const UdpManager::Params& params = m_manager->GetParams();
     if (params.secureSession) {
         std::unique_ptr<SecureSession> session =
-            params.secureSessionFactory ? params.secureSessionFactory->Create(false, params.keyRefreshExponent)
-                                        : nullptr;
+            params.secureSessionFactory
+                ? params.secureSessionFactory->Create(false, params.keyRefreshExponent)
+                : nullptr;
         if (!session) {
             FailConnect();
             return;
@@ -1063,8 +1073,8 @@ void UdpConnection::DisconnectNow(int lingerMs, bool notify, int reason)
         m_status = LinkClosed;
         return;
     }
-    m_manager->Log("InternalDisconnect for connection to %s:%d", platform::FormatDottedIPv4(m_address).c_str(),
-                   m_port);
+    m_manager->Log("InternalDisconnect for connection to %s:%d",
+                   platform::FormatDottedIPv4(m_address).c_str(), m_port);
     if (lingerMs > 0) {
         FlushMultiPacket();
         m_disconnectStart = Now();
@@ -1128,7 +1138,8 @@ ReliableChannel* UdpConnection::Channel(int index, bool create)
 {
     std::unique_ptr<ReliableChannel>& channel = m_channels[index & 3];
     if (!channel && create && m_manager)
-        channel = std::make_unique<ReliableChannel>(index & 3, *this, m_manager->GetParams().channelConfig[index & 3]);
+        channel = std::make_unique<ReliableChannel>(index & 3, *this,
+                                                    m_manager->GetParams().channelConfig[index & 3]);
     return channel.get();
 }
 

@@ -79,8 +79,8 @@ public:
         int32_t peerLastRoundTrip = 0;
         int64_t peerPacketsSent = 0;
         int64_t peerPacketsReceived = 0;
-        int64_t msSinceAccepted = -1; // -1 without an accepted round trip
-        double peerReceivedRatio = 1; // packets the peer reports received over packets we sent
+        int64_t msSinceAccepted = -1;  // -1 without an accepted round trip
+        double peerReceivedRatio = 1;  // packets the peer reports received over packets we sent
         double localReceivedRatio = 1; // packets we received over packets the peer reports sent
         int32_t reliableRoundTrip = 0; // estimate of reliable channel 1
     };
@@ -177,7 +177,9 @@ private:
     void Initialise(UdpManager& manager);
     // InternalDisconnect without the reference it holds, for the destructor.
     void DisconnectNow(int lingerMs, bool notify, int reason);
-    void SendInternal(int mode, const uint8_t* first, int firstLength, const uint8_t* second, int secondLength);
+    bool StaysSequenced(int mode, int length) const;
+    void SendInternal(int mode, const uint8_t* first, int firstLength, const uint8_t* second,
+                      int secondLength);
     void SendRaw(const uint8_t* data, int length);
     void ServiceOpening(uint64_t now);
     void ServiceHandshaking(uint64_t now);
@@ -269,10 +271,10 @@ private:
 
     std::unique_ptr<ReliableChannel> m_channels[4];
     std::unique_ptr<SecureSession> m_session;
-    std::vector<uint8_t> m_savedRequest; // the connect request behind a secure server-side connection
+    std::vector<uint8_t> m_savedRequest;    // the connect request behind a secure server-side connection
     std::vector<uint8_t> m_acceptedConfirm; // the confirm a secure client accepted
-    std::vector<uint8_t> m_input;  // decoded secure payloads
-    std::vector<uint8_t> m_record; // outgoing secure records
+    std::vector<uint8_t> m_input;           // decoded secure payloads
+    std::vector<uint8_t> m_record;          // outgoing secure records
 
     Stats m_stats;
 };
@@ -291,5 +293,6 @@ public:
 };
 
 // The factory a manager uses when its parameters name none: real connections. It refuses connect requests
-// whose largest datagram is below UdpConnection::kMinRawPacketBytes, and secure ones without a session factory.
+// whose largest datagram is below UdpConnection::kMinRawPacketBytes, and secure ones without a session
+// factory.
 UdpConnectionFactory& DefaultConnectionFactory();

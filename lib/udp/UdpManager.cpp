@@ -260,7 +260,8 @@ void UdpManager::ProcessIncoming(const uint8_t* data, int length, uint32_t addre
             int listed = 0;
             for (UdpConnection* c = m_listHead; c; c = c->m_listNext)
                 ++listed;
-            Log("UdpLibrary has reached max connections.  Connect count variable %d versus %d true connections "
+            Log("UdpLibrary has reached max connections.  Connect count variable %d versus %d true "
+                "connections "
                 "in the list.",
                 m_connectionCount, listed);
             if (m_params.listener)
@@ -316,7 +317,8 @@ UdpConnection* UdpManager::Open(const char* address, uint16_t port, int connectT
     if (resolved == 0 || FindConnection(resolved, port))
         return nullptr;
     AddRef();
-    UdpConnection* connection = Factory().CreateClientConnection(*this, resolved, port, connectTimeoutMs, secure);
+    UdpConnection* connection =
+        Factory().CreateClientConnection(*this, resolved, port, connectTimeoutMs, secure);
     // The first connect request leaves at once.
     if (connection)
         ServiceConnection(connection);

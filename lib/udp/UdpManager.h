@@ -1,4 +1,5 @@
-// One endpoint of the reliable UDP transport: socket, connection table, service schedule, pool and statistics.
+// One endpoint of the reliable UDP transport: socket, connection table, service schedule, pool and
+// statistics.
 #pragma once
 
 #include "platform/net/UdpSocket.h"
