@@ -195,12 +195,16 @@ bool UdpConnection::Send(int mode, const void* data, int length)
 {
     if (m_status != LinkOpen || !data || length <= 0 || mode < SendUnreliableBuffered || mode > SendReliable4)
         return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const bool escape = bytes[0] == 0 && !StaysSequenced(mode, length);
+    // Larger packets travel reliably, and the receiving side reassembles nothing above this.
+    if (length + (escape ? 1 : 0) > int(ReliableChannel::kMaxReassembledBytes))
+        return false;
     Hold hold(this);
     ++m_stats.applicationPacketsSent;
     m_manager->CountApplicationSent();
-    const auto* bytes = static_cast<const uint8_t*>(data);
     static const uint8_t kEscape = 0;
-    if (bytes[0] == 0 && !StaysSequenced(mode, length))
+    if (escape)
         SendInternal(mode, &kEscape, 1, bytes, length);
     else
         SendInternal(mode, bytes, length, nullptr, 0);
@@ -212,13 +216,15 @@ bool UdpConnection::SendObject(int mode, PacketObject* packet)
     if (m_status != LinkOpen || !packet || packet->Length() <= 0 || mode < SendUnreliableBuffered ||
         mode > SendReliable4)
         return false;
+    const bool escape =
+        !packet->IsInternal() && packet->Data()[0] == 0 && !StaysSequenced(mode, packet->Length());
+    const int total = packet->Length() + (escape ? 1 : 0);
+    if (total > int(ReliableChannel::kMaxReassembledBytes))
+        return false;
     Hold hold(this);
     ++m_stats.applicationPacketsSent;
     m_manager->CountApplicationSent();
-    const bool escape =
-        !packet->IsInternal() && packet->Data()[0] == 0 && !StaysSequenced(mode, packet->Length());
     static const uint8_t kEscape = 0;
-    const int total = packet->Length() + (escape ? 1 : 0);
     if ((mode <= SendUnreliable && total > PayloadLimit()) ||
         ((mode == SendSequencedBuffered || mode == SendSequenced) && total > PayloadLimit() - 4))
         mode = SendReliable1;

@@ -121,8 +121,9 @@ public:
     int PayloadLimit() const { return m_maxRawPacket - m_expansion - m_checksumBytes; }
     UdpManager* Manager() const { return m_manager; }
 
-    // Sends one application packet in the given mode (SendMode). False when not open, empty or the mode is
-    // unknown. Data beginning with 0 is escaped with one more 0.
+    // Sends one application packet in the given mode (SendMode). False when not open, empty, larger than a
+    // peer reassembles (ReliableChannel::kMaxReassembledBytes) or the mode is unknown. Data beginning with 0
+    // is escaped with one more 0, except in the sequenced modes, which deliver their data as it stands.
     bool Send(int mode, const void* data, int length);
     // As Send; a reliable mode queues the object itself (adding a reference) unless it needs escaping.
     bool SendObject(int mode, PacketObject* packet);
