@@ -59,10 +59,12 @@ void CommandParser::EnsureBuiltins()
 
 bool CommandParser::Execute(const char* format, ...)
 {
+    if (format == nullptr)
+        return ExecuteLine("");
     char text[kFormatBufferSize];
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(text, sizeof(text), format ? format : "", args);
+    const int length = std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) {
         LogWrite(LOG_ERROR, "CommandParser", "Execute",
