@@ -2,11 +2,16 @@
 #include "messages/MessageFactory.h"
 
 #include "messages/ActionMessages.h"
+#include "messages/AttachmentMessages.h"
+#include "messages/AttributeMessages.h"
 #include "messages/CharacterMessages.h"
 #include "messages/DeployObjectMessage.h"
 #include "messages/HitMessages.h"
 #include "messages/IntegrityBlockMessage.h"
+#include "messages/InventoryMessages.h"
+#include "messages/ItemUseMessages.h"
 #include "messages/LoginMessages.h"
+#include "messages/MountMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "messages/WeaponMessages.h"
@@ -33,11 +38,16 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 11: DamageMessage
     case 12:
         return std::make_unique<DestroyMessage>();
-    // case 13: ReloadMessage
-    // case 14: MountVehicleMessage
-    // case 15: DismountVehicleMessage
-    // case 16: UseItemMessage
-    // case 17: MoveItemMessage
+    case 13:
+        return std::make_unique<ReloadMessage>();
+    case 14:
+        return std::make_unique<MountVehicleMessage>();
+    case 15:
+        return std::make_unique<DismountVehicleMessage>();
+    case 16:
+        return std::make_unique<UseItemMessage>();
+    case 17:
+        return std::make_unique<MoveItemMessage>();
     // case 18: ChatMessage
     // case 19: CharacterNoRecordMessage
     // case 20: CharacterInfoMessage
@@ -60,17 +70,24 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ActionResultMessage>();
     case 32:
         return std::make_unique<ActionProgressMessage>();
-    // case 33: ActionCancelMessage
+    case 33:
+        return std::make_unique<ActionCancelMessage>();
     case 34:
         return std::make_unique<ActionCancelAcknowledgeMessage>();
     // case 35: SetEmpireMessage
     // case 36: EmoteMessage
-    // case 37: UnuseItemMessage
-    // case 38: ObjectDetachMessage
-    // case 39: CreateShortcutMessage
-    // case 40: ObjectAttachMessage
-    // case 42: SetAttributeMessage
-    // case 43: RequestDestroyMessage
+    case 37:
+        return std::make_unique<UnuseItemMessage>();
+    case 38:
+        return std::make_unique<ObjectDetachMessage>();
+    case 39:
+        return std::make_unique<CreateShortcutMessage>();
+    case 40:
+        return std::make_unique<ObjectAttachMessage>();
+    case 42:
+        return std::make_unique<SetAttributeMessage>();
+    case 43:
+        return std::make_unique<RequestDestroyMessage>();
     case 45:
         return std::make_unique<CharacterCreateRequestMessage>();
     case 46:
@@ -85,8 +102,10 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<WeaponFireMessage>();
     case 51:
         return std::make_unique<AvatarJumpMessage>();
-    // case 52: PickupItemMessage
-    // case 53: DropItemMessage
+    case 52:
+        return std::make_unique<PickupItemMessage>();
+    case 53:
+        return std::make_unique<DropItemMessage>();
     case 54:
         return std::make_unique<InventoryStateMessage>();
     case 55:
@@ -96,16 +115,21 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 59: QuantityUpdateMessage
     // case 60: ArmorChangedMessage
     // case 61: ProjectileStateMessage
-    // case 62: MountVehicleCargoMessage
-    // case 63: DismountVehicleCargoMessage
-    // case 64: CargoMountPointStatusMessage
+    case 62:
+        return std::make_unique<MountVehicleCargoMessage>();
+    case 63:
+        return std::make_unique<DismountVehicleCargoMessage>();
+    case 64:
+        return std::make_unique<CargoMountPointStatusMessage>();
     case 65:
         return std::make_unique<BeginZoningMessage>();
-    // case 66: ItemTransactionMessage
+    case 66:
+        return std::make_unique<ItemTransactionMessage>();
     // case 67: ItemTransactionResponseMessage
     case 68:
         return std::make_unique<ChangeFireModeMessage>();
-    // case 69: ChangeAmmoTypeMessage
+    case 69:
+        return std::make_unique<ChangeAmmoTypeMessage>();
     // case 70: TimeOfDayMessage
     // case 72: SpawnRequestMessage
     // case 73: DeployRequestMessage
@@ -114,23 +138,28 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 77: LashMessage
     // case 78: TargetingInfoMessage
     // case 79: TriggerEffectMessage
-    // case 80: StealthMessage
+    case 80:
+        return std::make_unique<StealthMessage>();
     case 81:
         return std::make_unique<WeaponDryFireMessage>();
     // case 82: DropPodLaunchMessage
     // case 83: HackObjectMessage
     // case 84: DropPodLaunchResponseMessage
-    // case 85: GenericObjectActionMessage
+    case 85:
+        return std::make_unique<GenericObjectActionMessage>();
     // case 86: AvatarVehicleTimerMessage
-    // case 87: AvatarImplantActionMessage
-    // case 89: DelayedPathMountMessage
+    case 87:
+        return std::make_unique<AvatarImplantActionMessage>();
+    case 89:
+        return std::make_unique<DelayedPathMountMessage>();
     // case 90: OrbitalShuttleTimeMessage
     // case 91: AIDamageMessage
     case 92:
         return std::make_unique<DeployObjectMessage>();
     // case 93: InventoryFavoritesMessage
     // case 94: ObjectDetectedMessage
-    // case 95: InventoryFavoritesRequestMessage
+    case 95:
+        return std::make_unique<InventoryFavoritesRequestMessage>();
     // case 96: InventoryFavoritesResponseMessage
     case 97:
         return std::make_unique<SplashHitMessage>();
@@ -146,7 +175,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 106: AvatarFirstTimeEventMessage
     // case 107: AggravatedDamageMessage
     // case 108: TriggerSoundMessage
-    // case 109: LootItemMessage
+    case 109:
+        return std::make_unique<LootItemMessage>();
     // case 110: VehicleSubStateMessage
     // case 111: SquadMembershipRequestMessage
     // case 112: SquadMembershipResponseMessage
@@ -160,8 +190,10 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 120: OxygenStateMessage
     // case 121: TradeMessage
     // case 123: DamageFeedbackMessage
-    // case 124: DismountBuildingMessage
-    // case 125: MountBuildingMessage
+    case 124:
+        return std::make_unique<DismountBuildingMessage>();
+    case 125:
+        return std::make_unique<MountBuildingMessage>();
     // case 127: AvatarStatisticsMessage
     // case 128: GenericObjectAction2Message
     // case 129: DestroyDisplayMessage
@@ -169,7 +201,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<TriggerBotActionMessage>();
     // case 131: SquadWaypointRequestMessage
     // case 132: SquadWaypointEventMessage
-    // case 133: OffshoreVehicleMessage
+    case 133:
+        return std::make_unique<OffshoreVehicleMessage>();
     // case 134: ObjectDeployedMessage
     // case 135: ObjectDeployedCountMessage
     case 136:
@@ -183,7 +216,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 143: OutfitEventMessage
     // case 144: OutfitMemberEventMessage
     // case 145: OutfitMemberUpdateMessage
-    // case 146: SetStringAttributeMessage
+    case 146:
+        return std::make_unique<SetStringAttributeMessage>();
     // case 147: MedicalTerminalUseMessage
     case 148:
         return std::make_unique<IntegrityBlockMessage>(type);

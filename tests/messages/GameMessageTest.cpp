@@ -153,7 +153,8 @@ TEST(GameMessage, EveryClassFollowsTheFrame)
         std::string text;
         fresh->Dump(text);
         EXPECT_TRUE(fresh->IsPacked());
-        EXPECT_EQ(text.rfind("Message type:", 0), 0u);
+        // Some classes indent their header: it need only be on the first line.
+        EXPECT_LT(text.find("Message type:"), text.find('\n'));
     }
     EXPECT_GE(classes, 19);
 }

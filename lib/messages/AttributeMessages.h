@@ -1,0 +1,104 @@
+// The attribute and object action messages: a numbered attribute of an object, a named action on an
+// object, an avatar's implant change and an object's cloaking state.
+#pragma once
+
+#include "messages/GameMessage.h"
+#include "messages/MessageObject.h"
+
+#include <cstdint>
+#include <string>
+
+// Type 42: sets one numbered attribute of an object (health, armour, access rights, ranks and more).
+class SetAttributeMessage : public GameMessage {
+public:
+    static constexpr int32_t kMountAccess = 10;
+    static constexpr int32_t kTrunkAccess = 11;
+
+    SetAttributeMessage();
+    SetAttributeMessage(uint16_t guid, int32_t attribute, int32_t value);
+
+    void Dump(std::string& text) override;
+    void Pack() override;
+    void Unpack() override;
+
+    uint16_t GetGuid() const { return m_guid; }
+    int32_t GetAttribute() const { return m_attribute; }
+    int32_t GetValue() const { return m_value; }
+
+    // "PA_HEALTH" and so on, or null for a value without a name.
+    static const char* AttributeName(int32_t attribute);
+
+private:
+    int32_t m_attribute = 0;
+    int32_t m_value = 0;
+    uint16_t m_guid = 0;
+};
+
+// Type 85: one of thirteen named actions on an object.
+class GenericObjectActionMessage : public GameMessage {
+public:
+    static constexpr int32_t kActionTypeCount = 13;
+
+    GenericObjectActionMessage();
+    // Type 85 and valid only for an action type from 0 to 12; any other leaves the message invalid with
+    // type 0 and its fields unset. object may be null (guid 0).
+    GenericObjectActionMessage(const MessageObject* object, int32_t actionType);
+
+    void Dump(std::string& text) override;
+    void Pack() override;
+    void Unpack() override;
+
+    uint16_t GetObjectGuid() const { return m_objectGuid; }
+    int32_t GetActionType() const { return m_actionType; }
+    // The action's name, or "INVALID TYPE" outside 0 to 12.
+    const char* GetActionTypeName() const;
+
+private:
+    uint16_t m_objectGuid = 0;
+    int32_t m_actionType = 0;
+};
+
+// Type 87: changes one implant slot of an avatar.
+class AvatarImplantActionMessage : public GameMessage {
+public:
+    static constexpr int32_t kSetActive = 3;
+
+    AvatarImplantActionMessage();
+    // object may be null (guid 0).
+    AvatarImplantActionMessage(const MessageObject* object, int32_t action, int32_t slot, int32_t data);
+
+    void Dump(std::string& text) override;
+    void Pack() override;
+    void Unpack() override;
+
+    uint16_t GetAvatarGuid() const { return m_avatarGuid; }
+    int32_t GetAction() const { return m_action; }
+    int32_t GetSlot() const { return m_slot; }
+    int32_t GetData() const { return m_data; }
+    // "Add", "Remove", "SetEnabled", "SetActive", "SetNumSlots", "SetOnProbation", or "Unknown".
+    const char* GetActionName() const;
+
+private:
+    uint16_t m_avatarGuid = 0;
+    int32_t m_action = 0;
+    int32_t m_slot = 0;
+    int32_t m_data = 0;
+};
+
+// Type 80: the cloaking state (0, 1 or 2) of a player's avatar, from the server.
+class StealthMessage : public GameMessage {
+public:
+    StealthMessage();
+    StealthMessage(uint16_t playerGuid, int32_t state);
+
+    void Dump(std::string& text) override;
+    void Pack() override;
+    void Unpack() override;
+
+    uint16_t GetPlayerGuid() const { return m_playerGuid; }
+    int32_t GetState() const { return m_state; }
+
+private:
+    uint16_t m_playerGuid = 0;
+    int32_t m_state = 0;
+};
