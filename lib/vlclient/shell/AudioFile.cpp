@@ -42,9 +42,11 @@ void AudioFile::Load(double now)
     DatabaseManager* database = DatabaseManager::Instance();
     uint32_t length = 0;
     if (IsMp3()) {
+        // Music may come from the disk. A script that allowed disk reads itself keeps them afterwards.
+        const uint8_t allowed = database->DiskReadAllowed;
         database->DiskReadAllowed = 1;
         m_data = database->ReadFile(m_name, length);
-        database->DiskReadAllowed = 0;
+        database->DiskReadAllowed = allowed;
     } else {
         m_data = database->ReadFromPacks(m_name, length);
     }

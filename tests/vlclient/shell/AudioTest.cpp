@@ -214,6 +214,11 @@ TEST_F(AudioTest, FilesComeFromPacksMp3AlsoFromDiskAndBadOnesPlayNothing)
     EXPECT_EQ(audio->Play2D(N("noise.bin"), 1), 0u); // neither WAV nor MP3 by name
     EXPECT_EQ(audio->Play2D(N("missing.wav"), 1), 0u);
     EXPECT_EQ(DatabaseManager::Instance()->DiskReadAllowed, 0);
+    // Inside a script that reads from disk, playing music leaves its disk reads allowed.
+    DatabaseManager::Instance()->DiskReadAllowed = 1;
+    EXPECT_NE(audio->Play2D(N("theme.mp3"), 1), 0u);
+    EXPECT_EQ(DatabaseManager::Instance()->DiskReadAllowed, 1);
+    DatabaseManager::Instance()->DiskReadAllowed = 0;
     EXPECT_EQ(audio->QuickSamples().count(N("missing.wav")), 0u);
 
     // A file that reads but does not decode keeps a sample without a handle and holds no reference.
