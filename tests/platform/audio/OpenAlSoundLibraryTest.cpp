@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,10 +23,10 @@ namespace {
 // file, chosen before that call.
 const std::string& OutputPath()
 {
+    static const std::string dir = "/tmp/vl_openal_" + std::to_string(::getpid());
     static const std::string path = [] {
-        const std::string dir = "/tmp/vl_openal_" + std::to_string(::getpid());
-        std::string command = "mkdir -p " + dir;
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::filesystem::create_directories(dir);
+        std::atexit([] { std::filesystem::remove_all(dir); });
         std::ofstream conf(dir + "/alsoft.conf");
         conf << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
              << "[wave]\nfile = " << dir << "/out.wav\n";
