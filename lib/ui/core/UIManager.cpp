@@ -9,6 +9,7 @@
 #include "ui/core/UILocalizedStringFactory.h"
 #include "ui/core/UIScriptEngine.h"
 #include "ui/core/UISoundCanvas.h"
+#include "ui/core/UIWidget.h"
 
 #include <algorithm>
 #include <string>
@@ -43,6 +44,7 @@ UIManager::UIManager() = default;
 UIManager::~UIManager()
 {
     m_destroying = true;
+    SetRootPage(nullptr);
     const std::vector<RunningEffector> effectors = std::move(m_effectors);
     m_effectors.clear();
     for (const RunningEffector& running : effectors) {
@@ -53,6 +55,16 @@ UIManager::~UIManager()
         for (auto& [name, canvas] : canvases)
             canvas->Detach(nullptr);
     }
+}
+
+void UIManager::SetRootPage(UIWidget* page)
+{
+    UIWidget* previous = m_rootPage;
+    if (page != nullptr)
+        page->Attach(nullptr);
+    m_rootPage = page;
+    if (previous != nullptr)
+        previous->Detach(nullptr);
 }
 
 void UIManager::SetTimeSource(TimeSource source)

@@ -51,6 +51,10 @@ public:
 
     const UIPackRuleTable& GetPackRules() const { return m_packRules; }
 
+    // The displayed tree: the new page is attached and the previous one detached (null clears it).
+    void SetRootPage(UIWidget* page);
+    UIWidget* GetRootPage() const { return m_rootPage; }
+
     // Starts an effector on a target: both are attached and the pair is appended (duplicates allowed). It is
     // stepped from the next tick on.
     void ExecuteEffector(UIEffector* effector, UIBaseObject* target);
@@ -106,6 +110,7 @@ private:
     void StopEffectorAt(size_t index);
 
     bool m_destroying = false;
+    UIWidget* m_rootPage = nullptr;
     TimeSource m_timeSource;
     std::set<UIClock*> m_clocks;
     UIPackRuleTable m_packRules;

@@ -1,0 +1,97 @@
+// Test doubles of the looks widgets refer to: image, rectangle, widget and tooltip styles, cursors and
+// cursor sets.
+#pragma once
+
+#include "ui/core/UICanvas.h"
+#include "ui/widgets/UICursor.h"
+#include "ui/widgets/UICursorSet.h"
+#include "ui/widgets/UIImageStyle.h"
+#include "ui/widgets/UIRectangleStyle.h"
+#include "ui/widgets/UITooltipStyle.h"
+#include "ui/widgets/UIWidgetStyle.h"
+
+#include <map>
+#include <vector>
+
+namespace testkit {
+
+// An image of a fixed size that draws itself as an untextured quad over its rectangle, so that drawing
+// shows up in a RecordingCanvas, and records every draw.
+class FakeImageStyle : public UIImageStyle {
+public:
+    struct Drawn {
+        int32_t ticks;
+        UIPoint offset;
+        // The canvas origin at the time of the draw.
+        UIPoint origin;
+    };
+
+    explicit FakeImageStyle(UIPoint size = {}) : m_size(size) {}
+
+    UIBaseObject* NewInstance() const override { return new FakeImageStyle(m_size); }
+    void Draw(int32_t ticks, UICanvas& canvas, const UIPoint& offset) const override
+    {
+        draws.push_back({ticks, offset, {canvas.GetState().originX, canvas.GetState().originY}});
+        canvas.BltFrom(nullptr, {0, 0}, offset, m_size);
+    }
+    UIPoint GetSize() const override { return m_size; }
+
+    mutable std::vector<Drawn> draws;
+
+private:
+    UIPoint m_size;
+};
+
+class FakeRectangleStyle : public UIRectangleStyle {
+public:
+    struct Rendered {
+        int32_t ticks;
+        UIPoint size;
+        uint8_t colorA;
+    };
+
+    UIBaseObject* NewInstance() const override { return new FakeRectangleStyle; }
+    void Render(int32_t ticks, UICanvas& canvas, const UIPoint& size) const override
+    {
+        renders.push_back({ticks, size, canvas.GetState().colorA});
+    }
+    UIImageStyle* GetPart(int index) const override
+    {
+        const auto it = parts.find(index);
+        return it == parts.end() ? nullptr : it->second;
+    }
+
+    // Not owned.
+    std::map<int, UIImageStyle*> parts;
+    mutable std::vector<Rendered> renders;
+};
+
+class FakeWidgetStyle : public UIWidgetStyle {
+public:
+    UIBaseObject* NewInstance() const override { return new FakeWidgetStyle; }
+};
+
+class FakeTooltipStyle : public UITooltipStyle {
+public:
+    UIBaseObject* NewInstance() const override { return new FakeTooltipStyle; }
+};
+
+class FakeCursor : public UICursor {
+public:
+    UIBaseObject* NewInstance() const override { return new FakeCursor; }
+};
+
+class FakeCursorSet : public UICursorSet {
+public:
+    UIBaseObject* NewInstance() const override { return new FakeCursorSet; }
+    UICursor* GetCursor(int index) const override
+    {
+        const auto it = cursors.find(index);
+        return it == cursors.end() ? nullptr : it->second;
+    }
+
+    // Not owned.
+    std::map<int, UICursor*> cursors;
+};
+
+} // namespace testkit
