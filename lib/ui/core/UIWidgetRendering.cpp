@@ -86,7 +86,9 @@ void UIWidget::RenderChildren(UICanvas& canvas, const UIObjectList& widgets)
             continue;
         canvas.Flush();
         const UIPoint& at = child.m_location;
-        if (!canvas.ClipIntersect(at.x, at.y, at.x + child.m_size.x, at.y + child.m_size.y))
+        // A child without area leaves an empty clip even where it lies inside the present one.
+        if (!canvas.ClipIntersect(at.x, at.y, at.x + child.m_size.x, at.y + child.m_size.y) ||
+            canvas.GetState().ClipRect().Width() <= 0 || canvas.GetState().ClipRect().Height() <= 0)
             continue;
         canvas.Translate(at.x - child.m_scrollLocation.x, at.y - child.m_scrollLocation.y);
         if (child.m_rotation != 0.0f) {
