@@ -1,9 +1,10 @@
 // An engine host for tests: records every error report and returns, where the application would end the
-// process.
+// process; serves files from memory.
 #pragma once
 
 #include "game_engine/core/EngineHost.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,22 @@ public:
         errors.push_back({text ? text : "", file ? file : "", line});
     }
 
+    bool ReadFile(const char* name, std::vector<char>& data) override
+    {
+        reads.push_back(name ? name : "");
+        const auto found = files.find(reads.back());
+        if (found == files.end()) {
+            data.clear();
+            return false;
+        }
+        data.assign(found->second.begin(), found->second.end());
+        return true;
+    }
+
     std::vector<EngineHostError> errors;
+    // Files by exact name, and the names asked for in order.
+    std::map<std::string, std::string> files;
+    std::vector<std::string> reads;
 
 private:
     EngineHost* m_previous;
