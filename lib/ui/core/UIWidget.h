@@ -229,7 +229,8 @@ public:
     UIWidget* GetDirectParentWidget() const;
 
     // Focus, drag and context
-    // Gives the widget the keyboard focus through its parent chain; nothing without a widget parent.
+    // Gives the widget the keyboard focus: the parent first takes the focus itself when it is a widget, then
+    // makes this widget its focus child. Nothing without a parent.
     void SetFocus();
     // This widget or the nearest draggable widget ancestor through widget parents only.
     UIWidget* GetDraggableWidget();

@@ -279,10 +279,11 @@ UIWidget* UIWidget::GetFocusedWidget()
 
 void UIWidget::SetFocus()
 {
-    UIWidget* parent = GetDirectParentWidget();
+    UIBaseObject* parent = GetParent();
     if (parent == nullptr)
         return;
-    parent->SetFocus();
+    if (UIWidget* parentWidget = GetDirectParentWidget())
+        parentWidget->SetFocus();
     parent->SetFocusChild(this);
 }
 
