@@ -6,7 +6,7 @@ packages=(
     # libraries the client calls
     libcrypto++-dev libtinyxml-dev liblzo2-dev
     # what the platform layer is built over
-    libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libopenal-dev libsndfile1-dev
+    libsdl2-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libopenal-dev libsndfile1-dev
     libavformat-dev libavcodec-dev libswscale-dev libode-dev libpng-dev xvfb xauth
     zlib1g-dev
     # build and test tools
