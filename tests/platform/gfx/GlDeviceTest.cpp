@@ -5,6 +5,7 @@
 
 #include "GlTestDevice.h"
 
+#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -561,6 +562,32 @@ TEST(GlSystem, OffersOneHardwareAdapterAndMakesOffscreenDevices)
     EXPECT_EQ(back->GetDesc().width, kSize);
     back->Release();
     delete device;
+}
+
+TEST(GlSystem, DrawsIntoAnSdlWindowAndPresentsIt)
+{
+    // SDL's offscreen video driver gives windows with GL contexts and no display.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("gl", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL);
+    ASSERT_TRUE(window) << SDL_GetError();
+    {
+        GlSystem system;
+        PresentParams params = gfxtest::TestScreen();
+        params.window = window;
+        Device* device = nullptr;
+        ASSERT_EQ(system.CreateDevice(0, DeviceKind::Hardware, window, 0, params, &device), kGfxOk)
+            << system.LastError();
+        EXPECT_EQ(device->Clear(kClearTarget, 0xFF2040A0, 1, 0), kGfxOk);
+        gfxtest::Run run;
+        gfxtest::ReadFront(*device, run);
+        EXPECT_THAT(run.results, ::testing::Each(kGfxOk));
+        ASSERT_FALSE(run.pixels.empty());
+        EXPECT_EQ(run.At(5, 60), 0xFF2040A0u);
+        delete device;
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
