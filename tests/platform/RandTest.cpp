@@ -25,3 +25,12 @@ TEST(Rand, ReseedingRestartsTheSequence)
         ASSERT_LE(v, platform::kRandMax);
     }
 }
+
+TEST(Rand, OwnStatesFollowTheSameSequenceIndependently)
+{
+    platform::SRand(1);
+    uint32_t state = 1;
+    EXPECT_EQ(platform::NextRand(state), 41);
+    EXPECT_EQ(platform::NextRand(state), 18467);
+    EXPECT_EQ(platform::Rand(), 41); // the process-wide state did not move
+}

@@ -9,8 +9,7 @@ uint32_t g_randState = 1;
 
 int Rand()
 {
-    g_randState = g_randState * 214013u + 2531011u;
-    return static_cast<int>((g_randState >> 16) & 0x7FFFu);
+    return NextRand(g_randState);
 }
 
 void SRand(uint32_t seed)

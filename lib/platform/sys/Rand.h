@@ -15,4 +15,12 @@ int Rand();
 // Restarts the process-wide sequence from the given seed.
 void SRand(uint32_t seed);
 
+// One step of the same generator on a caller's own state, for sequences that must not disturb the
+// process-wide one (and vice versa): advances the state and returns the new 0..kRandMax output.
+inline int NextRand(uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
 } // namespace platform
