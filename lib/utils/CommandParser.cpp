@@ -173,6 +173,10 @@ bool CommandParser::ExecuteArgs(InternedName token, int count, const char* const
     const auto found = m_tokenMap.find(token);
     if (found == m_tokenMap.end())
         return false;
+    // Argument vectors come from compiled data files: they reach registered handlers only, never the
+    // built-in commands (a data record must not be able to run "batch").
+    if (m_builtins && found->second.handler == m_builtins.get())
+        return false;
     std::vector<std::string> args;
     args.reserve(count > 0 ? static_cast<size_t>(count) : 0);
     for (int i = 0; i < count; ++i)

@@ -196,6 +196,10 @@ TEST_F(CommandParserTest, ExecuteArgsCallsTheHandlerDirectlyWithoutRestriction)
     const char* arguments[] = {"add_resource", "Soldier", "two words"};
     EXPECT_TRUE(parser.ExecuteArgs(InternedName("ADD_RESOURCE"), 3, arguments));
     EXPECT_FALSE(parser.ExecuteArgs(InternedName("add_nothing"), 1, arguments));
+    // The built-in commands are out of its reach: a data record cannot run a batch file.
+    files.Add("inner.lst", "add_resource FromBatch\n");
+    const char* batch[] = {"batch", "inner.lst"};
+    EXPECT_FALSE(parser.ExecuteArgs(InternedName("batch"), 2, batch));
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].id, 5);
     EXPECT_EQ(handler.calls[0].args, (Args{"add_resource", "Soldier", "two words"}));
