@@ -237,6 +237,10 @@ TEST_F(UserOptionsTest, SetoptionReadsEachKindOfValue)
     EXPECT_THAT(services.calls, ElementsAre("Open3DProvider(Broken,3dsounds)",
                                             "Open3DProvider(Miles Fast 2D Positional Audio,3dsounds)"));
     EXPECT_EQ(store->Current().soundProvider, "Broken");
+    services.calls.clear();
+    store->SetSoundProvider(std::string(101, 'p'));
+    EXPECT_THAT(services.calls, IsEmpty());
+    EXPECT_EQ(store->Current().soundProvider, "Broken");
 
     // Name plates hear of the display type only once the store is loaded.
     store->Load();
