@@ -146,12 +146,16 @@ int64_t ReliableChannel::SendPass()
         const int64_t sinceSent = entry.sent ? TransportElapsed(entry.lastSent, now) : 0;
         const bool due =
             !entry.sent || sinceSent >= entry.resendDelay || entry.lastSent < m_lastAckedFirstSent;
-        if (due && m_due.size() < kMostResendsPerPass) {
-            m_due.push_back(&entry);
+        if (due) {
+            // Entries past the list wait for the next pass, which comes at once.
+            if (m_due.size() < kMostResendsPerPass)
+                m_due.push_back(&entry);
+            else
+                candidate(0);
             continue;
         }
         outstanding += entry.length;
-        candidate(due ? 0 : entry.resendDelay - sinceSent);
+        candidate(entry.resendDelay - sinceSent);
     }
 
     const UdpManager* manager = m_connection.Manager();

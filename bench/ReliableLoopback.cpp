@@ -1,0 +1,184 @@
+// Reliable ordered 100-byte messages from a client to a server over loopback: our transport against ENet in
+// the same run, as messages per second and CPU time per message, with the ratio printed at the end.
+#include "udp/PeerEvents.h"
+#include "udp/TransportListener.h"
+#include "udp/UdpConnection.h"
+#include "udp/UdpManager.h"
+
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMessageBytes = 100;
+constexpr int kBatch = 2000; // messages per iteration
+constexpr int kStepLimit = 2'000'000;
+
+double CpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class Counting final : public PeerEvents, public TransportListener {
+public:
+    void DeliverPayload(UdpConnection*, const uint8_t* data, int length) override
+    {
+        ordered = ordered && length == kMessageBytes && data[1] == uint8_t(received);
+        ++received;
+    }
+    void OnPeerConnected(UdpConnection* connection) override
+    {
+        connection->AddRef();
+        connection->SetHandler(this);
+        peer = connection;
+    }
+    UdpConnection* peer = nullptr;
+    long received = 0;
+    bool ordered = true;
+};
+
+void Report(benchmark::State& state, long messages, double cpuSeconds)
+{
+    state.SetItemsProcessed(messages);
+    state.counters["msgs_per_s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
+    state.counters["cpu_ns_per_msg"] = messages ? cpuSeconds * 1e9 / double(messages) : 0;
+}
+
+void BM_TransportReliable(benchmark::State& state)
+{
+    Counting server;
+    UdpManager::Params params;
+    params.bindAddress = "127.0.0.1";
+    params.multiHoldMs = 0; // small packets leave at the next service, as ENet's do at each flush
+    params.socketReceiveBufferBytes = 256 * 1024; // ENet's own socket buffer sizes
+    params.socketSendBufferBytes = 256 * 1024;
+    UdpManager::Params serverParams = params;
+    serverParams.listener = &server;
+    auto* serverManager = new UdpManager(serverParams);
+    auto* clientManager = new UdpManager(params);
+    UdpConnection* client = clientManager->OpenConnection("127.0.0.1", serverManager->BoundPort(), 10000);
+    for (int i = 0; i < kStepLimit && client->Status() != LinkOpen; ++i) {
+        serverManager->Pump(1, true);
+        clientManager->Pump(1, true);
+    }
+    uint8_t message[kMessageBytes];
+    for (int i = 0; i < kMessageBytes; ++i)
+        message[i] = uint8_t(i + 1);
+    long sent = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            message[1] = uint8_t(sent++);
+            client->Send(SendReliable1, message, kMessageBytes);
+        }
+        for (int i = 0; i < kStepLimit && server.received < sent; ++i) {
+            clientManager->Pump(1, true);
+            serverManager->Pump(1, true);
+        }
+        cpu += CpuSeconds() - start;
+    }
+    if (!server.ordered || server.received != sent)
+        state.SkipWithError("messages lost or out of order");
+    Report(state, server.received, cpu);
+    client->Release();
+    if (server.peer)
+        server.peer->Release();
+    clientManager->Release();
+    serverManager->Release();
+}
+BENCHMARK(BM_TransportReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_EnetReliable(benchmark::State& state)
+{
+    enet_initialize();
+    ENetAddress address;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
+    enet_socket_get_address(server->socket, &address);
+    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetPeer* peer = enet_host_connect(client, &address, 1, 0);
+    ENetEvent event;
+    bool connected = false;
+    for (int i = 0; i < kStepLimit && !connected; ++i) {
+        while (enet_host_service(server, &event, 0) > 0) {
+        }
+        while (enet_host_service(client, &event, 0) > 0)
+            connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
+    }
+    uint8_t message[kMessageBytes];
+    for (int i = 0; i < kMessageBytes; ++i)
+        message[i] = uint8_t(i + 1);
+    long sent = 0, received = 0;
+    bool ordered = true;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            message[1] = uint8_t(sent++);
+            enet_peer_send(peer, 0, enet_packet_create(message, kMessageBytes, ENET_PACKET_FLAG_RELIABLE));
+        }
+        for (int i = 0; i < kStepLimit && received < sent; ++i) {
+            while (enet_host_service(client, &event, 0) > 0) {
+            }
+            while (enet_host_service(server, &event, 0) > 0) {
+                if (event.type != ENET_EVENT_TYPE_RECEIVE)
+                    continue;
+                ordered = ordered && event.packet->dataLength == size_t(kMessageBytes) &&
+                          event.packet->data[1] == uint8_t(received);
+                ++received;
+                enet_packet_destroy(event.packet);
+            }
+        }
+        cpu += CpuSeconds() - start;
+    }
+    if (!ordered || received != sent)
+        state.SkipWithError("messages lost or out of order");
+    Report(state, received, cpu);
+    enet_peer_reset(peer);
+    enet_host_destroy(client);
+    enet_host_destroy(server);
+    enet_deinitialize();
+}
+BENCHMARK(BM_EnetReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each run's counters, for the comparison at the end.
+class KeepingReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                results[run.benchmark_name()] = run.counters;
+    }
+    std::map<std::string, benchmark::UserCounters> results;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.results.find("BM_TransportReliable/real_time");
+    const auto enet = reporter.results.find("BM_EnetReliable/real_time");
+    if (ours != reporter.results.end() && enet != reporter.results.end()) {
+        const double rate = ours->second.at("msgs_per_s").value / enet->second.at("msgs_per_s").value;
+        const double cpu = ours->second.at("cpu_ns_per_msg").value / enet->second.at("cpu_ns_per_msg").value;
+        std::printf("transport / ENet: %.2fx the messages per second, %.2fx the CPU time per message\n", rate,
+                    cpu);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,305 @@
+// Reliable channels: fragments, acknowledgements, ordering, resend timing, reassembly limits, and whole
+// streams through simulated loss, duplication and delay, across the 16-bit wrap.
+#include "RawServerFixture.h"
+
+#include "testkit/CapturingLogSink.h"
+#include "udp/BigEndian.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using namespace udptest;
+
+namespace {
+
+Bytes Filled(size_t size, uint8_t seed)
+{
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(seed + i * 13 + (i >> 8));
+    return bytes;
+}
+
+Bytes Header(uint8_t kind, uint16_t sequence, std::initializer_list<uint8_t> extra = {})
+{
+    Bytes packet = {0, kind, uint8_t(sequence >> 8), uint8_t(sequence)};
+    packet.insert(packet.end(), extra);
+    return packet;
+}
+
+Bytes Joined(Bytes head, const Bytes& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+ReliableChannelStatus ChannelOf(const UdpConnection& connection, int mode = SendReliable1)
+{
+    ReliableChannelStatus status;
+    connection.ReadChannelStatus(mode, status);
+    return status;
+}
+
+} // namespace
+
+TEST_F(RawServer, LargePacketsTravelAsFragmentsAndExactFitsAsOnePacket)
+{
+    OpenAndConfirm(0, 464); // fragments of F = 464 - 4 = 460 bytes
+    const Bytes thousand = Filled(1000, 1), exact = Filled(460, 2);
+    connection->Send(SendReliable1, thousand.data(), 1000);
+    connection->Send(SendReliable1, exact.data(), 460);
+    Service();
+    tick.Advance(60);
+    Service();
+    const std::vector<Bytes> expected = {
+        Joined(Header(13, 0, {0, 0, 3, 0xE8}), Bytes(thousand.begin(), thousand.begin() + 456)),
+        Joined(Header(13, 1), Bytes(thousand.begin() + 456, thousand.begin() + 916)),
+        Joined(Header(13, 2), Bytes(thousand.begin() + 916, thousand.end())),
+        Joined(Header(9, 3), exact),
+    };
+    EXPECT_EQ(peer.Drain(), expected);
+    EXPECT_EQ(connection->PendingReliableBytes(), 1460u);
+
+    Deliver(Header(21, 3)); // acknowledge everything up to 3
+    EXPECT_EQ(connection->PendingReliableBytes(), 0u);
+
+    const Bytes tooLarge(ReliableChannel::kMaxReassembledBytes + 1, 'x');
+    EXPECT_FALSE(connection->Send(SendReliable1, tooLarge.data(), int(tooLarge.size())));
+}
+
+TEST_F(RawServer, ArrivalsAreAcknowledgedAndDeliveredInOrderOrAtOnce)
+{
+    for (bool outOfOrder : {false, true}) {
+        SCOPED_TRACE(outOfOrder ? "out of order" : "in order");
+        params.channelConfig[0].deliverOutOfOrder = outOfOrder;
+        events = RecordingEvents();
+        OpenAndConfirm(0);
+        std::vector<Bytes> acks;
+        for (auto [sequence, letter] :
+             std::vector<std::pair<uint16_t, uint8_t>>{{0, 'a'}, {2, 'c'}, {1, 'b'}, {1, 'b'}}) {
+            Deliver(Header(9, sequence, {letter}));
+            tick.Advance(60);
+            Service();
+            for (Bytes& ack : peer.Drain())
+                acks.push_back(ack);
+        }
+        EXPECT_EQ(acks, (std::vector<Bytes>{Header(21, 0), Header(17, 2), Header(21, 2), Header(21, 2)}));
+        const std::vector<Bytes> expected =
+            outOfOrder ? std::vector<Bytes>{{'a'}, {'c'}, {'b'}} : std::vector<Bytes>{{'a'}, {'b'}, {'c'}};
+        EXPECT_EQ(events.payloads, expected);
+        EXPECT_EQ(ChannelOf(*connection).duplicatesReceived, 1);
+        EXPECT_EQ(StatsOf(*connection).reliableDuplicates, 1);
+
+        // Beyond the receive window: ignored and not acknowledged.
+        Deliver(Header(9, 3 + 400, {'z'}));
+        tick.Advance(60);
+        Service();
+        EXPECT_TRUE(peer.Drain().empty());
+        connection->Release();
+        connection = nullptr;
+        client->Release();
+        client = nullptr;
+    }
+}
+
+TEST_F(RawServer, ResendsFollowTheRoundTripEstimate)
+{
+    OpenAndConfirm(0);
+    const Bytes packet = Filled(300, 3); // large enough to leave without waiting in the multi-packet buffer
+    connection->Send(SendReliable1, packet.data(), int(packet.size()));
+    std::vector<uint32_t> sentAt;
+    for (int step = 0; step < 600 && sentAt.size() < 3; ++step) {
+        Service();
+        for (size_t n = peer.Drain().size(); n > 0; --n)
+            sentAt.push_back(FakeTick::Now());
+        tick.Advance(5);
+    }
+    ASSERT_EQ(sentAt.size(), 3u);
+    // 200 + 800 * 125% = 1200 ms; after a time-out the estimate is 900 ms: 200 + 1125 = 1325 ms. The
+    // schedule adds its 5 ms to each.
+    EXPECT_EQ(sentAt[1] - sentAt[0], 1205u);
+    EXPECT_EQ(sentAt[2] - sentAt[1], 1330u);
+    ReliableChannelStatus status = ChannelOf(*connection);
+    EXPECT_EQ(status.resendsTimeout, 2);
+    EXPECT_EQ(status.roundTripMs, 1000);
+    EXPECT_EQ(status.oldestUnackedAgeMs, int32_t(FakeTick::Now() - sentAt[0]));
+
+    Deliver(Header(17, 0)); // acknowledged: a resent packet gives no round-trip sample
+    EXPECT_EQ(ChannelOf(*connection).roundTripMs, 1000);
+    Deliver(Header(21, 0)); // again: the peer is getting resends it did not need
+    EXPECT_EQ(ChannelOf(*connection).roundTripMs, 1400);
+    Deliver(Header(17, 7)); // never sent: ignored
+    EXPECT_EQ(ChannelOf(*connection).pendingBytes, 0);
+}
+
+TEST_F(RawServer, ReassemblyRefusesOversizedAndHeadlessFragments)
+{
+    OpenAndConfirm(0);
+    testkit::CapturingLogSink log;
+    Deliver(Header(13, 0, {0, 0x20, 0, 0, 'x'})); // announces 2 MiB
+    Deliver(Header(13, 1, {0, 0}));               // too short to announce anything
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_TRUE(log.Contains("dropped a fragment"));
+    Deliver(Header(13, 2, {0, 0, 0, 8, 'a', 'b', 'c'}));
+    ReliableChannelStatus status = ChannelOf(*connection);
+    EXPECT_EQ(status.reassemblyTotal, 8);
+    EXPECT_EQ(status.reassemblyReceived, 3);
+    Deliver(Header(13, 3, {'d', 'e', 'f', 'g', 'h', 'i', 'j'})); // only the 5 missing bytes count
+    EXPECT_EQ(events.payloads, (std::vector<Bytes>{{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}}));
+    EXPECT_EQ(ChannelOf(*connection).reassemblyTotal, 0);
+}
+
+namespace {
+
+// Sends a stream from client to server through both managers' simulation aids, moving the fake clock on in
+// small steps, until everything has arrived or the step budget is spent.
+struct LossyRun {
+    explicit LossyRun(uint32_t seed, bool outOfOrder)
+    {
+        auto random = std::make_shared<std::mt19937>(seed);
+        UdpManager::Params params = LoopbackParams();
+        params.simOutLossPercent = 20;
+        params.simInLossPercent = 20;
+        params.simOutDuplicatePercent = 20;
+        params.simRandom = [random] { return int((*random)() % 100); };
+        params.channelConfig[1].deliverOutOfOrder = outOfOrder;
+        UdpManager::Params delayed = params;
+        delayed.simOutBytesPerSecond = 400'000; // the server's answers wait in the delay queue
+        pair = std::make_unique<ManagerPair>(delayed, params);
+    }
+    void Connect()
+    {
+        // The handshake itself may lose datagrams; the connect request repeats every second.
+        pair->connection = pair->client->OpenConnection("127.0.0.1", pair->server->BoundPort(), 60000);
+        pair->connection->SetHandler(&pair->clientEvents);
+        Run([&] { return pair->ServerSide() && pair->connection->Status() == LinkOpen; }, 2000);
+    }
+    template <typename Done> bool Run(Done done, int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
+            for (int k = 0; k < 4; ++k) {
+                pair->client->Pump(1, true);
+                pair->server->Pump(1, true);
+            }
+            if (done())
+                return true;
+            tick.Advance(10);
+            if (UdpConnection* c = pair->connection; c && c->Status() == LinkOpen) {
+                for (int mode = SendReliable1; mode <= SendReliable2; ++mode) {
+                    ReliableChannelStatus status = ChannelOf(*c, mode);
+                    if (status.congestionWindow > 0) {
+                        EXPECT_GE(status.congestionWindow, c->PayloadLimit() - 4) << "never below a fragment";
+                        EXPECT_GE(status.thresholdWindow, c->PayloadLimit() - 4);
+                    }
+                }
+            }
+        }
+        return done();
+    }
+
+    FakeTick tick{1000};
+    std::unique_ptr<ManagerPair> pair;
+};
+
+} // namespace
+
+TEST(ReliableStream, EveryMessageArrivesInOrderThroughLossDuplicationAndDelay)
+{
+    LossyRun run(7, false);
+    run.Connect();
+    ASSERT_EQ(run.pair->connection->Status(), LinkOpen);
+    std::vector<Bytes> sent;
+    std::mt19937 sizes(11);
+    for (int i = 0; i < 400; ++i)
+        sent.push_back(Filled(1 + sizes() % (i % 50 == 0 ? 20000 : 600), uint8_t(i)));
+    for (const Bytes& message : sent)
+        ASSERT_TRUE(run.pair->connection->Send(SendReliable1, message.data(), int(message.size())));
+    const std::vector<Bytes>& got = run.pair->serverEvents.payloads;
+    EXPECT_TRUE(run.Run([&] { return got.size() >= sent.size(); }, 60000));
+    EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
+    UdpManager::Stats stats;
+    run.pair->server->ReadStats(stats);
+    EXPECT_GT(stats.reliableDuplicates, 0);
+    ReliableChannelStatus status = ChannelOf(*run.pair->connection);
+    EXPECT_GT(status.resendsInferredLoss + status.resendsTimeout, 0);
+}
+
+TEST(ReliableStream, TheLargestReassembledPacketArrivesWhole)
+{
+    FakeTick tick;
+    ManagerPair pair;
+    UdpConnection* client = pair.Connect();
+    const Bytes largest = Filled(ReliableChannel::kMaxReassembledBytes, 0x5A);
+    ASSERT_TRUE(client->Send(SendReliable3, largest.data(), int(largest.size())));
+    for (int step = 0; step < 5000 && pair.serverEvents.payloads.empty(); ++step) {
+        pair.client->Pump(1, true);
+        pair.server->Pump(1, true);
+        tick.Advance(10);
+    }
+    ASSERT_EQ(pair.serverEvents.payloads.size(), 1u);
+    EXPECT_TRUE(pair.serverEvents.payloads[0] == largest);
+}
+
+TEST(ReliableStream, OutOfOrderChannelsDeliverEachWholePacketOnce)
+{
+    LossyRun run(3, true);
+    run.Connect();
+    ASSERT_EQ(run.pair->connection->Status(), LinkOpen);
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 600; ++i) {
+        Bytes message = Filled(20 + i % 700, uint8_t(i));
+        message[0] = 0x7F; // never beginning with 0, and distinct by the next two bytes
+        PutU16BE(message.data() + 1, uint16_t(i));
+        sent.push_back(message);
+        ASSERT_TRUE(run.pair->connection->Send(SendReliable2, message.data(), int(message.size())));
+    }
+    std::vector<Bytes>& got = run.pair->serverEvents.payloads;
+    EXPECT_TRUE(run.Run([&] { return got.size() >= sent.size(); }, 60000));
+    EXPECT_FALSE(got == sent) << "some arrive ahead of their turn";
+    std::sort(got.begin(), got.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
+}
+
+TEST(ReliableStream, SequenceNumbersWrapWithoutDisturbingDelivery)
+{
+    FakeTick tick;
+    UdpManager::Params params = LoopbackParams();
+    params.channelConfig[0].windowPackets = 2000;
+    params.channelConfig[0].receiveWindowPackets = 2000;
+    params.poolMaxPackets = 5000;
+    ManagerPair pair(params, params);
+    UdpConnection* client = pair.Connect();
+    ASSERT_EQ(client->Status(), LinkOpen);
+    constexpr uint32_t kCount = 70000; // past 65536 on the wire
+    uint32_t nextToSend = 0;
+    uint32_t nextExpected = 0;
+    bool inOrder = true;
+    struct Checker final : PeerEvents {
+        uint32_t* expected;
+        bool* inOrder;
+        void DeliverPayload(UdpConnection*, const uint8_t* data, int length) override
+        {
+            *inOrder = *inOrder && length == 4 && (GetU32BE(data) & 0xFFFFFF) == *expected;
+            ++*expected;
+        }
+    } checker;
+    checker.expected = &nextExpected;
+    checker.inOrder = &inOrder;
+    pair.ServerSide()->SetHandler(&checker);
+    for (int step = 0; step < 20000 && nextExpected < kCount; ++step) {
+        // Keep a few thousand queued at a time, as a busy sender would.
+        for (; nextToSend < kCount && nextToSend < nextExpected + 4000; ++nextToSend) {
+            uint8_t message[4];
+            PutU32BE(message, (1u << 24) | nextToSend); // a leading 1 byte: no escape needed
+            client->Send(SendReliable1, message, 4);
+        }
+        pair.client->Pump(1, true);
+        pair.server->Pump(1, true);
+        tick.Advance(20);
+    }
+    EXPECT_EQ(nextExpected, kCount);
+    EXPECT_TRUE(inOrder);
+}
