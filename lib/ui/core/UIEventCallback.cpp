@@ -2,6 +2,7 @@
 #include "ui/core/UIEventCallback.h"
 
 #include "ui/core/UIManager.h"
+#include "ui/core/UIPage.h"
 #include "ui/core/UIWidget.h"
 
 namespace {

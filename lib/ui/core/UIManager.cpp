@@ -9,7 +9,7 @@
 #include "ui/core/UILocalizedStringFactory.h"
 #include "ui/core/UIScriptEngine.h"
 #include "ui/core/UISoundCanvas.h"
-#include "ui/core/UIWidget.h"
+#include "ui/core/UIPage.h"
 
 #include <algorithm>
 #include <string>
@@ -57,7 +57,7 @@ UIManager::~UIManager()
     }
 }
 
-void UIManager::SetRootPage(UIWidget* page)
+void UIManager::SetRootPage(UIPage* page)
 {
     UIWidget* previous = m_rootPage;
     if (page != nullptr)

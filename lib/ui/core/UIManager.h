@@ -20,6 +20,7 @@ class UIEffector;
 class UILocalizedStringFactory;
 class UIScriptEngine;
 class UISoundCanvas;
+class UIPage;
 class UIWidget;
 
 class UIManager {
@@ -52,8 +53,8 @@ public:
     const UIPackRuleTable& GetPackRules() const { return m_packRules; }
 
     // The displayed tree: the new page is attached and the previous one detached (null clears it).
-    void SetRootPage(UIWidget* page);
-    UIWidget* GetRootPage() const { return m_rootPage; }
+    void SetRootPage(UIPage* page);
+    UIPage* GetRootPage() const { return m_rootPage; }
 
     // Starts an effector on a target: both are attached and the pair is appended (duplicates allowed). It is
     // stepped from the next tick on.
@@ -110,7 +111,7 @@ private:
     void StopEffectorAt(size_t index);
 
     bool m_destroying = false;
-    UIWidget* m_rootPage = nullptr;
+    UIPage* m_rootPage = nullptr;
     TimeSource m_timeSource;
     std::set<UIClock*> m_clocks;
     UIPackRuleTable m_packRules;

@@ -6,6 +6,7 @@
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/TestWidgets.h"
 #include "ui/core/UIManager.h"
+#include "ui/core/UIPage.h"
 #include "ui/core/UINamespace.h"
 
 #include <gtest/gtest.h>
@@ -260,8 +261,8 @@ TEST_F(UIWidgetEvents, PropertyChangesAndMessagesReachEveryCallback)
 TEST(UIEventCallback, DestroyedCallbackLeavesEveryWidgetOfTheDisplayedTree)
 {
     testkit::FreshUIManager fresh;
-    auto* root = new testkit::TestContainer;
-    auto* page = new testkit::TestContainer;
+    auto* root = new UIPage;
+    auto* page = new UIPage;
     auto* deep = new TestWidget;
     root->AddChild(page);
     page->AddChild(deep);
