@@ -71,14 +71,43 @@ public:
     UIBaseObject* NewInstance() const override { return new FakeWidgetStyle; }
 };
 
+// Every text gets the same size; drawings are recorded with the canvas origin and the text (empty for the
+// template tooltip).
 class FakeTooltipStyle : public UITooltipStyle {
 public:
+    struct Drawn {
+        UIPoint origin;
+        UIString text;
+    };
+
     UIBaseObject* NewInstance() const override { return new FakeTooltipStyle; }
+    UIPoint GetTextSize(const UIString&) const override { return textSize; }
+    void RenderTextTooltip(UICanvas& canvas, const UIString& text, int32_t) const override
+    {
+        drawn.push_back({{canvas.GetState().originX, canvas.GetState().originY}, text});
+    }
+    UIPoint GetTemplateSize() const override { return templateSize; }
+    void RenderTemplateTooltip(UICanvas& canvas, int32_t) const override
+    {
+        drawn.push_back({{canvas.GetState().originX, canvas.GetState().originY}, {}});
+    }
+
+    UIPoint textSize{40, 20};
+    UIPoint templateSize{0, 0};
+    mutable std::vector<Drawn> drawn;
 };
 
+// Records where it is drawn.
 class FakeCursor : public UICursor {
 public:
     UIBaseObject* NewInstance() const override { return new FakeCursor; }
+    UIPoint GetHotSpot() const override { return hotSpot; }
+    UIPoint GetSize() override { return size; }
+    void Render(UICanvas&, const UIPoint& point) override { drawnAt.push_back(point); }
+
+    UIPoint hotSpot{0, 0};
+    UIPoint size{16, 16};
+    std::vector<UIPoint> drawnAt;
 };
 
 class FakeCursorSet : public UICursorSet {
