@@ -3,7 +3,7 @@
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/Matrix.h"
 #include "vlclient/shell/EulerAngles16.h"
-#include "vlclient/shell/SinCosTables.h"
+#include "utils/SinCosTables.h"
 
 #include <benchmark/benchmark.h>
 

@@ -62,6 +62,21 @@ public:
     // 32-bit IEEE float from its little-endian bytes.
     void WriteFloat(float value);
     float ReadFloat();
+    // x, y and z as three exact floats: 96 bits.
+    void WriteFloatVector(const MessageVector& v)
+    {
+        WriteFloat(v.x);
+        WriteFloat(v.y);
+        WriteFloat(v.z);
+    }
+    MessageVector ReadFloatVector()
+    {
+        MessageVector v;
+        v.x = ReadFloat();
+        v.y = ReadFloat();
+        v.z = ReadFloat();
+        return v;
+    }
 
     // A float quantised to `bits` bits over [min, max]: q = floor((v - min) * 2^bits / (max - min) + 0.5),
     // clamped to [0, 2^bits - 1]; read back as min + (max - min) * q / 2^bits. The code is 0 when max = min.
@@ -85,6 +100,20 @@ public:
     // bits (1 to 14); read back shifted left by the same amount, without sign extension.
     void WriteAngle(int32_t angle, unsigned bits);
     int32_t ReadAngle(unsigned bits);
+
+    // The three angles of an orientation in the order held, each as WriteAngle / ReadAngle.
+    void WriteAngles(const MessageAngles& angles, unsigned bits)
+    {
+        for (int32_t angle : angles)
+            WriteAngle(angle, bits);
+    }
+    MessageAngles ReadAngles(unsigned bits)
+    {
+        MessageAngles angles{};
+        for (int32_t& angle : angles)
+            angle = ReadAngle(bits);
+        return angles;
+    }
 
     // 14 - bits, except 8-bit angles, which are shifted by 7 (one step is 1/128 of a turn).
     static unsigned AngleShift(unsigned bits);

@@ -5,7 +5,11 @@
 #include "messages/AttachmentMessages.h"
 #include "messages/AttributeMessages.h"
 #include "messages/CharacterMessages.h"
+#include "messages/CombatReportMessages.h"
+#include "messages/DamageReportMessages.h"
 #include "messages/DeployObjectMessage.h"
+#include "messages/DropPodMessages.h"
+#include "messages/EnvironmentMessages.h"
 #include "messages/HitMessages.h"
 #include "messages/IntegrityBlockMessage.h"
 #include "messages/InventoryMessages.h"
@@ -14,7 +18,9 @@
 #include "messages/MountMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/SpawnMessages.h"
 #include "messages/WeaponMessages.h"
+#include "messages/WorldStateMessages.h"
 
 std::unique_ptr<GameMessage> CreateMessage(int type)
 {
@@ -51,7 +57,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 18: ChatMessage
     // case 19: CharacterNoRecordMessage
     // case 20: CharacterInfoMessage
-    // case 22: BindPlayerMessage
+    case 22:
+        return std::make_unique<BindPlayerMessage>();
     case 23:
         return std::make_unique<ObjectCreateMessage>();
     case 24:
@@ -74,7 +81,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ActionCancelMessage>();
     case 34:
         return std::make_unique<ActionCancelAcknowledgeMessage>();
-    // case 35: SetEmpireMessage
+    case 35:
+        return std::make_unique<SetEmpireMessage>();
     // case 36: EmoteMessage
     case 37:
         return std::make_unique<UnuseItemMessage>();
@@ -110,11 +118,14 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<InventoryStateMessage>();
     case 55:
         return std::make_unique<ChangeFireStateMessage>();
-    // case 57: AirVehicleImpactMessage
-    // case 58: GroundVehicleImpactMessage
+    case 57:
+        return std::make_unique<AirVehicleImpactMessage>();
+    case 58:
+        return std::make_unique<GroundVehicleImpactMessage>();
     // case 59: QuantityUpdateMessage
     // case 60: ArmorChangedMessage
-    // case 61: ProjectileStateMessage
+    case 61:
+        return std::make_unique<ProjectileStateMessage>();
     case 62:
         return std::make_unique<MountVehicleCargoMessage>();
     case 63:
@@ -130,21 +141,30 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ChangeFireModeMessage>();
     case 69:
         return std::make_unique<ChangeAmmoTypeMessage>();
-    // case 70: TimeOfDayMessage
-    // case 72: SpawnRequestMessage
-    // case 73: DeployRequestMessage
+    case 70:
+        return std::make_unique<TimeOfDayMessage>();
+    case 72:
+        return std::make_unique<SpawnRequestMessage>();
+    case 73:
+        return std::make_unique<DeployRequestMessage>();
     // case 75: RepairMessage
-    // case 76: VehicleOverrideMessage
-    // case 77: LashMessage
-    // case 78: TargetingInfoMessage
-    // case 79: TriggerEffectMessage
+    case 76:
+        return std::make_unique<VehicleOverrideMessage>();
+    case 77:
+        return std::make_unique<LashMessage>();
+    case 78:
+        return std::make_unique<TargetingInfoMessage>();
+    case 79:
+        return std::make_unique<TriggerEffectMessage>();
     case 80:
         return std::make_unique<StealthMessage>();
     case 81:
         return std::make_unique<WeaponDryFireMessage>();
-    // case 82: DropPodLaunchMessage
+    case 82:
+        return std::make_unique<DropPodLaunchMessage>();
     // case 83: HackObjectMessage
-    // case 84: DropPodLaunchResponseMessage
+    case 84:
+        return std::make_unique<DropPodLaunchResponseMessage>();
     case 85:
         return std::make_unique<GenericObjectActionMessage>();
     // case 86: AvatarVehicleTimerMessage
@@ -152,12 +172,15 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<AvatarImplantActionMessage>();
     case 89:
         return std::make_unique<DelayedPathMountMessage>();
-    // case 90: OrbitalShuttleTimeMessage
-    // case 91: AIDamageMessage
+    case 90:
+        return std::make_unique<OrbitalShuttleTimeMessage>();
+    case 91:
+        return std::make_unique<AIDamageMessage>();
     case 92:
         return std::make_unique<DeployObjectMessage>();
     // case 93: InventoryFavoritesMessage
-    // case 94: ObjectDetectedMessage
+    case 94:
+        return std::make_unique<ObjectDetectedMessage>();
     case 95:
         return std::make_unique<InventoryFavoritesRequestMessage>();
     // case 96: InventoryFavoritesResponseMessage
@@ -170,33 +193,42 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 102: AvatarSearchResponseMessage
     case 103:
         return std::make_unique<WeaponJammedMessage>();
-    // case 104: LinkDeadAwarenessMessage
-    // case 105: DropPodFreeFallingMessage
-    // case 106: AvatarFirstTimeEventMessage
-    // case 107: AggravatedDamageMessage
-    // case 108: TriggerSoundMessage
+    case 104:
+        return std::make_unique<LinkDeadAwarenessMessage>();
+    case 105:
+        return std::make_unique<DropPodFreeFallingMessage>();
+    case 106:
+        return std::make_unique<AvatarFirstTimeEventMessage>();
+    case 107:
+        return std::make_unique<AggravatedDamageMessage>();
+    case 108:
+        return std::make_unique<TriggerSoundMessage>();
     case 109:
         return std::make_unique<LootItemMessage>();
-    // case 110: VehicleSubStateMessage
+    case 110:
+        return std::make_unique<VehicleSubStateMessage>();
     // case 111: SquadMembershipRequestMessage
     // case 112: SquadMembershipResponseMessage
     // case 113: SquadMemberEventMessage
     // case 114: FriendsRequestMessage
     // case 115: FriendsResponseMessage
-    // case 116: TriggerEnvironmentalDamageMessage
+    case 116:
+        return std::make_unique<TriggerEnvironmentalDamageMessage>();
     // case 117: TrainingZoneMessage
     // case 118: DeployableObjInfoMessage
     // case 119: SquadStateMessage
     // case 120: OxygenStateMessage
     // case 121: TradeMessage
-    // case 123: DamageFeedbackMessage
+    case 123:
+        return std::make_unique<DamageFeedbackMessage>();
     case 124:
         return std::make_unique<DismountBuildingMessage>();
     case 125:
         return std::make_unique<MountBuildingMessage>();
     // case 127: AvatarStatisticsMessage
     // case 128: GenericObjectAction2Message
-    // case 129: DestroyDisplayMessage
+    case 129:
+        return std::make_unique<DestroyDisplayMessage>();
     case 130:
         return std::make_unique<TriggerBotActionMessage>();
     // case 131: SquadWaypointRequestMessage
@@ -218,25 +250,29 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 145: OutfitMemberUpdateMessage
     case 146:
         return std::make_unique<SetStringAttributeMessage>();
-    // case 147: MedicalTerminalUseMessage
+    case 147:
+        return std::make_unique<MedicalTerminalUseMessage>();
     case 148:
         return std::make_unique<IntegrityBlockMessage>(type);
     case 149:
         return std::make_unique<IntegrityBlockMessage>(type);
-    // case 150: WeatherMessage
+    case 150:
+        return std::make_unique<WeatherMessage>();
     case 151:
         return std::make_unique<IntegrityBlockMessage>(type);
     case 152:
         return std::make_unique<IntegrityBlockMessage>(type);
     // case 153: OutfitListEventMessage
-    // case 154: EmpireIncentivesMessage
+    case 154:
+        return std::make_unique<EmpireIncentivesMessage>();
     // case 155: VehicleOnInvalidTerrainMessage
     // case 156: NSyncMessage
     // case 157: DebugDrawMessage
     // case 158: SoulmarkMessage
     // case 159: UplinkPositionEventMessage
     // case 160: HotspotUpdateMessage
-    // case 161: BuildingInfoUpdateMessage
+    case 161:
+        return std::make_unique<BuildingInfoUpdateMessage>();
     case 162:
         return std::make_unique<ProjectileLaunchMessage>();
     // case 163: UplinkRequestMessage
@@ -245,10 +281,12 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 166: DamageWithPositionMessage
     case 167:
         return std::make_unique<GenericActionMessage>();
-    // case 168: ContinentalLockUpdateMessage
+    case 168:
+        return std::make_unique<ContinentalLockUpdateMessage>();
     case 169:
         return std::make_unique<AvatarGrenadeStateMessage>();
-    // case 172: ReleaseAvatarRequestMessage
+    case 172:
+        return std::make_unique<ReleaseAvatarRequestMessage>();
     // case 173: AvatarDeadStateMessage
     // case 174: CSAssistMessage
     // case 175: VoiceHostRequestMessage

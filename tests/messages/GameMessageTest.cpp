@@ -131,8 +131,8 @@ TEST(GameMessage, EveryClassFollowsTheFrame)
 
         std::vector<uint8_t> zeros(600, 0);
         zeros[0] = static_cast<uint8_t>(type);
-        // A hit is valid only when it names a target.
-        EXPECT_EQ(message->UnpackFrom(zeros.data(), zeros.size()), type != PPT_HIT);
+        // A hit is valid only when it names a target, a lash only when it names a source and a target.
+        EXPECT_EQ(message->UnpackFrom(zeros.data(), zeros.size()), type != PPT_HIT && type != PPT_LASH);
         EXPECT_EQ(message->GetType(), type);
 
         std::unique_ptr<GameMessage> wrong = CreateMessage(type);
@@ -153,6 +153,11 @@ TEST(GameMessage, EveryClassFollowsTheFrame)
         std::string text;
         fresh->Dump(text);
         EXPECT_TRUE(fresh->IsPacked());
+        // The projectile state's dump shows nothing at all.
+        if (type == PPT_PROJECTILESTATE) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
         // Some classes indent their header: it need only be on the first line.
         EXPECT_LT(text.find("Message type:"), text.find('\n'));
     }

@@ -2,7 +2,7 @@
 #include "vlclient/shell/EulerAngles16.h"
 
 #include "game_engine/core/EulerAngles.h"
-#include "vlclient/shell/SinCosTables.h"
+#include "utils/SinCosTables.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Tests of the application's angle tables and rotation helpers.
 #include "vlclient/shell/EulerAngles16.h"
-#include "vlclient/shell/SinCosTables.h"
+#include "utils/SinCosTables.h"
 
 #include "game_engine/core/EngineSinTable.h"
 

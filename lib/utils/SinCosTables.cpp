@@ -1,5 +1,5 @@
 // Filling of the application's angle tables.
-#include "vlclient/shell/SinCosTables.h"
+#include "utils/SinCosTables.h"
 
 #include <cmath>
 
