@@ -4,7 +4,9 @@
 #include "messages/ActionMessages.h"
 #include "messages/AttachmentMessages.h"
 #include "messages/AttributeMessages.h"
+#include "messages/AvatarStateMessages.h"
 #include "messages/CharacterMessages.h"
+#include "messages/CharacterStatusMessages.h"
 #include "messages/CombatReportMessages.h"
 #include "messages/DamageReportMessages.h"
 #include "messages/DeployObjectMessage.h"
@@ -17,8 +19,10 @@
 #include "messages/LoginMessages.h"
 #include "messages/MountMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
+#include "messages/ObjectProgressMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "messages/SpawnMessages.h"
+#include "messages/TerminalMessages.h"
 #include "messages/WeaponMessages.h"
 #include "messages/WorldStateMessages.h"
 
@@ -41,7 +45,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<HitMessage>();
     case 10:
         return std::make_unique<HitNoticeMessage>();
-    // case 11: DamageMessage
+    case 11:
+        return std::make_unique<DamageMessage>();
     case 12:
         return std::make_unique<DestroyMessage>();
     case 13:
@@ -55,8 +60,10 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     case 17:
         return std::make_unique<MoveItemMessage>();
     // case 18: ChatMessage
-    // case 19: CharacterNoRecordMessage
-    // case 20: CharacterInfoMessage
+    case 19:
+        return std::make_unique<CharacterNoRecordMessage>();
+    case 20:
+        return std::make_unique<CharacterInfoMessage>();
     case 22:
         return std::make_unique<BindPlayerMessage>();
     case 23:
@@ -122,8 +129,10 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<AirVehicleImpactMessage>();
     case 58:
         return std::make_unique<GroundVehicleImpactMessage>();
-    // case 59: QuantityUpdateMessage
-    // case 60: ArmorChangedMessage
+    case 59:
+        return std::make_unique<QuantityUpdateMessage>();
+    case 60:
+        return std::make_unique<ArmorChangedMessage>();
     case 61:
         return std::make_unique<ProjectileStateMessage>();
     case 62:
@@ -136,7 +145,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<BeginZoningMessage>();
     case 66:
         return std::make_unique<ItemTransactionMessage>();
-    // case 67: ItemTransactionResponseMessage
+    case 67:
+        return std::make_unique<ItemTransactionResponseMessage>();
     case 68:
         return std::make_unique<ChangeFireModeMessage>();
     case 69:
@@ -147,7 +157,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<SpawnRequestMessage>();
     case 73:
         return std::make_unique<DeployRequestMessage>();
-    // case 75: RepairMessage
+    case 75:
+        return std::make_unique<RepairMessage>();
     case 76:
         return std::make_unique<VehicleOverrideMessage>();
     case 77:
@@ -162,12 +173,14 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<WeaponDryFireMessage>();
     case 82:
         return std::make_unique<DropPodLaunchMessage>();
-    // case 83: HackObjectMessage
+    case 83:
+        return std::make_unique<HackObjectMessage>();
     case 84:
         return std::make_unique<DropPodLaunchResponseMessage>();
     case 85:
         return std::make_unique<GenericObjectActionMessage>();
-    // case 86: AvatarVehicleTimerMessage
+    case 86:
+        return std::make_unique<AvatarVehicleTimerMessage>();
     case 87:
         return std::make_unique<AvatarImplantActionMessage>();
     case 89:
@@ -178,12 +191,14 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<AIDamageMessage>();
     case 92:
         return std::make_unique<DeployObjectMessage>();
-    // case 93: InventoryFavoritesMessage
+    case 93:
+        return std::make_unique<InventoryFavoritesMessage>();
     case 94:
         return std::make_unique<ObjectDetectedMessage>();
     case 95:
         return std::make_unique<InventoryFavoritesRequestMessage>();
-    // case 96: InventoryFavoritesResponseMessage
+    case 96:
+        return std::make_unique<InventoryFavoritesResponseMessage>();
     case 97:
         return std::make_unique<SplashHitMessage>();
     // case 98: SetChatFilterMessage
@@ -214,10 +229,12 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 115: FriendsResponseMessage
     case 116:
         return std::make_unique<TriggerEnvironmentalDamageMessage>();
-    // case 117: TrainingZoneMessage
+    case 117:
+        return std::make_unique<TrainingZoneMessage>();
     // case 118: DeployableObjInfoMessage
     // case 119: SquadStateMessage
-    // case 120: OxygenStateMessage
+    case 120:
+        return std::make_unique<OxygenStateMessage>();
     // case 121: TradeMessage
     case 123:
         return std::make_unique<DamageFeedbackMessage>();
@@ -225,8 +242,10 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<DismountBuildingMessage>();
     case 125:
         return std::make_unique<MountBuildingMessage>();
-    // case 127: AvatarStatisticsMessage
-    // case 128: GenericObjectAction2Message
+    case 127:
+        return std::make_unique<AvatarStatisticsMessage>();
+    case 128:
+        return std::make_unique<GenericObjectAction2Message>();
     case 129:
         return std::make_unique<DestroyDisplayMessage>();
     case 130:
@@ -235,12 +254,15 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 132: SquadWaypointEventMessage
     case 133:
         return std::make_unique<OffshoreVehicleMessage>();
-    // case 134: ObjectDeployedMessage
-    // case 135: ObjectDeployedCountMessage
+    case 134:
+        return std::make_unique<ObjectDeployedMessage>();
+    case 135:
+        return std::make_unique<ObjectDeployedCountMessage>();
     case 136:
         return std::make_unique<WeaponDelayFireMessage>();
     // case 137: BugReportMessage
-    // case 138: PlayerStasisMessage
+    case 138:
+        return std::make_unique<PlayerStasisMessage>();
     // case 139: AddInventoryRequestMessage
     // case 140: OutfitMembershipRequestMessage
     // case 141: OutfitMembershipResponseMessage
@@ -265,7 +287,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 153: OutfitListEventMessage
     case 154:
         return std::make_unique<EmpireIncentivesMessage>();
-    // case 155: VehicleOnInvalidTerrainMessage
+    case 155:
+        return std::make_unique<VehicleOnInvalidTerrainMessage>();
     // case 156: NSyncMessage
     // case 157: DebugDrawMessage
     // case 158: SoulmarkMessage
@@ -278,7 +301,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 163: UplinkRequestMessage
     // case 164: UplinkResponseMessage
     // case 165: WarpgateRequestMessage
-    // case 166: DamageWithPositionMessage
+    case 166:
+        return std::make_unique<DamageWithPositionMessage>();
     case 167:
         return std::make_unique<GenericActionMessage>();
     case 168:
@@ -287,7 +311,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<AvatarGrenadeStateMessage>();
     case 172:
         return std::make_unique<ReleaseAvatarRequestMessage>();
-    // case 173: AvatarDeadStateMessage
+    case 173:
+        return std::make_unique<AvatarDeadStateMessage>();
     // case 174: CSAssistMessage
     // case 175: VoiceHostRequestMessage
     // case 176: VoiceHostKillMessage
