@@ -17,10 +17,12 @@
 #include "messages/InventoryMessages.h"
 #include "messages/ItemUseMessages.h"
 #include "messages/LoginMessages.h"
+#include "messages/MapOverlayMessages.h"
 #include "messages/MountMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectProgressMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/ServiceMessages.h"
 #include "messages/SpawnMessages.h"
 #include "messages/TerminalMessages.h"
 #include "messages/WeaponMessages.h"
@@ -231,7 +233,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<TriggerEnvironmentalDamageMessage>();
     case 117:
         return std::make_unique<TrainingZoneMessage>();
-    // case 118: DeployableObjInfoMessage
+    case 118:
+        return std::make_unique<DeployableObjInfoMessage>();
     // case 119: SquadStateMessage
     case 120:
         return std::make_unique<OxygenStateMessage>();
@@ -263,7 +266,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 137: BugReportMessage
     case 138:
         return std::make_unique<PlayerStasisMessage>();
-    // case 139: AddInventoryRequestMessage
+    case 139:
+        return std::make_unique<AddInventoryRequestMessage>();
     // case 140: OutfitMembershipRequestMessage
     // case 141: OutfitMembershipResponseMessage
     // case 142: OutfitRequestMessage
@@ -289,17 +293,23 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<EmpireIncentivesMessage>();
     case 155:
         return std::make_unique<VehicleOnInvalidTerrainMessage>();
-    // case 156: NSyncMessage
-    // case 157: DebugDrawMessage
-    // case 158: SoulmarkMessage
-    // case 159: UplinkPositionEventMessage
-    // case 160: HotspotUpdateMessage
+    case 156:
+        return std::make_unique<NSyncMessage>();
+    case 157:
+        return std::make_unique<DebugDrawMessage>();
+    case 158:
+        return std::make_unique<SoulmarkMessage>();
+    case 159:
+        return std::make_unique<UplinkPositionEventMessage>();
+    case 160:
+        return std::make_unique<HotspotUpdateMessage>();
     case 161:
         return std::make_unique<BuildingInfoUpdateMessage>();
     case 162:
         return std::make_unique<ProjectileLaunchMessage>();
     // case 163: UplinkRequestMessage
-    // case 164: UplinkResponseMessage
+    case 164:
+        return std::make_unique<UplinkResponseMessage>();
     // case 165: WarpgateRequestMessage
     case 166:
         return std::make_unique<DamageWithPositionMessage>();
@@ -313,11 +323,15 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ReleaseAvatarRequestMessage>();
     case 173:
         return std::make_unique<AvatarDeadStateMessage>();
-    // case 174: CSAssistMessage
-    // case 175: VoiceHostRequestMessage
-    // case 176: VoiceHostKillMessage
+    case 174:
+        return std::make_unique<CSAssistMessage>();
+    case 175:
+        return std::make_unique<VoiceHostRequestMessage>();
+    case 176:
+        return std::make_unique<VoiceHostKillMessage>();
     // case 177: VoiceHostInfoMessage
-    // case 178: BattlePlanMessage
+    case 178:
+        return std::make_unique<BattlePlanMessage>();
     default:
         return nullptr;
     }
