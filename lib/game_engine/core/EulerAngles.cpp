@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -134,4 +135,53 @@ EulerAngles Eul_FromQuat(const Quaternion& q, int order)
     M.m[2][2] = static_cast<float>(1.0 - (xx + yy));
     M.m[3][3] = 1.0f;
     return Eul_FromHMatrix(M, order);
+}
+
+EulerAngles MakeEulerAngles(float first, float second, float third, int order)
+{
+    return {first, second, third, static_cast<float>(order)};
+}
+
+void EulerAnglesToMatrix(const EulerAngles& angles, HMatrix& out)
+{
+    const EulerOrderParts o = Unpack(static_cast<int>(angles.w));
+    double ti = angles.x, tj = angles.y, th = angles.z;
+    if (o.frame)
+        std::swap(ti, th);
+    if (o.parity) {
+        ti = -ti;
+        tj = -tj;
+        th = -th;
+    }
+    const double ci = std::cos(ti), cj = std::cos(tj), ch = std::cos(th);
+    const double si = std::sin(ti), sj = std::sin(tj), sh = std::sin(th);
+    const double cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
+    const int i = o.i, j = o.j, k = o.k;
+    double M[3][3];
+    if (o.repetition) {
+        M[i][i] = cj;
+        M[i][j] = sj * si;
+        M[i][k] = sj * ci;
+        M[j][i] = sj * sh;
+        M[j][j] = -cj * ss + cc;
+        M[j][k] = -cj * cs - sc;
+        M[k][i] = -sj * ch;
+        M[k][j] = cj * sc + cs;
+        M[k][k] = cj * cc - ss;
+    } else {
+        M[i][i] = cj * ch;
+        M[i][j] = sj * sc - cs;
+        M[i][k] = sj * cc + ss;
+        M[j][i] = cj * sh;
+        M[j][j] = sj * ss + cc;
+        M[j][k] = sj * cs - sc;
+        M[k][i] = -sj;
+        M[k][j] = cj * si;
+        M[k][k] = cj * ci;
+    }
+    out = {};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.m[r][c] = static_cast<float>(M[r][c]);
+    out.m[3][3] = 1.0f;
 }

@@ -30,3 +30,22 @@ Quaternion Eul_ToQuat(EulerAngles angles);
 EulerAngles Eul_FromHMatrix(const HMatrix& matrix, int order);
 // The quaternion need not be normalised; a zero quaternion gives zero angles.
 EulerAngles Eul_FromQuat(const Quaternion& q, int order);
+
+// Angles and an order code packed as one value.
+EulerAngles MakeEulerAngles(float first, float second, float third, int order);
+// The rotation as a column-form matrix: rows and column 3 are zero but for the 1 in the corner.
+void EulerAnglesToMatrix(const EulerAngles& angles, HMatrix& out);
+
+// The geometry library's names for the conversions above.
+inline Quaternion EulerAnglesToQuaternion(const EulerAngles& angles)
+{
+    return Eul_ToQuat(angles);
+}
+inline EulerAngles EulerAnglesFromMatrix(const HMatrix& matrix, int order)
+{
+    return Eul_FromHMatrix(matrix, order);
+}
+inline EulerAngles EulerAnglesFromQuaternion(const Quaternion& q, int order)
+{
+    return Eul_FromQuat(q, order);
+}

@@ -117,6 +117,11 @@ public:
         m_cursor = slot->next;
         return &slot->item;
     }
+    // The walk step under the name the spatial code uses.
+    T* NextInWalk()
+    {
+        return GetNext();
+    }
     // Starts a full walk at the newest record; GetNext then returns each record in use once per GetInUse()
     // calls.
     void BeginWalk()

@@ -41,6 +41,16 @@ struct Vector3d {
         return length > 0.0f ? Scaled(1.0f / length) : Vector3d{};
     }
 
+    // Scales the vector to unit length in place; a zero vector becomes (1, 1, 1), so callers that divide by
+    // its components never divide by zero.
+    Vector3d& NormalizeOrOnes()
+    {
+        const float length = Length();
+        if (length > 0.0f)
+            return *this = Scaled(1.0f / length);
+        return Set(1.0f, 1.0f, 1.0f);
+    }
+
     float DistanceSquared(const Vector3d& other) const
     {
         const float dx = x - other.x;
