@@ -24,8 +24,10 @@ Bytes Filled(size_t size, uint8_t seed)
 
 Bytes Header(uint8_t kind, uint16_t sequence, std::initializer_list<uint8_t> extra = {})
 {
-    Bytes packet = {0, kind, uint8_t(sequence >> 8), uint8_t(sequence)};
-    packet.insert(packet.end(), extra);
+    Bytes packet;
+    packet.reserve(4 + extra.size());
+    packet.assign({0, kind, uint8_t(sequence >> 8), uint8_t(sequence)});
+    packet.insert(packet.end(), extra.begin(), extra.end());
     return packet;
 }
 
