@@ -491,8 +491,6 @@ RecordingDevice::RecordingDevice(const PresentParams& params, const DeviceCaps& 
     : caps_(caps), params_(params)
 {
     programsRefused_ = caps_.vertexShaderVersion == 0 && caps_.pixelShaderVersion == 0;
-    for (int i = 0; i < 256; ++i)
-        gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<uint16_t>(i * 257);
     CreateImplicitSurfaces();
 }
 
@@ -628,6 +626,14 @@ GfxResult RecordingDevice::Fail(const std::string& call, GfxResult result)
     return result;
 }
 
+void RecordingDevice::NoteStateBlockCall(const std::string& call, GfxResult result)
+{
+    if (result == kGfxOk)
+        calls_.push_back(call);
+    else
+        Fail(call, result);
+}
+
 GfxResult RecordingDevice::TestCooperativeLevel()
 {
     calls_.push_back("TestCooperativeLevel()");
@@ -742,15 +748,6 @@ GfxResult RecordingDevice::SetRenderState(RenderStateId state, uint32_t value)
     return kGfxOk;
 }
 
-GfxResult RecordingDevice::GetRenderState(RenderStateId state, uint32_t& value) const
-{
-    const uint32_t s = static_cast<uint32_t>(state);
-    if (s >= kRenderStateCount)
-        return kGfxInvalidCall;
-    value = state_.renderStates[s];
-    return kGfxOk;
-}
-
 GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, StageStateId state, uint32_t value)
 {
     const uint32_t s = static_cast<uint32_t>(state);
@@ -762,15 +759,6 @@ GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, StageStateId sta
         recording_->stageStates[{stage, s}] = value;
     else
         state_.stageStates[stage][s] = value;
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::GetTextureStageState(uint32_t stage, StageStateId state, uint32_t& value) const
-{
-    const uint32_t s = static_cast<uint32_t>(state);
-    if (stage >= kMaxTextureStages || s >= kStageStateCount)
-        return kGfxInvalidCall;
-    value = state_.stageStates[stage][s];
     return kGfxOk;
 }
 
@@ -789,15 +777,6 @@ GfxResult RecordingDevice::SetTransform(TransformId which, const Matrix4& matrix
     return kGfxOk;
 }
 
-GfxResult RecordingDevice::GetTransform(TransformId which, Matrix4& matrix) const
-{
-    const Matrix4* slot = state_.Transform(which);
-    if (!slot)
-        return kGfxInvalidCall;
-    matrix = *slot;
-    return kGfxOk;
-}
-
 GfxResult RecordingDevice::SetViewport(const Viewport& v)
 {
     const std::string call =
@@ -809,12 +788,6 @@ GfxResult RecordingDevice::SetViewport(const Viewport& v)
         recording_->viewport = v;
     else
         state_.viewport = v;
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::GetViewport(Viewport& viewport) const
-{
-    viewport = state_.viewport;
     return kGfxOk;
 }
 
@@ -843,15 +816,6 @@ GfxResult RecordingDevice::SetLight(uint32_t index, const Light& l)
     return kGfxOk;
 }
 
-GfxResult RecordingDevice::GetLight(uint32_t index, Light& light) const
-{
-    auto it = state_.lights.find(index);
-    if (it == state_.lights.end())
-        return kGfxInvalidCall;
-    light = it->second.light;
-    return kGfxOk;
-}
-
 GfxResult RecordingDevice::LightEnable(uint32_t index, bool enable)
 {
     calls_.push_back(Text("LightEnable(%u, %d)", index, enable ? 1 : 0));
@@ -859,15 +823,6 @@ GfxResult RecordingDevice::LightEnable(uint32_t index, bool enable)
         recording_->lightEnables[index] = enable;
     else
         state_.lights[index].enabled = enable; // enabling a light never set gives the default light
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::GetLightEnable(uint32_t index, bool& enable) const
-{
-    auto it = state_.lights.find(index);
-    if (it == state_.lights.end())
-        return kGfxInvalidCall;
-    enable = it->second.enabled;
     return kGfxOk;
 }
 
@@ -880,62 +835,6 @@ GfxResult RecordingDevice::SetMaterial(const Material& m)
         recording_->material = m;
     else
         state_.material = m;
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::GetMaterial(Material& material) const
-{
-    material = state_.material;
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::BeginStateBlock()
-{
-    if (recording_)
-        return Fail("BeginStateBlock()", kGfxInvalidCall);
-    calls_.push_back("BeginStateBlock()");
-    recording_ = std::make_unique<StateBlockRecord>();
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::EndStateBlock(StateBlockHandle* out)
-{
-    if (!recording_ || !out)
-        return Fail("EndStateBlock()", kGfxInvalidCall);
-    const StateBlockHandle handle = nextBlock_++;
-    blocks_[handle] = std::move(recording_);
-    *out = handle;
-    calls_.push_back(Text("EndStateBlock() -> sb%u", handle));
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::ApplyStateBlock(StateBlockHandle block)
-{
-    auto it = blocks_.find(block);
-    if (it == blocks_.end() || recording_)
-        return Fail(Text("ApplyStateBlock(sb%u)", block), kGfxInvalidCall);
-    calls_.push_back(Text("ApplyStateBlock(sb%u)", block));
-    it->second->Apply(*this);
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::CaptureStateBlock(StateBlockHandle block)
-{
-    auto it = blocks_.find(block);
-    if (it == blocks_.end() || recording_)
-        return Fail(Text("CaptureStateBlock(sb%u)", block), kGfxInvalidCall);
-    calls_.push_back(Text("CaptureStateBlock(sb%u)", block));
-    it->second->Capture(*this);
-    return kGfxOk;
-}
-
-GfxResult RecordingDevice::DeleteStateBlock(StateBlockHandle block)
-{
-    auto it = blocks_.find(block);
-    if (it == blocks_.end())
-        return Fail(Text("DeleteStateBlock(sb%u)", block), kGfxInvalidCall);
-    calls_.push_back(Text("DeleteStateBlock(sb%u)", block));
-    blocks_.erase(it);
     return kGfxOk;
 }
 

@@ -2,8 +2,7 @@
 // be told to refuse capabilities, so that renderer code and its fallbacks can be tested without a GPU.
 #pragma once
 
-#include "platform/gfx/Device.h"
-#include "platform/gfx/DeviceState.h"
+#include "platform/gfx/StateKeepingDevice.h"
 
 #include <cstdint>
 #include <map>
@@ -35,7 +34,7 @@ class RecordingResource;
 // Misuse returns kGfxInvalidCall and is logged with "-> error": draws outside a scene, past the end of a
 // buffer, with an index outside the declared vertex range, from a locked buffer, or with a stride that
 // differs from the vertex format's; double locks and unlocks; resources of another device.
-class RecordingDevice : public Device {
+class RecordingDevice : public StateKeepingDevice {
 public:
     // Caps without shader versions make the device refuse programs (see RefusePrograms).
     explicit RecordingDevice(const PresentParams& params = PresentParams{},
@@ -75,7 +74,7 @@ public:
     bool CursorShown() const { return cursorShown_; }
     uint32_t PresentCount() const { return presents_; }
 
-    // Device.
+    // Device (the getters and state blocks come from StateKeepingDevice).
     const DeviceCaps& GetCaps() const override { return caps_; }
     GfxResult TestCooperativeLevel() override;
     GfxResult Reset(const PresentParams& params) override;
@@ -89,32 +88,17 @@ public:
     GfxResult Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
 
     GfxResult SetRenderState(RenderStateId state, uint32_t value) override;
-    GfxResult GetRenderState(RenderStateId state, uint32_t& value) const override;
     GfxResult SetTextureStageState(uint32_t stage, StageStateId state, uint32_t value) override;
-    GfxResult GetTextureStageState(uint32_t stage, StageStateId state, uint32_t& value) const override;
 
     GfxResult SetTransform(TransformId which, const Matrix4& matrix) override;
-    GfxResult GetTransform(TransformId which, Matrix4& matrix) const override;
     GfxResult SetViewport(const Viewport& viewport) override;
-    GfxResult GetViewport(Viewport& viewport) const override;
     GfxResult SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
-    void GetGammaRamp(GammaRamp& ramp) const override { ramp = gamma_; }
 
     GfxResult SetLight(uint32_t index, const Light& light) override;
-    GfxResult GetLight(uint32_t index, Light& light) const override;
     GfxResult LightEnable(uint32_t index, bool enable) override;
-    GfxResult GetLightEnable(uint32_t index, bool& enable) const override;
     GfxResult SetMaterial(const Material& material) override;
-    GfxResult GetMaterial(Material& material) const override;
-
-    GfxResult BeginStateBlock() override;
-    GfxResult EndStateBlock(StateBlockHandle* out) override;
-    GfxResult ApplyStateBlock(StateBlockHandle block) override;
-    GfxResult CaptureStateBlock(StateBlockHandle block) override;
-    GfxResult DeleteStateBlock(StateBlockHandle block) override;
 
     GfxResult SetVertexFormat(uint32_t fvf) override;
-    uint32_t GetVertexFormat() const override { return state_.fvf; }
     GfxResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
     GfxResult SetIndices(IndexBuffer* buffer, uint32_t baseVertex) override;
 
@@ -161,6 +145,9 @@ public:
     std::string NameOf(const GfxResource* resource) const;
     std::string Register(RecordingResource* resource, GfxResource* asResource, const char* prefix);
 
+protected:
+    void NoteStateBlockCall(const std::string& call, GfxResult result) override;
+
 private:
     template <class T> T* Find(const GfxResource* resource) const;
     GfxResult Fail(const std::string& call, GfxResult result);
@@ -172,8 +159,6 @@ private:
 
     DeviceCaps caps_;
     PresentParams params_;
-    DeviceState state_;
-    GammaRamp gamma_;
     std::vector<std::string> calls_;
     std::vector<DrawRecord> draws_;
     uint64_t primitives_ = 0;
@@ -199,10 +184,6 @@ private:
     GfxResource* backBuffer_ = nullptr;
     GfxResource* depthBuffer_ = nullptr;
     std::vector<uint8_t> frontBuffer_;
-
-    std::unique_ptr<StateBlockRecord> recording_;
-    std::map<StateBlockHandle, std::unique_ptr<StateBlockRecord>> blocks_;
-    StateBlockHandle nextBlock_ = 1;
 
     std::unordered_map<const GfxResource*, RecordingResource*> live_;
     std::map<std::pair<const GfxResource*, uint32_t>, std::vector<float>> uniforms_;

@@ -194,8 +194,6 @@ GLint GlDevice::ProgramEntry::Location(const std::string& name) const
 GlDevice::GlDevice(std::unique_ptr<GlContext> context, const PresentParams& params)
     : context_(std::move(context)), params_(params)
 {
-    for (int i = 0; i < 256; ++i)
-        gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<uint16_t>(i * 257);
     diagnostic_ = [](const std::string& line) { std::fprintf(stderr, "GlDevice: %s\n", line.c_str()); };
 }
 
@@ -754,15 +752,6 @@ GfxResult GlDevice::SetRenderState(RenderStateId state, uint32_t value)
     return kGfxOk;
 }
 
-GfxResult GlDevice::GetRenderState(RenderStateId state, uint32_t& value) const
-{
-    const uint32_t s = static_cast<uint32_t>(state);
-    if (s >= kRenderStateCount)
-        return kGfxInvalidCall;
-    value = state_.renderStates[s];
-    return kGfxOk;
-}
-
 GfxResult GlDevice::SetTextureStageState(uint32_t stage, StageStateId state, uint32_t value)
 {
     const uint32_t s = static_cast<uint32_t>(state);
@@ -796,15 +785,6 @@ GfxResult GlDevice::SetTextureStageState(uint32_t stage, StageStateId state, uin
     return kGfxOk;
 }
 
-GfxResult GlDevice::GetTextureStageState(uint32_t stage, StageStateId state, uint32_t& value) const
-{
-    const uint32_t s = static_cast<uint32_t>(state);
-    if (stage >= kMaxTextureStages || s >= kStageStateCount)
-        return kGfxInvalidCall;
-    value = state_.stageStates[stage][s];
-    return kGfxOk;
-}
-
 GfxResult GlDevice::SetTransform(TransformId which, const Matrix4& matrix)
 {
     Matrix4* slot = state_.Transform(which);
@@ -814,15 +794,6 @@ GfxResult GlDevice::SetTransform(TransformId which, const Matrix4& matrix)
         recording_->transforms[static_cast<uint32_t>(which)] = matrix;
     else
         *slot = matrix, ++uniformGeneration_;
-    return kGfxOk;
-}
-
-GfxResult GlDevice::GetTransform(TransformId which, Matrix4& matrix) const
-{
-    const Matrix4* slot = state_.Transform(which);
-    if (!slot)
-        return kGfxInvalidCall;
-    matrix = *slot;
     return kGfxOk;
 }
 
@@ -837,12 +808,6 @@ GfxResult GlDevice::SetViewport(const Viewport& v)
     state_.viewport = v;
     MakeCurrent();
     ApplyViewport();
-    return kGfxOk;
-}
-
-GfxResult GlDevice::GetViewport(Viewport& viewport) const
-{
-    viewport = state_.viewport;
     return kGfxOk;
 }
 
@@ -863,30 +828,12 @@ GfxResult GlDevice::SetLight(uint32_t index, const Light& light)
     return kGfxOk;
 }
 
-GfxResult GlDevice::GetLight(uint32_t index, Light& light) const
-{
-    auto it = state_.lights.find(index);
-    if (it == state_.lights.end())
-        return kGfxInvalidCall;
-    light = it->second.light;
-    return kGfxOk;
-}
-
 GfxResult GlDevice::LightEnable(uint32_t index, bool enable)
 {
     if (recording_)
         recording_->lightEnables[index] = enable;
     else
         state_.lights[index].enabled = enable, ++uniformGeneration_, keyDirty_ = true;
-    return kGfxOk;
-}
-
-GfxResult GlDevice::GetLightEnable(uint32_t index, bool& enable) const
-{
-    auto it = state_.lights.find(index);
-    if (it == state_.lights.end())
-        return kGfxInvalidCall;
-    enable = it->second.enabled;
     return kGfxOk;
 }
 
@@ -899,54 +846,7 @@ GfxResult GlDevice::SetMaterial(const Material& material)
     return kGfxOk;
 }
 
-GfxResult GlDevice::GetMaterial(Material& material) const
-{
-    material = state_.material;
-    return kGfxOk;
-}
-
 // ---- State blocks ----
-
-GfxResult GlDevice::BeginStateBlock()
-{
-    if (recording_)
-        return kGfxInvalidCall;
-    recording_ = std::make_unique<StateBlockRecord>();
-    return kGfxOk;
-}
-
-GfxResult GlDevice::EndStateBlock(StateBlockHandle* out)
-{
-    if (!recording_ || !out)
-        return kGfxInvalidCall;
-    const StateBlockHandle handle = nextBlock_++;
-    blocks_[handle] = std::move(recording_);
-    *out = handle;
-    return kGfxOk;
-}
-
-GfxResult GlDevice::ApplyStateBlock(StateBlockHandle block)
-{
-    auto it = blocks_.find(block);
-    if (it == blocks_.end() || recording_)
-        return kGfxInvalidCall;
-    it->second->Apply(*this);
-    return kGfxOk;
-}
-
-GfxResult GlDevice::CaptureStateBlock(StateBlockHandle block)
-{
-    auto it = blocks_.find(block);
-    if (it == blocks_.end() || recording_)
-        return kGfxInvalidCall;
-    it->second->Capture(*this);
-    return kGfxOk;
-}
-
-GfxResult GlDevice::DeleteStateBlock(StateBlockHandle block)
-{
-    return blocks_.erase(block) ? kGfxOk : kGfxInvalidCall;
-}
 
 // ---- Vertex input and draws ----
 

@@ -2,8 +2,7 @@
 // in GL objects with system-memory copies, targets in framebuffer objects.
 #pragma once
 
-#include "platform/gfx/Device.h"
-#include "platform/gfx/DeviceState.h"
+#include "platform/gfx/StateKeepingDevice.h"
 #include "platform/gfx/gl/GlContext.h"
 #include "platform/gfx/gl/GlHeaders.h"
 #include "platform/gfx/gl/GlShaderGen.h"
@@ -31,7 +30,7 @@ class GlSurface;
 // operations used for alpha, stencil operations, and back buffers of 16-bit formats (kept in 32 bits).
 // Programs are not offered yet: the caps report no shader versions and CreateProgram fails with
 // kGfxNotAvailable, which sends callers to their fixed-function path.
-class GlDevice : public Device {
+class GlDevice : public StateKeepingDevice {
 public:
     // Takes the context, which must be current. Fails (null, with the reason) when the GL lacks what the
     // device needs (framebuffer objects, GLSL 3.30).
@@ -64,32 +63,17 @@ public:
     GfxResult Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
 
     GfxResult SetRenderState(RenderStateId state, uint32_t value) override;
-    GfxResult GetRenderState(RenderStateId state, uint32_t& value) const override;
     GfxResult SetTextureStageState(uint32_t stage, StageStateId state, uint32_t value) override;
-    GfxResult GetTextureStageState(uint32_t stage, StageStateId state, uint32_t& value) const override;
 
     GfxResult SetTransform(TransformId which, const Matrix4& matrix) override;
-    GfxResult GetTransform(TransformId which, Matrix4& matrix) const override;
     GfxResult SetViewport(const Viewport& viewport) override;
-    GfxResult GetViewport(Viewport& viewport) const override;
     GfxResult SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
-    void GetGammaRamp(GammaRamp& ramp) const override { ramp = gamma_; }
 
     GfxResult SetLight(uint32_t index, const Light& light) override;
-    GfxResult GetLight(uint32_t index, Light& light) const override;
     GfxResult LightEnable(uint32_t index, bool enable) override;
-    GfxResult GetLightEnable(uint32_t index, bool& enable) const override;
     GfxResult SetMaterial(const Material& material) override;
-    GfxResult GetMaterial(Material& material) const override;
-
-    GfxResult BeginStateBlock() override;
-    GfxResult EndStateBlock(StateBlockHandle* out) override;
-    GfxResult ApplyStateBlock(StateBlockHandle block) override;
-    GfxResult CaptureStateBlock(StateBlockHandle block) override;
-    GfxResult DeleteStateBlock(StateBlockHandle block) override;
 
     GfxResult SetVertexFormat(uint32_t fvf) override;
-    uint32_t GetVertexFormat() const override { return state_.fvf; }
     GfxResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
     GfxResult SetIndices(IndexBuffer* buffer, uint32_t baseVertex) override;
 
@@ -167,8 +151,6 @@ private:
     std::unique_ptr<GlContext> context_;
     PresentParams params_;
     DeviceCaps caps_;
-    DeviceState state_;
-    GammaRamp gamma_;
     bool s3tc_ = false;
     float maxAnisotropy_ = 1;
     bool inScene_ = false;
@@ -199,10 +181,6 @@ private:
     ProgramEntry* program_ = nullptr; // bound
     bool keyDirty_ = true;
     uint64_t uniformGeneration_ = 1;
-
-    std::unique_ptr<StateBlockRecord> recording_;
-    std::map<StateBlockHandle, std::unique_ptr<StateBlockRecord>> blocks_;
-    StateBlockHandle nextBlock_ = 1;
 
     std::unordered_map<const GfxResource*, GlResourceBase*> live_;
 };
