@@ -1,5 +1,6 @@
 // Tokenising, dispatch with the secure-handler restriction, and batch files.
 #include "utils/CommandParser.h"
+#include "utils/CommandLineWords.h"
 
 #include "utils/CommandHandler.h"
 #include "utils/CommandParserBuiltins.h"
@@ -15,11 +16,6 @@
 namespace {
 
 CommandParser* g_parser = nullptr;
-
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 void TraceTokens(const char* heading, const std::vector<std::string>& tokens)
 {
@@ -102,46 +98,7 @@ void CommandParser::RunLines(std::string_view text)
 
 void CommandParser::Tokenize(std::string_view line)
 {
-    enum class State { Between, InToken, Escape, Quoted };
-    m_tokens.clear();
-    State state = State::Between;
-    std::string token;
-    for (const char c : line) {
-        if (c == '\n')
-            break;
-        switch (state) {
-        case State::Between:
-            if (IsWhiteSpace(c))
-                break;
-            state = State::InToken;
-            [[fallthrough]];
-        case State::InToken:
-            if (c == '"') {
-                state = State::Quoted;
-            } else if (c == '\\') {
-                state = State::Escape;
-            } else if (IsWhiteSpace(c)) {
-                m_tokens.push_back(std::move(token));
-                token.clear();
-                state = State::Between;
-            } else {
-                token += c;
-            }
-            break;
-        case State::Escape:
-            token += c == 'f' ? '\f' : c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            state = State::InToken;
-            break;
-        case State::Quoted:
-            if (c == '"')
-                state = State::InToken;
-            else
-                token += c;
-            break;
-        }
-    }
-    if (state != State::Between)
-        m_tokens.push_back(std::move(token));
+    SplitCommandLine(line, m_tokens);
 }
 
 bool CommandParser::Dispatch(const std::vector<std::string>& tokens)

@@ -1,5 +1,6 @@
 // Tokenizing, dispatch and replay of engine keyword lines and keyword list files.
 #include "game_engine/core/EngineCommandParser.h"
+#include "utils/CommandLineWords.h"
 
 #include "game_engine/core/EngineCommandHandler.h"
 #include "game_engine/core/EngineHost.h"
@@ -15,11 +16,6 @@
 namespace {
 
 EngineCommandParser* g_parser = nullptr;
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsLineBreak(char c)
 {
@@ -205,47 +201,7 @@ void EngineCommandParser::Tokenize(const char* begin, const char* end)
 
 void EngineCommandParser::Tokenize(const char* begin, const char* end, EngineTokenList& tokens)
 {
-    enum class State { Between, InToken, Escape, InQuotes };
-    tokens.Clear();
-    State state = State::Between;
-    std::string token;
-    for (const char* p = begin; p < end; ++p) {
-        const char c = *p;
-        if (c == '\n')
-            break;
-        if (state == State::Between) {
-            if (IsBlank(c))
-                continue;
-            state = State::InToken;
-        }
-        switch (state) {
-        case State::InToken:
-            if (c == '"') {
-                state = State::InQuotes;
-            } else if (c == '\\') {
-                state = State::Escape;
-            } else if (IsBlank(c)) {
-                tokens.Append(std::move(token));
-                token.clear();
-                state = State::Between;
-            } else {
-                token += c;
-            }
-            break;
-        case State::Escape:
-            token += c == 'f' ? '\f' : c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            state = State::InToken;
-            break;
-        case State::InQuotes:
-            if (c == '"')
-                state = State::InToken;
-            else
-                token += c;
-            break;
-        case State::Between:
-            break;
-        }
-    }
-    if (state != State::Between)
-        tokens.Append(std::move(token));
+    std::vector<std::string> words;
+    SplitCommandLine(std::string_view(begin, static_cast<size_t>(end - begin)), words);
+    tokens.Assign(std::move(words));
 }

@@ -13,6 +13,7 @@ public:
     const std::string& Get(size_t index) const { return m_tokens[index]; }
     void Clear() { m_tokens.clear(); }
     void Append(std::string token) { m_tokens.push_back(std::move(token)); }
+    void Assign(std::vector<std::string> tokens) { m_tokens = std::move(tokens); }
     void Swap(EngineTokenList& other) noexcept { m_tokens.swap(other.m_tokens); }
 
 private:
