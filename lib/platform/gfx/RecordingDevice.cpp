@@ -600,16 +600,6 @@ template <class T> T* RecordingDevice::Find(const GfxResource* resource) const
     return static_cast<T*>(it->second);
 }
 
-void RecordingDevice::Hold(GfxResource*& slot, GfxResource* value)
-{
-    if (value)
-        value->AddRef();
-    GfxResource* old = slot;
-    slot = value;
-    if (old)
-        old->Release();
-}
-
 void RecordingDevice::ReleaseBindings()
 {
     for (GfxResource*& t : textures_)

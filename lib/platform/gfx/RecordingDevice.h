@@ -152,7 +152,6 @@ private:
     template <class T> T* Find(const GfxResource* resource) const;
     GfxResult Fail(const std::string& call, GfxResult result);
     GfxResult CheckDraw(const std::string& call, PrimitiveType type, uint32_t primCount, uint32_t stride);
-    void Hold(GfxResource*& slot, GfxResource* value);
     void ReleaseBindings();
     void CreateImplicitSurfaces();
     void RecordDraw(DrawRecord record, uint32_t primCount);

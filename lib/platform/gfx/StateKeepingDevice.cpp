@@ -24,6 +24,16 @@ void StateKeepingDevice::NoteStateBlockCall(const std::string&, GfxResult)
 {
 }
 
+void StateKeepingDevice::Hold(GfxResource*& slot, GfxResource* value)
+{
+    if (value)
+        value->AddRef();
+    GfxResource* old = slot;
+    slot = value;
+    if (old)
+        old->Release();
+}
+
 GfxResult StateKeepingDevice::GetRenderState(RenderStateId state, uint32_t& value) const
 {
     const uint32_t s = static_cast<uint32_t>(state);

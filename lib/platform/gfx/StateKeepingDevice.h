@@ -38,6 +38,8 @@ protected:
     // Told of every state-block call, as text such as "EndStateBlock() -> sb1" or "ApplyStateBlock(sb2)",
     // with its result; a device that logs its calls records it.
     virtual void NoteStateBlockCall(const std::string& call, GfxResult result);
+    // Points a binding slot at a resource: takes a reference to the new one, then gives back the old one's.
+    static void Hold(GfxResource*& slot, GfxResource* value);
 
     DeviceState state_;
     GammaRamp gamma_; // starts as the identity ramp

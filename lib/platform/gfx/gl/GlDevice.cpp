@@ -455,16 +455,6 @@ void GlDevice::Forget(GlResourceBase* resource)
         }
 }
 
-void GlDevice::Hold(GfxResource*& slot, GfxResource* value)
-{
-    if (value)
-        value->AddRef();
-    GfxResource* old = slot;
-    slot = value;
-    if (old)
-        old->Release();
-}
-
 void GlDevice::ReleaseBindings()
 {
     for (GfxResource*& t : textures_)

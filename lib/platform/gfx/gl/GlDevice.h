@@ -138,7 +138,6 @@ private:
     void BindStageTexture(uint32_t stage);
     void Diagnose(const std::string& line);
     template <class T> T* Find(const GfxResource* resource) const;
-    void Hold(GfxResource*& slot, GfxResource* value);
     void ReleaseBindings();
     void TargetSize(uint32_t& width, uint32_t& height) const;
 
