@@ -1,13 +1,16 @@
 // File and directory operations in a temporary directory.
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/File.h"
+#include "platform/sys/FileAttributes.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -114,6 +117,19 @@ TEST(FileSystem, ChangesTheCurrentDirectory)
     ASSERT_NE(realpath(dir.Path().c_str(), real), nullptr);
     EXPECT_EQ(platform::CurrentDirectory(), real);
     ASSERT_TRUE(platform::ChangeDirectory(before));
+}
+
+TEST(FileSystem, ReadsModificationTimes)
+{
+    testkit::TempDir dir;
+    const std::string path = dir.Write("dated", "x");
+    const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 250}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    int64_t nanoseconds = -1;
+    ASSERT_TRUE(platform::ModificationTime(path, nanoseconds));
+    EXPECT_EQ(nanoseconds, 1700000000LL * 1000000000 + 250);
+    EXPECT_FALSE(platform::ModificationTime(dir.File("missing"), nanoseconds));
+    EXPECT_EQ(nanoseconds, 1700000000LL * 1000000000 + 250);
 }
 
 } // namespace

@@ -11,6 +11,15 @@ bool PathExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
+bool ModificationTime(const std::string& path, int64_t& nanoseconds)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    nanoseconds = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
 bool SetReadOnly(const std::string& path, bool readOnly)
 {
     struct stat info;

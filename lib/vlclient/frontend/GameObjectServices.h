@@ -1,0 +1,34 @@
+// What the front end needs of the game object manager, the game objects and the client avatars: observer
+// registration, the object type test, the client object and the avatar's key-map stack.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+class ClientGameObject;
+class GameObject;
+class GameObjectObserver;
+
+// Type codes of GameObject::IsKindOf.
+enum : int32_t { kGameObjectTypeAvatar = 1 };
+
+class GameObjectServices {
+public:
+    virtual ~GameObjectServices() = default;
+
+    // Registration for an event id from every object (GameObjectManager; reference-counted).
+    virtual void StartObservingEvent(GameObjectObserver* observer, int32_t eventId) = 0;
+    virtual void StopObservingEvent(GameObjectObserver* observer, int32_t eventId) = 0;
+    // Registration for an event id of one object (GameObjectManager; reference-counted, stopping does
+    // nothing for a null object).
+    virtual void StartObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId) = 0;
+    virtual void StopObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId) = 0;
+
+    // True for the object's own type, its base types and 0 (GameObject::IsKindOf); false for null.
+    virtual bool IsKindOf(GameObject* object, int32_t type) = 0;
+    // The object's client object, or null.
+    virtual ClientGameObject* GetClientObject(GameObject* object) = 0;
+    // The key-map ids the client avatar's key maps are searched in, bottom first (ClientAvatar's
+    // ActiveStack); empty when the client object keeps none.
+    virtual std::span<const int32_t> GetActiveStack(ClientGameObject* client) = 0;
+};
