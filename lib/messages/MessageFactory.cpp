@@ -5,13 +5,16 @@
 #include "messages/AttachmentMessages.h"
 #include "messages/AttributeMessages.h"
 #include "messages/AvatarStateMessages.h"
+#include "messages/BugReportMessage.h"
 #include "messages/CharacterMessages.h"
 #include "messages/CharacterStatusMessages.h"
+#include "messages/ChatMessages.h"
 #include "messages/CombatReportMessages.h"
 #include "messages/DamageReportMessages.h"
 #include "messages/DeployObjectMessage.h"
 #include "messages/DropPodMessages.h"
 #include "messages/EnvironmentMessages.h"
+#include "messages/FriendsResponseMessage.h"
 #include "messages/HitMessages.h"
 #include "messages/IntegrityBlockMessage.h"
 #include "messages/InventoryMessages.h"
@@ -22,9 +25,11 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectProgressMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/PlayerSearchMessages.h"
 #include "messages/ServiceMessages.h"
 #include "messages/SpawnMessages.h"
 #include "messages/TerminalMessages.h"
+#include "messages/TradeMessage.h"
 #include "messages/WeaponMessages.h"
 #include "messages/WorldStateMessages.h"
 
@@ -61,7 +66,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<UseItemMessage>();
     case 17:
         return std::make_unique<MoveItemMessage>();
-    // case 18: ChatMessage
+    case 18:
+        return std::make_unique<ChatMessage>();
     case 19:
         return std::make_unique<CharacterNoRecordMessage>();
     case 20:
@@ -92,7 +98,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ActionCancelAcknowledgeMessage>();
     case 35:
         return std::make_unique<SetEmpireMessage>();
-    // case 36: EmoteMessage
+    case 36:
+        return std::make_unique<EmoteMessage>();
     case 37:
         return std::make_unique<UnuseItemMessage>();
     case 38:
@@ -203,11 +210,16 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<InventoryFavoritesResponseMessage>();
     case 97:
         return std::make_unique<SplashHitMessage>();
-    // case 98: SetChatFilterMessage
-    // case 99: AvatarSearchCriteriaMessage
-    // case 100: AvatarSearchStateMessage
-    // case 101: AvatarSearchRequestMessage
-    // case 102: AvatarSearchResponseMessage
+    case 98:
+        return std::make_unique<SetChatFilterMessage>();
+    case 99:
+        return std::make_unique<AvatarSearchCriteriaMessage>();
+    case 100:
+        return std::make_unique<AvatarSearchStateMessage>();
+    case 101:
+        return std::make_unique<AvatarSearchRequestMessage>();
+    case 102:
+        return std::make_unique<AvatarSearchResponseMessage>();
     case 103:
         return std::make_unique<WeaponJammedMessage>();
     case 104:
@@ -228,7 +240,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 112: SquadMembershipResponseMessage
     // case 113: SquadMemberEventMessage
     // case 114: FriendsRequestMessage
-    // case 115: FriendsResponseMessage
+    case 115:
+        return std::make_unique<FriendsResponseMessage>();
     case 116:
         return std::make_unique<TriggerEnvironmentalDamageMessage>();
     case 117:
@@ -238,7 +251,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
     // case 119: SquadStateMessage
     case 120:
         return std::make_unique<OxygenStateMessage>();
-    // case 121: TradeMessage
+    case 121:
+        return std::make_unique<TradeMessage>();
     case 123:
         return std::make_unique<DamageFeedbackMessage>();
     case 124:
@@ -263,7 +277,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<ObjectDeployedCountMessage>();
     case 136:
         return std::make_unique<WeaponDelayFireMessage>();
-    // case 137: BugReportMessage
+    case 137:
+        return std::make_unique<BugReportMessage>();
     case 138:
         return std::make_unique<PlayerStasisMessage>();
     case 139:
