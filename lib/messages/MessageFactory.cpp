@@ -25,9 +25,12 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectProgressMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/OutfitMessages.h"
 #include "messages/PlayerSearchMessages.h"
 #include "messages/ServiceMessages.h"
+#include "messages/SocialCommandMessages.h"
 #include "messages/SpawnMessages.h"
+#include "messages/SquadMessages.h"
 #include "messages/TerminalMessages.h"
 #include "messages/TradeMessage.h"
 #include "messages/WeaponMessages.h"
@@ -236,10 +239,14 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<LootItemMessage>();
     case 110:
         return std::make_unique<VehicleSubStateMessage>();
-    // case 111: SquadMembershipRequestMessage
-    // case 112: SquadMembershipResponseMessage
-    // case 113: SquadMemberEventMessage
-    // case 114: FriendsRequestMessage
+    case 111:
+        return std::make_unique<SquadMembershipRequestMessage>();
+    case 112:
+        return std::make_unique<SquadMembershipResponseMessage>();
+    case 113:
+        return std::make_unique<SquadMemberEventMessage>();
+    case 114:
+        return std::make_unique<FriendsRequestMessage>();
     case 115:
         return std::make_unique<FriendsResponseMessage>();
     case 116:
@@ -248,7 +255,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<TrainingZoneMessage>();
     case 118:
         return std::make_unique<DeployableObjInfoMessage>();
-    // case 119: SquadStateMessage
+    case 119:
+        return std::make_unique<SquadStateMessage>();
     case 120:
         return std::make_unique<OxygenStateMessage>();
     case 121:
@@ -267,8 +275,10 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<DestroyDisplayMessage>();
     case 130:
         return std::make_unique<TriggerBotActionMessage>();
-    // case 131: SquadWaypointRequestMessage
-    // case 132: SquadWaypointEventMessage
+    case 131:
+        return std::make_unique<SquadWaypointRequestMessage>();
+    case 132:
+        return std::make_unique<SquadWaypointEventMessage>();
     case 133:
         return std::make_unique<OffshoreVehicleMessage>();
     case 134:
@@ -283,12 +293,18 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<PlayerStasisMessage>();
     case 139:
         return std::make_unique<AddInventoryRequestMessage>();
-    // case 140: OutfitMembershipRequestMessage
-    // case 141: OutfitMembershipResponseMessage
-    // case 142: OutfitRequestMessage
-    // case 143: OutfitEventMessage
-    // case 144: OutfitMemberEventMessage
-    // case 145: OutfitMemberUpdateMessage
+    case 140:
+        return std::make_unique<OutfitMembershipRequestMessage>();
+    case 141:
+        return std::make_unique<OutfitMembershipResponseMessage>();
+    case 142:
+        return std::make_unique<OutfitRequestMessage>();
+    case 143:
+        return std::make_unique<OutfitEventMessage>();
+    case 144:
+        return std::make_unique<OutfitMemberEventMessage>();
+    case 145:
+        return std::make_unique<OutfitMemberUpdateMessage>();
     case 146:
         return std::make_unique<SetStringAttributeMessage>();
     case 147:
@@ -303,7 +319,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<IntegrityBlockMessage>(type);
     case 152:
         return std::make_unique<IntegrityBlockMessage>(type);
-    // case 153: OutfitListEventMessage
+    case 153:
+        return std::make_unique<OutfitListEventMessage>();
     case 154:
         return std::make_unique<EmpireIncentivesMessage>();
     case 155:
@@ -322,10 +339,12 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<BuildingInfoUpdateMessage>();
     case 162:
         return std::make_unique<ProjectileLaunchMessage>();
-    // case 163: UplinkRequestMessage
+    case 163:
+        return std::make_unique<UplinkRequestMessage>();
     case 164:
         return std::make_unique<UplinkResponseMessage>();
-    // case 165: WarpgateRequestMessage
+    case 165:
+        return std::make_unique<WarpgateRequestMessage>();
     case 166:
         return std::make_unique<DamageWithPositionMessage>();
     case 167:
@@ -344,7 +363,8 @@ std::unique_ptr<GameMessage> CreateMessage(int type)
         return std::make_unique<VoiceHostRequestMessage>();
     case 176:
         return std::make_unique<VoiceHostKillMessage>();
-    // case 177: VoiceHostInfoMessage
+    case 177:
+        return std::make_unique<VoiceHostInfoMessage>(VoiceHostInfoMessage::kNoHost);
     case 178:
         return std::make_unique<BattlePlanMessage>();
     default:
