@@ -1,0 +1,302 @@
+// Loading markup into object trees: resources and includes, element nesting, template bodies, diagnostics.
+#include "ui/core/UILoader.h"
+
+#include "ui/core/UILog.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UITemplate.h"
+#include "ui/widgets/UIUnknown.h"
+#include "utils/DatabaseManager.h"
+
+#include <algorithm>
+
+UILoader::~UILoader()
+{
+    // Elements left open by a failed load: their orphans are released like closed ones.
+    m_open.clear();
+    ReleaseUnreferenced(m_orphans);
+}
+
+void UILoader::RegisterExtension(std::string_view tag, UILoaderExtension* extension)
+{
+    m_ownTags.Register(tag, extension);
+}
+
+UILoaderExtension* UILoader::FindExtension(std::string_view tag) const
+{
+    if (UILoaderExtension* own = m_ownTags.Find(tag))
+        return own;
+    return UITagTable::Standard().Find(tag);
+}
+
+bool UILoader::IsSafeResourceName(std::string_view name)
+{
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool UILoader::LoadFromResource(std::string_view name, UIObjectList& tops, bool recordOrigin)
+{
+    UILog& log = UILog::Instance();
+    if (std::find(m_includeStack.begin(), m_includeStack.end(), name) != m_includeStack.end()) {
+        log.WriteAll(" :: Circular include of resource '", name, "'.  Include stack was:\n");
+        for (auto it = m_includeStack.rbegin(); it != m_includeStack.rend(); ++it)
+            log.WriteAll("   ", *it, "\n");
+        return false;
+    }
+    if (std::find(m_loaded.begin(), m_loaded.end(), name) != m_loaded.end())
+        return true;
+    if (!IsSafeResourceName(name)) {
+        log.WriteAll(" :: Refused resource name '", name, "': absolute paths and '..' are not allowed\n");
+        return false;
+    }
+    m_includeStack.emplace_back(name);
+    m_loaded.emplace_back(name);
+
+    std::string text;
+    if (!ReadResource(name, text)) {
+        log.WriteAll(" :: Could not access resource ", name, "\n");
+        m_includeStack.pop_back();
+        return false;
+    }
+    const bool loaded = LoadFromBuffer(text, tops, recordOrigin);
+    m_includeStack.pop_back();
+    if (!loaded)
+        log.WriteAll(" :: Failed to load data from resource: ", name, "\n");
+    return loaded;
+}
+
+bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool recordOrigin)
+{
+    UILog& log = UILog::Instance();
+    bool inInclude = false;
+    size_t position = 0;
+    UIMarkupToken token;
+    std::string error;
+    while (position < text.size()) {
+        if (!ReadToken(token, text, position, error)) {
+            if (error.empty())
+                continue;
+            log.WriteAll(" :: Bad data at position ", static_cast<int>(position), "\n");
+            log.WriteAll(" :: ", error, "\n");
+            return false;
+        }
+
+        // A template body is stored as tokens up to the first close tag "template".
+        if (!m_open.empty() && m_open.back().object != nullptr && m_open.back().object->IsA(UITypeTemplate)) {
+            if (token.isClose && AsciiEqualsNoCase(UIWideToNarrow(token.text), "template"))
+                PopElement();
+            else
+                static_cast<UITemplate*>(m_open.back().object)->AddToken(token);
+            continue;
+        }
+
+        if ((token.isOpen || token.isClose) && AsciiEqualsNoCase(UIWideToNarrow(token.text), "include")) {
+            inInclude = token.isOpen;
+            continue;
+        }
+
+        if (token.isData && inInclude) {
+            const std::string name = UIWideToNarrow(token.text);
+            if (!LoadFromResource(name, tops, recordOrigin)) {
+                log.WriteAll(" :: Failed to load data from included resource: ", name, "\n");
+                return false;
+            }
+            continue;
+        }
+
+        UIBaseObject* created = nullptr;
+        if (!ProcessToken(token, created, recordOrigin)) {
+            log.WriteAll(" :: Failed to load from token:\n", token.text, "\n");
+            return false;
+        }
+        if (created != nullptr)
+            tops.push_back(created);
+    }
+
+    // Included texts leave their open elements to the text that includes them, and linking to its end.
+    if (m_includeStack.size() <= 1) {
+        while (!m_open.empty()) {
+            log.WriteAll(" :: ", "End of file encountered, container '", m_open.back().name,
+                         "' was not closed", "\n");
+            PopElement();
+        }
+        for (size_t i = 0; i < tops.size(); ++i)
+            tops[i]->Link();
+    }
+    return true;
+}
+
+bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, bool recordOrigin)
+{
+    UILog& log = UILog::Instance();
+    created = nullptr;
+
+    if (token.isData) {
+        if (m_open.empty()) {
+            log.Write("Encountered data outside of container tags\n");
+            return true;
+        }
+        const OpenElement& container = m_open.back();
+        if (container.object == nullptr) {
+            if (!container.name.empty())
+                log.WriteAll("Warning: Encountered data '", token.text, "' in container '", container.name,
+                             "', the container failed to create so the contained data will be ignored.\n");
+            else
+                log.WriteAll("Warning: Encountered data '", token.text, "' in unnamed container of type '",
+                             container.tag,
+                             "', the container failed to create so the contained data will be ignored.\n");
+            return true;
+        }
+        UIBaseObject* object = container.object;
+        if (object->IsA(UITypeText) || object->IsA(UITypeTextbox) || object->IsA(UITypeButton) ||
+            object->IsA(UITypeCheckbox)) {
+            object->SetProperty("Text", token.text);
+            return true;
+        }
+        log.WriteAll("Encountered data in tag '", container.name, "', tags of that type cannot contain data",
+                     "\n");
+        return true;
+    }
+
+    const std::string tag = UIWideToNarrow(token.text);
+    if (token.isClose) {
+        if (m_open.empty()) {
+            log.Write("Encountered unmatched end of container\n");
+            return true;
+        }
+        if (tag == m_open.back().tag) {
+            PopElement();
+            return true;
+        }
+        log.WriteAll("Encountered </", tag, "> which does not close open container '", m_open.back().name,
+                     "' of type ", m_open.back().tag, "\n");
+        return true;
+    }
+
+    std::string name;
+    if (const auto it = token.attributes.find("name"); it != token.attributes.end())
+        name = UIWideToNarrow(it->second);
+
+    UIBaseObject* object = nullptr;
+    if (UILoaderExtension* extension = FindExtension(tag)) {
+        object = extension->Create();
+    } else {
+        auto* unknown = new UIUnknown;
+        unknown->SetTypeName(tag);
+        object = unknown;
+    }
+    if (object == nullptr) {
+        log.WriteAll("Creation of object having type '", tag, "' failed", "\n");
+        if (token.isOpen)
+            m_open.push_back({nullptr, tag, name});
+        return true;
+    }
+
+    object->SetName(name);
+    if (recordOrigin)
+        object->SetProperty("ObjectLoadedFrom",
+                            m_includeStack.empty() ? UIString() : UINarrowToWide(m_includeStack.back()));
+    const bool topLevel = m_open.empty();
+    if (topLevel)
+        created = object;
+    else
+        object->SetParent(m_open.back().object);
+    for (const auto& [attribute, value] : token.attributes)
+        object->SetProperty(attribute, value);
+
+    const bool added = AddToContainer(token, object);
+    if (!topLevel && (!added || m_open.back().object == nullptr))
+        m_orphans.push_back(object);
+
+    if (token.isOpen)
+        m_open.push_back({object, tag, name});
+    else
+        ReleaseIfOrphan(object);
+    return true;
+}
+
+bool UILoader::AddToContainer(const UIMarkupToken& token, UIBaseObject* object)
+{
+    if (m_open.empty())
+        return false;
+    const OpenElement& container = m_open.back();
+    if (container.object == nullptr) {
+        UILog::Instance().WriteAll(
+            "Warning: Encountered tag '", token.text, "' in container '", container.name,
+            "', the container failed to create so the contained object will be ignored.", "\n");
+        return true;
+    }
+    if (!container.object->AddChild(object)) {
+        UILog::Instance().WriteAll("Encountered tag in tag '", container.name,
+                                   "', tags of that type cannot contain other tags", "\n");
+        return false;
+    }
+    return true;
+}
+
+bool UILoader::ReadResource(std::string_view name, std::string& text)
+{
+    FileSource* source = m_fileSource != nullptr ? m_fileSource : DatabaseManager::Instance();
+    const std::string key(name);
+    if (!source->ReadWholeFile(InternedName(key.c_str()), text))
+        return false;
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return true;
+}
+
+UIPage* UILoader::LoadPage(std::string_view name)
+{
+    UIObjectList tops;
+    LoadFromResource(name, tops, false);
+    UIPage* page = nullptr;
+    UIObjectList others;
+    for (UIBaseObject* object : tops) {
+        if (page == nullptr && object->IsA(UITypePage))
+            page = static_cast<UIPage*>(object);
+        else
+            others.push_back(object);
+    }
+    ReleaseUnreferenced(others);
+    return page;
+}
+
+void UILoader::ReleaseUnreferenced(const UIObjectList& objects)
+{
+    // Holding each object while the others go keeps one that another of them refers to alive until its own
+    // turn; the release then destroys exactly the objects nobody else holds.
+    for (UIBaseObject* object : objects)
+        object->Attach(nullptr);
+    for (UIBaseObject* object : objects)
+        object->Detach(nullptr);
+}
+
+void UILoader::PopElement()
+{
+    UIBaseObject* object = m_open.back().object;
+    m_open.pop_back();
+    ReleaseIfOrphan(object);
+}
+
+void UILoader::ReleaseIfOrphan(UIBaseObject* object)
+{
+    const auto it = std::find(m_orphans.begin(), m_orphans.end(), object);
+    if (object == nullptr || it == m_orphans.end())
+        return;
+    m_orphans.erase(it);
+    if (object->GetReferenceCount() == 0)
+        object->Destroy();
+}

@@ -1,0 +1,19 @@
+// The library's standard markup tags: one line per class. A class that gets a tag adds its line here.
+#include "ui/core/UIEffectors.h"
+#include "ui/core/UINamespace.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UITagTable.h"
+#include "ui/core/UITemplate.h"
+
+void UIRegisterStandardTags(UITagTable& table)
+{
+    table.Register<UINamespace>("Namespace");
+    table.Register<UITemplate>("Template");
+    table.Register<UIPage>("Page");
+    table.Register<UILocationEffector>("LocationEffector");
+    table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
+    table.Register<UISizeEffector>("SizeEffector");
+    table.Register<UIOpacityEffector>("OpacityEffector");
+    table.Register<UIColorEffector>("ColorEffector");
+    table.Register<UIRotationEffector>("RotationEffector");
+}

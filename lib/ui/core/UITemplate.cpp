@@ -1,0 +1,126 @@
+// Templates: the stored body, its markup form, parameter expansion and instantiation.
+#include "ui/core/UITemplate.h"
+
+#include "ui/core/UILoader.h"
+#include "ui/core/UILog.h"
+#include "ui/core/UIValueCodec.h"
+#include "ui/core/UIWidget.h"
+
+void UITemplate::GetPropertyNames(UIPropertyNameSet& names) const
+{
+    UIBaseObject::GetPropertyNames(names);
+    names.insert("Size");
+    names.insert("Template");
+}
+
+bool UITemplate::SetProperty(std::string_view name, const UIString& value)
+{
+    if (AsciiEqualsNoCase(name, "Size"))
+        return UIParsePoint(value, m_size);
+    if (AsciiEqualsNoCase(name, "Template")) {
+        SetMarkup(value);
+        return true;
+    }
+    return UIBaseObject::SetProperty(name, value);
+}
+
+bool UITemplate::GetProperty(std::string_view name, UIString& value) const
+{
+    if (AsciiEqualsNoCase(name, "Size"))
+        return UIFormatPoint(value, m_size);
+    if (AsciiEqualsNoCase(name, "Template")) {
+        value.clear();
+        bool first = true;
+        for (const UIMarkupToken& token : m_tokens) {
+            if (!first && (value.size() < 2 || value.back() != u'\n'))
+                value += u"\r\n";
+            first = false;
+            std::string markup;
+            UILoader::WriteToken(token, markup);
+            value += UINarrowToWide(markup);
+        }
+        return true;
+    }
+    return UIBaseObject::GetProperty(name, value);
+}
+
+void UITemplate::SetMarkup(const UIString& markup)
+{
+    m_tokens.clear();
+    const std::string text = UIWideToNarrow(markup);
+    size_t position = 0;
+    UIMarkupToken token;
+    std::string error;
+    while (position < text.size()) {
+        if (UILoader::ReadToken(token, text, position, error)) {
+            m_tokens.push_back(token);
+        } else if (!error.empty()) {
+            UILog::Instance().WriteAll(error, "\n");
+            return;
+        }
+    }
+    Notify(0, this, false);
+}
+
+bool UITemplate::IsScriptOrEffectorProperty(std::string_view name)
+{
+    const size_t separator = name.find_last_of("./");
+    const std::string_view last = separator == std::string_view::npos ? name : name.substr(separator + 1);
+    constexpr std::string_view suffix = "Effector";
+    return (last.size() >= 2 && AsciiEqualsNoCase(last.substr(0, 2), "On")) ||
+           (last.size() >= suffix.size() &&
+            AsciiEqualsNoCase(last.substr(last.size() - suffix.size()), suffix));
+}
+
+void UITemplate::ExpandParameters(const UIBaseObject* item, std::u16string_view text, UIString& out)
+{
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != u'$') {
+            out.push_back(text[i++]);
+            continue;
+        }
+        const size_t close = text.find(u'$', i + 1);
+        const size_t end = close == std::u16string_view::npos ? text.size() : close;
+        UIString value;
+        if (item != nullptr && item->GetProperty(UIWideToNarrow(text.substr(i + 1, end - i - 1)), value))
+            out += value;
+        i = close == std::u16string_view::npos ? text.size() : close + 1;
+    }
+}
+
+void UITemplate::Instantiate(UILoader& loader, const UIBaseObject* item, UIObjectList& widgets) const
+{
+    // A top-level object that is no widget may still receive children until its element closes.
+    UIObjectList discards;
+    for (const UIMarkupToken& token : m_tokens) {
+        UIMarkupToken copy;
+        copy.isData = token.isData;
+        copy.isOpen = token.isOpen;
+        copy.isClose = token.isClose;
+        ExpandParameters(item, token.text, copy.text);
+        for (const auto& [name, value] : token.attributes) {
+            if (IsScriptOrEffectorProperty(name))
+                copy.attributes[name] = value;
+            else
+                ExpandParameters(item, value, copy.attributes[name]);
+        }
+
+        UIBaseObject* created = nullptr;
+        loader.ProcessToken(copy, created, false);
+        if (created != nullptr) {
+            if (created->IsA(UITypeWidget)) {
+                created->Attach(nullptr);
+                widgets.push_back(created);
+            } else {
+                discards.push_back(created);
+            }
+        }
+        if (!discards.empty() && loader.GetOpenElementCount() == 0) {
+            UILoader::ReleaseUnreferenced(discards);
+            discards.clear();
+        }
+    }
+    UILoader::ReleaseUnreferenced(discards);
+}

@@ -1,0 +1,149 @@
+// Markup tokenizer and token writer: token kinds, escapes, attributes, skipped constructs, exact error texts
+// and the write-read round trip.
+#include "ui/core/UILoader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One line per read: "D:<data>", "O:<name>", "E:<name>" (empty element), "C:<name>", each with " a=v" per
+// attribute; "-" for a read that delivers nothing; "!<error>" ends the list.
+std::vector<std::string> Tokenize(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t position = 0;
+    UIMarkupToken token;
+    std::string error;
+    for (int guard = 0; position < text.size() && guard < 100; ++guard) {
+        if (!UILoader::ReadToken(token, text, position, error)) {
+            if (!error.empty()) {
+                out.push_back("!" + error);
+                break;
+            }
+            out.push_back("-");
+            continue;
+        }
+        std::string line = token.isData ? "D:" : token.isOpen ? "O:" : token.isClose ? "C:" : "E:";
+        line += UIWideToNarrow(token.text);
+        for (const auto& [name, value] : token.attributes)
+            line += " " + name + "=" + UIWideToNarrow(value);
+        out.push_back(line);
+    }
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(UIMarkupTokenizer, ReadsTheKindsOfTokenWithExactErrors)
+{
+    const std::string unexpectedSpace = "!Encountered unexpected character ' ', expected '>'";
+    const std::string end = "!Encountered unexpected end of file";
+    const struct {
+        std::string text;
+        Lines expected;
+    } cases[] = {
+        {"  Hello \\<world\\>  <x>", {"D:Hello <world>  ", "O:x"}},
+        {"<Text Name=OK LocalText='A b'>", {"O:Text localtext=A b name=OK"}},
+        {"<Image/>", {"E:Image"}},
+        {"<Image />", {"E:Image"}},
+        {"<Image / >", {unexpectedSpace}},
+        {"</Page>", {"C:Page"}},
+        {"</ Page >", {"C:Page"}},
+        {"< name>", {"O:name"}},
+        {"</Page x='1'>", {"!Encountered unexpected character 'x', expected '>'"}},
+        {"</Page/>", {"!Encountered unexpected character '/', expected '>'"}},
+        {"<a b>", {"!Encountered unexpected character '>', expected '='"}},
+        {"<a b=>", {"O:a b="}},
+        {"<a b=/>", {"E:a b="}},
+        {"<a b='1'c='2'>", {"O:a b=1 c=2"}},
+        {"<a B='1' b='2'>", {"O:a b=2"}},
+        {"<a x.Y = \"q'\\\"\nz\" w=v\\ 1/>", {"E:a w=v 1 x.y=q'\"\nz"}},
+        {"<!-- note --><x/>", {"-", "E:x"}},
+        {"<?xml version='1'?>\n<x/>", {"-", "E:x"}},
+        {"<!-- a > b -->", {"-", "D:b -->"}},
+        {"<!-- never closed", {"-"}},
+        {"<a b='unterminated", {end}},
+        {"<a b=\\", {end}},
+        {"<a", {end}},
+        {"<", {end}},
+        {"<a b='1'", {end}},
+        {" \t\r\n ", {"-"}},
+        {"<a-b>", {"!Encountered unexpected character '-', expected '>'"}},
+        {"<>", {"O:"}},
+        {"data\\", {"D:data"}},
+        {"a\\\\b<x>", {"D:a\\b", "O:x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Tokenize(c.text), c.expected) << c.text;
+}
+
+TEST(UIMarkupTokenizer, LeavesThePositionAfterTheTokenOrAtTheFault)
+{
+    const std::string text = "<a/> <b c=1 d-";
+    size_t position = 0;
+    UIMarkupToken token;
+    std::string error;
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    EXPECT_EQ(position, 4u);
+    EXPECT_FALSE(UILoader::ReadToken(token, text, position, error));
+    EXPECT_EQ(error, "Encountered unexpected character '-', expected '='");
+    EXPECT_EQ(position, text.size() - 1);
+}
+
+TEST(UIMarkupTokenizer, WidensHighBytesWithSignExtension)
+{
+    const std::string text = "<a v='\xE9'>\xFF";
+    size_t position = 0;
+    UIMarkupToken token;
+    std::string error;
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    EXPECT_EQ(token.attributes.at("v"), UIString(1, u'\xFFE9'));
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    EXPECT_EQ(token.text, UIString(1, u'\xFFFF'));
+}
+
+TEST(UIMarkupTokenizer, WritesTheDocumentedFormsThatReadBackEqual)
+{
+    UIMarkupToken open;
+    open.text = u"Button";
+    open.attributes["name"] = u"OK";
+    open.attributes["text"] = u"Go";
+    open.isOpen = true;
+    UIMarkupToken empty;
+    empty.text = u"Page";
+    UIMarkupToken bare = empty;
+    bare.isOpen = true;
+    UIMarkupToken close;
+    close.text = u"Page";
+    close.isClose = true;
+    UIMarkupToken data;
+    data.text = u"Some text";
+    data.isData = true;
+
+    const struct {
+        UIMarkupToken token;
+        std::string written;
+    } cases[] = {
+        {open, "<Button name = 'OK' text = 'Go'>"},
+        {empty, "<Page />"},
+        {bare, "<Page >"},
+        {close, "</Page>"},
+        {data, "Some text"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        UILoader::WriteToken(c.token, out);
+        EXPECT_EQ(out, "x" + c.written);
+
+        size_t position = 0;
+        UIMarkupToken back;
+        std::string error;
+        ASSERT_TRUE(UILoader::ReadToken(back, c.written, position, error)) << c.written;
+        EXPECT_EQ(back, c.token) << c.written;
+    }
+}
+
+} // namespace
