@@ -1,4 +1,7 @@
 // The library's standard markup tags: one line per class. A class that gets a tag adds its line here.
+#include "ui/core/UIData.h"
+#include "ui/core/UIDataSource.h"
+#include "ui/core/UIDataSourceContainer.h"
 #include "ui/core/UIEffectors.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UIPage.h"
@@ -8,6 +11,9 @@
 void UIRegisterStandardTags(UITagTable& table)
 {
     table.Register<UINamespace>("Namespace");
+    table.Register<UIDataSource>("DataSource");
+    table.Register<UIData>("Data");
+    table.Register<UIDataSourceContainer>("DataSourceContainer");
     table.Register<UITemplate>("Template");
     table.Register<UIPage>("Page");
     table.Register<UILocationEffector>("LocationEffector");

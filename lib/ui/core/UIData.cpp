@@ -1,0 +1,48 @@
+// Data items and their localised shadows.
+#include "ui/core/UIData.h"
+
+#include "ui/core/UIManager.h"
+
+#include <string>
+
+bool UIData::IsLocalName(std::string_view name)
+{
+    return name.size() >= 5 && AsciiEqualsNoCase(name.substr(0, 5), "local");
+}
+
+void UIData::RemoveProperty(std::string_view name)
+{
+    if (!IsLocalName(name))
+        RemoveProperty("Local" + std::string(name));
+    UIBaseObject::RemoveProperty(name);
+}
+
+bool UIData::SetProperty(std::string_view name, const UIString& value)
+{
+    if (!UIBaseObject::SetProperty(name, value))
+        return false;
+    if (!IsLocalName(name)) {
+        UIString localized;
+        UIManager::Instance().LocalizeString(value, localized);
+        const std::string shadow = "Local" + std::string(name);
+        if (localized != value)
+            UIBaseObject::SetProperty(shadow, localized);
+        else
+            UIBaseObject::RemoveProperty(shadow);
+    }
+    UINotificationServer::Notify(0, this, false);
+    return true;
+}
+
+void UIData::ResetLocalizedStrings()
+{
+    UIPropertyNameSet names;
+    GetPropertyNames(names);
+    for (const std::string& name : names) {
+        if (IsLocalName(name) || !HasDynamicProperty(name))
+            continue;
+        UIString value;
+        if (GetProperty(name, value))
+            SetProperty(name, value);
+    }
+}
