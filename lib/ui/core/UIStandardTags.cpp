@@ -7,6 +7,10 @@
 #include "ui/core/UIPage.h"
 #include "ui/core/UITagTable.h"
 #include "ui/core/UITemplate.h"
+#include "ui/core/UIText.h"
+#include "ui/widgets/UIFontCharacter.h"
+#include "ui/widgets/UIShadowStyle.h"
+#include "ui/widgets/UITextStyle.h"
 
 void UIRegisterStandardTags(UITagTable& table)
 {
@@ -15,7 +19,11 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIData>("Data");
     table.Register<UIDataSourceContainer>("DataSourceContainer");
     table.Register<UITemplate>("Template");
+    table.Register<UIFontCharacter>("FontCharacter");
+    table.Register<UIShadowStyle>("ShadowStyle");
+    table.Register<UITextStyle>("TextStyle");
     table.Register<UIPage>("Page");
+    table.Register<UIText>("Text");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");

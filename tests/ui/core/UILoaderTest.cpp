@@ -87,6 +87,15 @@ TEST_F(UILoaderTest, NestsElementsGivesTextAndReturnsOnlyTopLevelObjects)
     EXPECT_TRUE(text->GetProperty("Text", value));
     EXPECT_EQ(value, u"Hi");
     EXPECT_EQ(log.Text(), "");
+
+    // The library's own static text takes the data the same way.
+    UILoader plain;
+    UIObjectList more;
+    ASSERT_TRUE(plain.LoadFromBuffer("<Text name='T'>Hello</Text>", more, false));
+    ASSERT_TRUE(more[0]->IsA(UITypeText));
+    EXPECT_TRUE(more[0]->GetProperty("Text", value));
+    EXPECT_EQ(value, u"Hello");
+    UILoader::ReleaseUnreferenced(more);
 }
 
 TEST_F(UILoaderTest, AttributesBecomePropertiesAndOriginIsRecorded)
@@ -278,7 +287,7 @@ TEST_F(UILoaderTest, HostTagsReplaceStandardTagsForOneLoaderOnly)
     EXPECT_TRUE(tops[0]->IsA(UITypeNamespace));
     UILoader plain;
     EXPECT_EQ(plain.FindExtension("PAGE"), UITagTable::Standard().Find("Page"));
-    EXPECT_EQ(plain.FindExtension("Text"), nullptr);
+    EXPECT_EQ(plain.FindExtension("Gauge"), nullptr);
 }
 
 TEST(UITagTable, OwnsItsKeysAndKeepsRegistrationOrder)

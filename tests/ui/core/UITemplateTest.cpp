@@ -92,7 +92,7 @@ TEST_F(UITemplateTest, InstantiatesTopLevelWidgetsWithParametersButNeverIntoScri
     SetMarkup("<Page name='Row' Size='$W$,20' OnPress='say $Name$' HideEffector='$E$'>"
               "<Label name='Label' Text='$Caption$'/></Page>"
               "<Namespace name='Scratch'><Data name='D'/></Namespace>"
-              "<Gauge name='Second'/><Data name='Loose'/>");
+              "<Gauge name='Second'/><Data name='Loose'/><TextStyle/>");
     UIData item;
     item.SetName("x; quit");
     item.SetProperty("W", u"100");
