@@ -11,6 +11,7 @@
 #include "ui/widgets/UIFontCharacter.h"
 #include "ui/widgets/UIShadowStyle.h"
 #include "ui/widgets/UITextStyle.h"
+#include "ui/widgets/UITooltipStyle.h"
 
 void UIRegisterStandardTags(UITagTable& table)
 {
@@ -22,6 +23,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIFontCharacter>("FontCharacter");
     table.Register<UIShadowStyle>("ShadowStyle");
     table.Register<UITextStyle>("TextStyle");
+    table.Register<UITooltipStyle>("TooltipStyle");
     table.Register<UIPage>("Page");
     table.Register<UIText>("Text");
     table.Register<UILocationEffector>("LocationEffector");

@@ -287,7 +287,7 @@ public:
 
     // Drawing
     // Draws the widgets from the last to the first, so the first ends up on top.
-    void RenderChildren(UICanvas& canvas, const UIObjectList& widgets);
+    static void RenderChildren(UICanvas& canvas, const UIObjectList& widgets);
     void RenderBackground(UICanvas& canvas, const UIStateRectangleStyles* fallbackStyles = nullptr);
     // Three-part strips of image styles (each part optional) along the widget's width or height.
     void DrawStripHorizontal(UICanvas& canvas, int32_t length, const UIImageStyle* start,

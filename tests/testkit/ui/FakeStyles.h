@@ -1,5 +1,4 @@
-// Test doubles of the looks widgets refer to: image, rectangle, widget and tooltip styles, cursors and
-// cursor sets.
+// Test doubles of the looks widgets refer to: image, rectangle and widget styles, cursors and cursor sets.
 #pragma once
 
 #include "ui/core/UICanvas.h"
@@ -7,7 +6,6 @@
 #include "ui/widgets/UICursorSet.h"
 #include "ui/widgets/UIImageStyle.h"
 #include "ui/widgets/UIRectangleStyle.h"
-#include "ui/widgets/UITooltipStyle.h"
 #include "ui/widgets/UIWidgetStyle.h"
 
 #include <map>
@@ -69,32 +67,6 @@ public:
 class FakeWidgetStyle : public UIWidgetStyle {
 public:
     UIBaseObject* NewInstance() const override { return new FakeWidgetStyle; }
-};
-
-// Every text gets the same size; drawings are recorded with the canvas origin and the text (empty for the
-// template tooltip).
-class FakeTooltipStyle : public UITooltipStyle {
-public:
-    struct Drawn {
-        UIPoint origin;
-        UIString text;
-    };
-
-    UIBaseObject* NewInstance() const override { return new FakeTooltipStyle; }
-    UIPoint GetTextSize(const UIString&) const override { return textSize; }
-    void RenderTextTooltip(UICanvas& canvas, const UIString& text, int32_t) const override
-    {
-        drawn.push_back({{canvas.GetState().originX, canvas.GetState().originY}, text});
-    }
-    UIPoint GetTemplateSize() const override { return templateSize; }
-    void RenderTemplateTooltip(UICanvas& canvas, int32_t) const override
-    {
-        drawn.push_back({{canvas.GetState().originX, canvas.GetState().originY}, {}});
-    }
-
-    UIPoint textSize{40, 20};
-    UIPoint templateSize{0, 0};
-    mutable std::vector<Drawn> drawn;
 };
 
 // Records where it is drawn.

@@ -4,11 +4,14 @@
 #include "testkit/ui/FakeEffector.h"
 #include "testkit/ui/FakeStyles.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/MonoTextStyle.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "testkit/ui/TestWidgets.h"
 #include "ui/core/UIClock.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
+
+#include "ui/widgets/UITooltipStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -276,31 +279,35 @@ TEST_F(UIManagerRouting, CursorAtItsHotSpotAndTooltipFlippedInsideTheScreen)
     cursor->hotSpot = {3, 4};
     cursor->size = {16, 16};
     widget->SetCursor(cursor);
-    auto* style = new testkit::FakeTooltipStyle;
-    style->textSize = {40, 20};
-    root.SetTooltipStyle(style); // the nearest ancestor's style serves
+    auto* style = new UITooltipStyle;
+    style->SetTextStyle(testkit::MakeMonoTextStyle());
+    style->SetTextPadding({0, 4, 0, 4}); // "Hint" is 40 x 12: the box is 40 x 20
+    root.SetTooltipStyle(style);         // the nearest ancestor's style serves
     widget->SetLocalTooltip(u"Hint");
 
     manager().ProcessMessage(Mouse(UIMessageMouseMove, 390, 290));
     testkit::RecordingCanvas canvas;
     manager().Render(canvas);
     EXPECT_EQ(cursor->drawnAt, (std::vector<UIPoint>{{387, 286}}));
-    EXPECT_TRUE(style->drawn.empty()); // the pointer has not rested yet
+    EXPECT_TRUE(testkit::DrawnMonoGlyphs(canvas).empty()); // the pointer has not rested yet
 
     manager().Update();
     clock.Advance(1000);
     manager().Update();
     ASSERT_EQ(manager().GetRestCountdown(), 0);
+    canvas.Clear();
     manager().Render(canvas);
-    ASSERT_EQ(style->drawn.size(), 1u);
-    EXPECT_EQ(style->drawn[0].origin, (UIPoint{360, 266})); // x = 400 - 40, y = 290 - 20 - 4
-    EXPECT_EQ(style->drawn[0].text, u"Hint");
+    ASSERT_EQ(testkit::DrawnMonoText(canvas), "Hint");
+    // The box at x = 400 - 40, y = 290 - 20 - 4; the text 4 lower inside its padding.
+    EXPECT_EQ(testkit::DrawnMonoGlyphs(canvas)[0].at, (UIPoint{360, 270}));
+    EXPECT_EQ(canvas.GetState().originX, 0);
 
     manager().ProcessMessage(Mouse(UIMessageMouseMove, 310, 210));
     manager().ResetHoverRest();
     clock.Advance(1000);
     manager().Update();
+    canvas.Clear();
     manager().Render(canvas);
-    ASSERT_EQ(style->drawn.size(), 2u);
-    EXPECT_EQ(style->drawn[1].origin, (UIPoint{310, 226})); // below the cursor
+    ASSERT_EQ(testkit::DrawnMonoText(canvas), "Hint");
+    EXPECT_EQ(testkit::DrawnMonoGlyphs(canvas)[0].at, (UIPoint{310, 230})); // box below the cursor at y 226
 }

@@ -282,7 +282,7 @@ TEST_F(UIWidgetProperties, ObjectReferencesResolveByTypeAndLinkLater)
     ASSERT_TRUE(widget.SetProperty("TooltipStyle", u"Tip"));
     EXPECT_EQ(widget.GetTooltipStyle(), nullptr);
     EXPECT_EQ(Read(widget, "TooltipStyle"), "Tip");
-    auto* tip = new testkit::FakeTooltipStyle;
+    auto* tip = new UITooltipStyle;
     tip->SetName("Tip");
     root.AddChild(tip);
     widget.Link();
