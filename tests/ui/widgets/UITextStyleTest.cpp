@@ -4,10 +4,14 @@
 #include "testkit/ui/FakeTextureCanvas.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/MonoTextStyle.h"
+#include "testkit/ui/RecordingCanvas.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UINamespace.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -272,4 +276,41 @@ TEST_F(UITextStyleTest, ColourCodeReadAtTheWrapBreakBelongsToTheNextLine)
     mono->LayoutText(u"\\#FF0000ab \\#00FF00cdef", 40, widest, height, &lines);
     EXPECT_EQ(lines.starts, (std::vector<int32_t>{0, 11, 23}));
     EXPECT_EQ(lines.colors, (std::vector<std::u16string>{u"", u"#FF0000", u""}));
+}
+
+TEST_F(UITextStyleTest, ArbitraryTextsStayInsideTheTextAndKeepTheLayoutConsistent)
+{
+    // Escapes, colour codes cut off at the end, breaks and unknown glyphs in every order: texts from the
+    // network reach these routines.
+    const char16_t alphabet[] = {u'a',  u' ',  u'-',  u'\\',  u'#', u'F',
+                                 u'\n', u'\r', u'\t', 0xE000, 0x01, u'.'};
+    uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    testkit::RecordingCanvas canvas;
+    for (int round = 0; round < 2000; ++round) {
+        UIString text(next() % 25, u' ');
+        for (char16_t& c : text)
+            c = alphabet[next() % std::size(alphabet)];
+        for (const int32_t wrap : {0, 1, 25, 50}) {
+            UITextLines lines;
+            int32_t widest = 0;
+            int32_t height = 0;
+            mono->LayoutText(text, wrap, widest, height, &lines);
+            ASSERT_FALSE(lines.starts.empty());
+            EXPECT_EQ(lines.starts.back(), static_cast<int32_t>(text.size()));
+            EXPECT_TRUE(std::is_sorted(lines.starts.begin(), lines.starts.end()));
+            EXPECT_EQ(lines.widths.size(), lines.starts.size());
+            EXPECT_EQ(lines.colors.size(), lines.starts.size());
+            for (const UIString& color : lines.colors)
+                EXPECT_LE(color.size(), 7u);
+            mono->RenderLines(TextAlignmentCenter, text, lines, canvas, {0, 0}, wrap, nullptr, 1, true);
+        }
+        UIPoint size;
+        mono->MeasureLine(text, size);
+        EXPECT_GE(size.x, 0);
+        canvas.Clear();
+    }
 }
