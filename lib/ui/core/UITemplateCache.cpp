@@ -72,11 +72,13 @@ const UIObjectList* UITemplateCache::Instantiate(UIData* item, const UITemplate&
         }
     }
 
-    Remove(item);
-    if (item != nullptr) {
-        item->Attach(static_cast<UINotification*>(this));
+    // The new reference is taken before the old instance lets go of its own, so an item that only this
+    // cache holds survives its replacement.
+    if (item != nullptr)
         item->Attach(static_cast<UIBaseObject*>(nullptr));
-    }
+    Remove(item);
+    if (item != nullptr)
+        item->Attach(static_cast<UINotification*>(this));
     return &(m_instances[item] = std::move(widgets));
 }
 

@@ -215,6 +215,12 @@ TEST_F(UITemplateCacheTest, ReplacingAndClearingReleaseEverything)
     EXPECT_EQ(item->GetReferenceCount(), 2);
     first->Detach(nullptr);
 
+    // An item only the cache holds survives the replacement of its instance.
+    auto* heldOnlyHere = new UIData;
+    cache.Instantiate(heldOnlyHere, tmpl, nullptr);
+    cache.Instantiate(heldOnlyHere, tmpl, nullptr);
+    EXPECT_EQ(heldOnlyHere->GetReferenceCount(), 1);
+
     UIData other;
     other.Attach(static_cast<UIBaseObject*>(nullptr)); // a stack object must never reach a count of 0
     cache.Instantiate(&other, tmpl, nullptr);
