@@ -1,0 +1,195 @@
+// MD5-MAC over Crypto++'s MD5 compression function.
+#include "udp/Md5Mac.h"
+
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <crypto++/md5.h>
+#include <crypto++/misc.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The construction's three published 128-bit constants T0, T1 and T2, as bytes.
+constexpr uint8_t kT[3][16] = {
+    {0x97, 0xef, 0x45, 0xac, 0x29, 0x0f, 0x43, 0xcd, 0x45, 0x7e, 0x1b, 0x55, 0x1c, 0x80, 0x11, 0x34},
+    {0xb1, 0x77, 0xce, 0x96, 0x2e, 0x72, 0x8e, 0x7c, 0x5f, 0x5a, 0xab, 0x0a, 0x36, 0x43, 0xbe, 0x18},
+    {0x9d, 0x21, 0xb4, 0x21, 0xbc, 0x87, 0xb9, 0x4d, 0xa2, 0x9d, 0x27, 0xbd, 0xc7, 0x5b, 0xd7, 0xc3},
+};
+
+constexpr uint32_t kInitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+
+// MD5's sine constants and rotations, by step.
+constexpr uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
+};
+constexpr int kRotation[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+uint32_t LoadLittle(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void StoreLittle(uint32_t value, uint8_t* p)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t RotateLeft(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
+
+// MD5's plain compression function over a 64-byte block, through Crypto++.
+void PlainCompress(uint32_t* state, const uint8_t* block)
+{
+    CryptoPP::word32 words[16];
+    for (int i = 0; i < 16; ++i)
+        words[i] = LoadLittle(block + 4 * i);
+    CryptoPP::Weak::MD5::Transform(state, words);
+    CryptoPP::SecureWipeArray(words, 16);
+}
+
+} // namespace
+
+Md5Mac::~Md5Mac()
+{
+    CryptoPP::SecureWipeArray(m_k0, 4);
+    CryptoPP::SecureWipeArray(m_k1, 4);
+    CryptoPP::SecureWipeArray(m_k2, 4);
+    CryptoPP::SecureWipeArray(m_state, 4);
+    CryptoPP::SecureWipeArray(m_buffer, 64);
+}
+
+void Md5Mac::SetKey(const uint8_t* key)
+{
+    // Subkey i is the unpadded MD5 of key || U || key, where U is Ti Ti+1 Ti+2 Ti Ti+1 Ti+2 (indices
+    // modulo 3): two blocks of 64 bytes.
+    uint32_t* subkeys[3] = {m_k0, m_k1, m_k2};
+    uint8_t blocks[128];
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(blocks, key, kKeyBytes);
+        for (int j = 0; j < 6; ++j)
+            std::memcpy(blocks + kKeyBytes + 16 * j, kT[(i + j) % 3], 16);
+        std::memcpy(blocks + 112, key, kKeyBytes);
+        uint32_t state[4] = {kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]};
+        PlainCompress(state, blocks);
+        PlainCompress(state, blocks + 64);
+        std::memcpy(subkeys[i], state, sizeof(state));
+        CryptoPP::SecureWipeArray(state, 4);
+    }
+    CryptoPP::SecureWipeArray(blocks, sizeof(blocks));
+    Restart();
+}
+
+void Md5Mac::Restart()
+{
+    std::memcpy(m_state, m_k0, sizeof(m_state));
+    m_fill = 0;
+    m_length = 0;
+}
+
+void Md5Mac::Compress(const uint8_t* block)
+{
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i)
+        x[i] = LoadLittle(block + 4 * i);
+    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+    for (int step = 0; step < 64; ++step) {
+        const int round = step / 16;
+        uint32_t f;
+        int word;
+        switch (round) {
+        case 0:
+            f = (b & c) | (~b & d);
+            word = step;
+            break;
+        case 1:
+            f = (d & b) | (~d & c);
+            word = (5 * step + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            word = (3 * step + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            word = (7 * step) % 16;
+            break;
+        }
+        // The key enters every step: the round's word of the second subkey is added to the constant.
+        const uint32_t sum = a + f + (kSine[step] + m_k1[round]) + x[word];
+        a = d;
+        d = c;
+        c = b;
+        b += RotateLeft(sum, kRotation[round][step % 4]);
+    }
+    m_state[0] += a;
+    m_state[1] += b;
+    m_state[2] += c;
+    m_state[3] += d;
+    CryptoPP::SecureWipeArray(x, 16);
+}
+
+void Md5Mac::Update(const uint8_t* data, size_t length)
+{
+    m_length += length;
+    if (m_fill > 0) {
+        const size_t take = std::min(length, sizeof(m_buffer) - m_fill);
+        std::memcpy(m_buffer + m_fill, data, take);
+        m_fill += take;
+        data += take;
+        length -= take;
+        if (m_fill < sizeof(m_buffer))
+            return;
+        Compress(m_buffer);
+        m_fill = 0;
+    }
+    for (; length >= 64; data += 64, length -= 64)
+        Compress(data);
+    if (length > 0) {
+        std::memcpy(m_buffer, data, length);
+        m_fill = length;
+    }
+}
+
+void Md5Mac::Final(uint8_t* tag)
+{
+    // MD5's own padding and bit length, then one more block: K2, K2^T0, K2^T1, K2^T2.
+    const uint64_t bits = m_length * 8;
+    uint8_t pad[72] = {0x80};
+    const size_t padLength = (m_fill < 56 ? 56 : 120) - m_fill;
+    for (int i = 0; i < 8; ++i)
+        pad[padLength + size_t(i)] = uint8_t(bits >> (8 * i));
+    Update(pad, padLength + 8);
+
+    uint8_t last[64];
+    for (int i = 0; i < 4; ++i)
+        StoreLittle(m_k2[i], last + 4 * i);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 16; ++i)
+            last[16 + 16 * j + i] = uint8_t(last[i] ^ kT[j][i]);
+    Compress(last);
+    CryptoPP::SecureWipeArray(last, 64);
+
+    for (int i = 0; i < 4; ++i)
+        StoreLittle(m_state[i], tag + 4 * i);
+    Restart();
+}
+
+bool Md5Mac::Verify(const uint8_t* tag)
+{
+    uint8_t computed[kTagBytes];
+    Final(computed);
+    const bool same = CryptoPP::VerifyBufsEqual(computed, tag, kTagBytes);
+    CryptoPP::SecureWipeArray(computed, kTagBytes);
+    return same;
+}

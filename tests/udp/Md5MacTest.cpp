@@ -1,0 +1,80 @@
+// MD5-MAC against the published vectors, fed whole and in pieces.
+#include "udp/Md5Mac.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> FromHex(const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+struct Vector {
+    std::vector<uint8_t> key;
+    std::string message;
+    std::vector<uint8_t> tag;
+};
+
+std::vector<Vector> LoadVectors()
+{
+    std::ifstream file(VL_FIXTURES_DIR "/udp/md5mac.txt");
+    const std::regex line(R"re(^([0-9a-f]{32}) "(.*)" ([0-9a-f]{32})$)re");
+    std::vector<Vector> vectors;
+    std::string text;
+    while (std::getline(file, text)) {
+        std::smatch match;
+        if (std::regex_match(text, match, line))
+            vectors.push_back({FromHex(match[1]), match[2], FromHex(match[3])});
+    }
+    return vectors;
+}
+
+TEST(Md5Mac, PublishedVectorsWholeAndInPieces)
+{
+    const std::vector<Vector> vectors = LoadVectors();
+    ASSERT_EQ(vectors.size(), 7u);
+    for (const Vector& v : vectors) {
+        SCOPED_TRACE(v.message);
+        const auto* data = reinterpret_cast<const uint8_t*>(v.message.data());
+        Md5Mac mac(v.key.data());
+        uint8_t tag[Md5Mac::kTagBytes];
+        mac.Update(data, v.message.size());
+        mac.Final(tag);
+        EXPECT_EQ(std::vector<uint8_t>(tag, tag + 16), v.tag);
+
+        // The same object again (Final starts anew), fed in uneven pieces across block boundaries.
+        for (size_t at = 0; at < v.message.size(); at += 7)
+            mac.Update(data + at, std::min<size_t>(7, v.message.size() - at));
+        EXPECT_TRUE(mac.Verify(v.tag.data()));
+    }
+}
+
+TEST(Md5Mac, VerifyRefusesAnyChangedByte)
+{
+    const std::vector<Vector> vectors = LoadVectors();
+    ASSERT_FALSE(vectors.empty());
+    const Vector& v = vectors.back();
+    Md5Mac mac(v.key.data());
+    for (size_t i = 0; i < v.tag.size(); ++i) {
+        std::vector<uint8_t> tag = v.tag;
+        tag[i] ^= 0x01;
+        mac.Update(reinterpret_cast<const uint8_t*>(v.message.data()), v.message.size());
+        EXPECT_FALSE(mac.Verify(tag.data())) << i;
+    }
+    std::vector<uint8_t> key = v.key;
+    key[15] ^= 0x80;
+    Md5Mac other(key.data());
+    other.Update(reinterpret_cast<const uint8_t*>(v.message.data()), v.message.size());
+    EXPECT_FALSE(other.Verify(v.tag.data()));
+}
+
+} // namespace
