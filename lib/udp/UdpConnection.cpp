@@ -14,6 +14,7 @@
 #include "udp/TransportClock.h"
 #include "udp/TransportListener.h"
 #include "udp/UdpManager.h"
+#include "udp/WtlsSessionFactory.h"
 #include "utils/LogSink.h"
 
 #include <algorithm>
@@ -57,10 +58,6 @@ public:
     UdpConnection* CreateClientConnection(UdpManager& manager, uint32_t address, uint16_t port,
                                           int connectTimeoutMs, bool secure) override
     {
-        if (secure && !manager.GetParams().secureSessionFactory) {
-            LogWrite(LOG_ERROR, "UdpConnection", "OpenSecureConnection", "no secure session is available");
-            return nullptr;
-        }
         return new UdpConnection(manager, address, port, connectTimeoutMs, secure);
     }
 
@@ -75,14 +72,14 @@ public:
                         platform::FormatDottedIPv4(address).c_str(), port, packet.maxRawPacketBytes);
             return nullptr;
         }
-        if (manager.GetParams().secureSession && !manager.GetParams().secureSessionFactory) {
-            LogWrite(LOG_ERROR, "UdpConnection", "Accept", "no secure session is available for %s:%d",
-                     platform::FormatDottedIPv4(address).c_str(), port);
-            return nullptr;
-        }
         return new UdpConnection(manager, request, length, address, port);
     }
 };
+
+SecureSessionFactory& SessionFactoryOf(const UdpManager::Params& params)
+{
+    return params.secureSessionFactory ? *params.secureSessionFactory : WtlsSessionFactory::Instance();
+}
 
 } // namespace
 
@@ -101,8 +98,8 @@ UdpConnection::UdpConnection(UdpManager& manager, uint32_t address, uint16_t por
     m_connectCode = DrawCode();
     m_connectTimeoutMs = connectTimeoutMs;
     if (secure) {
-        if (SecureSessionFactory* factory = manager.GetParams().secureSessionFactory)
-            m_session = factory->Create(true, 0);
+        m_secureRequested = true;
+        m_session = SessionFactoryOf(manager.GetParams()).Create(true, 0);
         if (m_session) {
             m_maxRawPacket -= m_session->Overhead();
             m_record.resize(m_record.size() + size_t(std::max(m_session->Overhead(), 0)));
@@ -759,9 +756,7 @@ void UdpConnection::HandleConnectRequest(const uint8_t* data, int length)
     const UdpManager::Params& params = m_manager->GetParams();
     if (params.secureSession) {
         std::unique_ptr<SecureSession> session =
-            params.secureSessionFactory
-                ? params.secureSessionFactory->Create(false, params.keyRefreshExponent)
-                : nullptr;
+            SessionFactoryOf(params).Create(false, params.keyRefreshExponent);
         if (!session) {
             FailConnect();
             return;
@@ -808,9 +803,13 @@ void UdpConnection::HandleConfirm(const uint8_t* data, int length)
     m_encodeMethods[1] = confirm.encodeMethodB;
     m_maxRawPacket = int(largest);
     SetupEncoding();
-    if (!m_session) {
+    if (!m_session && !m_secureRequested) {
         m_status = LinkOpen;
         NotifyConnectResult();
+        return;
+    }
+    if (!m_session) {
+        FailConnect();
         return;
     }
     m_status = LinkHandshaking;

@@ -86,7 +86,7 @@ public:
     };
 
     // Client side: status LinkOpening; registers with the manager. With secure, the manager's session factory
-    // makes the session; without one the connect fails at once.
+    // makes the session; when it makes none, the connect fails once the confirm arrives.
     UdpConnection(UdpManager& manager, uint32_t address, uint16_t port, int connectTimeoutMs, bool secure);
     // Server side, from a checked connect request: status LinkOpen; answers the request itself.
     UdpConnection(UdpManager& manager, const uint8_t* request, int length, uint32_t address, uint16_t port);
@@ -272,6 +272,7 @@ private:
 
     std::unique_ptr<ReliableChannel> m_channels[4];
     std::unique_ptr<SecureSession> m_session;
+    bool m_secureRequested = false;
     std::vector<uint8_t> m_savedRequest;    // the connect request behind a secure server-side connection
     std::vector<uint8_t> m_acceptedConfirm; // the confirm a secure client accepted
     std::vector<uint8_t> m_input;           // decoded secure payloads
@@ -294,6 +295,5 @@ public:
 };
 
 // The factory a manager uses when its parameters name none: real connections. It refuses connect requests
-// whose largest datagram is below UdpConnection::kMinRawPacketBytes, and secure ones without a session
-// factory.
+// whose largest datagram is below UdpConnection::kMinRawPacketBytes.
 UdpConnectionFactory& DefaultConnectionFactory();

@@ -68,7 +68,7 @@ public:
         std::function<int()> simRandom;
         // Makes the manager's connections; none = real connections (DefaultConnectionFactory).
         UdpConnectionFactory* connectionFactory = nullptr;
-        // Makes the secure sessions of secure connections; without one, secure connections are refused.
+        // Makes the secure sessions of secure connections; none = WTLS sessions (WtlsSessionFactory).
         SecureSessionFactory* secureSessionFactory = nullptr;
     };
 

@@ -31,12 +31,13 @@ class RawServer : public ::testing::Test {
 protected:
     void SetUp() override { params = LoopbackParams(); }
 
-    // Opens the connection and reads its first connect request.
-    void Open(int timeoutMs = 10000)
+    // Opens the connection (a secure one when asked) and reads its first connect request.
+    void Open(int timeoutMs = 10000, bool secure = false)
     {
         peer.Drain();
         client = new UdpManager(params);
-        connection = client->OpenConnection("127.0.0.1", peer.Port(), timeoutMs);
+        connection = secure ? client->OpenSecureConnection("127.0.0.1", peer.Port(), timeoutMs)
+                            : client->OpenConnection("127.0.0.1", peer.Port(), timeoutMs);
         ASSERT_NE(connection, nullptr);
         connection->SetHandler(&events);
         std::optional<Bytes> request = peer.Receive();

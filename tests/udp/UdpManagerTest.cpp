@@ -294,15 +294,16 @@ TEST(UdpManager, OpeningConnections)
     first->Release();
     second->Release();
 
-    // Without a factory of its own a manager makes real connections; secure ones need a session factory.
-    testkit::CapturingLogSink errors;
+    // Without factories of its own a manager makes real connections, and secure ones carry a WTLS session.
     ManagerRef withoutFactory(LoopbackParams());
     UdpConnection* real = withoutFactory->OpenConnection("127.0.0.1", 5000, 1000);
     ASSERT_NE(real, nullptr);
     EXPECT_EQ(real->Status(), LinkOpening);
-    EXPECT_EQ(withoutFactory->OpenSecureConnection("127.0.0.1", 5001, 1000), nullptr);
-    EXPECT_TRUE(errors.Contains("no secure session is available"));
+    UdpConnection* secure = withoutFactory->OpenSecureConnection("127.0.0.1", 5001, 1000);
+    ASSERT_NE(secure, nullptr);
+    EXPECT_EQ(secure->MaxRawPacketBytes(), real->MaxRawPacketBytes() - 29);
     real->Release();
+    secure->Release();
 }
 
 TEST(UdpManager, AddressTableKeepsCollidingEntriesApart)

@@ -1,0 +1,105 @@
+// Secure connections on loopback: the handshake between two managers, and a client facing a raw peer that
+// stops answering or answers wrongly.
+#include "RawServerFixture.h"
+
+#include "udp/WtlsSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace udptest;
+
+namespace {
+
+bool Logged(const LogLines& log, const std::string& line)
+{
+    return std::find(log.Lines().begin(), log.Lines().end(), line) != log.Lines().end();
+}
+
+} // namespace
+
+TEST(SecureConnection, HandshakeThenEncipheredTrafficBothWays)
+{
+    FakeTick tick;
+    LogLines log;
+    UdpManager::Params serverParams = LoopbackParams();
+    serverParams.secureSession = true;
+    serverParams.keyRefreshExponent = 3; // new keys every 8 records, so that the traffic below crosses many
+    serverParams.checksumBytes = 2;
+    serverParams.rawPacketMaxBytes = 496;
+    ManagerPair pair(serverParams);
+    pair.connection = pair.client->OpenSecureConnection("127.0.0.1", pair.server->BoundPort(), 10000);
+    ASSERT_NE(pair.connection, nullptr);
+    pair.connection->SetHandler(&pair.clientEvents);
+    EXPECT_EQ(pair.connection->MaxRawPacketBytes(), 512 - WtlsSession::kOverheadBytes);
+    pair.Settle();
+
+    EXPECT_EQ(pair.clientEvents.results, (std::vector<LinkStatus>{LinkOpen}));
+    EXPECT_TRUE(Logged(log, "Established client-side WTLS session."));
+    EXPECT_EQ(pair.ServerSide(), nullptr) << "the server waits for the first enciphered record";
+
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 40; ++i) {
+        Bytes payload(size_t(1 + i * 11), uint8_t('a' + i % 26));
+        ASSERT_TRUE(pair.connection->Send(i % 2 ? SendReliable1 : SendUnreliable, payload.data(),
+                                          int(payload.size())));
+        sent.push_back(payload);
+    }
+    Bytes large(3000, 'L');
+    ASSERT_TRUE(pair.connection->Send(SendReliable1, large.data(), int(large.size())));
+    sent.push_back(large);
+    pair.SettleOver(tick, 200);
+
+    EXPECT_TRUE(Logged(log, "Established server-side WTLS session."));
+    UdpConnection* server = pair.ServerSide();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->Status(), LinkOpen);
+    std::vector<Bytes> got = pair.serverEvents.payloads;
+    std::sort(got.begin(), got.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(got, sent);
+
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(server->Send(SendReliable1, "back", 4));
+    pair.SettleOver(tick, 200);
+    EXPECT_EQ(pair.clientEvents.payloads.size(), 30u);
+    EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
+    EXPECT_EQ(StatsOf(*server).packetsRejected, 0);
+}
+
+TEST_F(RawServer, SecureHelloIsResentEveryTwoSecondsThenTheAttemptFails)
+{
+    Open(0, true);
+    Confirm(GoodConfirm());
+    ASSERT_EQ(connection->Status(), LinkHandshaking);
+    std::optional<Bytes> hello = peer.Receive();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->size(), 73u);
+    EXPECT_EQ((*hello)[0], 0x32) << "a plain handshake record";
+
+    int resends = 0;
+    for (int step = 0; step < 200 && connection->Status() == LinkHandshaking; ++step) {
+        tick.Advance(100);
+        Service();
+        for (const Bytes& datagram : peer.Drain()) {
+            EXPECT_EQ(datagram, *hello);
+            ++resends;
+        }
+    }
+    EXPECT_EQ(resends, 4);
+    EXPECT_EQ(connection->Status(), LinkClosed);
+    EXPECT_EQ(connection->Reason(), ReasonConnectFailed);
+    EXPECT_EQ(events.results, (std::vector<LinkStatus>{LinkClosed}));
+}
+
+TEST_F(RawServer, MalformedServerFlightEndsTheSecureAttempt)
+{
+    Open(10000, true);
+    Confirm(GoodConfirm());
+    ASSERT_TRUE(peer.Receive());
+    Deliver({0x32, 0, 0, 2, 1, 7});
+    EXPECT_EQ(connection->Status(), LinkClosed);
+    EXPECT_EQ(connection->Reason(), ReasonConnectFailed);
+    EXPECT_EQ(events.results, (std::vector<LinkStatus>{LinkClosed}));
+}

@@ -1,0 +1,473 @@
+// Two secure sessions talking directly: the handshake, record format, tampering, the replay window, key
+// refresh, the sequence reset and handshake resends.
+#include "udp/WtlsSession.h"
+
+#include "testkit/CapturingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kStart = 50'000;
+
+struct Decoded {
+    int result = -1;
+    Bytes out;
+    bool reply = false;
+};
+
+Decoded Decode(WtlsSession& session, const Bytes& record, uint64_t now = kStart)
+{
+    Decoded decoded;
+    decoded.out.resize(2048);
+    int length = int(decoded.out.size());
+    decoded.result = session.DecodeRecord(now, record.data(), int(record.size()), decoded.out.data(), length);
+    decoded.out.resize(size_t(length));
+    decoded.reply = session.OutputIsReply();
+    return decoded;
+}
+
+Bytes Wrap(WtlsSession& session, const Bytes& payload)
+{
+    Bytes record(2048);
+    int length = int(record.size());
+    EXPECT_EQ(session.WrapApplicationData(payload.data(), int(payload.size()), record.data(), length),
+              WtlsSession::ResultAccepted);
+    record.resize(size_t(length));
+    return record;
+}
+
+Bytes Hello(WtlsSession& client)
+{
+    Bytes record(256);
+    int length = int(record.size());
+    EXPECT_EQ(client.StartClient(record.data(), length), WtlsSession::ResultAccepted);
+    record.resize(size_t(length));
+    return record;
+}
+
+Bytes Payload(size_t length, uint8_t seed = 1)
+{
+    Bytes payload(length);
+    for (size_t i = 0; i < length; ++i)
+        payload[i] = uint8_t(seed + i * 7);
+    return payload;
+}
+
+// A client and a server session; Handshake runs the four flights between them, letting a test change
+// each record (0 hello, 1 server flight, 2 client flight, 3 server finished) on its way.
+struct SessionPair {
+    explicit SessionPair(uint16_t refreshExponent = 0) { EXPECT_TRUE(server.SetKeyRefresh(refreshExponent)); }
+
+    // The flights in order; stops at the first result that is not a reply, which it returns.
+    int Handshake(const std::function<void(int, Bytes&)>& change = nullptr)
+    {
+        Bytes record = Hello(client);
+        flights.clear();
+        for (int stage = 0; stage < 4; ++stage) {
+            if (change)
+                change(stage, record);
+            flights.push_back(record);
+            WtlsSession& receiver = stage % 2 == 0 ? server : client;
+            const Decoded decoded = Decode(receiver, record);
+            if (decoded.result != WtlsSession::ResultAccepted || !decoded.reply)
+                return decoded.result;
+            record = decoded.out;
+        }
+        return -1;
+    }
+    // The handshake and the client's first record, which completes the server's side.
+    void Establish()
+    {
+        ASSERT_EQ(Handshake(), WtlsSession::ResultClientEstablished);
+        const Decoded first = Decode(server, Wrap(client, {9}));
+        ASSERT_EQ(first.result, WtlsSession::ResultServerEstablished);
+        ASSERT_EQ(first.out, Bytes{9});
+    }
+
+    WtlsSession client{WtlsSession::RoleClient};
+    WtlsSession server{WtlsSession::RoleServer};
+    std::vector<Bytes> flights;
+};
+
+TEST(WtlsSession, HandshakeFlightsAndTheFirstRecords)
+{
+    SessionPair pair;
+    EXPECT_EQ(pair.Handshake(), WtlsSession::ResultClientEstablished);
+    ASSERT_EQ(pair.flights.size(), 4u);
+    // Plain handshake records: header 0x32 (handshake, sequence number), sequence, message.
+    const std::vector<size_t> messageBytes = {70, 46, 33, 14};
+    const std::vector<uint16_t> sequences = {0, 0, 1, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Bytes& record = pair.flights[i];
+        ASSERT_EQ(record.size(), 3 + messageBytes[i]);
+        EXPECT_EQ(record[0], 0x32);
+        EXPECT_EQ(record[1] | record[2] << 8, sequences[i]);
+    }
+    const Bytes& hello = pair.flights[0];
+    EXPECT_EQ(Bytes(hello.begin() + 3, hello.begin() + 5), (Bytes{1, 1}));
+    EXPECT_EQ(Bytes(hello.begin() + 21, hello.begin() + 30), (Bytes{0, 1, 0, 2, 255, 36, 0, 0, 16}));
+    EXPECT_EQ(Bytes(hello.end() - 8, hello.end()), (Bytes{0, 0, 1, 3, 7, 0, 0, 0}));
+    const Bytes& flight = pair.flights[1];
+    EXPECT_EQ(flight[3], 2);
+    EXPECT_EQ(Bytes(flight.begin() + 21, flight.begin() + 32), (Bytes{0, 1, 3, 7, 0, 0, 0, 12, 0, 16, 0}));
+    EXPECT_EQ(flight.back(), 14);
+    EXPECT_EQ(Bytes(pair.flights[3].begin() + 3, pair.flights[3].begin() + 5), (Bytes{1, 20}));
+
+    EXPECT_EQ(pair.client.State(), WtlsSession::StateEstablished);
+    EXPECT_EQ(pair.server.State(), WtlsSession::StateServerFinished);
+    // The client's first record is enciphered and numbered 0; only application data completes the server.
+    const Bytes first = Wrap(pair.client, Payload(20));
+    EXPECT_EQ(first[0], 0x46);
+    EXPECT_EQ(first[1] | first[2] << 8, 0);
+    const Decoded opened = Decode(pair.server, first);
+    EXPECT_EQ(opened.result, WtlsSession::ResultServerEstablished);
+    EXPECT_EQ(opened.out, Payload(20));
+    EXPECT_EQ(pair.server.State(), WtlsSession::StateEstablished);
+
+    const Decoded back = Decode(pair.client, Wrap(pair.server, Payload(300, 5)));
+    EXPECT_EQ(back.result, WtlsSession::ResultAccepted);
+    EXPECT_EQ(back.out, Payload(300, 5));
+}
+
+TEST(WtlsSession, NoApplicationDataBeforeTheHandshake)
+{
+    SessionPair pair;
+    Bytes record(256);
+    int length = int(record.size());
+    EXPECT_EQ(pair.client.WrapApplicationData(record.data(), 4, record.data(), length),
+              WtlsSession::ResultProtocolError);
+    EXPECT_FALSE(pair.server.SetKeyRefresh(3) && pair.client.SetKeyRefresh(3)) << "the client has no say";
+}
+
+TEST(WtlsSession, RecordSizesFollowThePaddingRule)
+{
+    SessionPair pair;
+    pair.Establish();
+    // header 3 + alignment 1 + payload + tag 16 + k + 1, in whole blocks.
+    const std::vector<std::pair<size_t, size_t>> cases = {{0, 28}, {7, 28}, {8, 36}, {100, 124}, {467, 492}};
+    for (const auto& [payload, recordBytes] : cases) {
+        SCOPED_TRACE(payload);
+        const Bytes record = Wrap(pair.client, Payload(payload));
+        EXPECT_EQ(record.size(), recordBytes);
+        EXPECT_EQ(record[3], 0) << "alignment";
+        const Decoded decoded = Decode(pair.server, record);
+        EXPECT_EQ(decoded.result, WtlsSession::ResultAccepted);
+        EXPECT_EQ(decoded.out, Payload(payload));
+    }
+    EXPECT_EQ(pair.client.Overhead(), 29);
+
+    Bytes small(10);
+    int length = int(small.size());
+    EXPECT_EQ(pair.client.WrapApplicationData(small.data(), 4, small.data(), length),
+              WtlsSession::ResultNoRoom);
+    Bytes out(10);
+    int outLength = int(out.size());
+    const Bytes record = Wrap(pair.client, Payload(40));
+    EXPECT_EQ(pair.server.DecodeRecord(kStart, record.data(), int(record.size()), out.data(), outLength),
+              WtlsSession::ResultNoRoom);
+}
+
+TEST(WtlsSession, DamagedOrForgedRecordsAreRefused)
+{
+    SessionPair pair;
+    pair.Establish();
+    const Bytes good = Wrap(pair.client, Payload(24, 3));
+    for (size_t i = 4; i < good.size(); ++i) {
+        Bytes bad = good;
+        bad[i] ^= 0x10;
+        EXPECT_EQ(Decode(pair.server, bad).result, WtlsSession::ResultRefused) << i;
+    }
+
+    // Blocks are enciphered one by one, so a forger can splice them: the second block of this payload ends
+    // in 0xFF, and placed last it claims 255 fill bytes.
+    Bytes payload = Payload(24, 3);
+    payload[15] = 0xFF;
+    const Bytes source = Wrap(pair.client, payload);
+    const auto block = [&](int index) {
+        return Bytes(source.begin() + 4 + 8 * index, source.begin() + 12 + 8 * index);
+    };
+    Bytes spliced(source.begin(), source.begin() + 4);
+    for (int index : {0, 1, 1})
+        for (uint8_t byte : block(index))
+            spliced.push_back(byte);
+    EXPECT_EQ(Decode(pair.server, spliced).result, WtlsSession::ResultRefused) << "too many fill bytes";
+    Bytes swapped(source.begin(), source.begin() + 4);
+    for (int index : {1, 0, 2, 3, 4, 5})
+        for (uint8_t byte : block(index))
+            swapped.push_back(byte);
+    EXPECT_EQ(Decode(pair.server, swapped).result, WtlsSession::ResultRefused) << "blocks reordered";
+
+    const std::vector<Bytes> malformed = {
+        {},
+        {0x46, 0},                   // no room for the sequence number
+        {0x44, 0, 0, 0},             // no sequence number
+        {0x06, 9, 0, 0},             // content type 0
+        {0x56, 9, 0, 0},             // content type 5
+        {0x42, 9, 0, 1, 2, 3},       // plain once established
+        {0x47, 9, 0, 0xFF, 0x00, 0}, // a length beyond the record
+        {0x46, 9, 0, 0, 1, 2, 3, 4}, // an enciphered body of 4 bytes
+    };
+    for (const Bytes& record : malformed)
+        EXPECT_EQ(Decode(pair.server, record).result, WtlsSession::ResultRefused) << record.size();
+    EXPECT_EQ(Decode(pair.server, Wrap(pair.client, Payload(5))).out, Payload(5)) << "still in step";
+}
+
+TEST(WtlsSession, ReplayWindowOfThirtyTwoRecords)
+{
+    SessionPair pair;
+    pair.Establish(); // record 0
+    std::vector<Bytes> records = {Bytes()};
+    for (int i = 1; i <= 100; ++i)
+        records.push_back(Wrap(pair.client, Payload(4, uint8_t(i))));
+    EXPECT_EQ(Decode(pair.server, records[100]).result, WtlsSession::ResultAccepted);
+    EXPECT_EQ(pair.server.HighestReceived(), 100);
+
+    // A forged record with a high number fails authentication and leaves the window where it was.
+    Bytes forged = Wrap(pair.client, Payload(4));
+    forged[1] = 0xF0;
+    forged[2] = 0xFF;
+    forged.back() ^= 1;
+    EXPECT_EQ(Decode(pair.server, forged).result, WtlsSession::ResultRefused);
+    EXPECT_EQ(pair.server.HighestReceived(), 100);
+
+    EXPECT_EQ(Decode(pair.server, records[68]).result, WtlsSession::ResultRefused);
+    EXPECT_EQ(Decode(pair.server, records[69]).result, WtlsSession::ResultAccepted);
+    EXPECT_EQ(Decode(pair.server, records[69]).out, Payload(4, 69)) << "repeats inside the window pass";
+
+    SessionPair small;
+    small.Establish();
+    std::vector<Bytes> early = {Bytes()};
+    for (int i = 1; i <= 5; ++i)
+        early.push_back(Wrap(small.client, Payload(4)));
+    EXPECT_EQ(Decode(small.server, early[5]).result, WtlsSession::ResultAccepted);
+    EXPECT_EQ(Decode(small.server, early[1]).result, WtlsSession::ResultAccepted);
+    SessionPair zero;
+    ASSERT_EQ(zero.Handshake(), WtlsSession::ResultClientEstablished);
+    const Bytes first = Wrap(zero.client, Payload(4));
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_NE(Decode(zero.server, Wrap(zero.client, Payload(4))).result, WtlsSession::ResultRefused);
+    EXPECT_EQ(Decode(zero.server, first).result, WtlsSession::ResultRefused) << "h = 5 refuses 0";
+}
+
+TEST(WtlsSession, KeysAreRefreshedEveryPeriodOnBothSides)
+{
+    for (const uint16_t exponent : {0, 10}) {
+        SCOPED_TRACE(exponent);
+        SessionPair pair(exponent);
+        pair.Establish();
+        const uint16_t period = exponent ? 1024 : 0;
+        EXPECT_EQ(pair.client.KeyRefreshPeriod(), period);
+        EXPECT_EQ(pair.server.KeyRefreshPeriod(), period);
+        for (int sequence = 1; sequence <= 1100; ++sequence) {
+            const Bytes up = Wrap(pair.client, Payload(12, uint8_t(sequence)));
+            const Bytes down = Wrap(pair.server, Payload(12, uint8_t(sequence)));
+            ASSERT_EQ(Decode(pair.server, up).out, Payload(12, uint8_t(sequence))) << sequence;
+            ASSERT_EQ(Decode(pair.client, down).out, Payload(12, uint8_t(sequence))) << sequence;
+            const uint16_t expected = exponent && sequence >= 1025 ? 1024 : 0;
+            ASSERT_EQ(pair.client.LastSendRefresh(), expected) << sequence;
+            ASSERT_EQ(pair.server.LastReceiveRefresh(), expected) << sequence;
+        }
+    }
+}
+
+TEST(WtlsSession, RecordAfterAPeriodIsKeyedForThePeriodStart)
+{
+    // Record 1025 is the first with new keys: a receiver that never saw 1..1024 still reads it.
+    SessionPair pair(10);
+    pair.Establish();
+    std::vector<Bytes> records = {Bytes()};
+    for (int i = 1; i <= 1025; ++i)
+        records.push_back(Wrap(pair.client, Payload(8, uint8_t(i))));
+    EXPECT_EQ(pair.client.LastSendRefresh(), 1024);
+    const Decoded last = Decode(pair.server, records[1025]);
+    EXPECT_EQ(last.result, WtlsSession::ResultAccepted);
+    EXPECT_EQ(last.out, Payload(8, uint8_t(1025)));
+    EXPECT_EQ(pair.server.LastReceiveRefresh(), 1024);
+    EXPECT_EQ(Decode(pair.server, records[1000]).out, Payload(8, uint8_t(1000)))
+        << "a late record keyed before the refresh is still read";
+    EXPECT_EQ(pair.server.LastReceiveRefresh(), 1024);
+}
+
+TEST(WtlsSession, SequenceResetRestartsBothDirections)
+{
+    for (const uint16_t exponent : {0, 10}) {
+        SCOPED_TRACE(exponent);
+        SessionPair pair(exponent);
+        pair.Establish();
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(Decode(pair.client, Wrap(pair.server, Payload(4))).result, WtlsSession::ResultAccepted);
+        while (pair.client.SendCounter() <= WtlsSession::kSequenceResetAbove)
+            ASSERT_EQ(Decode(pair.server, Wrap(pair.client, Payload(4))).result, WtlsSession::ResultAccepted);
+
+        Bytes notice(256);
+        int length = int(notice.size());
+        ASSERT_EQ(pair.client.Tick(kStart, notice.data(), length), WtlsSession::ResultAccepted);
+        ASSERT_GT(length, 0);
+        notice.resize(size_t(length));
+        EXPECT_EQ(notice[0], 0x16) << "a sequence-reset notice, enciphered";
+        Bytes again(256);
+        length = int(again.size());
+        pair.client.Tick(kStart + 2000, again.data(), length);
+        EXPECT_EQ(length, 0) << "at most one notice in 2000 ms";
+        length = int(again.size());
+        pair.client.Tick(kStart + 2001, again.data(), length);
+        EXPECT_GT(length, 0);
+
+        const Decoded received = Decode(pair.server, notice);
+        EXPECT_EQ(received.result, WtlsSession::ResultAccepted);
+        EXPECT_TRUE(received.out.empty());
+        EXPECT_EQ(pair.server.SendCounter(), 0);
+        EXPECT_TRUE(pair.server.ResetExpected());
+
+        // The server's record 0 looks too old to the client, which then restarts its own count too.
+        EXPECT_EQ(Decode(pair.client, Wrap(pair.server, Payload(4, 1))).out, Payload(4, 1));
+        EXPECT_EQ(pair.client.SendCounter(), 0);
+        EXPECT_FALSE(pair.client.ResetExpected());
+        EXPECT_EQ(Decode(pair.server, Wrap(pair.client, Payload(4, 2))).out, Payload(4, 2))
+            << "the client's record 0, with the keys it had";
+        for (int i = 0; i < 1100; ++i) {
+            ASSERT_EQ(Decode(pair.server, Wrap(pair.client, Payload(4, 3))).result,
+                      WtlsSession::ResultAccepted);
+            ASSERT_EQ(Decode(pair.client, Wrap(pair.server, Payload(4, 4))).result,
+                      WtlsSession::ResultAccepted);
+        }
+    }
+}
+
+TEST(WtlsSession, MalformedHandshakesFail)
+{
+    struct Case {
+        const char* name;
+        int stage;
+        std::function<void(Bytes&)> change;
+    };
+    // Offsets are into the record: 3 bytes of header come before each message.
+    const std::vector<Case> cases = {
+        {"hello of another type", 0, [](Bytes& r) { r[3] = 9; }},
+        {"hello of version 2", 0, [](Bytes& r) { r[4] = 2; }},
+        {"modulus of 15 bytes", 0, [](Bytes& r) { r[29] = 15; }},
+        {"generator of 17 bytes", 0, [](Bytes& r) { r[47] = 17; }},
+        {"truncated hello", 0, [](Bytes& r) { r.resize(60); }},
+        {"modulus of zero", 0, [](Bytes& r) { std::fill(r.begin() + 31, r.begin() + 47, 0); }},
+        {"bulk cipher not RC5", 1, [](Bytes& r) { r[23] = 4; }},
+        {"public value of 17 bytes", 1, [](Bytes& r) { r[30] = 17; }},
+        {"no hello done", 1, [](Bytes& r) { r.pop_back(); }},
+        {"server flight as application data", 1, [](Bytes& r) { r[0] = 0x42; }},
+        {"client verify byte flipped", 2, [](Bytes& r) { r[28] ^= 1; }},
+        {"no cipher change from the client", 2, [](Bytes& r) { r[22] = 0; }},
+        {"client public value changed", 2, [](Bytes& r) { r[10] ^= 1; }},
+        {"server verify byte flipped", 3, [](Bytes& r) { r[8] ^= 1; }},
+        {"short server finished", 3, [](Bytes& r) { r.resize(12); }},
+        {"plain record marked enciphered", 1, [](Bytes& r) { r[0] |= 4; }},
+    };
+    testkit::CapturingLogSink log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionPair pair;
+        const int result = pair.Handshake([&](int stage, Bytes& record) {
+            if (stage == c.stage)
+                c.change(record);
+        });
+        EXPECT_TRUE(result == WtlsSession::ResultProtocolError || result == WtlsSession::ResultRefused)
+            << result;
+        EXPECT_EQ(int(pair.flights.size()), c.stage + 1) << "fails on that record";
+        EXPECT_NE(pair.client.State(), WtlsSession::StateEstablished);
+    }
+}
+
+TEST(WtlsSession, HelloResendsEveryTwoSecondsAndFailsAtTheFifthDueTime)
+{
+    WtlsSession client(WtlsSession::RoleClient);
+    const Bytes hello = Hello(client);
+    Bytes out(256);
+    std::vector<uint64_t> resentAt;
+    int result = WtlsSession::ResultAccepted;
+    for (uint64_t now = kStart; now <= kStart + 20'000 && result == WtlsSession::ResultAccepted; now += 500) {
+        int length = int(out.size());
+        result = client.Tick(now, out.data(), length);
+        if (length > 0) {
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + length), hello);
+            resentAt.push_back(now - kStart);
+        }
+    }
+    EXPECT_EQ(resentAt, (std::vector<uint64_t>{2000, 4000, 6000, 8000}));
+    EXPECT_EQ(result, WtlsSession::ResultProtocolError);
+
+    WtlsSession server(WtlsSession::RoleServer);
+    int length = int(out.size());
+    EXPECT_EQ(server.Tick(kStart + 10'000, out.data(), length), WtlsSession::ResultAccepted);
+    EXPECT_EQ(length, 0) << "the server never resends on its own";
+}
+
+TEST(WtlsSession, LostFlightsAreRepeatedAndRepeatsAreHarmless)
+{
+    SessionPair pair;
+    const Bytes hello = Hello(pair.client);
+    const Decoded flight = Decode(pair.server, hello);
+    ASSERT_TRUE(flight.reply);
+    // The flight is lost; the repeated hello is answered with the same flight.
+    const Decoded flightAgain = Decode(pair.server, hello);
+    EXPECT_TRUE(flightAgain.reply);
+    EXPECT_EQ(flightAgain.out, flight.out);
+
+    const Decoded clientFlight = Decode(pair.client, flight.out);
+    ASSERT_TRUE(clientFlight.reply);
+    const Decoded duplicate = Decode(pair.client, flightAgain.out);
+    EXPECT_EQ(duplicate.result, WtlsSession::ResultAccepted) << "a copy of the flight is passed by";
+    EXPECT_FALSE(duplicate.reply);
+
+    const Decoded finished = Decode(pair.server, clientFlight.out);
+    ASSERT_TRUE(finished.reply);
+    // The finished message is lost; the client's repeated flight gets it again.
+    const Decoded finishedAgain = Decode(pair.server, clientFlight.out);
+    EXPECT_TRUE(finishedAgain.reply);
+    EXPECT_EQ(finishedAgain.out, finished.out);
+    EXPECT_EQ(Decode(pair.client, finishedAgain.out).result, WtlsSession::ResultClientEstablished);
+    EXPECT_EQ(Decode(pair.server, Wrap(pair.client, {1, 2})).result, WtlsSession::ResultServerEstablished)
+        << "record 0 still passes after the repeated flight";
+}
+
+TEST(WtlsSession, PseudoRandomFunctionRepeatsOneBlockKeyedByTheFirstSixteenBytes)
+{
+    Bytes secret = Payload(20);
+    const Bytes seed = Payload(40, 9);
+    Bytes out(40);
+    ASSERT_TRUE(
+        WtlsSession::ExpandSecret(secret.data(), 20, "master secret", seed.data(), 40, out.data(), 40));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), Bytes(out.begin() + 16, out.begin() + 32));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 8), Bytes(out.begin() + 32, out.end()));
+
+    Bytes block(16);
+    std::string input = "master secret";
+    input.append(seed.begin(), seed.end());
+    ASSERT_TRUE(WtlsSession::Prf(secret.data(), 16, reinterpret_cast<const uint8_t*>(input.data()),
+                                 int(input.size()), block.data()));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), block);
+
+    secret[17] ^= 0xFF;
+    Bytes other(40);
+    WtlsSession::ExpandSecret(secret.data(), 20, "master secret", seed.data(), 40, other.data(), 40);
+    EXPECT_EQ(other, out) << "bytes beyond 16 are no part of the key";
+    Bytes padded(16, 0);
+    std::copy(secret.begin(), secret.begin() + 10, padded.begin());
+    WtlsSession::ExpandSecret(secret.data(), 10, "master secret", seed.data(), 40, other.data(), 40);
+    WtlsSession::ExpandSecret(padded.data(), 16, "master secret", seed.data(), 40, out.data(), 40);
+    EXPECT_EQ(other, out) << "a short secret is padded with zeros";
+
+    const Bytes longSeed(243, 1);
+    EXPECT_TRUE(
+        WtlsSession::ExpandSecret(secret.data(), 20, "master secret", longSeed.data(), 243, out.data(), 12));
+    EXPECT_FALSE(
+        WtlsSession::ExpandSecret(secret.data(), 20, "master secret", longSeed.data(), 244, out.data(), 12))
+        << "more than 256 bytes of input";
+}
+
+} // namespace
