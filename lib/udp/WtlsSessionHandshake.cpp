@@ -26,7 +26,6 @@ constexpr uint8_t kAnonymousDiffieHellman = 2;
 constexpr uint8_t kParametersFollow = 255;
 constexpr uint8_t kBulkRc5 = 3;
 constexpr uint8_t kMacMd5 = 7;
-constexpr int kGroupBytes = WtlsSession::kGroupBytes;
 
 // Little-endian fields of a handshake message under construction.
 class MessageWriter {
