@@ -1,5 +1,6 @@
-// Reliable ordered 100-byte messages from a client to a server over loopback: our transport against ENet in
-// the same run, as messages per second and CPU time per message, with the ratio printed at the end.
+// Reliable ordered 100-byte messages from a client to a server over loopback: our transport, plain and over a
+// secure session, against ENet in the same run, as messages per second and CPU time per message, with the
+// ratios printed at the end.
 #include "udp/PeerEvents.h"
 #include "udp/TransportListener.h"
 #include "udp/UdpConnection.h"
@@ -52,7 +53,7 @@ void Report(benchmark::State& state, long messages, double cpuSeconds)
     state.counters["cpu_ns_per_msg"] = messages ? cpuSeconds * 1e9 / double(messages) : 0;
 }
 
-void BM_TransportReliable(benchmark::State& state)
+void RunTransport(benchmark::State& state, bool secure)
 {
     Counting server;
     UdpManager::Params params;
@@ -62,9 +63,12 @@ void BM_TransportReliable(benchmark::State& state)
     params.socketSendBufferBytes = 256 * 1024;
     UdpManager::Params serverParams = params;
     serverParams.listener = &server;
+    serverParams.secureSession = secure;
     auto* serverManager = new UdpManager(serverParams);
     auto* clientManager = new UdpManager(params);
-    UdpConnection* client = clientManager->OpenConnection("127.0.0.1", serverManager->BoundPort(), 10000);
+    UdpConnection* client =
+        secure ? clientManager->OpenSecureConnection("127.0.0.1", serverManager->BoundPort(), 10000)
+               : clientManager->OpenConnection("127.0.0.1", serverManager->BoundPort(), 10000);
     for (int i = 0; i < kStepLimit && client->Status() != LinkOpen; ++i) {
         serverManager->Pump(1, true);
         clientManager->Pump(1, true);
@@ -95,7 +99,18 @@ void BM_TransportReliable(benchmark::State& state)
     clientManager->Release();
     serverManager->Release();
 }
+
+void BM_TransportReliable(benchmark::State& state)
+{
+    RunTransport(state, false);
+}
 BENCHMARK(BM_TransportReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SecureTransportReliable(benchmark::State& state)
+{
+    RunTransport(state, true);
+}
+BENCHMARK(BM_SecureTransportReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_EnetReliable(benchmark::State& state)
 {
@@ -172,13 +187,18 @@ int main(int argc, char** argv)
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = reporter.results.find("BM_TransportReliable/real_time");
+    const auto secure = reporter.results.find("BM_SecureTransportReliable/real_time");
     const auto enet = reporter.results.find("BM_EnetReliable/real_time");
-    if (ours != reporter.results.end() && enet != reporter.results.end()) {
-        const double rate = ours->second.at("msgs_per_s").value / enet->second.at("msgs_per_s").value;
-        const double cpu = ours->second.at("cpu_ns_per_msg").value / enet->second.at("cpu_ns_per_msg").value;
-        std::printf("transport / ENet: %.2fx the messages per second, %.2fx the CPU time per message\n", rate,
-                    cpu);
-    }
+    const auto compare = [&](const char* what, auto left, auto right) {
+        if (left == reporter.results.end() || right == reporter.results.end())
+            return;
+        const double rate = left->second.at("msgs_per_s").value / right->second.at("msgs_per_s").value;
+        const double cpu = left->second.at("cpu_ns_per_msg").value / right->second.at("cpu_ns_per_msg").value;
+        std::printf("%s: %.2fx the messages per second, %.2fx the CPU time per message\n", what, rate, cpu);
+    };
+    compare("transport / ENet", ours, enet);
+    compare("secure transport / ENet", secure, enet);
+    compare("secure transport / plain transport", secure, ours);
     benchmark::Shutdown();
     return 0;
 }
