@@ -9,7 +9,11 @@
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIFontCharacter.h"
+#include "ui/widgets/UIProgressbar.h"
+#include "ui/widgets/UIProgressbarStyle.h"
 #include "ui/widgets/UIShadowStyle.h"
+#include "ui/widgets/UISliderbar.h"
+#include "ui/widgets/UISliderbarStyle.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
 
@@ -21,11 +25,15 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIDataSourceContainer>("DataSourceContainer");
     table.Register<UITemplate>("Template");
     table.Register<UIFontCharacter>("FontCharacter");
+    table.Register<UIProgressbarStyle>("ProgressbarStyle");
     table.Register<UIShadowStyle>("ShadowStyle");
+    table.Register<UISliderbarStyle>("SliderbarStyle");
     table.Register<UITextStyle>("TextStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
     table.Register<UIPage>("Page");
     table.Register<UIText>("Text");
+    table.Register<UIProgressbar>("Progressbar");
+    table.Register<UISliderbar>("Sliderbar");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");
