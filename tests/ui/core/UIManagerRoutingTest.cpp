@@ -68,6 +68,7 @@ TEST_F(UIManagerRouting, MillisecondsBecomeWholeTicksAndStepTheEffectors)
 {
     auto* widget = Add(root, 0, 0, 10, 10);
     auto* once = new testkit::FakeEffector(1);
+    once->Attach(nullptr); // the test's own reference: the manager lets go of it when it finishes
     manager().ExecuteEffector(once, widget);
     manager().Update(); // starts listening to the default clock
     clock.Advance(10);
@@ -81,6 +82,7 @@ TEST_F(UIManagerRouting, MillisecondsBecomeWholeTicksAndStepTheEffectors)
     EXPECT_EQ(once->steppedTargets.size(), 1u);
     EXPECT_EQ(manager().GetRunningEffectorCount(), 0);
     EXPECT_EQ(widget->GetReferenceCount(), 1); // the page's only
+    once->Detach(nullptr);
 
     clock.Set(1000 + 1000);
     manager().Update();
