@@ -1,5 +1,6 @@
 // Feeds arbitrary records to secure sessions in each state that reads outside bytes: a server waiting for a
-// client hello, a client waiting for the server's flight, and an established pair.
+// client hello, a client waiting for the server's flight, and an established pair. The first byte of the input
+// picks the session (modulo 3); the rest is the record.
 #include "udp/WtlsSession.h"
 
 #include <cstddef>
