@@ -8,9 +8,17 @@
 #include "ui/core/UITagTable.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
+#include "ui/widgets/UIDropdownbox.h"
+#include "ui/widgets/UIDropdownboxStyle.h"
 #include "ui/widgets/UIFontCharacter.h"
+#include "ui/widgets/UIGrid.h"
+#include "ui/widgets/UIGridStyle.h"
+#include "ui/widgets/UIListbox.h"
+#include "ui/widgets/UIListboxStyle.h"
 #include "ui/widgets/UIProgressbar.h"
 #include "ui/widgets/UIProgressbarStyle.h"
+#include "ui/widgets/UIScrollbar.h"
+#include "ui/widgets/UIScrollbarStyle.h"
 #include "ui/widgets/UIShadowStyle.h"
 #include "ui/widgets/UISliderbar.h"
 #include "ui/widgets/UISliderbarStyle.h"
@@ -34,6 +42,14 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIText>("Text");
     table.Register<UIProgressbar>("Progressbar");
     table.Register<UISliderbar>("Sliderbar");
+    table.Register<UIGrid>("Grid");
+    table.Register<UIGridStyle>("GridStyle");
+    table.Register<UIScrollbar>("Scrollbar");
+    table.Register<UIScrollbarStyle>("ScrollbarStyle");
+    table.Register<UIListbox>("Listbox");
+    table.Register<UIListboxStyle>("ListboxStyle");
+    table.Register<UIDropdownbox>("Dropdownbox");
+    table.Register<UIDropdownboxStyle>("DropdownboxStyle");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");

@@ -1,0 +1,233 @@
+// Drop-down box: the open list's geometry, taking its selection on release and focus loss, keys while
+// closed, the face's images by state, and closing on destruction.
+#include "ui/widgets/UIDropdownbox.h"
+#include "testkit/ui/CapturingUILog.h"
+#include "testkit/ui/FakeStyles.h"
+#include "testkit/ui/FakeUIServices.h"
+#include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/RecordingCanvas.h"
+#include "ui/core/UIData.h"
+#include "ui/core/UIDataSource.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UITemplate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestImage = testkit::FakeImageStyle;
+
+struct SelectCounter : UIEventCallback {
+    void OnDropdownboxSelectionChanged(UIWidget*) override { ++selects; }
+    int selects = 0;
+};
+
+UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0, uint16_t key = 0)
+{
+    UIMessage message;
+    message.type = type;
+    message.x = x;
+    message.y = y;
+    message.key = key;
+    return message;
+}
+
+class UIDropdownboxTest : public ::testing::Test {
+protected:
+    UIDropdownboxTest()
+    {
+        UIManager::Instance().SetSoundCanvas(&sounds);
+        host.SetSize({400, 400});
+        source = new UIDataSource;
+        source->Attach(static_cast<UIBaseObject*>(nullptr));
+        row = new UITemplate;
+        row->Attach(static_cast<UIBaseObject*>(nullptr));
+        row->SetProperty("Size", u"100,20");
+        row->SetProperty("Template", u"<Page name='Cell' Size='100,20'/>");
+        style = new UIDropdownboxStyle;
+        style->SetScrollbarStyle(new UIScrollbarStyle);
+        style->SetListboxStyle(new UIListboxStyle);
+        style->SetProperty("OpenSound", u"open");
+
+        box = new UIDropdownbox;
+        box->SetRect({10, 10, 110, 30});
+        box->SetStyle(style);
+        box->SetDataSource(source);
+        box->SetRowTemplate(row);
+        box->AddCallback(&counter);
+        host.AddChild(box);
+    }
+    ~UIDropdownboxTest() override
+    {
+        if (host.GetChildCount() > 0 && box != nullptr)
+            box->RemoveCallback(&counter);
+        host.RemoveAllChildren();
+        row->Detach(static_cast<UIBaseObject*>(nullptr));
+        source->Detach(static_cast<UIBaseObject*>(nullptr));
+    }
+
+    void AddItems(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            source->AddChild(new UIData);
+    }
+    UIObjectList HostChildren() const
+    {
+        UIObjectList children;
+        host.GetChildren(children);
+        return children;
+    }
+    // A click on a row of the open list, as the page routes it.
+    void ClickRow(int32_t y)
+    {
+        UIListbox* list = box->GetListbox();
+        ASSERT_NE(list, nullptr);
+        list->ProcessMessage(Message(UIMessageLeftDown, 5, y));
+        list->ProcessMessage(Message(UIMessageLeftUp, 5, y));
+    }
+
+    testkit::FreshUIManager fresh;
+    testkit::CapturingUILog log;
+    testkit::FakeSoundCanvas sounds;
+    UIPage host;
+    UIDataSource* source = nullptr;
+    UITemplate* row = nullptr;
+    UIDropdownboxStyle* style = nullptr;
+    UIDropdownbox* box = nullptr;
+    SelectCounter counter;
+};
+
+} // namespace
+
+TEST_F(UIDropdownboxTest, OpenListFitsTheItemsOrScrollsThem)
+{
+    AddItems(3);
+    EXPECT_TRUE(box->ProcessMessage(Message(UIMessageLeftDown, 5, 5)));
+    ASSERT_TRUE(box->IsOpen());
+    EXPECT_EQ(box->GetListPage()->GetRect(), (UIRect{10, 30, 110, 90}));
+    EXPECT_EQ(box->GetListbox()->GetRect(), (UIRect{10, 30, 110, 90}));
+    EXPECT_EQ(box->GetScrollbar(), nullptr);
+    EXPECT_EQ(HostChildren(), (UIObjectList{box->GetListbox(), box->GetListPage(), box}));
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"open"});
+    box->Close();
+    EXPECT_EQ(HostChildren(), UIObjectList{box});
+
+    AddItems(7);
+    box->Open();
+    ASSERT_NE(box->GetScrollbar(), nullptr);
+    EXPECT_EQ(box->GetScrollbar()->GetRect(), (UIRect{94, 30, 110, 130}));
+    EXPECT_EQ(box->GetListbox()->GetRect(), (UIRect{10, 30, 94, 130}));
+    EXPECT_EQ(box->GetScrollbar()->GetControl(), box->GetListbox());
+    EXPECT_EQ(HostChildren(),
+              (UIObjectList{box->GetScrollbar(), box->GetListbox(), box->GetListPage(), box}));
+    // A second press on the face while open changes nothing.
+    box->ProcessMessage(Message(UIMessageLeftDown, 5, 5));
+    EXPECT_EQ(host.GetChildCount(), 4);
+}
+
+TEST_F(UIDropdownboxTest, ReleasingInTheListTakesItsValidatedSelection)
+{
+    AddItems(3);
+    box->SetProperty("SelectedItemIndex", u"7");
+    EXPECT_EQ(counter.selects, 0);
+    box->Open();
+    EXPECT_EQ(box->GetListbox()->GetSelectedIndex(), 2);
+
+    ClickRow(50);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 2);
+    EXPECT_EQ(counter.selects, 1);
+    EXPECT_EQ(HostChildren(), UIObjectList{box});
+
+    box->Open();
+    ClickRow(10);
+    EXPECT_EQ(box->GetSelectedItemIndex(), 0);
+    EXPECT_EQ(counter.selects, 2);
+}
+
+TEST_F(UIDropdownboxTest, AnEmptyListClosesOnIndexZero)
+{
+    box->SetSelectedItemIndex(4);
+    box->Open();
+    ClickRow(10);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 0);
+}
+
+TEST_F(UIDropdownboxTest, LosingTheFocusTakesTheSelection)
+{
+    AddItems(3);
+    box->SetFocused(true);
+    box->Open();
+    box->ProcessMessage(Message(UIMessageKeyDown, 0, 0, UIMessage::Down)); // goes to the open list
+    EXPECT_EQ(box->GetListbox()->GetSelectedIndex(), 1);
+    EXPECT_EQ(box->GetSelectedItemIndex(), 0);
+    box->SetFocused(false);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 1);
+    EXPECT_EQ(counter.selects, 1);
+}
+
+TEST_F(UIDropdownboxTest, ArrowsStepThroughTheItemsWhileClosed)
+{
+    AddItems(3);
+    const struct {
+        int32_t start;
+        uint16_t key;
+        int32_t index;
+        int selects;
+    } cases[] = {
+        {0, UIMessage::Up, 0, 0},
+        {0, UIMessage::Down, 1, 1},
+        {2, UIMessage::Down, 2, 0},
+        {2, UIMessage::Up, 1, 1},
+    };
+    for (const auto& c : cases) {
+        box->SetSelectedItemIndex(c.start);
+        counter.selects = 0;
+        EXPECT_TRUE(box->ProcessMessage(Message(UIMessageKeyDown, 0, 0, c.key)));
+        EXPECT_EQ(box->GetSelectedItemIndex(), c.index);
+        EXPECT_EQ(counter.selects, c.selects);
+    }
+    EXPECT_FALSE(box->IsOpen());
+    box->ProcessMessage(Message(UIMessageKeyDown, 0, 0, UIMessage::Space));
+    EXPECT_TRUE(box->IsOpen());
+}
+
+TEST_F(UIDropdownboxTest, FaceImagesFollowTheStateAndFallBackToNormal)
+{
+    auto* normalArrow = new TestImage({16, 20});
+    auto* pressedArrow = new TestImage({16, 20});
+    auto* background = new TestImage({30, 20});
+    style->SetImage(UIDropdownboxStyle::PartDownArrow, normalArrow);
+    style->SetImage(UIDropdownboxStyle::StatePressed * UIDropdownboxStyle::PartsPerState +
+                        UIDropdownboxStyle::PartDownArrow,
+                    pressedArrow);
+    style->SetImage(UIDropdownboxStyle::PartBackground, background);
+    testkit::RecordingCanvas canvas;
+
+    box->SetFocused(true); // Selected: not set, so Normal
+    box->Render(canvas);
+    ASSERT_EQ(normalArrow->draws.size(), 1u);
+    EXPECT_EQ(normalArrow->draws[0].offset, (UIPoint{84, 0}));
+    EXPECT_EQ(background->draws.size(), 4u); // 0, 30, 60, 90 across 100
+    box->Open();
+    box->Render(canvas);
+    EXPECT_EQ(pressedArrow->draws.size(), 1u);
+}
+
+TEST_F(UIDropdownboxTest, DestroyingAnOpenBoxTakesItsListAway)
+{
+    AddItems(10);
+    box->Open();
+    UIListbox* list = box->GetListbox();
+    list->Attach(nullptr); // someone else still holds the list box
+    box->RemoveCallback(&counter);
+    host.RemoveChild(box);
+    box = nullptr;
+    EXPECT_EQ(host.GetChildCount(), 0);
+    EXPECT_EQ(list->GetParent(), nullptr);
+    list->ProcessMessage(Message(UIMessageLeftUp, 5, 5));
+    list->Detach(nullptr);
+}
