@@ -10,6 +10,7 @@
 #include "ui/core/UIMath.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UITooltipStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -391,6 +392,9 @@ bool UIListbox::ProcessMessage(const UIMessage& message)
             break;
         m_autoScrollStep = 0;
         m_lastPointer = point;
+        // The tooltip shows the item of the row under the pointer.
+        if (UITooltipStyle* tooltip = GetTooltipStyle(); tooltip != nullptr && RowAt(point) >= 0)
+            tooltip->SetDataIndex(RowAt(point));
         if (m_autoScrollSpeed > 0.0f && m_leftHeld && message.leftButton != 0) {
             const int32_t row = RowAt(point);
             if (row >= 0)

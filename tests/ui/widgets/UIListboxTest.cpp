@@ -12,6 +12,7 @@
 #include "ui/core/UIManager.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UITemplate.h"
+#include "ui/widgets/UITooltipStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,12 @@ TEST_F(UIListboxTest, ClicksSelectTheRowUnderThePointer)
 
     EXPECT_TRUE(list->ProcessMessage(Message(UIMessageLeftDoubleClick, 10, 75)));
     EXPECT_EQ(events.doubleClicks, 1);
+
+    // Moving over a row tells the tooltip which item to show.
+    auto* tooltip = new UITooltipStyle;
+    list->SetTooltipStyle(tooltip);
+    list->ProcessMessage(Message(UIMessageMouseMove, 10, 25));
+    EXPECT_EQ(tooltip->GetDataIndex(), 1);
 }
 
 TEST_F(UIListboxTest, DraggingPastTheEndAutoScrollsUntilRelease)
