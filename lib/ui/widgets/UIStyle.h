@@ -1,9 +1,10 @@
-// The common base of every look object: a named UI object that holds how something is drawn.
+// The common base of every look object: a named UI object that holds how something is drawn, apart from the
+// widgets that use it.
 #pragma once
 
 #include "ui/core/UIBaseObject.h"
 
-// Abstract: every concrete style supplies its own tag and NewInstance.
+// Adds nothing but its type. Abstract: every concrete style supplies its own tag and NewInstance.
 class UIStyle : public UIBaseObject {
 public:
     static constexpr int TypeId = UITypeStyle;

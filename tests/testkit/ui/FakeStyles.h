@@ -64,6 +64,7 @@ public:
     mutable std::vector<Rendered> renders;
 };
 
+// The smallest concrete widget style: the real class with a NewInstance.
 class FakeWidgetStyle : public UIWidgetStyle {
 public:
     UIBaseObject* NewInstance() const override { return new FakeWidgetStyle; }
