@@ -20,7 +20,7 @@ class UICanvas;
 class UIClock;
 class UIEffector;
 class UIImageStyle;
-class UIWidgetStyle;
+class UIStyle;
 
 class UIWidget : public UIBaseObject {
 public:
@@ -117,7 +117,9 @@ public:
     virtual bool ProcessMessage(const UIMessage& message);
     // A child reports a message it handled; nothing here.
     virtual void OnChildMessage(UIWidget* child, const UIMessage& message);
-    virtual UIWidgetStyle* GetWidgetStyle() const = 0;
+    // The style whose stored sounds, event scripts and event effectors serve when the widget has none of its
+    // own: a widget style, or for an image its image style. Null without one.
+    virtual UIStyle* GetWidgetStyle() const = 0;
     virtual void Render(UICanvas& canvas) = 0;
     // The AcceptsDrop flag; the drag type and the point (widget coordinates) are for overrides.
     virtual bool CanAcceptDrop(UIWidget* draggedObject, const UIString& dragType, const UIPoint& point);

@@ -4,7 +4,7 @@
 
 #include "ui/core/UIEffector.h"
 #include "ui/core/UIManager.h"
-#include "ui/widgets/UIWidgetStyle.h"
+#include "ui/widgets/UIStyle.h"
 
 #include <algorithm>
 #include <string>
@@ -118,7 +118,7 @@ bool UIWidget::GetOwnOrStyleProperty(std::string_view name, UIString& value) con
 {
     if (GetProperty(name, value))
         return true;
-    const UIWidgetStyle* style = GetWidgetStyle();
+    const UIStyle* style = GetWidgetStyle();
     return style != nullptr && style->GetProperty(name, value);
 }
 
@@ -138,7 +138,7 @@ void UIWidget::FireEvent(UIEventHandler handler, UIWidget* sender, const char* e
     if (GetProperty(eventName, script)) {
         manager.ExecuteScript(script, this);
     } else if (sender != nullptr) {
-        const UIWidgetStyle* style = sender->GetWidgetStyle();
+        const UIStyle* style = sender->GetWidgetStyle();
         if (style != nullptr && style->GetProperty(eventName, script))
             manager.ExecuteScript(script, this);
     }
@@ -156,7 +156,7 @@ void UIWidget::CancelEventEffector(const char* eventName)
     const std::string name = EffectorPropertyName(eventName);
     UIString paths[2];
     bool found[2] = {GetProperty(name, paths[0]), false};
-    if (const UIWidgetStyle* style = GetWidgetStyle())
+    if (const UIStyle* style = GetWidgetStyle())
         found[1] = style->GetProperty(name, paths[1]);
     for (int i = 0; i < 2; ++i) {
         if (!found[i])

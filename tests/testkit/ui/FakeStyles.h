@@ -9,13 +9,14 @@
 #include "ui/widgets/UIWidgetStyle.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace testkit {
 
-// An image of a fixed size that draws itself as an untextured quad over its rectangle, so that drawing
-// shows up in a RecordingCanvas, and records every draw.
-class FakeImageStyle : public UIImageStyle {
+// A real image style with one solid frame of a given size (no source: it fills its rectangle in the canvas
+// colour, so that drawing shows up in a RecordingCanvas) that also records every Draw.
+class RecordingImageStyle : public UIImageStyle {
 public:
     struct Drawn {
         int32_t ticks;
@@ -24,20 +25,16 @@ public:
         UIPoint origin;
     };
 
-    explicit FakeImageStyle(UIPoint size = {}) : m_size(size) {}
+    explicit RecordingImageStyle(UIPoint size = {});
 
-    UIBaseObject* NewInstance() const override { return new FakeImageStyle(m_size); }
+    UIBaseObject* NewInstance() const override { return new RecordingImageStyle; }
     void Draw(int32_t ticks, UICanvas& canvas, const UIPoint& offset) const override
     {
         draws.push_back({ticks, offset, {canvas.GetState().originX, canvas.GetState().originY}});
-        canvas.BltFrom(nullptr, {0, 0}, offset, m_size);
+        UIImageStyle::Draw(ticks, canvas, offset);
     }
-    UIPoint GetSize() const override { return m_size; }
 
     mutable std::vector<Drawn> draws;
-
-private:
-    UIPoint m_size;
 };
 
 class FakeRectangleStyle : public UIRectangleStyle {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/core/UIWidget.h"
+#include "ui/widgets/UIWidgetStyle.h"
 
 #include <functional>
 #include <vector>

@@ -127,7 +127,7 @@ TEST_F(UIWidgetRendering, BackgroundFillWithoutStyle)
 TEST_F(UIWidgetRendering, BackgroundStyleDrawsOverTheScrollExtentAndFillsOnlyWithoutACentre)
 {
     auto* frame = new testkit::FakeRectangleStyle;
-    testkit::FakeImageStyle centre({4, 4});
+    testkit::RecordingImageStyle centre({4, 4});
     FillingWidget widget;
     widget.SetSize({40, 30});
     widget.SetScrollExtent({40, 90});
@@ -206,9 +206,9 @@ TEST(UIStateRectangleStyles, SelectionRules)
 
 TEST_F(UIWidgetRendering, HorizontalStripTilesTheMiddleUpToTheEndCap)
 {
-    testkit::FakeImageStyle start({8, 10});
-    testkit::FakeImageStyle middle({10, 10});
-    testkit::FakeImageStyle end({6, 10});
+    testkit::RecordingImageStyle start({8, 10});
+    testkit::RecordingImageStyle middle({10, 10});
+    testkit::RecordingImageStyle end({6, 10});
     FillingWidget widget;
     widget.SetSize({100, 10});
     const UIColor tint{10, 20, 30, 0};
@@ -237,14 +237,14 @@ TEST_F(UIWidgetRendering, HorizontalStripTilesTheMiddleUpToTheEndCap)
 
 TEST_F(UIWidgetRendering, VerticalStrips)
 {
-    testkit::FakeImageStyle start({10, 4});
-    testkit::FakeImageStyle middle({10, 10});
-    testkit::FakeImageStyle end({10, 6});
+    testkit::RecordingImageStyle start({10, 4});
+    testkit::RecordingImageStyle middle({10, 10});
+    testkit::RecordingImageStyle end({10, 6});
     FillingWidget widget;
     widget.SetSize({10, 100});
     UIClock::Instance().Advance(3);
 
-    auto offsets = [](const testkit::FakeImageStyle& image) {
+    auto offsets = [](const testkit::RecordingImageStyle& image) {
         std::vector<int32_t> ys;
         for (const auto& drawn : image.draws)
             ys.push_back(drawn.offset.y);
