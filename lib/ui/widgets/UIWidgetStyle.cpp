@@ -27,8 +27,13 @@ void UIWidgetStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIWidgetStyle::SetProperty(std::string_view name, const UIString& value)
 {
-    if (m_rectangleStyles->SetRectangleStyleProperty(*this, name, value))
+    if (m_rectangleStyles->SetRectangleStyleProperty(*this, name, value)) {
+        // Clearing a state also drops a path kept from before it resolved, so that Link cannot bring the
+        // style back.
+        if (value.empty())
+            UIStyle::SetProperty(name, value);
         return true;
+    }
     return UIStyle::SetProperty(name, value);
 }
 

@@ -37,7 +37,8 @@ public:
     mutable std::vector<Drawn> draws;
 };
 
-class FakeRectangleStyle : public UIRectangleStyle {
+// A real rectangle style that records every Render before drawing.
+class RecordingRectangleStyle : public UIRectangleStyle {
 public:
     struct Rendered {
         int32_t ticks;
@@ -45,19 +46,13 @@ public:
         uint8_t colorA;
     };
 
-    UIBaseObject* NewInstance() const override { return new FakeRectangleStyle; }
+    UIBaseObject* NewInstance() const override { return new RecordingRectangleStyle; }
     void Render(int32_t ticks, UICanvas& canvas, const UIPoint& size) const override
     {
         renders.push_back({ticks, size, canvas.GetState().colorA});
-    }
-    UIImageStyle* GetPart(int index) const override
-    {
-        const auto it = parts.find(index);
-        return it == parts.end() ? nullptr : it->second;
+        UIRectangleStyle::Render(ticks, canvas, size);
     }
 
-    // Not owned.
-    std::map<int, UIImageStyle*> parts;
     mutable std::vector<Rendered> renders;
 };
 

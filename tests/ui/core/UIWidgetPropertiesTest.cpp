@@ -264,7 +264,7 @@ TEST_F(UIWidgetProperties, ObjectReferencesResolveByTypeAndLinkLater)
     UINamespace root;
     auto* cursor = new testkit::FakeCursor;
     cursor->SetName("Arrow");
-    auto* style = new testkit::FakeRectangleStyle;
+    auto* style = new UIRectangleStyle;
     style->SetName("Frame");
     root.AddChild(cursor);
     root.AddChild(style);

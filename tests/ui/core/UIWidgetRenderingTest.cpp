@@ -126,8 +126,7 @@ TEST_F(UIWidgetRendering, BackgroundFillWithoutStyle)
 
 TEST_F(UIWidgetRendering, BackgroundStyleDrawsOverTheScrollExtentAndFillsOnlyWithoutACentre)
 {
-    auto* frame = new testkit::FakeRectangleStyle;
-    testkit::RecordingImageStyle centre({4, 4});
+    auto* frame = new testkit::RecordingRectangleStyle;
     FillingWidget widget;
     widget.SetSize({40, 30});
     widget.SetScrollExtent({40, 90});
@@ -144,19 +143,23 @@ TEST_F(UIWidgetRendering, BackgroundStyleDrawsOverTheScrollExtentAndFillsOnlyWit
     EXPECT_EQ(frame->renders[0].size, (UIPoint{40, 90}));
     EXPECT_EQ(canvas.CallsOf(RecordedCall::Quad).size(), 1u); // the fill under a style without a centre
 
-    frame->parts[UIRectangleStyle::Center] = &centre;
+    frame->SetPart(UIRectangleStyle::Center, new testkit::RecordingImageStyle({4, 4}));
     canvas.Clear();
     widget.RenderBackground(canvas);
     EXPECT_EQ(frame->renders.size(), 2u);
-    EXPECT_TRUE(canvas.Calls().empty());
+    // Only the centre's 4 x 4 tiles, 10 across and 23 down the scroll extent: no fill.
+    const auto quads = canvas.CallsOf(RecordedCall::Quad);
+    EXPECT_EQ(quads.size(), 230u);
+    for (const RecordedCall& quad : quads)
+        EXPECT_LE(quad.corners[3].x - quad.corners[0].x, 4.0f);
 }
 
 TEST(UIStateRectangleStyles, SelectionRules)
 {
     testkit::FreshUIManager fresh;
     using S = UIStateRectangleStyles;
-    testkit::FakeRectangleStyle own[S::Count];
-    testkit::FakeRectangleStyle fallbackMouseOver;
+    testkit::RecordingRectangleStyle own[S::Count];
+    testkit::RecordingRectangleStyle fallbackMouseOver;
     for (auto& style : own)
         style.Attach(nullptr);
     fallbackMouseOver.Attach(nullptr);

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using testkit::FakeRectangleStyle;
 using testkit::FakeWidgetStyle;
+using testkit::RecordingRectangleStyle;
 
 namespace {
 
@@ -22,9 +22,9 @@ protected:
         root.AddChild(style);
     }
 
-    FakeRectangleStyle* AddFrame(const char* name)
+    RecordingRectangleStyle* AddFrame(const char* name)
     {
-        auto* frame = new FakeRectangleStyle;
+        auto* frame = new RecordingRectangleStyle;
         frame->SetName(name);
         root.AddChild(frame);
         return frame;
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(UIWidgetStyleTest, StateStylesResolveByPathReadBackAndClear)
 {
-    FakeRectangleStyle* hover = AddFrame("Hover");
+    RecordingRectangleStyle* hover = AddFrame("Hover");
     EXPECT_TRUE(style->SetProperty("rstylemouseover", u"Hover"));
     EXPECT_EQ(style->GetStateRectangleStyles().GetStyle(UIStateRectangleStyles::MouseOver), hover);
     EXPECT_EQ(hover->GetReferenceCount(), 2);
@@ -70,7 +70,7 @@ TEST_F(UIWidgetStyleTest, AForwardReferenceResolvesAtLinkAndClonesCopyThePath)
 {
     EXPECT_TRUE(style->SetProperty("RStyleDefault", u"Later"));
     EXPECT_EQ(style->GetStateRectangleStyles().GetStyle(UIStateRectangleStyles::Default), nullptr);
-    FakeRectangleStyle* later = AddFrame("Later");
+    RecordingRectangleStyle* later = AddFrame("Later");
     style->Link();
     EXPECT_EQ(style->GetStateRectangleStyles().GetStyle(UIStateRectangleStyles::Default), later);
 
@@ -90,12 +90,17 @@ TEST_F(UIWidgetStyleTest, AForwardReferenceResolvesAtLinkAndClonesCopyThePath)
               later);
     root.RemoveChild(copy);
     EXPECT_EQ(later->GetReferenceCount(), 2);
+
+    // Clearing drops the kept path too: Link does not bring the style back.
+    EXPECT_TRUE(style->SetProperty("RStyleDefault", u""));
+    style->Link();
+    EXPECT_EQ(style->GetStateRectangleStyles().GetStyle(UIStateRectangleStyles::Default), nullptr);
 }
 
 TEST_F(UIWidgetStyleTest, AWidgetsOwnSetIsSearchedWholeBeforeItsStyles)
 {
-    FakeRectangleStyle* styleHover = AddFrame("StyleHover");
-    FakeRectangleStyle* ownDefault = AddFrame("OwnDefault");
+    RecordingRectangleStyle* styleHover = AddFrame("StyleHover");
+    RecordingRectangleStyle* ownDefault = AddFrame("OwnDefault");
     style->SetProperty("RStyleMouseOver", u"StyleHover");
 
     testkit::TestWidget button;
