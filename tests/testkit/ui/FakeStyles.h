@@ -1,9 +1,7 @@
-// Test doubles of the looks widgets refer to: image, rectangle and widget styles, cursors and cursor sets.
+// Looks for tests: image and rectangle styles that record what they draw, and the smallest widget style.
 #pragma once
 
 #include "ui/core/UICanvas.h"
-#include "ui/widgets/UICursor.h"
-#include "ui/widgets/UICursorSet.h"
 #include "ui/widgets/UIImageStyle.h"
 #include "ui/widgets/UIRectangleStyle.h"
 #include "ui/widgets/UIWidgetStyle.h"
@@ -60,32 +58,6 @@ public:
 class FakeWidgetStyle : public UIWidgetStyle {
 public:
     UIBaseObject* NewInstance() const override { return new FakeWidgetStyle; }
-};
-
-// Records where it is drawn.
-class FakeCursor : public UICursor {
-public:
-    UIBaseObject* NewInstance() const override { return new FakeCursor; }
-    UIPoint GetHotSpot() const override { return hotSpot; }
-    UIPoint GetSize() override { return size; }
-    void Render(UICanvas&, const UIPoint& point) override { drawnAt.push_back(point); }
-
-    UIPoint hotSpot{0, 0};
-    UIPoint size{16, 16};
-    std::vector<UIPoint> drawnAt;
-};
-
-class FakeCursorSet : public UICursorSet {
-public:
-    UIBaseObject* NewInstance() const override { return new FakeCursorSet; }
-    UICursor* GetCursor(int index) const override
-    {
-        const auto it = cursors.find(index);
-        return it == cursors.end() ? nullptr : it->second;
-    }
-
-    // Not owned.
-    std::map<int, UICursor*> cursors;
 };
 
 } // namespace testkit

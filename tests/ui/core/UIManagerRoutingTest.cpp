@@ -277,9 +277,10 @@ TEST_F(UIManagerRouting, DrawsTheDraggedObjectHalfSeeThroughUnderThePointer)
 TEST_F(UIManagerRouting, CursorAtItsHotSpotAndTooltipFlippedInsideTheScreen)
 {
     auto* widget = Add(root, 300, 200, 100, 100);
-    auto* cursor = new testkit::FakeCursor;
-    cursor->hotSpot = {3, 4};
-    cursor->size = {16, 16};
+    auto* cursor = new UICursor;
+    cursor->SetHotSpot({3, 4});
+    auto* picture = new testkit::RecordingImageStyle({16, 16});
+    cursor->SetImageStyle(picture);
     widget->SetCursor(cursor);
     auto* style = new UITooltipStyle;
     style->SetTextStyle(testkit::MakeMonoTextStyle());
@@ -290,7 +291,18 @@ TEST_F(UIManagerRouting, CursorAtItsHotSpotAndTooltipFlippedInsideTheScreen)
     manager().ProcessMessage(Mouse(UIMessageMouseMove, 390, 290));
     testkit::RecordingCanvas canvas;
     manager().Render(canvas);
-    EXPECT_EQ(cursor->drawnAt, (std::vector<UIPoint>{{387, 286}}));
+    // The picture's first frame with its corner at the pointer less the hot spot, device clipping on for it.
+    ASSERT_EQ(picture->draws.size(), 1u);
+    EXPECT_EQ(picture->draws[0].ticks, 0);
+    const auto quads = canvas.CallsOf(testkit::RecordedCall::Quad);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].corners[0].x, 387.0f);
+    EXPECT_EQ(quads[0].corners[0].y, 286.0f);
+    EXPECT_EQ(quads[0].corners[3].x, 403.0f);
+    const auto switches = canvas.CallsOf(testkit::RecordedCall::SetClipEnabled);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_TRUE(switches[0].flag);
+    EXPECT_FALSE(switches[1].flag);
     EXPECT_TRUE(testkit::DrawnMonoGlyphs(canvas).empty()); // the pointer has not rested yet
 
     manager().Update();

@@ -186,16 +186,18 @@ TEST_F(UIWidgetInput, ScrolledPageDragScrollsWithoutMoveOrResizeFlags)
 
 TEST_F(UIWidgetInput, CursorComesFromTheSetWhileAnOperationRuns)
 {
-    testkit::FakeCursor own;
-    testkit::FakeCursor resize;
-    testkit::FakeCursor move;
-    testkit::FakeCursorSet parentSet;
-    parentSet.cursors[UIWidget::ZoneMove] = &move;
-    testkit::FakeCursorSet childSet;
-    childSet.cursors[UIWidget::ZoneTopLeft] = &resize;
+    UICursor own;
+    UICursor resize;
+    UICursor move;
     own.Attach(nullptr);
     resize.Attach(nullptr);
     move.Attach(nullptr);
+    UICursorSet parentSet;
+    parentSet.SetCount(10);
+    parentSet.SetCursor(UIWidget::ZoneMove, &move);
+    UICursorSet childSet;
+    childSet.SetCount(10);
+    childSet.SetCursor(UIWidget::ZoneTopLeft, &resize);
     parentSet.Attach(nullptr);
     childSet.Attach(nullptr);
     {

@@ -262,7 +262,7 @@ TEST_F(UIWidgetProperties, TooltipIsLocalised)
 TEST_F(UIWidgetProperties, ObjectReferencesResolveByTypeAndLinkLater)
 {
     UINamespace root;
-    auto* cursor = new testkit::FakeCursor;
+    auto* cursor = new UICursor;
     cursor->SetName("Arrow");
     auto* style = new UIRectangleStyle;
     style->SetName("Frame");
