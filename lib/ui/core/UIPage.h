@@ -45,7 +45,7 @@ public:
     void SetHover(bool on) override;
     UIWidget* GetFocusedWidget() override;
     bool ProcessMessage(const UIMessage& message) override;
-    UIStyle* GetWidgetStyle() const override { return nullptr; }
+    UIWidgetStyle* GetWidgetStyle() const override { return nullptr; }
     void Render(UICanvas& canvas) override;
 
     // Inserted next to the reference child (at the end when it is not a child); the focus order gets a new

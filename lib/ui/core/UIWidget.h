@@ -21,6 +21,7 @@ class UIClock;
 class UIEffector;
 class UIImageStyle;
 class UIStyle;
+class UIWidgetStyle;
 
 class UIWidget : public UIBaseObject {
 public:
@@ -117,9 +118,10 @@ public:
     virtual bool ProcessMessage(const UIMessage& message);
     // A child reports a message it handled; nothing here.
     virtual void OnChildMessage(UIWidget* child, const UIMessage& message);
+    virtual UIWidgetStyle* GetWidgetStyle() const = 0;
     // The style whose stored sounds, event scripts and event effectors serve when the widget has none of its
-    // own: a widget style, or for an image its image style. Null without one.
-    virtual UIStyle* GetWidgetStyle() const = 0;
+    // own: the widget style, except for images, which take them from their image style.
+    virtual UIStyle* GetFallbackStyle() const;
     virtual void Render(UICanvas& canvas) = 0;
     // The AcceptsDrop flag; the drag type and the point (widget coordinates) are for overrides.
     virtual bool CanAcceptDrop(UIWidget* draggedObject, const UIString& dragType, const UIPoint& point);

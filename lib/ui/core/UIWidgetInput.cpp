@@ -4,7 +4,7 @@
 
 #include "ui/core/UIEffector.h"
 #include "ui/core/UIManager.h"
-#include "ui/widgets/UIStyle.h"
+#include "ui/widgets/UIWidgetStyle.h"
 
 #include <algorithm>
 #include <string>
@@ -114,11 +114,16 @@ bool UIWidget::HasCallback(const UIEventCallback* callback) const
     return m_callbacks && std::find(m_callbacks->begin(), m_callbacks->end(), callback) != m_callbacks->end();
 }
 
+UIStyle* UIWidget::GetFallbackStyle() const
+{
+    return GetWidgetStyle();
+}
+
 bool UIWidget::GetOwnOrStyleProperty(std::string_view name, UIString& value) const
 {
     if (GetProperty(name, value))
         return true;
-    const UIStyle* style = GetWidgetStyle();
+    const UIStyle* style = GetFallbackStyle();
     return style != nullptr && style->GetProperty(name, value);
 }
 
@@ -138,7 +143,7 @@ void UIWidget::FireEvent(UIEventHandler handler, UIWidget* sender, const char* e
     if (GetProperty(eventName, script)) {
         manager.ExecuteScript(script, this);
     } else if (sender != nullptr) {
-        const UIStyle* style = sender->GetWidgetStyle();
+        const UIStyle* style = sender->GetFallbackStyle();
         if (style != nullptr && style->GetProperty(eventName, script))
             manager.ExecuteScript(script, this);
     }
@@ -156,7 +161,7 @@ void UIWidget::CancelEventEffector(const char* eventName)
     const std::string name = EffectorPropertyName(eventName);
     UIString paths[2];
     bool found[2] = {GetProperty(name, paths[0]), false};
-    if (const UIStyle* style = GetWidgetStyle())
+    if (const UIStyle* style = GetFallbackStyle())
         found[1] = style->GetProperty(name, paths[1]);
     for (int i = 0; i < 2; ++i) {
         if (!found[i])

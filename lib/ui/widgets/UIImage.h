@@ -25,8 +25,9 @@ public:
     bool GetProperty(std::string_view name, UIString& value) const override;
     // The widget's own handling, then the message counts as handled whatever that said.
     bool ProcessMessage(const UIMessage& message) override;
-    // The image style: an image takes its sounds, event scripts and effectors from it.
-    UIStyle* GetWidgetStyle() const override { return m_style.Get(); }
+    // An image has no widget style: it takes its sounds, event scripts and effectors from its image style.
+    UIWidgetStyle* GetWidgetStyle() const override { return nullptr; }
+    UIStyle* GetFallbackStyle() const override { return m_style.Get(); }
     void Render(UICanvas& canvas) override;
 
     UIImageStyle* GetStyle() const { return m_style.Get(); }

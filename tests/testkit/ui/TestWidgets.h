@@ -2,7 +2,6 @@
 #pragma once
 
 #include "ui/core/UIWidget.h"
-#include "ui/widgets/UIWidgetStyle.h"
 
 #include <functional>
 #include <vector>

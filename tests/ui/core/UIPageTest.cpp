@@ -15,7 +15,7 @@ namespace {
 class TestButton : public UIButton {
 public:
     UIBaseObject* NewInstance() const override { return new TestButton; }
-    UIStyle* GetWidgetStyle() const override { return nullptr; }
+    UIWidgetStyle* GetWidgetStyle() const override { return nullptr; }
     void Render(UICanvas&) override {}
     bool IsDefaultButton() const override { return isDefault; }
     bool IsCancelButton() const override { return isCancel; }

@@ -3,6 +3,7 @@
 #include "ui/widgets/UIImage.h"
 #include "testkit/ui/BlitRecorder.h"
 #include "testkit/ui/FakeTextureCanvas.h"
+#include "testkit/ui/FakeUIServices.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "ui/core/UIClock.h"
 #include "ui/core/UIManager.h"
@@ -269,8 +270,17 @@ TEST_F(UIPictures, ImageStretchesItsStyleOrCutsIt)
     UIImage image;
     image.SetStyle(style);
     image.SetSize({64, 32});
-    EXPECT_EQ(image.GetWidgetStyle(), style);
     EXPECT_FALSE(image.GetsInput());
+
+    // The image style's stored event scripts serve an image without its own.
+    testkit::FakeScriptEngine scripts;
+    UIManager::Instance().SetScriptEngine(&scripts);
+    style->SetProperty("OnHide", u"fade");
+    image.SetVisible(false);
+    image.SetVisible(true);
+    ASSERT_EQ(scripts.runs.size(), 1u);
+    EXPECT_EQ(scripts.runs[0].first, "fade");
+    UIManager::Instance().SetScriptEngine(nullptr);
 
     image.Render(canvas);
     EXPECT_EQ(canvas.BlitTranscript(), (Lines{"- src(0,0) at(0,0) size(64,32) scale(2,1)"}));
