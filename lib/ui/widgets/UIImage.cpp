@@ -31,6 +31,11 @@ bool UIImage::SetProperty(std::string_view name, const UIString& value)
         return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
     }
     if (AsciiEqualsNoCase(name, "SourceResource")) {
+        if (value.empty()) {
+            // Also drops a name kept from before it was found, so that Link cannot bring the source back.
+            SetSource(nullptr);
+            return UIWidget::SetProperty(name, value);
+        }
         if (SetSourceResource(value))
             return true;
         // Kept for Link, when the canvas may be known.

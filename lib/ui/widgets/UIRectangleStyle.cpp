@@ -220,10 +220,11 @@ void UIRectangleStyle::Render(int32_t ticks, UICanvas& canvas, const UIPoint& si
         const UIImageStyle* image = m_parts[static_cast<size_t>(index)];
         if (image == nullptr || !besideA || !besideB)
             return;
-        drawn[index] = true;
+        // A picture without width or height cannot be scaled to the box; the edges then reach into it.
         const UIPoint imageSize = image->GetSize();
         if (imageSize.x == 0 || imageSize.y == 0)
             return;
+        drawn[index] = true;
         canvas.SetScale(boxWidth != imageSize.x ? ScaleFor(boxWidth, imageSize.x) : 1.0f,
                         boxHeight != imageSize.y ? ScaleFor(boxHeight, imageSize.y) : 1.0f);
         image->DrawScaled(ticks, canvas, point(x, y), {boxWidth, boxHeight});

@@ -345,4 +345,6 @@ TEST_F(UIPictures, ImageSourceAreaReadsNoMoreThanItsRectangle)
     EXPECT_EQ(image.GetSource(), nullptr);
     image.GetProperty("SourceResource", value);
     EXPECT_EQ(value, u"missing");
+    EXPECT_TRUE(image.SetProperty("SourceResource", u""));
+    EXPECT_FALSE(image.GetProperty("SourceResource", value));
 }

@@ -172,6 +172,19 @@ TEST_F(UIRectangleStyleTest, NothingForEmptyPartsOrAreasAndOnlyTheVisibleTiles)
     style.Render(0, canvas, {100, 0});
     EXPECT_TRUE(canvas.blits.empty());
 
+    // A corner picture without height is not drawn, and the edges reach into its box.
+    SetPart(R::North, 8, 8);
+    SetPart(R::West, 8, 8);
+    SetPart(R::NorthWest, 8, 0);
+    style.SetPart(R::Center, nullptr);
+    style.Render(0, canvas, {16, 16});
+    EXPECT_EQ(Covered(), (std::map<int, UIRect>{{R::North, {0, 0, 16, 8}}, {R::West, {0, 0, 8, 16}}}));
+    for (int part : {R::North, R::West, R::NorthWest})
+        style.SetPart(part, nullptr);
+    SetPart(R::Center, 1, 1);
+    canvas.blits.clear();
+    canvas.Clear();
+
     // A huge area of one-pixel tiles costs only what the clip shows.
     canvas.PushState();
     canvas.ClipIntersect(3, 3, 13, 8);
