@@ -8,15 +8,22 @@
 #include "ui/core/UITagTable.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
+#include "ui/widgets/UICursor.h"
+#include "ui/widgets/UICursorSet.h"
 #include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UIDropdownboxStyle.h"
 #include "ui/widgets/UIFontCharacter.h"
 #include "ui/widgets/UIGrid.h"
 #include "ui/widgets/UIGridStyle.h"
+#include "ui/widgets/UIImage.h"
+#include "ui/widgets/UIImageFragment.h"
+#include "ui/widgets/UIImageFrame.h"
+#include "ui/widgets/UIImageStyle.h"
 #include "ui/widgets/UIListbox.h"
 #include "ui/widgets/UIListboxStyle.h"
 #include "ui/widgets/UIProgressbar.h"
 #include "ui/widgets/UIProgressbarStyle.h"
+#include "ui/widgets/UIRectangleStyle.h"
 #include "ui/widgets/UIScrollbar.h"
 #include "ui/widgets/UIScrollbarStyle.h"
 #include "ui/widgets/UIShadowStyle.h"
@@ -28,18 +35,25 @@
 void UIRegisterStandardTags(UITagTable& table)
 {
     table.Register<UINamespace>("Namespace");
+    table.Register<UICursor>("Cursor");
+    table.Register<UIImageFragment>("ImageFragment");
+    table.Register<UIImageFrame>("ImageFrame");
     table.Register<UIDataSource>("DataSource");
     table.Register<UIData>("Data");
     table.Register<UIDataSourceContainer>("DataSourceContainer");
     table.Register<UITemplate>("Template");
+    table.Register<UICursorSet>("CursorSet");
     table.Register<UIFontCharacter>("FontCharacter");
+    table.Register<UIImageStyle>("ImageStyle");
     table.Register<UIProgressbarStyle>("ProgressbarStyle");
+    table.Register<UIRectangleStyle>("RectangleStyle");
     table.Register<UIShadowStyle>("ShadowStyle");
     table.Register<UISliderbarStyle>("SliderbarStyle");
     table.Register<UITextStyle>("TextStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
     table.Register<UIPage>("Page");
     table.Register<UIText>("Text");
+    table.Register<UIImage>("Image");
     table.Register<UIProgressbar>("Progressbar");
     table.Register<UISliderbar>("Sliderbar");
     table.Register<UIGrid>("Grid");
