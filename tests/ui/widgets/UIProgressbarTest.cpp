@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-using testkit::FakeImageStyle;
+using testkit::RecordingImageStyle;
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
         // Track caps 4 long, bar caps 3, backgrounds 5.
         const int32_t sizes[UIProgressbarStyle::ImageCount] = {4, 5, 4, 3, 5, 3};
         for (int i = 0; i < UIProgressbarStyle::ImageCount; ++i) {
-            images[i] = new FakeImageStyle({sizes[i], sizes[i]});
+            images[i] = new RecordingImageStyle({sizes[i], sizes[i]});
             images[i]->Attach(nullptr); // the test takes images out of the style and puts them back
             style->SetImage(i, images[i]);
         }
@@ -74,12 +74,12 @@ protected:
 
     ~UIProgressbarDrawing() override
     {
-        for (FakeImageStyle* image : images)
+        for (RecordingImageStyle* image : images)
             image->Detach(nullptr);
     }
 
     // Where the image's draws begin and end along the axis, in widget coordinates.
-    static std::pair<int32_t, int32_t> Span(const FakeImageStyle* image, bool vertical)
+    static std::pair<int32_t, int32_t> Span(const RecordingImageStyle* image, bool vertical)
     {
         int32_t low = 1 << 30;
         int32_t high = -(1 << 30);
@@ -94,7 +94,7 @@ protected:
     testkit::FreshUIManager fresh;
     UIProgressbar bar;
     UIProgressbarStyle* style = new UIProgressbarStyle;
-    FakeImageStyle* images[UIProgressbarStyle::ImageCount] = {};
+    RecordingImageStyle* images[UIProgressbarStyle::ImageCount] = {};
     testkit::RecordingCanvas canvas;
 };
 

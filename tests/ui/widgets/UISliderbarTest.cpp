@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using testkit::FakeImageStyle;
+using testkit::RecordingImageStyle;
 using Entries = std::vector<std::string>;
 
 namespace {
@@ -55,7 +55,7 @@ protected:
     testkit::ControlJournal journal;
     UISliderbar slider;
     UISliderbarStyle* style = new UISliderbarStyle;
-    FakeImageStyle* thumb = new FakeImageStyle({10, 10});
+    RecordingImageStyle* thumb = new RecordingImageStyle({10, 10});
 };
 
 const Entries kChanged = {"OnSliderbarChanged", "script changed"};
@@ -179,7 +179,7 @@ TEST_F(UISliderbarTest, MessagesNeedAStyleAndAThumb)
 
 TEST_F(UISliderbarTest, DrawsTheTrackCentredAndTheThumbAtTheValue)
 {
-    auto* background = new FakeImageStyle({20, 4});
+    auto* background = new RecordingImageStyle({20, 4});
     style->SetImage(UISliderbarStyle::Background, background);
     slider.SetSize({110, 10});
     slider.SetValue(25, false);
@@ -206,7 +206,7 @@ TEST(UISliderbarStyleTest, ImagesByPathAndLayout)
     testkit::FreshUIManager fresh;
     UINamespace space;
     auto* style = new UISliderbarStyle;
-    auto* image = new FakeImageStyle({4, 4});
+    auto* image = new RecordingImageStyle({4, 4});
     image->SetName("Knob");
     space.AddChild(style);
     space.AddChild(image);
