@@ -16,7 +16,7 @@
 
 namespace {
 
-using TestImage = testkit::FakeImageStyle;
+using TestImage = testkit::RecordingImageStyle;
 
 struct SelectCounter : UIEventCallback {
     void OnDropdownboxSelectionChanged(UIWidget*) override { ++selects; }

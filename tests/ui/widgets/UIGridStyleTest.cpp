@@ -12,7 +12,7 @@
 
 namespace {
 
-using TestImage = testkit::FakeImageStyle;
+using TestImage = testkit::RecordingImageStyle;
 
 std::string Read(const UIBaseObject& object, std::string_view name)
 {

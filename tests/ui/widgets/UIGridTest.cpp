@@ -15,7 +15,7 @@
 
 namespace {
 
-using TestImage = testkit::FakeImageStyle;
+using TestImage = testkit::RecordingImageStyle;
 
 struct SelectionCounter : UIEventCallback {
     void OnGridSelectionChanged(UIWidget*) override { ++changes; }

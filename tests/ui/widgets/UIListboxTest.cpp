@@ -18,7 +18,7 @@
 
 namespace {
 
-using TestImage = testkit::FakeImageStyle;
+using TestImage = testkit::RecordingImageStyle;
 
 struct ListEvents : UIEventCallback {
     void OnListboxSelectionChanged(UIWidget*) override { ++selects; }

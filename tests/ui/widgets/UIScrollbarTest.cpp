@@ -14,7 +14,7 @@
 
 namespace {
 
-using TestImage = testkit::FakeImageStyle;
+using TestImage = testkit::RecordingImageStyle;
 
 // A control whose content extent is whatever the test says, smaller than its view included.
 class Content : public testkit::TestWidget {
