@@ -4,6 +4,7 @@
 #include "ui/core/UICanvas.h"
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UIReferenceProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ bool UIProgressbar::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "BarBackgroundColor"))
         return UIParseColor(value, m_barColor);
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
+        return UISetReferenceProperty(m_style, value, [&] { return UIWidget::SetProperty(name, value); });
     return UIWidget::SetProperty(name, value);
 }
 

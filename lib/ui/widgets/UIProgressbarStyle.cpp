@@ -2,6 +2,7 @@
 #include "ui/widgets/UIProgressbarStyle.h"
 
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UIReferenceProperty.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ void UIProgressbarStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIProgressbarStyle::SetProperty(std::string_view name, const UIString& value)
 {
     if (const int index = ImageIndex(name); index >= 0)
-        return m_images[index].SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return UISetReferenceProperty(m_images[index], value,
+                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "StepSize"))
         return UIParseInteger(value, m_stepSize);
     if (AsciiEqualsNoCase(name, "Layout"))

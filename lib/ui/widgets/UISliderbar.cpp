@@ -5,6 +5,7 @@
 #include "ui/core/UIClock.h"
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UIReferenceProperty.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ bool UISliderbar::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "ValueUpdateContinuous"))
         return UIParseBoolean(value, m_continuous);
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
+        return UISetReferenceProperty(m_style, value, [&] { return UIWidget::SetProperty(name, value); });
     return UIWidget::SetProperty(name, value);
 }
 

@@ -1,5 +1,6 @@
 // Manager tests: ticks from the injected clock, double clicks, drag and drop, press-and-hold, context
 // pop-ups, and the drawing of the dragged object, the cursor and the tooltip.
+#include "testkit/ui/ControlJournal.h"
 #include "testkit/ui/FakeClock.h"
 #include "testkit/ui/FakeEffector.h"
 #include "testkit/ui/FakeStyles.h"
@@ -10,10 +11,14 @@
 #include "ui/core/UIClock.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
+#include "ui/widgets/UIButton.h"
 
 #include "ui/widgets/UITooltipStyle.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using testkit::TestWidget;
 
@@ -206,6 +211,28 @@ TEST_F(UIManagerRouting, EscapeCancelsADragAndSendsTheRootAMove)
     EXPECT_EQ(Types(*item).front(), UIMessageDragCancel);
     EXPECT_EQ(manager().GetDragObject(), nullptr);
     EXPECT_EQ(manager().GetDragSource(), nullptr);
+}
+
+TEST_F(UIManagerRouting, ADragRestingOverAButtonPressesIt)
+{
+    testkit::ControlJournal journal;
+    auto* item = Add(root, 10, 10, 20, 20);
+    auto* button = new UIButton;
+    button->SetLocation(200, 0);
+    button->SetSize({50, 50});
+    button->SetProperty("OnPress", u"opened");
+    root.AddChild(button);
+    manager().Update();
+    manager().SetDragObject(item, item);
+    manager().SetMouseLocation({210, 10});
+    manager().ResetHoverRest();
+    clock.Advance(990); // 59 ticks of the 60 the pointer must rest
+    manager().Update();
+    EXPECT_TRUE(journal.Take().empty());
+    clock.Advance(20);
+    manager().Update();
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"script opened"}));
+    manager().SetDragObject(nullptr, nullptr);
 }
 
 TEST_F(UIManagerRouting, PressAndHoldFiresAtTheContextWidgetAfter15Ticks)

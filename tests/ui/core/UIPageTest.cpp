@@ -1,6 +1,7 @@
 // Page tests: hit testing, mouse capture, routing while children leave, focus moves, default and cancel
 // buttons, drawing with the page clip, packing and forwarded properties.
 #include "ui/core/UIPage.h"
+#include "testkit/ui/ControlJournal.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "testkit/ui/TestWidgets.h"
@@ -8,23 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using testkit::TestWidget;
 
 namespace {
-
-class TestButton : public UIButton {
-public:
-    UIBaseObject* NewInstance() const override { return new TestButton; }
-    UIWidgetStyle* GetWidgetStyle() const override { return nullptr; }
-    void Render(UICanvas&) override {}
-    bool IsDefaultButton() const override { return isDefault; }
-    bool IsCancelButton() const override { return isCancel; }
-    void Press() override { ++presses; }
-
-    bool isDefault = false;
-    bool isCancel = false;
-    int presses = 0;
-};
 
 UIMessage Mouse(int32_t type, int32_t x, int32_t y)
 {
@@ -179,29 +169,35 @@ TEST_F(UIPageTest, TabMovesFocusWrapsAtTheRootAndLeavesNestedPages)
 
 TEST_F(UIPageTest, EnterAndEscapePressTheDefaultAndCancelButtons)
 {
+    testkit::ControlJournal journal;
     auto* field = AddAt(root, 0, 0, 10, 10);
     auto* inner = AddAt<UIPage>(root, 0, 20, 50, 50);
-    auto* ok = AddAt<TestButton>(*inner, 0, 0, 10, 10);
-    auto* cancel = AddAt<TestButton>(root, 20, 0, 10, 10);
-    ok->isDefault = true;
-    cancel->isCancel = true;
+    auto* ok = AddAt<UIButton>(*inner, 0, 0, 10, 10);
+    auto* cancel = AddAt<UIButton>(root, 20, 0, 10, 10);
+    ok->SetIsDefaultButton(true);
+    ok->SetProperty("OnPress", u"ok");
+    ok->SetProperty("ReleaseSound", u"click");
+    cancel->SetProperty("IsCancelButton", u"true");
+    cancel->SetProperty("OnPress", u"cancel");
+    journal.Watch(*ok);
     field->SetFocus();
 
     EXPECT_TRUE(root.ProcessMessage(Key(UIMessage::Enter)));
-    EXPECT_EQ(ok->presses, 1);
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"OnButtonPressed", "script ok", "sound click"}));
     EXPECT_TRUE(root.ProcessMessage(Key(UIMessage::Escape)));
-    EXPECT_EQ(cancel->presses, 1);
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"script cancel"}));
     EXPECT_FALSE(root.ProcessMessage(Key(UIMessage::Enter, false, UIMessageKeyUp)));
     EXPECT_FALSE(root.ProcessMessage(Key('a')));
 
     ok->SetEnabled(false);
+    journal.Take();
     EXPECT_FALSE(root.ProcessMessage(Key(UIMessage::Enter)));
-    EXPECT_EQ(ok->presses, 1);
+    EXPECT_TRUE(journal.Take().empty());
 
     // A focused widget that consumes the key keeps it from the buttons.
     field->onMessage = [](TestWidget&, const UIMessage&) { return true; };
     EXPECT_TRUE(root.ProcessMessage(Key(UIMessage::Escape)));
-    EXPECT_EQ(cancel->presses, 1);
+    EXPECT_TRUE(journal.Take().empty());
 }
 
 TEST_F(UIPageTest, DrawsBackToFrontAndClipsToThePage)
