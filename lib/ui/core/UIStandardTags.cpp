@@ -8,6 +8,10 @@
 #include "ui/core/UITagTable.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIButtonStyle.h"
+#include "ui/widgets/UICheckbox.h"
+#include "ui/widgets/UICheckboxStyle.h"
 #include "ui/widgets/UICursor.h"
 #include "ui/widgets/UICursorSet.h"
 #include "ui/widgets/UIDropdownbox.h"
@@ -29,6 +33,7 @@
 #include "ui/widgets/UIShadowStyle.h"
 #include "ui/widgets/UISliderbar.h"
 #include "ui/widgets/UISliderbarStyle.h"
+#include "ui/widgets/UISliderplane.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
 
@@ -43,6 +48,8 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIDataSourceContainer>("DataSourceContainer");
     table.Register<UITemplate>("Template");
     table.Register<UICursorSet>("CursorSet");
+    table.Register<UIButtonStyle>("ButtonStyle");
+    table.Register<UICheckboxStyle>("CheckboxStyle");
     table.Register<UIFontCharacter>("FontCharacter");
     table.Register<UIImageStyle>("ImageStyle");
     table.Register<UIProgressbarStyle>("ProgressbarStyle");
@@ -54,8 +61,11 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIPage>("Page");
     table.Register<UIText>("Text");
     table.Register<UIImage>("Image");
+    table.Register<UIButton>("Button");
+    table.Register<UICheckbox>("Checkbox");
     table.Register<UIProgressbar>("Progressbar");
     table.Register<UISliderbar>("Sliderbar");
+    table.Register<UISliderplane>("Sliderplane");
     table.Register<UIGrid>("Grid");
     table.Register<UIGridStyle>("GridStyle");
     table.Register<UIScrollbar>("Scrollbar");
