@@ -42,17 +42,9 @@ public:
     const std::u16string& GetWideText();
     bool IsWide() const { return m_wide; }
 
-    void SetChannel(int32_t channel)
-    {
-        m_channel = channel;
-        MarkChanged();
-    }
+    void SetChannel(int32_t channel) { SetField(m_channel, channel); }
     int32_t GetChannel() const { return m_channel; }
-    void SetName(std::u16string name)
-    {
-        m_name = std::move(name);
-        MarkChanged();
-    }
+    void SetName(std::u16string name) { SetField(m_name, std::move(name)); }
     const std::u16string& GetName() const { return m_name; }
 
 private:

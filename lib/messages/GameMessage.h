@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // A message packs its fields into its own stream (type byte first), unpacks them from it, and dumps itself
 // as text. Pack and Unpack of every class follow the same frame:
@@ -55,6 +56,12 @@ protected:
     void PackIfNeeded();
     // Classes whose setters change fields after construction call this so the next send or dump packs again.
     void MarkChanged() { m_packed = false; }
+    // Stores a field's new value and marks the message for packing again: the body of every setter.
+    template <class Field, class Value> void SetField(Field& field, Value&& value)
+    {
+        field = std::forward<Value>(value);
+        MarkChanged();
+    }
     void SetType(int type) { m_type = type; }
     void SetValid(bool valid) { m_valid = valid; }
 

@@ -34,36 +34,12 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetRequesterId(uint32_t requesterId)
-    {
-        m_requesterId = requesterId;
-        MarkChanged();
-    }
-    void SetTargetId(uint32_t targetId)
-    {
-        m_targetId = targetId;
-        MarkChanged();
-    }
-    void SetPlayerName(std::u16string playerName)
-    {
-        m_playerName = std::move(playerName);
-        MarkChanged();
-    }
-    void SetRank(int32_t rank)
-    {
-        m_rank = rank;
-        MarkChanged();
-    }
-    void SetOutfitName(std::u16string outfitName)
-    {
-        m_outfitName = std::move(outfitName);
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetRequesterId(uint32_t requesterId) { SetField(m_requesterId, requesterId); }
+    void SetTargetId(uint32_t targetId) { SetField(m_targetId, targetId); }
+    void SetPlayerName(std::u16string playerName) { SetField(m_playerName, std::move(playerName)); }
+    void SetRank(int32_t rank) { SetField(m_rank, rank); }
+    void SetOutfitName(std::u16string outfitName) { SetField(m_outfitName, std::move(outfitName)); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetRequesterId() const { return m_requesterId; }
     uint32_t GetTargetId() const { return m_targetId; }
@@ -102,36 +78,12 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetResult(int32_t result)
-    {
-        m_result = result;
-        MarkChanged();
-    }
-    void SetReason(int32_t reason)
-    {
-        m_reason = reason;
-        MarkChanged();
-    }
-    void SetFirstId(uint32_t firstId)
-    {
-        m_firstId = firstId;
-        MarkChanged();
-    }
-    void SetSecondId(uint32_t secondId)
-    {
-        m_secondId = secondId;
-        MarkChanged();
-    }
-    void SetName(std::u16string name)
-    {
-        m_name = std::move(name);
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetResult(int32_t result) { SetField(m_result, result); }
+    void SetReason(int32_t reason) { SetField(m_reason, reason); }
+    void SetFirstId(uint32_t firstId) { SetField(m_firstId, firstId); }
+    void SetSecondId(uint32_t secondId) { SetField(m_secondId, secondId); }
+    void SetName(std::u16string name) { SetField(m_name, std::move(name)); }
     int32_t GetAction() const { return m_action; }
     int32_t GetResult() const { return m_result; }
     int32_t GetReason() const { return m_reason; }
@@ -167,36 +119,12 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetRequesterId(uint32_t requesterId)
-    {
-        m_requesterId = requesterId;
-        MarkChanged();
-    }
-    void SetMessage(std::u16string message)
-    {
-        m_message = std::move(message);
-        MarkChanged();
-    }
-    void SetRankTitles(OutfitRankTitles titles)
-    {
-        m_rankTitles = std::move(titles);
-        MarkChanged();
-    }
-    void SetDecal(int32_t decal)
-    {
-        m_decal = decal;
-        MarkChanged();
-    }
-    void SetOpen(bool open)
-    {
-        m_open = open;
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetRequesterId(uint32_t requesterId) { SetField(m_requesterId, requesterId); }
+    void SetMessage(std::u16string message) { SetField(m_message, std::move(message)); }
+    void SetRankTitles(OutfitRankTitles titles) { SetField(m_rankTitles, std::move(titles)); }
+    void SetDecal(int32_t decal) { SetField(m_decal, decal); }
+    void SetOpen(bool open) { SetField(m_open, open); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetRequesterId() const { return m_requesterId; }
     const std::u16string& GetMessage() const { return m_message; }
@@ -232,66 +160,18 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetOutfitId(uint32_t outfitId)
-    {
-        m_outfitId = outfitId;
-        MarkChanged();
-    }
-    void SetNewValue(uint32_t newValue)
-    {
-        m_newValue = newValue;
-        MarkChanged();
-    }
-    void SetOutfitName(std::u16string outfitName)
-    {
-        m_outfitName = std::move(outfitName);
-        MarkChanged();
-    }
-    void SetMessageOfTheDay(std::u16string message)
-    {
-        m_messageOfTheDay = std::move(message);
-        MarkChanged();
-    }
-    void SetRankTitles(OutfitRankTitles titles)
-    {
-        m_rankTitles = std::move(titles);
-        MarkChanged();
-    }
-    void SetDecal(int32_t decal)
-    {
-        m_decal = decal;
-        MarkChanged();
-    }
-    void SetPoints(uint32_t points)
-    {
-        m_points = points;
-        MarkChanged();
-    }
-    void SetSpareValue(uint32_t spareValue)
-    {
-        m_spareValue = spareValue;
-        MarkChanged();
-    }
-    void SetFormed(bool formed)
-    {
-        m_formed = formed;
-        MarkChanged();
-    }
-    void SetFormationTimeLeft(uint32_t timeLeft)
-    {
-        m_formationTimeLeft = timeLeft;
-        MarkChanged();
-    }
-    void SetOutfitValue(uint32_t outfitValue)
-    {
-        m_outfitValue = outfitValue;
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetOutfitId(uint32_t outfitId) { SetField(m_outfitId, outfitId); }
+    void SetNewValue(uint32_t newValue) { SetField(m_newValue, newValue); }
+    void SetOutfitName(std::u16string outfitName) { SetField(m_outfitName, std::move(outfitName)); }
+    void SetMessageOfTheDay(std::u16string message) { SetField(m_messageOfTheDay, std::move(message)); }
+    void SetRankTitles(OutfitRankTitles titles) { SetField(m_rankTitles, std::move(titles)); }
+    void SetDecal(int32_t decal) { SetField(m_decal, decal); }
+    void SetPoints(uint32_t points) { SetField(m_points, points); }
+    void SetSpareValue(uint32_t spareValue) { SetField(m_spareValue, spareValue); }
+    void SetFormed(bool formed) { SetField(m_formed, formed); }
+    void SetFormationTimeLeft(uint32_t timeLeft) { SetField(m_formationTimeLeft, timeLeft); }
+    void SetOutfitValue(uint32_t outfitValue) { SetField(m_outfitValue, outfitValue); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetOutfitId() const { return m_outfitId; }
     uint32_t GetNewValue() const { return m_newValue; }
@@ -338,51 +218,15 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetOutfitId(uint32_t outfitId)
-    {
-        m_outfitId = outfitId;
-        MarkChanged();
-    }
-    void SetCharacterId(uint32_t characterId)
-    {
-        m_characterId = characterId;
-        MarkChanged();
-    }
-    void SetMemberName(std::u16string name)
-    {
-        m_memberName = std::move(name);
-        MarkChanged();
-    }
-    void SetRank(int32_t rank)
-    {
-        m_rank = rank;
-        MarkChanged();
-    }
-    void SetPoints(uint32_t points)
-    {
-        m_points = points;
-        MarkChanged();
-    }
-    void SetLastOnline(uint32_t secondsAgo)
-    {
-        m_lastOnline = secondsAgo;
-        MarkChanged();
-    }
-    void SetMember(bool member)
-    {
-        m_member = member;
-        MarkChanged();
-    }
-    void SetInviterId(uint32_t inviterId)
-    {
-        m_inviterId = inviterId;
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetOutfitId(uint32_t outfitId) { SetField(m_outfitId, outfitId); }
+    void SetCharacterId(uint32_t characterId) { SetField(m_characterId, characterId); }
+    void SetMemberName(std::u16string name) { SetField(m_memberName, std::move(name)); }
+    void SetRank(int32_t rank) { SetField(m_rank, rank); }
+    void SetPoints(uint32_t points) { SetField(m_points, points); }
+    void SetLastOnline(uint32_t secondsAgo) { SetField(m_lastOnline, secondsAgo); }
+    void SetMember(bool member) { SetField(m_member, member); }
+    void SetInviterId(uint32_t inviterId) { SetField(m_inviterId, inviterId); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetOutfitId() const { return m_outfitId; }
     uint32_t GetCharacterId() const { return m_characterId; }
@@ -415,26 +259,10 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetOutfitId(uint32_t outfitId)
-    {
-        m_outfitId = outfitId;
-        MarkChanged();
-    }
-    void SetCharacterId(uint32_t characterId)
-    {
-        m_characterId = characterId;
-        MarkChanged();
-    }
-    void SetRank(int32_t rank)
-    {
-        m_rank = rank;
-        MarkChanged();
-    }
-    void SetMember(bool member)
-    {
-        m_member = member;
-        MarkChanged();
-    }
+    void SetOutfitId(uint32_t outfitId) { SetField(m_outfitId, outfitId); }
+    void SetCharacterId(uint32_t characterId) { SetField(m_characterId, characterId); }
+    void SetRank(int32_t rank) { SetField(m_rank, rank); }
+    void SetMember(bool member) { SetField(m_member, member); }
     uint32_t GetOutfitId() const { return m_outfitId; }
     uint32_t GetCharacterId() const { return m_characterId; }
     int32_t GetRank() const { return m_rank; }
@@ -465,41 +293,13 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetOutfitId(uint32_t outfitId)
-    {
-        m_outfitId = outfitId;
-        MarkChanged();
-    }
-    void SetOutfitName(std::u16string outfitName)
-    {
-        m_outfitName = std::move(outfitName);
-        MarkChanged();
-    }
-    void SetPoints(uint32_t points)
-    {
-        m_points = points;
-        MarkChanged();
-    }
-    void SetListValue(uint32_t listValue)
-    {
-        m_listValue = listValue;
-        MarkChanged();
-    }
-    void SetLeaderName(std::u16string leaderName)
-    {
-        m_leaderName = std::move(leaderName);
-        MarkChanged();
-    }
-    void SetMemberCount(uint32_t memberCount)
-    {
-        m_memberCount = memberCount;
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetOutfitId(uint32_t outfitId) { SetField(m_outfitId, outfitId); }
+    void SetOutfitName(std::u16string outfitName) { SetField(m_outfitName, std::move(outfitName)); }
+    void SetPoints(uint32_t points) { SetField(m_points, points); }
+    void SetListValue(uint32_t listValue) { SetField(m_listValue, listValue); }
+    void SetLeaderName(std::u16string leaderName) { SetField(m_leaderName, std::move(leaderName)); }
+    void SetMemberCount(uint32_t memberCount) { SetField(m_memberCount, memberCount); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetOutfitId() const { return m_outfitId; }
     const std::u16string& GetOutfitName() const { return m_outfitName; }

@@ -100,16 +100,8 @@ public:
                    std::vector<std::u16string>& lookingFor) const;
     size_t GetAvatarCount() const { return m_avatars.size(); }
 
-    void SetClearResults(bool clear)
-    {
-        m_clearResults = clear;
-        MarkChanged();
-    }
-    void SetSecondFlag(bool flag)
-    {
-        m_secondFlag = flag;
-        MarkChanged();
-    }
+    void SetClearResults(bool clear) { SetField(m_clearResults, clear); }
+    void SetSecondFlag(bool flag) { SetField(m_secondFlag, flag); }
     uint16_t GetAvatarGuid() const { return m_avatarGuid; }
     bool GetClearResults() const { return m_clearResults; }
     bool GetSecondFlag() const { return m_secondFlag; }

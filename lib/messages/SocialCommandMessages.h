@@ -29,16 +29,8 @@ public:
     // The dump's name of an action: "unknown action" for values without one.
     static const char* ActionName(int32_t action);
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetName(std::u16string name)
-    {
-        m_name = std::move(name);
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetName(std::u16string name) { SetField(m_name, std::move(name)); }
     int32_t GetAction() const { return m_action; }
     const std::u16string& GetName() const { return m_name; }
 
@@ -69,31 +61,11 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetRequesterId(uint32_t requesterId)
-    {
-        m_requesterId = requesterId;
-        MarkChanged();
-    }
-    void SetTargetId(uint32_t targetId)
-    {
-        m_targetId = targetId;
-        MarkChanged();
-    }
-    void SetPlayerName(std::u16string playerName)
-    {
-        m_playerName = std::move(playerName);
-        MarkChanged();
-    }
-    void SetValue(int32_t value)
-    {
-        m_value = value;
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetRequesterId(uint32_t requesterId) { SetField(m_requesterId, requesterId); }
+    void SetTargetId(uint32_t targetId) { SetField(m_targetId, targetId); }
+    void SetPlayerName(std::u16string playerName) { SetField(m_playerName, std::move(playerName)); }
+    void SetValue(int32_t value) { SetField(m_value, value); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetRequesterId() const { return m_requesterId; }
     uint32_t GetTargetId() const { return m_targetId; }
@@ -124,31 +96,11 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAction(int32_t action)
-    {
-        m_action = action;
-        MarkChanged();
-    }
-    void SetRequesterId(uint32_t requesterId)
-    {
-        m_requesterId = requesterId;
-        MarkChanged();
-    }
-    void SetIndex(int32_t index)
-    {
-        m_index = index;
-        MarkChanged();
-    }
-    void SetValue(int32_t value)
-    {
-        m_value = value;
-        MarkChanged();
-    }
-    void SetPosition(const MessageVector& position)
-    {
-        m_position = position;
-        MarkChanged();
-    }
+    void SetAction(int32_t action) { SetField(m_action, action); }
+    void SetRequesterId(uint32_t requesterId) { SetField(m_requesterId, requesterId); }
+    void SetIndex(int32_t index) { SetField(m_index, index); }
+    void SetValue(int32_t value) { SetField(m_value, value); }
+    void SetPosition(const MessageVector& position) { SetField(m_position, position); }
     int32_t GetAction() const { return m_action; }
     uint32_t GetRequesterId() const { return m_requesterId; }
     int32_t GetIndex() const { return m_index; }
@@ -181,11 +133,7 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetKind(int32_t kind)
-    {
-        m_kind = kind;
-        MarkChanged();
-    }
+    void SetKind(int32_t kind) { SetField(m_kind, kind); }
     int32_t GetKind() const { return m_kind; }
 
 private:
@@ -202,21 +150,9 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetWarpgateGuid(uint16_t guid)
-    {
-        m_warpgateGuid = guid;
-        MarkChanged();
-    }
-    void SetRemoteZoneId(int32_t zoneId)
-    {
-        m_remoteZoneId = zoneId;
-        MarkChanged();
-    }
-    void SetRemoteWarpgateName(std::string name)
-    {
-        m_remoteWarpgateName = std::move(name);
-        MarkChanged();
-    }
+    void SetWarpgateGuid(uint16_t guid) { SetField(m_warpgateGuid, guid); }
+    void SetRemoteZoneId(int32_t zoneId) { SetField(m_remoteZoneId, zoneId); }
+    void SetRemoteWarpgateName(std::string name) { SetField(m_remoteWarpgateName, std::move(name)); }
     uint16_t GetWarpgateGuid() const { return m_warpgateGuid; }
     int32_t GetRemoteZoneId() const { return m_remoteZoneId; }
     const std::string& GetRemoteWarpgateName() const { return m_remoteWarpgateName; }
@@ -240,16 +176,8 @@ public:
     void Pack() override;
     void Unpack() override;
 
-    void SetAddress(std::string address)
-    {
-        m_address = std::move(address);
-        MarkChanged();
-    }
-    void SetPort(int32_t port)
-    {
-        m_port = port;
-        MarkChanged();
-    }
+    void SetAddress(std::string address) { SetField(m_address, std::move(address)); }
+    void SetPort(int32_t port) { SetField(m_port, port); }
     int32_t GetMemberId() const { return m_memberId; }
     const std::string& GetAddress() const { return m_address; }
     int32_t GetPort() const { return m_port; }
