@@ -12,10 +12,12 @@
 #include "ui/widgets/UIButtonStyle.h"
 #include "ui/widgets/UICheckbox.h"
 #include "ui/widgets/UICheckboxStyle.h"
+#include "ui/widgets/UIComposite.h"
 #include "ui/widgets/UICursor.h"
 #include "ui/widgets/UICursorSet.h"
 #include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UIDropdownboxStyle.h"
+#include "ui/widgets/UIEllipse.h"
 #include "ui/widgets/UIFontCharacter.h"
 #include "ui/widgets/UIGrid.h"
 #include "ui/widgets/UIGridStyle.h"
@@ -25,8 +27,10 @@
 #include "ui/widgets/UIImageStyle.h"
 #include "ui/widgets/UIListbox.h"
 #include "ui/widgets/UIListboxStyle.h"
+#include "ui/widgets/UIPolyLine.h"
 #include "ui/widgets/UIProgressbar.h"
 #include "ui/widgets/UIProgressbarStyle.h"
+#include "ui/widgets/UIRectangle.h"
 #include "ui/widgets/UIRectangleStyle.h"
 #include "ui/widgets/UIScrollbar.h"
 #include "ui/widgets/UIScrollbarStyle.h"
@@ -34,9 +38,14 @@
 #include "ui/widgets/UISliderbar.h"
 #include "ui/widgets/UISliderbarStyle.h"
 #include "ui/widgets/UISliderplane.h"
+#include "ui/widgets/UITabSet.h"
+#include "ui/widgets/UITabSetStyle.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
+#include "ui/widgets/UIVolumePage.h"
 
+// The fixed registration order: data, cursors, tables and looks first, then pages, widgets and effectors.
+// A new class takes its place in this order.
 void UIRegisterStandardTags(UITagTable& table)
 {
     table.Register<UINamespace>("Namespace");
@@ -50,30 +59,37 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UICursorSet>("CursorSet");
     table.Register<UIButtonStyle>("ButtonStyle");
     table.Register<UICheckboxStyle>("CheckboxStyle");
+    table.Register<UIDropdownboxStyle>("DropdownboxStyle");
     table.Register<UIFontCharacter>("FontCharacter");
+    table.Register<UIGridStyle>("GridStyle");
     table.Register<UIImageStyle>("ImageStyle");
+    table.Register<UIListboxStyle>("ListboxStyle");
     table.Register<UIProgressbarStyle>("ProgressbarStyle");
     table.Register<UIRectangleStyle>("RectangleStyle");
+    table.Register<UIScrollbarStyle>("ScrollbarStyle");
     table.Register<UIShadowStyle>("ShadowStyle");
     table.Register<UISliderbarStyle>("SliderbarStyle");
+    table.Register<UITabSetStyle>("UITabSetStyle");
     table.Register<UITextStyle>("TextStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
     table.Register<UIPage>("Page");
+    table.Register<UIComposite>("Composite");
     table.Register<UIText>("Text");
     table.Register<UIImage>("Image");
     table.Register<UIButton>("Button");
     table.Register<UICheckbox>("Checkbox");
+    table.Register<UIScrollbar>("Scrollbar");
+    table.Register<UIListbox>("Listbox");
+    table.Register<UIDropdownbox>("Dropdownbox");
     table.Register<UIProgressbar>("Progressbar");
     table.Register<UISliderbar>("Sliderbar");
     table.Register<UISliderplane>("Sliderplane");
     table.Register<UIGrid>("Grid");
-    table.Register<UIGridStyle>("GridStyle");
-    table.Register<UIScrollbar>("Scrollbar");
-    table.Register<UIScrollbarStyle>("ScrollbarStyle");
-    table.Register<UIListbox>("Listbox");
-    table.Register<UIListboxStyle>("ListboxStyle");
-    table.Register<UIDropdownbox>("Dropdownbox");
-    table.Register<UIDropdownboxStyle>("DropdownboxStyle");
+    table.Register<UITabSet>("UITabSet");
+    table.Register<UIEllipse>("Ellipse");
+    table.Register<UIVolumePage>("VolumePage");
+    table.Register<UIRectangle>("Rectangle");
+    table.Register<UIPolyLine>("PolyLine");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");
