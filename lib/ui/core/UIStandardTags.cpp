@@ -28,8 +28,12 @@
 #include "ui/widgets/UIListbox.h"
 #include "ui/widgets/UIListboxStyle.h"
 #include "ui/widgets/UIPolyLine.h"
+#include "ui/widgets/UIPopupMenu.h"
+#include "ui/widgets/UIPopupMenuStyle.h"
 #include "ui/widgets/UIProgressbar.h"
 #include "ui/widgets/UIProgressbarStyle.h"
+#include "ui/widgets/UIRadialMenu.h"
+#include "ui/widgets/UIRadialMenuStyle.h"
 #include "ui/widgets/UIRectangle.h"
 #include "ui/widgets/UIRectangleStyle.h"
 #include "ui/widgets/UIScrollbar.h"
@@ -40,6 +44,8 @@
 #include "ui/widgets/UISliderplane.h"
 #include "ui/widgets/UITabSet.h"
 #include "ui/widgets/UITabSetStyle.h"
+#include "ui/widgets/UITabbedPane.h"
+#include "ui/widgets/UITabbedPaneStyle.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
 #include "ui/widgets/UIVolumePage.h"
@@ -64,11 +70,14 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIGridStyle>("GridStyle");
     table.Register<UIImageStyle>("ImageStyle");
     table.Register<UIListboxStyle>("ListboxStyle");
+    table.Register<UIPopupMenuStyle>("PopupMenuStyle");
     table.Register<UIProgressbarStyle>("ProgressbarStyle");
+    table.Register<UIRadialMenuStyle>("RadialMenuStyle");
     table.Register<UIRectangleStyle>("RectangleStyle");
     table.Register<UIScrollbarStyle>("ScrollbarStyle");
     table.Register<UIShadowStyle>("ShadowStyle");
     table.Register<UISliderbarStyle>("SliderbarStyle");
+    table.Register<UITabbedPaneStyle>("TabbedPaneStyle");
     table.Register<UITabSetStyle>("UITabSetStyle");
     table.Register<UITextStyle>("TextStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
@@ -87,6 +96,9 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIGrid>("Grid");
     table.Register<UITabSet>("UITabSet");
     table.Register<UIEllipse>("Ellipse");
+    table.Register<UITabbedPane>("TabbedPane");
+    table.Register<UIPopupMenu>("PopupMenu");
+    table.Register<UIRadialMenu>("RadialMenu");
     table.Register<UIVolumePage>("VolumePage");
     table.Register<UIRectangle>("Rectangle");
     table.Register<UIPolyLine>("PolyLine");

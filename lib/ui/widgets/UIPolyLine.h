@@ -23,8 +23,9 @@ public:
     bool WantsKeyboardMessage(const UIMessage&) const override { return false; }
     // Takes every message and does nothing with it.
     bool ProcessMessage(const UIMessage&) override { return true; }
-    // The texture of the band (an image style, which is not a widget style).
+    // The band's image style is not a widget style; it serves as the fallback style instead.
     UIWidgetStyle* GetWidgetStyle() const override { return nullptr; }
+    UIStyle* GetFallbackStyle() const override { return m_style.Get(); }
     void Render(UICanvas& canvas) override;
 
     // The band's texture; held by a counted reference so it lives as long as the line draws with it.

@@ -104,7 +104,7 @@ TEST_F(UITabSetTest, TabsAreHeldWhileListedAndFoundAndReorderedByName)
 
 TEST_F(UITabSetTest, StyleImagesResolveOrAreIgnored)
 {
-    auto* image = new testkit::FakeImageStyle({4, 4});
+    auto* image = new testkit::RecordingImageStyle({4, 4});
     image->SetName("Cap");
     root.AddChild(image);
     ASSERT_TRUE(style.SetProperty("ActiveTabStartCap", u"/Cap"));

@@ -192,7 +192,7 @@ TEST_F(UIVolumePageTest, SelectedCellsGetTheOverlayOrAYellowOutline)
     EXPECT_EQ(strips[0].color, UIColor::yellow);
     EXPECT_EQ(canvas.GetState().colorB, 255); // the colour is restored
 
-    auto* overlay = new testkit::FakeRectangleStyle;
+    auto* overlay = new testkit::RecordingRectangleStyle;
     overlay->SetName("Overlay");
     page.AddChild(overlay); // not a widget: not a cell
     ASSERT_TRUE(page.SetProperty("CellSelectionOverlay", u"Overlay"));
