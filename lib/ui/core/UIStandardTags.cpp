@@ -48,6 +48,8 @@
 #include "ui/widgets/UITabbedPaneStyle.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
+#include "ui/widgets/UITreeView.h"
+#include "ui/widgets/UITreeViewStyle.h"
 #include "ui/widgets/UIVolumePage.h"
 
 // The fixed registration order: data, cursors, tables and looks first, then pages, widgets and effectors.
@@ -81,6 +83,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UITabSetStyle>("UITabSetStyle");
     table.Register<UITextStyle>("TextStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
+    table.Register<UITreeViewStyle>("TreeViewStyle");
     table.Register<UIPage>("Page");
     table.Register<UIComposite>("Composite");
     table.Register<UIText>("Text");
@@ -102,6 +105,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIVolumePage>("VolumePage");
     table.Register<UIRectangle>("Rectangle");
     table.Register<UIPolyLine>("PolyLine");
+    table.Register<UITreeView>("TreeView");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");
