@@ -25,6 +25,8 @@
 #include "ui/widgets/UIImageFragment.h"
 #include "ui/widgets/UIImageFrame.h"
 #include "ui/widgets/UIImageStyle.h"
+#include "ui/widgets/UIList.h"
+#include "ui/widgets/UIListStyle.h"
 #include "ui/widgets/UIListbox.h"
 #include "ui/widgets/UIListboxStyle.h"
 #include "ui/widgets/UIPolyLine.h"
@@ -71,6 +73,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIFontCharacter>("FontCharacter");
     table.Register<UIGridStyle>("GridStyle");
     table.Register<UIImageStyle>("ImageStyle");
+    table.Register<UIListStyle>("ListStyle");
     table.Register<UIListboxStyle>("ListboxStyle");
     table.Register<UIPopupMenuStyle>("PopupMenuStyle");
     table.Register<UIProgressbarStyle>("ProgressbarStyle");
@@ -106,6 +109,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIRectangle>("Rectangle");
     table.Register<UIPolyLine>("PolyLine");
     table.Register<UITreeView>("TreeView");
+    table.Register<UIList>("List");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");
