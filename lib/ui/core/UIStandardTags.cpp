@@ -5,6 +5,7 @@
 #include "ui/core/UIEffectors.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UIPage.h"
+#include "ui/core/UITableModelDefault.h"
 #include "ui/core/UITagTable.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
@@ -65,6 +66,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIDataSource>("DataSource");
     table.Register<UIData>("Data");
     table.Register<UIDataSourceContainer>("DataSourceContainer");
+    table.Register<UITableModelDefault>("TableModelDefault");
     table.Register<UITemplate>("Template");
     table.Register<UICursorSet>("CursorSet");
     table.Register<UIButtonStyle>("ButtonStyle");
