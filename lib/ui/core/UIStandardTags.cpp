@@ -49,6 +49,7 @@
 #include "ui/widgets/UITabSetStyle.h"
 #include "ui/widgets/UITabbedPane.h"
 #include "ui/widgets/UITabbedPaneStyle.h"
+#include "ui/widgets/UITable.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
 #include "ui/widgets/UITreeView.h"
@@ -102,6 +103,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UISliderbar>("Sliderbar");
     table.Register<UISliderplane>("Sliderplane");
     table.Register<UIGrid>("Grid");
+    table.Register<UITable>("Table");
     table.Register<UITabSet>("UITabSet");
     table.Register<UIEllipse>("Ellipse");
     table.Register<UITabbedPane>("TabbedPane");
