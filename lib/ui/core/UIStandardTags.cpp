@@ -50,6 +50,7 @@
 #include "ui/widgets/UITabbedPane.h"
 #include "ui/widgets/UITabbedPaneStyle.h"
 #include "ui/widgets/UITable.h"
+#include "ui/widgets/UITableHeader.h"
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
 #include "ui/widgets/UITreeView.h"
@@ -104,6 +105,7 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UISliderplane>("Sliderplane");
     table.Register<UIGrid>("Grid");
     table.Register<UITable>("Table");
+    table.Register<UITableHeader>("TableHeader");
     table.Register<UITabSet>("UITabSet");
     table.Register<UIEllipse>("Ellipse");
     table.Register<UITabbedPane>("TabbedPane");
