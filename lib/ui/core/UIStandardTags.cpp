@@ -68,9 +68,11 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIDataSource>("DataSource");
     table.Register<UIData>("Data");
     table.Register<UIDataSourceContainer>("DataSourceContainer");
-    table.Register<UITableModelDefault>("TableModelDefault");
     table.Register<UITemplate>("Template");
     table.Register<UICursorSet>("CursorSet");
+    table.Register<UITable>("Table");
+    table.Register<UITableModelDefault>("TableModelDefault");
+    table.Register<UITableHeader>("TableHeader");
     table.Register<UIButtonStyle>("ButtonStyle");
     table.Register<UICheckboxStyle>("CheckboxStyle");
     table.Register<UIDropdownboxStyle>("DropdownboxStyle");
@@ -104,8 +106,6 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UISliderbar>("Sliderbar");
     table.Register<UISliderplane>("Sliderplane");
     table.Register<UIGrid>("Grid");
-    table.Register<UITable>("Table");
-    table.Register<UITableHeader>("TableHeader");
     table.Register<UITabSet>("UITabSet");
     table.Register<UIEllipse>("Ellipse");
     table.Register<UITabbedPane>("TabbedPane");
