@@ -9,6 +9,7 @@
 #include "ui/core/UITagTable.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
+#include "ui/core/UITextbox.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIButtonStyle.h"
 #include "ui/widgets/UICheckbox.h"
@@ -52,6 +53,7 @@
 #include "ui/widgets/UITable.h"
 #include "ui/widgets/UITableHeader.h"
 #include "ui/widgets/UITextStyle.h"
+#include "ui/widgets/UITextboxStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
 #include "ui/widgets/UITreeView.h"
 #include "ui/widgets/UITreeViewStyle.h"
@@ -91,11 +93,13 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UITabbedPaneStyle>("TabbedPaneStyle");
     table.Register<UITabSetStyle>("UITabSetStyle");
     table.Register<UITextStyle>("TextStyle");
+    table.Register<UITextboxStyle>("TextboxStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
     table.Register<UITreeViewStyle>("TreeViewStyle");
     table.Register<UIPage>("Page");
     table.Register<UIComposite>("Composite");
     table.Register<UIText>("Text");
+    table.Register<UITextbox>("Textbox");
     table.Register<UIImage>("Image");
     table.Register<UIButton>("Button");
     table.Register<UICheckbox>("Checkbox");
