@@ -132,8 +132,40 @@ void UIPolyLine::DrawBand(UICanvas& canvas) const
     UIColor color = GetColor();
     color.a = static_cast<uint8_t>(std::clamp(UIRoundToInt(GetOpacity() * 255.0f), 0, 255));
     const UIQuadColors colors{color, color, color, color};
-    for (size_t i = 0; i + 3 < m_geometry.size(); i += 4) {
-        const UIQuadPoints corners{m_geometry[i], m_geometry[i + 1], m_geometry[i + 2], m_geometry[i + 3]};
-        canvas.DrawQuadColored(nullptr, corners, UIQuadPoints{}, colors);
+    const auto drawQuads = [&](UICanvas* texture, const UIQuadPoints& texCoords) {
+        for (size_t i = 0; i + 3 < m_geometry.size(); i += 4) {
+            const UIQuadPoints corners{m_geometry[i], m_geometry[i + 1], m_geometry[i + 2],
+                                       m_geometry[i + 3]};
+            canvas.DrawQuadColored(texture, corners, texCoords, colors);
+        }
+    };
+
+    const UIImageFrame* frame = nullptr;
+    if (m_style.Get() == nullptr || !m_style->GetFrameAtTime(GetClock().GetTicks(), frame)) {
+        drawQuads(nullptr, UIQuadPoints{});
+        return;
+    }
+    // Each fragment of the frame (the frame itself when it has none) lays its whole source rectangle along
+    // every segment; several fragments draw the band once each, one over the other.
+    std::vector<const UIImageFragment*> fragments;
+    for (int i = 0; i < frame->GetChildCount(); ++i)
+        fragments.push_back(frame->GetFrame(i));
+    if (fragments.empty())
+        fragments.push_back(frame);
+    for (const UIImageFragment* fragment : fragments) {
+        UICanvas* source = fragment->GetSource();
+        if (source == nullptr)
+            continue;
+        const float width = static_cast<float>(source->GetWidth());
+        const float height = static_cast<float>(source->GetHeight());
+        // An empty source (or one that failed to load) has no texels to map.
+        if (width == 0.0f || height == 0.0f)
+            continue;
+        const UIRect& rect = fragment->GetSourceRect();
+        const float left = static_cast<float>(rect.left) / width;
+        const float top = static_cast<float>(rect.top) / height;
+        const float right = static_cast<float>(rect.right) / width;
+        const float bottom = static_cast<float>(rect.bottom) / height;
+        drawQuads(source, UIQuadPoints{{{left, top}, {right, top}, {left, bottom}, {right, bottom}}});
     }
 }

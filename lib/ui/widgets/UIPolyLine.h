@@ -44,6 +44,7 @@ public:
 
 private:
     void Rebuild(const UICanvas& canvas);
+    // Textured by every fragment of the image style's current frame, or untextured without one.
     void DrawBand(UICanvas& canvas) const;
 
     UIObjectRef<UIImageStyle> m_style{this};

@@ -1,8 +1,11 @@
 // Shape tests: the rectangle's lines and strip, the ellipse's arc points and ring quads with their alphas,
-// and the poly line's line strip and band quads.
+// and the poly line's line strip and its band quads, plain or textured by an image style.
+#include "testkit/ui/FakeTextureCanvas.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "ui/core/UIClock.h"
 #include "ui/widgets/UIEllipse.h"
+#include "ui/widgets/UIImageStyle.h"
 #include "ui/widgets/UIPolyLine.h"
 #include "ui/widgets/UIRectangle.h"
 
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+using testkit::FakeTextureCanvas;
 using testkit::RecordedCall;
 using testkit::RecordingCanvas;
 
@@ -36,6 +40,13 @@ protected:
     RecordingCanvas canvas;
     std::vector<UIWidget*> owned;
 };
+
+UIImageFragment* MakeFragment(UIImageFragment* fragment, UICanvas* source, UIRect rect)
+{
+    fragment->SetSource(source);
+    fragment->SetSourceRect(rect);
+    return fragment;
+}
 
 } // namespace
 
@@ -165,4 +176,55 @@ TEST_F(UIShapesTest, PolyLineDrawsAStripOrOneQuadPerSegmentOfNonZeroLength)
     line.InsertPoint(0, {-10, 0}); // a new first segment
     line.Render(canvas);
     EXPECT_EQ(canvas.CallsOf(RecordedCall::QuadColored).size(), 3u);
+}
+
+TEST_F(UIShapesTest, PolyLineBandMapsEachFragmentOfTheCurrentFrameOverEveryQuad)
+{
+    auto* wide = new FakeTextureCanvas("wide", 64, 32);
+    auto* strip = new FakeTextureCanvas("strip", 100, 50);
+    auto* empty = new FakeTextureCanvas("empty", 0, 16);
+    // Two frames over one second: the plain first frame at tick 0, the composed second one from tick 30.
+    auto* style = new UIImageStyle;
+    style->AddChild(MakeFragment(new UIImageFrame, wide, {0, 0, 32, 16}));
+    auto* composed = new UIImageFrame;
+    composed->AddChild(MakeFragment(new UIImageFragment, strip, {10, 5, 60, 25}));
+    composed->AddChild(MakeFragment(new UIImageFragment, nullptr, {0, 0, 8, 8}));
+    composed->AddChild(MakeFragment(new UIImageFragment, empty, {0, 0, 8, 8}));
+    composed->AddChild(MakeFragment(new UIImageFragment, wide, {32, 16, 64, 32}));
+    style->AddChild(composed);
+
+    auto& line = Make<UIPolyLine>({20, 20});
+    line.SetStyle(style);
+    line.AddPoints({{0, 0}, {10, 0}, {10, 10}});
+    ASSERT_TRUE(line.SetProperty("Thickness", u"2"));
+    line.SetColor(UIColor::red);
+    line.Render(canvas);
+    auto quads = canvas.CallsOf(RecordedCall::QuadColored);
+    ASSERT_EQ(quads.size(), 2u);
+    for (const RecordedCall& quad : quads) {
+        EXPECT_EQ(quad.image, wide);
+        EXPECT_EQ(quad.texCoords, (UIQuadPoints{{{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}}}));
+        EXPECT_EQ(quad.colors[0], UIColor::red);
+    }
+
+    // The sourceless and the empty fragment are skipped; the other two draw the whole band in turn.
+    canvas.Clear();
+    UIClock::Instance().Advance(40);
+    line.Render(canvas);
+    quads = canvas.CallsOf(RecordedCall::QuadColored);
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(quads[0].image, strip);
+    EXPECT_EQ(quads[1].image, strip);
+    EXPECT_EQ(quads[1].texCoords, (UIQuadPoints{{{0.1f, 0.1f}, {0.6f, 0.1f}, {0.1f, 0.5f}, {0.6f, 0.5f}}}));
+    EXPECT_EQ(quads[1].corners, quads[3].corners);
+    EXPECT_EQ(quads[3].image, wide);
+    EXPECT_EQ(quads[3].texCoords, (UIQuadPoints{{{0.5f, 0.5f}, {1, 0.5f}, {0.5f, 1}, {1, 1}}}));
+
+    // A style without frames leaves the band untextured.
+    canvas.Clear();
+    line.SetStyle(new UIImageStyle);
+    line.Render(canvas);
+    quads = canvas.CallsOf(RecordedCall::QuadColored);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].image, nullptr);
 }
