@@ -1,9 +1,8 @@
-// Tree view: building rows from the container, row geometry, expansion, selection by mouse, keys, wheel and
-// drag with auto-scrolling, and drawing of selection, lines, icons and labels.
+// Tree view: building rows from the container, row geometry over visible rows, expansion by press, double
+// click and Space, cursor steps onto visible rows, and drawing of selection, lines, icons and labels.
 #include "ui/widgets/UITreeView.h"
 
 #include "ui/core/UICanvas.h"
-#include "ui/core/UIClock.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIValueCodec.h"
 
@@ -12,64 +11,25 @@
 namespace {
 
 constexpr const char* kDataSourceContainer = "DataSourceContainer";
-constexpr const char* kSelectedRow = "SelectedRow";
-constexpr const char* kSelectedRowCount = "SelectedRowCount";
-constexpr const char* kMultiRow = "SelectionAllowedMultiRow";
-constexpr const char* kStyle = "Style";
-
-int32_t Clamp32(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-uint8_t Modulate(uint8_t a, uint8_t b)
-{
-    return static_cast<uint8_t>(a * b / 255);
-}
-
-UIString LabelOf(const UIBaseObject& object)
-{
-    UIString label;
-    if (!object.GetProperty("LocalText", label) || label.empty()) {
-        label.clear();
-        object.GetProperty("Text", label);
-    }
-    return label;
-}
 
 } // namespace
 
 UITreeView::UITreeView()
-    : m_selection(UIRowSelection::Rules::AlwaysReplace, [this] { FireSelectionChanged(); })
+    : UIRowWidget(UIRowSelection::Rules::AlwaysReplace, UITypeTreeViewStyle, ReleaseReport::Always)
 {
-    SetBackgroundColor({200, 200, 200, 255});
-    SetBackgroundOpacity(1.0f);
-    AddCallback(this);
 }
 
 UITreeView::~UITreeView()
 {
-    RemoveCallback(this);
-    ListenToClock(false);
     if (UIDataSourceContainer* container = m_container.Get())
         container->Detach(static_cast<UINotification*>(this));
     m_container.Set(nullptr);
-    m_style.Set(nullptr);
-}
-
-void UITreeView::FireSelectionChanged()
-{
-    FireEvent(&UIEventCallback::OnSelectionChanged, this, nullptr);
 }
 
 void UITreeView::GetPropertyNames(UIPropertyNameSet& names) const
 {
     names.insert(kDataSourceContainer);
-    names.insert(kSelectedRow);
-    names.insert(kSelectedRowCount);
-    names.insert(kMultiRow);
-    names.insert(kStyle);
-    UIWidget::GetPropertyNames(names);
+    UIRowWidget::GetPropertyNames(names);
 }
 
 bool UITreeView::SetProperty(std::string_view name, const UIString& value)
@@ -85,56 +45,14 @@ bool UITreeView::SetProperty(std::string_view name, const UIString& value)
         }
         return UIWidget::SetProperty(name, value);
     }
-    if (AsciiEqualsNoCase(name, kStyle)) {
-        if (value.empty()) {
-            SetStyle(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeTreeViewStyle)) {
-            SetStyle(static_cast<UITreeViewStyle*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
-    if (AsciiEqualsNoCase(name, kSelectedRow)) {
-        int row = 0;
-        if (!UIParseInteger(value, row))
-            return false;
-        SelectRow(row);
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, kSelectedRowCount))
-        return false;
-    if (AsciiEqualsNoCase(name, kMultiRow)) {
-        bool on = true;
-        if (!UIParseBoolean(value, on))
-            return false;
-        m_selection.SetMultiRow(on);
-        return true;
-    }
-    return UIWidget::SetProperty(name, value);
+    return UIRowWidget::SetProperty(name, value);
 }
 
 bool UITreeView::GetProperty(std::string_view name, UIString& value) const
 {
     if (AsciiEqualsNoCase(name, kDataSourceContainer))
         return m_container.Format(value) || UIWidget::GetProperty(name, value);
-    if (AsciiEqualsNoCase(name, kStyle))
-        return m_style.Format(value) || UIWidget::GetProperty(name, value);
-    if (AsciiEqualsNoCase(name, kSelectedRow))
-        return UIFormatInteger(value, GetSelectedRow());
-    if (AsciiEqualsNoCase(name, kSelectedRowCount))
-        return UIFormatInteger(value, m_selection.GetCount());
-    if (AsciiEqualsNoCase(name, kMultiRow))
-        return UIFormatBoolean(value, m_selection.IsMultiRow());
-    return UIWidget::GetProperty(name, value);
-}
-
-void UITreeView::Link()
-{
-    UIWidget::Link();
-    if (UITreeViewStyle* style = m_style.Get())
-        style->Link();
+    return UIRowWidget::GetProperty(name, value);
 }
 
 void UITreeView::SetDataSourceContainer(UIDataSourceContainer* container)
@@ -147,19 +65,6 @@ void UITreeView::SetDataSourceContainer(UIDataSourceContainer* container)
     if (container != nullptr)
         container->Attach(static_cast<UINotification*>(this));
     RebuildTree();
-}
-
-void UITreeView::SetStyle(UITreeViewStyle* style)
-{
-    if (style != m_style.Get())
-        m_style.Set(style);
-    UpdateContentSize();
-}
-
-void UITreeView::SetSelectOnHover(bool on)
-{
-    m_hoverSuspended = false;
-    m_selectOnHover = on;
 }
 
 void UITreeView::RebuildTree()
@@ -187,33 +92,6 @@ void UITreeView::BuildTreeNodes(UITreeViewNode& node, const UIDataSourceContaine
         if (item->GetProperty("Underline", underline) && UIParseBoolean(underline, on))
             child->underline = on;
     }
-}
-
-void UITreeView::UpdateContentSize()
-{
-    if (!m_style)
-        return;
-    const int64_t visible = m_root ? m_root->CountVisibleDescendants() : 0;
-    m_contentSize = {GetWidth(), Clamp32(visible * RowHeight())};
-    SetMinimumScrollExtent(m_contentSize);
-    SetScrollExtent(m_contentSize);
-}
-
-void UITreeView::SetSize(const UIPoint& size)
-{
-    if (size == GetSize())
-        return;
-    UIWidget::SetSize(size);
-    UpdateContentSize();
-}
-
-void UITreeView::GetScrollSizes(UIPoint& page, UIPoint& line) const
-{
-    UIWidget::GetScrollSizes(page, line);
-    if (!m_style)
-        return;
-    page = {GetWidth() / 2, GetHeight() / 2};
-    line = {0, RowHeight()};
 }
 
 UITreeViewNode* UITreeView::GetNodeAtRow(int32_t row) const
@@ -264,7 +142,12 @@ UIDataSourceContainer* UITreeView::GetContainerAtRow(int32_t row) const
     return found;
 }
 
-bool UITreeView::GetRowAtPoint(const UIPoint& point, int32_t& row, UITreeViewNode** hitNode) const
+bool UITreeView::GetRowAtPoint(const UIPoint& point, int32_t& row) const
+{
+    return GetNodeAtPoint(point, row, nullptr);
+}
+
+bool UITreeView::GetNodeAtPoint(const UIPoint& point, int32_t& row, UITreeViewNode** hitNode) const
 {
     row = -1;
     if (hitNode != nullptr)
@@ -314,16 +197,8 @@ void UITreeView::ScrollRowIntoView(int32_t row)
 {
     int32_t top = 0;
     int32_t bottom = 0;
-    if (!GetRowSpan(row, top, bottom))
-        return;
-    UIPoint scroll = GetScrollLocation();
-    if (int64_t{bottom} >= int64_t{GetHeight()} + scroll.y)
-        scroll.y = Clamp32(int64_t{bottom} - GetHeight());
-    else if (top < scroll.y)
-        scroll.y = top;
-    else
-        return;
-    SetScrollLocationClamped({0, scroll.y});
+    if (GetRowSpan(row, top, bottom))
+        ScrollSpanIntoView(top, bottom);
 }
 
 void UITreeView::ToggleExpanded(int32_t row, UITreeViewNode* node)
@@ -396,136 +271,41 @@ bool UITreeView::MoveCursor(int32_t target, bool arrowKey, bool extend)
     return true;
 }
 
-void UITreeView::ListenToClock(bool on)
-{
-    if (on == m_listeningToClock)
-        return;
-    m_listeningToClock = on;
-    UINotification* listener = this;
-    if (on)
-        GetClock().Attach(listener);
-    else
-        GetClock().Detach(listener);
-}
-
 bool UITreeView::HandleLeftDown(const UIMessage& message)
 {
-    m_releasedInside = false;
+    SetReleasedInside(false);
     int32_t row = -1;
     UITreeViewNode* node = nullptr;
-    if (!GetRowAtPoint({message.x, message.y}, row, &node))
+    if (!GetNodeAtPoint({message.x, message.y}, row, &node))
         return false;
-    if (node != nullptr && int64_t{message.x} < int64_t{node->GetDepth() - 1} * m_style->GetIndentation()) {
+    if (node != nullptr &&
+        int64_t{message.x} < int64_t{node->GetDepth() - 1} * GetStyle()->GetIndentation()) {
         ToggleExpanded(row, node);
         return true;
     }
-    if (message.leftControl != 0) {
-        if (m_selection.IsRowSelected(row))
-            RemoveRowFromSelection(row);
-        else if (m_selection.IsMultiRow())
-            AddRowToSelection(row);
-        else
-            SelectRow(row);
-    } else if (m_selection.IsMultiRow() && (message.leftShift != 0 || message.rightShift != 0)) {
-        const int32_t from = std::max(GetSelectedRow(), 0);
-        if (row >= 0)
-            SelectRows(from, row);
-    } else {
-        SelectRow(row);
-    }
-    m_dragSelecting = true;
-    m_selection.anchor = row;
-    m_selection.cursor = row;
-    ListenToClock(true);
-    m_hoverSuspended = false;
+    PressRow(row, message);
     return true;
 }
 
 bool UITreeView::HandleKey(const UIMessage& message)
 {
-    const int32_t cursor = m_selection.cursor;
-    const int32_t height = RowHeight();
-    const int32_t page = height > 0 ? GetHeight() / 2 / height : 0;
-    int64_t target = cursor;
     bool arrow = false;
-    switch (message.key) {
-    case UIMessage::Down:
-        target = int64_t{cursor} + 1;
-        arrow = true;
-        break;
-    case UIMessage::Up:
-        target = int64_t{cursor} - 1;
-        arrow = true;
-        break;
-    case UIMessage::PageDown:
-        target = int64_t{cursor} + page;
-        break;
-    case UIMessage::PageUp:
-        target = int64_t{cursor} - page;
-        break;
-    case UIMessage::Home:
-        target = 0;
-        break;
-    case UIMessage::End:
-        target = int64_t{GetRowCount()} - 1;
-        break;
-    default:
-        break;
-    }
+    const int64_t target = GetKeyTarget(message, arrow);
     return MoveCursor(Clamp32(target), arrow, message.leftShift != 0 || message.rightShift != 0);
 }
 
-bool UITreeView::ProcessMessage(const UIMessage& message)
+bool UITreeView::HandleOtherMessage(const UIMessage& message)
 {
-    if (UIWidget::ProcessMessage(message))
-        return true;
-    if (!m_style || !m_root)
-        return false;
-    const UIPoint point{message.x, message.y};
     switch (message.type) {
-    case UIMessageLeftDown:
-        return HandleLeftDown(message);
-    case UIMessageMouseMove: {
-        if (!m_dragSelecting && !(m_selectOnHover && !m_hoverSuspended))
-            return false;
-        int32_t row = -1;
-        GetRowAtPoint(point, row);
-        if (row >= 0) {
-            if (!m_selection.IsMultiRow())
-                SelectRow(row);
-            else if (row != m_selection.cursor)
-                m_selection.ExtendTo(row);
-        }
-        m_selection.cursor = row;
-        m_lastPointer = point;
-        return true;
-    }
-    case UIMessageLeftUp:
-    case UIMessageMouseLeave: {
-        const bool wasDragging = m_dragSelecting;
-        m_dragSelecting = false;
-        ListenToClock(false);
-        if (message.type == UIMessageMouseLeave)
-            return false;
-        if (IsPointInside(point)) {
-            m_releasedInside = true;
-            FireSelectionChanged();
-            return false;
-        }
-        return wasDragging;
-    }
     case UIMessageLeftDoubleClick: {
-        m_releasedInside = false;
+        SetReleasedInside(false);
         int32_t row = -1;
         UITreeViewNode* node = nullptr;
-        GetRowAtPoint(point, row, &node);
+        GetNodeAtPoint({message.x, message.y}, row, &node);
         if (node != nullptr)
             ToggleExpanded(row, node);
         return true;
     }
-    case UIMessageKeyDown:
-    case UIMessageKeyRepeat:
-        return HandleKey(message);
     case UIMessageCharacter:
         if (message.key == UIMessage::Space) {
             if (UITreeViewNode* node = GetNodeAtRow(m_selection.cursor)) {
@@ -534,45 +314,15 @@ bool UITreeView::ProcessMessage(const UIMessage& message)
             }
         }
         return false;
-    case UIMessageWheel:
-        return true;
     default:
         return false;
     }
 }
 
-bool UITreeView::OnMessage(UIWidget* widget, const UIMessage& message)
-{
-    if (widget != this || message.type != UIMessageWheel || message.wheel == 0)
-        return true;
-    const int64_t target = int64_t{m_selection.cursor} + (message.wheel < 0 ? 1 : -1);
-    if (!MoveCursor(Clamp32(target), true, false))
-        return true;
-    m_hoverSuspended = true;
-    return false;
-}
-
-void UITreeView::AutoScroll()
-{
-    UIPoint scroll = GetScrollLocation();
-    if (m_lastPointer.y < 0)
-        scroll.y = Clamp32(int64_t{scroll.y} + m_lastPointer.y);
-    else if (m_lastPointer.y > GetHeight())
-        scroll.y = Clamp32(int64_t{scroll.y} + m_lastPointer.y - GetHeight());
-    if (m_lastPointer.x < 0)
-        scroll.x = Clamp32(int64_t{scroll.x} + m_lastPointer.x);
-    else if (m_lastPointer.x > GetWidth())
-        scroll.x = Clamp32(int64_t{scroll.x} + m_lastPointer.x - GetWidth());
-    SetScrollLocationClamped(scroll);
-}
-
 void UITreeView::Notify(UINotificationServer* server, UIBaseObject*, int)
 {
-    if (server == static_cast<UINotificationServer*>(&GetClock())) {
-        if (m_dragSelecting)
-            AutoScroll();
+    if (NotifyClock(server))
         return;
-    }
     if (m_container && server == static_cast<UINotificationServer*>(m_container.Get())) {
         RebuildTree();
         SelectRow(-1);
@@ -587,19 +337,8 @@ void UITreeView::DrawLineAt(UICanvas& canvas, int32_t y, bool rowSelected, const
         color = &m_style->GetSelectionLineColor();
     else if (above != nullptr && above->underline)
         color = &m_style->GetGridColor();
-    if (color == nullptr)
-        return;
-    canvas.PushState();
-    UICanvasState& state = canvas.GetState();
-    state.colorR = Modulate(state.colorR, color->r);
-    state.colorG = Modulate(state.colorG, color->g);
-    state.colorB = Modulate(state.colorB, color->b);
-    state.colorA = Modulate(state.colorA, color->a);
-    const float left = static_cast<float>(GetScrollLocation().x);
-    const float segment[4] = {left, static_cast<float>(y), left + static_cast<float>(GetWidth()),
-                              static_cast<float>(y)};
-    canvas.DrawLine(segment);
-    canvas.PopState();
+    if (color != nullptr)
+        DrawRowLine(canvas, y, *color);
 }
 
 void UITreeView::Render(UICanvas& canvas)
@@ -607,7 +346,7 @@ void UITreeView::Render(UICanvas& canvas)
     RenderBackground(canvas);
     if (!m_style || !m_root || m_root->children.empty())
         return;
-    const UITreeViewStyle& style = *m_style.Get();
+    const UITreeViewStyle& style = *GetStyle();
     const int64_t height = RowHeight();
     const UIPoint padding = style.GetCellPadding();
     const UIPoint scroll = GetScrollLocation();
@@ -629,15 +368,8 @@ void UITreeView::Render(UICanvas& canvas)
             }
             const int32_t row = walker.GetRow();
             const bool selected = m_selection.IsRowSelected(row);
-            if (selected && top + height >= scroll.y) {
-                const UICanvasState& state = canvas.GetState();
-                const UIColor& fill = style.GetSelectionBackgroundColor();
-                const UIColor color{Modulate(fill.r, state.colorR), Modulate(fill.g, state.colorG),
-                                    Modulate(fill.b, state.colorB), Modulate(fill.a, state.colorA)};
-                const int32_t y = Clamp32(top + padding.y / 2);
-                canvas.FillRect(color, {scroll.x, y, Clamp32(int64_t{scroll.x} + GetWidth()),
-                                        Clamp32(int64_t{y} + style.GetCellHeight())});
-            }
+            if (selected && top + height >= scroll.y)
+                FillSelectedRow(canvas, top);
             if (top >= scroll.y)
                 DrawLineAt(canvas, Clamp32(top), selected, above, aboveRow);
             above = node;
@@ -649,7 +381,6 @@ void UITreeView::Render(UICanvas& canvas)
             DrawLineAt(canvas, Clamp32(top), false, above, aboveRow);
     }
 
-    UIText& label = style.GetLabelText();
     int64_t y = padding.y / 2;
     UITreeViewIterator walker(m_root.get(), true);
     walker.SkipStart();
@@ -666,14 +397,8 @@ void UITreeView::Render(UICanvas& canvas)
         }
         const int64_t shift = padding.x / 2 + style.GetIndentation();
         canvas.Translate(Clamp32(shift), 0);
-        label.SetTextLocked(true);
-        label.SetMaxLines(1);
-        label.SetTruncateElipsis(true);
-        label.SetLocalText(node->label);
         const UIPoint size{Clamp32(int64_t{GetWidth()} - padding.x / 2 - (x + shift)), style.GetCellHeight()};
-        label.SetSize(size);
-        if (canvas.ClipIntersect(0, 0, size.x, size.y))
-            label.Render(canvas);
+        DrawLabel(canvas, node->label, size);
         canvas.PopState();
         y += height;
     }
