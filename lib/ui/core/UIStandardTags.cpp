@@ -14,6 +14,7 @@
 #include "ui/widgets/UIButtonStyle.h"
 #include "ui/widgets/UICheckbox.h"
 #include "ui/widgets/UICheckboxStyle.h"
+#include "ui/widgets/UIComboBox.h"
 #include "ui/widgets/UIComposite.h"
 #include "ui/widgets/UICursor.h"
 #include "ui/widgets/UICursorSet.h"
@@ -81,8 +82,8 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIFontCharacter>("FontCharacter");
     table.Register<UIGridStyle>("GridStyle");
     table.Register<UIImageStyle>("ImageStyle");
-    table.Register<UIListStyle>("ListStyle");
     table.Register<UIListboxStyle>("ListboxStyle");
+    table.Register<UIListStyle>("ListStyle");
     table.Register<UIPopupMenuStyle>("PopupMenuStyle");
     table.Register<UIProgressbarStyle>("ProgressbarStyle");
     table.Register<UIRadialMenuStyle>("RadialMenuStyle");
@@ -92,15 +93,15 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UISliderbarStyle>("SliderbarStyle");
     table.Register<UITabbedPaneStyle>("TabbedPaneStyle");
     table.Register<UITabSetStyle>("UITabSetStyle");
-    table.Register<UITextStyle>("TextStyle");
     table.Register<UITextboxStyle>("TextboxStyle");
+    table.Register<UITextStyle>("TextStyle");
     table.Register<UITooltipStyle>("TooltipStyle");
     table.Register<UITreeViewStyle>("TreeViewStyle");
     table.Register<UIPage>("Page");
     table.Register<UIComposite>("Composite");
     table.Register<UIText>("Text");
-    table.Register<UITextbox>("Textbox");
     table.Register<UIImage>("Image");
+    table.Register<UITextbox>("Textbox");
     table.Register<UIButton>("Button");
     table.Register<UICheckbox>("Checkbox");
     table.Register<UIScrollbar>("Scrollbar");
@@ -118,8 +119,9 @@ void UIRegisterStandardTags(UITagTable& table)
     table.Register<UIVolumePage>("VolumePage");
     table.Register<UIRectangle>("Rectangle");
     table.Register<UIPolyLine>("PolyLine");
-    table.Register<UITreeView>("TreeView");
+    table.Register<UIComboBox>("ComboBox");
     table.Register<UIList>("List");
+    table.Register<UITreeView>("TreeView");
     table.Register<UILocationEffector>("LocationEffector");
     table.Register<UIScrollLocationEffector>("ScrollLocationEffector");
     table.Register<UISizeEffector>("SizeEffector");
