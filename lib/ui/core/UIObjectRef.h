@@ -37,20 +37,41 @@ public:
         m_target = target;
     }
 
+    // As Set, also registering the listener with the new target and taking it off the previous one. False,
+    // changing nothing, when the target is already stored.
+    template <typename Listener> bool SetListened(T* target, Listener* listener)
+    {
+        if (target == m_target)
+            return false;
+        if (target != nullptr)
+            target->Attach(listener);
+        if (m_target != nullptr)
+            m_target->Detach(listener);
+        Set(target);
+        return true;
+    }
+
     // Resolves the path and stores the object found; the empty text clears the reference. False when the
     // text names no object of the required type: the caller then hands the text to its base class, and the
     // previous target stays.
     bool SetFromText(const UIString& text)
     {
+        return SetFromText(text, [this](T* found) { Set(found); });
+    }
+
+    // As SetFromText, but the object found (null for the empty text) goes to the holder's setter, for
+    // holders that do more than store it.
+    template <typename Setter> bool SetFromText(const UIString& text, Setter&& setter)
+    {
         if (text.empty()) {
-            Set(nullptr);
+            setter(nullptr);
             return true;
         }
         UIBaseObject* found = m_owner->GetObjectFromPath(std::u16string_view(text), m_typeId);
         if (found == nullptr)
             return false;
         // IsA(m_typeId) guarantees the object derives from the class that owns that id.
-        Set(static_cast<T*>(found));
+        setter(static_cast<T*>(found));
         return true;
     }
 

@@ -256,6 +256,14 @@ void UIPage::GetWidgetChildren(UIObjectList& widgets) const
     }
 }
 
+void UIPage::GetChildrenOfType(int typeId, UIObjectList& children) const
+{
+    for (UIBaseObject* child : m_children) {
+        if (child != nullptr && child->IsA(typeId))
+            children.push_back(child);
+    }
+}
+
 void UIPage::SetScrollExtent(const UIPoint& extent)
 {
     const UIPoint before = GetScrollExtent();

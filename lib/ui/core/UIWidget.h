@@ -316,6 +316,11 @@ public:
     const UIPackSize* GetPackSizeRecord(int axis) const { return m_packSize[axis & 1].get(); }
     const UIPackLocation* GetPackLocationRecord(int axis) const { return m_packLocation[axis & 1].get(); }
 
+protected:
+    // Plays the sound that the widget's property of that name gives, else its fallback style's; nothing for
+    // an empty or missing name.
+    void PlayStateSound(const char* name);
+
 private:
     enum class StripAxis { Horizontal, Vertical, VerticalFromBottom };
 
@@ -323,7 +328,6 @@ private:
                    const UIImageStyle* middle, const UIImageStyle* end, const UIColor* color) const;
     // Reads a text property from the widget, else from its widget style.
     bool GetOwnOrStyleProperty(std::string_view name, UIString& value) const;
-    void PlayStateSound(const char* name);
     // Sets the packing records of "PackSize" or "PackLocation" from the text; true when a named rule changed
     // a record.
     bool SetPackRecords(const UIString& text, bool sizeRecords);

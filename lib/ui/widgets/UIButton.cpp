@@ -2,7 +2,6 @@
 #include "ui/widgets/UIButton.h"
 
 #include "ui/core/UICanvas.h"
-#include "ui/core/UIManager.h"
 #include "ui/core/UIValueCodec.h"
 #include "ui/widgets/UIReferenceProperty.h"
 #include "ui/widgets/UITextStyle.h"
@@ -17,7 +16,7 @@ void UIButton::GetPropertyNames(UIPropertyNameSet& names) const
     for (const char* name : {"IsCancelButton", "IsDefaultButton", "OnPress", "Style", "Text", "LocalText",
                              "TextColor", "TextMaxLines", "PressSound", "ReleaseSound", "MouseOverSound"})
         names.insert(name);
-    UIWidget::GetPropertyNames(names);
+    UILabeledWidget::GetPropertyNames(names);
 }
 
 bool UIButton::SetProperty(std::string_view name, const UIString& value)
@@ -30,24 +29,15 @@ bool UIButton::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
     if (AsciiEqualsNoCase(name, "Style"))
-        return UISetReferenceProperty(m_style, value, [&] { return UIWidget::SetProperty(name, value); });
-    if (AsciiEqualsNoCase(name, "Text")) {
-        SetText(value);
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "LocalText")) {
-        m_localText = value;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "TextColor"))
-        return UIParseColor(value, m_textColor);
+        return UISetReferenceProperty(m_style, value,
+                                      [&] { return UILabeledWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "TextMaxLines"))
         return UIParseInteger(value, m_textMaxLines);
     if (AsciiEqualsNoCase(name, "Press")) {
         Press();
         return true;
     }
-    return UIWidget::SetProperty(name, value);
+    return UILabeledWidget::SetProperty(name, value);
 }
 
 bool UIButton::GetProperty(std::string_view name, UIString& value) const
@@ -57,32 +47,10 @@ bool UIButton::GetProperty(std::string_view name, UIString& value) const
     if (AsciiEqualsNoCase(name, "IsDefaultButton"))
         return UIFormatBoolean(value, IsDefaultButton());
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.Format(value) || UIWidget::GetProperty(name, value);
-    if (AsciiEqualsNoCase(name, "Text")) {
-        value = m_text;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "LocalText")) {
-        value = m_localText;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "TextColor"))
-        return UIFormatColor(value, m_textColor);
+        return m_style.Format(value) || UILabeledWidget::GetProperty(name, value);
     if (AsciiEqualsNoCase(name, "TextMaxLines"))
         return UIFormatInteger(value, m_textMaxLines);
-    return UIWidget::GetProperty(name, value);
-}
-
-void UIButton::ResetLocalizedStrings()
-{
-    UIWidget::ResetLocalizedStrings();
-    UIManager::Instance().LocalizeString(m_text, m_localText);
-}
-
-void UIButton::SetText(const UIString& text)
-{
-    m_text = text;
-    UIManager::Instance().LocalizeString(m_text, m_localText);
+    return UILabeledWidget::GetProperty(name, value);
 }
 
 void UIButton::SetButtonFlag(uint8_t flag, bool on)
@@ -91,15 +59,6 @@ void UIButton::SetButtonFlag(uint8_t flag, bool on)
         m_buttonFlags |= flag;
     else
         m_buttonFlags &= static_cast<uint8_t>(~flag);
-}
-
-void UIButton::PlaySoundProperty(const char* name)
-{
-    UIString sound;
-    if (!GetProperty(name, sound) && !(m_style && m_style->GetProperty(name, sound)))
-        return;
-    if (!sound.empty())
-        UIManager::Instance().PlaySound(UIWideToNarrow(sound));
 }
 
 void UIButton::Press()
@@ -211,7 +170,7 @@ bool UIButton::GetTextExtent(UIPoint& size) const
     const UITextStyle* textStyle = m_style->GetTextStyle(state);
     if (textStyle == nullptr)
         return false;
-    textStyle->MeasureLine(m_localText, size, true, true);
+    textStyle->MeasureLine(GetLocalText(), size, true, true);
     return true;
 }
 
@@ -220,7 +179,7 @@ void UIButton::Render(UICanvas& canvas)
     const UIButtonStyle* style = m_style.Get();
     RenderBackground(canvas, style != nullptr ? &style->GetStateRectangleStyles() : nullptr);
     canvas.Flush();
-    if (style == nullptr || m_localText.empty())
+    if (style == nullptr || GetLocalText().empty())
         return;
     const int state = GetLabelState();
     const UITextStyle* textStyle = style->GetTextStyle(state);
@@ -231,7 +190,7 @@ void UIButton::Render(UICanvas& canvas)
     const int vertical = style->GetTextAlignmentVertical();
     if (vertical != TextAlignmentTop) {
         UIPoint laidOut;
-        textStyle->LayoutText(m_localText, GetWidth(), laidOut, true);
+        textStyle->LayoutText(GetLocalText(), GetWidth(), laidOut, true);
         const int32_t room = GetHeight() - laidOut.y;
         if (room > 0)
             box.y = vertical == TextAlignmentBottom ? room : room / 2;
@@ -245,8 +204,8 @@ void UIButton::Render(UICanvas& canvas)
     state0.colorR = color.r;
     state0.colorG = color.g;
     state0.colorB = color.b;
-    textStyle->RenderText(style->GetTextAlignment(), m_localText, canvas, box, style->GetShadowStyle(state),
-                          GetWidth(), m_textMaxLines, true);
+    textStyle->RenderText(style->GetTextAlignment(), GetLocalText(), canvas, box,
+                          style->GetShadowStyle(state), GetWidth(), m_textMaxLines, true);
     UICanvasState& after = canvas.GetState();
     after.colorR = savedR;
     after.colorG = savedG;

@@ -1,14 +1,15 @@
 // The push button: a localisable label drawn through its button style, a press by mouse or Space, default
-// and cancel roles that pages trigger with Enter and Escape, three sounds and the event "OnPress".
+// and cancel roles that pages trigger with Enter and Escape, three sounds and the event "OnPress". Its text
+// colour is stored and reported only: the label's colour comes from the style.
 #pragma once
 
 #include "ui/core/UIObjectRef.h"
-#include "ui/core/UIWidget.h"
 #include "ui/widgets/UIButtonStyle.h"
+#include "ui/widgets/UILabeledWidget.h"
 
 #include <cstdint>
 
-class UIButton : public UIWidget {
+class UIButton : public UILabeledWidget {
 public:
     static constexpr int TypeId = UITypeButton;
 
@@ -25,31 +26,20 @@ public:
     // Opaque background (the widget default hides background and state frame).
     UIButton();
 
-    bool IsA(int typeId) const override { return typeId == TypeId || UIWidget::IsA(typeId); }
+    bool IsA(int typeId) const override { return typeId == TypeId || UILabeledWidget::IsA(typeId); }
     const char* GetTypeName() const override { return "Button"; }
     UIBaseObject* NewInstance() const override { return new UIButton; }
     void GetPropertyNames(UIPropertyNameSet& names) const override;
     bool SetProperty(std::string_view name, const UIString& value) override;
     bool GetProperty(std::string_view name, UIString& value) const override;
-    // The label becomes the localised source text again.
-    void ResetLocalizedStrings() override;
     // A button never takes the keyboard focus itself.
     bool CanFocus() const override { return false; }
     bool ProcessMessage(const UIMessage& message) override;
     UIWidgetStyle* GetWidgetStyle() const override { return m_style.Get(); }
     void Render(UICanvas& canvas) override;
 
-    // Stores the source text and shows its localised form.
-    void SetText(const UIString& text);
-    const UIString& GetText() const { return m_text; }
-    // Shows a label directly; the source text stays.
-    void SetLocalText(const UIString& text) { m_localText = text; }
-    const UIString& GetLocalText() const { return m_localText; }
     UIButtonStyle* GetStyle() const { return m_style.Get(); }
     void SetStyle(UIButtonStyle* style) { m_style.Set(style); }
-    // Stored and reported only: the label's colour comes from the style.
-    const UIColor& GetTextColor() const { return m_textColor; }
-    void SetTextColor(const UIColor& color) { m_textColor = color; }
     int32_t GetTextMaxLines() const { return m_textMaxLines; }
     void SetTextMaxLines(int32_t lines) { m_textMaxLines = lines; }
 
@@ -68,9 +58,10 @@ public:
     // false without a style or text style.
     bool GetTextExtent(UIPoint& size) const;
 
-    void PlayPressSound() { PlaySoundProperty("PressSound"); }
-    void PlayReleaseSound() { PlaySoundProperty("ReleaseSound"); }
-    void PlayMouseOverSound() { PlaySoundProperty("MouseOverSound"); }
+    // Each the button's own sound property, else its style's.
+    void PlayPressSound() { PlayStateSound("PressSound"); }
+    void PlayReleaseSound() { PlayStateSound("ReleaseSound"); }
+    void PlayMouseOverSound() { PlayStateSound("MouseOverSound"); }
 
     // The label look drawn for the widget's flags: disabled, else focused or activated, else hovered, else
     // normal.
@@ -79,15 +70,10 @@ public:
 private:
     bool HasButtonFlag(uint8_t flag) const { return (m_buttonFlags & flag) != 0; }
     void SetButtonFlag(uint8_t flag, bool on);
-    // The button's own property, else its style's; nothing for an empty or missing name.
-    void PlaySoundProperty(const char* name);
     // A mouse button went up over a pressed button (or a menu item).
     bool Release();
 
     UIObjectRef<UIButtonStyle> m_style{this};
-    UIString m_text;
-    UIString m_localText;
-    UIColor m_textColor{255, 255, 255, 255};
     int32_t m_textMaxLines = 1;
     uint8_t m_buttonFlags = 0;
 };

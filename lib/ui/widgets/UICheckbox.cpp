@@ -3,7 +3,6 @@
 
 #include "ui/core/UICanvas.h"
 #include "ui/core/UIClock.h"
-#include "ui/core/UIManager.h"
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
 #include "ui/widgets/UIRectangleStyle.h"
@@ -25,7 +24,7 @@ void UICheckbox::GetPropertyNames(UIPropertyNameSet& names) const
     for (const char* name : {"Checked", "OnPress", "OnSet", "OnUnset", "Radio", "SetSound", "Style", "Text",
                              "TextColor", "UnsetSound", "MouseOverSound"})
         names.insert(name);
-    UIWidget::GetPropertyNames(names);
+    UILabeledWidget::GetPropertyNames(names);
 }
 
 bool UICheckbox::SetProperty(std::string_view name, const UIString& value)
@@ -39,18 +38,9 @@ bool UICheckbox::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "Radio"))
         return UIParseBoolean(value, m_radio);
     if (AsciiEqualsNoCase(name, "Style"))
-        return UISetReferenceProperty(m_style, value, [&] { return UIWidget::SetProperty(name, value); });
-    if (AsciiEqualsNoCase(name, "Text")) {
-        SetText(value);
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "LocalText")) {
-        m_localText = value;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "TextColor"))
-        return UIParseColor(value, m_textColor);
-    return UIWidget::SetProperty(name, value);
+        return UISetReferenceProperty(m_style, value,
+                                      [&] { return UILabeledWidget::SetProperty(name, value); });
+    return UILabeledWidget::SetProperty(name, value);
 }
 
 bool UICheckbox::GetProperty(std::string_view name, UIString& value) const
@@ -60,39 +50,8 @@ bool UICheckbox::GetProperty(std::string_view name, UIString& value) const
     if (AsciiEqualsNoCase(name, "Radio"))
         return UIFormatBoolean(value, m_radio);
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.Format(value) || UIWidget::GetProperty(name, value);
-    if (AsciiEqualsNoCase(name, "Text")) {
-        value = m_text;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "LocalText")) {
-        value = m_localText;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "TextColor"))
-        return UIFormatColor(value, m_textColor);
-    return UIWidget::GetProperty(name, value);
-}
-
-void UICheckbox::ResetLocalizedStrings()
-{
-    UIWidget::ResetLocalizedStrings();
-    UIManager::Instance().LocalizeString(m_text, m_localText);
-}
-
-void UICheckbox::SetText(const UIString& text)
-{
-    m_text = text;
-    UIManager::Instance().LocalizeString(m_text, m_localText);
-}
-
-void UICheckbox::PlaySoundProperty(const char* name)
-{
-    UIString sound;
-    if (!GetProperty(name, sound) && !(m_style && m_style->GetProperty(name, sound)))
-        return;
-    if (!sound.empty())
-        UIManager::Instance().PlaySound(UIWideToNarrow(sound));
+        return m_style.Format(value) || UILabeledWidget::GetProperty(name, value);
+    return UILabeledWidget::GetProperty(name, value);
 }
 
 void UICheckbox::SetChecked(bool checked)
@@ -104,7 +63,7 @@ void UICheckbox::SetChecked(bool checked)
 void UICheckbox::Toggle(bool byUser)
 {
     if (byUser)
-        PlaySoundProperty(m_checked ? "UnsetSound" : "SetSound");
+        PlayStateSound(m_checked ? "UnsetSound" : "SetSound");
     m_checked = !m_checked;
     if (m_checked)
         FireEvent(&UIEventCallback::OnCheckboxChecked, this, "OnSet");
@@ -185,14 +144,15 @@ void UICheckbox::Render(UICanvas& canvas)
         RenderBox(canvas);
 
     const UITextStyle* textStyle = m_style->GetTextStyle(IsEnabled());
-    if (!m_localText.empty() && textStyle != nullptr) {
+    if (!GetLocalText().empty() && textStyle != nullptr) {
         restoreColor();
         UICanvasState& state = canvas.GetState();
-        state.colorR = m_textColor.r;
-        state.colorG = m_textColor.g;
-        state.colorB = m_textColor.b;
+        const UIColor& textColor = GetTextColor();
+        state.colorR = textColor.r;
+        state.colorG = textColor.g;
+        state.colorB = textColor.b;
         const UIPoint& offset = m_style->GetTextOffset();
-        textStyle->RenderText(m_style->GetTextAlignment(), m_localText, canvas, offset,
+        textStyle->RenderText(m_style->GetTextAlignment(), GetLocalText(), canvas, offset,
                               m_style->GetShadowStyle(IsEnabled()), GetWidth() - offset.x, 1, true);
     }
     restoreColor();

@@ -3,23 +3,22 @@
 #pragma once
 
 #include "ui/core/UIObjectRef.h"
-#include "ui/core/UIWidget.h"
 #include "ui/widgets/UICheckboxStyle.h"
+#include "ui/widgets/UILabeledWidget.h"
 
-class UICheckbox : public UIWidget {
+class UICheckbox : public UILabeledWidget {
 public:
     static constexpr int TypeId = UITypeCheckbox;
 
     UICheckbox() = default;
 
-    bool IsA(int typeId) const override { return typeId == TypeId || UIWidget::IsA(typeId); }
+    bool IsA(int typeId) const override { return typeId == TypeId || UILabeledWidget::IsA(typeId); }
     const char* GetTypeName() const override { return "Checkbox"; }
     UIBaseObject* NewInstance() const override { return new UICheckbox; }
     void GetPropertyNames(UIPropertyNameSet& names) const override;
     // "Checked" changes the state and the look silently: no events, sounds or notifications.
     bool SetProperty(std::string_view name, const UIString& value) override;
     bool GetProperty(std::string_view name, UIString& value) const override;
-    void ResetLocalizedStrings() override;
     bool CanFocus() const override { return false; }
     // Toggles on Space and on any button press; consumes every message that reaches it.
     bool ProcessMessage(const UIMessage& message) override;
@@ -33,27 +32,17 @@ public:
     // change notification and, by user only, "OnPress".
     void Toggle(bool byUser);
 
-    void SetText(const UIString& text);
-    const UIString& GetText() const { return m_text; }
-    void SetLocalText(const UIString& text) { m_localText = text; }
-    const UIString& GetLocalText() const { return m_localText; }
     UICheckboxStyle* GetStyle() const { return m_style.Get(); }
     void SetStyle(UICheckboxStyle* style) { m_style.Set(style); }
-    const UIColor& GetTextColor() const { return m_textColor; }
-    void SetTextColor(const UIColor& color) { m_textColor = color; }
     bool IsRadio() const { return m_radio; }
     void SetRadio(bool on) { m_radio = on; }
-    void PlayMouseOverSound() { PlaySoundProperty("MouseOverSound"); }
+    // The check box's own sound property, else its style's.
+    void PlayMouseOverSound() { PlayStateSound("MouseOverSound"); }
 
 private:
-    // The check box's own property, else its style's; nothing for an empty or missing name.
-    void PlaySoundProperty(const char* name);
     void RenderBox(UICanvas& canvas);
 
     UIObjectRef<UICheckboxStyle> m_style{this};
     bool m_checked = false;
-    UIString m_text;
-    UIString m_localText;
-    UIColor m_textColor{255, 255, 255, 255};
     bool m_radio = false;
 };

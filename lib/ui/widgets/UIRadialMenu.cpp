@@ -52,60 +52,27 @@ UIRadialMenu::~UIRadialMenu()
 
 void UIRadialMenu::GetPropertyNames(UIPropertyNameSet& names) const
 {
-    names.insert({"DataSource", "Style", "PopupDataNamespace"});
-    UIPage::GetPropertyNames(names);
+    names.insert({"Style", "PopupDataNamespace"});
+    UIItemMenu::GetPropertyNames(names);
 }
 
 bool UIRadialMenu::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, "DataSource")) {
-        UIBaseObject* found =
-            value.empty() ? nullptr : GetObjectFromPath(std::u16string_view(value), UITypeDataSource);
-        if (!value.empty() && found == nullptr)
-            return UIPage::SetProperty(name, value);
-        SetDataSource(static_cast<UIDataSource*>(found));
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "Style")) {
-        UIBaseObject* found =
-            value.empty() ? nullptr : GetObjectFromPath(std::u16string_view(value), UITypeRadialMenuStyle);
-        if (!value.empty() && found == nullptr)
-            return UIPage::SetProperty(name, value);
-        SetStyle(static_cast<UIRadialMenuStyle*>(found));
-        return true;
-    }
+    if (AsciiEqualsNoCase(name, "Style"))
+        return m_style.SetFromText(value, [this](UIRadialMenuStyle* style) { SetStyle(style); }) ||
+               UIItemMenu::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, "PopupDataNamespace"))
-        return m_popupDataNamespace.SetFromText(value) || UIPage::SetProperty(name, value);
-    return UIPage::SetProperty(name, value);
+        return m_popupDataNamespace.SetFromText(value) || UIItemMenu::SetProperty(name, value);
+    return UIItemMenu::SetProperty(name, value);
 }
 
 bool UIRadialMenu::GetProperty(std::string_view name, UIString& value) const
 {
-    if (AsciiEqualsNoCase(name, "DataSource"))
-        return m_dataSource.Format(value) || UIPage::GetProperty(name, value);
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.Format(value) || UIPage::GetProperty(name, value);
+        return m_style.Format(value) || UIItemMenu::GetProperty(name, value);
     if (AsciiEqualsNoCase(name, "PopupDataNamespace"))
-        return m_popupDataNamespace.Format(value) || UIPage::GetProperty(name, value);
-    return UIPage::GetProperty(name, value);
-}
-
-void UIRadialMenu::Link()
-{
-    UIPage::Link();
-    Rebuild();
-}
-
-void UIRadialMenu::SetDataSource(UIDataSource* source)
-{
-    if (source == m_dataSource.Get())
-        return;
-    if (source != nullptr)
-        source->Attach(static_cast<UINotification*>(this));
-    if (UIDataSource* old = m_dataSource.Get())
-        old->Detach(static_cast<UINotification*>(this));
-    m_dataSource.Set(source);
-    Rebuild();
+        return m_popupDataNamespace.Format(value) || UIItemMenu::GetProperty(name, value);
+    return UIItemMenu::GetProperty(name, value);
 }
 
 void UIRadialMenu::SetStyle(UIRadialMenuStyle* style)
@@ -120,12 +87,7 @@ void UIRadialMenu::SetStyle(UIRadialMenuStyle* style)
 
 void UIRadialMenu::AddItem(std::string_view name, std::string_view text, bool enabled)
 {
-    if (!m_dataSource) {
-        auto* source = new UIDataSource;
-        source->SetName("DefaultDataSource");
-        SetDataSource(source);
-    }
-    AddPopupItem(m_dataSource.Get(), name, text, enabled);
+    AddPopupItem(&DataSourceForNewItems(), name, text, enabled);
 }
 
 UIData* UIRadialMenu::AddPopupItem(UIDataSource* source, std::string_view name, std::string_view text,
@@ -146,8 +108,8 @@ UIData* UIRadialMenu::AddPopupItem(UIDataSource* source, std::string_view name, 
 
 void UIRadialMenu::ClearItems()
 {
-    if (m_dataSource)
-        m_dataSource->Clear();
+    if (UIDataSource* source = GetDataSource())
+        source->Clear();
     m_popupDataNamespace.Set(nullptr);
 }
 
@@ -172,37 +134,8 @@ UIDataSource* UIRadialMenu::GetPopupDataSource(std::string_view itemName, bool c
 
 UIDataSource* UIRadialMenu::GetItemPopupDataSource(int index, bool create)
 {
-    const UIData* item = m_dataSource ? m_dataSource->GetDataAt(index) : nullptr;
+    const UIData* item = ItemData(index);
     return item != nullptr ? GetPopupDataSource(item->GetName(), create) : nullptr;
-}
-
-int UIRadialMenu::GetItemCount() const
-{
-    return m_dataSource ? m_dataSource->GetChildCount() : 0;
-}
-
-UIObjectList UIRadialMenu::ButtonChildren() const
-{
-    UIObjectList children;
-    GetChildren(children);
-    UIObjectList buttons;
-    std::copy_if(children.begin(), children.end(), std::back_inserter(buttons), IsButton);
-    return buttons;
-}
-
-UIButton* UIRadialMenu::GetItem(int index) const
-{
-    const UIObjectList buttons = ButtonChildren();
-    if (index < 0 || index >= static_cast<int>(buttons.size()))
-        return nullptr;
-    return static_cast<UIButton*>(buttons[static_cast<size_t>(index)]);
-}
-
-int UIRadialMenu::IndexOfItem(const UIWidget* button) const
-{
-    const UIObjectList buttons = ButtonChildren();
-    const auto it = std::find(buttons.begin(), buttons.end(), button);
-    return it == buttons.end() ? -1 : static_cast<int>(it - buttons.begin());
 }
 
 UIButton* UIRadialMenu::GetChildButtonAt(int index) const
@@ -217,19 +150,10 @@ UIButton* UIRadialMenu::GetChildButtonAt(int index) const
 
 void UIRadialMenu::Rebuild()
 {
-    UIObjectList children;
-    GetChildren(children);
-    for (UIBaseObject* child : children) {
-        if (IsButton(child))
-            static_cast<UIButton*>(child)->RemoveCallback(this);
-        RemoveChild(child);
-    }
-    if (!m_dataSource || !m_style)
+    RemoveItemButtons();
+    if (GetDataSource() == nullptr || !m_style)
         return;
-    UIObjectList items;
-    m_dataSource->GetChildren(items);
-    for (UIBaseObject* item : items)
-        AddChild(UIPopupMenu::MakeItemButton(*item, this, nullptr));
+    AddItemButtons(nullptr);
     Layout();
 }
 
@@ -264,7 +188,7 @@ void UIRadialMenu::Layout()
     const int32_t height = 2 * (a + itemHeight) - (n % 2 == 1 ? margin.y + itemHeight : 0);
     const int32_t cx = width / 2;
     const int32_t cy = a + itemHeight;
-    UIPopupMenu::FixSize(*this, {width, height});
+    FixSize(*this, {width, height});
 
     int32_t y = margin.y + itemHeight;
     for (int i = 0; i < n; ++i) {
@@ -320,13 +244,9 @@ void UIRadialMenu::OnHide(UIWidget* widget)
         GetClock().Detach(static_cast<UINotification*>(this));
 }
 
-void UIRadialMenu::Notify(UINotificationServer* server, UIBaseObject*, int code)
+void UIRadialMenu::Notify(UINotificationServer* server, UIBaseObject* argument, int code)
 {
-    if (m_dataSource && server == static_cast<UINotificationServer*>(m_dataSource.Get())) {
-        if (code == UIDataItemAdded || code == UIDataItemRemoved || code == UIDataItemChanged)
-            Rebuild();
-        return;
-    }
+    UIItemMenu::Notify(server, argument, code);
     if (server != static_cast<UINotificationServer*>(&GetClock()) || !m_style)
         return;
     const int32_t ticks = GetClock().GetTicks();
@@ -353,7 +273,7 @@ void UIRadialMenu::Notify(UINotificationServer* server, UIBaseObject*, int code)
 
 void UIRadialMenu::OpenItemPopup(int index)
 {
-    const UIData* item = m_dataSource ? m_dataSource->GetDataAt(index) : nullptr;
+    const UIData* item = ItemData(index);
     UIDataSource* subItems = item != nullptr ? GetPopupDataSource(item->GetName(), false) : nullptr;
     if (subItems == nullptr) {
         SetItemPopup(nullptr);
@@ -420,7 +340,7 @@ void UIRadialMenu::OnButtonPressed(UIWidget* widget)
 {
     if (widget == nullptr)
         return;
-    m_lastSelectedName = widget->GetName();
+    SetLastSelectedName(widget->GetName());
     FireEvent(&UIEventCallback::OnPopupMenuItemSelected, this, nullptr);
 }
 

@@ -2,19 +2,15 @@
 // for an even count, each styled by its compass position. Hovering an item opens a popup of its sub-items.
 #pragma once
 
-#include "ui/core/UIDataSource.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UIObjectRef.h"
-#include "ui/core/UIPage.h"
+#include "ui/widgets/UIItemMenu.h"
 #include "ui/widgets/UIPopupMenu.h"
 #include "ui/widgets/UIRadialMenuStyle.h"
 
-#include <string>
 #include <string_view>
 
-class UIButton;
-
-class UIRadialMenu : public UIPage, public UIEventCallback, public UINotification {
+class UIRadialMenu : public UIItemMenu {
 public:
     static constexpr int TypeId = UITypeRadialMenu;
 
@@ -22,14 +18,12 @@ public:
     UIRadialMenu();
     ~UIRadialMenu() override;
 
-    bool IsA(int typeId) const override { return typeId == TypeId || UIPage::IsA(typeId); }
+    bool IsA(int typeId) const override { return typeId == TypeId || UIItemMenu::IsA(typeId); }
     const char* GetTypeName() const override { return "RadialMenu"; }
     UIBaseObject* NewInstance() const override { return new UIRadialMenu; }
     void GetPropertyNames(UIPropertyNameSet& names) const override;
     bool SetProperty(std::string_view name, const UIString& value) override;
     bool GetProperty(std::string_view name, UIString& value) const override;
-    // The page's link, then the items are built again.
-    void Link() override;
     UIWidgetStyle* GetWidgetStyle() const override { return m_style.Get(); }
 
     // UIEventCallback: hover tracking over the items, the clock while shown, and the selections of the items
@@ -42,10 +36,8 @@ public:
     // UINotification: data source changes rebuild; clock ticks time the item popup.
     void Notify(UINotificationServer* server, UIBaseObject* argument, int code) override;
 
-    void SetDataSource(UIDataSource* source);
     void SetStyle(UIRadialMenuStyle* style);
     void SetPopupDataNamespace(UINamespace* space) { m_popupDataNamespace.Set(space); }
-    UIDataSource* GetDataSource() const { return m_dataSource.Get(); }
     UIRadialMenuStyle* GetStyle() const { return m_style.Get(); }
     UINamespace* GetPopupDataNamespace() const { return m_popupDataNamespace.Get(); }
     // Creates a data source named "DefaultDataSource" first when there is none.
@@ -58,16 +50,13 @@ public:
     // Adds a sub-item unless the data source already has one of that name, which is returned instead.
     UIData* AddPopupItem(UIDataSource* source, std::string_view name, std::string_view text,
                          bool enabled = true);
-    int GetItemCount() const;
-    UIButton* GetItem(int index) const;
-    int IndexOfItem(const UIWidget* button) const;
     // The child at that index when it is a button.
     UIButton* GetChildButtonAt(int index) const;
-    const std::string& GetLastSelectedName() const { return m_lastSelectedName; }
     UIPopupMenu* GetItemPopup() const { return m_itemPopup.Get(); }
     int GetOpenItem() const { return m_openItem; }
 
-    void Rebuild();
+    // Items only with a style; each takes its button style from its compass position.
+    void Rebuild() override;
     void Layout();
     void OpenItemPopup(int index);
     // Replaces the item popup; a new one becomes the front child of the menu's parent page.
@@ -76,11 +65,7 @@ public:
     void PositionItemPopup(int index, UIPopupMenu& popup);
 
 private:
-    UIObjectList ButtonChildren() const;
-
     UIObjectRef<UIRadialMenuStyle> m_style{this};
-    UIObjectRef<UIDataSource> m_dataSource{this};
-    std::string m_lastSelectedName;
     int32_t m_hoveredItem = -1;
     int32_t m_hoverTicks = 0;
     int32_t m_lastTick = 0;

@@ -6,22 +6,11 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsButton(const UIBaseObject* object)
-{
-    return object != nullptr && object->IsA(UITypeButton);
-}
-
-} // namespace
-
 UITabbedPane::~UITabbedPane()
 {
     m_style.Set(nullptr);
     RemoveButtons();
-    if (UIDataSource* source = m_dataSource.Get())
-        source->Detach(static_cast<UINotification*>(this));
-    m_dataSource.Set(nullptr);
+    m_dataSource.SetListened(nullptr, static_cast<UINotification*>(this));
     RemoveButtons();
     m_targetPage.Set(nullptr);
 }
@@ -34,14 +23,9 @@ void UITabbedPane::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITabbedPane::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, "DataSource")) {
-        UIBaseObject* found =
-            value.empty() ? nullptr : GetObjectFromPath(std::u16string_view(value), UITypeDataSource);
-        if (!value.empty() && found == nullptr)
-            return UIPage::SetProperty(name, value);
-        SetDataSource(static_cast<UIDataSource*>(found));
-        return true;
-    }
+    if (AsciiEqualsNoCase(name, "DataSource"))
+        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
+               UIPage::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, "TargetPage"))
         return m_targetPage.SetFromText(value) || UIPage::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, "ActiveTab")) {
@@ -99,13 +83,8 @@ void UITabbedPane::SetStyle(UITabbedPaneStyle* style)
 
 void UITabbedPane::SetDataSource(UIDataSource* source)
 {
-    if (source == m_dataSource.Get())
+    if (!m_dataSource.SetListened(source, static_cast<UINotification*>(this)))
         return;
-    if (source != nullptr)
-        source->Attach(static_cast<UINotification*>(this));
-    if (UIDataSource* old = m_dataSource.Get())
-        old->Detach(static_cast<UINotification*>(this));
-    m_dataSource.Set(source);
     RebuildTabs();
     SetActiveTab(0);
 }
@@ -131,10 +110,8 @@ bool UITabbedPane::GetTabName(int index, std::string& name) const
 
 UIObjectList UITabbedPane::ButtonChildren() const
 {
-    UIObjectList children;
-    GetChildren(children);
     UIObjectList buttons;
-    std::copy_if(children.begin(), children.end(), std::back_inserter(buttons), IsButton);
+    GetChildrenOfType(UITypeButton, buttons);
     return buttons;
 }
 
