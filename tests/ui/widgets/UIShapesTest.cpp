@@ -143,7 +143,9 @@ TEST_F(UIShapesTest, ColourChangesRecolourBothEdgesOfTheRing)
     canvas.Clear();
     ASSERT_TRUE(ellipse.SetProperty("Color", u"#FF0000")); // what a colour effector does
     ellipse.Render(canvas);
-    for (const UIColor& color : canvas.CallsOf(RecordedCall::QuadColored)[0].colors)
+    const auto quads = canvas.CallsOf(RecordedCall::QuadColored);
+    ASSERT_FALSE(quads.empty());
+    for (const UIColor& color : quads[0].colors)
         EXPECT_EQ(color, UIColor::red);
 }
 
