@@ -6,6 +6,7 @@
 #include "ui/core/UIClock.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UISelectedItemName.h"
 
 #include <algorithm>
 
@@ -18,16 +19,6 @@ constexpr const char* kStyle = "Style";
 constexpr const char* kRowTemplate = "RowTemplate";
 constexpr const char* kOpenSound = "OpenSound";
 constexpr const char* kCloseSound = "CloseSound";
-constexpr const char* kSelectedItem = "SelectedItem";
-
-bool SplitSelectedItemName(std::string_view name, std::string_view& property)
-{
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos || !AsciiEqualsNoCase(name.substr(0, dot), kSelectedItem))
-        return false;
-    property = name.substr(dot + 1);
-    return true;
-}
 
 int32_t Clamp32(int64_t value)
 {
@@ -58,34 +49,19 @@ void UIDropdownbox::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIDropdownbox::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, kDataSource)) {
-        if (value.empty()) {
-            SetDataSource(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSource)) {
-            SetDataSource(static_cast<UIDataSource*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
-    if (AsciiEqualsNoCase(name, kRowTemplate)) {
-        if (value.empty()) {
-            SetRowTemplate(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeTemplate)) {
-            SetRowTemplate(static_cast<UITemplate*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, kDataSource))
+        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
+               UIWidget::SetProperty(name, value);
+    if (AsciiEqualsNoCase(name, kRowTemplate))
+        return m_rowTemplate.SetFromText(value, [this](UITemplate* rowTemplate) {
+            SetRowTemplate(rowTemplate);
+        }) || UIWidget::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, kStyle))
         return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, kSelectedItemIndex))
         return UIParseInteger(value, m_selectedIndex);
     std::string_view property;
-    if (SplitSelectedItemName(name, property)) {
+    if (UISplitSelectedItemName(name, property)) {
         UIData* item = GetSelectedData();
         return item != nullptr && item->SetProperty(property, value);
     }
@@ -103,7 +79,7 @@ bool UIDropdownbox::GetProperty(std::string_view name, UIString& value) const
     if (AsciiEqualsNoCase(name, kSelectedItemIndex))
         return UIFormatInteger(value, m_selectedIndex);
     std::string_view property;
-    if (SplitSelectedItemName(name, property)) {
+    if (UISplitSelectedItemName(name, property)) {
         const UIData* item = GetSelectedData();
         return item != nullptr && item->GetProperty(property, value);
     }
@@ -120,15 +96,10 @@ void UIDropdownbox::SetDataSource(UIDataSource* source)
 
 void UIDropdownbox::SetRowTemplate(UITemplate* rowTemplate)
 {
-    UITemplate* previous = m_rowTemplate.Get();
-    if (rowTemplate == previous)
+    if (rowTemplate == m_rowTemplate.Get())
         return;
     m_cache.Clear();
-    if (previous != nullptr)
-        previous->Detach(static_cast<UINotification*>(this));
-    m_rowTemplate.Set(rowTemplate);
-    if (rowTemplate != nullptr)
-        rowTemplate->Attach(static_cast<UINotification*>(this));
+    m_rowTemplate.SetListened(rowTemplate, static_cast<UINotification*>(this));
 }
 
 UIData* UIDropdownbox::GetSelectedData() const

@@ -9,6 +9,7 @@
 #include "ui/core/UILog.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UISelectedItemName.h"
 
 #include <algorithm>
 
@@ -18,23 +19,6 @@ constexpr const char* kCellCount = "CellCount";
 constexpr const char* kCellSize = "CellSize";
 constexpr const char* kDataSource = "DataSource";
 constexpr const char* kStyle = "Style";
-constexpr const char* kSelectedItem = "SelectedItem";
-
-// The property name after "SelectedItem.", or empty when the name is not of
-// that form.
-std::string_view SelectedItemProperty(std::string_view name)
-{
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos || !AsciiEqualsNoCase(name.substr(0, dot), kSelectedItem))
-        return {};
-    return name.substr(dot + 1);
-}
-
-bool IsSelectedItemName(std::string_view name)
-{
-    const size_t dot = name.find('.');
-    return dot != std::string_view::npos && AsciiEqualsNoCase(name.substr(0, dot), kSelectedItem);
-}
 
 int32_t Clamp32(int64_t value)
 {
@@ -69,11 +53,11 @@ bool UIGrid::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, kCellSize))
         return UIParsePoint(value, m_cellSize);
-    if (IsSelectedItemName(name)) {
+    std::string_view property;
+    if (UISplitSelectedItemName(name, property)) {
         UIData* item = GetSelectedItem();
         if (item == nullptr)
             return false;
-        const std::string_view property = SelectedItemProperty(name);
         if (UIDataSource* source = m_dataSource.Get()) {
             // Through the data source, so that it re-sorts and tells its listeners.
             UIData change;
@@ -111,9 +95,10 @@ bool UIGrid::GetProperty(std::string_view name, UIString& value) const
         return m_dataSource.Format(value) || UIWidget::GetProperty(name, value);
     if (AsciiEqualsNoCase(name, kStyle))
         return m_style.Format(value) || UIWidget::GetProperty(name, value);
-    if (IsSelectedItemName(name)) {
+    std::string_view property;
+    if (UISplitSelectedItemName(name, property)) {
         const UIData* item = GetSelectedItem();
-        return item != nullptr && item->GetProperty(SelectedItemProperty(name), value);
+        return item != nullptr && item->GetProperty(property, value);
     }
     return UIWidget::GetProperty(name, value);
 }

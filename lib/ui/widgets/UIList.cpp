@@ -4,7 +4,6 @@
 
 #include "ui/core/UICanvas.h"
 #include "ui/core/UIMessage.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 #include <algorithm>
 
@@ -21,9 +20,7 @@ UIList::UIList()
 
 UIList::~UIList()
 {
-    if (UIDataSource* source = m_dataSource.Get())
-        source->Detach(static_cast<UINotification*>(this));
-    m_dataSource.Set(nullptr);
+    m_dataSource.SetListened(nullptr, static_cast<UINotification*>(this));
 }
 
 void UIList::GetPropertyNames(UIPropertyNameSet& names) const
@@ -34,17 +31,9 @@ void UIList::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIList::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, kDataSource)) {
-        if (value.empty()) {
-            SetDataSource(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSource)) {
-            SetDataSource(static_cast<UIDataSource*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, kDataSource))
+        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
+               UIWidget::SetProperty(name, value);
     return UIRowWidget::SetProperty(name, value);
 }
 
@@ -57,15 +46,8 @@ bool UIList::GetProperty(std::string_view name, UIString& value) const
 
 void UIList::SetDataSource(UIDataSource* source)
 {
-    UIDataSource* previous = m_dataSource.Get();
-    if (previous != nullptr)
-        previous->Detach(static_cast<UINotification*>(this));
-    if (source != previous) {
-        m_dataSource.Set(source);
+    if (m_dataSource.SetListened(source, static_cast<UINotification*>(this)))
         UpdateContentSize();
-    }
-    if (source != nullptr)
-        source->Attach(static_cast<UINotification*>(this));
 }
 
 UIData* UIList::GetItemAtRow(int32_t row) const

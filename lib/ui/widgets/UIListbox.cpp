@@ -10,6 +10,7 @@
 #include "ui/core/UIMath.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UIValueCodec.h"
+#include "ui/widgets/UISelectedItemName.h"
 #include "ui/widgets/UITooltipStyle.h"
 
 #include <algorithm>
@@ -24,17 +25,6 @@ constexpr const char* kOnDoubleClick = "OnDoubleClick";
 constexpr const char* kSelectedItemIndex = "SelectedItemIndex";
 constexpr const char* kStyle = "Style";
 constexpr const char* kRowTemplate = "RowTemplate";
-constexpr const char* kSelectedItem = "SelectedItem";
-
-// The property name after "SelectedItem." when the name has that form.
-bool SplitSelectedItemName(std::string_view name, std::string_view& property)
-{
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos || !AsciiEqualsNoCase(name.substr(0, dot), kSelectedItem))
-        return false;
-    property = name.substr(dot + 1);
-    return true;
-}
 
 int32_t Clamp32(int64_t value)
 {
@@ -57,12 +47,8 @@ UIListbox::~UIListbox()
     ListenToClock(false);
     ReleaseRowWidgets();
     m_cache.Clear();
-    if (UITemplate* rowTemplate = m_rowTemplate.Get())
-        rowTemplate->Detach(static_cast<UINotification*>(this));
-    m_rowTemplate.Set(nullptr);
-    if (UIDataSource* source = m_dataSource.Get())
-        source->Detach(static_cast<UINotification*>(this));
-    m_dataSource.Set(nullptr);
+    m_rowTemplate.SetListened(nullptr, static_cast<UINotification*>(this));
+    m_dataSource.SetListened(nullptr, static_cast<UINotification*>(this));
     m_style.Set(nullptr);
 }
 
@@ -80,28 +66,13 @@ void UIListbox::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIListbox::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, kDataSource)) {
-        if (value.empty()) {
-            SetDataSource(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSource)) {
-            SetDataSource(static_cast<UIDataSource*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
-    if (AsciiEqualsNoCase(name, kRowTemplate)) {
-        if (value.empty()) {
-            SetRowTemplate(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeTemplate)) {
-            SetRowTemplate(static_cast<UITemplate*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, kDataSource))
+        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
+               UIWidget::SetProperty(name, value);
+    if (AsciiEqualsNoCase(name, kRowTemplate))
+        return m_rowTemplate.SetFromText(value, [this](UITemplate* rowTemplate) {
+            SetRowTemplate(rowTemplate);
+        }) || UIWidget::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, kStyle))
         return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, kSelectedItemIndex)) {
@@ -116,7 +87,7 @@ bool UIListbox::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, kAutoScrollSpeed))
         return UIParseFloat(value, m_autoScrollSpeed);
     std::string_view property;
-    if (SplitSelectedItemName(name, property)) {
+    if (UISplitSelectedItemName(name, property)) {
         if (UIData* item = GetSelectedData())
             item->SetProperty(property, value);
         return true;
@@ -137,7 +108,7 @@ bool UIListbox::GetProperty(std::string_view name, UIString& value) const
     if (AsciiEqualsNoCase(name, kAutoScrollSpeed))
         return UIFormatFloat(value, m_autoScrollSpeed);
     std::string_view property;
-    if (SplitSelectedItemName(name, property)) {
+    if (UISplitSelectedItemName(name, property)) {
         const UIData* item = GetSelectedData();
         return item != nullptr && item->GetProperty(property, value);
     }
@@ -146,30 +117,20 @@ bool UIListbox::GetProperty(std::string_view name, UIString& value) const
 
 void UIListbox::SetDataSource(UIDataSource* source)
 {
-    UIDataSource* previous = m_dataSource.Get();
-    if (source == previous)
+    if (source == m_dataSource.Get())
         return;
-    if (source != nullptr)
-        source->Attach(static_cast<UINotification*>(this));
     ReleaseRowWidgets();
     m_cache.Clear();
-    if (previous != nullptr)
-        previous->Detach(static_cast<UINotification*>(this));
-    m_dataSource.Set(source);
+    m_dataSource.SetListened(source, static_cast<UINotification*>(this));
 }
 
 void UIListbox::SetRowTemplate(UITemplate* rowTemplate)
 {
-    UITemplate* previous = m_rowTemplate.Get();
-    if (rowTemplate == previous)
+    if (rowTemplate == m_rowTemplate.Get())
         return;
     ReleaseRowWidgets();
     m_cache.Clear();
-    if (previous != nullptr)
-        previous->Detach(static_cast<UINotification*>(this));
-    m_rowTemplate.Set(rowTemplate);
-    if (rowTemplate != nullptr)
-        rowTemplate->Attach(static_cast<UINotification*>(this));
+    m_rowTemplate.SetListened(rowTemplate, static_cast<UINotification*>(this));
 }
 
 int32_t UIListbox::ItemCount() const

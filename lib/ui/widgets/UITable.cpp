@@ -81,11 +81,7 @@ UITable::~UITable()
 {
     ListenToClock(false);
     RemoveCallback(this);
-    if (m_model != nullptr) {
-        m_model->Detach(static_cast<UINotification*>(this));
-        m_model->Detach(static_cast<UIBaseObject*>(this));
-        m_model = nullptr;
-    }
+    m_model.SetListened(nullptr, static_cast<UINotification*>(this));
     m_selectedRows.clear();
     m_selectedModelRows.clear();
     m_cellText->Detach(this);
@@ -104,17 +100,9 @@ void UITable::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITable::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, kTableModel)) {
-        if (value.empty()) {
-            SetTableModel(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeTableModel)) {
-            SetTableModel(static_cast<UITableModel*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, kTableModel))
+        return m_model.SetFromText(value, [this](UITableModel* model) { SetTableModel(model); }) ||
+               UIWidget::SetProperty(name, value);
     if (AsciiEqualsNoCase(name, kSelectedRow)) {
         int row = 0;
         if (!UIParseInteger(value, row))
@@ -168,13 +156,8 @@ bool UITable::SetProperty(std::string_view name, const UIString& value)
 
 bool UITable::GetProperty(std::string_view name, UIString& value) const
 {
-    if (AsciiEqualsNoCase(name, kTableModel)) {
-        if (m_model != nullptr) {
-            FormatObjectReference(value, m_model);
-            return true;
-        }
-        return UIWidget::GetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, kTableModel))
+        return m_model.Format(value) || UIWidget::GetProperty(name, value);
     if (AsciiEqualsNoCase(name, kSelectedRow))
         return UIFormatInteger(value, GetLastSelectedRow());
     if (AsciiEqualsNoCase(name, kSelectedRowCount))
@@ -220,22 +203,18 @@ void UITable::Link()
 
 void UITable::SetTableModel(UITableModel* model)
 {
-    if (m_model != nullptr)
+    if (m_model)
         m_model->Detach(static_cast<UINotification*>(this));
-    if (model != m_model) {
-        if (model != nullptr)
-            model->Attach(static_cast<UIBaseObject*>(this));
-        if (m_model != nullptr)
-            m_model->Detach(static_cast<UIBaseObject*>(this));
-        m_model = model;
+    if (model != m_model.Get()) {
+        m_model.Set(model);
         m_columnWidths.clear();
         m_selectedRows.clear();
         m_selectedModelRows.clear();
         m_columnCount = 0;
-        if (m_model != nullptr)
+        if (m_model)
             m_model->Attach(static_cast<UINotification*>(this));
-        const int32_t rows = m_model != nullptr ? m_model->GetRowCount() : 0;
-        const int32_t columns = m_model != nullptr ? m_model->GetCachedColumnCount() : 0;
+        const int32_t rows = m_model ? m_model->GetRowCount() : 0;
+        const int32_t columns = m_model ? m_model->GetCachedColumnCount() : 0;
         const bool rowsChanged = rows != m_rowCount;
         const bool columnsChanged = columns != m_columnCount;
         m_rowCount = rows;
@@ -244,17 +223,17 @@ void UITable::SetTableModel(UITableModel* model)
             UpdateScrollExtent();
         if (columnsChanged)
             UpdateColumnWidths();
-        UINotificationServer::Notify(UITableRowsReset, m_model, false);
+        UINotificationServer::Notify(UITableRowsReset, m_model.Get(), false);
         UINotificationServer::Notify(UITableColumnsChanged, this, false);
-    } else if (m_model != nullptr) {
+    } else if (m_model) {
         m_model->Attach(static_cast<UINotification*>(this));
     }
 }
 
 void UITable::RefreshCounts()
 {
-    const int32_t rows = m_model != nullptr ? m_model->GetRowCount() : 0;
-    const int32_t columns = m_model != nullptr ? m_model->GetCachedColumnCount() : 0;
+    const int32_t rows = m_model ? m_model->GetRowCount() : 0;
+    const int32_t columns = m_model ? m_model->GetCachedColumnCount() : 0;
     const bool rowsChanged = rows != m_rowCount;
     const bool columnsChanged = columns != m_columnCount;
     m_rowCount = rows;
@@ -422,7 +401,7 @@ int32_t UITable::GetLastSelectedRow() const
 
 int32_t UITable::GetModelRow(int32_t row) const
 {
-    return m_model != nullptr ? m_model->GetModelRow(row) : -1;
+    return m_model ? m_model->GetModelRow(row) : -1;
 }
 
 int32_t UITable::RowAtPoint(const UIPoint& point) const
@@ -563,7 +542,7 @@ void UITable::Notify(UINotificationServer* server, UIBaseObject* argument, int c
         SetScrollLocationClamped(scroll);
         return;
     }
-    if (m_model == nullptr || server != static_cast<UINotificationServer*>(m_model))
+    if (!m_model || server != static_cast<UINotificationServer*>(m_model.Get()))
         return;
     if (code == UITableRowsSorted) {
         m_selectedRows.clear();
@@ -691,7 +670,7 @@ void UITable::RenderCellWidget(UICanvas& canvas, UIWidget& widget, const UIPoint
 void UITable::Render(UICanvas& canvas)
 {
     RenderBackground(canvas);
-    if (m_model == nullptr)
+    if (!m_model)
         return;
     UICanvasState& state = canvas.GetState();
     const UIColor saved{state.colorR, state.colorG, state.colorB, state.colorA};

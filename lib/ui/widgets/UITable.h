@@ -4,6 +4,7 @@
 
 #include "ui/core/UIEventCallback.h"
 #include "ui/core/UINotification.h"
+#include "ui/core/UIObjectRef.h"
 #include "ui/core/UITableModel.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UIWidget.h"
@@ -50,7 +51,7 @@ public:
     bool OnMessage(UIWidget* widget, const UIMessage& message) override;
 
     void SetTableModel(UITableModel* model);
-    UITableModel* GetTableModel() const { return m_model; }
+    UITableModel* GetTableModel() const { return m_model.Get(); }
     void RefreshCounts();
     void UpdateScrollExtent();
     void UpdateColumnWidths();
@@ -100,7 +101,7 @@ private:
     void ScrollRowIntoView(int32_t row);
     void RenderCellWidget(UICanvas& canvas, UIWidget& widget, const UIPoint& origin);
 
-    UITableModel* m_model = nullptr;
+    UIObjectRef<UITableModel> m_model{this};
     UIColor m_gridColorHorizontal{0, 0, 0, 255};
     UIColor m_gridColorVertical{0, 0, 0, 255};
     int32_t m_cellHeight = 16;

@@ -21,9 +21,7 @@ UITreeView::UITreeView()
 
 UITreeView::~UITreeView()
 {
-    if (UIDataSourceContainer* container = m_container.Get())
-        container->Detach(static_cast<UINotification*>(this));
-    m_container.Set(nullptr);
+    m_container.SetListened(nullptr, static_cast<UINotification*>(this));
 }
 
 void UITreeView::GetPropertyNames(UIPropertyNameSet& names) const
@@ -34,17 +32,10 @@ void UITreeView::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITreeView::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, kDataSourceContainer)) {
-        if (value.empty()) {
-            SetDataSourceContainer(nullptr);
-            return true;
-        }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSourceContainer)) {
-            SetDataSourceContainer(static_cast<UIDataSourceContainer*>(found));
-            return true;
-        }
-        return UIWidget::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, kDataSourceContainer))
+        return m_container.SetFromText(value, [this](UIDataSourceContainer* container) {
+            SetDataSourceContainer(container);
+        }) || UIWidget::SetProperty(name, value);
     return UIRowWidget::SetProperty(name, value);
 }
 
@@ -57,13 +48,7 @@ bool UITreeView::GetProperty(std::string_view name, UIString& value) const
 
 void UITreeView::SetDataSourceContainer(UIDataSourceContainer* container)
 {
-    UIDataSourceContainer* previous = m_container.Get();
-    if (previous != nullptr)
-        previous->Detach(static_cast<UINotification*>(this));
-    if (container != previous)
-        m_container.Set(container);
-    if (container != nullptr)
-        container->Attach(static_cast<UINotification*>(this));
+    m_container.SetListened(container, static_cast<UINotification*>(this));
     RebuildTree();
 }
 
