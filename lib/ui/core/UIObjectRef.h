@@ -6,7 +6,7 @@
 // A class keeps one of these per object-valued property and handles the property's name with it:
 //
 //     if (AsciiEqualsNoCase(name, "Cursor"))
-//         return m_cursor.SetFromText(value) || Base::SetProperty(name, value);
+//         return m_cursor.SetFromTextOrBase(value, [&] { return Base::SetProperty(name, value); });
 //     ...
 //     if (AsciiEqualsNoCase(name, "Cursor"))
 //         return m_cursor.Format(value) || Base::GetProperty(name, value);
@@ -64,7 +64,7 @@ public:
     template <typename Setter> bool SetFromText(const UIString& text, Setter&& setter)
     {
         if (text.empty()) {
-            setter(nullptr);
+            setter(static_cast<T*>(nullptr));
             return true;
         }
         UIBaseObject* found = m_owner->GetObjectFromPath(std::u16string_view(text), m_typeId);
@@ -72,6 +72,27 @@ public:
             return false;
         // IsA(m_typeId) guarantees the object derives from the class that owns that id.
         setter(static_cast<T*>(found));
+        return true;
+    }
+
+    // Handles an object-valued property: a path that resolves replaces the target; one that does not goes to
+    // the base (setBase, answering bool), which keeps the text for linking, and its answer is returned. The
+    // empty text clears the target and also goes to the base, so that a path kept from an earlier write is
+    // dropped and linking cannot bring the cleared target back.
+    template <typename SetBase> bool SetFromTextOrBase(const UIString& text, SetBase&& setBase)
+    {
+        return SetFromTextOrBase(
+            text, [this](T* found) { Set(found); }, setBase);
+    }
+
+    // As above, with the object found (null for the empty text) going to the holder's setter.
+    template <typename Setter, typename SetBase>
+    bool SetFromTextOrBase(const UIString& text, Setter&& setter, SetBase&& setBase)
+    {
+        if (!SetFromText(text, setter))
+            return setBase();
+        if (text.empty())
+            setBase();
         return true;
     }
 

@@ -32,18 +32,18 @@ bool UIText::SetProperty(std::string_view name, const UIString& value)
     }
     if (AsciiEqualsNoCase(name, "MaxLines"))
         return UIParseInteger(value, m_maxLines);
-    if (AsciiEqualsNoCase(name, "Font")) {
-        if (!m_font.SetFromText(value))
-            return UIWidget::SetProperty(name, value);
-        m_layoutDirty = true;
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "ShadowStyle")) {
-        if (!m_shadowStyle.SetFromText(value))
-            return UIWidget::SetProperty(name, value);
-        m_layoutDirty = true;
-        return true;
-    }
+    const auto base = [&] { return UIWidget::SetProperty(name, value); };
+    // A new font or shadow changes the text's layout.
+    const auto setAndRelayout = [this](auto& reference) {
+        return [this, &reference](auto* target) {
+            reference.Set(target);
+            m_layoutDirty = true;
+        };
+    };
+    if (AsciiEqualsNoCase(name, "Font"))
+        return m_font.SetFromTextOrBase(value, setAndRelayout(m_font), base);
+    if (AsciiEqualsNoCase(name, "ShadowStyle"))
+        return m_shadowStyle.SetFromTextOrBase(value, setAndRelayout(m_shadowStyle), base);
     if (AsciiEqualsNoCase(name, "TextAlignment"))
         return UIParseTextAlignment(value, m_alignment);
     if (AsciiEqualsNoCase(name, "TextAlignmentVertical"))

@@ -82,12 +82,14 @@ bool UITextbox::SetProperty(std::string_view name, const UIString& value)
         return ParseLimit(value, m_maxLength);
     if (AsciiEqualsNoCase(name, "MaxLines"))
         return ParseLimit(value, m_maxLines);
-    if (AsciiEqualsNoCase(name, "Style")) {
-        if (!m_style.SetFromText(value))
-            return UIWidget::SetProperty(name, value);
-        MarkDirty();
-        return true;
-    }
+    if (AsciiEqualsNoCase(name, "Style"))
+        return m_style.SetFromTextOrBase(
+            value,
+            [this](UITextboxStyle* style) {
+                m_style.Set(style);
+                MarkDirty();
+            },
+            [&] { return UIWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "Text")) {
         SetText(value);
         return true;

@@ -283,16 +283,17 @@ bool UIWidget::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
 
+    const auto base = [&] { return UIBaseObject::SetProperty(name, value); };
     if (Is(name, "Cursor"))
-        return m_cursor.SetFromText(value) || UIBaseObject::SetProperty(name, value);
+        return m_cursor.SetFromTextOrBase(value, base);
     if (Is(name, "DragBadCursor"))
-        return m_dragBadCursor.SetFromText(value) || UIBaseObject::SetProperty(name, value);
+        return m_dragBadCursor.SetFromTextOrBase(value, base);
     if (Is(name, "DragGoodCursor"))
-        return m_dragGoodCursor.SetFromText(value) || UIBaseObject::SetProperty(name, value);
+        return m_dragGoodCursor.SetFromTextOrBase(value, base);
     if (Is(name, "CursorSet"))
-        return m_cursorSet.SetFromText(value) || UIBaseObject::SetProperty(name, value);
+        return m_cursorSet.SetFromTextOrBase(value, base);
     if (Is(name, "TooltipStyle"))
-        return m_tooltipStyle.SetFromText(value) || UIBaseObject::SetProperty(name, value);
+        return m_tooltipStyle.SetFromTextOrBase(value, base);
 
     if (Is(name, "Tooltip")) {
         SetTooltip(value);

@@ -3,7 +3,6 @@
 
 #include "ui/core/UICanvas.h"
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 #include "ui/widgets/UITextStyle.h"
 
 UIButton::UIButton()
@@ -29,8 +28,7 @@ bool UIButton::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
     if (AsciiEqualsNoCase(name, "Style"))
-        return UISetReferenceProperty(m_style, value,
-                                      [&] { return UILabeledWidget::SetProperty(name, value); });
+        return m_style.SetFromTextOrBase(value, [&] { return UILabeledWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "TextMaxLines"))
         return UIParseInteger(value, m_textMaxLines);
     if (AsciiEqualsNoCase(name, "Press")) {

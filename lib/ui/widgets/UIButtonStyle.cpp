@@ -2,7 +2,6 @@
 #include "ui/widgets/UIButtonStyle.h"
 
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 namespace {
 
@@ -58,17 +57,16 @@ void UIButtonStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIButtonStyle::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIWidgetStyle::SetProperty(name, value); };
     int state = 0;
     Part part = Part::TextStyle;
     if (ParseStateName(name, state, part)) {
         LabelLook& look = m_looks[state];
         switch (part) {
         case Part::TextStyle:
-            return UISetReferenceProperty(look.textStyle, value,
-                                          [&] { return UIWidgetStyle::SetProperty(name, value); });
+            return look.textStyle.SetFromTextOrBase(value, base);
         case Part::ShadowStyle:
-            return UISetReferenceProperty(look.shadowStyle, value,
-                                          [&] { return UIWidgetStyle::SetProperty(name, value); });
+            return look.shadowStyle.SetFromTextOrBase(value, base);
         case Part::TextColor:
             return UIParseColor(value, look.textColor);
         }

@@ -6,7 +6,6 @@
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
 #include "ui/widgets/UIRectangleStyle.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ bool UICheckbox::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "Radio"))
         return UIParseBoolean(value, m_radio);
     if (AsciiEqualsNoCase(name, "Style"))
-        return UISetReferenceProperty(m_style, value,
-                                      [&] { return UILabeledWidget::SetProperty(name, value); });
+        return m_style.SetFromTextOrBase(value, [&] { return UILabeledWidget::SetProperty(name, value); });
     return UILabeledWidget::SetProperty(name, value);
 }
 

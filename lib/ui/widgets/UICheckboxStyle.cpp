@@ -2,7 +2,6 @@
 #include "ui/widgets/UICheckboxStyle.h"
 
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 void UICheckboxStyle::GetPropertyNames(UIPropertyNameSet& names) const
 {
@@ -15,6 +14,7 @@ void UICheckboxStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UICheckboxStyle::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIWidgetStyle::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, "CheckboxSize"))
         return UIParsePoint(value, m_boxSize);
     if (AsciiEqualsNoCase(name, "CheckboxOffset"))
@@ -26,17 +26,13 @@ bool UICheckboxStyle::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "TextAlignmentVertical"))
         return UIParseTextAlignmentVertical(value, m_textAlignmentVertical);
     if (AsciiEqualsNoCase(name, "NormalTextStyle"))
-        return UISetReferenceProperty(m_normalTextStyle, value,
-                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
+        return m_normalTextStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "NormalTextShadowStyle"))
-        return UISetReferenceProperty(m_normalShadowStyle, value,
-                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
+        return m_normalShadowStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "DisabledTextStyle"))
-        return UISetReferenceProperty(m_disabledTextStyle, value,
-                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
+        return m_disabledTextStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "DisabledTextShadowStyle"))
-        return UISetReferenceProperty(m_disabledShadowStyle, value,
-                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
+        return m_disabledShadowStyle.SetFromTextOrBase(value, base);
     return UIWidgetStyle::SetProperty(name, value);
 }
 

@@ -4,7 +4,6 @@
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 #include <algorithm>
 
@@ -112,37 +111,28 @@ bool UIComboBox::SetProperty(std::string_view name, const UIString& value)
 {
     const auto base = [&] { return UIPage::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, kButtonStyle)) {
-        const bool handled = UISetReferenceProperty(m_buttonStyle, value, base);
+        const bool handled = m_buttonStyle.SetFromTextOrBase(value, base);
         m_button->SetStyle(m_buttonStyle.Get());
         return handled;
     }
     if (AsciiEqualsNoCase(name, kTextboxStyle)) {
-        const bool handled = UISetReferenceProperty(m_textboxStyle, value, base);
+        const bool handled = m_textboxStyle.SetFromTextOrBase(value, base);
         SetTextboxStyle(m_textboxStyle.Get());
         return handled;
     }
     if (AsciiEqualsNoCase(name, kListStyle)) {
-        const bool handled = UISetReferenceProperty(m_listStyle, value, base);
+        const bool handled = m_listStyle.SetFromTextOrBase(value, base);
         SetListStyle(m_listStyle.Get());
         return handled;
     }
     if (AsciiEqualsNoCase(name, kScrollbarStyle)) {
-        const bool handled = UISetReferenceProperty(m_scrollbarStyle, value, base);
+        const bool handled = m_scrollbarStyle.SetFromTextOrBase(value, base);
         SetScrollbarStyle(m_scrollbarStyle.Get());
         return handled;
     }
-    if (AsciiEqualsNoCase(name, kDataSource)) {
-        if (value.empty()) {
-            SetDataSource(nullptr);
-            base(); // drops a path kept from before, so that linking cannot bring it back
-            return true;
-        }
-        UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSource);
-        if (found == nullptr)
-            return base();
-        SetDataSource(static_cast<UIDataSource*>(found));
-        return true;
-    }
+    if (AsciiEqualsNoCase(name, kDataSource))
+        return m_dataSource.SetFromTextOrBase(
+            value, [this](UIDataSource* source) { SetDataSource(source); }, base);
     if (AsciiEqualsNoCase(name, kButtonWidth)) {
         int width = 0;
         if (!UIParseInteger(value, width))

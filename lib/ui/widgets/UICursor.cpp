@@ -13,14 +13,8 @@ void UICursor::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UICursor::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, "ImageStyle")) {
-        if (value.empty()) {
-            // Also drops a path kept from before it resolved, so that Link cannot bring the picture back.
-            m_imageStyle.Set(nullptr);
-            return UIBaseObject::SetProperty(name, value);
-        }
-        return m_imageStyle.SetFromText(value) || UIBaseObject::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, "ImageStyle"))
+        return m_imageStyle.SetFromTextOrBase(value, [&] { return UIBaseObject::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "HotSpot"))
         return UIParsePoint(value, m_hotSpot);
     return UIBaseObject::SetProperty(name, value);

@@ -49,15 +49,15 @@ void UIDropdownbox::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIDropdownbox::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIWidget::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, kDataSource))
-        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
-               UIWidget::SetProperty(name, value);
+        return m_dataSource.SetFromTextOrBase(
+            value, [this](UIDataSource* source) { SetDataSource(source); }, base);
     if (AsciiEqualsNoCase(name, kRowTemplate))
-        return m_rowTemplate.SetFromText(value, [this](UITemplate* rowTemplate) {
-            SetRowTemplate(rowTemplate);
-        }) || UIWidget::SetProperty(name, value);
+        return m_rowTemplate.SetFromTextOrBase(
+            value, [this](UITemplate* rowTemplate) { SetRowTemplate(rowTemplate); }, base);
     if (AsciiEqualsNoCase(name, kStyle))
-        return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
+        return m_style.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, kSelectedItemIndex))
         return UIParseInteger(value, m_selectedIndex);
     std::string_view property;

@@ -41,17 +41,17 @@ void UIDropdownboxStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIDropdownboxStyle::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIWidgetStyle::SetProperty(name, value); };
     if (const int index = FindImageIndex(name); index >= 0)
-        return m_images[static_cast<size_t>(index)]->SetFromText(value) ||
-               UIWidgetStyle::SetProperty(name, value);
+        return m_images[static_cast<size_t>(index)]->SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, kDropBy))
         return UIParseInteger(value, m_dropBy);
     if (AsciiEqualsNoCase(name, kPadding))
         return UIParseRect(value, m_padding);
     if (AsciiEqualsNoCase(name, kScrollbarStyle))
-        return m_scrollbarStyle.SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return m_scrollbarStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, kListboxStyle))
-        return m_listboxStyle.SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return m_listboxStyle.SetFromTextOrBase(value, base);
     return UIWidgetStyle::SetProperty(name, value);
 }
 

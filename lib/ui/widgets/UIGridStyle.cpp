@@ -91,9 +91,10 @@ void UIGridStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIGridStyle::SetProperty(std::string_view name, const UIString& value)
 {
     const int index = GetPartIndex(name);
-    if (index < PartCount && m_parts[static_cast<size_t>(index)]->SetFromText(value))
-        return true;
-    return UIWidgetStyle::SetProperty(name, value);
+    const auto base = [&] { return UIWidgetStyle::SetProperty(name, value); };
+    if (index < PartCount)
+        return m_parts[static_cast<size_t>(index)]->SetFromTextOrBase(value, base);
+    return base();
 }
 
 bool UIGridStyle::GetProperty(std::string_view name, UIString& value) const

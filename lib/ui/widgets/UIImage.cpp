@@ -22,14 +22,8 @@ void UIImage::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIImage::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, "Style")) {
-        if (value.empty()) {
-            // Also drops a path kept from before it resolved, so that Link cannot bring the style back.
-            m_style.Set(nullptr);
-            return UIWidget::SetProperty(name, value);
-        }
-        return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
-    }
+    if (AsciiEqualsNoCase(name, "Style"))
+        return m_style.SetFromTextOrBase(value, [&] { return UIWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "SourceResource")) {
         if (value.empty()) {
             // Also drops a name kept from before it was found, so that Link cannot bring the source back.

@@ -19,8 +19,9 @@ void UIItemMenu::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIItemMenu::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, "DataSource"))
-        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
-               UIPage::SetProperty(name, value);
+        return m_dataSource.SetFromTextOrBase(
+            value, [this](UIDataSource* source) { SetDataSource(source); },
+            [&] { return UIPage::SetProperty(name, value); });
     return UIPage::SetProperty(name, value);
 }
 

@@ -32,8 +32,9 @@ void UIList::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIList::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, kDataSource))
-        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
-               UIWidget::SetProperty(name, value);
+        return m_dataSource.SetFromTextOrBase(
+            value, [this](UIDataSource* source) { SetDataSource(source); },
+            [&] { return UIWidget::SetProperty(name, value); });
     return UIRowWidget::SetProperty(name, value);
 }
 

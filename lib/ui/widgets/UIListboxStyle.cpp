@@ -15,7 +15,7 @@ bool UIListboxStyle::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "Layout"))
         return UIParseOrientation(value, m_layout);
     if (AsciiEqualsNoCase(name, "GridStyle"))
-        return m_gridStyle.SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return m_gridStyle.SetFromTextOrBase(value, [&] { return UIWidgetStyle::SetProperty(name, value); });
     return UIWidgetStyle::SetProperty(name, value);
 }
 

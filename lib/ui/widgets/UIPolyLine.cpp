@@ -23,7 +23,7 @@ void UIPolyLine::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIPolyLine::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
+        return m_style.SetFromTextOrBase(value, [&] { return UIWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "Thickness")) {
         float thickness = 0.0f;
         if (!UIParseFloat(value, thickness))

@@ -21,8 +21,9 @@ void UIPopupMenu::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIPopupMenu::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.SetFromText(value, [this](UIPopupMenuStyle* style) { SetStyle(style); }) ||
-               UIItemMenu::SetProperty(name, value);
+        return m_style.SetFromTextOrBase(
+            value, [this](UIPopupMenuStyle* style) { SetStyle(style); },
+            [&] { return UIItemMenu::SetProperty(name, value); });
     return UIItemMenu::SetProperty(name, value);
 }
 

@@ -12,7 +12,8 @@ void UIPopupMenuStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIPopupMenuStyle::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, "ButtonStyle"))
-        return m_buttonStyle.SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return m_buttonStyle.SetFromTextOrBase(value,
+                                               [&] { return UIWidgetStyle::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "ItemHeight")) {
         int height = 0;
         if (!UIParseInteger(value, height))

@@ -4,7 +4,6 @@
 #include "ui/core/UICanvas.h"
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +29,7 @@ bool UIProgressbar::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "BarBackgroundColor"))
         return UIParseColor(value, m_barColor);
     if (AsciiEqualsNoCase(name, "Style"))
-        return UISetReferenceProperty(m_style, value, [&] { return UIWidget::SetProperty(name, value); });
+        return m_style.SetFromTextOrBase(value, [&] { return UIWidget::SetProperty(name, value); });
     return UIWidget::SetProperty(name, value);
 }
 

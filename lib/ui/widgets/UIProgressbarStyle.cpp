@@ -2,7 +2,6 @@
 #include "ui/widgets/UIProgressbarStyle.h"
 
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ void UIProgressbarStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIProgressbarStyle::SetProperty(std::string_view name, const UIString& value)
 {
     if (const int index = ImageIndex(name); index >= 0)
-        return UISetReferenceProperty(m_images[index], value,
-                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
+        return m_images[index].SetFromTextOrBase(value,
+                                                 [&] { return UIWidgetStyle::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "StepSize"))
         return UIParseInteger(value, m_stepSize);
     if (AsciiEqualsNoCase(name, "Layout"))

@@ -58,11 +58,12 @@ void UIRadialMenu::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIRadialMenu::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIItemMenu::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, "Style"))
-        return m_style.SetFromText(value, [this](UIRadialMenuStyle* style) { SetStyle(style); }) ||
-               UIItemMenu::SetProperty(name, value);
+        return m_style.SetFromTextOrBase(
+            value, [this](UIRadialMenuStyle* style) { SetStyle(style); }, base);
     if (AsciiEqualsNoCase(name, "PopupDataNamespace"))
-        return m_popupDataNamespace.SetFromText(value) || UIItemMenu::SetProperty(name, value);
+        return m_popupDataNamespace.SetFromTextOrBase(value, base);
     return UIItemMenu::SetProperty(name, value);
 }
 

@@ -71,8 +71,9 @@ void UIRowWidget::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIRowWidget::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, kStyle))
-        return m_style.SetFromText(value, [this](UIListStyle* style) { SetRowStyle(style); }) ||
-               UIWidget::SetProperty(name, value);
+        return m_style.SetFromTextOrBase(
+            value, [this](UIListStyle* style) { SetRowStyle(style); },
+            [&] { return UIWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, kSelectedRow)) {
         int row = 0;
         if (!UIParseInteger(value, row))

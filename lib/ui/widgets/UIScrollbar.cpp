@@ -54,7 +54,7 @@ bool UIScrollbar::SetProperty(std::string_view name, const UIString& value)
         return SetControl(static_cast<UIWidget*>(found));
     }
     if (AsciiEqualsNoCase(name, kStyle))
-        return m_style.SetFromText(value) || UIWidget::SetProperty(name, value);
+        return m_style.SetFromTextOrBase(value, [&] { return UIWidget::SetProperty(name, value); });
     return UIWidget::SetProperty(name, value);
 }
 

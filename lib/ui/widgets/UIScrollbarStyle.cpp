@@ -42,11 +42,9 @@ void UIScrollbarStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIScrollbarStyle::SetProperty(std::string_view name, const UIString& value)
 {
-    if (const int index = FindImageIndex(name); index >= 0) {
-        if (m_images[static_cast<size_t>(index)]->SetFromText(value))
-            return true;
-        return UIWidgetStyle::SetProperty(name, value);
-    }
+    if (const int index = FindImageIndex(name); index >= 0)
+        return m_images[static_cast<size_t>(index)]->SetFromTextOrBase(
+            value, [&] { return UIWidgetStyle::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, kLayout))
         return UIParseOrientation(value, m_layout);
     if (AsciiEqualsNoCase(name, kStartStopOffset))

@@ -5,7 +5,6 @@
 #include "ui/core/UIClock.h"
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 #include <algorithm>
 
@@ -48,7 +47,7 @@ bool UISliderbar::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "ValueUpdateContinuous"))
         return UIParseBoolean(value, m_continuous);
     if (AsciiEqualsNoCase(name, "Style"))
-        return UISetReferenceProperty(m_style, value, [&] { return UIWidget::SetProperty(name, value); });
+        return m_style.SetFromTextOrBase(value, [&] { return UIWidget::SetProperty(name, value); });
     return UIWidget::SetProperty(name, value);
 }
 

@@ -2,7 +2,6 @@
 #include "ui/widgets/UISliderbarStyle.h"
 
 #include "ui/core/UIValueCodec.h"
-#include "ui/widgets/UIReferenceProperty.h"
 
 namespace {
 
@@ -31,8 +30,8 @@ void UISliderbarStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UISliderbarStyle::SetProperty(std::string_view name, const UIString& value)
 {
     if (const int index = ImageIndex(name); index >= 0)
-        return UISetReferenceProperty(m_images[index], value,
-                                      [&] { return UIWidgetStyle::SetProperty(name, value); });
+        return m_images[index].SetFromTextOrBase(value,
+                                                 [&] { return UIWidgetStyle::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, "Layout"))
         return UIParseOrientation(value, m_layout);
     return UIWidgetStyle::SetProperty(name, value);

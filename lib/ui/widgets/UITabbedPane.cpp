@@ -23,11 +23,12 @@ void UITabbedPane::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITabbedPane::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIPage::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, "DataSource"))
-        return m_dataSource.SetFromText(value, [this](UIDataSource* source) { SetDataSource(source); }) ||
-               UIPage::SetProperty(name, value);
+        return m_dataSource.SetFromTextOrBase(
+            value, [this](UIDataSource* source) { SetDataSource(source); }, base);
     if (AsciiEqualsNoCase(name, "TargetPage"))
-        return m_targetPage.SetFromText(value) || UIPage::SetProperty(name, value);
+        return m_targetPage.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "ActiveTab")) {
         int index = 0;
         if (!UIParseInteger(value, index))
@@ -36,7 +37,7 @@ bool UITabbedPane::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
     if (AsciiEqualsNoCase(name, "Style")) {
-        const bool stored = m_style.SetFromText(value) || UIPage::SetProperty(name, value);
+        const bool stored = m_style.SetFromTextOrBase(value, base);
         RebuildTabs();
         return stored;
     }

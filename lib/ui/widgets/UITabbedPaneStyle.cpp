@@ -10,7 +10,8 @@ void UITabbedPaneStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UITabbedPaneStyle::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, "ButtonStyle"))
-        return m_buttonStyle.SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return m_buttonStyle.SetFromTextOrBase(value,
+                                               [&] { return UIWidgetStyle::SetProperty(name, value); });
     return UIWidgetStyle::SetProperty(name, value);
 }
 

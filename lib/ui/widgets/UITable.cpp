@@ -101,8 +101,9 @@ void UITable::GetPropertyNames(UIPropertyNameSet& names) const
 bool UITable::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, kTableModel))
-        return m_model.SetFromText(value, [this](UITableModel* model) { SetTableModel(model); }) ||
-               UIWidget::SetProperty(name, value);
+        return m_model.SetFromTextOrBase(
+            value, [this](UITableModel* model) { SetTableModel(model); },
+            [&] { return UIWidget::SetProperty(name, value); });
     if (AsciiEqualsNoCase(name, kSelectedRow)) {
         int row = 0;
         if (!UIParseInteger(value, row))

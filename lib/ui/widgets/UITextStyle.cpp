@@ -66,7 +66,7 @@ bool UITextStyle::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "Leading"))
         return UIParseInteger(value, m_leading);
     if (AsciiEqualsNoCase(name, "ShadowStyle"))
-        return m_shadowStyle.SetFromText(value) || UIStyle::SetProperty(name, value);
+        return m_shadowStyle.SetFromTextOrBase(value, [&] { return UIStyle::SetProperty(name, value); });
     return UIStyle::SetProperty(name, value);
 }
 

@@ -71,12 +71,13 @@ void UITextboxStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITextboxStyle::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIWidgetStyle::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, "CaratColor"))
         return UIParseColor(value, m_caratColor);
     if (AsciiEqualsNoCase(name, "CaratWidth"))
         return UIParseInteger(value, m_caratWidth);
     if (AsciiEqualsNoCase(name, "Cursor"))
-        return m_cursor.SetFromText(value) || UIWidgetStyle::SetProperty(name, value);
+        return m_cursor.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "SelectionColor"))
         return UIParseColor(value, m_selectionColor);
     if (AsciiEqualsNoCase(name, "SelectionOpacity"))
@@ -86,14 +87,11 @@ bool UITextboxStyle::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, "TextPadding"))
         return UIParseRect(value, m_textPadding);
     if (const int state = StateOfTextStyleName(name); state != StateCount)
-        return m_textStyles[static_cast<size_t>(state)]->SetFromText(value) ||
-               UIWidgetStyle::SetProperty(name, value);
+        return m_textStyles[static_cast<size_t>(state)]->SetFromTextOrBase(value, base);
     if (const int state = StateOfTextShadowStyleName(name); state != StateCount)
-        return m_shadowStyles[static_cast<size_t>(state)]->SetFromText(value) ||
-               UIWidgetStyle::SetProperty(name, value);
+        return m_shadowStyles[static_cast<size_t>(state)]->SetFromTextOrBase(value, base);
     if (const int state = StateOfGridStyleName(name); state != StateCount)
-        return m_gridStyles[static_cast<size_t>(state)]->SetFromText(value) ||
-               UIWidgetStyle::SetProperty(name, value);
+        return m_gridStyles[static_cast<size_t>(state)]->SetFromTextOrBase(value, base);
     return UIWidgetStyle::SetProperty(name, value);
 }
 

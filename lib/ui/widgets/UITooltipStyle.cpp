@@ -33,28 +33,26 @@ void UITooltipStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITooltipStyle::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, "DataSource")) {
-        UIDataSource* previous = m_dataSource.Get();
-        if (!m_dataSource.SetFromText(value))
-            return UIStyle::SetProperty(name, value);
-        if (m_dataSource.Get() != previous)
-            m_instances->Clear();
-        return true;
-    }
-    if (AsciiEqualsNoCase(name, "Template")) {
-        UITemplate* previous = m_template.Get();
-        if (!m_template.SetFromText(value))
-            return UIStyle::SetProperty(name, value);
-        if (m_template.Get() != previous)
-            m_instances->Clear();
-        return true;
-    }
+    const auto base = [&] { return UIStyle::SetProperty(name, value); };
+    // The cached instances were built from the data source and template: a change to either drops them.
+    const auto setAndDropInstances = [this](auto& reference) {
+        return [this, &reference](auto* target) {
+            const bool changed = target != reference.Get();
+            reference.Set(target);
+            if (changed)
+                m_instances->Clear();
+        };
+    };
+    if (AsciiEqualsNoCase(name, "DataSource"))
+        return m_dataSource.SetFromTextOrBase(value, setAndDropInstances(m_dataSource), base);
+    if (AsciiEqualsNoCase(name, "Template"))
+        return m_template.SetFromTextOrBase(value, setAndDropInstances(m_template), base);
     if (AsciiEqualsNoCase(name, "GridStyle"))
-        return m_gridStyle.SetFromText(value) || UIStyle::SetProperty(name, value);
+        return m_gridStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "TextStyle"))
-        return m_textStyle.SetFromText(value) || UIStyle::SetProperty(name, value);
+        return m_textStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "TextShadowStyle"))
-        return m_textShadowStyle.SetFromText(value) || UIStyle::SetProperty(name, value);
+        return m_textShadowStyle.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, "MaxWidth")) {
         // An empty value switches wrapping off, though the set still reports that nothing was parsed.
         if (value.empty()) {

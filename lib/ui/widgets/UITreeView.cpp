@@ -33,9 +33,9 @@ void UITreeView::GetPropertyNames(UIPropertyNameSet& names) const
 bool UITreeView::SetProperty(std::string_view name, const UIString& value)
 {
     if (AsciiEqualsNoCase(name, kDataSourceContainer))
-        return m_container.SetFromText(value, [this](UIDataSourceContainer* container) {
-            SetDataSourceContainer(container);
-        }) || UIWidget::SetProperty(name, value);
+        return m_container.SetFromTextOrBase(
+            value, [this](UIDataSourceContainer* container) { SetDataSourceContainer(container); },
+            [&] { return UIWidget::SetProperty(name, value); });
     return UIRowWidget::SetProperty(name, value);
 }
 

@@ -23,6 +23,7 @@ void UITreeViewStyle::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UITreeViewStyle::SetProperty(std::string_view name, const UIString& value)
 {
+    const auto base = [&] { return UIListStyle::SetProperty(name, value); };
     if (AsciiEqualsNoCase(name, kIndentation)) {
         int indentation = 0;
         if (!UIParseInteger(value, indentation))
@@ -31,9 +32,9 @@ bool UITreeViewStyle::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
     if (AsciiEqualsNoCase(name, kCollapsed))
-        return m_collapsed.SetFromText(value) || UIListStyle::SetProperty(name, value);
+        return m_collapsed.SetFromTextOrBase(value, base);
     if (AsciiEqualsNoCase(name, kExpanded))
-        return m_expanded.SetFromText(value) || UIListStyle::SetProperty(name, value);
+        return m_expanded.SetFromTextOrBase(value, base);
     return UIListStyle::SetProperty(name, value);
 }
 

@@ -107,7 +107,7 @@ bool UIVolumePage::SetProperty(std::string_view name, const UIString& value)
         }
     }
     if (AsciiEqualsNoCase(name, "CellSelectionOverlay"))
-        return m_selectionOverlay.SetFromText(value) || UIPage::SetProperty(name, value);
+        return m_selectionOverlay.SetFromTextOrBase(value, [&] { return UIPage::SetProperty(name, value); });
     return UIPage::SetProperty(name, value);
 }
 

@@ -1,6 +1,21 @@
 // The object model: names, property paths, lookup, paths, reference counts, references, copies and links.
+#include "testkit/ui/FreshUIManager.h"
+#include "ui/core/UIDataSource.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UIObjectRef.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UITemplate.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITextbox.h"
+#include "ui/widgets/UICursor.h"
+#include "ui/widgets/UIDropdownbox.h"
+#include "ui/widgets/UIImage.h"
+#include "ui/widgets/UIImageStyle.h"
+#include "ui/widgets/UIList.h"
+#include "ui/widgets/UIShadowStyle.h"
+#include "ui/widgets/UITextStyle.h"
+#include "ui/widgets/UITextboxStyle.h"
+#include "ui/widgets/UITooltipStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +41,7 @@ public:
     bool SetProperty(std::string_view name, const UIString& value) override
     {
         if (AsciiEqualsNoCase(name, "Target"))
-            return m_target.SetFromText(value) || UINamespace::SetProperty(name, value);
+            return m_target.SetFromTextOrBase(value, [&] { return UINamespace::SetProperty(name, value); });
         return UINamespace::SetProperty(name, value);
     }
     bool GetProperty(std::string_view name, UIString& value) const override
@@ -290,13 +305,12 @@ TEST(UIBaseObject, ObjectReferenceResolvesAfterLinkAndFallsBackToText)
     ASSERT_TRUE(holder->SetProperty("Target", u"Leafy"));
     EXPECT_EQ(holder->Target(), later);
 
-    // Clearing detaches; the stored text reads back and the next link resolves it again.
+    // Clearing detaches and drops the text kept from the unresolved write: nothing reads back.
     holder->SetProperty("Target", u"Later");
     ASSERT_TRUE(holder->SetProperty("Target", u""));
     EXPECT_EQ(holder->Target(), nullptr);
     EXPECT_EQ(later->GetReferenceCount(), 1);
-    ASSERT_TRUE(holder->GetProperty("Target", value));
-    EXPECT_EQ(value, u"Leafy");
+    EXPECT_FALSE(holder->GetProperty("Target", value));
 
     // Copying from an object without a target clears the reference.
     holder->SetProperty("Target", u"Later");
@@ -307,6 +321,63 @@ TEST(UIBaseObject, ObjectReferenceResolvesAfterLinkAndFallsBackToText)
     EXPECT_EQ(holder->GetName(), "");
 
     root->Detach(nullptr);
+}
+
+template <typename T> UIBaseObject* New()
+{
+    return new T;
+}
+
+// Across the classes holding object-valued properties: a path written before its target exists, then
+// cleared, stays cleared when the target appears and the tree is linked, and the property reads as one never
+// set. A second holder given the same path without clearing shows the path would otherwise resolve.
+TEST(UIBaseObject, ClearedReferenceStaysClearedAfterLink)
+{
+    testkit::FreshUIManager manager;
+    struct Case {
+        const char* holderType;
+        const char* property;
+        UIBaseObject* (*makeHolder)();
+        UIBaseObject* (*makeTarget)();
+    };
+    const Case cases[] = {
+        {"UIImage", "Cursor", New<UIImage>, New<UICursor>},
+        {"UIText", "Font", New<UIText>, New<UITextStyle>},
+        {"UITextbox", "Style", New<UITextbox>, New<UITextboxStyle>},
+        {"UIImage", "Style", New<UIImage>, New<UIImageStyle>},
+        {"UIList", "DataSource", New<UIList>, New<UIDataSource>},
+        {"UIDropdownbox", "RowTemplate", New<UIDropdownbox>, New<UITemplate>},
+        {"UITextStyle", "ShadowStyle", New<UITextStyle>, New<UIShadowStyle>},
+        {"UITooltipStyle", "Template", New<UITooltipStyle>, New<UITemplate>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.holderType) + "." + c.property);
+        UIPage space;
+        UIBaseObject* untouched = c.makeHolder();
+        UIBaseObject* cleared = c.makeHolder();
+        UIBaseObject* kept = c.makeHolder();
+        for (UIBaseObject* holder : {untouched, cleared, kept})
+            space.AddChild(holder);
+
+        UIString neverSet;
+        const bool neverSetAnswers = untouched->GetProperty(c.property, neverSet);
+        EXPECT_TRUE(cleared->SetProperty(c.property, u"Later"));
+        EXPECT_TRUE(cleared->SetProperty(c.property, u""));
+        EXPECT_TRUE(kept->SetProperty(c.property, u"Later"));
+
+        UIBaseObject* target = c.makeTarget();
+        target->SetName("Later");
+        space.AddChild(target);
+        space.Link();
+
+        UIString value;
+        EXPECT_EQ(cleared->GetProperty(c.property, value), neverSetAnswers);
+        EXPECT_EQ(value, neverSet);
+        UIString resolved;
+        kept->FormatObjectReference(resolved, target);
+        ASSERT_TRUE(kept->GetProperty(c.property, value));
+        EXPECT_EQ(value, resolved);
+    }
 }
 
 TEST(UIBaseObject, ReferenceIsReleasedWithItsHolder)
