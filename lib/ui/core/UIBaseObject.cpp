@@ -75,6 +75,12 @@ void UIBaseObject::Detach(UIBaseObject*)
     --m_referenceCount;
 }
 
+void UIBaseObject::ReleaseHold()
+{
+    if (m_referenceCount > 0)
+        --m_referenceCount;
+}
+
 void UIBaseObject::GetPropertyNames(UIPropertyNameSet& names) const
 {
     names.insert("Name");

@@ -80,6 +80,10 @@ public:
     virtual UIBaseObject* Clone() const;
 
     int GetReferenceCount() const { return m_referenceCount; }
+    // Gives back a reference taken with Attach, like Detach, but leaves an object that nobody else holds
+    // alive with no references: for a builder that holds what it builds only while building it and then
+    // hands it on unowned (the markup loader).
+    void ReleaseHold();
 
     const std::string& GetName() const { return m_name; }
     void SetName(std::string_view name) { m_name = name; }

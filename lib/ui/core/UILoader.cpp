@@ -12,6 +12,7 @@
 UILoader::~UILoader()
 {
     // Elements left open by a failed load: their orphans are released like closed ones.
+    ReleaseHolds();
     m_open.clear();
     ReleaseUnreferenced(m_orphans);
 }
@@ -79,6 +80,18 @@ bool UILoader::LoadFromResource(std::string_view name, UIObjectList& tops, bool 
 
 bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool recordOrigin)
 {
+    // A text that fails leaves its elements open: the loader stops holding them when the outermost text
+    // ends.
+    struct Holds {
+        UILoader& loader;
+        bool outermost;
+        ~Holds()
+        {
+            if (outermost)
+                loader.ReleaseHolds();
+        }
+    } holds{*this, m_includeStack.size() <= 1};
+
     UILog& log = UILog::Instance();
     bool inInclude = false;
     size_t position = 0;
@@ -220,10 +233,12 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
     if (!topLevel && (!added || m_open.back().object == nullptr))
         m_orphans.push_back(object);
 
-    if (token.isOpen)
-        m_open.push_back({object, tag, name});
-    else
+    if (token.isOpen) {
+        object->Attach(nullptr);
+        m_open.push_back({object, tag, name, true});
+    } else {
         ReleaseIfOrphan(object);
+    }
     return true;
 }
 
@@ -286,9 +301,20 @@ void UILoader::ReleaseUnreferenced(const UIObjectList& objects)
 
 void UILoader::PopElement()
 {
-    UIBaseObject* object = m_open.back().object;
+    const OpenElement element = m_open.back();
     m_open.pop_back();
-    ReleaseIfOrphan(object);
+    if (element.held)
+        element.object->ReleaseHold();
+    ReleaseIfOrphan(element.object);
+}
+
+void UILoader::ReleaseHolds()
+{
+    for (OpenElement& element : m_open) {
+        if (element.held)
+            element.object->ReleaseHold();
+        element.held = false;
+    }
 }
 
 void UILoader::ReleaseIfOrphan(UIBaseObject* object)

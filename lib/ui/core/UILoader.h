@@ -74,9 +74,14 @@ private:
         UIBaseObject* object; // null when its creation failed
         std::string tag;
         std::string name;
+        // The loader holds a reference on an open element, so that an object released meanwhile (an
+        // orphan giving back what it referred to) cannot destroy the element that children still join.
+        bool held = false;
     };
 
     void PopElement();
+    // Gives back the loader's holds on the open elements, leaving the objects to their trees or the caller.
+    void ReleaseHolds();
     // Keeps an object that no tree holds until its element ends, then destroys it when still unreferenced.
     void ReleaseIfOrphan(UIBaseObject* object);
 

@@ -48,6 +48,28 @@ public:
     UIObjectList held;
 };
 
+// A widget whose "HoldParent" property takes a reference on its parent until it is destroyed.
+class ParentHolder : public testkit::TestWidget {
+public:
+    ~ParentHolder() override
+    {
+        if (m_held != nullptr)
+            m_held->Detach(this);
+    }
+    UIBaseObject* NewInstance() const override { return new ParentHolder; }
+    bool SetProperty(std::string_view name, const UIString& value) override
+    {
+        if (!AsciiEqualsNoCase(name, "HoldParent"))
+            return testkit::TestWidget::SetProperty(name, value);
+        m_held = GetParent();
+        m_held->Attach(this);
+        return true;
+    }
+
+private:
+    UIBaseObject* m_held = nullptr;
+};
+
 class FailingExtension : public UILoaderExtension {
 public:
     UIBaseObject* Create() override { return nullptr; }
@@ -61,6 +83,7 @@ protected:
         loader.RegisterExtension("Text", &UIStandardLoader<TextLike>::Instance());
         loader.RegisterExtension("Probe", &UIStandardLoader<Probe>::Instance());
         loader.RegisterExtension("Broken", &failing);
+        loader.RegisterExtension("Holder", &UIStandardLoader<ParentHolder>::Instance());
         Probe::destroyed = 0;
     }
     ~UILoaderTest() override { UILoader::ReleaseUnreferenced(tops); }
@@ -223,6 +246,18 @@ TEST_F(UILoaderTest, ObjectsLeftOutOfEveryTreeAreReleased)
     EXPECT_EQ(Probe::destroyed, 2);
     ASSERT_EQ(tops.size(), 1u);
     EXPECT_EQ(tops[0]->GetChildCount(), 0);
+}
+
+TEST_F(UILoaderTest, ReleasingAnOrphanCannotDestroyAnObjectTheLoaderStillUses)
+{
+    // The probe refuses the widget, which goes when its element ends and gives back its reference on the
+    // probe: the probe is still open and a top-level object, so it must stay.
+    ASSERT_TRUE(loader.LoadFromBuffer("<Probe name='N'><Holder HoldParent='1'/><Probe name='M'/></Probe>",
+                                      tops, false));
+    EXPECT_EQ(Probe::destroyed, 0);
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0]->GetReferenceCount(), 0);
+    EXPECT_EQ(tops[0]->GetChildCount(), 1);
 }
 
 TEST_F(UILoaderTest, UnknownTagsBecomeUnknownWidgetsThatKeepTagAndAttributes)
