@@ -4,6 +4,7 @@
 #include "testkit/ui/FakeUIServices.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/MonoTextStyle.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
@@ -16,11 +17,7 @@ using testkit::MonoGlyph;
 
 namespace {
 
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? UIWideToNarrow(value) : "<none>";
-}
+using testkit::Read;
 
 class UITextTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Widget geometry: size limits and steps, scroll extent and location, packing records, world coordinates.
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/TestWidgets.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,12 @@ using testkit::TestWidget;
 
 namespace {
 
+using testkit::Read;
+
 class UIWidgetGeometry : public ::testing::Test {
 protected:
     testkit::FreshUIManager fresh;
 };
-
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    if (!object.GetProperty(name, value))
-        return "<none>";
-    return UIWideToNarrow(value);
-}
 
 } // namespace
 

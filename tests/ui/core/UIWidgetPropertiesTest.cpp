@@ -2,6 +2,7 @@
 #include "testkit/ui/FakeStyles.h"
 #include "testkit/ui/FakeUIServices.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/TestWidgets.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UINamespace.h"
@@ -12,18 +13,12 @@ using testkit::TestWidget;
 
 namespace {
 
+using testkit::Read;
+
 class UIWidgetProperties : public ::testing::Test {
 protected:
     testkit::FreshUIManager fresh;
 };
-
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    if (!object.GetProperty(name, value))
-        return "<none>";
-    return UIWideToNarrow(value);
-}
 
 } // namespace
 

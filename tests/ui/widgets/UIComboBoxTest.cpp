@@ -4,6 +4,7 @@
 #include "ui/widgets/UIComboBox.h"
 
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using testkit::Message;
+
 struct SelectionEvents : UIEventCallback {
     void OnSelectionChanged(UIWidget* widget) override
     {
@@ -28,16 +31,6 @@ struct SelectionEvents : UIEventCallback {
     int count = 0;
     UIString seenText;
 };
-
-UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0, uint16_t key = 0)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    message.key = key;
-    return message;
-}
 
 UIString Read(const UIBaseObject& object, std::string_view name)
 {

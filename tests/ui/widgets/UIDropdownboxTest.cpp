@@ -6,6 +6,7 @@
 #include "testkit/ui/FakeUIServices.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIManager.h"
@@ -16,22 +17,14 @@
 
 namespace {
 
+using testkit::Message;
+
 using TestImage = testkit::RecordingImageStyle;
 
 struct SelectCounter : UIEventCallback {
     void OnDropdownboxSelectionChanged(UIWidget*) override { ++selects; }
     int selects = 0;
 };
-
-UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0, uint16_t key = 0)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    message.key = key;
-    return message;
-}
 
 class UIDropdownboxTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "ui/widgets/UIGridStyle.h"
 #include "testkit/ui/FakeStyles.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "ui/core/UINamespace.h"
 
@@ -12,15 +13,9 @@
 
 namespace {
 
-using TestImage = testkit::RecordingImageStyle;
+using testkit::Read;
 
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    if (!object.GetProperty(name, value))
-        return "<none>";
-    return UIWideToNarrow(value);
-}
+using TestImage = testkit::RecordingImageStyle;
 
 std::vector<std::pair<int, int>> Offsets(const TestImage& image)
 {

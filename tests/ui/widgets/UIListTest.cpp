@@ -5,6 +5,7 @@
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIMessage.h"
@@ -16,26 +17,13 @@
 
 namespace {
 
+using testkit::Key;
+using testkit::Message;
+
 struct SelectionEvents : UIEventCallback {
     void OnSelectionChanged(UIWidget*) override { ++count; }
     int count = 0;
 };
-
-UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    return message;
-}
-
-UIMessage Key(uint16_t key)
-{
-    UIMessage message = Message(UIMessageKeyDown);
-    message.key = key;
-    return message;
-}
 
 // Three items in rows 18 high, in a list 100 by 200.
 class UIListTest : public ::testing::Test {

@@ -5,7 +5,9 @@
 #include "testkit/ui/FakeStyles.h"
 #include "testkit/ui/FakeUIServices.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UIClock.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
@@ -18,6 +20,11 @@
 
 namespace {
 
+using testkit::Read;
+
+using testkit::Key;
+using testkit::Message;
+
 using TestImage = testkit::RecordingImageStyle;
 
 struct ListEvents : UIEventCallback {
@@ -28,28 +35,6 @@ struct ListEvents : UIEventCallback {
     int dataChanges = 0;
     int doubleClicks = 0;
 };
-
-UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    return message;
-}
-
-UIMessage Key(uint16_t key)
-{
-    UIMessage message = Message(UIMessageKeyDown);
-    message.key = key;
-    return message;
-}
-
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? UIWideToNarrow(value) : "<none>";
-}
 
 class UIListboxTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "ui/widgets/UITableHeader.h"
 
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UITableModelDefault.h"
 #include "ui/widgets/UIButton.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-UIMessage Message(int32_t type, int32_t x, int32_t y)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    return message;
-}
+using testkit::Message;
 
 class UITableHeaderTest : public ::testing::Test {
 protected:

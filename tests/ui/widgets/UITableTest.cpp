@@ -3,7 +3,9 @@
 #include "ui/widgets/UITable.h"
 
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UIClock.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UITableModelDefault.h"
@@ -15,33 +17,15 @@
 
 namespace {
 
+using testkit::Read;
+
+using testkit::Key;
+using testkit::Message;
+
 struct SelectionEvents : UIEventCallback {
     void OnSelectionChanged(UIWidget*) override { ++changes; }
     int changes = 0;
 };
-
-UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    return message;
-}
-
-UIMessage Key(uint16_t key, bool shift = false)
-{
-    UIMessage message = Message(UIMessageKeyDown);
-    message.key = key;
-    message.leftShift = shift ? 1 : 0;
-    return message;
-}
-
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? UIWideToNarrow(value) : "<none>";
-}
 
 class UITableTest : public ::testing::Test {
 protected:

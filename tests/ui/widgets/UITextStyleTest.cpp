@@ -4,6 +4,7 @@
 #include "testkit/ui/FakeTextureCanvas.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/MonoTextStyle.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UINamespace.h"
@@ -15,15 +16,11 @@
 
 namespace {
 
+using testkit::Read;
+
 std::string Narrow(const UIString& text)
 {
     return UIWideToNarrow(text);
-}
-
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? Narrow(value) : "<none>";
 }
 
 UIFontCharacter* Glyph(const char* name, int code, int advance = 10)

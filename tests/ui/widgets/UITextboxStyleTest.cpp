@@ -2,6 +2,7 @@
 #include "ui/widgets/UITextboxStyle.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/MonoTextStyle.h"
+#include "testkit/ui/ReadProperty.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
 
@@ -9,11 +10,7 @@
 
 namespace {
 
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? UIWideToNarrow(value) : "<none>";
-}
+using testkit::Read;
 
 } // namespace
 

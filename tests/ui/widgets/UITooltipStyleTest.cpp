@@ -3,6 +3,7 @@
 #include "testkit/ui/FakeGridStyle.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/MonoTextStyle.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
@@ -17,11 +18,7 @@ using testkit::MonoGlyph;
 
 namespace {
 
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? UIWideToNarrow(value) : "<none>";
-}
+using testkit::Read;
 
 struct PropertyCase {
     const char* name;

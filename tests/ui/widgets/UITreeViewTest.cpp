@@ -5,7 +5,9 @@
 
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/ui/ReadProperty.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "testkit/ui/UIMessages.h"
 #include "ui/core/UIDataSourceContainer.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UINamespace.h"
@@ -16,33 +18,15 @@
 
 namespace {
 
+using testkit::Read;
+
+using testkit::Key;
+using testkit::Message;
+
 struct SelectionEvents : UIEventCallback {
     void OnSelectionChanged(UIWidget*) override { ++count; }
     int count = 0;
 };
-
-UIMessage Message(int32_t type, int32_t x = 0, int32_t y = 0)
-{
-    UIMessage message;
-    message.type = type;
-    message.x = x;
-    message.y = y;
-    return message;
-}
-
-UIMessage Key(uint16_t key, bool shift = false)
-{
-    UIMessage message = Message(UIMessageKeyDown);
-    message.key = key;
-    message.leftShift = shift ? 1 : 0;
-    return message;
-}
-
-std::string Read(const UIBaseObject& object, std::string_view name)
-{
-    UIString value;
-    return object.GetProperty(name, value) ? UIWideToNarrow(value) : "<none>";
-}
 
 UIDataSourceContainer* Branch(UIDataSourceContainer& parent, const char* text)
 {
