@@ -140,11 +140,7 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
 
     // Included texts leave their open elements to the text that includes them, and linking to its end.
     if (m_includeStack.size() <= 1) {
-        while (!m_open.empty()) {
-            log.WriteAll(" :: ", "End of file encountered, container '", m_open.back().name,
-                         "' was not closed", "\n");
-            PopElement();
-        }
+        CloseOpenElements();
         for (size_t i = 0; i < tops.size(); ++i)
             tops[i]->Link();
     }
@@ -306,6 +302,15 @@ void UILoader::PopElement()
     if (element.held)
         element.object->ReleaseHold();
     ReleaseIfOrphan(element.object);
+}
+
+void UILoader::CloseOpenElements()
+{
+    while (!m_open.empty()) {
+        UILog::Instance().WriteAll(" :: ", "End of file encountered, container '", m_open.back().name,
+                                   "' was not closed", "\n");
+        PopElement();
+    }
 }
 
 void UILoader::ReleaseHolds()

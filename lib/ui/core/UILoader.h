@@ -58,6 +58,8 @@ public:
 
     // Depth of the open elements (for callers that process tokens themselves).
     size_t GetOpenElementCount() const { return m_open.size(); }
+    // Closes every element still open, logging each, as the end of a text does.
+    void CloseOpenElements();
 
     // Reads the next token from text at position, leaving position after what was consumed. False with an
     // empty error: nothing to deliver (end of text after blanks, or a skipped "<!" or "<?" construct). False

@@ -122,5 +122,7 @@ void UITemplate::Instantiate(UILoader& loader, const UIBaseObject* item, UIObjec
             discards.clear();
         }
     }
+    // A body may end with elements still open: they end with it.
+    loader.CloseOpenElements();
     UILoader::ReleaseUnreferenced(discards);
 }

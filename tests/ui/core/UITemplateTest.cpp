@@ -9,6 +9,8 @@
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
+#include "ui/core/UILoaderExtension.h"
+#include "ui/core/UINamespace.h"
 #include "ui/core/UIPage.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,14 @@ std::string Property(const UIBaseObject& object, std::string_view name)
     std::string value;
     return object.GetPropertyNarrow(name, value) ? value : "<none>";
 }
+
+// Counts its destructions.
+class Probe : public UINamespace {
+public:
+    ~Probe() override { ++destroyed; }
+    UIBaseObject* NewInstance() const override { return new Probe; }
+    static inline int destroyed = 0;
+};
 
 class UITemplateTest : public ::testing::Test {
 protected:
@@ -123,6 +133,26 @@ TEST_F(UITemplateTest, InstantiatesTopLevelWidgetsWithParametersButNeverIntoScri
         widget->Detach(nullptr);
     for (UIBaseObject* widget : more)
         widget->Detach(nullptr);
+}
+
+TEST_F(UITemplateTest, ElementsTheBodyLeavesOpenAreHandedOverOrReleasedAsClosedOnes)
+{
+    SetMarkup("<Probe name='Scratch'/><Probe name='Open'>");
+    UILoader loader;
+    loader.RegisterExtension("Probe", &UIStandardLoader<Probe>::Instance());
+    Probe::destroyed = 0;
+    UIObjectList widgets;
+    tmpl.Instantiate(loader, nullptr, widgets);
+    EXPECT_TRUE(widgets.empty());
+    EXPECT_EQ(Probe::destroyed, 2);
+    EXPECT_EQ(log.Text(), " :: End of file encountered, container 'Open' was not closed\n");
+
+    SetMarkup("<Page name='Row'>");
+    UILoader second;
+    tmpl.Instantiate(second, nullptr, widgets);
+    ASSERT_EQ(widgets.size(), 1u);
+    EXPECT_EQ(widgets[0]->GetReferenceCount(), 1);
+    widgets[0]->Detach(nullptr);
 }
 
 class UITemplateCacheTest : public UITemplateTest {
