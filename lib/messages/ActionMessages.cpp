@@ -87,10 +87,12 @@ const char* const kGenericActionNames[] = {
 
 GenericActionMessage::GenericActionMessage() = default;
 
-GenericActionMessage::GenericActionMessage(int32_t actionType) : m_actionType(actionType)
+GenericActionMessage::GenericActionMessage(int32_t actionType)
 {
     // Negative types are refused as well as those past the table: either would name a row that is not there.
+    // A refused type is not kept, so the field stays 0.
     if (actionType >= 0 && actionType < kActionTypeCount) {
+        m_actionType = actionType;
         SetType(PPT_GENERIC_ACTION);
         SetValid(true);
     }

@@ -77,7 +77,8 @@ public:
 
     // Leaves type 0 for the dispatcher's Unpack.
     GenericActionMessage();
-    // Type 167 and valid only for an action type from 0 to 8; any other leaves the message invalid, type 0.
+    // Type 167 and valid only for an action type from 0 to 8; any other leaves the message invalid, type 0,
+    // with action type 0.
     explicit GenericActionMessage(int32_t actionType);
 
     void Dump(std::string& text) override;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 MessageClock::MessageClock(unsigned bits, unsigned ticksPerSecond)
-    : m_bits(bits), m_ticksPerMs(static_cast<float>(ticksPerSecond) * 0.001f),
+    : m_bits(bits), m_ticksPerMs(static_cast<float>(ticksPerSecond * 0.001)),
       m_wrap(bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u)
 {
 }

@@ -18,7 +18,7 @@ public:
 
 private:
     unsigned m_bits;
-    float m_ticksPerMs;
+    float m_ticksPerMs; // rate x 0.001 rounded once to float: 30 gives float(0.03), not 30.0f x 0.001f
     uint32_t m_wrap;
     uint32_t m_startMs = 0;
 };

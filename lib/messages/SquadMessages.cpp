@@ -121,7 +121,7 @@ void SquadMemberEventMessage::Unpack()
 
 void SquadMemberEventMessage::Dump(std::string& text)
 {
-    PackIfNeeded();
+    // Only the fields: this dump neither packs nor shows a length.
     DumpText(text, "Message type:   %d (%s)\n", m_event, EventName(m_event).c_str());
     // The name as 8-bit text, up to its first character that has no 8-bit form.
     std::string narrow;

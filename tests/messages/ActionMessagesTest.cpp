@@ -90,7 +90,9 @@ TEST(ActionMessages, GenericAction)
         GenericActionMessage refused(type);
         EXPECT_FALSE(refused.IsValid());
         EXPECT_EQ(refused.GetType(), 0);
-        EXPECT_STREQ(refused.GetActionTypeName(), "INVALID TYPE");
+        EXPECT_EQ(refused.GetActionType(), 0);
+        refused.Pack();
+        EXPECT_EQ(testkit::HexOf(refused), "00 00");
     }
     const std::vector<uint8_t> twelve = testkit::Hex("A7 C0");
     GenericActionMessage received;

@@ -152,7 +152,8 @@ TEST(GameMessage, EveryClassFollowsTheFrame)
         std::unique_ptr<GameMessage> fresh = CreateMessage(type);
         std::string text;
         fresh->Dump(text);
-        EXPECT_TRUE(fresh->IsPacked());
+        // The squad member event's dump shows its fields without packing.
+        EXPECT_EQ(fresh->IsPacked(), type != PPT_SQUADMEMBEREVENT);
         // The projectile state's dump shows nothing at all.
         if (type == PPT_PROJECTILESTATE) {
             EXPECT_EQ(text, "");

@@ -395,3 +395,12 @@ TEST(MessageClock, TicksThirtyPerSecondAndWrapsAt1023)
         EXPECT_EQ(clock.GetTimeStamp(t + 17), 1u); // 0.51 ticks rounds up
     }
 }
+
+TEST(MessageClock, TicksPerMillisecondIsTheRateTimesAThousandthRoundedOnce)
+{
+    // One millisecond short of a full timer wrap: 2^32 - 1 ms at float(0.03) is 128849016 ticks, 120 after
+    // the wrap at 1023. Rounding 30 and 0.001 to floats separately gives 0.030000001 and a stamp of 128.
+    MessageClock clock(10, 30);
+    clock.Start(5000);
+    EXPECT_EQ(clock.GetTimeStamp(4999), 120u);
+}

@@ -95,6 +95,12 @@ TEST(SquadMessages, MemberEventCarriesTheFieldsOfItsEvent)
                                   EXPECT_EQ(m.GetName(), u"");
                               }},
                              [] { return std::make_unique<E>(E::kAdd, 0, 0, u"Old", 0, 0, 0, 0); });
+
+    // Its dump shows the fields without packing the message first.
+    E unpacked(E::kAdd, 7, 1234, u"Al", 3, 2, 900, 5);
+    EXPECT_EQ(testkit::DumpLines(unpacked).size(), 2u);
+    EXPECT_FALSE(unpacked.IsPacked());
+    EXPECT_EQ(unpacked.GetByteLength(), 0u);
 }
 
 TEST(SquadMessages, StateQuantisesHealthAndListsWaypoints)
