@@ -8,6 +8,14 @@ bool AudioOptionsAdapter::Open3DProvider(InternedName provider, const std::strin
     return Audio::Instance()->Open3DProvider(provider, trackName);
 }
 
+std::vector<std::string> AudioOptionsAdapter::GetProviderNames()
+{
+    std::vector<std::string> names;
+    for (InternedName name : Audio::Instance()->GetProviderNames())
+        names.emplace_back(name.Text());
+    return names;
+}
+
 void AudioOptionsAdapter::SetEffectsVolume(float volume)
 {
     Audio::Instance()->SetEffectsVolume(volume);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The engine's render layers, detail levels and gamma fader (Engine3d).
 class OptionsEngine {
@@ -28,6 +29,8 @@ public:
     virtual ~OptionsAudio() = default;
     // Opens the 3D provider with the sample set "<trackName>.wav"; false leaves no provider open.
     virtual bool Open3DProvider(InternedName provider, const std::string& trackName) = 0;
+    // The names of the 3D providers on offer, in the sound library's order.
+    virtual std::vector<std::string> GetProviderNames() = 0;
     // The 2D master volume, 0..1.
     virtual void SetEffectsVolume(float volume) = 0;
     // The 3D master volume, 0..1.

@@ -174,6 +174,10 @@ UserOptions* UserOptions::Instance()
         instance->SetConfigurationName(u"user");
     }
     instance->Load();
+    // Options that name the built-in provider never change it while loading: open it now, so that 3D sound
+    // plays from the start.
+    if (!instance->m_providerOpened)
+        instance->OpenProvider(instance->m_current.soundProvider);
     return instance.get();
 }
 
@@ -384,10 +388,26 @@ UIString UserOptions::GetLastServer()
 
 void UserOptions::OpenProvider(const std::string& name)
 {
-    if (!m_services.audio)
+    OptionsAudio* audio = m_services.audio;
+    if (!audio)
         return;
-    if (!m_services.audio->Open3DProvider(InternedName(name.c_str()), kProviderSampleSet))
-        m_services.audio->Open3DProvider(InternedName(kDefaultProvider), kProviderSampleSet);
+    m_providerOpened = true;
+    if (audio->Open3DProvider(InternedName(name.c_str()), kProviderSampleSet) ||
+        (name != kDefaultProvider &&
+         audio->Open3DProvider(InternedName(kDefaultProvider), kProviderSampleSet)))
+        return;
+    // Stored names may come from another machine or sound system, and the built-in default names a provider
+    // this platform does not have: play through the first provider it offers. The stored name is kept.
+    const std::vector<std::string> offered = audio->GetProviderNames();
+    if (!offered.empty() && offered.front() != name && offered.front() != kDefaultProvider &&
+        audio->Open3DProvider(InternedName(offered.front().c_str()), kProviderSampleSet)) {
+        LogWrite(LOG_INFO, "UserOptions", "OpenProvider",
+                 "Sound provider \"%s\" is not available; opened \"%s\"", name.c_str(),
+                 offered.front().c_str());
+        return;
+    }
+    LogWrite(LOG_ERROR, "UserOptions", "OpenProvider", "No 3D sound provider could be opened for \"%s\"",
+             name.c_str());
 }
 
 void UserOptions::SetSoundProvider(const std::string& name)

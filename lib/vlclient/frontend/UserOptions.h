@@ -133,7 +133,7 @@ private:
     {
         return value < low ? low : (value > high ? high : value);
     }
-    // Opens the named 3D provider, or the default one when that fails.
+    // Opens the named 3D provider, or the default one when that fails, or else the first one offered.
     void OpenProvider(const std::string& name);
     void ApplyVolume(int32_t& stored, int32_t requested, int which);
     void ApplyMusicSwitch(int index, bool enabled);
@@ -147,4 +147,5 @@ private:
     OptionSettings m_backup;
     OptionSettings m_defaults;
     bool m_loaded = false;
+    bool m_providerOpened = false; // a 3D provider has been asked for
 };

@@ -56,6 +56,8 @@ Audio::Audio(platform::SoundLibrary& library, AudioHost& host) : m_library(libra
     int count = 0;
     for (const platform::ProviderInfo& info : m_library.Enumerate3DProviders()) {
         const InternedName name(info.name.c_str());
+        if (m_providers.count(name) == 0)
+            m_providerOrder.push_back(name);
         m_providers[name] = std::make_unique<Sample3d>(m_library, info.handle, info.name);
         DebugPrint(nullptr, "%d:(%d) %s\n", count++, static_cast<int>(info.handle), info.name.c_str());
     }
@@ -224,6 +226,8 @@ bool Audio::Open3DProvider(InternedName provider, const std::string& trackName)
     }
     if (!found->second->Open(track, trackName + ".idx")) {
         DebugPrint(nullptr, "3D audio provider %s failed to open\n", provider.Text());
+        LogWrite(LOG_ERROR, "Audio", "Open3DProvider", "3D audio provider %s failed to open",
+                 provider.Text());
         return false;
     }
     m_current = found->second.get();

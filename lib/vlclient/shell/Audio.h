@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AudioFile;
 class Sample3d;
@@ -53,6 +54,8 @@ public:
 
     // 3D providers by interned name.
     const std::map<InternedName, std::unique_ptr<Sample3d>>& GetProviders() const { return m_providers; }
+    // Their names in the order the sound library offers them.
+    const std::vector<InternedName>& GetProviderNames() const { return m_providerOrder; }
     bool Open3DProvider(InternedName provider, const std::string& trackName);
     void SetListener(const AudioVector& position, const AudioAngles& angles, int32_t groundCode);
 
@@ -109,6 +112,7 @@ private:
     bool m_output = false;
     std::map<InternedName, std::unique_ptr<QuickSample>> m_samples;
     std::map<InternedName, std::unique_ptr<Sample3d>> m_providers;
+    std::vector<InternedName> m_providerOrder;
     Sample3d* m_current = nullptr;
     std::map<InternedName, std::unique_ptr<AudioFile>> m_files;
     AudioVector m_listenerPosition;

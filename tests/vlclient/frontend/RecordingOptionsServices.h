@@ -25,6 +25,8 @@ public:
     std::set<uint32_t> layers;
     // Provider names that fail to open.
     std::set<std::string> failingProviders;
+    // Provider names on offer.
+    std::vector<std::string> providers;
     int32_t machineClass = 2;
     // Runs when the system check writes a preset, standing in for its setter calls.
     std::function<void(int32_t)> applyPreset;
@@ -52,6 +54,7 @@ public:
         Record("Open3DProvider(%s,%s)", provider.Text(), trackName.c_str());
         return failingProviders.count(provider.Text()) == 0;
     }
+    std::vector<std::string> GetProviderNames() override { return providers; }
     void SetEffectsVolume(float volume) override { Record("EffectsVolume(%.2f)", volume); }
     void Set3DVolume(float volume) override { Record("3DVolume(%.2f)", volume); }
     void SetMax3DSamples(int32_t setting, int32_t limit) override

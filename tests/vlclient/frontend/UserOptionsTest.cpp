@@ -138,8 +138,32 @@ TEST_F(UserOptionsTest, TheDefaultProfileRunsFirstAndTheConfiguredOneOverIt)
     EXPECT_TRUE(store->Defaults().showStats);
     EXPECT_EQ(store->Current().musicVolume, 60);
     EXPECT_TRUE(store->Current().showStats);
-    EXPECT_THAT(services.calls, ElementsAre("MusicVolume(0.40)", "MusicVolume(0.60)"));
+    // Neither file names another provider, so the store opens the stored one once loaded.
+    EXPECT_THAT(services.calls, ElementsAre("MusicVolume(0.40)", "MusicVolume(0.60)",
+                                            "Open3DProvider(Miles Fast 2D Positional Audio,3dsounds)"));
     UserOptions::Destroy();
+}
+
+TEST_F(UserOptionsTest, AProviderThePlatformLacksGivesWayToTheFirstItOffers)
+{
+    testkit::CapturingLogSink log;
+    services.failingProviders = {"Miles Fast 2D Positional Audio", "Elsewhere"};
+    services.providers = {"Here", "There"};
+    auto store = Make();
+    parser.ExecuteLine(R"(setoption "sound provider" "Elsewhere")");
+    EXPECT_THAT(services.calls, ElementsAre("Open3DProvider(Elsewhere,3dsounds)",
+                                            "Open3DProvider(Miles Fast 2D Positional Audio,3dsounds)",
+                                            "Open3DProvider(Here,3dsounds)"));
+    EXPECT_EQ(store->Current().soundProvider, "Elsewhere");
+    EXPECT_TRUE(log.Contains("Sound provider \"Elsewhere\" is not available; opened \"Here\""));
+
+    // Nothing that opens: an error, and no provider tried twice.
+    services.calls.clear();
+    services.failingProviders.insert("Here");
+    store->SetSoundProvider("Miles Fast 2D Positional Audio");
+    EXPECT_THAT(services.calls, ElementsAre("Open3DProvider(Miles Fast 2D Positional Audio,3dsounds)",
+                                            "Open3DProvider(Here,3dsounds)"));
+    EXPECT_TRUE(log.Contains("No 3D sound provider could be opened"));
 }
 
 TEST_F(UserOptionsTest, ARefusedConfigurationInTheMachineFileFallsBackToUser)
