@@ -11,6 +11,8 @@ packages=(
     zlib1g-dev
     # build and test tools
     cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev
+    # independent GIF coder: checks the GIF writer's output in tests and is the GIF benchmarks' reference
+    libgif-dev
 )
 
 missing=()
