@@ -1,0 +1,22 @@
+// The zone facts the client looks up by zone id: the owning empire, the environment class and whether the
+// zone is a sanctuary.
+#pragma once
+
+#include <cstdint>
+
+// Empires are 0, 1 and 2, and -1 is none. Environment classes are 0 desert, 1 volcano, 2 temperate and
+// 3 arctic. Callers hold the table by reference, so that they can be run against a table of their own.
+class ZoneTable {
+public:
+    virtual ~ZoneTable() = default;
+    // The empire that owns the zone, -1 for a continent or an unknown zone.
+    virtual int32_t GetOwnerEmpireById(int32_t zoneId) = 0;
+    // The zone's environment class; 2 for an unknown zone.
+    virtual int32_t GetEnvironmentById(int32_t zoneId) = 0;
+};
+
+// True for the three empire sanctuaries, zone ids 11 to 13.
+inline bool IsSanctuaryZone(int32_t zoneId)
+{
+    return zoneId >= 11 && zoneId <= 13;
+}

@@ -1,0 +1,239 @@
+// The zone music through the real sound service: shared handles across Disable and Resume, handles swept
+// while the music is disabled, and a cross-fade between MP3 tracks played into OpenAL Soft's wave-file
+// output.
+#include "vlclient/shell/MusicManager.h"
+
+#include "platform/audio/OpenAlSoundLibrary.h"
+#include "platform/audio/RecordingSoundLibrary.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
+#include "utils/DatabaseManager.h"
+#include "vlclient/game/ZoneTable.h"
+#include "vlclient/shell/Audio.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Engine time set by the test; one ground region; no rotation.
+class FakeHost final : public AudioHost {
+public:
+    double time = 0.0;
+    double GetEngineTime() override { return time; }
+    int32_t GetGroundCode(const AudioVector&) override { return 14; }
+    bool IsSoundDisabled() override { return false; }
+    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                rows[i][j] = i == j ? 1.0f : 0.0f;
+    }
+};
+
+// Zone 1 is a desert continent.
+class DesertZones final : public ZoneTable {
+public:
+    int32_t GetOwnerEmpireById(int32_t) override { return -1; }
+    int32_t GetEnvironmentById(int32_t) override { return 0; }
+};
+
+constexpr float kStep = 0.25f;
+
+// The music over a sound service in a fresh working directory, whose library the test chooses.
+class MusicOverAudio {
+public:
+    explicit MusicOverAudio(platform::SoundLibrary& library) : m_start(platform::CurrentDirectory())
+    {
+        EXPECT_TRUE(platform::ChangeDirectory(dir.Path()));
+        audio = std::make_unique<Audio>(library, host);
+        adapter = std::make_unique<AudioMusicAdapter>(*audio);
+        music = std::make_unique<MusicManager>(*adapter, zones);
+    }
+    ~MusicOverAudio()
+    {
+        music.reset();
+        adapter.reset();
+        audio.reset();
+        DatabaseManager::Destroy();
+        platform::ChangeDirectory(m_start);
+    }
+
+    // Frames until the music plays a settled track, or at most a minute of them.
+    void Settle()
+    {
+        music->Update(kStep);
+        for (int i = 0; i < 240 && music->GetState() != MusicManager::kPlaying; ++i)
+            music->Update(kStep);
+        ASSERT_EQ(music->GetState(), MusicManager::kPlaying);
+    }
+    // The title intro, then the title loop faded in.
+    void StartAtTitleLoop()
+    {
+        music->StartTitle();
+        ASSERT_EQ(music->GetState(), MusicManager::kStinger);
+        Settle();
+        Settle();
+        ASSERT_EQ(music->CurrentTrack(), 1);
+    }
+    // The handle of a cached 2D sample, 0 when it is not cached.
+    platform::QuickHandle Handle(const char* name) const
+    {
+        const auto found = audio->QuickSamples().find(InternedName(name));
+        return found != audio->QuickSamples().end() ? found->second->handle : 0;
+    }
+
+    testkit::TempDir dir;
+    FakeHost host;
+    DesertZones zones;
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<AudioMusicAdapter> adapter;
+    std::unique_ptr<MusicManager> music;
+
+private:
+    std::string m_start;
+};
+
+class MusicHandlesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"Main_Title_Intro.mp3", "Main_Title_Loop.mp3"})
+            world.dir.Write(name, "ID3 track");
+        world.StartAtTitleLoop();
+        loop = world.Handle("Main_Title_Loop.mp3");
+        ASSERT_NE(loop, 0u);
+        library.FinishQuick(world.Handle("Main_Title_Intro.mp3"));
+        world.music->Disable();
+        ASSERT_FALSE(library.Quick(loop)->playing);
+    }
+
+    platform::RecordingSoundLibrary library;
+    MusicOverAudio world{library};
+    platform::QuickHandle loop = 0;
+};
+
+TEST_F(MusicHandlesTest, ResumeRestartsTheTrackOnItsOwnHandleAndKeepsItPlaying)
+{
+    library.ClearCalls();
+    world.music->Resume();
+    world.Settle();
+    ASSERT_EQ(world.Handle("Main_Title_Loop.mp3"), loop);
+    const platform::RecordingSoundLibrary::QuickRecord& record = *library.Quick(loop);
+    EXPECT_TRUE(record.playing);
+    EXPECT_EQ(record.loopCount, 3);
+    EXPECT_FLOAT_EQ(record.volume, 0.5f);
+    EXPECT_TRUE(library.CallsStartingWith("QuickHalt").empty());
+}
+
+TEST_F(MusicHandlesTest, AHandleSweptWhileDisabledIsInertAndResumeLoadsTheTrackAgain)
+{
+    world.host.time = 200.0;
+    world.audio->Update(Audio::kSweepSeconds + 1.0f);
+    ASSERT_EQ(library.Quick(loop), nullptr);
+    EXPECT_EQ(world.Handle("Main_Title_Loop.mp3"), 0u);
+    EXPECT_FALSE(world.audio->IsPlaying2D(loop));
+
+    world.music->Resume();
+    world.music->Update(kStep);
+    const platform::QuickHandle again = world.Handle("Main_Title_Loop.mp3");
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, loop);
+    library.ClearCalls();
+    world.Settle();
+
+    // The fade-out went to the swept handle and changed nothing; the track came back in full.
+    EXPECT_EQ(library.CallsStartingWith("QuickHalt"),
+              std::vector<std::string>{"QuickHalt(" + std::to_string(loop) + ")"});
+    for (const std::string& call : library.CallsStartingWith("QuickSetVolume"))
+        EXPECT_EQ(call.rfind("QuickSetVolume(" + std::to_string(again) + ", ", 0), 0u) << call;
+    EXPECT_TRUE(library.Quick(again)->playing);
+    EXPECT_FLOAT_EQ(library.Quick(again)->volume, 0.5f);
+    EXPECT_EQ(library.QuickCount(), 1u); // the intro stays swept
+}
+
+// OpenAL Soft reads its settings once per process, at its first call: every test here writes to one file,
+// chosen before that call.
+const std::string& WaveOutputPath()
+{
+    static const std::string dir = "/tmp/vl_music_openal_" + std::to_string(::getpid());
+    static const std::string path = [] {
+        std::filesystem::create_directories(dir);
+        std::atexit([] { std::filesystem::remove_all(dir); });
+        std::ofstream conf(dir + "/alsoft.conf");
+        conf << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
+             << "[wave]\nfile = " << dir << "/out.wav\n";
+        ::setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+        return dir + "/out.wav";
+    }();
+    return path;
+}
+
+// A mono sine tone at 22,050 Hz, encoded by libsndfile's MPEG layer III writer.
+void WriteMp3(const std::string& path, double seconds, double frequency)
+{
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<short> pcm(static_cast<size_t>(seconds * info.samplerate));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<short>(
+            12000.0 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / info.samplerate));
+    EXPECT_EQ(sf_write_short(file, pcm.data(), static_cast<sf_count_t>(pcm.size())),
+              static_cast<sf_count_t>(pcm.size()));
+    sf_close(file);
+}
+
+TEST(MusicOnOpenAlTest, CrossFadesBetweenMp3TracksIntoTheWaveOutput)
+{
+    const std::string output = WaveOutputPath();
+    testkit::CapturingLogSink log;
+    {
+        platform::OpenAlSoundLibrary library;
+        MusicOverAudio world(library);
+        WriteMp3(world.dir.File("Main_Title_Intro.mp3"), 0.3, 330.0);
+        WriteMp3(world.dir.File("Main_Title_Loop.mp3"), 0.5, 440.0);
+        WriteMp3(world.dir.File("Travel_Desert.mp3"), 0.5, 660.0);
+        ASSERT_TRUE(library.HasOutput());
+        DatabaseManager::Instance();
+        log.Clear(); // the file database's start-up lines are not the music's
+
+        world.StartAtTitleLoop();
+        const platform::QuickHandle title = world.Handle("Main_Title_Loop.mp3");
+        world.music->EnterZone(1);
+        world.music->Update(kStep);
+        ASSERT_EQ(world.music->GetState(), MusicManager::kCrossFading);
+        const platform::QuickHandle desert = world.Handle("Travel_Desert.mp3");
+        ASSERT_NE(desert, 0u);
+        ASSERT_NE(desert, title);
+        world.Settle();
+
+        EXPECT_EQ(world.music->CurrentTrack(), 9);
+        EXPECT_FALSE(world.audio->IsPlaying2D(title));
+        EXPECT_TRUE(world.audio->IsPlaying2D(desert)); // three plays of half a second
+        EXPECT_FLOAT_EQ(world.audio->QuickSamples().at(InternedName("Travel_Desert.mp3"))->volume, 0.5f);
+    }
+    for (const testkit::LoggedLine& line : log.Lines())
+        EXPECT_LT(line.level, LOG_ERROR) << line.category << " " << line.source << ": " << line.text;
+    std::ifstream wave(output, std::ios::binary);
+    char riff[4] = {};
+    wave.read(riff, 4);
+    EXPECT_EQ(std::string(riff, 4), "RIFF");
+}
+
+} // namespace
