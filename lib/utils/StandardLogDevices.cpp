@@ -4,7 +4,12 @@
 #include "platform/sys/Debugger.h"
 #include "utils/LogDeviceManager.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string_view>
 
 void DebugOutputLogDevice::Write(const LogRecord& record)
 {
@@ -15,6 +20,26 @@ void DebugOutputLogDevice::Write(const LogRecord& record)
     std::snprintf(line, sizeof(line), "%s: %s - \t%s\n", record.GetLevelName().c_str(),
                   record.GetSource().c_str(), record.GetMessage().c_str());
     platform::OutputToDebugger(line);
+}
+
+namespace {
+
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+void FileLogDevice::SetFolder(const std::string& folder)
+{
+    Folder() = folder;
+}
+
+const std::string& FileLogDevice::GetFolder()
+{
+    return Folder();
 }
 
 FileLogDevice::FileLogDevice(const LogDeviceOptions& options)
@@ -29,6 +54,55 @@ FileLogDevice::~FileLogDevice()
 {
     if (m_file)
         std::fclose(m_file);
+}
+
+std::string FileLogDevice::GetPath() const
+{
+    const std::string& folder = Folder();
+    if (folder.empty() || m_fileName.empty() || m_fileName.front() == '/')
+        return m_fileName;
+    return folder.back() == '/' ? folder + m_fileName : folder + "/" + m_fileName;
+}
+
+bool FileLogDevice::Open()
+{
+    if (m_file)
+        return true;
+    if (m_openFailed)
+        return false;
+    const std::string path = GetPath();
+    std::error_code ignored;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ignored);
+    m_file = std::fopen(path.c_str(), m_mode.c_str());
+    if (!m_file) {
+        // Not through the log devices: this device may be one of those the line would reach.
+        m_openFailed = true;
+        std::fprintf(stderr, "Log file %s could not be opened with mode \"%s\": %s\n", path.c_str(),
+                     m_mode.c_str(), std::strerror(errno));
+    }
+    return m_file != nullptr;
+}
+
+void FileLogDevice::Write(const LogRecord& record)
+{
+    if (!Open())
+        return;
+    std::string_view message = record.GetMessage();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.remove_suffix(1);
+
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local))
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(m_file, "%s %s %s::%s: %.*s\n", stamp, record.GetLevelName().c_str(),
+                 record.GetCategory().c_str(), record.GetSource().c_str(), static_cast<int>(message.size()),
+                 message.data());
+    if (record.GetLevel() >= LOG_ERROR)
+        std::fflush(m_file);
 }
 
 GroupLogDevice::GroupLogDevice(LogDeviceManager& manager, const LogDeviceOptions& options)

@@ -23,8 +23,11 @@ public:
     void Write(const LogRecord& record) override;
 };
 
-// Carries a file name and an open mode ("temp.log" and "a+" unless the options say otherwise); it opens no
-// file and writes nothing.
+// Writes one line per record to a file: "temp.log" opened with "a+" (append) unless the options give
+// "filename" and "mode" ("w" starts the file afresh). The file is opened at the first record, in the log
+// folder when its name is relative; lines at error level and above are flushed at once, so they are on disk
+// when the logging call returns. A file that can't be opened is reported once on standard error and its
+// records are dropped.
 class FileLogDevice final : public LogDevice {
 public:
     FileLogDevice() = default;
@@ -33,15 +36,27 @@ public:
     FileLogDevice(const FileLogDevice&) = delete;
     FileLogDevice& operator=(const FileLogDevice&) = delete;
 
-    void Write(const LogRecord&) override {}
+    // The folder that relative file names are placed in, created when a file is opened; empty (the start)
+    // for the working directory. Files already open stay where they are.
+    static void SetFolder(const std::string& folder);
+    static const std::string& GetFolder();
+
+    // "<date> <time> <level name> <category>::<source>: <message>"; a line end closing the message is
+    // not doubled.
+    void Write(const LogRecord& record) override;
 
     const std::string& GetFileName() const { return m_fileName; }
     const std::string& GetMode() const { return m_mode; }
+    // The path the file is (or will be) opened at.
+    std::string GetPath() const;
 
 private:
+    bool Open();
+
     std::string m_fileName = "temp.log";
     std::string m_mode = "a+";
     std::FILE* m_file = nullptr;
+    bool m_openFailed = false;
 };
 
 // Forwards records that reach its own threshold to its members, in order. It does not own the members.

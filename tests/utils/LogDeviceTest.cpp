@@ -4,9 +4,12 @@
 
 #include "platform/sys/Debugger.h"
 #include "testkit/CapturingLogDevice.h"
+#include "testkit/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using ::testing::ElementsAre;
 using testkit::CapturingLogDevice;
@@ -147,6 +150,52 @@ TEST(FileLogDevice, TakesNameAndModeFromOptions)
     FileLogDevice named({{"filename", "client_error.log"}, {"mode", "w"}, {"other", "x"}});
     EXPECT_EQ(named.GetFileName(), "client_error.log");
     EXPECT_EQ(named.GetMode(), "w");
+}
+
+TEST(FileLogDevice, WritesALinePerRecordInItsModeUnderTheFolder)
+{
+    testkit::TempDir dir;
+    FileLogDevice::SetFolder(dir.File("logs/deep"));
+    dir.Write("logs/deep/fresh.log", "old run\n");
+    dir.Write("logs/deep/kept.log", "old run\n");
+    {
+        FileLogDevice fresh({{"filename", "fresh.log"}, {"mode", "w"}});
+        FileLogDevice kept(LogDeviceOptions{{"filename", "kept.log"}});
+        EXPECT_EQ(fresh.GetPath(), dir.File("logs/deep/fresh.log"));
+        for (FileLogDevice* device : {&fresh, &kept}) {
+            LogDevice::Log(device, LOG_ERROR, "Audio", "Open", "no output (%d)\n", 3);
+            // Flushed at error level: on disk while the device is still open, its own line end not doubled.
+            EXPECT_THAT(dir.Read("logs/deep/" + device->GetFileName()),
+                        ::testing::EndsWith(" Error Audio::Open: no output (3)\n"));
+            LogDevice::Log(device, LOG_DEBUG, "Audio", "Open", "detail");
+        }
+    }
+    const std::string fresh = dir.Read("logs/deep/fresh.log");
+    const std::string kept = dir.Read("logs/deep/kept.log");
+    EXPECT_THAT(fresh, ::testing::StartsWith("20"));
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), '\n'), 2);
+    EXPECT_THAT(fresh, ::testing::EndsWith(" Debug Audio::Open: detail\n"));
+    EXPECT_THAT(kept, ::testing::StartsWith("old run\n20"));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
+
+    // An absolute name ignores the folder.
+    FileLogDevice absolute(LogDeviceOptions{{"filename", dir.File("top.log")}});
+    LogDevice::Log(&absolute, LOG_ERROR, "C", "S", "x");
+    EXPECT_THAT(dir.Read("top.log"), ::testing::EndsWith(" Error C::S: x\n"));
+    FileLogDevice::SetFolder("");
+}
+
+TEST(FileLogDevice, AFileThatCannotOpenIsReportedOnceAndItsRecordsDropped)
+{
+    testkit::TempDir dir;
+    dir.Write("taken", "a file, not a folder");
+    FileLogDevice device(LogDeviceOptions{{"filename", dir.File("taken/x.log")}});
+    testing::internal::CaptureStderr();
+    LogDevice::Log(&device, LOG_ERROR, "C", "S", "one");
+    LogDevice::Log(&device, LOG_ERROR, "C", "S", "two");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    EXPECT_THAT(errors, ::testing::HasSubstr("taken/x.log"));
 }
 
 TEST(LogDeviceManager, InitialDefaultDiscardsAndLogWriteReachesTheDefault)

@@ -2,6 +2,8 @@
 #include "vlclient/shell/ClientLogServices.h"
 
 #include "utils/LogDeviceManager.h"
+#include "utils/StandardLogDevices.h"
+#include "vlclient/shell/ClientLogFolder.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ void SetGroupThreshold(LogDeviceManager& manager, bool created, const char* name
 
 bool InitializeClientLogServices(LogDeviceManager& manager)
 {
+    if (FileLogDevice::GetFolder().empty())
+        FileLogDevice::SetFolder(ClientLogFolder());
     // The options of a level group stay in the map for the next file device, which ignores them.
     LogDeviceOptions options;
     CreateFileDevice(manager, options, "ErrorFileLog", "client_error.log");

@@ -1,7 +1,8 @@
-// Tests of the client's log device tree, with file devices replaced by capturing ones.
+// Tests of the client's log device tree, with file devices replaced by capturing ones, and with real files.
 #include "vlclient/shell/ClientLogServices.h"
 
 #include "testkit/CapturingLogDevice.h"
+#include "testkit/TempDir.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
 
@@ -98,4 +99,27 @@ TEST(ClientLogServices, BuildsInertFileDevicesWithTheBuiltInFactory)
     EXPECT_EQ(manager.GetDevice("ErrorLog")->GetThreshold(), LOG_ERROR);
     EXPECT_EQ(manager.GetDevice("InfoLog")->GetThreshold(), LOG_INFO);
     EXPECT_EQ(manager.GetDevice("NetCommonLog")->GetThreshold(), LOG_DEBUG);
+}
+
+TEST(ClientLogServices, TheDefaultDevicesLinesReachTheGeneralFilesOnDisk)
+{
+    testkit::TempDir dir;
+    dir.Write("client_error.log", "a line of the last run\n");
+    FileLogDevice::SetFolder(dir.Path());
+    {
+        LogDeviceManager manager;
+        ASSERT_TRUE(InitializeClientLogServices(manager));
+        EXPECT_EQ(FileLogDevice::GetFolder(), dir.Path()); // a folder set before is kept
+        LogWrite(LOG_ERROR, "Audio", "Open3DProvider", "no provider");
+        // An error line is on disk when the call returns.
+        EXPECT_THAT(dir.Read("client_error.log"),
+                    ::testing::EndsWith(" Error Audio::Open3DProvider: no provider\n"));
+        EXPECT_EQ(dir.Read("client_error.log").find("last run"), std::string::npos);
+        LogWrite(LOG_INFO, "Audio", "Open3DProvider", "opened");
+    }
+    EXPECT_THAT(dir.Read("client_debug.log"), ::testing::ContainsRegex("no provider\n.* Info .*opened\n$"));
+    EXPECT_THAT(dir.Read("client_info.log"), ::testing::ContainsRegex("no provider\n.*opened\n$"));
+    EXPECT_EQ(dir.Read("client_error.log").find("opened"), std::string::npos);
+    EXPECT_EQ(dir.Read("client_net.log"), "");
+    FileLogDevice::SetFolder("");
 }
