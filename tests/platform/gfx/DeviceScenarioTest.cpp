@@ -3,7 +3,7 @@
 #include "platform/gfx/RecordingDevice.h"
 #include "platform/gfx/gl/GlDevice.h"
 
-#include "GlTestDevice.h"
+#include "testkit/GlTestDevice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 using namespace platform;
-using gfxtest::kSize;
-using gfxtest::Near;
-using gfxtest::Run;
+using testkit::kSize;
+using testkit::Near;
+using testkit::Run;
 
 namespace {
 
@@ -97,7 +97,7 @@ void UnlitTexturedQuad(Device& d, Run& run)
     run(d.EndScene());
     run(d.SetTexture(0, nullptr));
     texture->Release();
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 void VertexColouredLines(Device& d, Run& run)
@@ -111,7 +111,7 @@ void VertexColouredLines(Device& d, Run& run)
     run(d.BeginScene());
     run(d.DrawPrimitiveUP(PrimitiveType::LineList, 2, lines, sizeof(ScreenVertex)));
     run(d.EndScene());
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 void PretransformedQuad(Device& d, Run& run)
@@ -123,7 +123,7 @@ void PretransformedQuad(Device& d, Run& run)
     run(d.BeginScene());
     run(d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex)));
     run(d.EndScene());
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 // The lit sphere's set-up, shared with the expected-value computation.
@@ -172,7 +172,7 @@ void LitSphere(Device& d, Run& run)
                                  uint32_t(indices.size() / 3), indices.data(), Format::Index16,
                                  vertices.data(), sizeof(NormalVertex)));
     run(d.EndScene());
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 // Brightness (0..255) the device's point-light formula gives at the sphere point seen through a pixel.
@@ -216,7 +216,7 @@ void LinearFog(Device& d, Run& run)
         run(d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ColorVertex)));
     }
     run(d.EndScene());
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 void AlphaTestCutOut(Device& d, Run& run)
@@ -234,7 +234,7 @@ void AlphaTestCutOut(Device& d, Run& run)
     run(d.EndScene());
     run(d.SetTexture(0, nullptr));
     texture->Release();
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 void RenderToTexture(Device& d, Run& run)
@@ -266,7 +266,7 @@ void RenderToTexture(Device& d, Run& run)
     back->Release();
     depth->Release();
     target->Release();
-    gfxtest::ReadFront(d, run);
+    testkit::ReadFront(d, run);
 }
 
 struct Scenario {
@@ -321,7 +321,7 @@ const std::vector<Scenario>& Scenarios()
              for (uint32_t x : xs) {
                  // Lit from the right: brightness rises to the right as the formula says.
                  const int expected = ExpectedSphereBrightness(x, 32);
-                 const int actual = gfxtest::Channel(r.At(x, 32), 8);
+                 const int actual = testkit::Channel(r.At(x, 32), 8);
                  EXPECT_NEAR(actual, expected, 10) << "pixel " << x;
                  EXPECT_GT(actual, previous) << "pixel " << x;
                  previous = actual;
@@ -360,17 +360,17 @@ class DeviceScenario : public ::testing::TestWithParam<size_t> {};
 TEST_P(DeviceScenario, BothDevicesTakeTheSameCallsAndTheGlPictureIsRight)
 {
     const Scenario& scenario = Scenarios()[GetParam()];
-    RecordingDevice recording(gfxtest::TestScreen());
-    gfxtest::Run recorded;
+    RecordingDevice recording(testkit::TestScreen());
+    testkit::Run recorded;
     scenario.draw(recording, recorded);
     EXPECT_THAT(recording.CallsStartingWith("Draw"), ::testing::ElementsAreArray(scenario.draws));
     EXPECT_THAT(recording.CallsStartingWith("Draw"),
                 ::testing::Not(::testing::Contains(::testing::HasSubstr("error"))));
     EXPECT_EQ(recording.LiveResourceCount(Pool::Managed) + recording.LiveResourceCount(Pool::Default), 0u);
 
-    auto gl = gfxtest::MakeGlDevice();
+    auto gl = testkit::MakeGlDevice();
     ASSERT_TRUE(gl);
-    gfxtest::Run drawn;
+    testkit::Run drawn;
     scenario.draw(*gl, drawn);
     EXPECT_EQ(drawn.results, recorded.results);
     EXPECT_THAT(drawn.results, ::testing::Each(kGfxOk));

@@ -3,7 +3,7 @@
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlSystem.h"
 
-#include "GlTestDevice.h"
+#include "testkit/GlTestDevice.h"
 
 #include <SDL2/SDL.h>
 #include <gmock/gmock.h>
@@ -14,8 +14,8 @@
 #include <functional>
 
 using namespace platform;
-using gfxtest::kSize;
-using gfxtest::Near;
+using testkit::kSize;
+using testkit::Near;
 
 namespace {
 
@@ -46,7 +46,7 @@ class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device_ = gfxtest::MakeGlDevice();
+        device_ = testkit::MakeGlDevice();
         ASSERT_TRUE(device_);
         d().Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
         d().SetVertexFormat(kScreenFvf);
@@ -80,10 +80,10 @@ protected:
         EXPECT_EQ(d().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex)), kGfxOk);
         d().EndScene();
     }
-    gfxtest::Run Picture()
+    testkit::Run Picture()
     {
-        gfxtest::Run run;
-        gfxtest::ReadFront(d(), run);
+        testkit::Run run;
+        testkit::ReadFront(d(), run);
         EXPECT_EQ(run.pixels.size(), size_t(kSize) * kSize);
         if (run.pixels.empty())
             run.pixels.assign(size_t(kSize) * kSize, 0);
@@ -216,7 +216,7 @@ TEST_F(GlDeviceTest, TwoCoordinateTransformTakesTheTranslationFromTheThirdRow)
     d().SetTransform(TransformId::Texture0, shift);
     d().SetTextureStageState(0, StageStateId::TextureTransformFlags, kTexTransformCount2);
     DrawScreen();
-    const gfxtest::Run run = Picture();
+    const testkit::Run run = Picture();
     EXPECT_TRUE(Near(run.At(16, 32), 0x00FF00)) << std::hex << run.At(16, 32);
     EXPECT_TRUE(Near(run.At(48, 32), 0xFF0000)) << std::hex << run.At(48, 32);
 }
@@ -238,7 +238,7 @@ TEST_F(GlDeviceTest, CameraSpaceNormalGeneratesCoordinates)
     d().BeginScene();
     d().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(NormalVertex));
     d().EndScene();
-    const gfxtest::Run run = Picture();
+    const testkit::Run run = Picture();
     EXPECT_TRUE(Near(run.At(16, 32), 0x00FF00)) << std::hex << run.At(16, 32);
 }
 
@@ -275,8 +275,8 @@ uint32_t SpotLitPixel(GlDevice& d, uint32_t x, float theta, float phi, float fal
     d.BeginScene();
     d.DrawPrimitiveUP(PrimitiveType::TriangleList, uint32_t(v.size() / 3), v.data(), sizeof(NormalVertex));
     d.EndScene();
-    gfxtest::Run run;
-    gfxtest::ReadFront(d, run);
+    testkit::Run run;
+    testkit::ReadFront(d, run);
     return run.pixels.empty() ? 0 : run.At(x, kSize / 2);
 }
 
@@ -284,15 +284,15 @@ TEST_F(GlDeviceTest, SpotLightConeAndFalloff)
 {
     // Pixel x sees the quad point (x / 32 - 1, 0, 1): cone angles from the light are atan of that.
     const float inner = 2 * std::atan(0.3f), outer = 2 * std::atan(0.7f);
-    EXPECT_EQ(gfxtest::Channel(SpotLitPixel(d(), 32, inner, outer, 1), 0), 255) << "inside the inner cone";
-    EXPECT_EQ(gfxtest::Channel(SpotLitPixel(d(), 60, inner, outer, 1), 0), 0) << "outside the outer cone";
+    EXPECT_EQ(testkit::Channel(SpotLitPixel(d(), 32, inner, outer, 1), 0), 255) << "inside the inner cone";
+    EXPECT_EQ(testkit::Channel(SpotLitPixel(d(), 60, inner, outer, 1), 0), 0) << "outside the outer cone";
     // Half way between the cones (x = 0.5): factor ((rho - cos(phi/2)) / (cos(theta/2) - cos(phi/2)))^falloff
     // times N.L = rho.
     const float rho = 1 / std::sqrt(1.25f);
     const float cosInner = std::cos(inner / 2), cosOuter = std::cos(outer / 2);
     for (float falloff : {1.0f, 2.0f}) {
         const float expected = std::pow((rho - cosOuter) / (cosInner - cosOuter), falloff) * rho * 255;
-        EXPECT_NEAR(gfxtest::Channel(SpotLitPixel(d(), 48, inner, outer, falloff), 0), expected, 6)
+        EXPECT_NEAR(testkit::Channel(SpotLitPixel(d(), 48, inner, outer, falloff), 0), expected, 6)
             << "falloff " << falloff;
     }
 }
@@ -374,7 +374,7 @@ TEST_F(GlDeviceTest, SpecularAndNormalisationFollowTheirStates)
         d().BeginScene();
         d().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(NormalVertex));
         d().EndScene();
-        EXPECT_NEAR(gfxtest::Channel(Centre(), 8), c.expected, 2) << c.name;
+        EXPECT_NEAR(testkit::Channel(Centre(), 8), c.expected, 2) << c.name;
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(GlDeviceTest, DiscardingLockLeavesEarlierDrawsIntact)
         EXPECT_EQ(d().DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kGfxOk);
     }
     d().EndScene();
-    const gfxtest::Run run = Picture();
+    const testkit::Run run = Picture();
     EXPECT_TRUE(Near(run.At(16, 32), 0xFF0000)) << std::hex << run.At(16, 32);
     EXPECT_TRUE(Near(run.At(48, 32), 0x0000FF)) << std::hex << run.At(48, 32);
 }
@@ -440,7 +440,7 @@ TEST_F(GlDeviceTest, ResetNeedsDefaultResourcesGoneAndKeepsManagedOnes)
     Texture* managed = MakeTexture(1, 1, {0xFF00FFFF});
     VertexBuffer* vb = nullptr;
     ASSERT_EQ(d().CreateVertexBuffer(64, 0, 0, Pool::Default, &vb), kGfxOk);
-    PresentParams params = gfxtest::TestScreen();
+    PresentParams params = testkit::TestScreen();
     EXPECT_EQ(d().Reset(params), kGfxInvalidCall);
     vb->Release();
     ASSERT_EQ(d().Reset(params), kGfxOk);
@@ -554,7 +554,7 @@ TEST(GlSystem, OffersOneHardwareAdapterAndMakesOffscreenDevices)
               kGfxNotAvailable);
     Device* device = nullptr;
     ASSERT_EQ(system.CreateDevice(0, DeviceKind::Hardware, nullptr, kCreateHardwareVertexProcessing,
-                                  gfxtest::TestScreen(), &device),
+                                  testkit::TestScreen(), &device),
               kGfxOk)
         << system.LastError();
     Surface* back = nullptr;
@@ -573,14 +573,14 @@ TEST(GlSystem, DrawsIntoAnSdlWindowAndPresentsIt)
     ASSERT_TRUE(window) << SDL_GetError();
     {
         GlSystem system;
-        PresentParams params = gfxtest::TestScreen();
+        PresentParams params = testkit::TestScreen();
         params.window = window;
         Device* device = nullptr;
         ASSERT_EQ(system.CreateDevice(0, DeviceKind::Hardware, window, 0, params, &device), kGfxOk)
             << system.LastError();
         EXPECT_EQ(device->Clear(kClearTarget, 0xFF2040A0, 1, 0), kGfxOk);
-        gfxtest::Run run;
-        gfxtest::ReadFront(*device, run);
+        testkit::Run run;
+        testkit::ReadFront(*device, run);
         EXPECT_THAT(run.results, ::testing::Each(kGfxOk));
         ASSERT_FALSE(run.pixels.empty());
         EXPECT_EQ(run.At(5, 60), 0xFF2040A0u);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace gfxtest {
+namespace testkit {
 
 constexpr uint32_t kSize = 64;
 
@@ -87,4 +87,4 @@ inline bool Near(uint32_t actual, uint32_t expected, int tolerance = 2)
     return true;
 }
 
-} // namespace gfxtest
+} // namespace testkit
