@@ -338,4 +338,40 @@ TEST_F(EngineMathTest, ReportWritesColumnsToTheEngineLog)
     EXPECT_EQ(lines, expected);
 }
 
+TEST(MatrixLookAtTest, PointsLandAlongRightUpAndForwardFromTheEye)
+{
+    struct Case {
+        const char* what;
+        Vector3d eye, target, up;
+        Vector3d point, expected; // the point's distances along right, up and forward
+    } cases[] = {
+        {"along +y, z up", {0, 0, 0}, {0, 10, 0}, {0, 0, 1}, {2, 10, 3}, {-2, 3, 10}},
+        {"moved eye", {100, 200, 10}, {100, 210, 10}, {0, 0, 1}, {100, 205, 12}, {0, 2, 5}},
+        // Up along forward falls back on the y axis, then on z.
+        {"looking down z", {0, 0, 5}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 5}},
+        {"looking along y with y up", {0, 0, 0}, {0, 3, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 0}},
+        // An up that is not perpendicular is straightened.
+        {"tilted up", {0, 0, 0}, {0, 10, 0}, {0, 1, 1}, {0, 0, 4}, {0, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        Matrix view;
+        view.LookAt(c.eye, c.target, c.up);
+        Vector3d out;
+        view.TransformPoint(c.eye, out);
+        EXPECT_NEAR(out.Length(), 0.0f, 1e-4f) << c.what;
+        view.TransformPoint(c.point, out);
+        EXPECT_NEAR(out.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(out.y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(out.z, c.expected.z, 1e-4f) << c.what;
+        EXPECT_EQ(view.m[0][3], 0.0f);
+        EXPECT_EQ(view.m[3][3], 1.0f);
+    }
+    // The eye on the target: forward becomes ones and nothing is undefined.
+    Matrix view;
+    view.LookAt({1, 1, 1}, {1, 1, 1}, {0, 0, 1});
+    for (const auto& row : view.m)
+        for (float value : row)
+            EXPECT_TRUE(std::isfinite(value));
+}
+
 } // namespace

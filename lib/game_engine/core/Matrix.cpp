@@ -40,6 +40,32 @@ void Matrix::SetIdentity()
     m[0][0] = m[1][1] = m[2][2] = m[3][3] = 1.0f;
 }
 
+void Matrix::LookAt(const Vector3d& eye, const Vector3d& target, const Vector3d& up)
+{
+    constexpr float kDegenerate = 0.000001f;
+    Vector3d forward = target - eye;
+    forward.NormalizeOrOnes();
+    // Up without its part along forward; the world's y axis, then its z axis, when nothing is left of it.
+    const Vector3d fallbacks[3] = {up, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    Vector3d upright;
+    for (const Vector3d& candidate : fallbacks) {
+        upright = candidate - forward.Scaled(Dot(candidate, forward));
+        if (upright.Length() >= kDegenerate)
+            break;
+    }
+    upright = upright.Normalized();
+    const Vector3d right = Cross(upright, forward);
+    const Vector3d axes[3] = {right, upright, forward};
+    for (int column = 0; column < 3; ++column) {
+        m[0][column] = axes[column].x;
+        m[1][column] = axes[column].y;
+        m[2][column] = axes[column].z;
+        m[3][column] = -Dot(eye, axes[column]);
+    }
+    m[0][3] = m[1][3] = m[2][3] = 0.0f;
+    m[3][3] = 1.0f;
+}
+
 void Matrix::TransformPoint(const Vector3d& p, Vector3d& out) const
 {
     out.x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];

@@ -48,6 +48,12 @@ struct Matrix {
     // The same, as integer angles rounded to the nearest unit (ties to even).
     void GetAngles(int32_t& x, int32_t& y, int32_t& z) const;
 
+    // A left-handed view matrix for an eye looking at a target: forward is the unit vector from eye to target
+    // (components 1 when they coincide), up is made perpendicular to forward (falling back on (0, 1, 0), then
+    // (0, 0, 1), when it runs along forward) and right = up x forward. Columns 0 to 2 hold right, up and
+    // forward, so that a point becomes (distance along right, along up, along forward) from the eye.
+    void LookAt(const Vector3d& eye, const Vector3d& target, const Vector3d& up);
+
     // A basis whose z axis is up and whose x axis is the part of dir perpendicular to up. A direction
     // parallel to up gives (1, 1, 1) rows in place of the axes that cannot be formed.
     void SetFromBasis(const Vector3d& dir, const Vector3d& up);
