@@ -69,18 +69,21 @@ int32_t Frustum::ClipOutcode(const Vector3d& p) const
 {
     Vector3d clip;
     combined.TransformPoint(p, clip);
+    // x' and y' are bounded by w, the fourth column, as the planes of Set are.
+    const auto& M = combined.m;
+    const float w = p.x * M[0][3] + p.y * M[1][3] + p.z * M[2][3] + M[3][3];
     int32_t code = 0;
     if (clip.z > farValue)
         code = 32;
     else if (clip.z < nearValue)
         code = 16;
-    if (clip.y >= clip.z)
+    if (clip.y >= w)
         code |= 4;
-    if (clip.y <= -clip.z)
+    if (clip.y <= -w)
         code |= 8;
-    if (clip.x >= clip.z)
+    if (clip.x >= w)
         code |= 1;
-    if (clip.x <= -clip.z)
+    if (clip.x <= -w)
         code |= 2;
     return code;
 }

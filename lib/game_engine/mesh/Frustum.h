@@ -78,8 +78,9 @@ public:
                                uint32_t key2) const;
     int ClassifySphereClipVolumes(const Vector3d& centre, float radius, uint32_t key1, uint32_t key2) const;
 
-    // The outcode of a point in clip space: 32 beyond far, else 16 before near; 4 and 8 above and below, 1
-    // and 2 right and left.
+    // The outcode of a point in clip space (x', y', z' and w from the fourth column): 32 when z' is beyond
+    // far, else 16 when it is before near; 4 and 8 when y' is at or beyond w above and below, 1 and 2 the
+    // same for x' to the right and left.
     int32_t ClipOutcode(const Vector3d& p) const;
 
     float nearValue = 0.0f;
