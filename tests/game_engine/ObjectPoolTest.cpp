@@ -194,8 +194,8 @@ TEST_F(MyMemPoolTest, ReturnedCustomMaterialReleasesItsRecordsAndTheReportReadsT
     c->customColor = memory.New<CustomColor>();
     c->customHide = memory.New<CustomHide>();
     c->customHide->count = 9;
-    EXPECT_EQ(c->customColor->scale, 1024.0f);
-    EXPECT_EQ(c->customColor->index, -1);
+    EXPECT_EQ(c->customColor->yon, 1024.0f);
+    EXPECT_EQ(c->customColor->tFactor, 0xFFFFFFFFu);
 
     memory.Return(c);
     EXPECT_EQ(memory.GetKindStats(MyMemKind::CustomHide).liveBlocks, 1);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-// Placeholder until the renderer lands: only what the memory manager's pool and report use.
+class Material;
+
+// Only what the memory manager's pool and report and the renderer's binding use.
 
 struct CustomUV {
     static constexpr MyMemKind kMyMemKind = MyMemKind::CustomUV;
@@ -18,16 +20,23 @@ struct CustomHide {
     int32_t count = 0;
 };
 
+// The values an override's masks take from it: RS_YON the far distance, RS_DESTBLEND and RS_SOURCEBLEND the
+// blend factors, RS_TFACTOR the texture factor; the colour scales serve lighting modulation.
 struct CustomColor {
     static constexpr MyMemKind kMyMemKind = MyMemKind::CustomColor;
-    float scale = 1024.0f;
-    float components[12] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t value = 0;
-    int32_t index = -1;
+    float yon = 1024.0f;
+    float ambientScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // a, r, g, b
+    float diffuseScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // a, r, g, b
+    float specularScale[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // a, r, g, b
+    int32_t destBlend = 0;
+    int32_t srcBlend = 0;
+    Material* secondMaterial = nullptr;
+    uint32_t tFactor = 0xFFFFFFFF;
 };
 
-// Pooled. Default construction clears it; its clean-up releases the records it holds through the memory
-// manager.
+// A per-instance override put on top of a material: render-state bits forced on and off (with the override
+// bits RS_SWAP and RS_INTERIOR), material swaps and the value records. Pooled. Default construction clears
+// it; its clean-up releases the records it holds through the memory manager.
 class CustomMaterial {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Custommaterial;
@@ -37,7 +46,16 @@ public:
     CustomMaterial(const CustomMaterial&) = delete;
     CustomMaterial& operator=(const CustomMaterial&) = delete;
 
-    int32_t swapCount = 0;
+    static constexpr int kMaxSwaps = 16;
+
+    uint32_t options = 0;
+    uint32_t setMask = 0;
+    uint32_t clearMask = 0;
+    uint32_t spare = 0;
+    int32_t swapCount = 0; // entries of the swap lists in use
+    Material* swapFrom[kMaxSwaps] = {};
+    Material* swapTo[kMaxSwaps] = {};
+    const char* swapTag[kMaxSwaps] = {};
     CustomColor* customColor = nullptr;
     CustomUV* customUV = nullptr;
     CustomHide* customHide = nullptr;

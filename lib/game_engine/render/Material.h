@@ -1,13 +1,29 @@
-// A material of the renderer, as the game and the memory manager see it.
+// A material of the renderer, as the game, the memory manager and the renderer's binding see it.
 #pragma once
 
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/MyMemKind.h"
 
-// Placeholder until the renderer lands: the pool's default record and the name the material report prints.
+#include <cstdint>
+
+namespace platform {
+class Device;
+}
+class CustomMaterial;
+class Light;
+struct RenderState;
+
+// Only what the memory pool, the material report and the renderer's binding use: the name, the flags that
+// steer the light choice, the hardware variant, the material's own light and its render-state block.
 class Material {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Material;
+
+    // Flag bits the renderer reads.
+    enum Flags : uint32_t {
+        kGlobalLight = 0x20000,   // lit by the global light set, not the interior one
+        kExplicitLight = 0x40000, // has a light of its own
+    };
 
     Material() : handle{this, EHT_MATERIAL} {}
     Material(const Material&) = delete;
@@ -15,6 +31,16 @@ public:
 
     EngineHandle* GetHandle() { return &handle; }
 
+    // Prepares the device for drawing with this material and returns its render-state block (null for none).
+    // Binding the textures and stages belongs to the material binding; here the block is handed back.
+    RenderState* Apply(platform::Device* device, CustomMaterial* override);
+    // The material's own light, or null.
+    Light* GetExplicitLight() const { return explicitLight; }
+
     EngineHandle handle;
     const char* name = "null";
+    uint32_t flags = 0;
+    RenderState* renderState = nullptr;
+    Material* variant = nullptr; // stands in for this material when it is drawn; null for none
+    Light* explicitLight = nullptr;
 };

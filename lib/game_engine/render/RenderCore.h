@@ -1,0 +1,333 @@
+// The engine's single renderer: device, transforms, viewport, view frustum, render-state stack, lights, and
+// the scene and frame bracketing.
+#pragma once
+
+#include "game_engine/core/Matrix.h"
+#include "game_engine/core/MyMemKind.h"
+#include "game_engine/core/Vector3d.h"
+#include "game_engine/mesh/Frustum.h"
+#include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/RenderState.h"
+#include "game_engine/render/VisibilityInterface.h"
+#include "platform/gfx/GfxTypes.h"
+#include "utils/InternedName.h"
+
+#include <cstdint>
+
+namespace platform {
+class Device;
+}
+class IndexBuffer;
+class IndexBufferMap;
+class Light;
+class Material;
+class RenderApp;
+class VertexBuffer;
+class VertexBufferMap;
+
+// Counters kept with the renderer. Caches elsewhere compare the view-change and frame counters instead of
+// being cleared.
+struct RenderCounters {
+    // Advanced when the field of view changes or the camera moves more than 1.0 from where it was counted.
+    static int32_t viewChanges;
+    // Advanced by every end of frame.
+    static int32_t frame;
+    // Primitives submitted this frame, and the count of the frame before (read by the performance monitor).
+    static int32_t primitives;
+    static int32_t previousPrimitives;
+    // Shared vertex buffers uploaded this frame.
+    static int32_t uploads;
+};
+
+// A point projected to the screen: pixels with y downward, depth z / w, clip w, and a flag word of -1.
+struct ProjectedPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+    int32_t flags = 0;
+};
+
+// Every matrix sent to the device has the camera origin subtracted from its translation, so that a large
+// world keeps single-precision accuracy near the viewer; the device's x axis is mirrored by the projection.
+// The matrices kept here, the frustum and every visibility test stay in world coordinates.
+//
+// Device state is filtered twice: a block is compared bit by bit with the block in force, and values with the
+// last value sent, so a draw whose state equals the previous one sends nothing. Without a device every
+// operation still keeps its own fields and skips the device calls.
+class RenderCore : public VisibilityInterface {
+public:
+    static constexpr MyMemKind kMyMemKind = MyMemKind::Rendercore;
+
+    // renderFlags bits read by the renderer and its neighbours.
+    enum RenderFlags : uint32_t {
+        kWireframeOverride = 0x1,
+        kForcedLod = 0x2000,
+        kExecutingScript = 0x10000,
+        kDepthTestedWires = 0x40000,
+        kDepthTestOn = 0x10000000,
+        kDepthWriteOn = 0x20000000,
+    };
+    // passFlags bits.
+    enum PassFlags : uint32_t {
+        kSortedPass = 0x20,
+        kImmediateEffects = 0x80,
+        kMaterialOverride = 0x100,
+        kNoDxt5 = 0x200,
+        kNoDxt1 = 0x400,
+    };
+
+    static constexpr int kStackDepth = 32;
+    static constexpr int kOverrideCount = 128;
+    static constexpr int kDynamicVertexBuffers = 2;
+    static constexpr int kDynamicIndexBuffers = 64;
+    static constexpr int kDynamicVertices = 8000;
+    static constexpr int kDynamicIndices = 48000;
+    static constexpr uint32_t kDefaultClearColor = 0xFF6574D5;
+
+    // Registers itself as the renderer.
+    RenderCore();
+    ~RenderCore() override;
+    RenderCore(const RenderCore&) = delete;
+    RenderCore& operator=(const RenderCore&) = delete;
+
+    // The renderer, or null.
+    static RenderCore* Get();
+
+    // Device and frame.
+    void SetDevice(platform::Device* device);
+    // The same, then reopens the scene on the new device when one was open.
+    void SetDeviceAndResume(platform::Device* device);
+    platform::Device* GetDevice() const { return m_device; }
+    // Before the device is reset: ends an open scene on the device and releases the device buffers.
+    void ReleaseDeviceResources();
+    // After the device was reset: forgets what was cached of the device and sends the current block whole.
+    void RestoreDeviceResources();
+    bool BeginScene();
+    bool EndScene();
+    // After the owner has presented: counters, performance monitor, sweeps, then the application's frame.
+    bool EndFrame();
+    void SetRenderApp(RenderApp* application) { m_application = application; }
+    bool OnStartup(int argument);
+    bool InScene() const { return m_inScene; }
+    bool IsDeviceAbsent() const { return m_deviceAbsent; }
+
+    void ClearTarget(uint32_t colour);
+    void ClearTextureStage(uint32_t stage);
+    void ClearDepth();
+    void ClearToFog();
+    void SetClearColor(uint32_t colour) { m_clearColor = colour; }
+    uint32_t GetClearColor() const { return m_clearColor; }
+    uint32_t GetAvailableTextureMemory();
+    void SetGammaRamp(float gamma, float offset, float red, float green, float blue);
+    void SetMipmapBiasSharp();
+    void ResetMipmapBias();
+    void OnKey(int character);
+    void SetRenderFlags(uint32_t bits) { renderFlags |= bits; }
+    void ClearRenderFlags(uint32_t bits);
+
+    // The engine clock: frame time in seconds; engine time is their sum, also in rounded milliseconds.
+    void SetFrameTime(float seconds);
+    float GetFrameTime() const { return m_frameTime; }
+    float GetEngineTime() const { return m_engineTime; }
+    int32_t GetEngineTimeMs() const { return m_engineTimeMs; }
+
+    // Transforms.
+    void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                   float upY, float upZ);
+    void SetProjection(float fieldOfView, float xScale, float nearValue, float farValue);
+    void GetProjection(float& fieldOfView, float& xScale, float& nearValue, float& farValue) const;
+    void SetYon(float farValue);
+    void SetProjectionMatrix(const Matrix& matrix);
+    // The perspective of SetProjection into out, before x is mirrored; out is left alone when degenerate.
+    static void BuildPerspective(Matrix& out, float fieldOfView, float xScale, float nearValue,
+                                 float farValue);
+    // Null stands for the identity. The same pointer twice sends once, even if the matrix changed between.
+    void SetWorldTransform(const Matrix* matrix);
+    const Matrix* GetWorldTransform() const { return m_world; }
+    // A copy of a world matrix with the camera origin taken from its translation.
+    void CameraMatrix(const Matrix& matrix, Matrix& out) const;
+    // world x view x projection in world coordinates, recomputed only after a change.
+    const Matrix* GetWorldViewProjection();
+    // Inclusive corners, clamped to the screen.
+    void SetViewport(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void GetViewport(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    void GetGuardRectangle(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    // The clip rectangle of two-dimensional drawing: top, bottom, left, right.
+    void GetScreenClipRect(float& top, float& bottom, float& left, float& right) const;
+    void SetScreenWidth(float width);
+    void SetScreenHeight(float height);
+    float GetScreenWidth() const { return m_screenWidth; }
+    float GetScreenHeight() const { return m_screenHeight; }
+
+    const Vector3d& GetCameraOrigin() const { return m_eye; }
+    const Vector3d& GetCameraTarget() const { return m_target; }
+    const Vector3d& GetCameraUp() const { return m_up; }
+    const Matrix& GetView() const { return m_view; }
+    const Matrix& GetProjectionMatrix() const { return m_projection; }
+    const Matrix& GetViewProjection() const { return m_viewProjection; }
+    Frustum& GetFrustum() { return m_frustum; }
+
+    // Screen and visibility.
+    bool IsPointOnScreen(const Vector3d& point) const;
+    // Returns 1 / w; visible when in front of the camera and within the guard rectangle.
+    float ProjectToScreen(const Vector3d& point, ProjectedPoint& out, bool& visible) const;
+    // box: minimum x, y, z then maximum x, y, z.
+    int FrustumTestBox(const float box[6]) const;
+    // The frustum test, which the portal clip regions refine for the two portal codes.
+    int VisibilityTestBox(const float box[6], uint32_t portalA, uint32_t portalB) const;
+    int ClassifyBox(const Vector3d& minimum, const Vector3d& maximum) override;
+    // Outside when the membership names portal spaces none of which is visible; crossing when the camera
+    // origin's squared distance is below the radius itself; otherwise the frustum's test of the box around
+    // it.
+    int ClassifySphere(const Vector3d& centre, float radius, const PortalMembership* membership,
+                       float radiusValue) override;
+    bool AddOccluder(const Vector3d& eye, const Vector3d& a, const Vector3d& b, const Vector3d& c,
+                     const Vector3d& d);
+    // Adds a clip volume to one of the frustum's regions and switches the clip regions on.
+    bool AddClipRegion(int region, const Vector3d points[5], uint32_t w1, uint32_t w2, uint32_t w3,
+                       uint32_t w4);
+    int GetClipRegionCount() const;
+    int GetPreviousOccluderCount() const { return m_previousOccluderCount; }
+    float FacingToCamera(const Vector3d& position, const Vector3d& direction) const;
+
+    // Lights.
+    void SetGlobalLight(InternedName name);
+    void SetGlobalLightRecord(Light* light) { m_globalLight = light; }
+    InternedName GetGlobalLightName() const { return m_globalLightName; }
+    Light* GetGlobalLight() const { return m_globalLight; }
+    bool GetGlobalLightFog(uint32_t& fogColor, float& yon, float& fogStart, float& fogEnd) const;
+    // Uploads a light to a device slot, its position camera-relative plus the offset; slot 0 is the sun.
+    void ApplyLightSet(uint32_t index, const Light* light, const Vector3d* offset);
+    void SetLocalLight(uint32_t index, const Light* light, const Matrix& matrix);
+    void DisableLight(uint32_t index);
+    // The light set of the section being drawn.
+    void SetDrawLight(Light* light) { m_drawLight = light; }
+    Light* GetDrawLight() const { return m_drawLight; }
+    const Vector3d& GetSunDirection() const { return m_sunDirection; }
+
+    // Render-state blocks.
+    void PushRenderState(uint32_t setMask, uint32_t clearMask, uint32_t tFactor, float yon, int32_t zBias,
+                         float fogStart, float fogEnd, uint32_t fogColor, int32_t alphaRef, int32_t srcBlend,
+                         int32_t destBlend);
+    // 0 when nothing was popped or the stack became empty; otherwise the new top is applied and 1 returned.
+    int PopRenderState();
+    // Applies a block with differences and makes it current.
+    void SetRenderState(const RenderState& block);
+    // Sends every state of the block and makes it current; nothing without a device.
+    void ApplyRenderState(const RenderState& block);
+    // The state and light for drawing with a material and an optional per-instance override.
+    void BindMaterial(Material* material, CustomMaterial* override);
+    const RenderState& GetCurrentState() const { return m_current; }
+    int GetStackDepth() const { return m_depth + m_overflow; }
+
+    CustomMaterial& GetOverride(int index) { return m_overrides[index]; }
+    void SetOverrideMaterial(Material* material) { m_overrideMaterial = material; }
+    Material* GetOverrideMaterial() const { return m_overrideMaterial; }
+    Material* GetDebugTextureMaterial() const { return m_debugTexture; }
+    // Size factors of screen sprites.
+    float GetSpriteScaleX() const { return m_spriteScaleX; }
+    float GetSpriteScaleY() const { return m_spriteScaleY; }
+
+    // The device buffer maps this renderer creates its dynamic buffers through; null while they are absent.
+    void SetBufferMaps(VertexBufferMap* vertexBuffers, IndexBufferMap* indexBuffers);
+    VertexBuffer* GetDynamicVertexBuffer(int index) const { return m_dynamicVertices[index]; }
+    IndexBuffer* GetDynamicIndexBuffer(int index) const { return m_dynamicIndices[index]; }
+    int32_t& DynamicVertexRing() { return m_dynamicVertexRing; }
+    int32_t& DynamicIndexRing() { return m_dynamicIndexRing; }
+
+    uint32_t renderFlags = 0;
+    uint32_t passFlags = 0;
+
+private:
+    void UpdateFrustum();
+    void ForgetMaterialCaches();
+    void InvalidateMaterialCaches();
+    void SendRenderState(platform::RenderStateId state, uint32_t value);
+    void SendFogDistances(const RenderState& block);
+    void SendDistanceFade(const RenderState& block);
+    void ApplyWireframeOverride();
+    void ReleaseDynamicBuffers();
+
+    platform::Device* m_device = nullptr;
+    const Matrix* m_world;
+    Matrix m_view;
+    Matrix m_projection;
+    Matrix m_frustumView;
+    Matrix m_viewProjection;
+    Matrix m_worldView;
+    Matrix m_worldViewProjection;
+    RenderApp* m_application = nullptr;
+
+    float m_near = 0.0f;
+    float m_fieldOfView = 0.0f;
+    float m_inverseFieldOfView = 0.0f;
+    float m_xScale = 0.0f;
+    float m_far = 1024.0f;
+    float m_countedFieldOfView = 1.0f;
+    Vector3d m_countedPosition;
+
+    // The block in force and the stack; pushes past the stack's depth are counted in m_overflow.
+    RenderState m_current;
+    RenderState m_stack[kStackDepth];
+    int m_depth = 0;
+    int m_overflow = 0;
+
+    // Values last sent to the device.
+    int32_t m_sentSrcBlend = 0;
+    int32_t m_sentDestBlend = 0;
+    int32_t m_sentAlphaRef = 0xFFFF;
+    uint32_t m_sentTFactor = 0xFFFFFFFF;
+    float m_sentFogStart = 0.0f;
+    float m_sentFogEnd = 0.1f;
+
+    // What the last material binding was made with.
+    Material* m_lastMaterial = nullptr;
+    CustomMaterial* m_lastOverride = nullptr;
+    const RenderState* m_lastBlock = nullptr;
+
+    float m_screenWidth = 0.0f;
+    float m_screenHeight = 0.0f;
+    float m_halfWidth = 0.0f;
+    float m_halfHeight = 0.0f;
+    int32_t m_guard[4] = {};
+    int32_t m_viewport[4] = {};
+    float m_clipTop = 0.0f;
+    float m_clipBottom = 0.0f;
+    float m_clipLeft = 0.0f;
+    float m_clipRight = 0.0f;
+
+    VertexBufferMap* m_vertexBuffers = nullptr;
+    IndexBufferMap* m_indexBuffers = nullptr;
+    VertexBuffer* m_dynamicVertices[kDynamicVertexBuffers] = {};
+    IndexBuffer* m_dynamicIndices[kDynamicIndexBuffers] = {};
+    int32_t m_dynamicVertexRing = 0;
+    int32_t m_dynamicIndexRing = 0;
+
+    CustomMaterial m_overrides[kOverrideCount];
+    Frustum m_frustum;
+    int m_previousOccluderCount = 0;
+
+    InternedName m_globalLightName;
+    Light* m_globalLight = nullptr;
+    Light* m_drawLight = nullptr;
+    Light* m_defaultDrawLight = nullptr;
+    const Light* m_lastLight = nullptr;
+    Vector3d m_sunDirection;
+
+    uint32_t m_clearColor = kDefaultClearColor;
+    Vector3d m_eye;
+    Vector3d m_target;
+    Vector3d m_up;
+    float m_frameTime = 0.0f;
+    float m_engineTime = 0.0f;
+    int32_t m_engineTimeMs = 0;
+    float m_spriteScaleX = 345.0f;
+    float m_spriteScaleY = 345.0f;
+
+    Material* m_overrideMaterial = nullptr;
+    Material* m_debugTexture = nullptr;
+    bool m_deviceAbsent = true;
+    bool m_inScene = false;
+    bool m_matricesChanged = true;
+};

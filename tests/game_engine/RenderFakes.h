@@ -1,0 +1,186 @@
+// Fakes of the renderer's neighbours (factories, draw queue, buffer maps, application) that journal every
+// call, installed for the life of one test.
+#pragma once
+
+#include "game_engine/core/RenderApp.h"
+#include "game_engine/effects/ShadowFactory.h"
+#include "game_engine/mesh/VertexBufferManager.h"
+#include "game_engine/render/IndexBufferMap.h"
+#include "game_engine/render/Light.h"
+#include "game_engine/render/LightFactory.h"
+#include "game_engine/render/Material.h"
+#include "game_engine/render/MaterialFactory.h"
+#include "game_engine/render/MeshRender.h"
+#include "game_engine/render/VertexBufferMap.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace renderfakes {
+
+using Journal = std::vector<std::string>;
+
+class FakeMaterialFactory : public MaterialFactory {
+public:
+    explicit FakeMaterialFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    ~FakeMaterialFactory() override { Install(m_previous); }
+
+    Material* GetMaterial(InternedName name) override
+    {
+        m_journal.push_back(std::string("GetMaterial ") + name.Text());
+        auto& slot = materials[name.Text()];
+        if (!slot)
+            slot = std::make_unique<Material>();
+        return slot.get();
+    }
+    void InvalidateDeviceCache() override { m_journal.push_back("InvalidateDeviceCache"); }
+    void ResetDeviceCache() override { m_journal.push_back("ResetDeviceCache"); }
+
+    std::map<std::string, std::unique_ptr<Material>> materials;
+
+private:
+    Journal& m_journal;
+    MaterialFactory* m_previous;
+};
+
+// Knows only the lights given to it, unless asked to create one.
+class FakeLightFactory : public LightFactory {
+public:
+    explicit FakeLightFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    ~FakeLightFactory() override { Install(m_previous); }
+
+    Light* GetLight(InternedName name, bool create) override
+    {
+        m_journal.push_back(std::string("GetLight ") + name.Text() + (create ? " create" : ""));
+        auto found = lights.find(name.Text());
+        if (found != lights.end())
+            return found->second.get();
+        if (!create)
+            return nullptr;
+        return (lights[name.Text()] = std::make_unique<Light>(name)).get();
+    }
+
+    std::map<std::string, std::unique_ptr<Light>> lights;
+
+private:
+    Journal& m_journal;
+    LightFactory* m_previous;
+};
+
+class FakeMeshRender : public MeshRender {
+public:
+    explicit FakeMeshRender(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    ~FakeMeshRender() override { Install(m_previous); }
+
+    void Flush() override { m_journal.push_back("Flush"); }
+    void FlushSorted() override { m_journal.push_back("FlushSorted"); }
+    void ResetMatrixRing() override { m_journal.push_back("ResetMatrixRing"); }
+    void ResetBatchCounter() override { m_journal.push_back("ResetBatchCounter"); }
+
+private:
+    Journal& m_journal;
+    MeshRender* m_previous;
+};
+
+class FakeVertexBufferManager : public VertexBufferManager {
+public:
+    explicit FakeVertexBufferManager(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    ~FakeVertexBufferManager() override { Install(m_previous); }
+
+    void Sweep() override { m_journal.push_back("Sweep"); }
+
+private:
+    Journal& m_journal;
+    VertexBufferManager* m_previous;
+};
+
+class FakeShadowFactory : public ShadowFactory {
+public:
+    explicit FakeShadowFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    ~FakeShadowFactory() override { Install(m_previous); }
+
+    void OnEndScene() override { m_journal.push_back("Shadows"); }
+
+private:
+    Journal& m_journal;
+    ShadowFactory* m_previous;
+};
+
+class FakeRenderApp : public RenderApp {
+public:
+    explicit FakeRenderApp(Journal& journal) : m_journal(journal) {}
+
+    bool OnStartup(int argument) override
+    {
+        m_journal.push_back("OnStartup " + std::to_string(argument));
+        return startupResult;
+    }
+    void OnShutdown() override { m_journal.push_back("OnShutdown"); }
+    bool OnFrame() override
+    {
+        m_journal.push_back("OnFrame");
+        return frameResult;
+    }
+
+    bool startupResult = true;
+    bool frameResult = true;
+
+private:
+    Journal& m_journal;
+};
+
+// Buffer records are plain tokens: the maps journal what was made and released.
+class FakeVertexBufferMap : public VertexBufferMap {
+public:
+    explicit FakeVertexBufferMap(Journal& journal) : m_journal(journal) {}
+
+    void CreateSharedBuffers(platform::Device*) override { m_journal.push_back("CreateSharedBuffers"); }
+    VertexBuffer* Create(int format, const void*, int count, int drawCount) override
+    {
+        m_journal.push_back("CreateVB " + std::to_string(format) + " " + std::to_string(count) + " " +
+                            std::to_string(drawCount));
+        ++live;
+        return reinterpret_cast<VertexBuffer*>(m_token + live % 256);
+    }
+    void Release(VertexBuffer*) override
+    {
+        m_journal.push_back("ReleaseVB");
+        --live;
+    }
+    void ReleaseAll() override { m_journal.push_back("ReleaseAllVB"); }
+
+    int live = 0;
+
+private:
+    Journal& m_journal;
+    char m_token[256] = {};
+};
+
+class FakeIndexBufferMap : public IndexBufferMap {
+public:
+    explicit FakeIndexBufferMap(Journal& journal) : m_journal(journal) {}
+
+    IndexBuffer* Create(const uint16_t*, int count, void*, bool managed) override
+    {
+        ++created;
+        lastCount = count;
+        lastManaged = managed;
+        ++live;
+        return reinterpret_cast<IndexBuffer*>(m_token + live % 256);
+    }
+    void Release(IndexBuffer*) override { --live; }
+    void ReleaseAll() override { m_journal.push_back("ReleaseAllIB"); }
+
+    int created = 0;
+    int live = 0;
+    int lastCount = 0;
+    bool lastManaged = true;
+
+private:
+    Journal& m_journal;
+    char m_token[256] = {};
+};
+
+} // namespace renderfakes
