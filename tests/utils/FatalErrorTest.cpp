@@ -1,9 +1,11 @@
 // Fatal errors: the exact text, its bound, the replaceable handler and the default exit.
 #include "utils/FatalError.h"
+#include "platform/sys/SdlMessageBox.h"
 #include "testkit/FatalErrorRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 TEST(FatalError, FormatsTheTextForTheHandler)
@@ -29,4 +31,28 @@ TEST(FatalErrorDeathTest, TheDefaultHandlerShowsTheMessageAndExitsWithCodeOne)
 {
     EXPECT_EXIT(FatalError("out of pool", "Pool.cpp", 42), ::testing::ExitedWithCode(1),
                 "Fatal Application Error.*FATAL ERROR: out of pool");
+}
+
+namespace {
+
+// Stands in for SDL's dialog on a display: says what it would show, and is acknowledged at once.
+int PrintDialog(const SDL_MessageBoxData* data, int* buttonId)
+{
+    std::fprintf(stderr, "dialog <%s> <%s>\n", data->title, data->message);
+    *buttonId = data->buttons[0].buttonid;
+    return 0;
+}
+
+} // namespace
+
+TEST(FatalErrorDeathTest, OnADisplayTheTextAlsoShowsInADialogBeforeTheExit)
+{
+    EXPECT_EXIT(
+        {
+            platform::SetSdlMessageBoxHooks({PrintDialog, [] { return true; }});
+            FatalError("out of pool", "Pool.cpp", 42);
+        },
+        ::testing::ExitedWithCode(1),
+        "\\[Fatal Application Error\\] FATAL ERROR: out of pool.*"
+        "dialog <Fatal Application Error> <FATAL ERROR: out of pool\r\nFILE: Pool.cpp Line 42\r\n>");
 }

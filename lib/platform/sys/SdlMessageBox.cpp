@@ -1,0 +1,99 @@
+// SDL dialogs for the message boxes.
+#include "platform/sys/SdlMessageBox.h"
+
+#include <cstring>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+SdlMessageBoxHooks g_hooks;
+
+enum ButtonId { kButtonOk = 0, kButtonYes = 1, kButtonNo = 2 };
+
+bool SdlDisplayCheck()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+Uint32 IconFlag(MessageBoxIcon icon)
+{
+    switch (icon) {
+    case MessageBoxIcon::Information:
+        return SDL_MESSAGEBOX_INFORMATION;
+    case MessageBoxIcon::Warning:
+        return SDL_MESSAGEBOX_WARNING;
+    case MessageBoxIcon::Error:
+        break;
+    }
+    return SDL_MESSAGEBOX_ERROR;
+}
+
+// A grabbed or relative mouse would keep the pointer from the dialog's buttons.
+void ReleaseMouse()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (SDL_Window* grabbed = SDL_GetGrabbedWindow())
+        SDL_SetWindowGrab(grabbed, SDL_FALSE);
+}
+
+} // namespace
+
+bool SdlMessageBoxDisplayAvailable()
+{
+    return g_hooks.displayAvailable ? g_hooks.displayAvailable() : SdlDisplayCheck();
+}
+
+MessageBoxAnswer ShowSdlMessageBox(const MessageBoxRequest& request)
+{
+    if (!SdlMessageBoxDisplayAvailable())
+        return MessageBoxAnswer::NotShown;
+    const std::string title(request.title);
+    const std::string text(request.text);
+
+    const Uint32 onYes = request.defaultYes ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+    const Uint32 onNo = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT |
+                        (request.defaultYes ? 0 : SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+    const SDL_MessageBoxButtonData yesNo[] = {{onYes, kButtonYes, "Yes"}, {onNo, kButtonNo, "No"}};
+    const SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kButtonOk, "OK"}};
+
+    SDL_MessageBoxData data{};
+    data.flags = IconFlag(request.icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = nullptr;
+    data.title = title.c_str();
+    data.message = text.c_str();
+    data.numbuttons = request.yesNo ? 2 : 1;
+    data.buttons = request.yesNo ? yesNo : ok;
+
+    ReleaseMouse();
+    int button = -1;
+    const int result = g_hooks.show ? g_hooks.show(&data, &button) : SDL_ShowMessageBox(&data, &button);
+    if (result != 0)
+        return MessageBoxAnswer::NotShown;
+    switch (button) {
+    case kButtonOk:
+        return MessageBoxAnswer::Ok;
+    case kButtonYes:
+        return MessageBoxAnswer::Yes;
+    case kButtonNo:
+        return MessageBoxAnswer::No;
+    default:
+        return MessageBoxAnswer::Closed;
+    }
+}
+
+SdlMessageBoxHooks SetSdlMessageBoxHooks(const SdlMessageBoxHooks& hooks)
+{
+    const SdlMessageBoxHooks previous = g_hooks;
+    g_hooks = hooks;
+    return previous;
+}
+
+} // namespace platform
