@@ -142,7 +142,7 @@ void RenderCore::SetDevice(platform::Device* device)
             }
         }
     }
-    m_deviceAbsent = false;
+    m_deviceAbsent = m_device == nullptr;
 }
 
 void RenderCore::SetDeviceAndResume(platform::Device* device)
