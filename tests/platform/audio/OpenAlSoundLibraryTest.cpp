@@ -3,6 +3,7 @@
 #include "platform/audio/OpenAlSoundLibrary.h"
 
 #include "platform/sys/Clock.h"
+#include "testkit/OpenAlWaveOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,6 @@
 #include <vector>
 
 namespace {
-
-// OpenAL Soft reads its settings once per process, at its first call: every test here writes to the same
-// file, chosen before that call.
-const std::string& OutputPath()
-{
-    static const std::string dir = "/tmp/vl_openal_" + std::to_string(::getpid());
-    static const std::string path = [] {
-        std::filesystem::create_directories(dir);
-        std::atexit([] { std::filesystem::remove_all(dir); });
-        std::ofstream conf(dir + "/alsoft.conf");
-        conf << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
-             << "[wave]\nfile = " << dir << "/out.wav\n";
-        ::setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
-        ::setenv("ALSOFT_DRIVERS", "wave", 1);
-        return dir + "/out.wav";
-    }();
-    return path;
-}
 
 std::string ReadFile(const std::string& path)
 {
@@ -60,7 +43,7 @@ struct Output {
 
 Output ReadOutput()
 {
-    const std::string file = ReadFile(OutputPath());
+    const std::string file = ReadFile(testkit::OpenAlWaveOutputPath());
     Output out;
     if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0)
         return out;
@@ -152,7 +135,7 @@ class OpenAlOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OutputPath();
+        testkit::OpenAlWaveOutputPath();
         ASSERT_TRUE(library.QuickStartup(22050, 16, 2));
         ASSERT_TRUE(library.HasOutput());
     }

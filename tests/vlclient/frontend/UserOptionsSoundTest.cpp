@@ -1,9 +1,10 @@
-// The option store with its built-in values over the real sound service and OpenAL Soft's null output: the
+// The option store with its built-in values over the real sound service and OpenAL Soft's wave output: the
 // stored provider is not one this platform has, and positional sound plays all the same.
 #include "vlclient/frontend/UserOptions.h"
 
 #include "platform/sys/FileSystem.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/OpenAlWaveOutput.h"
 #include "testkit/TempDir.h"
 #include "utils/DatabaseManager.h"
 #include "vlclient/frontend/AudioOptionsAdapter.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -48,8 +48,7 @@ std::string ToneTrack()
 
 TEST(UserOptionsSound, BuiltInOptionsPlayPositionalSoundThroughTheProviderOnOffer)
 {
-    // Chosen before the process's first OpenAL call: a real mixer that writes nowhere.
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    testkit::OpenAlWaveOutputPath(); // before the process's first OpenAL call
     testkit::TempDir dir;
     const std::string start = platform::CurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));

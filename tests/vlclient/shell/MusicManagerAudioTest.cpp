@@ -7,6 +7,7 @@
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/OpenAlWaveOutput.h"
 #include "testkit/TempDir.h"
 #include "utils/DatabaseManager.h"
 #include "vlclient/game/ZoneTable.h"
@@ -163,24 +164,6 @@ TEST_F(MusicHandlesTest, AHandleSweptWhileDisabledIsInertAndResumeLoadsTheTrackA
     EXPECT_EQ(library.QuickCount(), 1u); // the intro stays swept
 }
 
-// OpenAL Soft reads its settings once per process, at its first call: every test here writes to one file,
-// chosen before that call.
-const std::string& WaveOutputPath()
-{
-    static const std::string dir = "/tmp/vl_music_openal_" + std::to_string(::getpid());
-    static const std::string path = [] {
-        std::filesystem::create_directories(dir);
-        std::atexit([] { std::filesystem::remove_all(dir); });
-        std::ofstream conf(dir + "/alsoft.conf");
-        conf << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
-             << "[wave]\nfile = " << dir << "/out.wav\n";
-        ::setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
-        ::setenv("ALSOFT_DRIVERS", "wave", 1);
-        return dir + "/out.wav";
-    }();
-    return path;
-}
-
 // A mono sine tone at 22,050 Hz, encoded by libsndfile's MPEG layer III writer.
 void WriteMp3(const std::string& path, double seconds, double frequency)
 {
@@ -201,7 +184,7 @@ void WriteMp3(const std::string& path, double seconds, double frequency)
 
 TEST(MusicOnOpenAlTest, CrossFadesBetweenMp3TracksIntoTheWaveOutput)
 {
-    const std::string output = WaveOutputPath();
+    const std::string output = testkit::OpenAlWaveOutputPath();
     testkit::CapturingLogSink log;
     {
         platform::OpenAlSoundLibrary library;

@@ -1,0 +1,27 @@
+// The wave-file output that OpenAL tests share.
+#include "testkit/OpenAlWaveOutput.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace testkit {
+
+const std::string& OpenAlWaveOutputPath()
+{
+    static const std::string dir = "/tmp/vl_openal_" + std::to_string(::getpid());
+    static const std::string path = [] {
+        std::filesystem::create_directories(dir);
+        std::atexit([] { std::filesystem::remove_all(dir); });
+        std::ofstream conf(dir + "/alsoft.conf");
+        conf << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
+             << "[wave]\nfile = " << dir << "/out.wav\n";
+        ::setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+        return dir + "/out.wav";
+    }();
+    return path;
+}
+
+} // namespace testkit
