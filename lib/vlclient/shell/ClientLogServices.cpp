@@ -1,9 +1,12 @@
 // The client's log devices, created in a fixed order over one reused option map.
 #include "vlclient/shell/ClientLogServices.h"
 
+#include "udp/NetworkLogDevice.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
 #include "vlclient/shell/ClientLogFolder.h"
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +39,9 @@ bool InitializeClientLogServices(LogDeviceManager& manager)
 {
     if (FileLogDevice::GetFolder().empty())
         FileLogDevice::SetFolder(ClientLogFolder());
+    // The network device lives above the log library, so its type is bound here, before any device is made.
+    manager.RegisterDeviceType(LOG_DEVICE_NETWORK, std::make_unique<NetworkLogDeviceFactory>());
+
     // The options of a level group stay in the map for the next file device, which ignores them.
     LogDeviceOptions options;
     CreateFileDevice(manager, options, "ErrorFileLog", "client_error.log");
