@@ -3,6 +3,8 @@
 
 #include "testkit/CapturingLogDevice.h"
 #include "testkit/TempDir.h"
+#include "udp/NetworkLogClient.h"
+#include "udp/NetworkLogDevice.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
 
@@ -121,5 +123,22 @@ TEST(ClientLogServices, TheDefaultDevicesLinesReachTheGeneralFilesOnDisk)
     EXPECT_THAT(dir.Read("client_info.log"), ::testing::ContainsRegex("no provider\n.*opened\n$"));
     EXPECT_EQ(dir.Read("client_error.log").find("opened"), std::string::npos);
     EXPECT_EQ(dir.Read("client_net.log"), "");
+    FileLogDevice::SetFolder("");
+}
+
+TEST(ClientLogServices, BindsTheNetworkDeviceType)
+{
+    testkit::TempDir dir;
+    FileLogDevice::SetFolder(dir.Path());
+    LogDeviceManager manager;
+    ASSERT_TRUE(InitializeClientLogServices(manager));
+    // Without a host the device makes no connection; it keeps what it is given.
+    ASSERT_TRUE(manager.CreateDevice("NetLog", LOG_DEVICE_NETWORK, LogDeviceOptions{}));
+    auto* device = dynamic_cast<NetworkLogDevice*>(manager.GetDevice("NetLog"));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetFileName(), "NetLog.log");
+    LogDevice::Log(device, LOG_INFO, "C", "S", "kept");
+    EXPECT_EQ(device->GetClient()->GetStatus(), NetworkLogClient::StatusNone);
+    EXPECT_EQ(device->GetClient()->QueuedCount(), 1);
     FileLogDevice::SetFolder("");
 }
