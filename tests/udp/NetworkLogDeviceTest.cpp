@@ -11,7 +11,6 @@
 
 using namespace logtest;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
@@ -78,17 +77,17 @@ TEST_F(NetworkLogDeviceTest, DeviceNamedNetLogWritesItsMessagesUnderNetLogLog)
 
 TEST_F(NetworkLogDeviceTest, MessagesLoggedWhileUnreachableGoOutInOrderAfterTheLogin)
 {
-    const uint16_t port = server->Port();
-    server.reset(); // nothing listens on the port now
-    CreateDevice(port);
+    // The server is not run at first, so no connect request is answered.
+    CreateDevice(server->Port());
     for (const char* text : {"one", "two", "three"})
         LogDevice::Log(device, LOG_INFO, "C", "S", "%s", text);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         manager->UpdateDevices();
+        tick.Advance(500);
+    }
     EXPECT_EQ(client->GetStatus(), NetworkLogClient::StatusConnecting);
     EXPECT_EQ(client->QueuedCount(), 3);
 
-    server = std::make_unique<LoopbackLogServer>(port);
     ASSERT_TRUE(Run([&] { return server->texts.size() == 3; }, 100));
     LogDevice::Log(device, LOG_INFO, "C", "S", "four");
     ASSERT_TRUE(Run([&] { return server->texts.size() == 4; }));
