@@ -55,12 +55,16 @@ bool Resource::SetParent(Resource* parent)
 
 void Resource::SetProperty(InternedName property, std::vector<InternedName> values)
 {
-    m_properties[property] = std::move(values);
+    const auto [place, added] = m_properties.try_emplace(property);
+    place->second = std::move(values);
+    if (added)
+        m_propertyOrder.push_back(property);
 }
 
 void Resource::Clear()
 {
     m_properties.clear();
+    m_propertyOrder.clear();
     m_parent = nullptr;
 }
 

@@ -24,7 +24,8 @@ public:
     // changes.
     bool SetParent(Resource* parent);
 
-    // Replaces the value list of the property, creating the property when absent.
+    // Replaces the value list of the property, creating the property when absent (it then goes to the end
+    // of the property order).
     void SetProperty(InternedName property, std::vector<InternedName> values);
     // Removes every property and the parent.
     void Clear();
@@ -81,6 +82,9 @@ public:
     {
         return m_properties;
     }
+    // The names of this resource's properties in the order they were first set, so that whoever replays
+    // them does so the same way on every run.
+    const std::vector<InternedName>& PropertyOrder() const { return m_propertyOrder; }
 
 private:
     // The value list of the nearest resource up the chain whose list of the property is accepted.
@@ -89,6 +93,7 @@ private:
 
     InternedName m_name;
     std::unordered_map<InternedName, std::vector<InternedName>> m_properties;
+    std::vector<InternedName> m_propertyOrder;
     Resource* m_parent = nullptr;
 };
 

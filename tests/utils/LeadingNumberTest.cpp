@@ -33,3 +33,42 @@ TEST(LeadingNumber, FloatingValuesUseAPointAndRefuseWords)
     for (const auto& [text, expected] : cases)
         EXPECT_DOUBLE_EQ(ParseLeadingDouble(text), expected) << text;
 }
+
+TEST(LeadingNumber, ReadFormsReportWhatTheyTookAndLeaveTheValueWithoutANumber)
+{
+    struct Case {
+        const char* text;
+        size_t taken; // 0: no number, the value stays 99
+        double value;
+    };
+    const Case integers[] = {
+        {"12abc", 2, 12}, {"  -7 8", 4, -7},
+        {"+0", 2, 0},     {"", 0, 99},
+        {"-", 0, 99},     {"x1", 0, 99},
+        {"1,2", 1, 1},    {"1.9", 1, 1},
+        {"- 5", 0, 99},   {"99999999999999999999", 20, 9.223372036854775807e18},
+    };
+    for (const Case& c : integers) {
+        int64_t value = 99;
+        EXPECT_EQ(ReadLeadingInteger(c.text, value), c.taken) << c.text;
+        EXPECT_EQ(static_cast<double>(value), c.value) << c.text;
+    }
+    const Case reals[] = {
+        {"5 6", 1, 5},  {" -0.25x", 6, -0.25}, {".5", 2, 0.5}, {"1e2z", 3, 100}, {"1e", 1, 1}, {"inf", 0, 99},
+        {"nan", 0, 99}, {"-inf", 0, 99},       {".", 0, 99},   {"1e999", 0, 99}, {"", 0, 99},
+    };
+    for (const Case& c : reals) {
+        double wide = 99;
+        float narrow = 99;
+        EXPECT_EQ(ReadLeadingDouble(c.text, wide), c.taken) << c.text;
+        EXPECT_EQ(wide, c.value) << c.text;
+        EXPECT_EQ(ReadLeadingFloat(c.text, narrow), c.taken) << c.text;
+        EXPECT_EQ(narrow, static_cast<float>(c.value)) << c.text;
+    }
+    // Beyond the float range but within the double range.
+    float narrow = 99;
+    double wide = 0;
+    EXPECT_EQ(ReadLeadingFloat("1e300", narrow), 0u);
+    EXPECT_EQ(narrow, 99.0f);
+    EXPECT_EQ(ReadLeadingDouble("1e300", wide), 5u);
+}

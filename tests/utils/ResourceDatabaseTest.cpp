@@ -460,3 +460,25 @@ TEST_F(ResourceDatabaseTest, FilesWithoutTheChunkAreRefused)
 }
 
 } // namespace
+
+TEST_F(ResourceDatabaseTest, PropertiesKeepTheOrderTheyWereFirstSetIn)
+{
+    ResourceDatabase& objects = Open();
+    std::string lines = "add_resource many\n";
+    std::vector<InternedName> expected;
+    for (int i = 40; i > 0; --i) {
+        lines += "add_property many key" + std::to_string(i) + " " + std::to_string(i) + "\n";
+        expected.push_back(N(("key" + std::to_string(i)).c_str()));
+    }
+    lines += "add_property many KEY7 replaced\n"; // a replaced value keeps its first place
+    Run(lines);
+    Resource* many = objects.Find(N("many"));
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->PropertyOrder(), expected);
+    InternedName value;
+    EXPECT_TRUE(many->GetProperty(N("key7"), value));
+    EXPECT_STREQ(value.Text(), "replaced");
+
+    Run("add_resource many\nadd_property many late 1\n");
+    EXPECT_EQ(many->PropertyOrder(), std::vector<InternedName>{N("late")});
+}
