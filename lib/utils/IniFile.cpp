@@ -1,8 +1,7 @@
-// INI settings files over the platform's settings-file reader and writer, with stream-formatted numbers.
+// INI settings files over the platform's kept settings-file copy, with stream-formatted numbers.
 #include "utils/IniFile.h"
 
 #include "platform/sys/LastError.h"
-#include "platform/sys/PrivateProfile.h"
 #include "utils/AsciiCase.h"
 
 #include <locale>
@@ -33,7 +32,7 @@ template <typename T> bool StreamParse(const std::string& text, T& value)
 
 bool IniFile::CheckArguments(std::initializer_list<const std::string*> texts) const
 {
-    bool valid = !m_path.empty();
+    bool valid = !GetPath().empty();
     for (const std::string* text : texts)
         valid = valid && !text->empty();
     if (!valid)
@@ -45,7 +44,7 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
 {
     if (!CheckArguments({&section, &key, &value}))
         return false;
-    return platform::WriteProfileValue(m_path, section, key, value);
+    return m_profile.WriteValue(section, key, value);
 }
 
 bool IniFile::WriteBool(const std::string& section, const std::string& key, bool value)
@@ -72,7 +71,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     if (!CheckArguments({&section, &key}))
         return defaultText;
     std::string value;
-    if (!platform::ReadProfileValue(m_path, section, key, value))
+    if (!m_profile.ReadValue(section, key, value))
         return defaultText;
     return value;
 }
@@ -105,22 +104,22 @@ std::vector<std::string> IniFile::GetSectionNames()
 {
     if (!CheckArguments({}))
         return {};
-    return platform::ReadProfileSectionNames(m_path);
+    return m_profile.ReadSectionNames();
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::GetSection(const std::string& section)
 {
     if (!CheckArguments({&section}))
         return {};
-    return platform::ReadProfileSection(m_path, section);
+    return m_profile.ReadSection(section);
 }
 
 bool IniFile::DeleteSection(const std::string& section)
 {
-    return CheckArguments({&section}) && platform::DeleteProfileSection(m_path, section);
+    return CheckArguments({&section}) && m_profile.DeleteSection(section);
 }
 
 bool IniFile::DeleteKey(const std::string& section, const std::string& key)
 {
-    return CheckArguments({&section, &key}) && platform::DeleteProfileKey(m_path, section, key);
+    return CheckArguments({&section, &key}) && m_profile.DeleteKey(section, key);
 }

@@ -1,19 +1,37 @@
-// Typed reading and writing of one INI settings file, straight from and to the file on disk.
+// Typed reading and writing of one INI settings file, kept parsed while the file on disk stays the same.
 #pragma once
+
+#include "platform/sys/PrivateProfileCache.h"
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Every operation works on the file as it is on disk (no cache). An empty file name, section or key makes
-// an operation fail with the last error kErrorInvalidData: writes return false, reads the default.
-// Sections and keys are found whatever their letter case.
+// Every operation sees the file as it is on disk: the file is read and parsed at the first operation and
+// again only once it has changed on disk, and writes replace it whole (see platform::PrivateProfileCache).
+// An empty file name, section or key makes an operation fail with the last error kErrorInvalidData: writes
+// return false, reads the default. Sections and keys are found whatever their letter case.
 class IniFile {
 public:
-    explicit IniFile(std::string path) : m_path(std::move(path)) {}
+    explicit IniFile(std::string path) : m_profile(std::move(path)) {}
 
-    const std::string& GetPath() const { return m_path; }
+    const std::string& GetPath() const { return m_profile.Path(); }
+    // How many times the file has been read and parsed.
+    uint64_t LoadCount() const { return m_profile.Loads(); }
+
+    // For its lifetime the file is checked on disk once, at the first operation: the reads of one load see
+    // one state of the file at the cost of one check.
+    class Pass {
+    public:
+        explicit Pass(IniFile& ini) : m_ini(ini) { m_ini.m_profile.BeginPass(); }
+        ~Pass() { m_ini.m_profile.EndPass(); }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        IniFile& m_ini;
+    };
 
     // Also fails for an empty value. Writing creates the file and the section when needed.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -43,5 +61,5 @@ private:
     // False (with kErrorInvalidData) when the file name or one of the texts is empty.
     bool CheckArguments(std::initializer_list<const std::string*> texts) const;
 
-    std::string m_path;
+    platform::PrivateProfileCache m_profile;
 };

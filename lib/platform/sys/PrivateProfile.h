@@ -10,7 +10,8 @@ namespace platform {
 // Sections and keys are found whatever the case of their ASCII letters; the first section of a name and
 // the first key of a name within it count. Names and values are read without surrounding blanks, and a
 // value loses one pair of matching surrounding quotes. Lines starting with ";" are comments. Every call
-// reads the file as it is on disk; a missing file reads as empty.
+// reads the file as it is on disk; a missing file reads as empty. PrivateProfileCache offers the same
+// operations on a file kept parsed between calls.
 
 // The key's value; false when the file, the section or the key is missing.
 bool ReadProfileValue(const std::string& path, const std::string& section, const std::string& key,

@@ -130,6 +130,7 @@ void ClientOptions::SetIniFiles(const std::string& machinePath, const std::strin
 
 void ClientOptions::Load()
 {
+    const IniFile::Pass pass(m_machineIni);
     LoadVideo();
     LoadWeather();
     LoadAudio();
@@ -219,6 +220,7 @@ void ClientOptions::LoadAnims()
 
 void ClientOptions::LoadLoginServers()
 {
+    const IniFile::Pass pass(m_clientIni);
     loginServers.clear();
     for (int index = 0;; ++index) {
         const std::string key = "login" + std::to_string(index);

@@ -4,12 +4,14 @@
 
 #include "RecordingOptionsServices.h"
 #include "platform/sys/FileSystem.h"
+#include "platform/sys/PrivateProfileCache.h"
 #include "testkit/TempDir.h"
 #include "utils/Timer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -154,6 +156,41 @@ TEST_F(ClientOptionsTest, SampleLimitsGoToTheAudioClamped)
     dir.Write("machine.ini", "[Audio]\nmax3dsamples=99\n");
     options.Load();
     EXPECT_THAT(services.calls, ElementsAre("Max3DSamples(32,32)"));
+}
+
+// Start-up reads about fifty keys; each file is read and parsed once for all of them, and a setter's own
+// write does not make the next load read the file again.
+TEST_F(ClientOptionsTest, LoadingReadsEachFileOnce)
+{
+    dir.Write("machine.ini", "[video]\nwidth=1600\nheight=900\ndecals=none\n[Weather]\ncloud_effects=false\n"
+                             "[Audio]\nmax2dsamples=8\n[anims]\nuse_vehicle_anims=true\n");
+    dir.Write("client.ini", "[network]\nlogin0=one.example:7000\nlogin1=two.example\n");
+    // As though written in an earlier session: the wall clock the files are compared with is an hour on.
+    struct LaterWallClock {
+        LaterWallClock()
+        {
+            platform::PrivateProfileCache::SetWallClock([] {
+                timespec now{};
+                clock_gettime(CLOCK_REALTIME, &now);
+                return (int64_t(now.tv_sec) + 3600) * 1'000'000'000 + now.tv_nsec;
+            });
+        }
+        ~LaterWallClock() { platform::PrivateProfileCache::SetWallClock(nullptr); }
+    } later;
+
+    options.Load();
+    options.LoadLoginServers();
+    EXPECT_EQ(options.width, 1600);
+    EXPECT_EQ(options.decalLevel, 0);
+    EXPECT_EQ(options.max2dSamples, 8);
+    EXPECT_EQ(options.loginServers.size(), 2u);
+    EXPECT_EQ(options.MachineIni().LoadCount(), 1u);
+    EXPECT_EQ(options.ClientIni().LoadCount(), 1u);
+
+    options.SetWidth(1280, true);
+    options.Load();
+    EXPECT_EQ(options.width, 1280);
+    EXPECT_EQ(options.MachineIni().LoadCount(), 1u);
 }
 
 TEST_F(ClientOptionsTest, SettersWithSaveWriteTheirKeyTexts)
