@@ -1,5 +1,7 @@
 // Fuzzes the client settings and the option store: the input is used as "machine.ini", as "client.ini"
 // and as the lines of an option script.
+#include "ScratchFolder.h"
+
 #include "utils/CommandParser.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
@@ -7,28 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string ScratchPath()
-{
-    char pattern[] = "/tmp/vorlane-fuzz-settings-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd >= 0)
-        close(fd);
-    return pattern;
-}
 
 struct Harness {
     CommandParser parser;
     ClientOptions client;
     std::unique_ptr<UserOptions> store;
-    std::string machine = ScratchPath();
-    std::string network = ScratchPath();
+    ScratchFolder folder;
+    std::string machine = folder.File("machine.ini");
+    std::string network = folder.File("client.ini");
 
     Harness()
     {

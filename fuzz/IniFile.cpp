@@ -1,32 +1,17 @@
 // Fuzzes the INI settings-file reader and writer: the input is the file's contents.
+#include "ScratchFolder.h"
+
 #include "utils/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/vorlane-fuzz-ini-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0)
-            close(fd);
-        return std::string(pattern);
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = ScratchPath();
+    static const ScratchFolder folder;
+    static const std::string path = folder.File("fuzz.ini");
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
