@@ -1,0 +1,89 @@
+// Replays fuzz inputs through a fuzz target's entry without libFuzzer: every file named on the command line,
+// and every file of every folder named there (in name order), is read and passed to the entry once.
+//
+// Each input is held as GuardedBytes, so that a read past its end stops the run even in a build without
+// AddressSanitizer. An empty input runs first, as libFuzzer's does.
+#include "GuardedBytes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+namespace {
+
+bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+bool Run(const std::vector<uint8_t>& bytes)
+{
+    GuardedBytes input;
+    const uint8_t* data = input.Hold(bytes.data(), bytes.size());
+    if (data == nullptr)
+        return false;
+    LLVMFuzzerTestOneInput(data, bytes.size());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <input file or folder>...\n", argv[0]);
+        return 2;
+    }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code error;
+        const std::filesystem::path path(argv[i]);
+        if (std::filesystem::is_directory(path, error)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::directory_iterator(path, error))
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            inputs.insert(inputs.end(), files.begin(), files.end());
+        } else {
+            inputs.push_back(path);
+        }
+    }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "%s: no inputs found\n", argv[0]);
+        return 1;
+    }
+
+    if (!Run({}))
+        return 1;
+    std::vector<uint8_t> bytes;
+    for (const std::filesystem::path& path : inputs) {
+        if (!ReadWhole(path, bytes)) {
+            std::fprintf(stderr, "%s: cannot read %s\n", argv[0], path.c_str());
+            return 1;
+        }
+        if (!Run(bytes)) {
+            std::fprintf(stderr, "%s: cannot map %zu bytes for %s\n", argv[0], bytes.size(), path.c_str());
+            return 1;
+        }
+    }
+    std::printf("%zu inputs replayed\n", inputs.size());
+    return 0;
+}

@@ -1,0 +1,485 @@
+// Writes the seed inputs of the fuzz targets that have none written by hand, each through the project's own
+// writer of its format where it has one: the keyword-database writer, the settings setters and option store,
+// the DDS builder, the pack builder and blocks, a live transport session. Run by hand when a format changes:
+//     fuzz_seed_writer tests/fixtures/fuzz
+// It replaces the files it writes and leaves every other seed alone.
+#include "TransportRecording.h"
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/DdsBuilder.h"
+#include "testkit/TempDir.h"
+#include "udp/PacketKind.h"
+#include "udp/WtlsSession.h"
+#include "utils/CommandParser.h"
+#include "utils/LittleEndian.h"
+#include "utils/LzoBlock.h"
+#include "utils/LzoPackBuilder.h"
+#include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/UserOptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+fs::path g_root;
+int g_failures = 0;
+
+void Save(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const fs::path folder = g_root / target;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file || bytes.empty()) {
+        std::fprintf(stderr, "could not write %s/%s\n", target.c_str(), name.c_str());
+        ++g_failures;
+    }
+}
+
+// The file, and a copy cut short, for readers to meet a file that ends too soon.
+void SaveWithCut(const std::string& target, const std::string& name, const Bytes& bytes, size_t keep)
+{
+    Save(target, name, bytes);
+    Save(target, "cut_" + name, Bytes(bytes.begin(), bytes.begin() + long(std::min(keep, bytes.size()))));
+}
+
+void SaveText(const std::string& target, const std::string& name, const std::string& text)
+{
+    Save(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ReadAllText(const std::string& path)
+{
+    const Bytes bytes = ReadAll(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void AppendUtf16(Bytes& out, const std::u16string& text)
+{
+    for (char16_t c : text) {
+        out.push_back(uint8_t(c));
+        out.push_back(uint8_t(c >> 8));
+    }
+}
+
+void AppendU32(Bytes& out, uint32_t value)
+{
+    uint8_t bytes[4];
+    PutU32LE(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void WriteAdbSeeds(const testkit::TempDir& scratch)
+{
+    testkit::AdbWriter adb;
+    adb.Section("base_object")
+        .Line("add_property base_object mass 10")
+        .Line("add_property base_object colour 255 128 0")
+        .Line("add_property base_object visible true");
+    adb.Section("vehicle")
+        .Line("set_resource_parent game_objects vehicle base_object")
+        .Line("add_property vehicle type ground")
+        .Line("add_property vehicle offset 1.5 -2 0.25")
+        .Line("add_property vehicle spread 2 5")
+        .Line("add_property vehicle value1 3.5")
+        .Line("add_property vehicle value2 4");
+    const std::string path = scratch.File("objects.adb");
+    if (adb.Write(path)) {
+        const Bytes bytes = ReadAll(path);
+        SaveWithCut("AdbReader", "objects.adb", bytes, bytes.size() * 2 / 3);
+    }
+}
+
+// One file holds both settings files' sections, as the target reads its input as either.
+void WriteClientSettingsSeeds(const testkit::TempDir& scratch)
+{
+    const std::string ini = scratch.File("settings.ini");
+    ClientOptions options;
+    options.SetIniFiles(ini, ini);
+    options.SetPerformance(4, true);
+    options.SetMeshDetail(1, true);
+    options.SetTextureQuality(0, true);
+    options.SetShadows(2, true);
+    options.SetDecals(0, true);
+    options.SetDetailWeb(true, true);
+    options.SetPrefetch(3, true);
+    options.SetVsync(true, true);
+    options.SetTripleBuffer(false, true);
+    options.SetWarpgateEffect(true, true);
+    options.SetDetailFlora(500, true);
+    options.SetEffectsQuality(2, true);
+    options.SetGammaBrightness(1.25f, true);
+    options.SetGammaContrast(0.5f, true);
+    options.SetFullResMaxBuffer(24, true);
+    options.SetMaxTextureMemoryPerFrame(48, true);
+    options.SetMaxYon(800, true);
+    options.SetFullResFlags(0x4 | 0x100 | 0x40000000, true);
+    options.SetTextureType(true, true);
+    options.SetWidth(1280, true);
+    options.SetHeight(1024, true);
+    options.SetColorDepth(16, true);
+    options.SetUseMemoryMappedFiles(true, true);
+    options.SetUseVehicleAnims(false, true);
+    options.SetCloudEffects(false, true);
+    options.SetParticleEffects(true, true);
+    options.SetWindowed(true, true);
+    options.ClientIni().WriteString("network", "login0", "login.example.net:7000");
+    options.ClientIni().WriteString("network", "login1", "backup.example.net");
+    options.MachineIni().WriteInt("Audio", "max2dsamples", 24);
+    options.MachineIni().WriteBool("Audio", "play_music", false);
+    Save("ClientSettings", "machine_and_client.ini", ReadAll(ini));
+
+    // An option file as the option store saves it, in the folder it saves to.
+    const std::string previous = platform::CurrentDirectory();
+    if (!platform::ChangeDirectory(scratch.Path()))
+        return;
+    {
+        CommandParser parser;
+        UserOptions store(options, UserOptionsServices{});
+        store.PullVideoSettings();
+        if (store.Save()) {
+            // The sound provider names a device of the machine it was saved on; the seed keeps the rest.
+            std::istringstream saved(ReadAllText(scratch.File(store.OptionFileName())));
+            std::string text;
+            for (std::string line; std::getline(saved, line);)
+                if (line.find("provider") == std::string::npos)
+                    text += line + "\n";
+            SaveText("ClientSettings", "options.opt", text);
+        }
+    }
+    platform::ChangeDirectory(previous);
+}
+
+void WriteDdsSeeds()
+{
+    using platform::Format;
+    const uint8_t dxt1[8] = {0x00, 0xF8, 0xE0, 0x07, 0x1B, 0xE4, 0x1B, 0xE4};
+    const uint8_t dxt5[16] = {0xFF, 0x00, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24,
+                              0x00, 0xF8, 0xE0, 0x07, 0x1B, 0xE4, 0x1B, 0xE4};
+    const uint8_t argb[4] = {0x40, 0x80, 0xC0, 0xFF};
+
+    Bytes mips = testkit::DdsHeader(Format::Dxt1, 8, 8, 4);
+    testkit::AppendMipChain(mips, Format::Dxt1, 8, 8, 4, dxt1);
+    SaveWithCut("DdsDecode", "dxt1_8x8_mips.dds", mips, mips.size() - 20);
+
+    Bytes alpha = testkit::DdsHeader(Format::Dxt5, 4, 4, 1);
+    testkit::AppendLevel(alpha, Format::Dxt5, 4, 4, dxt5);
+    Save("DdsDecode", "dxt5_4x4.dds", alpha);
+
+    Bytes plain = testkit::DdsHeader(Format::A8R8G8B8, 4, 2, 1);
+    testkit::AppendLevel(plain, Format::A8R8G8B8, 4, 2, argb);
+    Save("DdsDecode", "argb_4x2.dds", plain);
+
+    Bytes cube = testkit::DdsHeader(Format::Dxt1, 4, 4, 1, true);
+    for (int face = 0; face < 6; ++face)
+        testkit::AppendLevel(cube, Format::Dxt1, 4, 4, dxt1);
+    Save("DdsDecode", "cube_dxt1_4x4.dds", cube);
+}
+
+// Pack files as the builder writes them, behind the target's mode byte 0; and the same entries in the
+// target's plain layout (mode 1), whose checksums the target fills in.
+void WritePackSeeds(const testkit::TempDir& scratch)
+{
+    const std::string previous = platform::CurrentDirectory();
+    if (!platform::ChangeDirectory(scratch.Path()))
+        return;
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"Readme.txt", "A short text entry."},
+        {"ui/page.ui", "<Page name='P'><Text name='T'>repeated repeated repeated repeated</Text></Page>"},
+        {"data/zero.bin", std::string(64, '\0')},
+    };
+    for (uint32_t version : {0u, 1u, 2u}) {
+        const std::string name = "seed" + std::to_string(version);
+        LzoPackBuilder builder(name, version);
+        for (const auto& [entry, contents] : entries)
+            builder.AddMemoryFile(InternedName(entry.c_str()),
+                                  reinterpret_cast<const uint8_t*>(contents.data()),
+                                  uint32_t(contents.size()));
+        builder.Write();
+        Bytes seed{0};
+        const Bytes pack = ReadAll(scratch.File(name + ".pak"));
+        seed.insert(seed.end(), pack.begin(), pack.end());
+        if (version == 2)
+            SaveWithCut("PackReader", "v2.pak", seed, seed.size() - 30);
+        else
+            Save("PackReader", "v" + std::to_string(version) + ".pak", seed);
+    }
+    platform::ChangeDirectory(previous);
+
+    for (uint8_t version : {uint8_t(0), uint8_t(2)}) {
+        Bytes index;
+        Bytes area;
+        for (const auto& [entry, contents] : entries) {
+            uint32_t blockLength = 0;
+            std::unique_ptr<uint8_t[]> block = LzoBlock::Compress(
+                reinterpret_cast<const uint8_t*>(contents.data()), uint32_t(contents.size()), blockLength);
+            if (!block)
+                continue;
+            index.insert(index.end(), entry.begin(), entry.end());
+            index.push_back(0);
+            for (uint32_t word : {0u, uint32_t(area.size()), 0u, blockLength, uint32_t(contents.size()), 0u})
+                AppendU32(index, word);
+            area.insert(area.end(), block.get(), block.get() + blockLength);
+        }
+        Bytes seed{1, version};
+        AppendU32(seed, uint32_t(entries.size()));
+        AppendU32(seed, uint32_t(index.size()));
+        seed.insert(seed.end(), index.begin(), index.end());
+        seed.insert(seed.end(), area.begin(), area.end());
+        Save("PackReader", "plain_v" + std::to_string(version), seed);
+    }
+}
+
+void WriteTextSeeds()
+{
+    SaveText("CommandBatch", "batch.lst",
+             "cmd first second\n"
+             "set \"quoted value\" 3\n"
+             "; a comment line\n"
+             "cmd\ttabbed\targs\r\n"
+             "unknown_command x\n"
+             "batch input.lst\n");
+    SaveText("EngineKeywordList", "materials.lst",
+             "mat_begin \"Stone Wall\"\n"
+             "  a 1 2 3\n"
+             "  a \"quoted word\" 4.5 -6\n"
+             "  a escaped\\ space \\\"q\\\"\n"
+             "mat_end\n"
+             "unknown_keyword 1\n");
+    SaveText("KeyMapScript", "global_keymap.lst",
+             "km_addbinding \"W\" \"Forward\"\n"
+             "km_addbinding \"S\" \"Backward\"\n"
+             "km_addbinding \"Shift+W\" \"Walk/Run\"\n"
+             "km_addstickybinding \"Ctrl+Alt+F1\" \"Use Quickslot 1\"\n"
+             "km_addbinding \"Num Pad +\" \"Jump\"\n"
+             "km_addbinding \"Mouse Button 1\" \"Weapon Fire\"\n"
+             "km_removebinding \"S\"\n"
+             "setoption \"mousespeed\" \"5\"\n");
+    SaveText(
+        "UILoaderMarkup", "page.ui",
+        "<Namespace name='Front'>\n"
+        "  <TextStyle name='Font' Leading='12'><FontCharacter Code='65' Advance='7'/></TextStyle>\n"
+        "  <Page name='Login' Size='640,480' Visible='true'>\n"
+        "    <Text name='Title' Location='10,10' Size='200,20' Style='Font'>Welcome \\#FF8000back</Text>\n"
+        "    <Button name='Go' Location='10,40' Size='80,20' OnPress='Login'/>\n"
+        "    <Template name='Row'><Text name='$name$'>$text$</Text></Template>\n"
+        "    <include>fuzz.ui</include>\n"
+        "  </Page>\n"
+        "</Namespace>\n");
+}
+
+// UTF-16LE texts, one per seed, for every value parser.
+void WriteValueCodecSeeds()
+{
+    const std::pair<const char*, std::u16string> values[] = {
+        {"boolean", u"true"},    {"integer", u"-42"},          {"float", u"3.25"},
+        {"pair", u"1.5,-2"},     {"rect", u"1,2,30,40"},       {"points", u"0,0 10,5 20,-5"},
+        {"color", u"#FF8040C0"}, {"orientation", u"vertical"},
+    };
+    for (const auto& [name, text] : values) {
+        Bytes seed;
+        AppendUtf16(seed, text);
+        Save("UIValueCodec", name, seed);
+    }
+}
+
+// The target's four parameter bytes, then chat-like text in UTF-16LE.
+void WriteTextLayoutSeeds()
+{
+    const struct {
+        const char* name;
+        uint16_t wrap;
+        uint8_t alignment;
+        uint8_t switches;
+        std::u16string text;
+    } seeds[] = {
+        {"chat_colours", 220, 0, 0x10,
+         u"\\#FFC040[Squad]\\#FFFFFF Rally at the north tower, then push to the relay-station; bring "
+         u"\\#40FF40medics\\#FFFFFF.\nSecond line\twith a tab and a literal \\\\ backslash \\x."},
+        {"ellipsis_centred", 90, 1, 0x0A,
+         u"A long line that cannot fit in two lines of ninety pixels at all"},
+        {"private_glyphs", 0, 2, 0x40, u"Score \uE000 12 \uE001 3\n\n\\#00FF"},
+    };
+    for (const auto& seed : seeds) {
+        Bytes bytes{uint8_t(seed.wrap), uint8_t(seed.wrap >> 8), seed.alignment, seed.switches};
+        AppendUtf16(bytes, seed.text);
+        Save("UITextLayout", seed.name, bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Datagram seeds: the configuration byte, then records of a control byte, a 16-bit length and the bytes.
+
+void AppendRecord(Bytes& seed, uint8_t control, const Bytes& bytes)
+{
+    seed.push_back(control);
+    seed.push_back(uint8_t(bytes.size()));
+    seed.push_back(uint8_t(bytes.size() >> 8));
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+}
+
+// The clock step that moves the target's clock about as far as the recording's did (step squared times 4
+// milliseconds), in the control byte's upper six bits.
+uint8_t ClockBits(uint32_t elapsedMs)
+{
+    const int step = std::min(63, int(std::lround(std::sqrt(double(elapsedMs) / 4.0))));
+    return uint8_t(step << 2);
+}
+
+// What one side received after the handshake, as packets for the target to frame.
+Bytes DatagramSeed(uint8_t configuration, const std::vector<fuzzseeds::RecordedDatagram>& recording,
+                   bool toServer)
+{
+    Bytes seed{configuration};
+    bool handshakeSeen = false;
+    uint32_t last = 0;
+    for (const auto& datagram : recording) {
+        if (datagram.fromServer == toServer)
+            continue;
+        // The target makes the connect request and the confirm itself.
+        if (!handshakeSeen) {
+            handshakeSeen = true;
+            last = datagram.tick;
+            continue;
+        }
+        AppendRecord(seed, ClockBits(datagram.tick - last), datagram.bytes);
+        last = datagram.tick;
+    }
+    return seed;
+}
+
+struct HandshakeLengths {
+    size_t clientHello = 0;
+    size_t serverFlight = 0;
+    size_t clientFlight = 0;
+    size_t serverFinished = 0;
+};
+
+// The lengths of the four secure handshake records, from a handshake between two sessions.
+HandshakeLengths MeasureHandshake()
+{
+    HandshakeLengths lengths;
+    WtlsSession client(WtlsSession::RoleClient);
+    WtlsSession server(WtlsSession::RoleServer);
+    Bytes record(256);
+    int length = int(record.size());
+    if (client.StartClient(record.data(), length) != WtlsSession::ResultAccepted)
+        return lengths;
+    record.resize(size_t(length));
+    lengths.clientHello = record.size();
+    size_t* replies[] = {&lengths.serverFlight, &lengths.clientFlight, &lengths.serverFinished};
+    for (int stage = 0; stage < 3; ++stage) {
+        WtlsSession& receiver = stage % 2 == 0 ? server : client;
+        Bytes out(2048);
+        int produced = 0;
+        std::vector<uint8_t> reply;
+        receiver.DecodeRecord(record.data(), int(record.size()), out.data(), int(out.size()), produced, reply,
+                              0);
+        *replies[stage] = reply.size();
+        record = reply;
+    }
+    return lengths;
+}
+
+void WriteDatagramSeeds()
+{
+    const std::vector<fuzzseeds::RecordedDatagram> recording = fuzzseeds::RecordLoopbackSession();
+    if (recording.empty()) {
+        std::fprintf(stderr, "no transport session could be recorded\n");
+        ++g_failures;
+        return;
+    }
+    const char* roles[] = {"client", "server"};
+    const char* framings[] = {"plain", "secure"};
+    for (uint8_t configuration = 0; configuration < 4; ++configuration) {
+        const bool server = configuration & 1;
+        const std::string name = std::string(roles[server]) + "_" + framings[configuration >> 1];
+        Save("UdpManagerDatagram", name, DatagramSeed(configuration, recording, server));
+    }
+    // Handshake messages for mutations to work on: each seed's first record is as long as the message it
+    // reshapes and all zeros, which leaves it as it is; the "_cut" seeds deliver it cut short first.
+    const HandshakeLengths lengths = MeasureHandshake();
+    const struct {
+        const char* name;
+        uint8_t configuration;
+        size_t length;
+    } overlays[] = {
+        {"client_confirm", 0x04, kConfirmPacketBytes},
+        {"client_confirm_cut", 0x04, kConfirmPacketBytes - 7},
+        {"server_connect", 0x05, kConnectPacketBytes},
+        {"server_connect_cut", 0x05, kConnectPacketBytes - 5},
+        {"client_secure_flight1", 0x0E, lengths.serverFlight},
+        {"client_secure_flight1_cut", 0x0E, lengths.serverFlight / 2},
+        {"client_secure_flight2", 0x16, lengths.serverFinished},
+        {"server_secure_hello", 0x0F, lengths.clientHello},
+        {"server_secure_hello_cut", 0x0F, lengths.clientHello / 2},
+        {"server_secure_flight2", 0x17, lengths.clientFlight},
+        {"client_secure_refresh", 0x22, 0},
+    };
+    for (const auto& overlay : overlays) {
+        Bytes seed{overlay.configuration};
+        if (overlay.configuration & 4)
+            AppendRecord(seed, 0, Bytes(overlay.length, 0));
+        const Bytes traffic =
+            DatagramSeed(overlay.configuration, recording, (overlay.configuration & 1) != 0);
+        seed.insert(seed.end(), traffic.begin() + 1,
+                    traffic.begin() + std::min<long>(long(traffic.size()), 600));
+        Save("UdpManagerDatagram", overlay.name, seed);
+    }
+    // The actions, and datagrams framed without encoding and left bare.
+    Bytes actions{0x00};
+    AppendRecord(actions, 3, {1, 4, 'p', 'i', 'n', 'g'});
+    AppendRecord(actions, 3 | ClockBits(100), {5});
+    AppendRecord(actions, 3, {3});
+    AppendRecord(actions, 3 | ClockBits(2500), {4});
+    AppendRecord(actions, 1, {0, 5, 1, 2, 3});
+    AppendRecord(actions, 2, {0, 2, 0, 0, 0, 0});
+    AppendRecord(actions, 3, {0});
+    AppendRecord(actions, 3, {2, 20});
+    AppendRecord(actions, 3 | ClockBits(400), {0});
+    Save("UdpManagerDatagram", "actions", actions);
+    actions[0] = 0x03;
+    Save("UdpManagerDatagram", "actions_secure_server", actions);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <tests/fixtures/fuzz folder>\n", argv[0]);
+        return 2;
+    }
+    g_root = fs::absolute(argv[1]);
+    testkit::TempDir scratch;
+    WriteAdbSeeds(scratch);
+    WriteClientSettingsSeeds(scratch);
+    WriteDdsSeeds();
+    WritePackSeeds(scratch);
+    WriteTextSeeds();
+    WriteValueCodecSeeds();
+    WriteTextLayoutSeeds();
+    WriteDatagramSeeds();
+    return g_failures == 0 ? 0 : 1;
+}
