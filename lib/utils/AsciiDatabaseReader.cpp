@@ -113,7 +113,7 @@ bool AsciiDatabaseReader::Load(FileBuffer& file)
         const uint32_t firstRecord = GetU32LE(pairs + 8 * i + 4);
         if (nameOffset >= tableSize)
             return Refuse("section name outside the string table");
-        if (firstRecord >= recordCount)
+        if (firstRecord > recordCount)
             return Refuse("first record outside the record array");
         const Section section{InternedName(Text(nameOffset)), nameOffset, firstRecord};
         const auto [place, added] = m_sectionIndex.emplace(section.name, m_sections.size());
@@ -138,7 +138,8 @@ bool AsciiDatabaseReader::RecordsAreSound() const
     for (const Section& section : m_sections) {
         path.clear();
         size_t at = section.firstRecord;
-        uint8_t result = kBroken;
+        // Reaching the end of the records exactly ends the section.
+        uint8_t result = kSound;
         while (at < count) {
             if (verdict[at] != kUnknown) {
                 result = verdict[at];
@@ -150,14 +151,18 @@ bool AsciiDatabaseReader::RecordsAreSound() const
                 result = kSound;
                 break;
             }
-            if (tokens > count - at - 1)
+            if (tokens > count - at - 1) {
+                result = kBroken;
                 break;
+            }
             if (tokens < kMaxTokens) {
                 bool inside = true;
                 for (uint32_t k = 1; k <= tokens && inside; ++k)
                     inside = m_records[at + k] < m_strings.size();
-                if (!inside)
+                if (!inside) {
+                    result = kBroken;
                     break;
+                }
             }
             at += size_t(tokens) + 1;
         }
@@ -171,28 +176,12 @@ bool AsciiDatabaseReader::RecordsAreSound() const
 
 bool AsciiDatabaseReader::ExecuteSection(InternedName name)
 {
-    const auto found = m_sectionIndex.find(name);
-    if (found == m_sectionIndex.end())
-        return false;
     CommandParser* parser = CommandParser::Global();
-    if (parser == nullptr)
+    if (parser == nullptr || !HasSection(name))
         return false;
-    // Copied: the commands run below may load other sections of this reader.
-    const Section section = m_sections[found->second];
-
-    const char* head[2] = {m_header.Text(), Text(section.nameOffset)};
-    parser->ExecuteArgs(m_header, 2, head);
-
-    const char* arguments[kMaxTokens];
-    for (size_t at = section.firstRecord; m_records[at] != 0; at += size_t(m_records[at]) + 1) {
-        const uint32_t tokens = m_records[at];
-        if (tokens >= kMaxTokens)
-            continue;
-        for (uint32_t k = 0; k < tokens; ++k)
-            arguments[k] = Text(m_records[at + 1 + k]);
-        parser->ExecuteArgs(InternedName(arguments[0]), static_cast<int>(tokens), arguments);
-    }
-    return true;
+    return VisitSection(name, [parser](int count, const char* const* texts) {
+        parser->ExecuteArgs(InternedName(texts[0]), count, texts);
+    });
 }
 
 int AsciiDatabaseReader::ExecuteAll()

@@ -16,7 +16,8 @@ class FileBuffer;
 // NUL-terminated text, the command that heads every section); a 32-bit little-endian string-table size and
 // the table of NUL-terminated texts; a 32-bit section count and, per section, the offset of its name in the
 // table and the index of its first record; a 32-bit record count and the 32-bit records. From a section's
-// first record on, each record is a token count (0 ends the section) followed by that many table offsets.
+// first record on, each record is a token count (0 ends the section) followed by that many table offsets;
+// the last section may also end with the records themselves, and a section may start there (no records).
 class AsciiDatabaseReader {
 public:
     // Records of this many tokens or more are skipped.
@@ -42,8 +43,15 @@ public:
     // Runs every section in file order; returns the number of sections.
     int ExecuteAll();
 
+    // Passes the section to visit(count, texts), texts[count] being null: first its head (the header token
+    // and the section name, in the file's spelling), then each record of fewer than kMaxTokens tokens in
+    // order. False when there is no such section. The texts live as long as the reader's contents.
+    template <class Visit> bool VisitSection(InternedName section, Visit&& visit) const;
+
     bool HasSection(InternedName section) const { return m_sectionIndex.count(section) != 0; }
     size_t SectionCount() const { return m_sections.size(); }
+    // The names of the sections in file order, index below SectionCount.
+    InternedName SectionName(size_t index) const { return m_sections[index].name; }
     InternedName Name() const { return m_name; }
     InternedName HeaderToken() const { return m_header; }
 
@@ -68,3 +76,26 @@ private:
     std::vector<Section> m_sections; // file order; a repeated name keeps its first place and its last data
     std::unordered_map<InternedName, size_t> m_sectionIndex;
 };
+
+template <class Visit> bool AsciiDatabaseReader::VisitSection(InternedName name, Visit&& visit) const
+{
+    const auto found = m_sectionIndex.find(name);
+    if (found == m_sectionIndex.end())
+        return false;
+    // Copied: the visit may run other sections of this reader.
+    const Section section = m_sections[found->second];
+    const char* texts[kMaxTokens + 1] = {m_header.Text(), Text(section.nameOffset), nullptr};
+    visit(2, texts);
+    // Load checked that every record of the chain lies inside the records and the string table.
+    const size_t count = m_records.size();
+    for (size_t at = section.firstRecord; at < count && m_records[at] != 0; at += size_t(m_records[at]) + 1) {
+        const uint32_t tokens = m_records[at];
+        if (tokens >= kMaxTokens)
+            continue;
+        for (uint32_t k = 0; k < tokens; ++k)
+            texts[k] = Text(m_records[at + 1 + k]);
+        texts[tokens] = nullptr;
+        visit(static_cast<int>(tokens), texts);
+    }
+    return true;
+}

@@ -404,9 +404,10 @@ TEST_F(ResourceDatabaseTest, DamagedFilesAreRefusedWhole)
          [](auto& body, auto& at, uint32_t size, uint32_t) {
              testkit::AdbWriter::Patch(body, at.sections, size);
          }},
+        // A section may start at the end of the records (it has none), not past it.
         {"first record outside the record array",
          [](auto& body, auto& at, uint32_t, uint32_t count) {
-             testkit::AdbWriter::Patch(body, at.sections + 4, count);
+             testkit::AdbWriter::Patch(body, at.sections + 4, count + 1);
          }},
         {"record array runs past the chunk",
          [](auto& body, auto& at, uint32_t, uint32_t count) {

@@ -48,6 +48,35 @@ public:
     EngineCommandHandler* GetSecureHandler1() const { return m_secure1; }
     EngineCommandHandler* GetSecureHandler2() const { return m_secure2; }
 
+    // The secure slots of one replay: restricts the lines run meanwhile to one handler and puts back the
+    // slots it found when it ends, so that a replay run inside another leaves the outer restriction in force
+    // afterwards. A replay without a handler of its own (null) keeps the slots it finds: it is unrestricted
+    // only where nothing restricts it already. Nothing happens without a parser.
+    class SecureScope {
+    public:
+        SecureScope(EngineCommandParser* parser, EngineCommandHandler* restrictTo) : m_parser(parser)
+        {
+            if (!m_parser)
+                return;
+            m_saved1 = m_parser->m_secure1;
+            m_saved2 = m_parser->m_secure2;
+            if (restrictTo)
+                m_parser->SetSecureHandlers(restrictTo, nullptr);
+        }
+        ~SecureScope()
+        {
+            if (m_parser)
+                m_parser->SetSecureHandlers(m_saved1, m_saved2);
+        }
+        SecureScope(const SecureScope&) = delete;
+        SecureScope& operator=(const SecureScope&) = delete;
+
+    private:
+        EngineCommandParser* m_parser;
+        EngineCommandHandler* m_saved1 = nullptr;
+        EngineCommandHandler* m_saved2 = nullptr;
+    };
+
     // Formats (a constant format only: text from files or users goes through ExecuteLines), splits the text
     // at carriage returns and line feeds and executes each line. Always true.
     bool ExecuteText(const char* format, ...) __attribute__((format(printf, 2, 3)));
