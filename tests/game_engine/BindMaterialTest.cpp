@@ -68,7 +68,7 @@ TEST_F(BindMaterialTest, TheBlockCombinesBaseMaterialAndOverride)
     bare.clearMask = RS_FOG;
     CustomMaterial coloured;
     coloured.setMask = RS_TFACTOR | RS_DESTBLEND | RS_YON;
-    coloured.customColor = NewColour(0x80FFFFFF, 9, 3, 300.0f);
+    coloured.color = NewColour(0x80FFFFFF, 9, 3, 300.0f);
 
     const struct Case {
         const char* name;
@@ -104,8 +104,8 @@ TEST_F(BindMaterialTest, TheBlockCombinesBaseMaterialAndOverride)
         device.GetRenderState(platform::RenderStateId::TextureFactor, sent);
         EXPECT_EQ(sent, c.tFactor) << c.name;
     }
-    memory.Delete(coloured.customColor);
-    coloured.customColor = nullptr;
+    memory.Delete(coloured.color);
+    coloured.color = nullptr;
 }
 
 TEST_F(BindMaterialTest, SwapsReplaceTheMaterialAndARepeatedBindingSendsNothing)

@@ -187,15 +187,15 @@ TEST_F(MyMemPoolTest, ReturnedCustomMaterialReleasesItsRecordsAndTheReportReadsT
     CustomMaterial* a = memory.Take<CustomMaterial>();
     CustomMaterial* b = memory.Take<CustomMaterial>();
     CustomMaterial* c = memory.Take<CustomMaterial>();
-    a->customHide = memory.New<CustomHide>();
-    a->customHide->count = 7;
+    a->hide = memory.New<CustomHide>();
+    a->hide->count = 7;
     a->swapCount = 2;
     b->swapCount = 3;
-    c->customColor = memory.New<CustomColor>();
-    c->customHide = memory.New<CustomHide>();
-    c->customHide->count = 9;
-    EXPECT_EQ(c->customColor->yon, 1024.0f);
-    EXPECT_EQ(c->customColor->tFactor, 0xFFFFFFFFu);
+    c->color = memory.New<CustomColor>();
+    c->hide = memory.New<CustomHide>();
+    c->hide->count = 9;
+    EXPECT_EQ(c->color->yon, 1024.0f);
+    EXPECT_EQ(c->color->tFactor, 0xFFFFFFFFu);
 
     memory.Return(c);
     EXPECT_EQ(memory.GetKindStats(MyMemKind::CustomHide).liveBlocks, 1);

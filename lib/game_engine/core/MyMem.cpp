@@ -238,8 +238,8 @@ void MyMem::Report()
         const CustomMaterial* material = customMaterials.GetNext();
         if (!material)
             break;
-        if (material->customHide && material->customHide->count > maxHide)
-            maxHide = material->customHide->count;
+        if (material->hide && material->hide->count > maxHide)
+            maxHide = material->hide->count;
         if (material->swapCount > maxSwap)
             maxSwap = material->swapCount;
     }

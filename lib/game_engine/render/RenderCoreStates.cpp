@@ -380,15 +380,8 @@ void RenderCore::BindMaterial(Material* material, CustomMaterial* override)
     }
 
     m_lastMaterial = material;
-    if (override && (override->setMask & RS_SWAP)) {
-        const int count =
-            override->swapCount < CustomMaterial::kMaxSwaps ? override->swapCount : CustomMaterial::kMaxSwaps;
-        for (int i = 0; i < count; ++i)
-            if (override->swapFrom[i] == material) {
-                material = override->swapTo[i];
-                break;
-            }
-    }
+    if (override && (override->setMask & RS_SWAP))
+        override->FindSwap(material, material);
 
     const RenderState* materialBlock = material ? material->Apply(m_device, override) : nullptr;
     if (materialBlock == m_lastBlock && override == m_lastOverride)
@@ -425,7 +418,7 @@ void RenderCore::BindMaterial(Material* material, CustomMaterial* override)
         }
         if (override) {
             const uint32_t set = override->setMask;
-            const CustomColor* colour = override->customColor;
+            const CustomColor* colour = override->color;
             built.flags = (built.flags | set) & ~override->clearMask;
             if (set & RS_TFACTOR)
                 built.tFactor = colour ? colour->tFactor : 0xFFFFFFFF;

@@ -58,6 +58,9 @@ struct RenderState {
 
     void CopyFrom(const RenderState& other) { *this = other; }
 
+    // Hands the block's flags and their values to the engine trace, unless it equals the block reported last.
+    static void Report(const RenderState& block);
+
     InternedName name = NullName();
     uint32_t flags = 0;
     uint32_t setMask = RS_SOURCEBLEND | RS_DESTBLEND;
