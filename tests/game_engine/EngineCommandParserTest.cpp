@@ -2,8 +2,8 @@
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/EngineCommandHandler.h"
 
-#include "RecordingEngineHost.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/RecordingEngineHost.h"
 
 #include <gtest/gtest.h>
 

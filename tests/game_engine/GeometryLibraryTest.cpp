@@ -9,8 +9,8 @@
 #include "game_engine/mesh/TriangleList.h"
 #include "game_engine/spatial/GeometryCallback.h"
 
-#include "RecordingEngineHost.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/RecordingEngineHost.h"
 
 #include <gtest/gtest.h>
 

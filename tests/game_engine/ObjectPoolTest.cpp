@@ -3,8 +3,8 @@
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/core/MyMemPools.h"
 
-#include "RecordingEngineHost.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/RecordingEngineHost.h"
 
 #include <gtest/gtest.h>
 

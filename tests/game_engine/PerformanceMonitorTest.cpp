@@ -4,8 +4,8 @@
 #include "game_engine/core/MonitoredRenderer.h"
 #include "game_engine/core/MyMem.h"
 
-#include "RecordingEngineHost.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/RecordingEngineHost.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>

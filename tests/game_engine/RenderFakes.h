@@ -37,6 +37,8 @@ public:
     }
     void InvalidateDeviceCache() override { m_journal.push_back("InvalidateDeviceCache"); }
     void ResetDeviceCache() override { m_journal.push_back("ResetDeviceCache"); }
+    void PrepareResources() override { m_journal.push_back("PrepareResources"); }
+    void ReselectVariants() override { m_journal.push_back("ReselectVariants"); }
 
     std::map<std::string, std::unique_ptr<Material>> materials;
 
@@ -101,6 +103,7 @@ public:
     explicit FakeShadowFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
     ~FakeShadowFactory() override { Install(m_previous); }
 
+    bool Execute(int, int, const char* const*) override { return false; }
     void OnEndScene() override { m_journal.push_back("Shadows"); }
 
 private:

@@ -158,6 +158,16 @@ bool EngineCommandParser::ExecuteFile(const char* fileName)
     return true;
 }
 
+bool EngineCommandParser::ExecuteFileAs(EngineCommandHandler* handler, const char* fileName)
+{
+    EngineCommandHandler* const previous1 = m_secure1;
+    EngineCommandHandler* const previous2 = m_secure2;
+    SetSecureHandlers(handler, nullptr);
+    const bool read = ExecuteFile(fileName);
+    SetSecureHandlers(previous1, previous2);
+    return read;
+}
+
 bool EngineCommandParser::ExecuteScript(const char* text)
 {
     if (text)

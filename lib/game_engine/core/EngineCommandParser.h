@@ -93,6 +93,9 @@ public:
     // Runs a keyword list file read through the engine host: one command a line, lines starting with "#"
     // skipped; a line longer than the line buffer is skipped with a log line. False when nothing was read.
     bool ExecuteFile(const char* fileName);
+    // Runs a keyword list file with the handler as the only one permitted, then puts the secure slots back as
+    // they were; so a list reaches only its own factory's keywords. False when nothing was read.
+    bool ExecuteFileAs(EngineCommandHandler* handler, const char* fileName);
     // Runs a script text line by line (at line feeds), each line bounded like a list file's; "#" lines are
     // not skipped. Always true.
     bool ExecuteScript(const char* text);

@@ -1,6 +1,8 @@
 // The services the engine asks of the application, and the engine's fatal error path through them.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // The application lends the engine this interface at start-up; the engine knows the application only through
@@ -19,6 +21,33 @@ public:
     {
         (void)name;
         data.clear();
+        return false;
+    }
+
+    // True when the application's file database holds the file.
+    virtual bool FileExists(const char* name)
+    {
+        (void)name;
+        return false;
+    }
+
+    // The path under which the file database finds the file; false, with path empty, when it has none.
+    virtual bool GetFilePath(const char* name, std::string& path)
+    {
+        (void)name;
+        path.clear();
+        return false;
+    }
+
+    // Where an open pack holds the file: the pack's path, the file's unpacked and stored sizes. False, with
+    // the outs untouched, when no open pack holds it.
+    virtual bool GetPackEntryInfo(const char* name, std::string& packPath, uint32_t& unpackedSize,
+                                  uint32_t& storedSize)
+    {
+        (void)name;
+        (void)packPath;
+        (void)unpackedSize;
+        (void)storedSize;
         return false;
     }
 };

@@ -1,16 +1,24 @@
-// The projected-shadow manager, as the renderer's scene end reaches it.
+// The projected-shadow manager and keyword family "shadow_" of "shadows.lst", as the renderer's scene end and
+// engine start-up reach it.
 #pragma once
 
+#include "game_engine/core/EngineCommandHandler.h"
+
 // The one shadow manager registers itself here while it lives.
-class ShadowFactory {
+class ShadowFactory : public EngineCommandHandler {
 public:
-    virtual ~ShadowFactory() = default;
+    static constexpr const char* kListName = "shadows.lst";
 
     // The manager's step after the scene has ended on the device: it renders its shadow textures.
     virtual void OnEndScene() = 0;
+
+    // Runs "shadows.lst" with this manager as the only permitted handler; false when the list was not read.
+    bool LoadList();
 
     // The registered manager, or null.
     static ShadowFactory* Get();
     // Registers a manager (null removes it); returns the previous one.
     static ShadowFactory* Install(ShadowFactory* factory);
+    // Builds the engine's manager through the memory manager and registers it; engine start-up calls it once.
+    static ShadowFactory* Create();
 };

@@ -14,4 +14,6 @@ public:
     static VertexBufferManager* Get();
     // Registers a manager (null removes it); returns the previous one.
     static VertexBufferManager* Install(VertexBufferManager* manager);
+    // Builds the engine's manager through the memory manager and registers it; engine start-up calls it once.
+    static VertexBufferManager* Create();
 };

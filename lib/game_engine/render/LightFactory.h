@@ -18,4 +18,6 @@ public:
     static LightFactory* Get();
     // Registers a factory (null removes it); returns the previous one.
     static LightFactory* Install(LightFactory* factory);
+    // Builds the engine's factory through the memory manager and registers it; engine start-up calls it once.
+    static LightFactory* Create();
 };

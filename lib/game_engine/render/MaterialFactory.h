@@ -1,4 +1,4 @@
-// The owner of all materials, as the renderer reaches it.
+// The owner of all materials, as the renderer and the engine interface reach it.
 #pragma once
 
 #include "utils/InternedName.h"
@@ -17,9 +17,15 @@ public:
     virtual void InvalidateDeviceCache() = 0;
     // Forgets the device objects the factory cached, before the device is reset or released.
     virtual void ResetDeviceCache() = 0;
+    // The resource step of engine start-up: texture-animation frames are bound to their materials.
+    virtual void PrepareResources() = 0;
+    // After the render-detail class changed: every material chooses its variant and stage limit again.
+    virtual void ReselectVariants() = 0;
 
     // The registered factory, or null.
     static MaterialFactory* Get();
     // Registers a factory (null removes it); returns the previous one.
     static MaterialFactory* Install(MaterialFactory* factory);
+    // Builds the engine's factory through the memory manager and registers it; engine start-up calls it once.
+    static MaterialFactory* Create();
 };

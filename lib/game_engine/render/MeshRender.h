@@ -1,10 +1,19 @@
-// The per-frame queue of mesh sections, as the renderer's scene and frame steps reach it.
+// The per-frame queue of mesh sections, as the renderer's scene and frame steps and the engine interface
+// reach it.
 #pragma once
+
+#include <cstdint>
 
 // The one mesh draw queue registers itself here while it lives; without one the renderer's scene end has
 // nothing to flush.
 class MeshRender {
 public:
+    // Bits of switches.
+    enum Switches : uint32_t {
+        kAdmitLandingZone = 0x4, // sections of landing-zone materials are queued
+        kSkipDeformed = 0x8,     // deformed sections are not drawn
+    };
+
     virtual ~MeshRender() = default;
 
     // Draws the queued opaque, deformed and overlay work.
@@ -16,8 +25,25 @@ public:
     // Zeroes the count of batches drawn this frame; once per frame.
     virtual void ResetBatchCounter() = 0;
 
+    // An overlay pass draws what is queued between its two calls blended over the scene: the world transform
+    // becomes the identity, the overlay list opens and a blended state with the colour as texture factor is
+    // pushed. The end flushes the opaque lists (the overlay list with them), pops the state and closes the
+    // list.
+    void BeginOverlayPass(uint32_t colour);
+    void EndOverlayPass();
+
     // The registered queue, or null.
     static MeshRender* Get();
     // Registers a queue (null removes it); returns the previous one.
     static MeshRender* Install(MeshRender* queue);
+    // Builds the engine's queue through the memory manager and registers it; engine start-up calls it once.
+    static MeshRender* Create();
+
+    uint32_t switches = 0;
+    uint8_t overlayOpen = 0;   // the overlay list accepts entries
+    uint8_t overlayActive = 0; // an overlay pass is in progress
+    // The application's frame rate, kept for the statistics line.
+    float frameRate = 0.0f;
+    // Selects material variants and how many texture stages materials apply (2 for classes 0, 3 and 6).
+    int32_t hardwareClass = 0;
 };

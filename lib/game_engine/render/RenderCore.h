@@ -22,6 +22,7 @@ class IndexBufferMap;
 class Light;
 class Material;
 class RenderApp;
+struct ScreenVertex;
 class VertexBuffer;
 class VertexBufferMap;
 
@@ -111,6 +112,9 @@ public:
     bool OnStartup(int argument);
     bool InScene() const { return m_inScene; }
     bool IsDeviceAbsent() const { return m_deviceAbsent; }
+    // The application's window, kept for whoever presents to it; the renderer does not use it.
+    void SetWindowHandle(void* window) { m_window = window; }
+    void* GetWindowHandle() const { return m_window; }
 
     void ClearTarget(uint32_t colour);
     void ClearTextureStage(uint32_t stage);
@@ -125,6 +129,13 @@ public:
     void OnKey(int character);
     void SetRenderFlags(uint32_t bits) { renderFlags |= bits; }
     void ClearRenderFlags(uint32_t bits);
+
+    // Two-dimensional drawing. The sprite and then the screen pipeline are flushed under a pushed blended
+    // state without depth writes, fog, lighting or culling.
+    void RenderPipelines();
+    // A strip of count - 1 lines through screen vertices with the material "null"; nothing for fewer than two
+    // vertices, without vertices or a device, or while screen drawing is suppressed.
+    void DrawScreenLines(int count, const ScreenVertex* vertices);
 
     // The engine clock: frame time in seconds; engine time is their sum, also in rounded milliseconds.
     void SetFrameTime(float seconds);
@@ -238,6 +249,8 @@ public:
 
     uint32_t renderFlags = 0;
     uint32_t passFlags = 0;
+    // Non-zero stops screen drawing: screen triangle lists and line strips draw nothing.
+    uint8_t screenDrawSuppressed = 0;
 
 private:
     void UpdateFrustum();
@@ -327,6 +340,8 @@ private:
 
     Material* m_overrideMaterial = nullptr;
     Material* m_debugTexture = nullptr;
+    Material* m_nullMaterial = nullptr;
+    void* m_window = nullptr;
     bool m_deviceAbsent = true;
     bool m_inScene = false;
     bool m_matricesChanged = true;

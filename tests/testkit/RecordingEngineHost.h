@@ -4,6 +4,7 @@
 
 #include "game_engine/core/EngineHost.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     bool ReadFile(const char* name, std::vector<char>& data) override
     {
         reads.push_back(name ? name : "");
+        if (onRead)
+            onRead(reads.back());
         const auto found = files.find(reads.back());
         if (found == files.end()) {
             data.clear();
@@ -39,10 +42,24 @@ public:
         return true;
     }
 
+    bool FileExists(const char* name) override { return name && files.count(name) != 0; }
+
+    // A file the host holds is found under its own name.
+    bool GetFilePath(const char* name, std::string& path) override
+    {
+        path.clear();
+        if (!FileExists(name))
+            return false;
+        path = name;
+        return true;
+    }
+
     std::vector<EngineHostError> errors;
     // Files by exact name, and the names asked for in order.
     std::map<std::string, std::string> files;
     std::vector<std::string> reads;
+    // Called with each name asked for, before the file is served.
+    std::function<void(const std::string&)> onRead;
 
 private:
     EngineHost* m_previous;

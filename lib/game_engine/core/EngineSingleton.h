@@ -1,0 +1,22 @@
+// The registration of an engine singleton that other engine code reaches through its class.
+#pragma once
+
+// The instance registers itself while it lives: Get returns the most recently built one, or null once it is
+// gone. Engine start-up builds each singleton once; tests may build their own.
+template <class T> class EngineSingleton {
+public:
+    static T* Get() { return s_instance; }
+
+protected:
+    EngineSingleton() { s_instance = static_cast<T*>(this); }
+    ~EngineSingleton()
+    {
+        if (static_cast<EngineSingleton*>(s_instance) == this)
+            s_instance = nullptr;
+    }
+    EngineSingleton(const EngineSingleton&) = delete;
+    EngineSingleton& operator=(const EngineSingleton&) = delete;
+
+private:
+    static inline T* s_instance = nullptr;
+};
