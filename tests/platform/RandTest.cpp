@@ -1,7 +1,10 @@
-// The process-wide random sequence matches the classic 15-bit linear congruential generator.
+// The process-wide random sequence matches the classic 15-bit linear congruential generator; the system's
+// random source leaves it alone.
 #include "platform/sys/Rand.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 TEST(Rand, ClassicSequenceFromSeedOne)
 {
@@ -33,4 +36,14 @@ TEST(Rand, OwnStatesFollowTheSameSequenceIndependently)
     EXPECT_EQ(platform::NextRand(state), 41);
     EXPECT_EQ(platform::NextRand(state), 18467);
     EXPECT_EQ(platform::Rand(), 41); // the process-wide state did not move
+}
+
+TEST(Rand, SystemSourceDiffersBetweenDrawsAndLeavesTheSequenceAlone)
+{
+    platform::SRand(1);
+    uint8_t first[16] = {}, second[16] = {};
+    ASSERT_TRUE(platform::SystemRandomBytes(first, sizeof(first)));
+    ASSERT_TRUE(platform::SystemRandomBytes(second, sizeof(second)));
+    EXPECT_NE(0, std::memcmp(first, second, sizeof(first)));
+    EXPECT_EQ(platform::Rand(), 41);
 }

@@ -1,6 +1,8 @@
-// The process-wide random number generator: the classic 15-bit linear congruential sequence.
+// The process-wide random number generator (the classic 15-bit linear congruential sequence) and the
+// operating system's random source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -22,5 +24,9 @@ inline int NextRand(uint32_t& state)
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7FFFu);
 }
+
+// Fills out with bytes from the operating system's random source, for values no one may predict; the sequence
+// above is not touched. False when the source cannot be read.
+bool SystemRandomBytes(void* out, size_t length);
 
 } // namespace platform
