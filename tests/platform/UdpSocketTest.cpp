@@ -93,6 +93,16 @@ TEST(UdpSocket, ReportsPortUnreachableWithTheDestination)
     EXPECT_EQ(report.address, platform::LoopbackIPv4());
     EXPECT_EQ(report.port, closedPort);
     EXPECT_EQ(a.ReceiveFrom(buffer, sizeof(buffer)).kind, UdpReceiveResult::WouldBlock);
+
+    // A send that the report makes fail once leaves it for the next read.
+    UdpSocket b;
+    OpenOnLoopback(b);
+    ASSERT_TRUE(a.SendTo("y", 1, platform::LoopbackIPv4(), closedPort));
+    ASSERT_TRUE(WaitReadable(a));
+    ASSERT_TRUE(a.SendTo("z", 1, platform::LoopbackIPv4(), b.LocalPort()));
+    ASSERT_TRUE(WaitReadable(b));
+    EXPECT_EQ(a.ReceiveFrom(buffer, sizeof(buffer)).kind, UdpReceiveResult::PortUnreachable);
+    EXPECT_EQ(a.ReceiveFrom(buffer, sizeof(buffer)).kind, UdpReceiveResult::WouldBlock);
 }
 
 TEST(UdpSocket, TimeToLiveCanBeChangedAndRestored)

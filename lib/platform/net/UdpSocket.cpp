@@ -150,6 +150,8 @@ bool UdpSocket::SendTo(const void* data, int length, uint32_t address, uint16_t 
             return true;
         if (errno != EINTR && errno != ECONNREFUSED && errno != EHOSTUNREACH && errno != ENETUNREACH)
             return false;
+        if (errno != EINTR)
+            m_errorQueued = true;
     }
     return false;
 }
@@ -185,8 +187,10 @@ UdpReceiveResult UdpSocket::ReceiveFrom(void* buffer, int capacity)
         m_lastError = errno;
         if (errno == EINTR)
             continue;
-        // An ICMP report may be queued whether the read failed with it or a send consumed it earlier.
-        if (TakePortUnreachable(result))
+        // An ICMP report may be queued whether the read failed with it or a send consumed it earlier; a plain
+        // empty read looks at the error queue only after a send did.
+        const bool empty = m_lastError == EAGAIN || m_lastError == EWOULDBLOCK;
+        if ((!empty || m_errorQueued) && TakePortUnreachable(result))
             return result;
         result.kind = (m_lastError == EAGAIN || m_lastError == EWOULDBLOCK) ? UdpReceiveResult::WouldBlock
                                                                             : UdpReceiveResult::Error;
@@ -208,8 +212,10 @@ bool UdpSocket::TakePortUnreachable(UdpReceiveResult& result)
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof(control);
-        if (::recvmsg(m_fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+        if (::recvmsg(m_fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
+            m_errorQueued = false;
             return false;
+        }
         for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
             if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR)
                 continue;

@@ -62,10 +62,12 @@ public:
 
 private:
     // Reads the error queue; true when it held a port-unreachable report, whose destination is filled in.
+    // Clears m_errorQueued once the queue is empty.
     bool TakePortUnreachable(UdpReceiveResult& result);
 
     int m_fd = -1;
     mutable int m_lastError = 0;
+    bool m_errorQueued = false; // a send failed with an ICMP report, which waits in the error queue
 };
 
 } // namespace platform
