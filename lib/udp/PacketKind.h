@@ -37,6 +37,8 @@ constexpr int kConfirmPacketBytes = 17;
 constexpr int kTerminatePacketBytes = 6;
 constexpr int kClockSyncPacketBytes = 40;
 constexpr int kClockEchoPacketBytes = 40;
+// Keep-alive, port-alive and unreachable: the two leading bytes alone.
+constexpr int kBarePacketBytes = 2;
 // The two leading bytes and a u16 sequence number (data, fragments, acknowledgements, sequenced data).
 constexpr int kSequencedHeaderBytes = 4;
 

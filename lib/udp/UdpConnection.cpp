@@ -30,8 +30,14 @@ constexpr int64_t kBacklogIgnoreSyncMs = 1000;
 constexpr int kMaxDecodeDepth = 16;
 constexpr int kMaxEncodeMethod = 4;
 
+// Connect and encode codes come from the system's random source, so that no one can predict them.
 uint32_t DrawCode()
 {
+    uint32_t code = 0;
+    if (platform::SystemRandomBytes(&code, sizeof(code)))
+        return code;
+    LogWrite(LOG_ERROR, "UdpConnection", "DrawCode",
+             "the system's random source could not be read; this connection's codes are predictable");
     return (static_cast<uint32_t>(platform::Rand()) << 16) | static_cast<uint32_t>(platform::Rand());
 }
 
@@ -550,7 +556,8 @@ void UdpConnection::HandleDatagram(const uint8_t* data, int length)
             FailConnect();
             return;
         }
-    } else if (m_status == LinkOpen && m_session) {
+    } else if ((m_status == LinkOpen || m_status == LinkClosing) && m_session) {
+        // A lingering connection still takes records: the acknowledgements it waits for come in them.
         int produced = 0;
         std::vector<uint8_t> reply;
         const SecureSession::Outcome outcome =
@@ -570,7 +577,14 @@ void UdpConnection::HandleDatagram(const uint8_t* data, int length)
 
     if (!securePayload && (IsBare(data, length, KindConnect) || IsBare(data, length, KindConfirm) ||
                            IsBare(data, length, KindUnreachable))) {
-        HandleDecodedPacket(data, length);
+        if (IsAcceptableBare(data, length)) {
+            HandleDecodedPacket(data, length);
+            return;
+        }
+        m_manager->Log("Dropped a %d-byte datagram from %s:%d: no connect request, confirm or unreachable "
+                       "notice of this connection.",
+                       length, platform::FormatDottedIPv4(m_address).c_str(), m_port);
+        Reject(data, length);
         return;
     }
     if (m_status == LinkOpening || (m_session && !securePayload))
@@ -595,6 +609,30 @@ void UdpConnection::HandleDatagram(const uint8_t* data, int length)
             return;
     }
     HandleDecodedPacket(payload, payloadLength);
+}
+
+bool UdpConnection::IsAcceptableBare(const uint8_t* data, int length) const
+{
+    switch (data[1]) {
+    case KindConnect: {
+        ConnectPacket request;
+        if (length != kConnectPacketBytes || !ReadConnectPacket(data, length, request) ||
+            request.protocolVersion != kProtocolVersion)
+            return false;
+        // A server-side connection hears a new code from a peer that started again, and makes way for it; a
+        // server never sends connect requests to its clients.
+        return request.connectCode == m_connectCode || m_serverSide;
+    }
+    case KindConfirm: {
+        ConfirmPacket confirm;
+        return length == kConfirmPacketBytes && ReadConfirmPacket(data, length, confirm) &&
+               confirm.connectCode == m_connectCode;
+    }
+    case KindUnreachable:
+        return length == kBarePacketBytes;
+    default:
+        return false;
+    }
 }
 
 void UdpConnection::Reject(const uint8_t* data, int length)
@@ -743,6 +781,8 @@ void UdpConnection::HandleConnectRequest(const uint8_t* data, int length)
     if (!ReadConnectPacket(data, length, request))
         return;
     if (request.connectCode != m_connectCode) {
+        if (!m_serverSide)
+            return;
         m_manager->Log(
             "Received a new connect packet from an existing connection.  Cleaning up old connection.");
         InternalDisconnect(0, true, ReasonReconnectRequest);
@@ -788,6 +828,21 @@ void UdpConnection::HandleConfirm(const uint8_t* data, int length)
         confirm.connectCode != m_connectCode)
         return;
     const int64_t largest = std::min<int64_t>(m_maxRawPacket, confirm.maxRawPacketBytes);
+    for (int method : {confirm.encodeMethodA, confirm.encodeMethodB}) {
+        if (method != EncodeListener1 && method != EncodeListener2)
+            continue;
+        // Methods 1 and 2 are supplied by a listener, and this side has none to supply them: the connection
+        // would send nothing but empty packets.
+        m_manager->Log("Refused the confirm from %s:%d: it asks for encode method %d, which nothing here "
+                       "supplies.",
+                       platform::FormatDottedIPv4(m_address).c_str(), m_port, method);
+        LogWrite(LOG_ERROR, "UdpConnection", "HandleConfirm",
+                 "the server at %s:%d asks for packet encoding %d, which this client does not supply; the "
+                 "connection fails",
+                 platform::FormatDottedIPv4(m_address).c_str(), m_port, method);
+        FailConnect(ReasonUnsupportedEncoding);
+        return;
+    }
     if (confirm.checksumBytes > 4 || confirm.encodeMethodA > kMaxEncodeMethod ||
         confirm.encodeMethodB > kMaxEncodeMethod || largest < kMinRawPacketBytes) {
         m_manager->Log("Refused the confirm from %s:%d: checksum bytes %d, encode methods %d and %d, largest "
@@ -983,7 +1038,7 @@ void UdpConnection::ServiceOpen(uint64_t now)
     const UdpManager::Params& params = m_manager->GetParams();
     int64_t next = kLongestDelayMs;
 
-    if (m_session && m_status == LinkOpen) {
+    if (m_session) {
         std::vector<uint8_t> out;
         if (!m_session->Tick(now, out)) {
             InternalDisconnect(0, true, ReasonConnectFailed);
@@ -1107,10 +1162,10 @@ void UdpConnection::DisconnectNow(int lingerMs, bool notify, int reason)
     }
 }
 
-void UdpConnection::FailConnect()
+void UdpConnection::FailConnect(DisconnectReason reason)
 {
     Hold hold(this);
-    InternalDisconnect(0, false, ReasonConnectFailed);
+    InternalDisconnect(0, false, reason);
     NotifyConnectResult();
 }
 

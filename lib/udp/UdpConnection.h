@@ -31,6 +31,8 @@ enum DisconnectReason {
     ReasonUnreachableNotice = 7,
     ReasonReliableGiveUp = 8,
     ReasonReconnectRequest = 9,
+    // The server's confirm asks for packet encoding 1 or 2, which only a listener could supply.
+    ReasonUnsupportedEncoding = 10,
 };
 
 enum SendMode {
@@ -199,7 +201,10 @@ private:
     int EncodePass(int pass, const uint8_t*& packet, int length, uint8_t* out);
     int DecodePass(int pass, const uint8_t*& packet, int length, uint8_t* out);
     ReliableChannel* Channel(int index, bool create);
-    void FailConnect();
+    // A raw connect request, confirm or unreachable notice carries no trailer: its exact length and the codes
+    // it carries tell it from stray or forged datagrams.
+    bool IsAcceptableBare(const uint8_t* data, int length) const;
+    void FailConnect(DisconnectReason reason = ReasonConnectFailed);
     void Reject(const uint8_t* data, int length);
     void NotifyConnectResult();
     void NotifyClosed();

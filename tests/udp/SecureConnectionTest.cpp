@@ -1,5 +1,5 @@
-// Secure connections on loopback: the handshake between two managers, and a client facing a raw peer that
-// stops answering or answers wrongly.
+// Secure connections on loopback: the handshake between two managers, a lingering disconnect, and a client
+// facing a raw peer that stops answering or answers wrongly.
 #include "RawServerFixture.h"
 
 #include "udp/WtlsSession.h"
@@ -66,6 +66,34 @@ TEST(SecureConnection, HandshakeThenEncipheredTrafficBothWays)
     EXPECT_EQ(pair.clientEvents.payloads.size(), 30u);
     EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
     EXPECT_EQ(StatsOf(*server).packetsRejected, 0);
+}
+
+TEST(SecureConnection, LingeringConnectionStillTakesAcknowledgements)
+{
+    FakeTick tick;
+    UdpManager::Params serverParams = LoopbackParams();
+    serverParams.secureSession = true;
+    ManagerPair pair(serverParams);
+    pair.connection = pair.client->OpenSecureConnection("127.0.0.1", pair.server->BoundPort(), 10000);
+    pair.connection->SetHandler(&pair.clientEvents);
+    pair.Settle();
+    ASSERT_EQ(pair.connection->Status(), LinkOpen);
+
+    const Bytes big(20000, 'z');
+    ASSERT_TRUE(pair.connection->Send(SendReliable1, big.data(), int(big.size())));
+    pair.connection->InternalDisconnect(10000, true, ReasonByApplication);
+    ASSERT_EQ(pair.connection->Status(), LinkClosing);
+    // Without the acknowledgements, the linger would run its full ten seconds.
+    for (int step = 0; step < 100 && pair.connection->Status() != LinkClosed; ++step) {
+        pair.Settle();
+        tick.Advance(10);
+    }
+    EXPECT_EQ(pair.connection->Status(), LinkClosed);
+    EXPECT_EQ(pair.connection->Reason(), ReasonByApplication);
+    EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
+    pair.Settle();
+    EXPECT_EQ(pair.serverEvents.payloads, (std::vector<Bytes>{big}));
+    EXPECT_EQ(pair.serverEvents.closedReasons, (std::vector<DisconnectReason>{ReasonPeerTerminated}));
 }
 
 TEST_F(RawServer, SecureHelloIsResentEveryTwoSecondsThenTheAttemptFails)

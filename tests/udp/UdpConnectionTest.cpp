@@ -1,6 +1,7 @@
 // Connections on loopback with a fake clock: negotiation, framing, timers, clock sync and disconnecting.
 #include "RawServerFixture.h"
 
+#include "platform/sys/Rand.h"
 #include "testkit/CapturingLogSink.h"
 #include "udp/BigEndian.h"
 #include "udp/DatagramCrc.h"
@@ -85,16 +86,22 @@ TEST_F(RawServer, ConfirmValuesFromThePeerAreChecked)
         int checksumBytes;
         int method;
         uint32_t largest;
-        bool accepted;
+        DisconnectReason refusal; // ReasonNone: accepted
     } cases[] = {
-        {"plain", 2, 0, 512, true},
-        {"four trailer bytes", 4, 4, 64, true},
-        {"five trailer bytes", 5, 0, 512, false},
-        {"unknown method", 0, 5, 512, false},
-        {"datagram below the floor", 0, 0, 63, false},
+        {"plain", 2, 0, 512, ReasonNone},
+        {"chained XOR with a key", 2, 3, 512, ReasonNone},
+        {"four trailer bytes", 4, 4, 64, ReasonNone},
+        {"five trailer bytes", 5, 0, 512, ReasonConnectFailed},
+        {"unknown method", 0, 5, 512, ReasonConnectFailed},
+        {"datagram below the floor", 0, 0, 63, ReasonConnectFailed},
+        {"listener-supplied method 1", 2, 1, 512, ReasonUnsupportedEncoding},
+        {"listener-supplied method 2", 2, 2, 512, ReasonUnsupportedEncoding},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool accepted = c.refusal == ReasonNone;
+        LogLines log;
+        testkit::CapturingLogSink errors;
         Open();
         ConfirmPacket confirm = GoodConfirm(c.checksumBytes, c.largest);
         confirm.encodeMethodB = uint8_t(c.method);
@@ -103,13 +110,21 @@ TEST_F(RawServer, ConfirmValuesFromThePeerAreChecked)
         Confirm(wrongCode);
         EXPECT_EQ(connection->Status(), LinkOpening) << "a confirm with another code is ignored";
         Confirm(confirm);
-        EXPECT_EQ(events.results, (std::vector<LinkStatus>{c.accepted ? LinkOpen : LinkClosed}));
-        if (c.accepted) {
+        EXPECT_EQ(events.results, (std::vector<LinkStatus>{accepted ? LinkOpen : LinkClosed}));
+        if (accepted) {
             EXPECT_EQ(connection->MaxRawPacketBytes(), int(c.largest));
+            EXPECT_EQ(connection->EncodeMethod(1), c.method);
             Confirm(GoodConfirm(1, 100)); // after opening: ignored
             EXPECT_EQ(connection->ChecksumBytes(), c.checksumBytes);
         } else {
-            EXPECT_EQ(connection->Reason(), ReasonConnectFailed);
+            EXPECT_EQ(connection->Reason(), c.refusal);
+        }
+        if (c.refusal == ReasonUnsupportedEncoding) {
+            const std::string method = "encode method " + std::to_string(c.method);
+            EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [&](const std::string& line) {
+                return line.find(method) != std::string::npos;
+            }));
+            EXPECT_TRUE(errors.Contains("packet encoding " + std::to_string(c.method)));
         }
         events.results.clear();
         connection->Release();
@@ -174,6 +189,56 @@ TEST_F(RawServer, ReceivedDatagramsAreCheckedAndSequencedDataStaysNewest)
     Deliver(WithTrailer({0, 3, 2, 'a', 'b', 9, 'c'}));
     Deliver(WithTrailer({0, 25, 1, 'g', 255, 0, 2, 'h', 'i', 4, 'x'}));
     EXPECT_EQ(events.payloads, (std::vector<Bytes>{{0, 7, 1}, {'a', 'b'}, {'g'}, {'h', 'i'}}));
+}
+
+TEST_F(RawServer, BareDatagramsNeedTheirExactLengthAndCodes)
+{
+    OpenAndConfirm(2);
+    const auto connect = [&](uint32_t code) {
+        ConnectPacket packet;
+        packet.connectCode = code;
+        packet.maxRawPacketBytes = 512;
+        Bytes bytes(kConnectPacketBytes);
+        WriteConnectPacket(packet, bytes.data());
+        return bytes;
+    };
+    const auto confirm = [&](uint32_t code) {
+        ConfirmPacket packet = GoodConfirm();
+        packet.connectCode = code;
+        Bytes bytes(kConfirmPacketBytes);
+        WriteConfirmPacket(packet, bytes.data());
+        return bytes;
+    };
+    const auto longer = [](Bytes bytes) {
+        bytes.push_back(0);
+        return bytes;
+    };
+    const uint32_t code = connectRequest.connectCode;
+    struct Case {
+        const char* what;
+        Bytes datagram;
+    } rejected[] = {
+        {"unreachable with a byte more", {0, 29, 0}},
+        {"unreachable with a trailer", WithTrailer({0, 29})},
+        {"connect request from a server", connect(code + 1)},
+        {"connect request with a byte more", longer(connect(code))},
+        {"confirm with another code", confirm(code + 1)},
+        {"confirm with a byte more", longer(confirm(code))},
+    };
+    int count = 0;
+    for (const Case& c : rejected) {
+        SCOPED_TRACE(c.what);
+        Deliver(c.datagram);
+        EXPECT_EQ(connection->Status(), LinkOpen);
+        EXPECT_EQ(events.rejected, ++count);
+        EXPECT_EQ(StatsOf(*connection).packetsRejected, count);
+    }
+    Deliver(confirm(code)); // a late copy of the real confirm: nothing to do, nothing wrong
+    EXPECT_EQ(events.rejected, count);
+    EXPECT_TRUE(events.closedReasons.empty());
+    peer.Drain();
+    Deliver({0, 29});
+    EXPECT_EQ(events.closedReasons, (std::vector<DisconnectReason>{ReasonUnreachableNotice}));
 }
 
 TEST_F(RawServer, TerminateNeedsTheConnectCodeAndClosesOnce)
@@ -419,6 +484,13 @@ TEST(UdpConnection, ServerAnswersRepeatsAndDropsAnOldConnectionForANewCode)
     EXPECT_EQ(confirmOf(0xAAAA).encodeCode, first.encodeCode) << "a repeat is answered again";
     EXPECT_EQ(pair.listener.peers.size(), 1u);
 
+    Bytes longRequest = request(0xBBBB, 300);
+    longRequest.push_back(0);
+    peer.SendTo(pair.server->BoundPort(), longRequest);
+    pair.Settle();
+    EXPECT_FALSE(peer.Receive(0)) << "a request of the wrong length changes nothing";
+    EXPECT_TRUE(pair.serverEvents.closedReasons.empty());
+
     peer.SendTo(pair.server->BoundPort(), request(0xBBBB, 300));
     pair.Settle();
     std::optional<Bytes> terminate = peer.Receive();
@@ -439,6 +511,19 @@ TEST(UdpConnection, ServerAnswersRepeatsAndDropsAnOldConnectionForANewCode)
     pair.Settle();
     EXPECT_EQ(pair.listener.peers.size(), 2u) << "a datagram below the floor is refused";
     EXPECT_FALSE(tiny.Receive(0));
+}
+
+TEST(UdpConnection, CodesComeFromTheSystemSourceAndDifferBetweenManagers)
+{
+    FakeTick tick;
+    platform::SRand(1);
+    ManagerPair first, second;
+    ASSERT_NE(first.Connect(), nullptr);
+    ASSERT_NE(second.Connect(), nullptr);
+    EXPECT_NE(first.connection->ConnectCode(), second.connection->ConnectCode());
+    EXPECT_NE(first.connection->EncodeCode(), second.connection->EncodeCode());
+    EXPECT_EQ(first.connection->EncodeCode(), first.ServerSide()->EncodeCode());
+    EXPECT_EQ(platform::Rand(), 41) << "the process-wide sequence is left alone";
 }
 
 TEST(UdpConnection, OwnersMayReleaseInsideCallbacksAndOutliveTheManager)
