@@ -1,6 +1,8 @@
 // Reliable ordered 100-byte messages from a client to a server over loopback: our transport, plain and over a
 // secure session, against ENet in the same run, as messages per second and CPU time per message, with the
-// ratios printed at the end.
+// ratios printed at the end. Both send datagrams of the same largest size: ENet's default of 1,400 bytes, and
+// 576, the least ENet allows and the nearest it comes to the game's 496. Our transport runs on its default
+// parameters otherwise (its multi-packet hold included); both use ENet's socket buffer sizes.
 #include "udp/PeerEvents.h"
 #include "udp/TransportListener.h"
 #include "udp/UdpConnection.h"
@@ -58,8 +60,9 @@ void RunTransport(benchmark::State& state, bool secure)
     Counting server;
     UdpManager::Params params;
     params.bindAddress = "127.0.0.1";
-    params.multiHoldMs = 0; // small packets leave at the next service, as ENet's do at each flush
-    params.socketReceiveBufferBytes = 256 * 1024; // ENet's own socket buffer sizes
+    params.rawPacketMaxBytes = int32_t(state.range(0));
+    params.multiMaxBytes = params.rawPacketMaxBytes;
+    params.socketReceiveBufferBytes = 256 * 1024;
     params.socketSendBufferBytes = 256 * 1024;
     UdpManager::Params serverParams = params;
     serverParams.listener = &server;
@@ -104,13 +107,31 @@ void BM_TransportReliable(benchmark::State& state)
 {
     RunTransport(state, false);
 }
-BENCHMARK(BM_TransportReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransportReliable)
+    ->ArgName("datagram")
+    ->Arg(1400)
+    ->Arg(576)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SecureTransportReliable(benchmark::State& state)
 {
     RunTransport(state, true);
 }
-BENCHMARK(BM_SecureTransportReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecureTransportReliable)
+    ->ArgName("datagram")
+    ->Arg(1400)
+    ->Arg(576)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ENet's peers take their datagram size from the host when they are reset.
+void SetEnetMtu(ENetHost* host, enet_uint32 mtu)
+{
+    host->mtu = mtu;
+    for (size_t i = 0; i < host->peerCount; ++i)
+        enet_peer_reset(&host->peers[i]);
+}
 
 void BM_EnetReliable(benchmark::State& state)
 {
@@ -121,6 +142,8 @@ void BM_EnetReliable(benchmark::State& state)
     ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
     enet_socket_get_address(server->socket, &address);
     ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+    SetEnetMtu(server, enet_uint32(state.range(0)));
+    SetEnetMtu(client, enet_uint32(state.range(0)));
     ENetPeer* peer = enet_host_connect(client, &address, 1, 0);
     ENetEvent event;
     bool connected = false;
@@ -164,7 +187,12 @@ void BM_EnetReliable(benchmark::State& state)
     enet_host_destroy(server);
     enet_deinitialize();
 }
-BENCHMARK(BM_EnetReliable)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnetReliable)
+    ->ArgName("datagram")
+    ->Arg(1400)
+    ->Arg(576)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps each run's counters, for the comparison at the end.
 class KeepingReporter final : public benchmark::ConsoleReporter {
@@ -186,19 +214,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.results.find("BM_TransportReliable/real_time");
-    const auto secure = reporter.results.find("BM_SecureTransportReliable/real_time");
-    const auto enet = reporter.results.find("BM_EnetReliable/real_time");
-    const auto compare = [&](const char* what, auto left, auto right) {
-        if (left == reporter.results.end() || right == reporter.results.end())
-            return;
-        const double rate = left->second.at("msgs_per_s").value / right->second.at("msgs_per_s").value;
-        const double cpu = left->second.at("cpu_ns_per_msg").value / right->second.at("cpu_ns_per_msg").value;
-        std::printf("%s: %.2fx the messages per second, %.2fx the CPU time per message\n", what, rate, cpu);
-    };
-    compare("transport / ENet", ours, enet);
-    compare("secure transport / ENet", secure, enet);
-    compare("secure transport / plain transport", secure, ours);
+    for (const char* datagram : {"1400", "576"}) {
+        const std::string row = std::string("/datagram:") + datagram + "/real_time";
+        const auto ours = reporter.results.find("BM_TransportReliable" + row);
+        const auto secure = reporter.results.find("BM_SecureTransportReliable" + row);
+        const auto enet = reporter.results.find("BM_EnetReliable" + row);
+        const auto compare = [&](const char* what, auto left, auto right) {
+            if (left == reporter.results.end() || right == reporter.results.end())
+                return;
+            const double rate = left->second.at("msgs_per_s").value / right->second.at("msgs_per_s").value;
+            const double cpu =
+                left->second.at("cpu_ns_per_msg").value / right->second.at("cpu_ns_per_msg").value;
+            std::printf(
+                "%s-byte datagrams, %s: %.2fx the messages per second, %.2fx the CPU time per message\n",
+                datagram, what, rate, cpu);
+        };
+        compare("transport / ENet", ours, enet);
+        compare("secure transport / ENet", secure, enet);
+        compare("secure transport / plain transport", secure, ours);
+    }
     benchmark::Shutdown();
     return 0;
 }

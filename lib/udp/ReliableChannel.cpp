@@ -68,9 +68,43 @@ int ReliableChannel::InitialWindow() const
     return int(std::min<int64_t>(std::max<int64_t>(2 * f, 4380), 4 * f));
 }
 
-void ReliableChannel::GrowRoundTrip(int ms)
+int32_t ReliableChannel::RoundTripMs() const
 {
-    m_roundTrip = std::min(m_roundTrip + ms, kLongestRoundTripMs);
+    return std::min(m_measuredRoundTrip + m_roundTripPenalty, kLongestRoundTripMs);
+}
+
+void ReliableChannel::AddRoundTripPenalty(int ms)
+{
+    // A penalty stands for what the samples have not shown yet; it never exceeds the measured value.
+    m_roundTripPenalty = std::min(m_roundTripPenalty + ms, m_measuredRoundTrip);
+}
+
+void ReliableChannel::TakeRoundTripSample(int64_t ms)
+{
+    m_shortestRoundTrip = m_shortestRoundTrip < 0 ? ms : std::min(m_shortestRoundTrip, ms);
+    m_measuredRoundTrip =
+        int32_t(std::min<int64_t>((ms + 3 * int64_t(m_measuredRoundTrip)) / 4, kLongestRoundTripMs));
+    m_roundTripPenalty = std::min(m_roundTripPenalty / 2, m_measuredRoundTrip);
+}
+
+bool ReliableChannel::ReactToLoss(const SendEntry& entry, bool timeout, int64_t outstanding)
+{
+    ++(timeout ? m_timeoutResends : m_inferredResends);
+    m_connection.CountResend(timeout);
+    if (entry.lastOrder < m_recoveryOrder)
+        return false; // lost before the last reduction: that reduction answered it
+    m_recoveryOrder = m_nextOrder;
+    if (timeout) {
+        m_thresholdWindow = std::max<int64_t>(outstanding / 2, 2 * int64_t(m_fragment));
+        m_congestionWindow = InitialWindow();
+        AddRoundTripPenalty(100);
+    } else {
+        // Halving could reach 0, which would stall the channel and divide by zero on the next ack; below two
+        // pieces, a lost last piece would have no later one to reveal it and would wait for its time-out.
+        m_congestionWindow = std::max<int64_t>(m_congestionWindow / 2, 2 * int64_t(m_fragment));
+        m_thresholdWindow = m_congestionWindow;
+    }
+    return true;
 }
 
 void ReliableChannel::Queue(PacketObject* packet)
@@ -143,9 +177,9 @@ int64_t ReliableChannel::SendPass()
         SendEntry& entry = m_sendRing[size_t(sequence % window)];
         if (!entry.packet || entry.sequence != sequence)
             continue;
-        const int64_t sinceSent = entry.sent ? TransportElapsed(entry.lastSent, now) : 0;
-        const bool due =
-            !entry.sent || sinceSent >= entry.resendDelay || entry.lastSent < m_lastAckedFirstSent;
+        const bool sent = entry.transmissions > 0;
+        const int64_t sinceSent = sent ? TransportElapsed(entry.lastSent, now) : 0;
+        const bool due = !sent || sinceSent >= entry.resendDelay || entry.lastOrder < m_lastAckedFirstOrder;
         if (due) {
             // Entries past the list wait for the next pass, which comes at once.
             if (m_due.size() < kMostResendsPerPass)
@@ -165,25 +199,15 @@ int64_t ReliableChannel::SendPass()
     size_t next = 0;
     for (; next < m_due.size() && outstanding < limit; ++next) {
         SendEntry& entry = *m_due[next];
-        if (entry.sent) {
+        if (entry.transmissions > 0) {
             if (giveUpMs > 0 && TransportElapsed(entry.firstSent, now) > giveUpMs) {
                 m_connection.InternalDisconnect(0, true, ReasonReliableGiveUp);
                 return kIdleDelayMs;
             }
-            if (entry.lastSent >= m_lastAckedFirstSent) {
-                m_thresholdWindow = std::max<int64_t>(outstanding / 2, 2 * int64_t(m_fragment));
-                m_congestionWindow = InitialWindow();
-                GrowRoundTrip(100);
-                ++m_timeoutResends;
-                m_connection.CountResend(true);
-            } else {
-                // Halving could reach 0, which would stall the channel and divide by zero on the next ack.
-                m_congestionWindow = std::max<int64_t>(m_congestionWindow / 2, m_fragment);
-                m_thresholdWindow = m_congestionWindow;
-                ++m_inferredResends;
-                m_connection.CountResend(false);
-            }
-            limit = std::min<int64_t>(m_congestionWindow, m_config.windowBytes);
+            // A time-out unless a packet transmitted after this one's last transmission got through.
+            const bool timeout = entry.lastOrder >= m_lastAckedFirstOrder;
+            if (ReactToLoss(entry, timeout, outstanding))
+                limit = std::min<int64_t>(m_congestionWindow, m_config.windowBytes);
         }
 
         uint8_t header[8];
@@ -197,14 +221,15 @@ int64_t ReliableChannel::SendPass()
         }
         m_connection.BatchSmallPacket(header, headerLength, entry.data, entry.length);
 
-        if (!entry.sent) {
-            entry.sent = true;
+        if (entry.transmissions++ == 0) {
             entry.firstSent = now;
+            entry.firstOrder = m_nextOrder;
         }
         entry.lastSent = now;
-        entry.resendDelay =
-            std::min<int64_t>(m_config.resendBaseMs + int64_t(m_roundTrip) * m_config.resendRttPercent / 100,
-                              kLongestResendDelayMs);
+        entry.lastOrder = m_nextOrder++;
+        entry.resendDelay = std::min<int64_t>(m_config.resendBaseMs +
+                                                  int64_t(RoundTripMs()) * m_config.resendRttPercent / 100,
+                                              kLongestResendDelayMs);
         candidate(entry.resendDelay);
         outstanding += entry.length;
         passBytes += entry.length;
@@ -215,6 +240,8 @@ int64_t ReliableChannel::SendPass()
             break;
         }
     }
+    if (passBytes > 0)
+        m_connection.FlushSoon();
     if (outstanding >= limit)
         m_windowLimited = true;
     else if (next < m_due.size())
@@ -237,7 +264,7 @@ int64_t ReliableChannel::WidenAck(uint16_t low) const
 void ReliableChannel::HandleAck(const uint8_t* packet, int length)
 {
     if (length >= kSequencedHeaderBytes)
-        Ack(WidenAck(GetU16BE(packet + 2)));
+        Ack(WidenAck(GetU16BE(packet + 2)), m_connection.LastReceiveTime());
 }
 
 void ReliableChannel::HandleAckUpTo(const uint8_t* packet, int length)
@@ -247,20 +274,21 @@ void ReliableChannel::HandleAckUpTo(const uint8_t* packet, int length)
     const int64_t upTo = WidenAck(GetU16BE(packet + 2));
     if (upTo < m_oldestUnacked) {
         // The peer acknowledges again what it had: it is receiving resends it did not need.
-        GrowRoundTrip(400);
+        AddRoundTripPenalty(400);
         return;
     }
+    const uint64_t now = m_connection.LastReceiveTime();
     for (int64_t sequence = m_oldestUnacked; sequence <= upTo && sequence < m_sendCounter; ++sequence)
-        Ack(sequence);
+        Ack(sequence, now);
 }
 
-void ReliableChannel::Ack(int64_t sequence)
+void ReliableChannel::Ack(int64_t sequence, uint64_t now)
 {
     if (sequence < m_oldestUnacked || sequence >= m_sendCounter)
         return;
     const int64_t window = m_config.windowPackets;
     SendEntry& entry = m_sendRing[size_t(sequence % window)];
-    if (!entry.packet || entry.sequence != sequence || !entry.sent)
+    if (!entry.packet || entry.sequence != sequence || entry.transmissions == 0)
         return;
     if (m_windowLimited) {
         if (m_congestionWindow < m_thresholdWindow)
@@ -269,12 +297,15 @@ void ReliableChannel::Ack(int64_t sequence)
             m_congestionWindow += std::max<int64_t>(int64_t(m_fragment) * m_fragment / m_congestionWindow, 1);
         m_largestWindow = std::max(m_largestWindow, m_congestionWindow);
     }
-    if (entry.firstSent == entry.lastSent) {
-        const int64_t sample = TransportElapsed(entry.firstSent, GetTransportClock());
-        m_roundTrip =
-            int32_t(std::min<int64_t>((sample + 3 * int64_t(m_roundTrip)) / 4, kLongestRoundTripMs));
-    }
-    m_lastAckedFirstSent = entry.firstSent;
+    // Only a packet transmitted once tells how long its round trip took. A resent one answers for its last
+    // transmission once the shortest round trip has passed since it (sooner, the first copy is answering), so
+    // that the losses of the other resends are found by later acknowledgements too.
+    uint64_t answered = entry.firstOrder;
+    if (entry.transmissions == 1)
+        TakeRoundTripSample(TransportElapsed(entry.firstSent, now));
+    else if (m_shortestRoundTrip >= 0 && TransportElapsed(entry.lastSent, now) >= m_shortestRoundTrip)
+        answered = entry.lastOrder;
+    m_lastAckedFirstOrder = std::max(m_lastAckedFirstOrder, answered);
     m_bytesInFlight -= entry.length;
     entry.packet->Release();
     entry = SendEntry();
@@ -345,6 +376,7 @@ void ReliableChannel::SendAck(uint8_t baseKind, int64_t sequence)
     ack[1] = uint8_t(baseKind + m_index);
     PutU16BE(ack + 2, uint16_t(sequence));
     m_connection.BatchSmallPacket(ack, kSequencedHeaderBytes);
+    m_connection.FlushSoon();
 }
 
 void ReliableChannel::Deliver(const uint8_t* piece, int length, bool fragment)
@@ -392,7 +424,7 @@ void ReliableChannel::GetStatus(ReliableChannelStatus& out) const
     out.reassemblyReceived = int32_t(m_reassemblyReceived);
     if (m_oldestUnacked < m_sendCounter) {
         const SendEntry& oldest = m_sendRing[size_t(m_oldestUnacked % m_config.windowPackets)];
-        if (oldest.packet && oldest.sent)
+        if (oldest.packet && oldest.transmissions > 0)
             out.oldestUnackedAgeMs = int32_t(TransportElapsed(oldest.firstSent, GetTransportClock()));
     }
     out.duplicatesReceived = m_duplicates;
@@ -400,5 +432,5 @@ void ReliableChannel::GetStatus(ReliableChannelStatus& out) const
     out.resendsTimeout = m_timeoutResends;
     out.thresholdWindow = int32_t(m_thresholdWindow);
     out.congestionWindow = int32_t(m_congestionWindow);
-    out.roundTripMs = m_roundTrip;
+    out.roundTripMs = RoundTripMs();
 }

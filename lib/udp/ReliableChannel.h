@@ -29,7 +29,19 @@ struct ReliableChannelStatus {
 
 // Sequence numbers are 32-bit inside and travel as their low 16 bits. Windows follow TCP's congestion
 // control: slow start up to the threshold, additive growth above it, a reset on a time-out and halving on a
-// loss inferred from later acknowledgements; neither window ever drops below one fragment.
+// loss inferred from later acknowledgements; as in TCP, neither window drops below two fragments.
+//
+// Under steady loss the windows must not collapse, so, as reliable transports do:
+// - one loss event reduces the windows once: losses of pieces transmitted before the last reduction belong to
+//   the event that reduction answered;
+// - the round-trip estimate is the mean of acknowledged samples plus a penalty for time-outs and for
+//   acknowledgements of resends the peer did not need; the penalty never exceeds the measured value and
+//   halves with every new sample;
+// - "sent before the most recently acknowledged packet" compares the order of transmissions rather than
+//   their millisecond, so that a lost piece is found at the first later acknowledgement even when a whole
+//   window left within one millisecond; and an acknowledged resend answers for its last transmission once a
+//   round trip has passed since it, so that the other resends of a lost window are found the same way
+//   instead of each waiting for its time-out.
 class ReliableChannel {
 public:
     // The largest packet a channel reassembles; a longer announced total is a protocol error.
@@ -47,14 +59,16 @@ public:
     int64_t SendPass();
     // A received data or fragment packet (0, type, u16 sequence number, piece).
     void ProcessPacket(const uint8_t* packet, int length);
-    // A received acknowledgement or acknowledge-up-to packet.
+    // A received acknowledgement or acknowledge-up-to packet; round trips end at the connection's last
+    // receive time.
     void HandleAck(const uint8_t* packet, int length);
     void HandleAckUpTo(const uint8_t* packet, int length);
     void GetStatus(ReliableChannelStatus& out) const;
     // Queued bytes plus bytes in flight.
     int32_t PendingBytes() const { return static_cast<int32_t>(m_queuedBytes + m_bytesInFlight); }
     int FragmentBytes() const { return m_fragment; }
-    int32_t RoundTripMs() const { return m_roundTrip; }
+    // The round-trip estimate the resend delay follows: measured mean plus penalty, at most 5000 ms.
+    int32_t RoundTripMs() const;
 
 private:
     struct SendEntry {
@@ -63,10 +77,12 @@ private:
         int length = 0;
         bool fragment = false;
         bool firstFragment = false;
-        bool sent = false;
+        int transmissions = 0;
         int64_t sequence = 0;
-        uint64_t firstSent = 0;
+        uint64_t firstSent = 0; // times of the first and the last transmission
         uint64_t lastSent = 0;
+        uint64_t firstOrder = 0; // order numbers of the first and the last transmission
+        uint64_t lastOrder = 0;
         int64_t resendDelay = 0;
     };
     struct ReceiveEntry {
@@ -76,12 +92,16 @@ private:
     enum { kWhole = 0, kFragment = 1, kDeliveredEarly = 2 };
 
     void NumberQueuedPackets();
-    void Ack(int64_t sequence);
+    void Ack(int64_t sequence, uint64_t now);
     int64_t WidenAck(uint16_t low) const;
     void Deliver(const uint8_t* piece, int length, bool fragment);
     void SendAck(uint8_t baseKind, int64_t sequence);
     int InitialWindow() const;
-    void GrowRoundTrip(int ms);
+    void AddRoundTripPenalty(int ms);
+    void TakeRoundTripSample(int64_t ms);
+    // A resend of entry: counts it and, unless its loss belongs to an event already answered, reduces the
+    // windows and returns true.
+    bool ReactToLoss(const SendEntry& entry, bool timeout, int64_t outstanding);
 
     int m_index;
     UdpConnection& m_connection;
@@ -96,13 +116,17 @@ private:
     int m_headOffset = 0; // bytes of the queue head already numbered
     std::vector<SendEntry> m_sendRing;
 
-    int32_t m_roundTrip = 800;
+    int32_t m_measuredRoundTrip = 800; // from acknowledged samples
+    int32_t m_roundTripPenalty = 0;
+    int64_t m_shortestRoundTrip = -1; // the shortest sample; -1 before the first
     int64_t m_initialWindow = 0;
     int64_t m_congestionWindow = 0;
     int64_t m_largestWindow = 0;
     int64_t m_thresholdWindow = 0;
     bool m_windowLimited = false;
-    uint64_t m_lastAckedFirstSent = 0;
+    uint64_t m_nextOrder = 1;           // order number of the next transmission
+    uint64_t m_lastAckedFirstOrder = 0; // first transmission of the latest packet acknowledged
+    uint64_t m_recoveryOrder = 0;       // transmissions before this one belong to the answered loss event
     uint64_t m_lastPassSent = 0;
     bool m_hasPassed = false;      // some pass has transmitted
     std::vector<SendEntry*> m_due; // the entries one pass transmits, kept to avoid allocating per pass

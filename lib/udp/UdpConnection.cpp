@@ -333,10 +333,17 @@ void UdpConnection::BatchSmallPacket(const uint8_t* first, int firstLength, cons
         FlushMultiPacket();
 }
 
+void UdpConnection::FlushSoon()
+{
+    m_multiUrgent = true;
+    RequestService();
+}
+
 void UdpConnection::FlushMultiPacket()
 {
     const int fill = m_multiFill;
     m_multiFill = 0;
+    m_multiUrgent = false;
     if (fill <= 2)
         return;
     if (m_multi[2] + 3 == fill)
@@ -1078,7 +1085,7 @@ void UdpConnection::ServiceOpen(uint64_t now)
 
     if (m_multiFill > 2) {
         const int64_t held = TransportElapsed(m_multiStart, now);
-        if (held >= params.multiHoldMs)
+        if (m_multiUrgent || held >= params.multiHoldMs)
             FlushMultiPacket();
         else
             next = std::min<int64_t>(next, params.multiHoldMs - held);

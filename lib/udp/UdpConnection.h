@@ -139,6 +139,9 @@ public:
     virtual void HandleDatagram(const uint8_t* data, int length);
     // Sends the pending multi-packet buffer now.
     virtual void FlushMultiPacket();
+    // Has the multi-packet buffer leave at the end of the coming service instead of after multiHoldMs: for
+    // acknowledgements and reliable data, whose every held millisecond the peer's round trip would count.
+    void FlushSoon();
 
     // One decoded packet: internal packets by type, application data to the owner.
     void HandleDecodedPacket(const uint8_t* data, int length);
@@ -168,6 +171,8 @@ public:
     void CountDuplicateReliable();
     void CountResend(bool timeout);
     void RequestService();
+    // When the datagram being handled (or the last one) arrived.
+    uint64_t LastReceiveTime() const { return m_lastReceive; }
 
 protected:
     // A bare connection without a manager, for stand-ins that override the virtual operations.
@@ -261,6 +266,7 @@ private:
     std::vector<uint8_t> m_join; // scratch for packets sent in one piece
     int m_multiFill = 0;
     uint64_t m_multiStart = 0;
+    bool m_multiUrgent = false; // leaves at the end of the coming service
 
     uint16_t m_sequencedSend = 0;
     uint16_t m_lastSequenced[2] = {0, 0};

@@ -140,8 +140,8 @@ bool UdpManager::Pump(int maxPollMs, bool serviceConnections)
 
     if (maxPollMs > 0) {
         const uint64_t start = GetTransportClock();
+        uint64_t now = start;
         for (;;) {
-            const uint64_t now = GetTransportClock();
             ReceiveRecord* record = ReceivePacket(now);
             if (!record) {
                 m_lastEmpty = now;
@@ -151,7 +151,8 @@ bool UdpManager::Pump(int maxPollMs, bool serviceConnections)
             m_backlogMs = TransportElapsed(m_lastEmpty, now);
             if (record->length > 0)
                 ProcessIncoming(record->buffer.data(), record->length, record->address, record->port);
-            if (TransportElapsed(start, GetTransportClock()) >= maxPollMs)
+            now = GetTransportClock();
+            if (TransportElapsed(start, now) >= maxPollMs)
                 break;
         }
     }
@@ -439,7 +440,6 @@ void UdpManager::SendDatagram(const uint8_t* data, int length, uint32_t address,
         return;
     ++m_stats.datagramsSent;
     m_stats.bytesSent += length;
-    m_lastSend = GetTransportClock();
     if (m_params.simOutBytesPerSecond > 0) {
         UdpConnection* destination = FindConnection(address, port);
         if (m_params.simQueueLimitPerConnectionBytes > 0 && destination &&

@@ -239,7 +239,6 @@ private:
 
     uint64_t m_lastEmpty = 0;
     int64_t m_backlogMs = 0;
-    uint64_t m_lastSend = 0;
 
     Stats m_stats;
     uint64_t m_statsReset = 0;

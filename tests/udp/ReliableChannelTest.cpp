@@ -134,6 +134,101 @@ TEST_F(RawServer, ResendsFollowTheRoundTripEstimate)
     EXPECT_EQ(ChannelOf(*connection).roundTripMs, 1400);
     Deliver(Header(17, 7)); // never sent: ignored
     EXPECT_EQ(ChannelOf(*connection).pendingBytes, 0);
+
+    // Penalties never more than double the measured value (still the first 800 ms), and halve at a sample.
+    Deliver(Header(21, 0));
+    Deliver(Header(21, 0));
+    EXPECT_EQ(ChannelOf(*connection).roundTripMs, 1600);
+    connection->Send(SendReliable1, packet.data(), int(packet.size()));
+    Service();
+    tick.Advance(40);
+    Deliver(Header(17, 1));
+    EXPECT_EQ(ChannelOf(*connection).roundTripMs, (40 + 3 * 800) / 4 + 800 / 2);
+}
+
+namespace {
+
+// Acknowledgements of the given sequence numbers, in one multi-packet.
+Bytes Acks(std::initializer_list<uint16_t> sequences)
+{
+    Bytes packet = {0, 3};
+    for (uint16_t sequence : sequences) {
+        const Bytes ack = Header(17, sequence);
+        packet.push_back(uint8_t(ack.size()));
+        packet.insert(packet.end(), ack.begin(), ack.end());
+    }
+    return packet;
+}
+
+} // namespace
+
+TEST_F(RawServer, ALostWindowIsResentAtOnceAndHalvesTheWindowOnce)
+{
+    OpenAndConfirm(0); // F = 508: the first window is 2032 bytes
+    const Bytes packet = Filled(300, 4);
+    for (int i = 0; i < 40; ++i)
+        connection->Send(SendReliable1, packet.data(), int(packet.size()));
+    Service();
+    ASSERT_EQ(peer.Drain().size(), 7u);
+    Deliver(Acks({0, 1, 2, 3, 4, 5, 6})); // slow start: 2032 + 7 * 508 = 5588 bytes
+    ASSERT_EQ(peer.Drain().size(), 19u);  // 7 to 25, all within this millisecond
+
+    // Only the last arrives: 7 to 24 were sent before it, so they are lost, and leave again at once.
+    Deliver(Acks({25}));
+    const std::vector<Bytes> resent = peer.Drain();
+    ReliableChannelStatus status = ChannelOf(*connection);
+    EXPECT_EQ(status.congestionWindow, (5588 + 508) / 2) << "one loss event, one halving";
+    EXPECT_EQ(status.thresholdWindow, status.congestionWindow);
+    ASSERT_EQ(resent.size(), 11u) << "as many as the halved window holds";
+    for (size_t i = 0; i < resent.size(); ++i)
+        EXPECT_EQ(GetU16BE(resent[i].data() + 2), 7 + i);
+    EXPECT_EQ(status.resendsInferredLoss, 11);
+    EXPECT_EQ(status.resendsTimeout, 0);
+}
+
+TEST_F(RawServer, AnAcknowledgedResendRevealsTheOtherLostResends)
+{
+    OpenAndConfirm(0);
+    const Bytes packet = Filled(300, 5);
+    connection->Send(SendReliable1, packet.data(), int(packet.size()));
+    Service();
+    peer.Drain();
+    tick.Advance(10);
+    Deliver(Header(17, 0)); // a round trip of 10 ms: the estimate becomes (10 + 3 * 800) / 4 = 602
+    for (int i = 0; i < 3; ++i)
+        connection->Send(SendReliable1, packet.data(), int(packet.size()));
+    Service();
+    ASSERT_EQ(peer.Drain().size(), 3u);
+    tick.Advance(200 + 602 * 125 / 100 + 5); // the schedule adds its 5 ms
+    Service();
+    ASSERT_EQ(peer.Drain().size(), 3u) << "the window timed out and went again";
+
+    // The resend of 3 is acknowledged a round trip later, so 1 and 2, resent before it, are lost again.
+    tick.Advance(20);
+    Deliver(Header(17, 3));
+    const std::vector<Bytes> resent = peer.Drain();
+    ASSERT_EQ(resent.size(), 2u);
+    EXPECT_EQ(GetU16BE(resent[0].data() + 2), 1);
+    EXPECT_EQ(GetU16BE(resent[1].data() + 2), 2);
+    ReliableChannelStatus status = ChannelOf(*connection);
+    EXPECT_EQ(status.resendsTimeout, 3);
+    EXPECT_EQ(status.resendsInferredLoss, 2);
+}
+
+TEST_F(RawServer, ReliableDataAndAcknowledgementsDoNotWaitForTheMultiPacketHold)
+{
+    params.multiHoldMs = 1000;
+    OpenAndConfirm(0);
+    connection->Send(SendReliable1, "abc", 3);
+    connection->Send(SendReliable1, "de", 2);
+    Service();
+    EXPECT_EQ(peer.Drain(),
+              (std::vector<Bytes>{{0, 3, 7, 0, 9, 0, 0, 'a', 'b', 'c', 6, 0, 9, 0, 1, 'd', 'e'}}));
+    Deliver(Header(9, 0, {'x'}));
+    EXPECT_EQ(peer.Drain(), (std::vector<Bytes>{Header(21, 0)}));
+    connection->Send(SendUnreliableBuffered, "u", 1);
+    Service();
+    EXPECT_TRUE(peer.Drain().empty()) << "unreliable packets still wait";
 }
 
 TEST_F(RawServer, ReassemblyRefusesOversizedAndHeadlessFragments)
