@@ -179,7 +179,7 @@ void BM_EnetLossy(benchmark::State& state)
         ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
         SetEnetMtu(client, enet_uint32(state.range(1)));
         ENetPeer* peer = enet_host_connect(client, &address, 1, 0);
-        // ENet gives a peer up after a run of resends; on this link that is not a failure to measure.
+        // ENet gives a peer up after a run of resends, at either end: on this link that is no failure.
         enet_peer_timeout(peer, 1u << 30, 60'000, 300'000);
         bool connected = false;
         size_t received = 0;
@@ -191,6 +191,8 @@ void BM_EnetLossy(benchmark::State& state)
         };
         const auto serviceServer = [&] {
             while (enet_host_service(server, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    enet_peer_timeout(event.peer, 1u << 30, 60'000, 300'000);
                 if (event.type != ENET_EVENT_TYPE_RECEIVE)
                     continue;
                 ordered = ordered && received < messages.size() &&
