@@ -5,6 +5,7 @@
 #include "game_engine/core/RenderApp.h"
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/mesh/VertexBufferManager.h"
+#include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/render/IndexBufferMap.h"
 #include "game_engine/render/Light.h"
 #include "game_engine/render/LightFactory.h"
@@ -109,6 +110,35 @@ public:
 private:
     Journal& m_journal;
     ShadowFactory* m_previous;
+};
+
+// Keeps the queued wire triangles and journals each drawing pass with its frame time.
+class FakeDebugWireQueue : public DebugWireQueue {
+public:
+    struct Triangle {
+        Vector3d p0, p1, p2;
+        uint32_t colour;
+        float lifetime;
+    };
+
+    explicit FakeDebugWireQueue(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    ~FakeDebugWireQueue() override { Install(m_previous); }
+
+    void AddWireTri(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, uint32_t colour,
+                    float lifetime) override
+    {
+        triangles.push_back({p0, p1, p2, colour, lifetime});
+    }
+    void RenderDebugWire(float frameTime) override
+    {
+        m_journal.push_back("RenderDebugWire " + std::to_string(frameTime));
+    }
+
+    std::vector<Triangle> triangles;
+
+private:
+    Journal& m_journal;
+    DebugWireQueue* m_previous;
 };
 
 class FakeRenderApp : public RenderApp {

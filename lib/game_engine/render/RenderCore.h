@@ -63,6 +63,7 @@ public:
     // renderFlags bits read by the renderer and its neighbours.
     enum RenderFlags : uint32_t {
         kWireframeOverride = 0x1,
+        kSkipDebugWires = 0x400,
         kForcedLod = 0x2000,
         kExecutingScript = 0x10000,
         kDepthTestedWires = 0x40000,
@@ -251,6 +252,8 @@ public:
     uint32_t passFlags = 0;
     // Non-zero stops screen drawing: screen triangle lists and line strips draw nothing.
     uint8_t screenDrawSuppressed = 0;
+    // The level of detail every mesh uses while renderFlags has kForcedLod.
+    int32_t forcedLevel = 0;
 
 private:
     void UpdateFrustum();
