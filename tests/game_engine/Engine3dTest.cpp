@@ -16,6 +16,7 @@
 #include "game_engine/render/TextureFactory.h"
 #include "game_engine/spatial/FastPhysics.h"
 #include "game_engine/spatial/RaytraceFactory.h"
+#include "game_engine/spatial/SpherePackSystem.h"
 
 #include "RenderFakes.h"
 #include "platform/gfx/RecordingDevice.h"
@@ -221,6 +222,22 @@ TEST(Engine3dStartUpTest, WithoutAnApplicationInitResourcesAndEndFrameReturnFals
     engine->NotifyAppShutdown();
     EXPECT_THAT(journal, ElementsAre("OnFrame", "OnFrame", "OnShutdown"));
     EXPECT_EQ(RenderCounters::frame, frame + 3);
+}
+
+TEST(Engine3dStartUpTest, TheSpherePackSystemIsMadeOnceAndDestroyedAtShutdown)
+{
+    testkit::TestEngine engine;
+    EXPECT_EQ(SpherePackSystem::Get(), nullptr) << "the program's start-up makes it, not the engine's";
+    engine->CreateSpherePackSystem();
+    SpherePackSystem* system = SpherePackSystem::Get();
+    ASSERT_NE(system, nullptr);
+    engine->CreateSpherePackSystem();
+    EXPECT_EQ(SpherePackSystem::Get(), system) << "a second call keeps the one there is";
+    engine->DestroySpherePackSystem();
+    EXPECT_EQ(SpherePackSystem::Get(), nullptr);
+    engine->DestroySpherePackSystem();
+    engine->CreateSpherePackSystem();
+    EXPECT_NE(SpherePackSystem::Get(), nullptr) << "released with the engine's singletons";
 }
 
 TEST(Engine3dFrameTest, FrameTimesAddUpToTheEngineClock)

@@ -351,6 +351,19 @@ void Engine3d::NotifyAppShutdown()
         application->OnShutdown();
 }
 
+void Engine3d::CreateSpherePackSystem()
+{
+    if (!SpherePackSystem::Get())
+        SpherePackSystem::Set(new SpherePackSystem());
+}
+
+void Engine3d::DestroySpherePackSystem()
+{
+    SpherePackSystem* system = SpherePackSystem::Get();
+    SpherePackSystem::Set(nullptr);
+    delete system;
+}
+
 bool Engine3d::ReturnFalse(EngineHandle*)
 {
     return false;

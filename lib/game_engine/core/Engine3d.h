@@ -68,6 +68,10 @@ public:
     bool EndScene();
     // Calls the application's shutdown callback when one is registered.
     void NotifyAppShutdown();
+    // The one sphere-pack system, kept in its process-wide pointer: made once by the program's start-up (a
+    // second call keeps the system there is) and destroyed at shutdown.
+    void CreateSpherePackSystem();
+    void DestroySpherePackSystem();
 
     // Camera, projection and screen tests.
 

@@ -5,18 +5,19 @@
 // gone. Engine start-up builds each singleton once; tests may build their own.
 template <class T> class EngineSingleton {
 public:
-    static T* Get() { return s_instance; }
+    static T* Get() { return static_cast<T*>(s_instance); }
 
 protected:
-    EngineSingleton() { s_instance = static_cast<T*>(this); }
+    // The base is registered, not the T under construction: it is cast only once built.
+    EngineSingleton() { s_instance = this; }
     ~EngineSingleton()
     {
-        if (static_cast<EngineSingleton*>(s_instance) == this)
+        if (s_instance == this)
             s_instance = nullptr;
     }
     EngineSingleton(const EngineSingleton&) = delete;
     EngineSingleton& operator=(const EngineSingleton&) = delete;
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline EngineSingleton* s_instance = nullptr;
 };
