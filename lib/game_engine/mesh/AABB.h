@@ -23,6 +23,16 @@ struct AABB {
         minimum.Set(kEmptyMinimum, kEmptyMinimum, kEmptyMinimum);
         maximum.Set(kEmptyMaximum, kEmptyMaximum, kEmptyMaximum);
     }
+    // Boxes overlap unless one's minimum exceeds the other's maximum on some axis; touching faces overlap.
+    bool Overlaps(const AABB& other) const
+    {
+        return !(minimum.x > other.maximum.x || other.minimum.x > maximum.x || minimum.y > other.maximum.y ||
+                 other.minimum.y > maximum.y || minimum.z > other.maximum.z || other.minimum.z > maximum.z);
+    }
+    // Whether the triangle touches the box: a corner inside answers at once, corners all beyond one face
+    // reject it, and anything else is clipped against the box.
+    bool IntersectsTriangle(const Vector3d& a, const Vector3d& b, const Vector3d& c) const;
+
     // Widens the box to hold the point.
     void Grow(const Vector3d& p)
     {

@@ -14,4 +14,12 @@ public:
     virtual bool ReadBytes(void* destination, int32_t count) = 0;
     // The characters after the length byte, in place; null when the string does not fit.
     virtual const char* ReadString() = 0;
+    // The next count bytes in place, and advances past them; null, with nothing consumed, when they are not
+    // all there. The bytes keep no alignment: records are copied out of them field by field. A reader that
+    // cannot lend its bytes answers null.
+    virtual const uint8_t* View(int32_t count)
+    {
+        (void)count;
+        return nullptr;
+    }
 };
