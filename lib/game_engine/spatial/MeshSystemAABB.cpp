@@ -286,10 +286,13 @@ bool MeshSystemAABB::WriteChunk(ChunkWriter& writer) const
 
 MeshBspSizes MeshSystemAABB::ReportSizes() const
 {
+    const auto clamped = [](int64_t value) {
+        return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
+    };
     MeshBspSizes sizes;
     sizes.faceCount = m_faceCount;
-    sizes.faceBytes = m_faceCount * MeshFaceRef::kStoredSize;
-    sizes.totalBytes = sizes.faceBytes + 48 * m_nodeCount;
+    sizes.faceBytes = clamped(int64_t(m_faceCount) * MeshFaceRef::kStoredSize);
+    sizes.totalBytes = clamped(int64_t(m_faceCount) * MeshFaceRef::kStoredSize + int64_t(48) * m_nodeCount);
     sizes.nodeCount = m_nodeCount;
     return sizes;
 }
