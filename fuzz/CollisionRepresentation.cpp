@@ -48,6 +48,7 @@ public:
 class CountingQueue final : public DebugWireQueue {
 public:
     void AddWireTri(const Vector3d&, const Vector3d&, const Vector3d&, uint32_t, float) override { ++count; }
+    void RenderDebugWire(float) override {}
     size_t count = 0;
 };
 

@@ -124,6 +124,7 @@ public:
     {
         triangles.push_back({p0, p1, p2, colour, value});
     }
+    void RenderDebugWire(float) override {}
 
     std::vector<Triangle> triangles;
 

@@ -2,9 +2,9 @@
 #include "game_engine/spatial/CollisionPrimitive.h"
 
 #include "game_engine/core/MyMem.h"
-#include "game_engine/mesh/DebugWireShapes.h"
 #include "game_engine/mesh/MeshRecordReader.h"
 #include "game_engine/mesh/MeshRecordWriter.h"
+#include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/spatial/GeometryCallback.h"
 
 #include <climits>
@@ -472,24 +472,26 @@ void CollisionPrimitive::EmitTransformed(const Matrix& world, const Matrix& loca
 
 void CollisionPrimitive::Render(const Matrix& transform, uint32_t colour) const
 {
+    DebugWireQueue* queue = DebugWireQueue::Get();
+    if (!queue)
+        return;
     if (const CollisionSphere* sphere = GetSphere()) {
-        DebugWireShapes::Sphere(Transformed(sphere->centre, transform), sphere->radius, colour, kShapeValue);
+        queue->DebugSphere(Transformed(sphere->centre, transform), sphere->radius, colour, kShapeValue);
     } else if (const AABB* box = GetBox()) {
-        DebugWireShapes::Box(box->minimum, box->maximum, transform, colour, kShapeValue);
+        queue->DebugWireBox(box->minimum, box->maximum, transform, colour, kShapeValue);
     } else if (const CollisionCylinder* cylinder = GetCylinder()) {
-        DebugWireShapes::Cylinder(Transformed(cylinder->base, transform), cylinder->height, cylinder->radius,
-                                  colour, kShapeValue);
+        queue->DebugCylinder(Transformed(cylinder->base, transform), cylinder->height, cylinder->radius,
+                             colour, kShapeValue);
     } else if (const TriangleList* list = GetTriangleList()) {
         for (int32_t i = 0; i < list->triangleCount; ++i)
-            DebugWireShapes::Triangle(Transformed(list->vertices[3 * i], transform),
-                                      Transformed(list->vertices[3 * i + 1], transform),
-                                      Transformed(list->vertices[3 * i + 2], transform), colour,
-                                      kTriangleValue);
+            queue->AddWireTri(Transformed(list->vertices[3 * i], transform),
+                              Transformed(list->vertices[3 * i + 1], transform),
+                              Transformed(list->vertices[3 * i + 2], transform), colour, kTriangleValue);
     } else if (const CollisionOrientedBox* oriented = GetOrientedBox()) {
         Matrix placed;
         Matrix::Multiply(oriented->transform, transform, placed);
-        DebugWireShapes::Box(oriented->localBounds.minimum, oriented->localBounds.maximum, placed, colour,
-                             kShapeValue);
+        queue->DebugWireBox(oriented->localBounds.minimum, oriented->localBounds.maximum, placed, colour,
+                            kShapeValue);
     }
 }
 

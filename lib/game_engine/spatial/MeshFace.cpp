@@ -1,8 +1,8 @@
 // Setting up a resolved face and its box, segment, vertical and drawing operations.
 #include "game_engine/spatial/MeshFace.h"
 
-#include "game_engine/mesh/DebugWireShapes.h"
 #include "game_engine/mesh/EdgeCrossing.h"
+#include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/MeshFaceCache.h"
@@ -201,7 +201,8 @@ void MeshFace::Visit(const AABB& box, GeometryCallback& receiver, const Matrix* 
 void MeshFace::DebugDraw(const Matrix* transform, const Matrix* instanceTransform, uint32_t colour,
                          float value) const
 {
-    DebugWireShapes::Triangle(TransformByBoth(corners[0], transform, instanceTransform),
-                              TransformByBoth(corners[1], transform, instanceTransform),
-                              TransformByBoth(corners[2], transform, instanceTransform), colour, value);
+    if (DebugWireQueue* queue = DebugWireQueue::Get())
+        queue->AddWireTri(TransformByBoth(corners[0], transform, instanceTransform),
+                          TransformByBoth(corners[1], transform, instanceTransform),
+                          TransformByBoth(corners[2], transform, instanceTransform), colour, value);
 }
