@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VL_GUARDED_BYTES_ASAN 1
@@ -27,15 +27,17 @@ public:
     GuardedBytes(const GuardedBytes&) = delete;
     GuardedBytes& operator=(const GuardedBytes&) = delete;
 #ifdef VL_GUARDED_BYTES_ASAN
+    // The bytes' new place (never null, also for no bytes), valid until the next Hold.
     const uint8_t* Hold(const uint8_t* data, size_t size)
     {
-        m_copy.assign(data, data + size);
-        m_copy.shrink_to_fit();
-        return m_copy.data();
+        m_copy = std::make_unique<uint8_t[]>(size);
+        if (size > 0)
+            std::memcpy(m_copy.get(), data, size);
+        return m_copy.get();
     }
 
 private:
-    std::vector<uint8_t> m_copy;
+    std::unique_ptr<uint8_t[]> m_copy;
 #else
     ~GuardedBytes()
     {
