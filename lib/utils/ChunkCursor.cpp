@@ -46,6 +46,34 @@ bool ChunkCursor::ReadBytes(void* destination, uint32_t count)
     return true;
 }
 
+const char* ChunkCursor::ReadToken()
+{
+    if (m_end)
+        return nullptr;
+    while (m_remaining > 0 && (m_data[m_position] == '\r' || m_data[m_position] == '\n')) {
+        ++m_position;
+        --m_remaining;
+    }
+    uint32_t length = 0;
+    while (length < m_remaining) {
+        const uint8_t c = m_data[m_position + length];
+        if (c == 0 || c == '\r' || c == '\n')
+            break;
+        ++length;
+    }
+    if (length == m_remaining) {
+        m_end = true;
+        return nullptr;
+    }
+    char* text = reinterpret_cast<char*>(m_data + m_position);
+    text[length] = 0;
+    m_position += length + 1;
+    m_remaining -= length + 1;
+    if (m_remaining == 0)
+        m_end = true;
+    return text;
+}
+
 void ChunkCursor::LeaveChunkMode()
 {
     m_end = true;

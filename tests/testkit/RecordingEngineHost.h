@@ -1,9 +1,10 @@
 // An engine host for tests: records every error report and returns, where the application would end the
-// process; serves files from memory.
+// process; serves files, and the pack entries it knows, from memory.
 #pragma once
 
 #include "game_engine/core/EngineHost.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -54,12 +55,32 @@ public:
         return true;
     }
 
+    bool GetPackEntryInfo(const char* name, std::string& packPath, uint32_t& unpackedSize,
+                          uint32_t& storedSize) override
+    {
+        const auto found = packEntries.find(name ? name : "");
+        if (found == packEntries.end())
+            return false;
+        packPath = found->second.packPath;
+        unpackedSize = found->second.unpackedSize;
+        storedSize = found->second.storedSize;
+        return true;
+    }
+
+    struct PackEntry {
+        std::string packPath;
+        uint32_t unpackedSize = 0;
+        uint32_t storedSize = 0;
+    };
+
     std::vector<EngineHostError> errors;
     // Files by exact name, and the names asked for in order.
     std::map<std::string, std::string> files;
     std::vector<std::string> reads;
     // Called with each name asked for, before the file is served.
     std::function<void(const std::string&)> onRead;
+    // What GetPackEntryInfo answers, by exact name.
+    std::map<std::string, PackEntry> packEntries;
 
 private:
     EngineHost* m_previous;
