@@ -28,9 +28,10 @@ public:
     // flag is set and false is returned; once the end flag is set every read fails. Reading the last bytes
     // sets the end flag but succeeds.
     bool ReadBytes(void* destination, uint32_t count);
-    // The string read: skips carriage returns and line feeds, then takes the text up to the next NUL, carriage
-    // return or line feed, overwrites that terminator with NUL, moves past it and returns the text in place.
-    // Null, with the end flag set, when the data ends before a terminator: nothing past the data is read.
+    // The string read: skips carriage returns and line feeds, then takes the text up to the next NUL,
+    // carriage return or line feed, overwrites that terminator with NUL, moves past it and returns the text
+    // in place. Null, with the end flag set, when the data ends before a terminator: nothing past the data is
+    // read.
     const char* ReadToken();
 
     // Makes the next chunk current: the cursor then covers its body. False when no chunk is left; a header or

@@ -1,14 +1,14 @@
 // Tests of files opened loaded, mapped and streamed, of flat packs with and without their index (written by
 // our own writer and damaged by hand), of the chunk header's end rule and of file-time comparison.
+#include "game_engine/render/FlatFile.h"
 #include "game_engine/render/FileMemory.h"
 #include "game_engine/render/FileNotOlderThan.h"
-#include "game_engine/render/FlatFile.h"
 #include "utils/ChunkCursor.h"
 #include "utils/ChunkHeader.h"
 
 #include "FlatPackBuilders.h"
-#include "testkit/RecordingEngineHost.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/RecordingEngineHost.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +97,11 @@ TEST_F(FlatFileTest, PacksRoundTripInEveryModeWithAndWithoutIndex)
                                 {"wall.dds", std::string(300, 'w')},
                                 {std::string(119, 'n'), "longest name a streamed walk can take"},
                                 {"z", "!"}};
-    const std::map<std::string, std::string> expected = {{"null", "nameless"},
-                                                         {"wall.dds", std::string(300, 'w')},
-                                                         {std::string(119, 'n'),
-                                                          "longest name a streamed walk can take"},
-                                                         {"z", "!"}};
+    const std::map<std::string, std::string> expected = {
+        {"null", "nameless"},
+        {"wall.dds", std::string(300, 'w')},
+        {std::string(119, 'n'), "longest name a streamed walk can take"},
+        {"z", "!"}};
     for (bool withIndex : {false, true}) {
         ASSERT_EQ(WritePack(host, PackPath(), entries, withIndex), 4);
         for (int32_t mode : kModes) {
@@ -141,7 +141,8 @@ TEST_F(FlatFileTest, HandBuiltPacksIndexDuplicatesAndEmptyEntries)
         for (int32_t mode : kModes) {
             FlatFile pack(PackPath().c_str());
             EXPECT_EQ(pack.Open(mode), withIndex ? 5 : 4) << "the declared count";
-            std::map<std::string, std::string> expected = {{"a.dds", "second"}, {"b.dds", ""}, {"c.dds", "c"}};
+            std::map<std::string, std::string> expected = {
+                {"a.dds", "second"}, {"b.dds", ""}, {"c.dds", "c"}};
             if (withIndex)
                 expected["null"] = "second";
             EXPECT_EQ(Contents(pack), expected) << mode << " index " << withIndex;
@@ -273,7 +274,8 @@ TEST_F(FlatFileTest, BuildingAndSaving)
     EXPECT_FALSE(built.AddToFlatFile("missing.dds"));
     EXPECT_FALSE(built.AddToFlatFile(std::string(511, 'x').c_str())) << "names must fit the index";
     EXPECT_EQ(Located(built, "one.dds"), "111");
-    EXPECT_FALSE(built.WriteIndexEntry(stdout, InternedName("one.dds"))) << "a built entry has no pack offset";
+    EXPECT_FALSE(built.WriteIndexEntry(stdout, InternedName("one.dds")))
+        << "a built entry has no pack offset";
     EXPECT_EQ(built.SaveFlatFile(), 1);
     EXPECT_EQ(dir.Read("pack.fat"), FlatBytes({{"one.dds", "111"}}));
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,15 +76,18 @@ inline std::string IndexBytes(const std::vector<IndexRecord>& records)
 }
 
 // Writes a pack of the entries through AddToFlatFile and SaveFlatFile (the host serves the files), and with
-// withIndex its ".fdx" through WriteIndexEntry of the pack opened again. Returns the entry count saved.
-inline int32_t WritePack(testkit::RecordingEngineHost& host, const std::string& path, const NamedBytes& entries,
-                         bool withIndex)
+// withIndex its ".fdx" through WriteIndexEntry of the pack opened again; the host serves what it served
+// before. Returns the entry count saved.
+inline int32_t WritePack(testkit::RecordingEngineHost& host, const std::string& path,
+                         const NamedBytes& entries, bool withIndex)
 {
     FlatFile built(path.c_str());
+    const std::map<std::string, std::string> served = host.files;
     for (const auto& [name, data] : entries) {
         host.files[name] = data;
         built.AddToFlatFile(name.c_str());
     }
+    host.files = served;
     const int32_t saved = built.SaveFlatFile();
     if (withIndex) {
         FlatFile pack(path.c_str());

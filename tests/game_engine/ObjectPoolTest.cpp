@@ -201,9 +201,7 @@ TEST_F(MyMemPoolTest, ReturnedCustomMaterialReleasesItsRecordsAndTheReportReadsT
     EXPECT_EQ(memory.GetKindStats(MyMemKind::CustomHide).liveBlocks, 1);
     EXPECT_EQ(memory.GetKindStats(MyMemKind::CustomColor).liveBlocks, 0);
 
-    Texture* texture = memory.Take<Texture>();
-    texture->name = "rock";
-    texture->fileName = "rock.dds";
+    memory.Take<Texture>(InternedName("rock"));
     Material* material = memory.Take<Material>();
     material->name = "rock_mat";
 

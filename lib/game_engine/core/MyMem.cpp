@@ -256,8 +256,8 @@ void MyMem::ReportTexturesAndMaterials()
         const Texture* texture = textures.GetNext();
         if (!texture)
             break;
-        EngineLogPrintf(log, "TEXTURE: %-40s : %-40ss : %-40ss\n", texture->name, texture->fileName,
-                        texture->thirdName);
+        EngineLogPrintf(log, "TEXTURE: %-40s : %-40ss : %-40ss\n", texture->name.Text(),
+                        texture->fileName.Text(), texture->packEntryName.Text());
     }
     ObjectPool<Material>& materials = m_pools->Get<Material>();
     EngineLogPrintf(log, "There are %d materials!\n", materials.GetInUse());

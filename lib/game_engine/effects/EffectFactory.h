@@ -33,4 +33,10 @@ public:
     virtual Effect* ExecuteEffector(Effector*, const Vector3d&, const int32_t[3]) { return nullptr; }
     // Asks a running effect to end; it goes on its next update.
     virtual void TerminateEffect(Effect*) {}
+
+    // What the frame statistics show: the running effects in each of the three lists (0 to 2), and the bytes
+    // the effects take.
+    static constexpr int kRunningLists = 3;
+    virtual int32_t GetRunningEffectCount(int) const { return 0; }
+    virtual int32_t GetEffectBytes() const { return 0; }
 };

@@ -85,7 +85,8 @@ const uint8_t* FileMemory::ReadAt(int64_t offset, int64_t length)
     uint8_t* window = StreamingWindow();
     if (std::fseek(m_stream, static_cast<long>(offset), SEEK_SET) != 0)
         return nullptr;
-    if (length > 0 && std::fread(window, 1, static_cast<size_t>(length), m_stream) != static_cast<size_t>(length))
+    if (length > 0 &&
+        std::fread(window, 1, static_cast<size_t>(length), m_stream) != static_cast<size_t>(length))
         return nullptr;
     return window;
 }

@@ -32,7 +32,8 @@ InternedName EntryName(const uint8_t* bytes, int32_t length)
 {
     if (length == 0)
         return InternedName("null");
-    return InternedName(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)).c_str());
+    return InternedName(
+        std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)).c_str());
 }
 
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes)
@@ -46,7 +47,9 @@ bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes)
 
 } // namespace
 
-FlatFile::FlatFile(const char* name) : m_name(name ? name : "null"), m_handle{this, EHT_FLAT_FILE} {}
+FlatFile::FlatFile(const char* name) : m_name(name ? name : "null"), m_handle{this, EHT_FLAT_FILE}
+{
+}
 
 FlatFile::~FlatFile()
 {
@@ -197,7 +200,8 @@ bool FlatFile::AddToFlatFile(const char* fileName)
     const InternedName name(fileName);
     std::vector<char> data;
     if (std::strlen(name.Text()) + 1 >= static_cast<size_t>(kMaxName)) {
-        LogWrite(LOG_ERROR, "FlatFile", "AddToFlatFile", "%s: the name is too long for a flat file", name.Text());
+        LogWrite(LOG_ERROR, "FlatFile", "AddToFlatFile", "%s: the name is too long for a flat file",
+                 name.Text());
         return false;
     }
     if (!host || !host->ReadFile(name.Text(), data) || data.empty())
@@ -243,7 +247,8 @@ bool FlatFile::WriteIndexEntry(std::FILE* stream, InternedName name) const
         return false;
     const FlatFileEntry& entry = found->second;
     const auto nameLength = static_cast<uint32_t>(std::strlen(name.Text()));
-    return PutU32(stream, nameLength) && std::fwrite(name.Text(), 1, nameLength + 1, stream) == nameLength + 1 &&
+    return PutU32(stream, nameLength) &&
+           std::fwrite(name.Text(), 1, nameLength + 1, stream) == nameLength + 1 &&
            PutU32(stream, static_cast<uint32_t>(entry.offset)) &&
            PutU32(stream, static_cast<uint32_t>(entry.length));
 }
@@ -263,7 +268,8 @@ int32_t FlatFile::SaveFlatFile()
         return 0;
     }
     const auto count = static_cast<uint32_t>(m_entries.size());
-    bool written = PutU32(stream, kTag) && PutU32(stream, kVersion) && PutU32(stream, 0) && PutU32(stream, count);
+    bool written =
+        PutU32(stream, kTag) && PutU32(stream, kVersion) && PutU32(stream, 0) && PutU32(stream, count);
     const long lengthPosition = std::ftell(stream);
     written = written && PutU32(stream, 0);
     for (const auto& [name, entry] : m_entries)
