@@ -1,8 +1,8 @@
 // Rotation matrices from integer angles through the angle tables, beside the same rotation from sin and cos
 // calls, and the way back to angles.
 #include "game_engine/core/EngineSinTable.h"
+#include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Matrix.h"
-#include "vlclient/shell/EulerAngles16.h"
 #include "utils/SinCosTables.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // Tests of the application's angle tables and rotation helpers.
-#include "vlclient/shell/EulerAngles16.h"
+#include "game_engine/core/EulerAngles16.h"
 #include "utils/SinCosTables.h"
 
 #include "game_engine/core/EngineSinTable.h"

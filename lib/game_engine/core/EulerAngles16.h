@@ -1,5 +1,4 @@
-// Orientations as three integer angles of 16384 units a turn, and the application's rotation helpers over
-// them.
+// Orientations as three integer angles of 16384 units a turn, and the rotation helpers over them.
 #pragma once
 
 #include "game_engine/core/Matrix.h"

@@ -1,5 +1,5 @@
 // The application's rotation helpers: matrices from integer and float angles, and the ways back to angles.
-#include "vlclient/shell/EulerAngles16.h"
+#include "game_engine/core/EulerAngles16.h"
 
 #include "game_engine/core/EulerAngles.h"
 #include "utils/SinCosTables.h"
