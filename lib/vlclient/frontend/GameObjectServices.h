@@ -1,16 +1,17 @@
 // What the front end needs of the game object manager, the game objects and the client avatars: observer
-// registration, the object type test, the client object and the avatar's key-map stack.
+// registration, the object type test, the client object and the avatar's key-map stack; and the part of it
+// that the object manager answers.
 #pragma once
+
+#include "game_objects/model/GameObjectTypes.h"
 
 #include <cstdint>
 #include <span>
 
 class ClientGameObject;
 class GameObject;
+class GameObjectManager;
 class GameObjectObserver;
-
-// Type codes of GameObject::IsKindOf.
-enum : int32_t { kGameObjectTypeAvatar = 1 };
 
 class GameObjectServices {
 public:
@@ -31,4 +32,21 @@ public:
     // The key-map ids the client avatar's key maps are searched in, bottom first (ClientAvatar's
     // ActiveStack); empty when the client object keeps none.
     virtual std::span<const int32_t> GetActiveStack(ClientGameObject* client) = 0;
+};
+
+// Observation, type tests and client objects through an object manager; the client avatars supply the
+// key-map stacks.
+class GameObjectManagerServices : public GameObjectServices {
+public:
+    explicit GameObjectManagerServices(GameObjectManager& manager) : m_manager(manager) {}
+
+    void StartObservingEvent(GameObjectObserver* observer, int32_t eventId) override;
+    void StopObservingEvent(GameObjectObserver* observer, int32_t eventId) override;
+    void StartObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId) override;
+    void StopObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId) override;
+    bool IsKindOf(GameObject* object, int32_t type) override;
+    ClientGameObject* GetClientObject(GameObject* object) override;
+
+private:
+    GameObjectManager& m_manager;
 };

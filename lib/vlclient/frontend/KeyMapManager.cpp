@@ -25,7 +25,7 @@ static_assert(UserOptions::kMaxConfigurationName + kLongestSuffix <= KeyMapManag
 const int32_t kLoadOrder[KeyMapCount] = {KeyMapGlobal,  KeyMapOverhead, KeyMapHud,    KeyMapSoldier,
                                          KeyMapVehicle, KeyMapAir,      KeyMapGround, KeyMapBetty};
 
-const int32_t kAvatarEvents[] = {kEventParentChanged, kEventObjectDestroyed, kEventObjectGoesAway};
+const int32_t kAvatarEvents[] = {kEventParentChanged, kEventObjectDestroyed, kEventObjectDeleted};
 
 KeyMapManagerServices& SingletonServices()
 {
@@ -359,7 +359,7 @@ void KeyMapManager::NotifyObjectChanged(const GameObjectEvent& event)
     case kEventControlledObjectChanged: {
         // The registrations dropped are the ones made here, on the avatar controlled until now.
         ObserveAvatar(m_avatar, false);
-        GameObject* next = event.payload[0];
+        GameObject* next = static_cast<const ControlledObjectChangedEvent&>(event).newObject;
         if (next && objects->IsKindOf(next, kGameObjectTypeAvatar)) {
             ObserveAvatar(next, true);
             m_avatar = next;
@@ -378,7 +378,7 @@ void KeyMapManager::NotifyObjectChanged(const GameObjectEvent& event)
             entry.second->ClearKeyStates();
         }
         break;
-    case kEventObjectGoesAway:
+    case kEventObjectDeleted:
         // The object's registrations go with it.
         if (event.object && event.object == m_avatar)
             m_avatar = nullptr;

@@ -2,7 +2,7 @@
 // and the frame to them, following the controlled avatar's key-map stack, and answering action queries.
 #pragma once
 
-#include "vlclient/frontend/GameObjectObserver.h"
+#include "game_objects/model/GameObjectObserver.h"
 #include "vlclient/frontend/KeyMap.h"
 
 #include <array>

@@ -166,18 +166,11 @@ struct KeyMapManagerTest : ::testing::Test {
     // Makes the avatar the controlled object.
     void Control(GameObject* next, GameObject* previous = nullptr)
     {
-        GameObjectEvent event;
-        event.id = kEventControlledObjectChanged;
-        event.payload[0] = next;
-        event.payload[1] = previous;
-        manager->NotifyObjectChanged(event);
+        manager->NotifyObjectChanged(ControlledObjectChangedEvent(next, previous));
     }
     void Raise(GameObject* object, int32_t id)
     {
-        GameObjectEvent event;
-        event.object = object;
-        event.id = id;
-        manager->NotifyObjectChanged(event);
+        manager->NotifyObjectChanged(GameObjectEvent(object, id));
     }
     void Frame(int32_t modifiers = 0)
     {
@@ -424,7 +417,7 @@ TEST_F(KeyMapManagerTest, ControlledObjectEventsMoveTheContextAndRegistrations)
     Control(first);
     EXPECT_EQ(keyMaps.Context(), reinterpret_cast<ClientGameObject*>(first));
     EXPECT_EQ(objects.ObjectRegistrations(first), 3);
-    for (int32_t id : {kEventObjectDestroyed, kEventParentChanged, kEventObjectGoesAway})
+    for (int32_t id : {kEventObjectDestroyed, kEventParentChanged, kEventObjectDeleted})
         EXPECT_EQ((objects.objectObservers[{first, id}]), 1) << id;
 
     Control(second, first);
@@ -440,9 +433,9 @@ TEST_F(KeyMapManagerTest, ControlledObjectEventsMoveTheContextAndRegistrations)
 
     // Another object going away changes nothing; the avatar going away ends the context.
     Control(first, turret);
-    Raise(second, kEventObjectGoesAway);
+    Raise(second, kEventObjectDeleted);
     EXPECT_EQ(keyMaps.Context(), reinterpret_cast<ClientGameObject*>(first));
-    Raise(first, kEventObjectGoesAway);
+    Raise(first, kEventObjectDeleted);
     EXPECT_EQ(keyMaps.Context(), nullptr);
     keyMaps.OnKeyDown(kW);
     Frame();

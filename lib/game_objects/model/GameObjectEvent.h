@@ -1,0 +1,174 @@
+// The record of a game object event, made on the stack by whoever raises the event, and the payload records
+// of the events that carry values.
+#pragma once
+
+#include "game_objects/model/game_object_events.h"
+
+#include <cstdint>
+
+class GameObject;
+
+class GameObjectEvent {
+public:
+    GameObjectEvent(GameObject* eventObject, int32_t eventId) : object(eventObject), id(eventId) {}
+    virtual ~GameObjectEvent() = default;
+
+    // The object the event is about; null for the events that have none.
+    GameObject* object;
+    int32_t id;
+};
+
+// Event 0.
+class ControlledObjectChangedEvent : public GameObjectEvent {
+public:
+    ControlledObjectChangedEvent(GameObject* next, GameObject* previous)
+        : GameObjectEvent(next, kEventControlledObjectChanged), newObject(next), previousObject(previous)
+    {
+    }
+
+    GameObject* newObject;
+    GameObject* previousObject;
+};
+
+// Event 3.
+class GuidEvent : public GameObjectEvent {
+public:
+    GuidEvent(int32_t eventId, uint16_t eventGuid) : GameObjectEvent(nullptr, eventId), guid(eventGuid) {}
+
+    uint16_t guid;
+};
+
+// Events 8 and 11 (the child and its slot) and 30 (the occupant and the slot).
+class ChildEvent : public GameObjectEvent {
+public:
+    ChildEvent(GameObject* parent, int32_t eventId, GameObject* eventChild, int32_t eventSlot)
+        : GameObjectEvent(parent, eventId), child(eventChild), slot(eventSlot)
+    {
+    }
+
+    GameObject* child;
+    int32_t slot;
+};
+
+// Event 9, about the child.
+class SlotChangeEvent : public GameObjectEvent {
+public:
+    SlotChangeEvent(GameObject* child, int32_t eventId, int32_t fromSlot, int32_t toSlot)
+        : GameObjectEvent(child, eventId), oldSlot(fromSlot), newSlot(toSlot)
+    {
+    }
+
+    int32_t oldSlot;
+    int32_t newSlot;
+};
+
+// Event 10, about the parent.
+class ChildSlotChangeEvent : public GameObjectEvent {
+public:
+    ChildSlotChangeEvent(GameObject* parent, int32_t eventId, GameObject* eventChild, int32_t fromSlot,
+                         int32_t toSlot)
+        : GameObjectEvent(parent, eventId), child(eventChild), oldSlot(fromSlot), newSlot(toSlot)
+    {
+    }
+
+    GameObject* child;
+    int32_t oldSlot;
+    int32_t newSlot;
+};
+
+// Event 21.
+class ParentChangeEvent : public GameObjectEvent {
+public:
+    ParentChangeEvent(GameObject* child, int32_t eventId, GameObject* fromParent, int32_t fromSlot,
+                      GameObject* toParent, int32_t toSlot)
+        : GameObjectEvent(child, eventId), oldParent(fromParent), oldSlot(fromSlot), newParent(toParent),
+          newSlot(toSlot)
+    {
+    }
+
+    GameObject* oldParent;
+    int32_t oldSlot;
+    GameObject* newParent;
+    int32_t newSlot;
+};
+
+// Events 16 and 24: the old value.
+class FloatValueEvent : public GameObjectEvent {
+public:
+    FloatValueEvent(GameObject* eventObject, int32_t eventId, float eventValue)
+        : GameObjectEvent(eventObject, eventId), value(eventValue)
+    {
+    }
+
+    float value;
+};
+
+// Event 38.
+class IntValueEvent : public GameObjectEvent {
+public:
+    IntValueEvent(GameObject* eventObject, int32_t eventId, int32_t eventValue)
+        : GameObjectEvent(eventObject, eventId), value(eventValue)
+    {
+    }
+
+    int32_t value;
+};
+
+// Event 39: the new value.
+class BoolValueEvent : public GameObjectEvent {
+public:
+    BoolValueEvent(GameObject* eventObject, int32_t eventId, bool eventValue)
+        : GameObjectEvent(eventObject, eventId), value(eventValue)
+    {
+    }
+
+    bool value;
+};
+
+// Event 27.
+class StateChangeEvent : public GameObjectEvent {
+public:
+    StateChangeEvent(GameObject* owner, int32_t eventId, int32_t eventStateId, bool eventAdded)
+        : GameObjectEvent(owner, eventId), stateId(eventStateId), added(eventAdded)
+    {
+    }
+
+    int32_t stateId;
+    bool added;
+};
+
+// Event 28.
+class StateProgressEvent : public GameObjectEvent {
+public:
+    StateProgressEvent(GameObject* owner, int32_t eventId, int32_t eventStateId, int32_t eventValue)
+        : GameObjectEvent(owner, eventId), stateId(eventStateId), value(eventValue)
+    {
+    }
+
+    int32_t stateId;
+    int32_t value;
+};
+
+// Event 35.
+class InteractionChangeEvent : public GameObjectEvent {
+public:
+    InteractionChangeEvent(GameObject* eventObject, int32_t eventId, GameObject* from, GameObject* to)
+        : GameObjectEvent(eventObject, eventId), oldObject(from), newObject(to)
+    {
+    }
+
+    GameObject* oldObject;
+    GameObject* newObject;
+};
+
+// Event 36.
+class MembershipEvent : public GameObjectEvent {
+public:
+    MembershipEvent(GameObject* eventObject, int32_t eventId, bool eventMember, int32_t eventKey)
+        : GameObjectEvent(eventObject, eventId), member(eventMember), key(eventKey)
+    {
+    }
+
+    bool member;
+    int32_t key;
+};

@@ -1,0 +1,42 @@
+// The factory table and the classes of the object model.
+#include "game_objects/model/GameObjectFactory.h"
+
+#include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "utils/LogSink.h"
+
+GameObjectFactory GameObjectFactory::Standard()
+{
+    GameObjectFactory factory;
+    factory.RegisterPlain<GameObject, GameObjectProperties>(kGameObjectTypeGeneric, "CreateGameObject",
+                                                            &GameObjectManager::GetGameObjectProperties);
+    return factory;
+}
+
+bool GameObjectFactory::Register(GameObjectTypeId code, Creator creator)
+{
+    if (!IsCreatableType(code))
+        return false;
+    m_creators[code] = std::move(creator);
+    return true;
+}
+
+GameObject* GameObjectFactory::Create(GameObjectTypeId code, GameObjectManager& manager, InternedName className,
+                                      uint16_t guid) const
+{
+    if (!Has(code))
+        return nullptr;
+    return m_creators[code](manager, className, guid);
+}
+
+void GameObjectFactory::LogMissingDefinition(const char* source, InternedName className)
+{
+    LogWrite(LOG_ERROR, "GameObjectManager", source, "Could not locate properties for class '%s'",
+             className.Text());
+}
+
+void GameObjectFactory::LogAllocationFailure(const char* source, InternedName className)
+{
+    LogWrite(LOG_ERROR, "GameObjectManager", source, "Memory allocation failed for class '%s'", className.Text());
+}

@@ -1,0 +1,37 @@
+// The front end's object services over the object manager.
+#include "vlclient/frontend/GameObjectServices.h"
+
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+
+void GameObjectManagerServices::StartObservingEvent(GameObjectObserver* observer, int32_t eventId)
+{
+    m_manager.StartObservingEvent(observer, eventId);
+}
+
+void GameObjectManagerServices::StopObservingEvent(GameObjectObserver* observer, int32_t eventId)
+{
+    m_manager.StopObservingEvent(observer, eventId);
+}
+
+void GameObjectManagerServices::StartObservingObject(GameObjectObserver* observer, GameObject* object,
+                                                     int32_t eventId)
+{
+    m_manager.StartObservingObject(observer, object, eventId);
+}
+
+void GameObjectManagerServices::StopObservingObject(GameObjectObserver* observer, GameObject* object,
+                                                    int32_t eventId)
+{
+    m_manager.StopObservingObject(observer, object, eventId);
+}
+
+bool GameObjectManagerServices::IsKindOf(GameObject* object, int32_t type)
+{
+    return object != nullptr && object->IsKindOf(type);
+}
+
+ClientGameObject* GameObjectManagerServices::GetClientObject(GameObject* object)
+{
+    return object != nullptr ? object->mClientObject : nullptr;
+}

@@ -1,0 +1,101 @@
+// Event lines with their payloads.
+#include "support/EventJournal.h"
+
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
+
+#include <sstream>
+
+namespace testkit {
+
+namespace {
+
+std::string Guid(const GameObject* object)
+{
+    return object != nullptr ? "#" + std::to_string(object->mGuid) : "-";
+}
+
+} // namespace
+
+void EventJournal::Record(const std::string& who, const GameObjectEvent& event)
+{
+    std::string line = who + " " + std::to_string(event.id) + " " + Guid(event.object);
+    const std::string payload = Payload(event);
+    if (!payload.empty())
+        line += " " + payload;
+    m_lines.push_back(line);
+    m_ids.push_back(event.id);
+}
+
+std::string EventJournal::Payload(const GameObjectEvent& event)
+{
+    std::ostringstream text;
+    switch (event.id) {
+    case kEventControlledObjectChanged: {
+        const auto& e = static_cast<const ControlledObjectChangedEvent&>(event);
+        text << "new=" << Guid(e.newObject) << " previous=" << Guid(e.previousObject);
+        break;
+    }
+    case kEventGuidInUse:
+        text << "guid=" << static_cast<const GuidEvent&>(event).guid;
+        break;
+    case kEventChildAdded:
+    case kEventChildRemoved:
+    case kEventSlotOccupied: {
+        const auto& e = static_cast<const ChildEvent&>(event);
+        text << "child=" << Guid(e.child) << " slot=" << e.slot;
+        break;
+    }
+    case kEventSlotChanged: {
+        const auto& e = static_cast<const SlotChangeEvent&>(event);
+        text << "from=" << e.oldSlot << " to=" << e.newSlot;
+        break;
+    }
+    case kEventChildSlotChanged: {
+        const auto& e = static_cast<const ChildSlotChangeEvent&>(event);
+        text << "child=" << Guid(e.child) << " from=" << e.oldSlot << " to=" << e.newSlot;
+        break;
+    }
+    case kEventParentChanged: {
+        const auto& e = static_cast<const ParentChangeEvent&>(event);
+        text << "from=" << Guid(e.oldParent) << "/" << e.oldSlot << " to=" << Guid(e.newParent) << "/"
+             << e.newSlot;
+        break;
+    }
+    case kEventHealthChanged:
+    case kEventShieldStrengthChanged:
+        text << "old=" << static_cast<const FloatValueEvent&>(event).value;
+        break;
+    case kEventStateChanged: {
+        const auto& e = static_cast<const StateChangeEvent&>(event);
+        text << "state=" << e.stateId << (e.added ? " added" : " removed");
+        break;
+    }
+    case kEventStateProgress: {
+        const auto& e = static_cast<const StateProgressEvent&>(event);
+        text << "state=" << e.stateId << " value=" << e.value;
+        break;
+    }
+    case kEventInteractionObjectChanged: {
+        const auto& e = static_cast<const InteractionChangeEvent&>(event);
+        text << "old=" << Guid(e.oldObject) << " new=" << Guid(e.newObject);
+        break;
+    }
+    case kEventMembershipChanged: {
+        const auto& e = static_cast<const MembershipEvent&>(event);
+        text << (e.member ? "member" : "not-member") << " key=" << e.key;
+        break;
+    }
+    case kEventDeconstructionStarted:
+        text << "value=" << static_cast<const IntValueEvent&>(event).value;
+        break;
+    case kEventClientActiveChanged:
+        text << "value=" << static_cast<const BoolValueEvent&>(event).value;
+        break;
+    default:
+        break;
+    }
+    return text.str();
+}
+
+} // namespace testkit
