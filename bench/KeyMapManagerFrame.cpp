@@ -106,9 +106,8 @@ void BM_KeyMapManagerFrame(benchmark::State& state)
         OnFootAvatar objects;
         KeyMapManager manager(KeyMapManagerServices{&objects, nullptr});
         manager.LoadAllKeymaps();
-        GameObjectEvent controlled;
-        controlled.payload[0] = reinterpret_cast<GameObject*>(&objects);
-        manager.NotifyObjectChanged(controlled);
+        manager.NotifyObjectChanged(
+            ControlledObjectChangedEvent(reinterpret_cast<GameObject*>(&objects), nullptr));
         for (uint8_t code : {17, 30, 31, 32, 42, 57})
             manager.OnKeyDown(code);
 

@@ -26,16 +26,16 @@ class GameObject : public GameObjectObserver, public MessageObject {
 public:
     // Bits of mFlags.
     enum Flag : uint32_t {
-        kFlagDestroyed = 0x1,       // health is 0
-        kFlagVaporized = 0x2,       // with kFlagDestroyed: the death was a vaporisation
-        kFlagTimed = 0x4,           // the timed flag
+        kFlagDestroyed = 0x1, // health is 0
+        kFlagVaporized = 0x2, // with kFlagDestroyed: the death was a vaporisation
+        kFlagTimed = 0x4,     // the timed flag
         kFlagAnchored = 0x8,
-        kFlagStateReceived = 0x10,  // a state has been read from the server at least once
-        kFlagEventsHeld = 0x20,     // queued commands wait
+        kFlagStateReceived = 0x10,   // a state has been read from the server at least once
+        kFlagEventsHeld = 0x20,      // queued commands wait
         kFlagEventsScheduled = 0x40, // on the manager's pending-event list
         kFlagUpdateRequested = 0x80, // on the manager's update-request list
-        kFlagDeleted = 0x100,       // destroyed by the manager, deleted at its next update
-        kFlagMapObject = 0x200,     // made by the map loader; counted in the map object checksum
+        kFlagDeleted = 0x100,        // destroyed by the manager, deleted at its next update
+        kFlagMapObject = 0x200,      // made by the map loader; counted in the map object checksum
         kFlagDeathAnnounced = 0x400, // event 13 has been raised for the current death
         kFlagJammed = 0x800,
         kFlagInsideDome = 0x1000,
@@ -216,7 +216,8 @@ public:
     // StopObservingObject). RemoveObserver with all set removes the registration whatever its count; with
     // keepRecord set the observer's record stays (the observer is withdrawing its records itself).
     void AddObserver(GameObjectObserver* observer, int32_t eventId);
-    void RemoveObserver(GameObjectObserver* observer, int32_t eventId, bool all = false, bool keepRecord = false);
+    void RemoveObserver(GameObjectObserver* observer, int32_t eventId, bool all = false,
+                        bool keepRecord = false);
 
     // State queries and the state operations that need no state class of their own.
     bool IsCloaking() const { return mStates.IsPresent(kStateCloaking); }

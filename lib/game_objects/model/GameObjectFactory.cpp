@@ -22,8 +22,8 @@ bool GameObjectFactory::Register(GameObjectTypeId code, Creator creator)
     return true;
 }
 
-GameObject* GameObjectFactory::Create(GameObjectTypeId code, GameObjectManager& manager, InternedName className,
-                                      uint16_t guid) const
+GameObject* GameObjectFactory::Create(GameObjectTypeId code, GameObjectManager& manager,
+                                      InternedName className, uint16_t guid) const
 {
     if (!Has(code))
         return nullptr;
@@ -38,5 +38,6 @@ void GameObjectFactory::LogMissingDefinition(const char* source, InternedName cl
 
 void GameObjectFactory::LogAllocationFailure(const char* source, InternedName className)
 {
-    LogWrite(LOG_ERROR, "GameObjectManager", source, "Memory allocation failed for class '%s'", className.Text());
+    LogWrite(LOG_ERROR, "GameObjectManager", source, "Memory allocation failed for class '%s'",
+             className.Text());
 }

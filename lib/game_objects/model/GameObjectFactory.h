@@ -16,7 +16,8 @@ class GameObjectManager;
 class GameObjectFactory {
 public:
     // Builds the object of a class, or logs why it could not and returns null.
-    using Creator = std::function<GameObject*(GameObjectManager& manager, InternedName className, uint16_t guid)>;
+    using Creator =
+        std::function<GameObject*(GameObjectManager& manager, InternedName className, uint16_t guid)>;
 
     // The classes of the object model.
     static GameObjectFactory Standard();
@@ -31,7 +32,10 @@ public:
     bool RegisterPlain(GameObjectTypeId code, const char* source,
                        Properties* (GameObjectManager::*lookup)(InternedName className));
 
-    bool Has(GameObjectTypeId code) const { return IsCreatableType(code) && static_cast<bool>(m_creators[code]); }
+    bool Has(GameObjectTypeId code) const
+    {
+        return IsCreatableType(code) && static_cast<bool>(m_creators[code]);
+    }
     // The object of the code's creator; null when the code has none or the creator failed.
     GameObject* Create(GameObjectTypeId code, GameObjectManager& manager, InternedName className,
                        uint16_t guid) const;
@@ -47,16 +51,17 @@ template <class T, class Properties>
 bool GameObjectFactory::RegisterPlain(GameObjectTypeId code, const char* source,
                                       Properties* (GameObjectManager::*lookup)(InternedName className))
 {
-    return Register(code, [source, lookup](GameObjectManager& manager, InternedName className,
-                                           uint16_t guid) -> GameObject* {
-        Properties* properties = (manager.*lookup)(className);
-        if (properties == nullptr) {
-            LogMissingDefinition(source, className);
-            return nullptr;
-        }
-        T* object = new (std::nothrow) T(properties, guid);
-        if (object == nullptr)
-            LogAllocationFailure(source, className);
-        return object;
-    });
+    return Register(
+        code,
+        [source, lookup](GameObjectManager& manager, InternedName className, uint16_t guid) -> GameObject* {
+            Properties* properties = (manager.*lookup)(className);
+            if (properties == nullptr) {
+                LogMissingDefinition(source, className);
+                return nullptr;
+            }
+            T* object = new (std::nothrow) T(properties, guid);
+            if (object == nullptr)
+                LogAllocationFailure(source, className);
+            return object;
+        });
 }

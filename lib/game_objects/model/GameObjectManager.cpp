@@ -141,7 +141,8 @@ bool GameObjectManager::Initialize()
     BuildClassCodes();
     if (mClassNames.size() > kMaxClassCodes) {
         LogWrite(LOG_ERROR, kCategory, "Initialize",
-                 "%zu classes in game_objects; class codes from %zu on do not fit the 10 bits object messages carry",
+                 "%zu classes in game_objects; class codes from %zu on do not fit the 10 bits object "
+                 "messages carry",
                  mClassNames.size(), kMaxClassCodes);
     }
     return true;
@@ -206,17 +207,18 @@ GameObject* GameObjectManager::CreateGameObject(InternedName className, uint16_t
         object = mFactory.Create(code, *this, className, guid);
     else
         LogWrite(LOG_ERROR, kCategory, "CreateGameObject",
-                 "Object %d of class '%s' could not be resolved to a known GameObjectTypeId", guid, className.Text());
-    if (object == nullptr) {
-        LogWrite(LOG_ERROR, kCategory, "CreateGameObject", "Object %d of class '%s' could not be created", guid,
+                 "Object %d of class '%s' could not be resolved to a known GameObjectTypeId", guid,
                  className.Text());
+    if (object == nullptr) {
+        LogWrite(LOG_ERROR, kCategory, "CreateGameObject", "Object %d of class '%s' could not be created",
+                 guid, className.Text());
         return nullptr;
     }
     object->mManager = this;
     object->mTypeCode = code;
     if (!object->Initialize()) {
-        LogWrite(LOG_ERROR, kCategory, "CreateGameObject", "Object %d of class '%s' failed to initialize", guid,
-                 className.Text());
+        LogWrite(LOG_ERROR, kCategory, "CreateGameObject", "Object %d of class '%s' failed to initialize",
+                 guid, className.Text());
         object->mObservers.ReleaseAll(object);
         delete object;
         return nullptr;
@@ -309,8 +311,9 @@ void GameObjectManager::DeleteObject(GameObject* object)
     object->mClientListener = nullptr;
     ReleaseClientObject(clientObject);
     object->mObservers.ReleaseAll(object);
-    LogWrite(LOG_DEBUG, kCategory, "CleanUpDestroyedObjects", "Generic object of type %s at address %p deleted",
-             object->GetClassName(), static_cast<void*>(object));
+    LogWrite(LOG_DEBUG, kCategory, "CleanUpDestroyedObjects",
+             "Generic object of type %s at address %p deleted", object->GetClassName(),
+             static_cast<void*>(object));
     delete object;
 }
 
@@ -327,8 +330,8 @@ template <class Visit> void GameObjectManager::ForEachObject(Visit visit) const
         visit(object);
 }
 
-GameObject* GameObjectManager::FindNearest(const Vector3d& position, GameObjectTypeId type, const char* className,
-                                           const float* maxDistance) const
+GameObject* GameObjectManager::FindNearest(const Vector3d& position, GameObjectTypeId type,
+                                           const char* className, const float* maxDistance) const
 {
     GameObject* nearest = nullptr;
     float nearestDistance = 0.0f;
@@ -427,7 +430,8 @@ void GameObjectManager::StopObservingEvent(GameObjectObserver* observer, int32_t
         OnRegistrationRemoved(nullptr, eventId, position);
 }
 
-bool GameObjectManager::StartObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId)
+bool GameObjectManager::StartObservingObject(GameObjectObserver* observer, GameObject* object,
+                                             int32_t eventId)
 {
     if (observer == nullptr || object == nullptr)
         return false;
@@ -554,9 +558,9 @@ size_t GameObjectManager::FindObjectsInRange(const Vector3d& position, GameObjec
     return objects.size();
 }
 
-size_t GameObjectManager::FindObjectsInRangeSorted(const Vector3d& position, GameObjectTypeId type, float radius,
-                                                   std::multimap<float, GameObject*>& objects, bool clearFirst,
-                                                   bool byKind) const
+size_t GameObjectManager::FindObjectsInRangeSorted(const Vector3d& position, GameObjectTypeId type,
+                                                   float radius, std::multimap<float, GameObject*>& objects,
+                                                   bool clearFirst, bool byKind) const
 {
     if (clearFirst)
         objects.clear();
@@ -609,8 +613,8 @@ GameObjectTypeId GameObjectManager::GetGameObjectTypeFromTypeName(InternedName t
 {
     GameObjectTypeId code = kGameObjectTypeGeneric;
     if (!FindGameObjectType(typeName, code)) {
-        LogWrite(LOG_ERROR, kCategory, "GetGameObjectTypeFromTypeName", "Could not resolve GameObjectTypeName '%s'",
-                 typeName.Text());
+        LogWrite(LOG_ERROR, kCategory, "GetGameObjectTypeFromTypeName",
+                 "Could not resolve GameObjectTypeName '%s'", typeName.Text());
         return kGameObjectTypeGeneric;
     }
     return code;

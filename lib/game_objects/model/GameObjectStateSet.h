@@ -45,7 +45,8 @@ public:
 
 private:
     static uint32_t Bit(int32_t id) { return 1u << (static_cast<uint32_t>(id) & 31u); }
-    // Event 27 (false) when there is an owner, then the mask bit cleared, the id erased and the state deleted.
+    // Event 27 (false) when there is an owner, then the mask bit cleared, the id erased and the state
+    // deleted.
     void RemoveWithEvent(int32_t id);
     // Event 27 on the owner.
     void RaiseStateChanged(int32_t id, bool added);

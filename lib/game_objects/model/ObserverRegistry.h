@@ -26,7 +26,8 @@ public:
     // Counts one registration less; at zero (or at once, when all is set) the registration leaves the list,
     // the later ones moving down, and its record leaves the observer's records unless keepRecord is set.
     // Returns the position the registration had when it left; kNotFound otherwise.
-    size_t Remove(GameObject* owner, GameObjectObserver* observer, int32_t eventId, bool all, bool keepRecord);
+    size_t Remove(GameObject* owner, GameObjectObserver* observer, int32_t eventId, bool all,
+                  bool keepRecord);
 
     // The list of the id; null when no registration was ever made for it. A list, once made, stays (maybe
     // empty) as long as the registry, so a delivery may hold on to it.

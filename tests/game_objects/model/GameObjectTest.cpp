@@ -185,17 +185,25 @@ TEST_F(GameObjectTest, SettersRaiseTheirEventOnChangeOrEveryTime)
         Strings lines;
     } cases[] = {
         {[&] { crate->SetStateReceived(true), crate->SetStateReceived(true); }, {"L 7 #7"}},
-        {[&] { crate->SetJammed(true), crate->SetJammed(true), crate->SetJammed(false); }, {"L 18 #7", "L 18 #7"}},
+        {[&] { crate->SetJammed(true), crate->SetJammed(true), crate->SetJammed(false); },
+         {"L 18 #7", "L 18 #7"}},
         {[&] { crate->SetInsideDome(true), crate->SetInsideDome(true); }, {"L 17 #7"}},
         {[&] { crate->SetClientActive(true), crate->SetClientActive(true); }, {"L 39 #7 value=1"}},
         {[&] { crate->SetAutoRepairInactive(true), crate->SetAutoRepairInactive(true); }, {"L 44 #7"}},
         {[&] { crate->SetAutoRepairDamageState(2), crate->SetAutoRepairDamageState(2); }, {"L 45 #7"}},
         // Kept within 0 and the definition's 50.
-        {[&] { crate->SetShieldStrength(80.0f), crate->SetShieldStrength(-3.0f), crate->SetShieldStrength(0.0f); },
+        {[&] {
+             crate->SetShieldStrength(80.0f), crate->SetShieldStrength(-3.0f), crate->SetShieldStrength(0.0f);
+         },
          {"L 24 #7 old=0", "L 24 #7 old=50"}},
-        {[&] { crate->SetScale({2, 2, 2}), crate->SetScale({2, 2, 2}); }, {"L 23 #7", "L 23 #7"}},
+        {[&] {
+             crate->SetScale({2, 2, 2}), crate->SetScale({2, 2, 2});
+         },
+         {"L 23 #7", "L 23 #7"}},
         {[&] { crate->SetMaxHealth(300.0f), crate->SetMaxHealth(300.0f); }, {"L 19 #7", "L 19 #7"}},
-        {[&] { crate->SetMembership(true, 4), crate->SetMembership(true, 4), crate->SetMembership(false, 9); },
+        {[&] {
+             crate->SetMembership(true, 4), crate->SetMembership(true, 4), crate->SetMembership(false, 9);
+         },
          {"L 36 #7 member key=4", "L 36 #7 member key=4", "L 36 #7 not-member key=9"}},
         {[&] { crate->RaiseEvent38(12); }, {"L 38 #7 value=12"}},
     };

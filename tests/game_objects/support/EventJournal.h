@@ -34,7 +34,9 @@ private:
 // A client listener and observer that writes what it receives to a journal and then runs its reaction.
 class RecordingObserver : public GameObjectListener {
 public:
-    RecordingObserver(EventJournal& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
+    RecordingObserver(EventJournal& journal, std::string name) : m_journal(journal), m_name(std::move(name))
+    {
+    }
 
     void NotifyObjectChanged(const GameObjectEvent& event) override
     {

@@ -45,7 +45,8 @@ GameObject* TestObjectManager::CreateGameObject(InternedName className, uint16_t
     return object;
 }
 
-template <class T> T* TestObjectManager::Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
+template <class T>
+T* TestObjectManager::Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
 {
     const auto cached = cache.find(name);
     if (cached != cache.end())
