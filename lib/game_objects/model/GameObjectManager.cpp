@@ -107,8 +107,7 @@ GameObjectManager::~GameObjectManager()
 {
     // Objects still held are deleted without events: the client's part of the manager is gone already.
     std::set<GameObject*> objects(mLocalObjects);
-    for (const auto& [guid, object] : mObjectsByGuid)
-        objects.insert(object);
+    mObjectsByGuid.ForEach([&objects](GameObject* object) { objects.insert(object); });
     for (GameObject* object : mDestroyedObjects) {
         if (object != nullptr)
             objects.insert(object);
@@ -136,7 +135,7 @@ bool GameObjectManager::Initialize()
     if (mInitialized)
         return true;
     mInitialized = true;
-    mGuidTable.resize(kGuidTableSize, nullptr);
+    mObjectsByGuid.Allocate();
     mDefinitions->LoadAll();
     BuildClassCodes();
     if (mClassNames.size() > kMaxClassCodes) {
@@ -163,10 +162,10 @@ void GameObjectManager::BuildClassCodes()
 void GameObjectManager::Reset()
 {
     std::vector<GameObject*> roots;
-    for (const auto& [guid, object] : mObjectsByGuid) {
+    mObjectsByGuid.ForEach([&roots](GameObject* object) {
         if (object->mParent == nullptr)
             roots.push_back(object);
-    }
+    });
     for (GameObject* object : roots)
         DestroyGameObject(object, true);
     while (!mLocalObjects.empty()) {
@@ -187,7 +186,8 @@ void GameObjectManager::Reset()
         FatalError(text, __FILE__, __LINE__);
         break; // reached only when the fatal-error handler returns
     }
-    std::fill(mGuidTable.begin(), mGuidTable.end(), nullptr);
+    // The guid table holds nothing now but the objects that the clean-up's handlers made; they stay
+    // listed, so that they are still found and deleted in their turn.
 }
 
 GameObject* GameObjectManager::CreateGameObject(InternedName className, uint16_t guid, uintptr_t creationTag)
@@ -225,10 +225,7 @@ GameObject* GameObjectManager::CreateGameObject(InternedName className, uint16_t
     }
     object->mCreationTag = creationTag;
     if (guid != 0) {
-        if (mGuidTable.size() < kGuidTableSize)
-            mGuidTable.resize(kGuidTableSize, nullptr);
-        mObjectsByGuid[guid] = object;
-        mGuidTable[guid] = object;
+        mObjectsByGuid.Set(guid, object);
         std::list<GameObject*>& list = mObjectsByType[code];
         list.push_front(object);
         object->mTypeListEntry = list.begin();
@@ -246,10 +243,8 @@ void GameObjectManager::DestroyGameObject(GameObject* object, bool recursive)
         return;
     object->mFlags |= GameObject::kFlagDeleted;
     if (object->mGuid != 0) {
-        const auto entry = mObjectsByGuid.find(object->mGuid);
-        if (entry != mObjectsByGuid.end() && entry->second == object) {
-            mObjectsByGuid.erase(entry);
-            mGuidTable[object->mGuid] = nullptr;
+        if (mObjectsByGuid.Get(object->mGuid) == object) {
+            mObjectsByGuid.Set(object->mGuid, nullptr);
             mObjectsByType[object->mTypeCode].erase(object->mTypeListEntry);
         }
     } else {
@@ -324,30 +319,25 @@ void GameObjectManager::RemoveFromList(std::vector<GameObject*>& list, GameObjec
         list.erase(found);
 }
 
-template <class Visit> void GameObjectManager::ForEachObject(Visit visit) const
-{
-    for (const auto& [guid, object] : mObjectsByGuid)
-        visit(object);
-}
-
 GameObject* GameObjectManager::FindNearest(const Vector3d& position, GameObjectTypeId type,
                                            const char* className, const float* maxDistance) const
 {
     GameObject* nearest = nullptr;
     float nearestDistance = 0.0f;
     const float limit = maxDistance != nullptr ? *maxDistance * *maxDistance : 0.0f;
-    ForEachObject([&](GameObject* object) {
+    mObjectsByGuid.ForEach([&](GameObject* object) {
+        // The distance first: the type and class tests are only needed for a candidate.
+        const float d2 = object->mPosition.DistanceSquared(position);
+        if (nearest != nullptr && !(d2 < nearestDistance))
+            return;
+        if (maxDistance != nullptr && !(d2 < limit))
+            return;
         if (!object->IsKindOf(type))
             return;
         if (className != nullptr && !AsciiEqualsNoCase(object->GetClassName(), className))
             return;
-        const float d2 = object->mPosition.DistanceSquared(position);
-        if (maxDistance != nullptr && !(d2 < limit))
-            return;
-        if (nearest == nullptr || d2 < nearestDistance) {
-            nearest = object;
-            nearestDistance = d2;
-        }
+        nearest = object;
+        nearestDistance = d2;
     });
     return nearest;
 }
@@ -386,18 +376,19 @@ void GameObjectManager::NotifyMapObjectsLoaded()
 
 uint32_t GameObjectManager::ComputeMapObjectChecksum() const
 {
-    if (mObjectsByGuid.empty())
+    if (mObjectsByGuid.IsEmpty())
         return 0;
     Adler32 sum;
-    for (const auto& [guid, object] : mObjectsByGuid) {
+    mObjectsByGuid.ForEach([&sum](const GameObject* object) {
         if ((object->mFlags & GameObject::kFlagMapObject) == 0)
-            continue;
+            return;
         uint8_t name[256];
         const char* text = object->GetClassName();
         size_t length = 0;
         for (; length < sizeof(name) && text[length] != '\0'; ++length)
             name[length] = static_cast<uint8_t>(AsciiToLower(text[length]));
         sum.Add(name, length);
+        const uint16_t guid = object->mGuid;
         const uint32_t id = static_cast<uint32_t>(object->mMapObjectId);
         const uint32_t code = static_cast<uint32_t>(object->mTypeCode);
         const uint8_t fields[8] = {
@@ -407,7 +398,7 @@ uint32_t GameObjectManager::ComputeMapObjectChecksum() const
             static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 24),
         };
         sum.Add(fields, sizeof(fields));
-    }
+    });
     return sum.Value();
 }
 
@@ -511,7 +502,7 @@ void GameObjectManager::RequestUpdate(GameObject* object)
 
 GameObject* GameObjectManager::GetObject(uint16_t guid) const
 {
-    return guid < mGuidTable.size() ? mGuidTable[guid] : nullptr;
+    return mObjectsByGuid.Get(guid);
 }
 
 GameObject* GameObjectManager::GetObjectIfKindOf(uint16_t guid, GameObjectTypeId type) const
@@ -534,11 +525,7 @@ void GameObjectManager::GetObjectsOfType(GameObjectTypeId type, std::vector<Game
 
 GameObject* GameObjectManager::FindObjectByMapObjectId(int32_t id) const
 {
-    for (const auto& [guid, object] : mObjectsByGuid) {
-        if (object->mMapObjectId == id)
-            return object;
-    }
-    return nullptr;
+    return mObjectsByGuid.FindFirst([id](const GameObject* object) { return object->mMapObjectId == id; });
 }
 
 size_t GameObjectManager::FindObjectsInRange(const Vector3d& position, GameObjectTypeId type, float radius,
@@ -548,7 +535,7 @@ size_t GameObjectManager::FindObjectsInRange(const Vector3d& position, GameObjec
     objects.clear();
     distancesSquared.clear();
     const float limit = radius * radius;
-    ForEachObject([&](GameObject* object) {
+    mObjectsByGuid.ForEach([&](GameObject* object) {
         const float d2 = object->mPosition.DistanceSquared(position);
         if (d2 < limit && object->IsKindOf(type)) {
             objects.push_back(object);
@@ -566,7 +553,7 @@ size_t GameObjectManager::FindObjectsInRangeSorted(const Vector3d& position, Gam
         objects.clear();
     size_t inserted = 0;
     const float limit = radius * radius;
-    ForEachObject([&](GameObject* object) {
+    mObjectsByGuid.ForEach([&](GameObject* object) {
         const float d2 = object->mPosition.DistanceSquared(position);
         if (!(d2 < limit))
             return;
@@ -637,7 +624,6 @@ void GameObjectManager::Shutdown()
     if (!mInitialized)
         return;
     mInitialized = false;
+    // Reset leaves nothing in the tables but objects that its handlers made, which stay for the destructor.
     Reset();
-    mObjectsByGuid.clear();
-    std::fill(mGuidTable.begin(), mGuidTable.end(), nullptr);
 }

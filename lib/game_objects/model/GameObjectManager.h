@@ -7,6 +7,7 @@
 #include "game_engine/core/Vector3d.h"
 #include "game_objects/model/GameObjectFactory.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/ObjectGuidTable.h"
 #include "game_objects/model/ObserverRegistry.h"
 #include "utils/InternedName.h"
 
@@ -28,7 +29,6 @@ class ResourceDatabase;
 
 class GameObjectManager {
 public:
-    static constexpr size_t kGuidTableSize = 65536;
     // Class codes travel in 10 bits.
     static constexpr size_t kMaxClassCodes = 1024;
 
@@ -136,13 +136,13 @@ public:
     bool IsInitialized() const { return mInitialized; }
     GameObjectFactory& GetFactory() { return mFactory; }
     ResourceDatabase* GetDefinitions() const { return mDefinitions; }
-    const std::map<uint16_t, GameObject*>& GetObjectsByGuid() const { return mObjectsByGuid; }
+    const ObjectGuidTable& GetObjectsByGuid() const { return mObjectsByGuid; }
     const std::set<GameObject*>& GetLocalObjects() const { return mLocalObjects; }
     const std::vector<GameObject*>& GetDestroyedObjects() const { return mDestroyedObjects; }
 
-    std::map<uint16_t, GameObject*> mObjectsByGuid;
+    // Every object with a non-zero guid; walked in guid order by all searches.
+    ObjectGuidTable mObjectsByGuid;
     std::set<GameObject*> mLocalObjects;
-    std::vector<GameObject*> mGuidTable;
     std::array<std::list<GameObject*>, kGameObjectTypeListCount> mObjectsByType;
     ResourceDatabase* mDefinitions = nullptr;
     bool mInitialized = false;
@@ -168,8 +168,6 @@ private:
     void DeleteObject(GameObject* object);
     // Removes the object from the list, if it is there.
     static void RemoveFromList(std::vector<GameObject*>& list, GameObject* object);
-    // Calls visit (object) for every object with a guid, in guid order.
-    template <class Visit> void ForEachObject(Visit visit) const;
     GameObject* FindNearest(const Vector3d& position, GameObjectTypeId type, const char* className,
                             const float* maxDistance) const;
 

@@ -224,7 +224,7 @@ TEST_F(GameObjectManagerTest, DestroyedObjectsLiveUntilTheNextUpdate)
     manager->Update();
     EXPECT_EQ(journal.Lines(), (Strings{"L 22 #5", "W 22 #5", "M 22 #5", "L 22 #6", "M 22 #6"}));
     EXPECT_TRUE(manager->GetDestroyedObjects().empty());
-    EXPECT_TRUE(manager->GetObjectsByGuid().empty());
+    EXPECT_TRUE(manager->GetObjectsByGuid().IsEmpty());
     EXPECT_EQ(manager->releasedClientObjects, 2);
     EXPECT_TRUE(watcher.mObservationRecords.empty());
     EXPECT_EQ(CountLog("Generic object of type thing at address "), 2);
@@ -277,7 +277,7 @@ TEST_F(GameObjectManagerTest, UpdateRequestsRunOncePerRequestFromTheNextUpdate)
     manager->RequestUpdate(object);
     manager->DestroyGameObject(object, false);
     manager->Update();
-    EXPECT_TRUE(manager->GetObjectsByGuid().empty());
+    EXPECT_TRUE(manager->GetObjectsByGuid().IsEmpty());
 }
 
 TEST_F(GameObjectManagerTest, NearestAndRangeSearchesGoInGuidOrder)
@@ -377,11 +377,10 @@ TEST_F(GameObjectManagerTest, ResetDeletesEverythingAndShutdownForgetsTheStart)
     Make("crate", 6);
     Make("thing", 0);
     manager->Reset();
-    EXPECT_TRUE(manager->GetObjectsByGuid().empty());
+    EXPECT_TRUE(manager->GetObjectsByGuid().IsEmpty());
     EXPECT_TRUE(manager->GetLocalObjects().empty());
     EXPECT_TRUE(manager->GetDestroyedObjects().empty());
     EXPECT_EQ(journal.Ids(), (std::vector<int>{22, 22, 22}));
-    EXPECT_EQ(manager->mGuidTable.size(), GameObjectManager::kGuidTableSize);
 
     Make("thing", 5);
     manager->Shutdown();

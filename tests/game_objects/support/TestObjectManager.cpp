@@ -24,8 +24,8 @@ TestObjectManager::~TestObjectManager()
 GameObject* TestObjectManager::CreateLocalGameObject(InternedName className, const Vector3d& position,
                                                      const EulerAngles16& orientation)
 {
-    for (size_t guid = 1; guid < mGuidTable.size(); ++guid) {
-        if (mGuidTable[guid] != nullptr)
+    for (size_t guid = 1; guid < ObjectGuidTable::kSize; ++guid) {
+        if (GetObject(static_cast<uint16_t>(guid)) != nullptr)
             continue;
         GameObject* object = CreateGameObject(className, static_cast<uint16_t>(guid), 0);
         if (object != nullptr) {
