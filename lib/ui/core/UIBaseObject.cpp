@@ -204,13 +204,15 @@ bool UIBaseObject::MoveChild(UIBaseObject*, int)
 
 void UIBaseObject::Link()
 {
-    UIPropertyNameSet names;
-    GetPropertyNames(names);
-    for (const std::string& name : names) {
-        UIString value;
-        if (GetProperty(name, value))
-            SetProperty(name, value);
-    }
+    // Only texts the object keeps as they were written can name what did not exist then: references to
+    // objects defined further on, and properties of children added later. They are written again; values
+    // the class holds itself stay as loaded, so linking changes no state, fires no event and runs no script.
+    if (!m_dynamicProperties)
+        return;
+    const std::vector<std::pair<std::string, UIString>> entries(m_dynamicProperties->begin(),
+                                                                m_dynamicProperties->end());
+    for (const auto& [name, value] : entries)
+        SetProperty(name, value);
     if (m_dynamicProperties && m_dynamicProperties->empty())
         m_dynamicProperties.reset();
 }

@@ -73,8 +73,9 @@ public:
     virtual void ClearTemplateCache();
     virtual bool CanMoveChild(UIBaseObject* child, int direction) const;
     virtual bool MoveChild(UIBaseObject* child, int direction);
-    // Re-resolves every property (references written before their targets existed); containers link
-    // themselves and then their children.
+    // Writes again every text kept as a dynamic property, so that references written before their targets
+    // existed resolve; values the class holds stay as they are. Containers link themselves and then their
+    // children.
     virtual void Link();
     // A copy made with NewInstance and CopyPropertiesFrom, with cloned children; null when not cloneable.
     virtual UIBaseObject* Clone() const;

@@ -155,15 +155,12 @@ bool UIComboBox::SetProperty(std::string_view name, const UIString& value)
         int index = 0;
         if (!UIParseInteger(value, index))
             return false;
-        if (!m_linking)
-            SetSelectedIndex(index, true);
+        SetSelectedIndex(index, true);
         return true;
     }
     if (AsciiEqualsNoCase(name, kSelectedText)) {
         if (!m_editable)
             return false;
-        if (m_linking)
-            return true;
         const bool changed = StoreSelectedIndex(-1);
         m_textbox->SetText(value);
         if (changed)
@@ -231,9 +228,7 @@ bool UIComboBox::InsertChildAfter(UIBaseObject* child, UIBaseObject* reference)
 
 void UIComboBox::Link()
 {
-    m_linking = true;
     UIPage::Link();
-    m_linking = false;
     if (UIButtonStyle* style = m_buttonStyle.Get())
         style->Link();
     if (UITextboxStyle* style = m_textboxStyle.Get())

@@ -111,8 +111,6 @@ private:
     UIObjectRef<UIDataSource> m_dataSource{this};
     bool m_editable = false;
     bool m_pressedInTextbox = false;
-    // Set while linking: the selection is state, not a reference, and is not written back then.
-    bool m_linking = false;
     int32_t m_dropDownHeight = 64;
     int32_t m_selectedIndex = -1;
 };
