@@ -1,4 +1,5 @@
-// Markup loading (tokenizing, creating objects, setting attributes) and template rows built per data item.
+// Markup loading (tokenizing, creating objects, setting attributes, linking) beside TinyXML parsing the same
+// text into its document tree, and template rows built per data item.
 #include "ui/core/UIData.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UILog.h"
@@ -6,6 +7,7 @@
 #include "ui/core/UITemplateCache.h"
 
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
 #include <string>
 
@@ -44,6 +46,21 @@ void BM_LoadPageMarkup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (state.range(0) * 3 + 1));
 }
 BENCHMARK(BM_LoadPageMarkup)->Arg(100)->Arg(2000);
+
+// The reference: TinyXML parsing the same text into its document tree.
+void BM_TinyXmlParse(benchmark::State& state)
+{
+    const std::string markup = MakePageMarkup(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TiXmlDocument document;
+        document.Parse(markup.c_str());
+        if (document.Error())
+            state.SkipWithError(document.ErrorDesc());
+        benchmark::DoNotOptimize(document.RootElement());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markup.size()));
+}
+BENCHMARK(BM_TinyXmlParse)->Arg(100)->Arg(2000);
 
 void BM_TemplateRowPerItem(benchmark::State& state)
 {

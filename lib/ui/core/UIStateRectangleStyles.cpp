@@ -1,6 +1,7 @@
 // State rectangle style slots and their selection.
 #include "ui/core/UIStateRectangleStyles.h"
 
+#include "ui/core/UIPropertyTable.h"
 #include "ui/core/UIWidget.h"
 #include "ui/widgets/UIRectangleStyle.h"
 
@@ -10,6 +11,13 @@ const char* const kStyleNames[UIStateRectangleStyles::Count] = {
     "RStyleDefault",           "RStyleDisabled",  "RStyleSelected",           "RStyleMouseOver",
     "RStyleMouseOverSelected", "RStyleActivated", "RStyleMouseOverActivated", "RStyleDisabledActivated",
 };
+
+const UIPropertyTable& StyleNameTable()
+{
+    static const UIPropertyTable table{kStyleNames[0], kStyleNames[1], kStyleNames[2], kStyleNames[3],
+                                       kStyleNames[4], kStyleNames[5], kStyleNames[6], kStyleNames[7]};
+    return table;
+}
 
 } // namespace
 
@@ -21,11 +29,8 @@ UIStateRectangleStyles::~UIStateRectangleStyles()
 
 int UIStateRectangleStyles::GetStyleIndex(std::string_view name)
 {
-    for (int i = 0; i < Count; ++i) {
-        if (AsciiEqualsNoCase(name, kStyleNames[i]))
-            return i;
-    }
-    return Count;
+    const int index = StyleNameTable().Find(name);
+    return index == UIPropertyTable::NotFound ? Count : index;
 }
 
 const char* UIStateRectangleStyles::GetStyleName(int index)
@@ -36,8 +41,12 @@ const char* UIStateRectangleStyles::GetStyleName(int index)
 bool UIStateRectangleStyles::SetRectangleStyleProperty(const UIBaseObject& owner, std::string_view name,
                                                        const UIString& value)
 {
-    const int index = GetStyleIndex(name);
-    if (index == Count)
+    return SetRectangleStyleAt(owner, GetStyleIndex(name), value);
+}
+
+bool UIStateRectangleStyles::SetRectangleStyleAt(const UIBaseObject& owner, int index, const UIString& value)
+{
+    if (index < 0 || index >= Count)
         return false;
     UIBaseObject* found = owner.GetObjectFromPath(std::u16string_view(value), UITypeRectangleStyle);
     if (found != nullptr) {
@@ -54,8 +63,12 @@ bool UIStateRectangleStyles::SetRectangleStyleProperty(const UIBaseObject& owner
 bool UIStateRectangleStyles::GetRectangleStyleProperty(const UIBaseObject& owner, std::string_view name,
                                                        UIString& value) const
 {
-    const int index = GetStyleIndex(name);
-    if (index == Count || m_styles[static_cast<size_t>(index)] == nullptr)
+    return GetRectangleStyleAt(owner, GetStyleIndex(name), value);
+}
+
+bool UIStateRectangleStyles::GetRectangleStyleAt(const UIBaseObject& owner, int index, UIString& value) const
+{
+    if (index < 0 || index >= Count || m_styles[static_cast<size_t>(index)] == nullptr)
         return false;
     owner.FormatObjectReference(value, m_styles[static_cast<size_t>(index)]);
     return true;

@@ -40,6 +40,9 @@ public:
     bool SetRectangleStyleProperty(const UIBaseObject& owner, std::string_view name, const UIString& value);
     // The slot's reference as the owner names it; false for an empty slot or another name.
     bool GetRectangleStyleProperty(const UIBaseObject& owner, std::string_view name, UIString& value) const;
+    // The same by slot index; false for an index outside 0..7.
+    bool SetRectangleStyleAt(const UIBaseObject& owner, int index, const UIString& value);
+    bool GetRectangleStyleAt(const UIBaseObject& owner, int index, UIString& value) const;
     static void AddRectangleStylePropertyNames(UIPropertyNameSet& names);
 
     UIRectangleStyle* GetStyle(int index) const;

@@ -4,6 +4,7 @@
 #include "ui/core/UIClock.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMath.h"
+#include "ui/core/UIPropertyTable.h"
 #include "ui/core/UIValueCodec.h"
 #include "ui/widgets/UIRectangleStyle.h"
 #include "ui/widgets/UIWidgetStyle.h"
@@ -16,77 +17,162 @@ namespace {
 constexpr uint32_t kPackMarkClearingFlags =
     UIWidget::FlagVisible | UIWidget::FlagVisibleSilent | UIWidget::FlagEnabled | UIWidget::FlagGetsInput;
 
-struct FlagProperty {
-    const char* name;
-    uint32_t bit;
+// Every name the widget handles, in the order of the ids below.
+enum WidgetProperty : int {
+    // Flags that only set or clear their bit.
+    kAbsorbsInput,
+    kContextCapable,
+    kContextToParent,
+    kDragable,
+    kDropToParent,
+    kGetsInput,
+    kUserMovable,
+    kUserResizable,
+    // State flags with events.
+    kVisible,
+    kEnabled,
+    kActivated,
+    kFocus,
+    // Geometry.
+    kLocation,
+    kSize,
+    kMinimumSize,
+    kMaximumSize,
+    kSizeIncrement,
+    kScrollLocation,
+    kScrollExtent,
+    kMinimumScrollExtent,
+    kRotation,
+    kShear,
+    // Appearance.
+    kColor,
+    kOpacity,
+    kBackgroundColor,
+    kBackgroundTint,
+    kBackgroundOpacity,
+    kBoundaryPolygon,
+    // References.
+    kCursor,
+    kDragBadCursor,
+    kDragGoodCursor,
+    kCursorSet,
+    kTooltipStyle,
+    // Texts; from ShowSound to OnHoverOutEffector they are kept as dynamic properties.
+    kTooltip,
+    kLocalTooltip,
+    kShowSound,
+    kHideSound,
+    kDragType,
+    kDragAccepts,
+    kOnShow,
+    kOnHide,
+    kOnEnable,
+    kOnDisable,
+    kOnActivate,
+    kOnDeactivate,
+    kOnHoverIn,
+    kOnHoverOut,
+    kOnShowEffector,
+    kOnHideEffector,
+    kOnEnableEffector,
+    kOnDisableEffector,
+    kOnActivateEffector,
+    kOnDeactivateEffector,
+    kOnHoverInEffector,
+    kOnHoverOutEffector,
+    // Packing.
+    kPackSize,
+    kPackLocation,
+    kPackSizeProp,
+    kPackLocationProp,
+    // The eight state rectangle styles, in slot order.
+    kFirstRectangleStyle,
+    kLastRectangleStyle = kFirstRectangleStyle + UIStateRectangleStyles::Count - 1,
 };
 
-// The boolean properties that only set or clear their bit.
-constexpr FlagProperty kFlagProperties[] = {
-    {"AbsorbsInput", UIWidget::FlagAbsorbsInput},       {"ContextCapable", UIWidget::FlagContextCapable},
-    {"ContextToParent", UIWidget::FlagContextToParent}, {"Dragable", UIWidget::FlagDragable},
-    {"DropToParent", UIWidget::FlagDropToParent},       {"GetsInput", UIWidget::FlagGetsInput},
-    {"UserMovable", UIWidget::FlagUserMovable},         {"UserResizable", UIWidget::FlagUserResizable},
-};
-
-// Every name the widget handles besides the flags above and the eight state rectangle styles.
-constexpr const char* kOtherPropertyNames[] = {
-    "Visible",
-    "Enabled",
-    "Activated",
-    "Focus",
-    "Location",
-    "Size",
-    "MinimumSize",
-    "MaximumSize",
-    "SizeIncrement",
-    "ScrollLocation",
-    "ScrollExtent",
-    "MinimumScrollExtent",
-    "Rotation",
-    "Shear",
-    "Color",
-    "Opacity",
-    "BackgroundColor",
-    "BackgroundTint",
-    "BackgroundOpacity",
-    "BoundaryPolygon",
-    "Cursor",
-    "DragBadCursor",
-    "DragGoodCursor",
-    "CursorSet",
-    "TooltipStyle",
-    "Tooltip",
-    "LocalTooltip",
-    "ShowSound",
-    "HideSound",
-    "DragType",
-    "DragAccepts",
-    "OnShow",
-    "OnHide",
-    "OnEnable",
-    "OnDisable",
-    "OnActivate",
-    "OnDeactivate",
-    "OnHoverIn",
-    "OnHoverOut",
-    "OnShowEffector",
-    "OnHideEffector",
-    "OnEnableEffector",
-    "OnDisableEffector",
-    "OnActivateEffector",
-    "OnDeactivateEffector",
-    "OnHoverInEffector",
-    "OnHoverOutEffector",
-    "PackSize",
-    "PackLocation",
-    "PackSizeProp",
-    "PackLocationProp",
-};
-
-bool Is(std::string_view name, const char* candidate)
+const UIPropertyTable& WidgetProperties()
 {
-    return AsciiEqualsNoCase(name, candidate);
+    static const UIPropertyTable table{
+        "AbsorbsInput",
+        "ContextCapable",
+        "ContextToParent",
+        "Dragable",
+        "DropToParent",
+        "GetsInput",
+        "UserMovable",
+        "UserResizable",
+        "Visible",
+        "Enabled",
+        "Activated",
+        "Focus",
+        "Location",
+        "Size",
+        "MinimumSize",
+        "MaximumSize",
+        "SizeIncrement",
+        "ScrollLocation",
+        "ScrollExtent",
+        "MinimumScrollExtent",
+        "Rotation",
+        "Shear",
+        "Color",
+        "Opacity",
+        "BackgroundColor",
+        "BackgroundTint",
+        "BackgroundOpacity",
+        "BoundaryPolygon",
+        "Cursor",
+        "DragBadCursor",
+        "DragGoodCursor",
+        "CursorSet",
+        "TooltipStyle",
+        "Tooltip",
+        "LocalTooltip",
+        "ShowSound",
+        "HideSound",
+        "DragType",
+        "DragAccepts",
+        "OnShow",
+        "OnHide",
+        "OnEnable",
+        "OnDisable",
+        "OnActivate",
+        "OnDeactivate",
+        "OnHoverIn",
+        "OnHoverOut",
+        "OnShowEffector",
+        "OnHideEffector",
+        "OnEnableEffector",
+        "OnDisableEffector",
+        "OnActivateEffector",
+        "OnDeactivateEffector",
+        "OnHoverInEffector",
+        "OnHoverOutEffector",
+        "PackSize",
+        "PackLocation",
+        "PackSizeProp",
+        "PackLocationProp",
+        UIStateRectangleStyles::GetStyleName(0),
+        UIStateRectangleStyles::GetStyleName(1),
+        UIStateRectangleStyles::GetStyleName(2),
+        UIStateRectangleStyles::GetStyleName(3),
+        UIStateRectangleStyles::GetStyleName(4),
+        UIStateRectangleStyles::GetStyleName(5),
+        UIStateRectangleStyles::GetStyleName(6),
+        UIStateRectangleStyles::GetStyleName(7),
+    };
+    return table;
+}
+
+// The bit of a property that only sets or clears it.
+uint32_t FlagBit(int property)
+{
+    static constexpr uint32_t kBits[] = {
+        UIWidget::FlagAbsorbsInput, UIWidget::FlagContextCapable, UIWidget::FlagContextToParent,
+        UIWidget::FlagDragable,     UIWidget::FlagDropToParent,   UIWidget::FlagGetsInput,
+        UIWidget::FlagUserMovable,  UIWidget::FlagUserResizable,
+    };
+    return kBits[property - kAbsorbsInput];
 }
 
 int32_t Axis(const UIPoint& point, int axis)
@@ -174,80 +260,99 @@ bool UIWidget::IsA(int typeId) const
 
 void UIWidget::GetPropertyNames(UIPropertyNameSet& names) const
 {
-    for (const FlagProperty& flag : kFlagProperties)
-        names.insert(flag.name);
-    for (const char* name : kOtherPropertyNames)
-        names.insert(name);
-    UIStateRectangleStyles::AddRectangleStylePropertyNames(names);
+    WidgetProperties().AddNames(names);
     UIBaseObject::GetPropertyNames(names);
 }
 
 bool UIWidget::SetProperty(std::string_view name, const UIString& value)
 {
-    for (const FlagProperty& flag : kFlagProperties) {
-        if (!Is(name, flag.name))
-            continue;
-        bool on = false;
-        if (!UIParseBoolean(value, on))
-            return false;
-        SetFlag(flag.bit, on);
-        return true;
-    }
-
+    const int property = WidgetProperties().Find(name);
+    const auto base = [&] { return UIBaseObject::SetProperty(name, value); };
     bool on = false;
     UIPoint point;
     float number = 0.0f;
     UIColor color;
-    if (Is(name, "Visible") || Is(name, "Enabled") || Is(name, "Activated") || Is(name, "Focus")) {
+    switch (property) {
+    case kAbsorbsInput:
+    case kContextCapable:
+    case kContextToParent:
+    case kDragable:
+    case kDropToParent:
+    case kGetsInput:
+    case kUserMovable:
+    case kUserResizable:
         if (!UIParseBoolean(value, on))
             return false;
-        if (Is(name, "Visible"))
+        SetFlag(FlagBit(property), on);
+        return true;
+
+    case kVisible:
+    case kEnabled:
+    case kActivated:
+    case kFocus:
+        if (!UIParseBoolean(value, on))
+            return false;
+        if (property == kVisible)
             SetVisible(on);
-        else if (Is(name, "Enabled"))
+        else if (property == kEnabled)
             SetEnabled(on);
-        else if (Is(name, "Activated"))
+        else if (property == kActivated)
             SetActivated(on);
         else
             SetFocus(); // any boolean, "false" included, gives the focus
         return true;
-    }
 
-    if (Is(name, "Location") || Is(name, "Size") || Is(name, "MinimumSize") || Is(name, "MaximumSize") ||
-        Is(name, "SizeIncrement") || Is(name, "ScrollLocation") || Is(name, "ScrollExtent") ||
-        Is(name, "MinimumScrollExtent")) {
+    case kLocation:
+    case kSize:
+    case kMinimumSize:
+    case kMaximumSize:
+    case kSizeIncrement:
+    case kScrollLocation:
+    case kScrollExtent:
+    case kMinimumScrollExtent:
         if (!UIParsePoint(value, point))
             return false;
-        if (Is(name, "Location"))
+        switch (property) {
+        case kLocation:
             m_location = point; // the packing records are not told
-        else if (Is(name, "Size"))
+            break;
+        case kSize:
             SetSize(point);
-        else if (Is(name, "MinimumSize"))
+            break;
+        case kMinimumSize:
             SetMinimumSize(point);
-        else if (Is(name, "MaximumSize"))
+            break;
+        case kMaximumSize:
             SetMaximumSize(point);
-        else if (Is(name, "SizeIncrement"))
+            break;
+        case kSizeIncrement:
             m_sizeIncrement = point;
-        else if (Is(name, "ScrollLocation"))
+            break;
+        case kScrollLocation:
             m_scrollLocation = point;
-        else if (Is(name, "ScrollExtent"))
+            break;
+        case kScrollExtent:
             SetScrollExtent(point);
-        else
+            break;
+        default:
             SetMinimumScrollExtent(point);
+            break;
+        }
         return true;
-    }
 
-    if (Is(name, "Rotation") || Is(name, "Opacity") || Is(name, "BackgroundOpacity")) {
+    case kRotation:
+    case kOpacity:
+    case kBackgroundOpacity:
         if (!UIParseFloat(value, number))
             return false;
-        if (Is(name, "Rotation"))
+        if (property == kRotation)
             m_rotation = number;
-        else if (Is(name, "Opacity"))
+        else if (property == kOpacity)
             SetOpacity(number);
         else
             SetBackgroundOpacity(number);
         return true;
-    }
-    if (Is(name, "Shear")) {
+    case kShear: {
         UIFloatPoint shear;
         if (!UIParseFloatPair(value, shear))
             return false;
@@ -255,22 +360,24 @@ bool UIWidget::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
 
-    if (Is(name, "Color") || Is(name, "BackgroundColor") || Is(name, "BackgroundTint")) {
+    case kColor:
         if (!UIParseColor(value, color))
             return false;
-        if (Is(name, "Color")) {
-            color.a = 255;
-            SetColor(color);
-        } else {
-            UIColor& target = Is(name, "BackgroundColor") ? m_backgroundColor : m_backgroundTint;
-            target.r = color.r;
-            target.g = color.g;
-            target.b = color.b;
-        }
+        color.a = 255;
+        SetColor(color);
+        return true;
+    case kBackgroundColor:
+    case kBackgroundTint: {
+        if (!UIParseColor(value, color))
+            return false;
+        UIColor& target = property == kBackgroundColor ? m_backgroundColor : m_backgroundTint;
+        target.r = color.r;
+        target.g = color.g;
+        target.b = color.b;
         return true;
     }
 
-    if (Is(name, "BoundaryPolygon")) {
+    case kBoundaryPolygon: {
         std::vector<UIFloatPoint> points;
         if (!UIParsePointList(value, points)) {
             RemoveAllBoundaries();
@@ -283,137 +390,143 @@ bool UIWidget::SetProperty(std::string_view name, const UIString& value)
         return true;
     }
 
-    const auto base = [&] { return UIBaseObject::SetProperty(name, value); };
-    if (Is(name, "Cursor"))
+    case kCursor:
         return m_cursor.SetFromTextOrBase(value, base);
-    if (Is(name, "DragBadCursor"))
+    case kDragBadCursor:
         return m_dragBadCursor.SetFromTextOrBase(value, base);
-    if (Is(name, "DragGoodCursor"))
+    case kDragGoodCursor:
         return m_dragGoodCursor.SetFromTextOrBase(value, base);
-    if (Is(name, "CursorSet"))
+    case kCursorSet:
         return m_cursorSet.SetFromTextOrBase(value, base);
-    if (Is(name, "TooltipStyle"))
+    case kTooltipStyle:
         return m_tooltipStyle.SetFromTextOrBase(value, base);
 
-    if (Is(name, "Tooltip")) {
+    case kTooltip:
         SetTooltip(value);
         return true;
-    }
-    if (Is(name, "LocalTooltip")) {
+    case kLocalTooltip:
         m_localTooltip = value;
         return true;
-    }
 
-    if (Is(name, "PackSize") || Is(name, "PackLocation")) {
-        const bool sizeRecords = Is(name, "PackSize");
+    case kPackSize:
+    case kPackLocation: {
+        const bool sizeRecords = property == kPackSize;
         if (SetPackRecords(value, sizeRecords)) {
             if (sizeRecords && GetDirectParentWidget() != nullptr)
                 UpdatePackSizeRecords();
             else if (!sizeRecords)
                 UpdatePackLocationRecords();
         }
-        return UIBaseObject::SetProperty(name, value);
+        return base();
     }
-    if (Is(name, "PackSizeProp") || Is(name, "PackLocationProp"))
+    case kPackSizeProp:
+    case kPackLocationProp:
         return true;
 
-    if (UIStateRectangleStyles::GetStyleIndex(name) != UIStateRectangleStyles::Count &&
-        m_rectangleStyles.SetRectangleStyleProperty(*this, name, value))
-        return true;
-    return UIBaseObject::SetProperty(name, value);
+    default:
+        if (property >= kFirstRectangleStyle && property <= kLastRectangleStyle &&
+            m_rectangleStyles.SetRectangleStyleAt(*this, property - kFirstRectangleStyle, value))
+            return true;
+        // Sounds, scripts, effector paths, drag types and names the widget does not know.
+        return base();
+    }
 }
 
 bool UIWidget::GetProperty(std::string_view name, UIString& value) const
 {
-    for (const FlagProperty& flag : kFlagProperties) {
-        if (Is(name, flag.name))
-            return UIFormatBoolean(value, HasFlag(flag.bit));
-    }
-    if (Is(name, "Visible"))
+    const int property = WidgetProperties().Find(name);
+    switch (property) {
+    case kAbsorbsInput:
+    case kContextCapable:
+    case kContextToParent:
+    case kDragable:
+    case kDropToParent:
+    case kGetsInput:
+    case kUserMovable:
+    case kUserResizable:
+        return UIFormatBoolean(value, HasFlag(FlagBit(property)));
+    case kVisible:
         return UIFormatBoolean(value, HasFlag(FlagVisible));
-    if (Is(name, "Enabled"))
+    case kEnabled:
         return UIFormatBoolean(value, HasFlag(FlagEnabled));
-    if (Is(name, "Activated"))
+    case kActivated:
         return UIFormatBoolean(value, HasFlag(FlagActivated));
-    if (Is(name, "Focus"))
+    case kFocus:
         return false;
 
-    if (Is(name, "Location"))
+    case kLocation:
         return UIFormatPoint(value, m_location);
-    if (Is(name, "Size"))
+    case kSize:
         return UIFormatPoint(value, m_size);
-    if (Is(name, "MinimumSize"))
+    case kMinimumSize:
         return UIFormatPoint(value, m_minimumSize);
-    if (Is(name, "MaximumSize"))
+    case kMaximumSize:
         return UIFormatPoint(value, m_maximumSize);
-    if (Is(name, "SizeIncrement"))
+    case kSizeIncrement:
         return UIFormatPoint(value, m_sizeIncrement);
-    if (Is(name, "ScrollLocation"))
+    case kScrollLocation:
         return UIFormatPoint(value, m_scrollLocation);
-    if (Is(name, "ScrollExtent"))
+    case kScrollExtent:
         return UIFormatPoint(value, GetScrollExtent());
-    if (Is(name, "MinimumScrollExtent"))
+    case kMinimumScrollExtent:
         return UIFormatPoint(value, m_minimumScrollExtent);
-    if (Is(name, "Rotation")) {
+    case kRotation:
         if (m_rotation == 0.0f) {
             value.clear();
             return true;
         }
         return UIFormatFloat(value, m_rotation);
-    }
-    if (Is(name, "Shear"))
+    case kShear:
         return UIFormatFloatPair(value, m_shear);
 
-    if (Is(name, "Color"))
+    case kColor:
         return UIFormatColor(value, m_color);
-    if (Is(name, "Opacity"))
+    case kOpacity:
         return UIFormatFloat(value, m_opacity);
-    if (Is(name, "BackgroundColor"))
+    case kBackgroundColor:
         return UIFormatColor(value, m_backgroundColor);
-    if (Is(name, "BackgroundTint"))
+    case kBackgroundTint:
         return UIFormatColor(value, m_backgroundTint);
-    if (Is(name, "BackgroundOpacity"))
+    case kBackgroundOpacity:
         return UIFormatFloat(value, static_cast<float>(m_backgroundColor.a) / 255.0f);
-    if (Is(name, "BoundaryPolygon")) {
+    case kBoundaryPolygon:
         value.clear();
         if (m_boundaries && !m_boundaries->IsEmpty()) {
             if (const auto* polygon = dynamic_cast<const UIBoundaryPolygon*>(m_boundaries->GetAt(0)))
                 UIFormatPointList(value, polygon->GetPoints());
         }
         return true;
-    }
 
-    if (Is(name, "Cursor"))
+    case kCursor:
         return m_cursor.Format(value) || UIBaseObject::GetProperty(name, value);
-    if (Is(name, "DragBadCursor"))
+    case kDragBadCursor:
         return m_dragBadCursor.Format(value) || UIBaseObject::GetProperty(name, value);
-    if (Is(name, "DragGoodCursor"))
+    case kDragGoodCursor:
         return m_dragGoodCursor.Format(value) || UIBaseObject::GetProperty(name, value);
-    if (Is(name, "CursorSet"))
+    case kCursorSet:
         return m_cursorSet.Format(value) || UIBaseObject::GetProperty(name, value);
-    if (Is(name, "TooltipStyle"))
+    case kTooltipStyle:
         return m_tooltipStyle.Format(value) || UIBaseObject::GetProperty(name, value);
 
-    if (Is(name, "Tooltip")) {
+    case kTooltip:
         value = m_tooltip;
         return true;
-    }
-    if (Is(name, "LocalTooltip")) {
+    case kLocalTooltip:
         value = m_localTooltip;
         return true;
-    }
-    if (Is(name, "PackSizeProp")) {
+    case kPackSizeProp:
         FormatPackRecords(value, true);
         return true;
-    }
-    if (Is(name, "PackLocationProp")) {
+    case kPackLocationProp:
         FormatPackRecords(value, false);
         return true;
-    }
 
-    if (m_rectangleStyles.GetRectangleStyleProperty(*this, name, value))
-        return true;
-    return UIBaseObject::GetProperty(name, value);
+    default:
+        if (property >= kFirstRectangleStyle && property <= kLastRectangleStyle &&
+            m_rectangleStyles.GetRectangleStyleAt(*this, property - kFirstRectangleStyle, value))
+            return true;
+        return UIBaseObject::GetProperty(name, value);
+    }
 }
 
 void UIWidget::CopyPropertiesFrom(const UIBaseObject& source)
