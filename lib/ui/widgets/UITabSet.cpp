@@ -116,6 +116,13 @@ bool UITabSet::MoveChild(UIBaseObject* child, int direction)
     return true;
 }
 
+void UITabSet::Link()
+{
+    UIWidget::Link();
+    for (UIBaseObject* tab : UIObjectList(m_tabs))
+        tab->Link();
+}
+
 void UITabSet::Render(UICanvas& canvas)
 {
     if (!m_style || m_activeTab == nullptr)

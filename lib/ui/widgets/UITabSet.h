@@ -34,6 +34,8 @@ public:
     int GetChildCount() const override { return static_cast<int>(m_tabs.size()); }
     bool CanMoveChild(UIBaseObject* child, int direction) const override;
     bool MoveChild(UIBaseObject* child, int direction) override;
+    // Links the tab set itself, then every tab.
+    void Link() override;
     // Takes every message and does nothing with it.
     bool ProcessMessage(const UIMessage&) override { return true; }
     UIWidgetStyle* GetWidgetStyle() const override { return m_style.Get(); }

@@ -63,6 +63,7 @@ void UITabbedPane::Link()
     if (m_style)
         m_style->Link();
     RebuildTabs();
+    ShowActiveTab();
 }
 
 void UITabbedPane::SetSize(const UIPoint& size)
@@ -194,6 +195,12 @@ void UITabbedPane::SetActiveTab(int index)
 
 void UITabbedPane::ApplyActiveTab()
 {
+    ShowActiveTab();
+    FireEvent(&UIEventCallback::OnTabbedPaneChanged, this, nullptr);
+}
+
+void UITabbedPane::ShowActiveTab()
+{
     int count = 0;
     for (UIBaseObject* object : ButtonChildren())
         static_cast<UIButton*>(object)->SetEnabled(count++ != m_activeTab);
@@ -212,7 +219,6 @@ void UITabbedPane::ApplyActiveTab()
             child->SetEnabled(child == target);
         }
     }
-    FireEvent(&UIEventCallback::OnTabbedPaneChanged, this, nullptr);
 }
 
 bool UITabbedPane::OnMessage(UIWidget* widget, const UIMessage& message)

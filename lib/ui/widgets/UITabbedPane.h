@@ -20,7 +20,8 @@ public:
     void GetPropertyNames(UIPropertyNameSet& names) const override;
     bool SetProperty(std::string_view name, const UIString& value) override;
     bool GetProperty(std::string_view name, UIString& value) const override;
-    // The page's link, the style's, then the buttons are built again.
+    // The page's link, the style's, then the buttons are built again and the target page shows the active
+    // tab (the target page may have been named after the active tab was set).
     void Link() override;
     // Lays the tabs out again at the new height.
     void SetSize(const UIPoint& size) override;
@@ -54,7 +55,9 @@ public:
 private:
     UIObjectList ButtonChildren() const;
     void RemoveButtons();
-    // Enables the buttons, shows the target and fires the change, for the stored active tab.
+    // Enables the buttons and shows the target, for the stored active tab.
+    void ShowActiveTab();
+    // ShowActiveTab, then fires the change.
     void ApplyActiveTab();
 
     UIObjectRef<UITabbedPaneStyle> m_style{this};

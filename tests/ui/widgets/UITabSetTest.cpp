@@ -1,10 +1,14 @@
-// Tab set tests: which tab is active as tabs come and go, what is drawn, reordering, and the style's images.
+// Tab set tests: which tab is active as tabs come and go, what is drawn, reordering, the style's images, and
+// linking the tabs of a loaded tab set.
 #include "ui/widgets/UITabSet.h"
+#include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FakeStyles.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "testkit/ui/TestWidgets.h"
+#include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
+#include "ui/widgets/UIButton.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +122,25 @@ TEST_F(UITabSetTest, StyleImagesResolveOrAreIgnored)
     EXPECT_TRUE(style.SetProperty("Layout", u"whatever"));
     root.RemoveChild(image); // still held by the style
     EXPECT_EQ(style.GetImage(UITabSetStyle::ActiveTabStartCap)->GetName(), "Cap");
+}
+
+TEST(UITabSetMarkup, ReferencesInsideTabsResolveAfterTheLoad)
+{
+    testkit::FreshUIManager fresh;
+    testkit::CapturingUILog log;
+    UILoader loader;
+    UIObjectList tops;
+    ASSERT_TRUE(
+        loader.LoadFromBuffer("<Page name='Root'>"
+                              "<UITabSet name='Tabs'><Page name='One'><Button name='Ok' Style='Look'/>"
+                              "</Page></UITabSet>"
+                              "<ButtonStyle name='Look'/>"
+                              "</Page>",
+                              tops, false));
+    EXPECT_EQ(log.Text(), "");
+    auto* ok = static_cast<UIButton*>(tops.at(0)->GetChild("Tabs.One.Ok"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(ok->GetStyle(), nullptr);
+    EXPECT_EQ(ok->GetStyle()->GetName(), "Look");
+    UILoader::ReleaseUnreferenced(tops);
 }

@@ -1,13 +1,18 @@
 // Tabbed pane tests: tab buttons from the data source and their layout, the active tab's button and target,
-// defaults of new items, and presses.
+// defaults of new items, presses, and a pane loaded from markup and clicked through the manager.
 #include "ui/widgets/UITabbedPane.h"
+#include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/MonoTextStyle.h"
 #include "testkit/ui/TestWidgets.h"
+#include "testkit/ui/UIMessages.h"
+#include "ui/core/UILoader.h"
+#include "ui/core/UIManager.h"
 #include "ui/widgets/UIButton.h"
 
 #include <gtest/gtest.h>
 
+using testkit::Message;
 using testkit::TestWidget;
 
 namespace {
@@ -147,4 +152,42 @@ TEST_F(UITabbedPaneTest, NewItemsGetDefaultsAndPressesMoveTheActiveTab)
     EXPECT_TRUE(Tab(0)->IsEnabled());
     EXPECT_FALSE(Tab(1)->IsEnabled());
     EXPECT_EQ(counter.changes, before + 1);
+}
+
+TEST(UITabbedPaneMarkup, AfterLoadOnlyTheActiveTabsPageShowsAndClicksSwitchIt)
+{
+    testkit::FreshUIManager fresh;
+    testkit::CapturingUILog log;
+    // Everything the pane names comes after it.
+    UILoader loader;
+    UIObjectList tops;
+    ASSERT_TRUE(loader.LoadFromBuffer(
+        "<Page name='Root' Size='400,300'>"
+        "<TabbedPane name='Tabs' Size='300,20' Style='TabLook' DataSource='Items' TargetPage='Pages'/>"
+        "<Page name='Pages' Location='0,20' Size='300,200'><Page name='A'/><Page name='B'/><Page name='C'/>"
+        "</Page>"
+        "<DataSource name='Items'><Data name='One' Target='A'/><Data name='Two' Target='B'/>"
+        "<Data name='Three' Target='C'/></DataSource>"
+        "<TabbedPaneStyle name='TabLook' ButtonStyle='Buttons'/><ButtonStyle name='Buttons'/>"
+        "</Page>",
+        tops, false));
+    EXPECT_EQ(log.Text(), "");
+    auto* root = static_cast<UIPage*>(tops.at(0));
+    UIManager::Instance().SetRootPage(root);
+    const auto shown = [&] {
+        std::string visible;
+        for (const char* name : {"Pages.A", "Pages.B", "Pages.C"}) {
+            const auto* page = static_cast<const UIWidget*>(root->GetChild(name));
+            visible += page->IsVisible() && page->IsEnabled() ? name[6] : '-';
+        }
+        return visible;
+    };
+    EXPECT_EQ(shown(), "A--");
+
+    // Without a text style every tab is as wide as the pane is high: the second tab lies from x 20 to 40.
+    for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp})
+        UIManager::Instance().ProcessMessage(Message(type, 30, 10));
+    EXPECT_EQ(static_cast<UITabbedPane*>(root->GetChild("Tabs"))->GetActiveTab(), 1);
+    EXPECT_EQ(shown(), "-B-");
+    UIManager::Instance().SetRootPage(nullptr);
 }
