@@ -179,6 +179,11 @@ bool UIPage::RemoveChild(UIBaseObject* child)
     return true;
 }
 
+bool UIPage::HasChild(const UIBaseObject* object) const
+{
+    return object != nullptr && std::find(m_children.begin(), m_children.end(), object) != m_children.end();
+}
+
 void UIPage::RemoveAllChildren()
 {
     for (UIBaseObject* child : UIObjectList(m_children))

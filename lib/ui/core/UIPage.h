@@ -74,6 +74,8 @@ public:
     // Shown in front of every child without becoming a child: no parent, no focus order.
     void PushChildFront(UIWidget* widget);
     void GetWidgetChildren(UIObjectList& widgets) const;
+    // Whether the object is in the child list (pushed widgets included).
+    bool HasChild(const UIBaseObject* object) const;
     // Appends the children of that type (IsA), in order.
     void GetChildrenOfType(int typeId, UIObjectList& children) const;
     void PackChild(UIWidget* widget);

@@ -636,7 +636,10 @@ bool UIWidget::DispatchMouseToChildren(const UIMessage& message, const UIObjectL
         enter.type = UIMessageMouseEnter;
         target->ProcessMessage(enter);
     }
-    if (IsPressForFocus(message.type) && target->CanFocus() && target != focusChild)
+    // Only a child of this widget takes the focus: what another widget shows in front of the children
+    // (a drop-down box's open list) is no focus child, and a press in it leaves the focus where it is.
+    if (IsPressForFocus(message.type) && target->CanFocus() && target != focusChild &&
+        target->GetParent() == this)
         SetFocusChild(target);
     target->Detach(this);
     return answer;

@@ -143,6 +143,7 @@ void UIDropdownbox::Open()
     if (host == nullptr)
         return;
     m_host = host;
+    m_hostIsParent = host == GetParent();
     // The face in the host's coordinates.
     const UIRect face = host == GetParent() ? GetRect() : GetWorldRect();
     const int32_t faceWidth = face.right - face.left;
@@ -235,9 +236,14 @@ void UIDropdownbox::CloseList(bool playSound)
     }
 }
 
+bool UIDropdownbox::HostKeepsList() const
+{
+    return m_host->HasChild(m_listbox.Get()) && (!m_hostIsParent || m_host->HasChild(this));
+}
+
 void UIDropdownbox::Detach(UIBaseObject* user)
 {
-    if (user != nullptr && user == m_host)
+    if (user != nullptr && user == m_host && !HostKeepsList())
         CloseList(false);
     UIWidget::Detach(user);
 }

@@ -34,8 +34,10 @@ public:
     bool GetProperty(std::string_view name, UIString& value) const override;
     void ClearTemplateCache() override { m_cache.Clear(); }
 
-    // The page showing the open list letting go of the box closes the list first,
-    // while the page is still there to take it back.
+    // The page showing the open list letting go of the box for good (removing
+    // it, or being destroyed) closes the list first, while the page is still
+    // there to take it back. The page's passing holds while it routes a message
+    // to the box, or keeps it as its pressed, hover or focus child, do not.
     void Detach(UIBaseObject* user) override;
 
     // Losing the focus while open takes the list's selection and closes it.
@@ -72,6 +74,9 @@ private:
     // The page the list is shown in: the parent page, else the root when that is
     // a page.
     UIPage* GetHost() const;
+    // Whether the host still shows the open list and, when it is the box's
+    // parent, still has the box among its children.
+    bool HostKeepsList() const;
     void CloseList(bool playSound);
     void TakeListSelection();
     void PlayOwnOrStyleSound(const char* name);
@@ -88,4 +93,5 @@ private:
     // The page the open list was pushed into; set only while open. It holds the
     // box, so it outlives the open list (see Detach).
     UIPage* m_host = nullptr;
+    bool m_hostIsParent = false;
 };

@@ -1,5 +1,6 @@
 // Drop-down box: the open list's geometry, taking its selection on release and focus loss, keys while
-// closed, the face's images by state, and closing on destruction.
+// closed, the face's images by state, closing on destruction, and all of it on a page loaded from markup
+// and driven through the manager.
 #include "ui/widgets/UIDropdownbox.h"
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FakeStyles.h"
@@ -9,6 +10,7 @@
 #include "testkit/ui/UIMessages.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UITemplate.h"
@@ -223,4 +225,130 @@ TEST_F(UIDropdownboxTest, DestroyingAnOpenBoxTakesItsListAway)
     EXPECT_EQ(list->GetParent(), nullptr);
     list->ProcessMessage(Message(UIMessageLeftUp, 5, 5));
     list->Detach(nullptr);
+}
+
+namespace {
+
+// A drop-down box loaded from markup into the manager's root page, driven with the player's clicks and keys.
+// Its face lies at (10,10)-(110,30); the open list shows the three rows 20 high below it, from y 30 to 90.
+class UIDropdownboxPageTest : public ::testing::Test {
+protected:
+    UIDropdownboxPageTest()
+    {
+        UIManager& manager = UIManager::Instance();
+        manager.SetScriptEngine(&scripts);
+        UILoader loader;
+        UIObjectList tops;
+        EXPECT_TRUE(loader.LoadFromBuffer(
+            "<Page name='Root' Size='400,300'>"
+            "<Dropdownbox name='Pick' Location='10,10' Size='100,20' Style='Look' DataSource='Items'"
+            " RowTemplate='Row' OnSelect='picked'/>"
+            "<Textbox name='Other' Location='200,200' Size='50,20'/>"
+            "<DataSource name='Items'><Data name='A'/><Data name='B'/><Data name='C'/></DataSource>"
+            "<Template name='Row' Size='100,20'><Text name='Label' LocalText='$Name$'/></Template>"
+            "<ListboxStyle name='ListLook'/>"
+            "<DropdownboxStyle name='Look' Listbox.Style='ListLook'/>"
+            "</Page>",
+            tops, false));
+        EXPECT_EQ(log.Text(), "");
+        root = static_cast<UIPage*>(tops.at(0));
+        manager.SetRootPage(root);
+        box = static_cast<UIDropdownbox*>(root->GetChild("Pick"));
+        box->AddCallback(&counter);
+    }
+    ~UIDropdownboxPageTest() override
+    {
+        box->RemoveCallback(&counter);
+        UIManager::Instance().SetRootPage(nullptr);
+    }
+
+    static void Send(int32_t type, int32_t x = 0, int32_t y = 0, uint16_t key = 0)
+    {
+        UIManager& manager = UIManager::Instance();
+        if (type != UIMessageKeyDown && type != UIMessageKeyUp)
+            manager.ProcessMessage(Message(UIMessageMouseMove, x, y));
+        manager.ProcessMessage(Message(type, x, y, key));
+    }
+    static void Click(int32_t x, int32_t y)
+    {
+        Send(UIMessageLeftDown, x, y);
+        Send(UIMessageLeftUp, x, y);
+    }
+    static void Press(uint16_t key)
+    {
+        Send(UIMessageKeyDown, 0, 0, key);
+        Send(UIMessageKeyUp, 0, 0, key);
+    }
+    size_t Selects() const { return scripts.runs.size(); }
+
+    testkit::FreshUIManager fresh;
+    testkit::CapturingUILog log;
+    testkit::FakeScriptEngine scripts;
+    SelectCounter counter;
+    UIPage* root = nullptr;
+    UIDropdownbox* box = nullptr;
+};
+
+} // namespace
+
+TEST_F(UIDropdownboxPageTest, AClickOnTheFaceOpensTheListAndAClickOnARowTakesIt)
+{
+    Click(50, 20);
+    ASSERT_TRUE(box->IsOpen());
+    EXPECT_TRUE(box->IsFocused());
+
+    // Press and release on the second row.
+    Click(50, 60);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 1);
+    EXPECT_EQ(counter.selects, 1);
+    ASSERT_EQ(Selects(), 1u);
+    EXPECT_EQ(scripts.runs[0], (std::pair<std::string, UIWidget*>{"picked", box}));
+    EXPECT_EQ(root->GetChildCount(), 6);
+    // The focus stayed with the box, so the keys still reach it.
+    EXPECT_EQ(root->GetFocusChild(), box);
+    Press(UIMessage::Down);
+    EXPECT_EQ(box->GetSelectedItemIndex(), 2);
+    EXPECT_EQ(Selects(), 2u);
+}
+
+TEST_F(UIDropdownboxPageTest, SpaceOpensTheFocusedBoxAndArrowsMoveItsList)
+{
+    box->SetFocus();
+    Press(UIMessage::Space);
+    ASSERT_TRUE(box->IsOpen());
+    Press(UIMessage::Down);
+    Press(UIMessage::Down);
+    EXPECT_EQ(box->GetListbox()->GetSelectedIndex(), 2);
+    EXPECT_EQ(box->GetSelectedItemIndex(), 0);
+    EXPECT_EQ(Selects(), 0u);
+
+    // A click elsewhere moves the focus away: the box takes what its list shows.
+    Click(220, 210);
+
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 2);
+    EXPECT_EQ(Selects(), 1u);
+}
+
+TEST_F(UIDropdownboxPageTest, AListOpenedFromCodeTakesTheClickedRow)
+{
+    box->Open();
+    ASSERT_TRUE(box->IsOpen());
+    // The pointer passes over the face on its way to the last row.
+    UIManager::Instance().ProcessMessage(Message(UIMessageMouseMove, 50, 20));
+    Click(50, 80);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 2);
+    EXPECT_EQ(counter.selects, 1);
+    EXPECT_EQ(Selects(), 1u);
+
+    // Removing the box from its page takes the open list with it.
+    box->Open();
+    box->Attach(nullptr);
+    root->RemoveChild(box);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(root->GetChildCount(), 5);
+    root->AddChild(box);
+    box->Detach(nullptr);
 }
