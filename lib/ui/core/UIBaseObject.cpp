@@ -2,6 +2,7 @@
 #include "ui/core/UIBaseObject.h"
 
 #include "ui/core/UIManager.h"
+#include "ui/core/UIPropertyNotes.h"
 #include "ui/core/UIValueCodec.h"
 
 namespace {
@@ -211,8 +212,20 @@ void UIBaseObject::Link()
         return;
     const std::vector<std::pair<std::string, UIString>> entries(m_dynamicProperties->begin(),
                                                                 m_dynamicProperties->end());
-    for (const auto& [name, value] : entries)
-        SetProperty(name, value);
+    for (const auto& [name, value] : entries) {
+        if (!UIPropertyNotes::IsCollecting()) {
+            SetProperty(name, value);
+            continue;
+        }
+        bool unresolved = false;
+        {
+            UIPropertyNotes notes;
+            SetProperty(name, value);
+            unresolved = notes.HasUnresolvedReference();
+        }
+        if (unresolved)
+            UIPropertyNotes::NoteUnresolvedProperty(*this, name, value);
+    }
     if (m_dynamicProperties && m_dynamicProperties->empty())
         m_dynamicProperties.reset();
 }
@@ -392,6 +405,14 @@ UIBaseObject* UIBaseObject::GetObjectFromPath(std::string_view path, int typeId)
 UIBaseObject* UIBaseObject::GetObjectFromPath(std::u16string_view path, int typeId) const
 {
     return GetObjectFromPath(UIWideToNarrow(path), typeId);
+}
+
+UIBaseObject* UIBaseObject::ResolveReference(std::u16string_view path, int typeId) const
+{
+    UIBaseObject* found = GetObjectFromPath(path, typeId);
+    if (found == nullptr && !path.empty())
+        UIPropertyNotes::NoteUnresolvedReference();
+    return found;
 }
 
 std::string UIBaseObject::GetAbsolutePath() const

@@ -121,6 +121,9 @@ public:
     // FindObject, then null unless the result IsA(typeId).
     UIBaseObject* GetObjectFromPath(std::string_view path, int typeId) const;
     UIBaseObject* GetObjectFromPath(std::u16string_view path, int typeId) const;
+    // GetObjectFromPath for the text of a reference property being set: a non-empty path that finds nothing
+    // is noted as an unresolved reference for whoever collects such notes (UIPropertyNotes).
+    UIBaseObject* ResolveReference(std::u16string_view path, int typeId) const;
 
     // "/" followed by the dotted names from below the root down to this object.
     std::string GetAbsolutePath() const;

@@ -3,6 +3,7 @@
 
 #include "ui/core/UILog.h"
 #include "ui/core/UIPage.h"
+#include "ui/core/UIPropertyNotes.h"
 #include "ui/core/UITemplate.h"
 #include "ui/widgets/UIUnknown.h"
 #include "utils/DatabaseManager.h"
@@ -87,10 +88,12 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
         bool outermost;
         ~Holds()
         {
+            --loader.m_readingMarkup;
             if (outermost)
                 loader.ReleaseHolds();
         }
     } holds{*this, m_includeStack.size() <= 1};
+    ++m_readingMarkup;
 
     UILog& log = UILog::Instance();
     bool inInclude = false;
@@ -141,10 +144,61 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
     // Included texts leave their open elements to the text that includes them, and linking to its end.
     if (m_includeStack.size() <= 1) {
         CloseOpenElements();
-        for (size_t i = 0; i < tops.size(); ++i)
-            tops[i]->Link();
+        LinkAndReport(tops);
     }
     return true;
+}
+
+std::string_view UILoader::CurrentSource() const
+{
+    return m_includeStack.empty() ? std::string_view("markup text") : std::string_view(m_includeStack.back());
+}
+
+void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
+{
+    if (m_readingMarkup == 0) {
+        for (const auto& [attribute, value] : token.attributes)
+            object.SetProperty(attribute, value);
+        return;
+    }
+    for (const auto& [attribute, value] : token.attributes) {
+        UIPropertyNotes notes;
+        // Data sources answer every write with false, taken or not.
+        const bool refused = !object.SetProperty(attribute, value) && !object.IsA(UITypeDataSourceBase);
+        if (refused || notes.HasPartialValue())
+            UILog::Instance().WriteAll(CurrentSource(), ": ", UIPropertyNotes::Describe(object),
+                                       ": property '", attribute, "' does not take the value '", value,
+                                       "'\n");
+        // A reference to an object further on: linking tries it again.
+        if (notes.HasUnresolvedReference())
+            m_pendingReferences.push_back({&object, attribute, std::string(CurrentSource())});
+    }
+}
+
+void UILoader::LinkAndReport(const UIObjectList& tops)
+{
+    UIPropertyNotes notes;
+    for (size_t i = 0; i < tops.size(); ++i)
+        tops[i]->Link();
+
+    std::vector<std::pair<const UIBaseObject*, std::string>> reported;
+    for (const UIPropertyNotes::Unresolved& entry : notes.GetUnresolvedProperties()) {
+        // An object linked twice (a style linked by each of its users) is reported once.
+        const auto same = [&](const auto& done) {
+            return done.first == entry.object && AsciiEqualsNoCase(done.second, entry.property);
+        };
+        if (std::find_if(reported.begin(), reported.end(), same) != reported.end())
+            continue;
+        reported.emplace_back(entry.object, entry.property);
+        std::string_view source = CurrentSource();
+        for (const PendingReference& pending : m_pendingReferences) {
+            if (pending.object == entry.object && AsciiEqualsNoCase(pending.property, entry.property))
+                source = pending.source;
+        }
+        UILog::Instance().WriteAll(source, ": ", entry.element, ": property '", entry.property, "' names '",
+                                   entry.value, "', which is no object of the kind it needs\n");
+    }
+    m_pendingReferences.clear();
 }
 
 bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, bool recordOrigin)
@@ -199,7 +253,8 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         name = UIWideToNarrow(it->second);
 
     UIBaseObject* object = nullptr;
-    if (UILoaderExtension* extension = FindExtension(tag)) {
+    UILoaderExtension* const extension = FindExtension(tag);
+    if (extension != nullptr) {
         object = extension->Create();
     } else {
         auto* unknown = new UIUnknown;
@@ -222,8 +277,10 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         created = object;
     else
         object->SetParent(m_open.back().object);
-    for (const auto& [attribute, value] : token.attributes)
-        object->SetProperty(attribute, value);
+    if (extension == nullptr && m_readingMarkup > 0)
+        log.WriteAll(CurrentSource(), ": unknown tag '", tag, "' of '", object->GetAbsolutePath(),
+                     "', kept as an unknown object\n");
+    SetAttributes(*object, token);
 
     const bool added = AddToContainer(token, object);
     if (!topLevel && (!added || m_open.back().object == nullptr))

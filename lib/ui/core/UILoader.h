@@ -32,7 +32,9 @@ public:
     // Loads markup text; objects in tops (also earlier ones) are linked when the outermost text ends.
     virtual bool LoadFromBuffer(std::string_view text, UIObjectList& tops, bool recordOrigin);
     // Handles one token: data, a close tag, or an element to create; created is the new top-level object,
-    // else null. Problems are logged to "ui.log"; the result is always true here.
+    // else null. Problems are logged to "ui.log"; the result is always true here. Within LoadFromBuffer the
+    // markup's own mistakes (unknown tags, values a property does not take) are logged as well; tokens that
+    // a template stamps out are not checked again.
     virtual bool ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, bool recordOrigin);
     // The resource's bytes up to the first NUL, read through the file source; false when it can't be read.
     virtual bool ReadResource(std::string_view name, std::string& text);
@@ -81,6 +83,19 @@ private:
         bool held = false;
     };
 
+    // A reference property whose text named nothing when its attribute was set, and where it was written.
+    struct PendingReference {
+        const UIBaseObject* object; // compared only, never used
+        std::string property;
+        std::string source;
+    };
+
+    // The resource whose markup is being read, for the reports.
+    std::string_view CurrentSource() const;
+    // Sets the attributes of a new element as properties, reporting values the properties do not take.
+    void SetAttributes(UIBaseObject& object, const UIMarkupToken& token);
+    // Links the top-level objects and reports each reference property that still names nothing.
+    void LinkAndReport(const UIObjectList& tops);
     void PopElement();
     // Gives back the loader's holds on the open elements, leaving the objects to their trees or the caller.
     void ReleaseHolds();
@@ -92,5 +107,8 @@ private:
     std::vector<std::string> m_loaded;
     std::vector<OpenElement> m_open;
     std::vector<UIBaseObject*> m_orphans;
+    std::vector<PendingReference> m_pendingReferences;
+    // Depth of LoadFromBuffer calls: markup mistakes are reported only while reading markup.
+    int m_readingMarkup = 0;
     FileSource* m_fileSource = nullptr;
 };

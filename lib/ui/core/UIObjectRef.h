@@ -67,7 +67,7 @@ public:
             setter(static_cast<T*>(nullptr));
             return true;
         }
-        UIBaseObject* found = m_owner->GetObjectFromPath(std::u16string_view(text), m_typeId);
+        UIBaseObject* found = m_owner->ResolveReference(std::u16string_view(text), m_typeId);
         if (found == nullptr)
             return false;
         // IsA(m_typeId) guarantees the object derives from the class that owns that id.

@@ -48,7 +48,7 @@ bool UIStateRectangleStyles::SetRectangleStyleAt(const UIBaseObject& owner, int 
 {
     if (index < 0 || index >= Count)
         return false;
-    UIBaseObject* found = owner.GetObjectFromPath(std::u16string_view(value), UITypeRectangleStyle);
+    UIBaseObject* found = owner.ResolveReference(std::u16string_view(value), UITypeRectangleStyle);
     if (found != nullptr) {
         SetStyle(index, static_cast<UIRectangleStyle*>(found));
         return true;

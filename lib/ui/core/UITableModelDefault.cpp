@@ -38,7 +38,7 @@ bool UITableModelDefault::SetProperty(std::string_view name, const UIString& val
             SetDataSourceContainer(nullptr);
             return true;
         }
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSourceContainer)) {
+        if (UIBaseObject* found = ResolveReference(std::u16string_view(value), UITypeDataSourceContainer)) {
             SetDataSourceContainer(static_cast<UIDataSourceContainer*>(found));
             return true;
         }

@@ -1,6 +1,7 @@
 // Parsing and formatting of property value texts, independent of locale.
 #include "ui/core/UIValueCodec.h"
 
+#include "ui/core/UIPropertyNotes.h"
 #include "utils/AsciiCase.h"
 
 #include <charconv>
@@ -216,6 +217,55 @@ std::vector<size_t> CommaEnds(std::u16string_view text, size_t limit)
     return ends;
 }
 
+// Whether a part between commas is one whole number with nothing but blanks around it: what the lenient
+// readers above take in full. Floats may have a fraction and an exponent.
+bool IsWholeNumber(std::u16string_view part, bool integer)
+{
+    size_t pos = SkipBlanks(part, 0);
+    if (pos < part.size() && (part[pos] == u'-' || part[pos] == u'+'))
+        ++pos;
+    size_t digits = 0;
+    for (; pos < part.size() && IsDigit(part[pos]); ++pos)
+        ++digits;
+    if (!integer && pos < part.size() && part[pos] == u'.') {
+        for (++pos; pos < part.size() && IsDigit(part[pos]); ++pos)
+            ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (!integer && pos < part.size() && (part[pos] == u'e' || part[pos] == u'E')) {
+        ++pos;
+        if (pos < part.size() && (part[pos] == u'-' || part[pos] == u'+'))
+            ++pos;
+        if (pos == part.size() || !IsDigit(part[pos]))
+            return false;
+        while (pos < part.size() && IsDigit(part[pos]))
+            ++pos;
+    }
+    return SkipBlanks(part, pos) == part.size();
+}
+
+// Notes a text of numbers that the lenient readers took only in part: a part that is no whole number, or
+// more parts than were read (maxParts).
+void NoteIfPartial(std::u16string_view text, size_t maxParts, bool integers)
+{
+    if (!UIPropertyNotes::IsCollecting())
+        return;
+    size_t parts = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(u',', start);
+        const size_t end = comma == std::u16string_view::npos ? text.size() : comma;
+        if (++parts > maxParts || !IsWholeNumber(text.substr(start, end - start), integers)) {
+            UIPropertyNotes::NotePartialValue();
+            return;
+        }
+        if (comma == std::u16string_view::npos)
+            return;
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 bool UIParseBoolean(std::u16string_view text, bool& value)
@@ -293,6 +343,7 @@ bool UIParseFloatPair(std::u16string_view text, UIFloatPoint& value)
         return false;
     value.x = ReadLenientFloat(text, 0);
     value.y = ReadLenientFloat(text, comma + 1);
+    NoteIfPartial(text, 2, false);
     return true;
 }
 
@@ -303,6 +354,7 @@ bool UIParsePoint(std::u16string_view text, UIPoint& value)
         return false;
     value.x = ReadLenientInteger(text, 0);
     value.y = ReadLenientInteger(text, comma + 1);
+    NoteIfPartial(text, 2, true);
     return true;
 }
 
@@ -315,6 +367,7 @@ bool UIParseRect(std::u16string_view text, UIRect& value)
     value.top = ReadLenientInteger(text, commas[0]);
     value.right = ReadLenientInteger(text, commas[1]);
     value.bottom = ReadLenientInteger(text, commas[2]);
+    NoteIfPartial(text, 4, true);
     return true;
 }
 
@@ -329,6 +382,7 @@ bool UIParsePointList(std::u16string_view text, std::vector<UIFloatPoint>& value
         const size_t start = k == 0 ? 0 : commas[2 * k - 1];
         value.push_back({ReadLenientFloat(text, start), ReadLenientFloat(text, commas[2 * k])});
     }
+    NoteIfPartial(text, 2 * pairs, false);
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 // Parses fail with false and leave the destination exactly as it was. Numbers are read and written without
-// locale; blanks are the ASCII space, tab, line feed, vertical tab, form feed and carriage return only.
+// locale; blanks are the ASCII space, tab, line feed, vertical tab, form feed and carriage return only. The
+// lenient reads of several numbers (pairs, points, rectangles, point lists) note a text they took only in
+// part with UIPropertyNotes, so that the markup loader can report it.
 
 // Exactly "true" or "false", ASCII case ignored; no blanks around.
 bool UIParseBoolean(std::u16string_view text, bool& value);

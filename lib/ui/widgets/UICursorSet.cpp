@@ -51,7 +51,7 @@ bool UICursorSet::SetProperty(std::string_view name, const UIString& value)
         if (index >= 0 && index < GetCount()) {
             if (value.empty()) {
                 SetCursor(index, nullptr);
-            } else if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeCursor)) {
+            } else if (UIBaseObject* found = ResolveReference(std::u16string_view(value), UITypeCursor)) {
                 SetCursor(index, static_cast<UICursor*>(found));
             }
         }

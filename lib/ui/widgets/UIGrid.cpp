@@ -76,10 +76,10 @@ bool UIGrid::SetProperty(std::string_view name, const UIString& value)
     } else if (AsciiEqualsNoCase(name, kDataSource)) {
         if (value.empty())
             SetDataSource(nullptr);
-        else if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeDataSource))
+        else if (UIBaseObject* found = ResolveReference(std::u16string_view(value), UITypeDataSource))
             SetDataSource(static_cast<UIDataSource*>(found));
     } else if (AsciiEqualsNoCase(name, kStyle)) {
-        if (UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeGridStyle))
+        if (UIBaseObject* found = ResolveReference(std::u16string_view(value), UITypeGridStyle))
             SetStyle(static_cast<UIGridStyle*>(found));
     }
     return UIWidget::SetProperty(name, value);

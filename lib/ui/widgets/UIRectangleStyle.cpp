@@ -87,7 +87,7 @@ void UIRectangleStyle::GetPropertyNames(UIPropertyNameSet& names) const
 bool UIRectangleStyle::SetProperty(std::string_view name, const UIString& value)
 {
     if (const int part = IndexOf(kPartNames, name); part >= 0) {
-        UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeImageStyle);
+        UIBaseObject* found = ResolveReference(std::u16string_view(value), UITypeImageStyle);
         if (value.empty()) {
             // Also drops a path kept from before it resolved, so that Link cannot bring the part back.
             SetPart(part, nullptr);

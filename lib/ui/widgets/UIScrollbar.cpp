@@ -48,7 +48,7 @@ bool UIScrollbar::SetProperty(std::string_view name, const UIString& value)
     if (AsciiEqualsNoCase(name, kControl)) {
         if (value.empty())
             return SetControl(nullptr);
-        UIBaseObject* found = GetObjectFromPath(std::u16string_view(value), UITypeWidget);
+        UIBaseObject* found = ResolveReference(std::u16string_view(value), UITypeWidget);
         if (found == nullptr)
             return UIWidget::SetProperty(name, value);
         return SetControl(static_cast<UIWidget*>(found));

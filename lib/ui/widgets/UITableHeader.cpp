@@ -21,7 +21,7 @@ void ApplyReference(UIBaseObject& owner, const UIString& value, Setter set)
         set(nullptr);
         return;
     }
-    if (UIBaseObject* found = owner.GetObjectFromPath(std::u16string_view(value), T::TypeId))
+    if (UIBaseObject* found = owner.ResolveReference(std::u16string_view(value), T::TypeId))
         set(static_cast<T*>(found));
 }
 

@@ -282,6 +282,36 @@ TEST_F(UILoaderTest, UnknownTagsBecomeUnknownWidgetsThatKeepTagAndAttributes)
     EXPECT_TRUE(made.IsA(UITypeWidget));
 }
 
+TEST_F(UILoaderTest, MarkupMistakesAreLoggedWithFileElementAndPropertyAndLoadingGoesOn)
+{
+    files.Add("b.ui", "<Text name='Inner' Cursor='Gone'/>");
+    files.Add("w.ui",
+              "<Page name='Root'><Gauge name='G'/>"
+              "<Image name='OK' Size='ten,20' Opacity='lots' Visible='maybe' Cursor='Nowhere'"
+              " Location=' 7 , 8' Shear='1.5,-2e1' ToolTip='3,x'/>"
+              "<include>b.ui</include><Cursor name='Late'/><Image name='Fine' Cursor='Late'/></Page>");
+    UILoader plain;
+    plain.SetFileSource(&files);
+    ASSERT_TRUE(plain.LoadFromResource("w.ui", tops, false));
+    EXPECT_EQ(log.Text(),
+              "w.ui: unknown tag 'Gauge' of '/G', kept as an unknown object\n"
+              "w.ui: Image '/OK': property 'opacity' does not take the value 'lots'\n"
+              "w.ui: Image '/OK': property 'size' does not take the value 'ten,20'\n"
+              "w.ui: Image '/OK': property 'visible' does not take the value 'maybe'\n"
+              "w.ui: Image '/OK': property 'cursor' names 'Nowhere', which is no object of the kind "
+              "it needs\n"
+              "b.ui: Text '/Inner': property 'cursor' names 'Gone', which is no object of the kind "
+              "it needs\n");
+    // Everything else loaded as before: the part of the size that reads, and the good values.
+    ASSERT_EQ(tops.size(), 1u);
+    const auto* ok = static_cast<const UIWidget*>(tops[0]->GetChild("OK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetSize(), (UIPoint{0, 20}));
+    EXPECT_EQ(ok->GetLocation(), (UIPoint{7, 8}));
+    EXPECT_TRUE(ok->IsVisible());
+    EXPECT_NE(static_cast<const UIWidget*>(tops[0]->GetChild("Fine"))->GetOwnCursor(), nullptr);
+}
+
 TEST_F(UILoaderTest, TemplateBodiesAreStoredUpToTheFirstCloseTemplate)
 {
     ASSERT_TRUE(loader.LoadFromBuffer("<Template name='T'><Text name='A'>$x$</Text><include>a.ui</include>"

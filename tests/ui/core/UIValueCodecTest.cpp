@@ -1,5 +1,7 @@
-// Parsing and formatting of property value texts, sample by sample.
+// Parsing and formatting of property value texts, sample by sample, and the notes on texts read in part.
 #include "ui/core/UIValueCodec.h"
+
+#include "ui/core/UIPropertyNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -255,4 +257,37 @@ TEST(UIValueCodec, Orientation)
     EXPECT_EQ(text, u"Horizontal");
     UIFormatOrientation(text, 1);
     EXPECT_EQ(text, u"Vertical");
+}
+
+TEST(UIValueCodec, LenientReadsNoteTextsTheyTookOnlyInPart)
+{
+    enum Kind { Point, Pair, Rect, List };
+    const struct {
+        Kind kind;
+        const char16_t* text;
+        bool partial;
+    } cases[] = {
+        {Point, u" 7 , 8", false},  {Point, u"-3,+4", false},    {Point, u"ten,20", true},
+        {Point, u"3,", true},       {Point, u"3,4,5", true},     {Point, u"1.5,2", true},
+        {Pair, u"1.5,-2e1", false}, {Pair, u".5,1.", false},     {Pair, u"1e,2", true},
+        {Pair, u"1,2 px", true},    {Rect, u"1,2,3,4", false},   {Rect, u"1,2,3,4,5", true},
+        {Rect, u"1,2,,4", true},    {List, u"1,2,3.5,4", false}, {List, u"1,2,x,4", true},
+    };
+    for (const auto& c : cases) {
+        UIPropertyNotes notes;
+        UIPoint point;
+        UIFloatPoint pair;
+        UIRect rect;
+        std::vector<UIFloatPoint> list;
+        const bool parsed = c.kind == Point  ? UIParsePoint(c.text, point)
+                            : c.kind == Pair ? UIParseFloatPair(c.text, pair)
+                            : c.kind == Rect ? UIParseRect(c.text, rect)
+                                             : UIParsePointList(c.text, list);
+        EXPECT_TRUE(parsed);
+        EXPECT_EQ(notes.HasPartialValue(), c.partial) << UIWideToNarrow(c.text);
+    }
+    // Outside a collector nothing is noted, and the reads are the same.
+    UIPoint point;
+    EXPECT_TRUE(UIParsePoint(u"ten,20", point));
+    EXPECT_EQ(point, (UIPoint{0, 20}));
 }
