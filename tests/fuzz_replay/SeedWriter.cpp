@@ -5,6 +5,9 @@
 // It replaces the files it writes and leaves every other seed alone.
 #include "TransportRecording.h"
 
+#include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/mesh/AddendumFactory.h"
+
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/AdbWriter.h"
@@ -109,6 +112,48 @@ void WriteAdbSeeds(const testkit::TempDir& scratch)
         const Bytes bytes = ReadAll(path);
         SaveWithCut("AdbReader", "objects.adb", bytes, bytes.size() * 2 / 3);
     }
+}
+
+// Keyword lists as the compiler reads them, one that the families' lists share, and addendum files: one
+// written by the addendum's own save, one with the malformed lines its reader must pass over.
+void WriteKeywordListSeeds(const testkit::TempDir& scratch)
+{
+    std::string wide = "mat_texture";
+    for (int i = 1; i < 32; ++i)
+        wide += " w" + std::to_string(i);
+    SaveText("KeywordListCompile", "materials.lst",
+             "# materials\r\n\nmat_texture stray\nmat_begin rock\r\nmat_texture Rock_D \"two words\" a\\ b\n" +
+                 wide + "\nmat_end\nmat_begin sand\nMAT_TEXTURE ROCK_D\nmat_begin\nmat_begin x y\n"
+                        "mat_begin rock\nmat_end\nmat_begin last");
+    SaveText("KeywordFamilies", "families.lst",
+             "rsc_begin glass\nrsc_alpha\nrsc_sourceblend srcalpha\nrsc_destblend one\nrsc_zbias -2\n"
+             "rsc_tfactor_distance 10 50 80ffffff\nrsc_cullnone\nrsc_end\n"
+             "sc_begin scroll\nsc_colorop modulate\nsc_colorarg2 complement\nsc_texcoordindex uv2\n"
+             "sc_texgen 0.1 0 0 0 0 0\nsc_rotate 360 0.5 0.5\nsc_texturetransformflags count2\nsc_end\n"
+             "sc_begin fixed\nsc_transform 1 0 0 0 0 1 0 0 0 0 1 0 0.5 0.5 0 1\nsc_addressu clamp\nsc_end\n"
+             "lod_begin tank\nlod_curve 10 20 30 40\nlod_begin flat\nlod_curve 0\n"
+             "btc_begin upper\nbtc_bone spine 0.5\nbtc_bone arm -1\nbtc_end\n"
+             "ar_begin tank+turret+gun+base\nar_rot 4000 0 ff\nar_end\n"
+             "ar_begin default+turret+gun+base\nar_rot 12z 0x7 FFFF\nar_end\n");
+
+    EngineCommandParser parser;
+    AddendumFactory addendum;
+    const int32_t rotation[3] = {0x4000, 0, 0xFF};
+    addendum.AddBone(InternedName("tank"), InternedName("light_bone"), InternedName("hull"), {0.5f, 1, 2},
+                     rotation);
+    const float outline[9] = {1, 0, 0, 0, 1, 0, -1, 0, 0};
+    addendum.SetOutline(InternedName("tank"), 3, outline, 2.5f);
+    addendum.SetAlias(InternedName("old_tank"), InternedName("tank"));
+    addendum.AddEffectInstance(InternedName("tank"), InternedName("smoke"), {1.25f, -2, 0}, rotation, {0, 0, 0});
+    const std::string saved = scratch.File("addendum.lst");
+    if (addendum.Save(saved.c_str()))
+        Save("AddendumLines", "saved.lst", ReadAll(saved));
+    SaveText("AddendumLines", "malformed.lst",
+             "addendum_embedded_effect early 1 2 3 0 0 0\naddendum_package buggy\n"
+             "addendum_bone_reprogram turret 1 2 3 0 0 0.7071 0.7071\naddendum_outline 2 1\n"
+             "addendum_outline_point 5 5 5\naddendum_outline_point 1 1 1\naddendum_outline_point 9 9 9\n"
+             "addendum_outline 0 7\naddendum_outline 70000 7\nalias a b\nalias a c\n"
+             "nudge rock 0 1\nnudge rock 3 1.5\nrsc_begin not_ours\nprobe\n");
 }
 
 // One file holds both settings files' sections, as the target reads its input as either.
@@ -474,6 +519,7 @@ int main(int argc, char** argv)
     g_root = fs::absolute(argv[1]);
     testkit::TempDir scratch;
     WriteAdbSeeds(scratch);
+    WriteKeywordListSeeds(scratch);
     WriteClientSettingsSeeds(scratch);
     WriteDdsSeeds();
     WritePackSeeds(scratch);
