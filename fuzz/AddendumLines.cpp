@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int32_t count = 0;
             float height = 0.0f;
             const float* points = addendum.GetOutline(asset, count, height);
-            if (!points || count < 0 || size_t(count) * 3 != package->outlinePoints.size() ||
-                package->outlineFill > count)
+            if (count < 0 || size_t(count) * 3 != package->outlinePoints.size() ||
+                package->outlineFill > count || (count > 0 && !points))
                 __builtin_trap();
         }
         if (!addendum.Save(saved.c_str()))
