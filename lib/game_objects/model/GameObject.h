@@ -44,6 +44,9 @@ public:
         kFlagInsideOwnSoi = 0x8000,     // inside the sphere of influence of a building of its own empire
         kFlagBeingRemoved = 0x40000,    // set while the parent removes the object from its slot
         kFlagClientActive = 0x80000,    // in the client object manager's per-frame update list
+        // The player behind an avatar lost the connection to the world; set by the game session. (0x2000 is
+        // the enemy sphere of influence.)
+        kFlagDisconnected = 0x100000,
     };
 
     // Empire numbers; per-empire tables have three entries in this order.

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -30,12 +29,8 @@ const InternedName& TypeKey()
 }
 
 ResourceDatabase* sInstalledDatabase = nullptr;
-
-std::unique_ptr<ResourceDatabase>& OwnedDatabase()
-{
-    static std::unique_ptr<ResourceDatabase> database;
-    return database;
-}
+// Made on first use and never destroyed: objects and definitions may read it until the process ends.
+ResourceDatabase* sOwnedDatabase = nullptr;
 
 // Adler-32 (modulus 65521, starting value 1), taking the modulus only as often as the sums need it.
 class Adler32 {
@@ -87,10 +82,9 @@ ResourceDatabase* GameObjectManager::DefinitionDatabase()
 {
     if (sInstalledDatabase != nullptr)
         return sInstalledDatabase;
-    std::unique_ptr<ResourceDatabase>& owned = OwnedDatabase();
-    if (!owned)
-        owned = std::make_unique<ResourceDatabase>(InternedName("game_objects"));
-    return owned.get();
+    if (sOwnedDatabase == nullptr)
+        sOwnedDatabase = new ResourceDatabase(InternedName("game_objects"));
+    return sOwnedDatabase;
 }
 
 void GameObjectManager::SetDefinitionDatabase(ResourceDatabase* database)

@@ -135,23 +135,19 @@ public:
 
     bool IsInitialized() const { return mInitialized; }
     GameObjectFactory& GetFactory() { return mFactory; }
-    ResourceDatabase* GetDefinitions() const { return mDefinitions; }
     const ObjectGuidTable& GetObjectsByGuid() const { return mObjectsByGuid; }
     const std::set<GameObject*>& GetLocalObjects() const { return mLocalObjects; }
     const std::vector<GameObject*>& GetDestroyedObjects() const { return mDestroyedObjects; }
 
-    // Every object with a non-zero guid; walked in guid order by all searches.
-    ObjectGuidTable mObjectsByGuid;
-    std::set<GameObject*> mLocalObjects;
-    std::array<std::list<GameObject*>, kGameObjectTypeListCount> mObjectsByType;
-    ResourceDatabase* mDefinitions = nullptr;
-    bool mInitialized = false;
     // False makes the avatar's use check refuse; the game session sets it from the zone.
     bool mPvpAllowed = true;
 
 protected:
     // Deletes the objects destroyed since the last update, each after event 22.
     void CleanUpDestroyedObjects();
+
+    // The class definitions' source; a manager that brings its own sets it before Initialize.
+    ResourceDatabase* mDefinitions = nullptr;
 
 private:
     // A running delivery: whose list (null: manager-wide), which id, and the position being called.
@@ -172,6 +168,13 @@ private:
                             const float* maxDistance) const;
 
     static GameObjectManager* sInstance;
+
+    // Every object with a non-zero guid; walked in guid order by all searches.
+    ObjectGuidTable mObjectsByGuid;
+    std::set<GameObject*> mLocalObjects;
+    // Per type code, newest first.
+    std::array<std::list<GameObject*>, kGameObjectTypeListCount> mObjectsByType;
+    bool mInitialized = false;
 
     ObserverRegistry mEventObservers;
     std::vector<DeliveryFrame*> mDeliveryStack;

@@ -24,7 +24,7 @@ protected:
 
     // Moves the clock on and lets the timer read it.
     void AdvanceMilliseconds(int64_t milliseconds);
-    // The messages of the captured lines that contain the fragment.
+    // How many captured lines contain the fragment.
     int CountLog(const std::string& fragment) const;
 
     FakeTimerClock clock;
