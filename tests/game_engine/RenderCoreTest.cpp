@@ -1,7 +1,11 @@
 // Tests of the renderer's transforms, viewport, screen projection, visibility, device life cycle, frame
 // order, gamma ramp and lights, on the recording device with its neighbours faked.
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/core/MyMem.h"
 #include "game_engine/core/PerformanceMonitor.h"
+#include "game_engine/mesh/VertexBufferManager.h"
+#include "game_engine/render/IndexBuffer.h"
+#include "game_engine/render/VertexBuffer.h"
 #include "game_engine/spatial/PortalMembership.h"
 #include "game_engine/spatial/VisiblePortalCodes.h"
 
@@ -266,10 +270,9 @@ TEST(RenderCoreViewTest, FacingToCameraIsTheCosineToTheEye)
 class RenderCoreDeviceTest : public ::testing::Test {
 protected:
     RenderCoreDeviceTest()
-        : materials(journal), lights(journal), queue(journal), vertexData(journal), shadows(journal),
-          application(journal), vertexBuffers(journal), indexBuffers(journal)
+        : materials(journal), lights(journal), queue(journal), shadows(journal), application(journal)
     {
-        core.SetBufferMaps(&vertexBuffers, &indexBuffers);
+        VertexBufferManager::Install(&vertexData);
         core.SetRenderApp(&application);
     }
 
@@ -281,15 +284,15 @@ protected:
         return merged;
     }
 
+    // The memory manager first: the buffer records and the vertex-data blocks come from it.
+    MyMem memory{4 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    VertexBufferManager vertexData;
     Journal journal;
     FakeMaterialFactory materials;
     FakeLightFactory lights;
     FakeMeshRender queue;
-    FakeVertexBufferManager vertexData;
     FakeShadowFactory shadows;
     FakeRenderApp application;
-    FakeVertexBufferMap vertexBuffers;
-    FakeIndexBufferMap indexBuffers;
     platform::RecordingDevice device;
     RenderCore core;
 };
@@ -313,32 +316,52 @@ TEST_F(RenderCoreDeviceTest, DeviceSetUpCreatesBuffersAndProbesCompressedFormats
     }
     journal.clear();
 
+    device.ClearCalls();
     core.SetDevice(&device);
     EXPECT_FALSE(core.IsDeviceAbsent());
-    EXPECT_THAT(Take(), ElementsAre("CreateSharedBuffers", "CreateVB 2 8000 1", "CreateVB 2 8000 1",
-                                    "InvalidateDeviceCache"));
-    EXPECT_EQ(vertexBuffers.live, 2);
-    EXPECT_EQ(indexBuffers.live, RenderCore::kDynamicIndexBuffers);
-    EXPECT_EQ(indexBuffers.lastCount, RenderCore::kDynamicIndices);
-    EXPECT_FALSE(indexBuffers.lastManaged);
+    EXPECT_THAT(Take(), ElementsAre("InvalidateDeviceCache"));
+    // The fourteen shared section buffers, then the two dynamic unlit buffers of 8,000 vertices; 64 dynamic
+    // index buffers of 48,000 indices in the default pool.
+    EXPECT_EQ(device.CallsStartingWith("CreateVertexBuffer(").size(), 16u);
+    EXPECT_EQ(core.GetVertexBufferMap().GetCount(), 16u);
+    for (int i = 0; i < RenderCore::kDynamicVertexBuffers; ++i) {
+        const VertexBuffer* buffer = core.GetDynamicVertexBuffer(i);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->format, 2);
+        EXPECT_EQ(buffer->capacity, RenderCore::kDynamicVertices);
+        EXPECT_EQ(buffer->usedVertices, 1);
+        EXPECT_NE(buffer->device, nullptr);
+    }
+    EXPECT_EQ(core.GetIndexBufferMap().GetCount(), size_t(RenderCore::kDynamicIndexBuffers));
+    const IndexBuffer* indices = core.GetDynamicIndexBuffer(RenderCore::kDynamicIndexBuffers - 1);
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(indices->indexCount, RenderCore::kDynamicIndices);
+    EXPECT_FALSE(indices->managed);
 
     // A second set-up keeps the buffers it has.
+    device.ClearCalls();
     core.SetDevice(&device);
-    EXPECT_THAT(Take(), ElementsAre("CreateSharedBuffers", "InvalidateDeviceCache"));
+    EXPECT_THAT(Take(), ElementsAre("InvalidateDeviceCache"));
+    EXPECT_TRUE(device.CallsStartingWith("CreateVertexBuffer(").empty());
+    EXPECT_TRUE(device.CallsStartingWith("CreateIndexBuffer(").empty());
 
+    // Before a reset every default-pool buffer goes; the shared buffers' records stay.
     core.ReleaseDeviceResources();
-    EXPECT_THAT(Take(),
-                ElementsAre("ResetDeviceCache", "ReleaseVB", "ReleaseVB", "ReleaseAllVB", "ReleaseAllIB"));
-    EXPECT_EQ(vertexBuffers.live, 0);
-    EXPECT_EQ(indexBuffers.live, 0);
+    EXPECT_THAT(Take(), ElementsAre("ResetDeviceCache"));
+    EXPECT_EQ(device.LiveResourceCount(platform::Pool::Default), 0u);
     EXPECT_EQ(core.GetDynamicVertexBuffer(0), nullptr);
+    EXPECT_EQ(core.GetDynamicIndexBuffer(0), nullptr);
+    EXPECT_EQ(core.GetVertexBufferMap().GetCount(), 14u);
+    EXPECT_EQ(device.Reset(platform::PresentParams{}), platform::kGfxOk);
 
-    // A restore sends the block in force whole again.
+    // A restore makes the buffers again and sends the block in force whole.
     core.PushRenderState(RS_ALPHA, 0, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f, 0xFFFFFFFF, 0, 5, 6);
     device.ClearCalls();
     core.RestoreDeviceResources();
     EXPECT_THAT(Take(), ElementsAre("InvalidateDeviceCache"));
     EXPECT_EQ(device.CallsStartingWith("SetRenderState(").size(), 17u) << "every state the block drives";
+    EXPECT_EQ(device.CallsStartingWith("CreateVertexBuffer(").size(), 16u);
+    EXPECT_NE(core.GetDynamicIndexBuffer(0), nullptr);
 }
 
 TEST_F(RenderCoreDeviceTest, ScenesAndFramesRunTheirStepsInOrder)
@@ -367,9 +390,11 @@ TEST_F(RenderCoreDeviceTest, ScenesAndFramesRunTheirStepsInOrder)
 
     RenderCounters::primitives = 12;
     RenderCounters::uploads = 3;
-    const int32_t frame = RenderCounters::frame;
+    const int32_t frame = RenderCounters::frame =
+        vertexData.GetLastSweep() + VertexBufferManager::kSweepInterval + 1;
     EXPECT_TRUE(core.EndFrame());
-    EXPECT_THAT(Take(), ElementsAre("ResetBatchCounter", "Sweep", "ResetMatrixRing", "OnFrame"));
+    EXPECT_THAT(Take(), ElementsAre("ResetBatchCounter", "ResetMatrixRing", "OnFrame"));
+    EXPECT_EQ(vertexData.GetLastSweep(), frame) << "the vertex-data sweep runs before the counter advances";
     EXPECT_EQ(RenderCounters::frame, frame + 1);
     EXPECT_EQ(RenderCounters::previousPrimitives, 12);
     EXPECT_EQ(RenderCounters::primitives, 0);
@@ -389,7 +414,9 @@ TEST_F(RenderCoreDeviceTest, ScenesAndFramesRunTheirStepsInOrder)
     // A reset in the middle of a scene ends it on the device and reopens it on the new one.
     device.ClearCalls();
     core.ReleaseDeviceResources();
-    EXPECT_THAT(device.Calls(), ElementsAre("EndScene()"));
+    ASSERT_FALSE(device.Calls().empty());
+    EXPECT_EQ(device.Calls().front(), "EndScene()");
+    EXPECT_EQ(device.CallsStartingWith("EndScene(").size(), 1u);
     platform::RecordingDevice replacement;
     core.SetDeviceAndResume(&replacement);
     EXPECT_TRUE(replacement.InScene());

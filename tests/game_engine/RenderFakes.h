@@ -1,18 +1,15 @@
-// Fakes of the renderer's neighbours (factories, draw queue, buffer maps, application) that journal every
+// Fakes of the renderer's neighbours (factories, draw queue, application) that journal every
 // call, installed for the life of one test.
 #pragma once
 
 #include "game_engine/core/RenderApp.h"
 #include "game_engine/effects/ShadowFactory.h"
-#include "game_engine/mesh/VertexBufferManager.h"
 #include "game_engine/render/DebugWireQueue.h"
-#include "game_engine/render/IndexBufferMap.h"
 #include "game_engine/render/Light.h"
 #include "game_engine/render/LightFactory.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/MeshRender.h"
-#include "game_engine/render/VertexBufferMap.h"
 
 #include <map>
 #include <memory>
@@ -87,18 +84,6 @@ private:
     MeshRender* m_previous;
 };
 
-class FakeVertexBufferManager : public VertexBufferManager {
-public:
-    explicit FakeVertexBufferManager(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
-    ~FakeVertexBufferManager() override { Install(m_previous); }
-
-    void Sweep() override { m_journal.push_back("Sweep"); }
-
-private:
-    Journal& m_journal;
-    VertexBufferManager* m_previous;
-};
-
 class FakeShadowFactory : public ShadowFactory {
 public:
     explicit FakeShadowFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
@@ -162,58 +147,6 @@ public:
 
 private:
     Journal& m_journal;
-};
-
-// Buffer records are plain tokens: the maps journal what was made and released.
-class FakeVertexBufferMap : public VertexBufferMap {
-public:
-    explicit FakeVertexBufferMap(Journal& journal) : m_journal(journal) {}
-
-    void CreateSharedBuffers(platform::Device*) override { m_journal.push_back("CreateSharedBuffers"); }
-    VertexBuffer* Create(int format, const void*, int count, int drawCount) override
-    {
-        m_journal.push_back("CreateVB " + std::to_string(format) + " " + std::to_string(count) + " " +
-                            std::to_string(drawCount));
-        ++live;
-        return reinterpret_cast<VertexBuffer*>(m_token + live % 256);
-    }
-    void Release(VertexBuffer*) override
-    {
-        m_journal.push_back("ReleaseVB");
-        --live;
-    }
-    void ReleaseAll() override { m_journal.push_back("ReleaseAllVB"); }
-
-    int live = 0;
-
-private:
-    Journal& m_journal;
-    char m_token[256] = {};
-};
-
-class FakeIndexBufferMap : public IndexBufferMap {
-public:
-    explicit FakeIndexBufferMap(Journal& journal) : m_journal(journal) {}
-
-    IndexBuffer* Create(const uint16_t*, int count, void*, bool managed) override
-    {
-        ++created;
-        lastCount = count;
-        lastManaged = managed;
-        ++live;
-        return reinterpret_cast<IndexBuffer*>(m_token + live % 256);
-    }
-    void Release(IndexBuffer*) override { --live; }
-    void ReleaseAll() override { m_journal.push_back("ReleaseAllIB"); }
-
-    int created = 0;
-    int live = 0;
-    int lastCount = 0;
-    bool lastManaged = true;
-
-private:
-    Journal& m_journal;
-    char m_token[256] = {};
 };
 
 } // namespace renderfakes

@@ -1,6 +1,7 @@
 // Axis-aligned boxes: a minimum and a maximum corner.
 #pragma once
 
+#include "game_engine/core/Matrix.h"
 #include "game_engine/core/Vector3d.h"
 
 struct AABB {
@@ -48,5 +49,12 @@ struct AABB {
             minimum.z = p.z;
         if (p.z > maximum.z)
             maximum.z = p.z;
+    }
+    // Widens the box to hold the point (x, y, z) transformed by m as a row vector, translation included.
+    void GrowTransformed(const Matrix& m, float x, float y, float z)
+    {
+        Grow({x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
+              x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
+              x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]});
     }
 };

@@ -22,4 +22,53 @@ public:
         (void)count;
         return nullptr;
     }
+
+    // The vertex streams: the position-index stream (one position-table index per vertex) and the attribute
+    // stream (normals, texture-pair indices, colours and bone words, one word each), each read at its own
+    // cursor. Vertex pools bound to the streams decode through them. Each Next read takes one entry and
+    // advances its cursor by one; a read past the end of its stream or of its table yields nothing and
+    // answers false. These defaults are those of a reader without vertex streams.
+    virtual int32_t GetPositionCursor() const { return 0; }
+    virtual int32_t GetAttributeCursor() const { return 0; }
+    virtual void SetVertexCursors(int32_t position, int32_t attribute)
+    {
+        (void)position;
+        (void)attribute;
+    }
+    // The position-table entry of the next position-index entry.
+    virtual bool NextPosition(float& x, float& y, float& z)
+    {
+        (void)x, (void)y, (void)z;
+        return false;
+    }
+    // The next attribute word unpacked as a normal.
+    virtual bool NextNormal(float& x, float& y, float& z)
+    {
+        (void)x, (void)y, (void)z;
+        return false;
+    }
+    // The texture-pair table entry named by the next attribute word.
+    virtual bool NextTexel(float& u, float& v)
+    {
+        (void)u, (void)v;
+        return false;
+    }
+    // The next attribute word as it is (a lit vertex's colour).
+    virtual bool NextWord(uint32_t& word)
+    {
+        (void)word;
+        return false;
+    }
+    // The next attribute word unpacked as two bone indices and the first bone's weight.
+    virtual bool NextBoneWeight(uint8_t& firstBone, uint8_t& secondBone, float& weight)
+    {
+        (void)firstBone, (void)secondBone, (void)weight;
+        return false;
+    }
+    // The position of position-index entry index, without moving any cursor.
+    virtual bool PositionAt(int32_t index, float& x, float& y, float& z)
+    {
+        (void)index, (void)x, (void)y, (void)z;
+        return false;
+    }
 };

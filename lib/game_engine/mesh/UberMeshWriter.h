@@ -13,4 +13,17 @@ public:
     virtual int32_t WriteBytes(const void* bytes, int32_t count) = 0;
     // Appends one length byte, the characters and a NUL.
     virtual void WriteString(const char* text) = 0;
+
+    // The vertex streams, in the order each vertex format encodes its vertex: a position goes to the
+    // position table and its index to the position-index stream; normals, texture pairs, colours and bone
+    // words take one attribute word each. These defaults are those of a writer that keeps no vertex streams.
+    virtual void WritePosition(float x, float y, float z) { (void)x, (void)y, (void)z; }
+    virtual void WriteNormal(float x, float y, float z) { (void)x, (void)y, (void)z; }
+    virtual void WriteTexel(float u, float v) { (void)u, (void)v; }
+    // A word appended as it is (a lit vertex's colour).
+    virtual void WriteWord(uint32_t word) { (void)word; }
+    virtual void WriteBoneWeight(uint8_t firstBone, uint8_t secondBone, float weight)
+    {
+        (void)firstBone, (void)secondBone, (void)weight;
+    }
 };

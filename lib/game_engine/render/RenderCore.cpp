@@ -7,12 +7,10 @@
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/mesh/GeometryConstants.h"
 #include "game_engine/mesh/VertexBufferManager.h"
-#include "game_engine/render/IndexBufferMap.h"
 #include "game_engine/render/Light.h"
 #include "game_engine/render/LightFactory.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/MeshRender.h"
-#include "game_engine/render/VertexBufferMap.h"
 #include "platform/gfx/Device.h"
 
 #include <cmath>
@@ -75,10 +73,8 @@ RenderCore::~RenderCore()
     if (MaterialFactory* materials = MaterialFactory::Get())
         materials->ResetDeviceCache();
     ReleaseDynamicBuffers();
-    if (m_vertexBuffers)
-        m_vertexBuffers->ReleaseAll();
-    if (m_indexBuffers)
-        m_indexBuffers->ReleaseAll();
+    m_vertexBufferMap.ReleaseAll();
+    m_indexBufferMap.ReleaseAll();
     if (g_renderCore == this)
         g_renderCore = nullptr;
 }
@@ -88,30 +84,28 @@ RenderCore* RenderCore::Get()
     return g_renderCore;
 }
 
-void RenderCore::SetBufferMaps(VertexBufferMap* vertexBuffers, IndexBufferMap* indexBuffers)
+void RenderCore::CreateDeviceBuffers()
 {
-    m_vertexBuffers = vertexBuffers;
-    m_indexBuffers = indexBuffers;
+    m_indexBufferMap.SetDevice(m_device);
+    m_vertexBufferMap.SetDevice(m_device);
+    m_dynamicVertexRing = 0;
+    m_dynamicIndexRing = 0;
+
+    // The immediate-draw buffers, which the deformed batches fill as well.
+    for (VertexBuffer*& buffer : m_dynamicVertices)
+        if (!buffer)
+            buffer = m_vertexBufferMap.Create(kDynamicVertexFormat, nullptr, kDynamicVertices, 1);
+    if (!m_dynamicIndices[0])
+        for (IndexBuffer*& buffer : m_dynamicIndices)
+            if (!buffer)
+                buffer = m_indexBufferMap.Create(nullptr, kDynamicIndices, nullptr, false);
 }
 
 void RenderCore::SetDevice(platform::Device* device)
 {
     m_device = device;
     m_lastLight = nullptr;
-    if (m_vertexBuffers)
-        m_vertexBuffers->CreateSharedBuffers(device);
-    m_dynamicVertexRing = 0;
-    m_dynamicIndexRing = 0;
-
-    // The immediate-draw buffers, which the deformed batches fill as well.
-    if (m_vertexBuffers)
-        for (VertexBuffer*& buffer : m_dynamicVertices)
-            if (!buffer)
-                buffer = m_vertexBuffers->Create(kDynamicVertexFormat, nullptr, kDynamicVertices, 1);
-    if (m_indexBuffers && !m_dynamicIndices[0])
-        for (IndexBuffer*& buffer : m_dynamicIndices)
-            if (!buffer)
-                buffer = m_indexBuffers->Create(nullptr, kDynamicIndices, nullptr, false);
+    CreateDeviceBuffers();
 
     if (m_device) {
         InvalidateMaterialCaches();
@@ -161,15 +155,15 @@ void RenderCore::ReleaseDeviceResources()
     m_lastOverride = nullptr;
     if (MaterialFactory* materials = MaterialFactory::Get())
         materials->ResetDeviceCache();
+    // The buffers' records stay (game code holds handles of its buffers); only their device buffers go.
     ReleaseDynamicBuffers();
-    if (m_vertexBuffers)
-        m_vertexBuffers->ReleaseAll();
-    if (m_indexBuffers)
-        m_indexBuffers->ReleaseAll();
+    m_vertexBufferMap.ReleaseDeviceObjects();
+    m_indexBufferMap.ReleaseDeviceObjects();
 }
 
 void RenderCore::RestoreDeviceResources()
 {
+    CreateDeviceBuffers();
     InvalidateMaterialCaches();
     if (MaterialFactory* materials = MaterialFactory::Get())
         materials->InvalidateDeviceCache();
@@ -179,13 +173,11 @@ void RenderCore::RestoreDeviceResources()
 void RenderCore::ReleaseDynamicBuffers()
 {
     for (VertexBuffer*& buffer : m_dynamicVertices) {
-        if (buffer && m_vertexBuffers)
-            m_vertexBuffers->Release(buffer);
+        m_vertexBufferMap.Release(buffer);
         buffer = nullptr;
     }
     for (IndexBuffer*& buffer : m_dynamicIndices) {
-        if (buffer && m_indexBuffers)
-            m_indexBuffers->Release(buffer);
+        m_indexBufferMap.Release(buffer);
         buffer = nullptr;
     }
 }

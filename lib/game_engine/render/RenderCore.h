@@ -7,7 +7,9 @@
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/mesh/Frustum.h"
 #include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/IndexBufferMap.h"
 #include "game_engine/render/RenderState.h"
+#include "game_engine/render/VertexBufferMap.h"
 #include "game_engine/render/VisibilityInterface.h"
 #include "platform/gfx/GfxTypes.h"
 #include "utils/InternedName.h"
@@ -18,13 +20,11 @@ namespace platform {
 class Device;
 }
 class IndexBuffer;
-class IndexBufferMap;
 class Light;
 class Material;
 class RenderApp;
 struct ScreenVertex;
 class VertexBuffer;
-class VertexBufferMap;
 
 // Counters kept with the renderer. Caches elsewhere compare the view-change and frame counters instead of
 // being cleared.
@@ -241,8 +241,9 @@ public:
     float GetSpriteScaleX() const { return m_spriteScaleX; }
     float GetSpriteScaleY() const { return m_spriteScaleY; }
 
-    // The device buffer maps this renderer creates its dynamic buffers through; null while they are absent.
-    void SetBufferMaps(VertexBufferMap* vertexBuffers, IndexBufferMap* indexBuffers);
+    // The device vertex and index buffers: mesh sections' shared buffers, game buffers and the dynamic ones.
+    VertexBufferMap& GetVertexBufferMap() { return m_vertexBufferMap; }
+    IndexBufferMap& GetIndexBufferMap() { return m_indexBufferMap; }
     VertexBuffer* GetDynamicVertexBuffer(int index) const { return m_dynamicVertices[index]; }
     IndexBuffer* GetDynamicIndexBuffer(int index) const { return m_dynamicIndices[index]; }
     int32_t& DynamicVertexRing() { return m_dynamicVertexRing; }
@@ -263,6 +264,8 @@ private:
     void SendFogDistances(const RenderState& block);
     void SendDistanceFade(const RenderState& block);
     void ApplyWireframeOverride();
+    // Makes the device buffers live on the current device and the dynamic buffers that are missing.
+    void CreateDeviceBuffers();
     void ReleaseDynamicBuffers();
 
     platform::Device* m_device = nullptr;
@@ -313,8 +316,9 @@ private:
     float m_clipLeft = 0.0f;
     float m_clipRight = 0.0f;
 
-    VertexBufferMap* m_vertexBuffers = nullptr;
-    IndexBufferMap* m_indexBuffers = nullptr;
+    // The index buffers first: section index buffers made by the vertex buffers' placements come from them.
+    IndexBufferMap m_indexBufferMap;
+    VertexBufferMap m_vertexBufferMap{m_indexBufferMap};
     VertexBuffer* m_dynamicVertices[kDynamicVertexBuffers] = {};
     IndexBuffer* m_dynamicIndices[kDynamicIndexBuffers] = {};
     int32_t m_dynamicVertexRing = 0;
