@@ -43,8 +43,9 @@ GlSystem::GlSystem()
             desktop_ = DisplayMode{uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate),
                                    FormatOfSdl(mode.format)};
         const int count = SDL_GetNumDisplayModes(0);
+        // Drivers without real modes (SDL's offscreen one) list a single mode of size 0, which is no mode.
         for (int i = 0; i < count; ++i)
-            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+            if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
                 modes_.push_back(DisplayMode{uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate),
                                              FormatOfSdl(mode.format)});
     }

@@ -1,0 +1,49 @@
+// Display areas through SDL, or the values a test put in their place.
+#include "platform/window/Display.h"
+
+#include <SDL2/SDL.h>
+
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+std::optional<ScreenRect> g_desktop, g_usable;
+
+ScreenRect FromSdl(const SDL_Rect& r)
+{
+    return ScreenRect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+constexpr ScreenRect kNoDisplay{0, 0, 1024, 768};
+
+} // namespace
+
+ScreenRect DesktopBounds()
+{
+    if (g_desktop)
+        return *g_desktop;
+    SDL_Rect r;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayBounds(0, &r) != 0)
+        return kNoDisplay;
+    return FromSdl(r);
+}
+
+ScreenRect UsableBounds()
+{
+    if (g_usable)
+        return *g_usable;
+    SDL_Rect r;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayUsableBounds(0, &r) != 0)
+        return DesktopBounds();
+    return FromSdl(r);
+}
+
+void SetDisplayBoundsOverride(const ScreenRect* desktop, const ScreenRect* usable)
+{
+    g_desktop = desktop ? std::optional<ScreenRect>(*desktop) : std::nullopt;
+    g_usable = usable ? std::optional<ScreenRect>(*usable) : std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+// The desktop the windows live on: its whole area and the part left to windows (without panels and docks).
+#pragma once
+
+#include "platform/window/ScreenRect.h"
+
+namespace platform {
+
+// The first display's area in screen coordinates, from SDL's video subsystem (which must be running).
+// Without a display the area is 1024 x 768 at the origin.
+ScreenRect DesktopBounds();
+// The part of the first display that windows may cover: the desktop less task bars, panels and docks.
+ScreenRect UsableBounds();
+
+// Replaces what the two functions answer, so that window placement can be tried on any desktop; null
+// arguments return to the display's own values.
+void SetDisplayBoundsOverride(const ScreenRect* desktop, const ScreenRect* usable);
+
+} // namespace platform
