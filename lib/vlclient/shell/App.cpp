@@ -360,6 +360,10 @@ int32_t App::Render3DEnvironment()
         engine->SetFrameRate(m_frameRate);
         engine->EndFrame();
     }
+    // The frame may have closed the window (a fatal error box), and the renderer with it.
+    renderer = Renderer::Get();
+    if (!renderer || !renderer->GetDevice())
+        return 0;
     if (options.clientFlags & kClientScreenshotRequested) {
         options.clientFlags &= ~kClientScreenshotRequested;
         renderer->SaveScreenshot("VLScreenShot", false, 0);

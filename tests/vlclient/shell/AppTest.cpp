@@ -272,12 +272,15 @@ TEST_F(AppTest, TheWindowsErrorTextsShowOnlyInFatalModeAndCloseTheWindow)
         boxes.Clear();
     }
 
+    // A fatal box from inside a frame closes the window; the frame ends without the renderer it had.
     ASSERT_EQ(app->Create(false), 0);
-    EXPECT_EQ(app->DisplayErrorMsg(Renderer::kErrorResetFailed, App::kModeFatal),
-              Renderer::kErrorResetFailed);
+    application.onFrame = [this](int) { app->DisplayErrorMsg(Renderer::kErrorResetFailed, App::kModeFatal); };
+    EXPECT_EQ(app->MessagePump(), 0) << "the close posted the quit request";
+    EXPECT_EQ(application.frames, 1);
     EXPECT_EQ(app->GetWindow(), nullptr);
     EXPECT_FALSE(app->IsActive());
-    EXPECT_EQ(app->MessagePump(), 0) << "the close posted the quit request";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Could not reset the Direct3D device.\n\nVorlane will now exit.");
 }
 
 TEST_F(AppTest, CreationFailuresShowOneBoxAndRunReturnsZero)
