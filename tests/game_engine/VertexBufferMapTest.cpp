@@ -337,13 +337,16 @@ TEST_F(VertexBufferMapTest, PassesLowerTheAgeThresholdAndVisitBuffersInTheGenera
 {
     // Fat buffers 0 and 1 (map positions 0 and 1) each hold one full section; the rest are full of
     // sections drawn this frame.
+    // Which of the two is evicted for the new section: A, B, or the one the last pass visits first.
+    enum Outcome { kA, kB, kFirstVisited };
     const struct {
         const char* name;
         int32_t ageA, ageB;
-        bool orderDecides;
+        Outcome evicted;
     } cases[] = {
-        {"600 frames old goes in the pass at 501, before a section 1 frame old", 600, 1, false},
-        {"500 and 1 frames old both wait for the last pass, which takes the first visited", 500, 1, true},
+        {"600 frames old goes in the pass at 501, before a section 1 frame old", 600, 1, kA},
+        {"1,001 frames old goes in the pass at 1,001, before one 600 frames old", 600, 1001, kB},
+        {"500 and 1 frames old both wait for the last pass", 500, 1, kFirstVisited},
     };
     // Seeds for which the last pass visits buffer 1 before buffer 0, and the other way round.
     uint32_t bFirst = 0, aFirst = 0;
@@ -380,8 +383,8 @@ TEST_F(VertexBufferMapTest, PassesLowerTheAgeThresholdAndVisitBuffersInTheGenera
             incoming.vertexFormat = VertexFormat::kFat;
             incoming.vertexCount = 10;
             ASSERT_TRUE(map.PlaceSection(incoming));
-            const bool evictA = !c.orderDecides || seed == aFirst;
-            const bool evictB = c.orderDecides && seed == bFirst;
+            const bool evictA = c.evicted == kA || (c.evicted == kFirstVisited && seed == aFirst);
+            const bool evictB = !evictA;
             EXPECT_EQ(a.vertexBuffer == nullptr, evictA);
             EXPECT_EQ(b.vertexBuffer == nullptr, evictB);
             held.clear();

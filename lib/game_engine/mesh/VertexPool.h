@@ -75,8 +75,8 @@ public:
 
     // Writes the staged vertices as a "vertexpool" chunk, version 1.0.
     virtual void Write(ChunkWriter& writer) const = 0;
-    // Reads the "vertexpool" chunk that must come next in the reader into a pinned block, less dx and dy on
-    // every position; returns the block's bytes. A missing chunk, another version, a count outside 0 to
+    // Reads the "vertexpool" chunk that must come next in the reader (looked at through the reader's one
+    // saved position) into a pinned block, less dx and dy on every position; returns the block's bytes. A missing chunk, another version, a count outside 0 to
     // 65,536 or one the chunk's bytes do not cover leave the pool empty (the last two with a log line).
     int32_t Load(ChunkReader& reader, float dx, float dy);
     // Binds the pool to count vertices of the reader's vertex streams at their current cursors, moves the
