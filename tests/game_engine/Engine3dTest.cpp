@@ -117,7 +117,7 @@ TEST(Engine3dStartUpTest, BuildsEverySingletonInOrderAndTheUberMeshOnlyWhenNamed
         }
         // The values handed on: the ray queues, the physics grid, the angle tables.
         ASSERT_NE(RaytraceFactory::Get(), nullptr);
-        EXPECT_THAT(RaytraceFactory::Get()->configuration, ElementsAre(64, 256, 256, 32, 32, 8));
+        EXPECT_THAT(RaytraceFactory::Get()->GetConfiguration(), ElementsAre(64, 256, 256, 32, 32, 8));
         ASSERT_NE(FastPhysics::GetGlobal(), nullptr);
         EXPECT_EQ(FastPhysics::GetGlobal()->GetGridDimension(), 32);
         EXPECT_FLOAT_EQ(EngineSinTable::sine[4096], 1.0f);
