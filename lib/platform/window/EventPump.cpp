@@ -73,23 +73,27 @@ WindowEvent EventPump::Translate(const SDL_Event& event)
         moved.y = event.motion.y;
         return moved;
     }
-    case SDL_TEXTINPUT: {
-        std::u16string units;
-        AppendUtf16Units(event.text.text, units);
-        for (char16_t unit : units) {
-            WindowEvent character = Message(Kind::Character, event.text.windowID);
-            character.character = unit;
-            pending_.push_back(character);
-        }
-        if (pending_.empty())
-            return Message(Kind::Other, event.text.windowID);
-        WindowEvent first = pending_.front();
-        pending_.pop_front();
-        return first;
-    }
     default:
-        return Message(Kind::Other, 0);
+        break;
     }
+    // Typed text (and whatever else types characters) gives one Character message per unit.
+    std::u16string units;
+    AppendTypedCharacters(event, units);
+    if (units.empty())
+        return Message(Kind::Other, 0);
+    uint32_t windowId = 0;
+    if (event.type == SDL_TEXTINPUT)
+        windowId = event.text.windowID;
+    else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+        windowId = event.key.windowID;
+    for (char16_t unit : units) {
+        WindowEvent character = Message(Kind::Character, windowId);
+        character.character = unit;
+        pending_.push_back(character);
+    }
+    WindowEvent first = pending_.front();
+    pending_.pop_front();
+    return first;
 }
 
 bool EventPump::Take(WindowEvent& out, bool wait)

@@ -32,8 +32,8 @@ public:
     void AddSink(SdlEventSink* sink);
     void RemoveSink(SdlEventSink* sink);
 
-    // Turns an SDL event into its window message; the text of SDL_TEXTINPUT gives its first unit here
-    // and queues the others for the next calls.
+    // Turns an SDL event into its window message. An event that types characters (AppendTypedCharacters)
+    // gives its first unit here and queues the others for the next calls.
     WindowEvent Translate(const SDL_Event& event);
 
 private:

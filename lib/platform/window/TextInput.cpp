@@ -19,6 +19,12 @@ void StartTextInput()
         SDL_StartTextInput();
 }
 
+void AppendTypedCharacters(const SDL_Event& event, std::u16string& out)
+{
+    if (event.type == SDL_TEXTINPUT)
+        AppendUtf16Units(event.text.text, out);
+}
+
 void AppendUtf16Units(std::string_view utf8, std::u16string& out)
 {
     size_t i = 0;

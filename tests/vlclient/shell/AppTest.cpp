@@ -120,12 +120,20 @@ TEST_F(AppTest, AFailedModeChangeLeavesTheDeviceNotReadyAndNoFrameRuns)
         if (frame == 1) {
             EXPECT_EQ(app->ChangeDisplayMode(800, 600, true, 1), App::kErrorModeChange);
             EXPECT_FALSE(app->IsReady());
+            apptest::PushWindowEvent(WindowId(), SDL_WINDOWEVENT_EXPOSED);
             apptest::PushProbe();
             apptest::PushWindowEvent(WindowId(), SDL_WINDOWEVENT_CLOSE);
         }
     };
+    // While not ready, an exposed window shows its last picture again; the device is gone after the close.
+    uint32_t presents = 0;
+    input.onEvent = [&](const SDL_Event& event) {
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            presents = Device().PresentCount();
+    };
     EXPECT_EQ(app->MessagePump(), 0);
     EXPECT_EQ(application.frames, 1);
+    EXPECT_EQ(presents, 2u) << "the frame's and the exposed window's";
     EXPECT_EQ(TraceFrom("probe"), (Trace{"probe"}));
     EXPECT_EQ(app->GetWindow(), nullptr) << "the close request closed the window";
     EXPECT_EQ(Renderer::Get(), nullptr);
