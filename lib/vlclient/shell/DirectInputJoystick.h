@@ -67,6 +67,8 @@ public:
     void SetSensitivity(int32_t joystick, float sensitivity) override { SetAxisScale(joystick, sensitivity); }
     void SetReversePilot(int32_t joystick, bool reverse) override { SetInvertY(joystick, reverse); }
 
+    // The window the devices were made for.
+    void* GetWindow() const { return m_window; }
     // Reads the device's state and notes what changed; false when it cannot be read.
     bool ReadState(int32_t device);
 

@@ -33,6 +33,8 @@ public:
     void NotifyLostFocus() override;
     uint32_t NotifyGotFocus() override;
 
+    // The window the devices were made for.
+    void* GetWindow() const { return m_window; }
     uint32_t GetRepeatInterval() const { return m_repeatInterval; }
     uint32_t GetRepeatDelay() const { return m_repeatDelay; }
     uint8_t GetKeyState(uint8_t scanCode) const { return m_state[scanCode]; }
