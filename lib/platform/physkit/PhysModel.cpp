@@ -1,0 +1,35 @@
+// Placing, reading and freezing collision models.
+#include "platform/physkit/PhysModel.h"
+
+#include "platform/physkit/PhysOdeConvert.h"
+
+namespace platform {
+
+void PhysModel::SetTransform(const PhysMatrix& transform)
+{
+    if (m_body)
+        return;
+    dMatrix3 rotation;
+    ToOdeRotation(transform, rotation);
+    dGeomSetRotation(m_geom, rotation);
+    dGeomSetPosition(m_geom, transform.m[3][0], transform.m[3][1], transform.m[3][2]);
+}
+
+PhysMatrix PhysModel::Transform() const
+{
+    return FromOdePose(dGeomGetRotation(m_geom), dGeomGetPosition(m_geom));
+}
+
+void PhysModel::Freeze()
+{
+    m_frozen = true;
+    dGeomDisable(m_geom);
+}
+
+void PhysModel::Unfreeze()
+{
+    m_frozen = false;
+    dGeomEnable(m_geom);
+}
+
+} // namespace platform

@@ -1,0 +1,381 @@
+// The universe over ODE: object lifetimes and limits, pair switches, the collision stage and the step.
+#include "platform/physkit/PhysUniverse.h"
+
+#include "platform/physkit/PhysDiagnostics.h"
+#include "platform/physkit/PhysOdeConvert.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Contact points asked of ODE for one pair of models.
+constexpr int kContactsPerPair = 8;
+
+dReal FrictionLimit(float friction)
+{
+    return friction >= FLT_MAX ? dInfinity : static_cast<dReal>(friction);
+}
+
+void ApplyParams(const PhysContactParams& params, dSurfaceParameters& surface)
+{
+    surface = dSurfaceParameters{};
+    surface.mode = 0;
+    switch (params.Type()) {
+    case kPhysContactFrictionless:
+        surface.mu = 0;
+        break;
+    case kPhysContactFriction1D:
+        surface.mu = FrictionLimit(params.Friction());
+        break;
+    default:
+        surface.mode |= dContactMu2;
+        surface.mu = FrictionLimit(params.Friction());
+        surface.mu2 = FrictionLimit(params.SecondaryFriction());
+        break;
+    }
+    if (params.Softness() > 0.0f) {
+        surface.mode |= dContactSoftCFM;
+        surface.soft_cfm = params.Softness();
+    }
+    if (params.Restitution() > 0.0f) {
+        surface.mode |= dContactBounce;
+        surface.bounce = params.Restitution();
+        surface.bounce_vel = 0;
+    }
+    if (params.PrimarySlip() > 0.0f) {
+        surface.mode |= dContactSlip1;
+        surface.slip1 = params.PrimarySlip();
+    }
+    if (params.SecondarySlip() > 0.0f) {
+        surface.mode |= dContactSlip2;
+        surface.slip2 = params.SecondarySlip();
+    }
+}
+
+float LengthSquared(const PhysVector& a, const PhysVector& b, float seconds)
+{
+    const float dx = (a.x - b.x) / seconds;
+    const float dy = (a.y - b.y) / seconds;
+    const float dz = (a.z - b.z) / seconds;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+template <typename T> T* PhysUniverse::Adopt(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object)
+{
+    object->m_slot = list.size();
+    list.push_back(std::move(object));
+    return list.back().get();
+}
+
+template <typename T>
+bool PhysUniverse::Owns(const std::vector<std::unique_ptr<T>>& list, const T* object, const char* operation)
+{
+    if (object && object->m_slot < list.size() && list[object->m_slot].get() == object)
+        return true;
+    PhysDiagnostic("PhysUniverse::%s: Not an object of this universe.\n", operation);
+    return false;
+}
+
+template <typename T> void PhysUniverse::Drop(std::vector<std::unique_ptr<T>>& list, T* object)
+{
+    const size_t slot = object->m_slot;
+    if (slot + 1 != list.size()) {
+        list[slot] = std::move(list.back());
+        list[slot]->m_slot = slot;
+    }
+    list.pop_back();
+}
+
+PhysUniverse::PhysUniverse(const PhysUniverseSizes& sizes) : m_sizes(sizes), m_materials(sizes.materials)
+{
+    PhysInitOde();
+    m_world = dWorldCreate();
+    m_space = dHashSpaceCreate(nullptr);
+    dSpaceSetCleanup(m_space, 0);
+    m_contactJoints = dJointGroupCreate(0);
+    dWorldSetAutoDisableFlag(m_world, 0);
+}
+
+PhysUniverse::~PhysUniverse()
+{
+    for (auto& model : m_models)
+        dGeomDestroy(model->m_geom);
+    m_models.clear();
+    m_bodies.clear();
+    m_geometries.clear();
+    dJointGroupDestroy(m_contactJoints);
+    dSpaceDestroy(m_space);
+    dWorldDestroy(m_world);
+}
+
+void PhysUniverse::SetGravity(float x, float y, float z)
+{
+    dWorldSetGravity(m_world, x, y, z);
+}
+
+void PhysUniverse::SetSolverParameters(float epsilon, float gamma)
+{
+    m_epsilon = epsilon;
+    m_gamma = gamma;
+}
+
+void PhysUniverse::SetAutoDisable(bool on)
+{
+    m_autoDisable = on;
+    dWorldSetAutoDisableFlag(m_world, on ? 1 : 0);
+    for (auto& body : m_bodies)
+        dBodySetAutoDisableFlag(body->m_body, on ? 1 : 0);
+}
+
+void PhysUniverse::SetAutoDisableThresholds(float linearVelocity, float acceleration, float angularVelocity,
+                                            float angularAcceleration)
+{
+    // ODE squares the speeds it is given.
+    dWorldSetAutoDisableLinearThreshold(m_world, std::sqrt(std::fmax(linearVelocity, 0.0f)));
+    dWorldSetAutoDisableAngularThreshold(m_world, std::sqrt(std::fmax(angularVelocity, 0.0f)));
+    m_accelerationThreshold = acceleration;
+    m_angularAccelerationThreshold = angularAcceleration;
+    for (auto& body : m_bodies)
+        dBodySetAutoDisableDefaults(body->m_body);
+}
+
+void PhysUniverse::SetContactBufferSize(int contacts)
+{
+    m_contactBufferSize = contacts > 0 ? contacts : 0;
+}
+
+PhysGeometry* PhysUniverse::CreateBox(float sizeX, float sizeY, float sizeZ)
+{
+    return Adopt(m_geometries, std::make_unique<PhysGeometry>(kPhysBox, sizeX, sizeY, sizeZ));
+}
+
+PhysGeometry* PhysUniverse::CreateSphere(float radius)
+{
+    return Adopt(m_geometries, std::make_unique<PhysGeometry>(kPhysSphere, radius, 0.0f, 0.0f));
+}
+
+bool PhysUniverse::DestroyGeometry(PhysGeometry* geometry)
+{
+    if (!Owns(m_geometries, geometry, "DestroyGeometry"))
+        return false;
+    if (geometry->m_users > 0) {
+        PhysDiagnostic("PhysUniverse::DestroyGeometry: Geometry is used by %d models - not destroyed.\n",
+                       geometry->m_users);
+        return false;
+    }
+    Drop(m_geometries, geometry);
+    return true;
+}
+
+PhysModel* PhysUniverse::CreateModel(PhysGeometry* geometry, const PhysMatrix& transform)
+{
+    if (!Owns(m_geometries, geometry, "CreateModel"))
+        return nullptr;
+    if (ModelCount() >= m_sizes.maxModels) {
+        PhysDiagnostic("PhysUniverse::CreateModel: All %d collision models are in use.\n", m_sizes.maxModels);
+        return nullptr;
+    }
+    auto model = std::make_unique<PhysModel>();
+    // ODE refuses sizes of zero; a degenerate shape still collides as a very thin one.
+    const dReal a = std::fmax(geometry->Dimension(0), 1e-6f);
+    if (geometry->Kind() == kPhysSphere)
+        model->m_geom = dCreateSphere(nullptr, a);
+    else
+        model->m_geom = dCreateBox(nullptr, a, std::fmax(geometry->Dimension(1), 1e-6f),
+                                   std::fmax(geometry->Dimension(2), 1e-6f));
+    model->m_geometry = geometry;
+    ++geometry->m_users;
+    dGeomSetData(model->m_geom, model.get());
+    model->SetTransform(transform);
+    return Adopt(m_models, std::move(model));
+}
+
+void PhysUniverse::DestroyModel(PhysModel* model)
+{
+    if (!Owns(m_models, model, "DestroyModel"))
+        return;
+    Remove(model);
+    for (PhysModel* other : model->m_disabledWith)
+        other->m_disabledWith.erase(model);
+    --model->m_geometry->m_users;
+    dGeomDestroy(model->m_geom);
+    Drop(m_models, model);
+}
+
+void PhysUniverse::Insert(PhysModel* model)
+{
+    if (!Owns(m_models, model, "Insert") || model->m_inSpace)
+        return;
+    dSpaceAdd(m_space, model->m_geom);
+    model->m_inSpace = true;
+}
+
+void PhysUniverse::Remove(PhysModel* model)
+{
+    if (!Owns(m_models, model, "Remove") || !model->m_inSpace)
+        return;
+    dSpaceRemove(m_space, model->m_geom);
+    model->m_inSpace = false;
+}
+
+void PhysUniverse::SetBody(PhysModel* model, PhysBody* body, const PhysMatrix& relative)
+{
+    if (!Owns(m_models, model, "SetBody") || (body && !Owns(m_bodies, body, "SetBody")))
+        return;
+    if (!body) {
+        // Keep the model where its body held it.
+        const PhysMatrix pose = model->Transform();
+        dGeomSetBody(model->m_geom, nullptr);
+        model->m_body = nullptr;
+        model->SetTransform(pose);
+        return;
+    }
+    dGeomSetBody(model->m_geom, body->m_body);
+    model->m_body = body;
+    dMatrix3 rotation;
+    ToOdeRotation(relative, rotation);
+    dGeomSetOffsetRotation(model->m_geom, rotation);
+    dGeomSetOffsetPosition(model->m_geom, relative.m[3][0], relative.m[3][1], relative.m[3][2]);
+}
+
+void PhysUniverse::EnablePair(PhysModel* a, PhysModel* b)
+{
+    if (!Owns(m_models, a, "EnablePair") || !Owns(m_models, b, "EnablePair"))
+        return;
+    a->m_disabledWith.erase(b);
+    b->m_disabledWith.erase(a);
+}
+
+void PhysUniverse::DisablePair(PhysModel* a, PhysModel* b)
+{
+    if (!Owns(m_models, a, "DisablePair") || !Owns(m_models, b, "DisablePair") || a == b)
+        return;
+    a->m_disabledWith.insert(b);
+    b->m_disabledWith.insert(a);
+}
+
+bool PhysUniverse::IsPairEnabled(const PhysModel* a, const PhysModel* b) const
+{
+    return a->m_disabledWith.count(const_cast<PhysModel*>(b)) == 0;
+}
+
+PhysBody* PhysUniverse::CreateBody()
+{
+    if (BodyCount() >= m_sizes.maxBodies) {
+        PhysDiagnostic("PhysUniverse::CreateBody: All %d bodies are in use.\n", m_sizes.maxBodies);
+        return nullptr;
+    }
+    auto body = std::make_unique<PhysBody>();
+    body->m_body = dBodyCreate(m_world);
+    dBodySetData(body->m_body, body.get());
+    dBodySetAutoDisableFlag(body->m_body, m_autoDisable ? 1 : 0);
+    return Adopt(m_bodies, std::move(body));
+}
+
+void PhysUniverse::DestroyBody(PhysBody* body)
+{
+    if (!Owns(m_bodies, body, "DestroyBody"))
+        return;
+    for (auto& model : m_models)
+        if (model->m_body == body)
+            SetBody(model.get(), nullptr);
+    dBodyDestroy(body->m_body);
+    Drop(m_bodies, body);
+}
+
+void PhysUniverse::NearCallback(void* data, dxGeom* g1, dxGeom* g2)
+{
+    static_cast<PhysUniverse*>(data)->Collide(g1, g2);
+}
+
+void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2)
+{
+    PhysModel* m1 = static_cast<PhysModel*>(dGeomGetData(g1));
+    PhysModel* m2 = static_cast<PhysModel*>(dGeomGetData(g2));
+    PhysBody* b1 = m1->m_body;
+    PhysBody* b2 = m2->m_body;
+    if (b1 == b2)
+        return; // two fixed models, or two models of one body
+    const bool awake1 = b1 && b1->IsEnabled();
+    const bool awake2 = b2 && b2->IsEnabled();
+    if (!awake1 && !awake2)
+        return;
+    if (!IsPairEnabled(m1, m2))
+        return;
+
+    dContact contacts[kContactsPerPair];
+    const int count = dCollide(g1, g2, kContactsPerPair, &contacts[0].geom, sizeof(dContact));
+    if (count <= 0)
+        return;
+    const PhysMaterialTable::Callback callback = m_materials.PairCallback(m1->m_material, m2->m_material);
+    const PhysContactParams* pairParams = m_materials.PairParams(m1->m_material, m2->m_material);
+    const PhysContactParams defaults;
+    for (int i = 0; i < count; ++i) {
+        if (m_contactsThisStep >= m_contactBufferSize)
+            return;
+        dContactGeom& geom = contacts[i].geom;
+        PhysContact contact;
+        contact.model1 = m1;
+        contact.model2 = m2;
+        contact.body1 = b1;
+        contact.body2 = b2;
+        for (int axis = 0; axis < 3; ++axis) {
+            contact.position[axis] = static_cast<float>(geom.pos[axis]);
+            contact.normal[axis] = static_cast<float>(geom.normal[axis]);
+        }
+        contact.penetration = static_cast<float>(geom.depth);
+        contact.element1 = geom.side1;
+        contact.element2 = geom.side2;
+        contact.params = pairParams ? *pairParams : defaults;
+        if (callback.function && !callback.function(callback.context, contact))
+            continue;
+        for (int axis = 0; axis < 3; ++axis)
+            geom.normal[axis] = contact.normal[axis];
+        geom.depth = contact.penetration;
+        ApplyParams(contact.params, contacts[i].surface);
+        dJointID joint = dJointCreateContact(m_world, m_contactJoints, &contacts[i]);
+        dJointAttach(joint, b1 ? b1->m_body : nullptr, b2 ? b2->m_body : nullptr);
+        ++m_contactsThisStep;
+    }
+}
+
+void PhysUniverse::Step(float seconds)
+{
+    dWorldSetCFM(m_world, m_epsilon);
+    dWorldSetERP(m_world, m_gamma);
+    for (auto& body : m_bodies) {
+        body->m_lastLinear = body->LinearVelocity();
+        body->m_lastAngular = body->AngularVelocity();
+    }
+    m_contactsThisStep = 0;
+    dSpaceCollide(m_space, this, &PhysUniverse::NearCallback);
+    m_lastContacts = m_contactsThisStep;
+
+    const unsigned long otherSeed = dRandGetSeed();
+    dRandSetSeed(m_seed);
+    dWorldQuickStep(m_world, seconds);
+    m_seed = dRandGetSeed();
+    dRandSetSeed(otherSeed);
+    dJointGroupEmpty(m_contactJoints);
+    if (m_autoDisable && seconds > 0.0f)
+        KeepAwakeWhileAccelerating(seconds);
+}
+
+void PhysUniverse::KeepAwakeWhileAccelerating(float seconds)
+{
+    for (auto& body : m_bodies) {
+        if (!body->IsEnabled())
+            continue;
+        const float linear = LengthSquared(body->LinearVelocity(), body->m_lastLinear, seconds);
+        const float angular = LengthSquared(body->AngularVelocity(), body->m_lastAngular, seconds);
+        if (linear > m_accelerationThreshold || angular > m_angularAccelerationThreshold)
+            dBodyEnable(body->m_body); // starts ODE's idle count again
+    }
+}
+
+} // namespace platform
