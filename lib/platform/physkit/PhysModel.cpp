@@ -1,7 +1,10 @@
 // Placing, reading and freezing collision models.
 #include "platform/physkit/PhysModel.h"
 
+#include "platform/physkit/PhysDiagnostics.h"
 #include "platform/physkit/PhysOdeConvert.h"
+
+#include <cmath>
 
 namespace platform {
 
@@ -9,6 +12,14 @@ void PhysModel::SetTransform(const PhysMatrix& transform)
 {
     if (m_body)
         return;
+    for (const auto& row : transform.m) {
+        for (float value : row) {
+            if (!std::isfinite(value)) {
+                PhysDiagnostic("PhysModel::SetTransform: Transform is not finite - model not moved.\n");
+                return;
+            }
+        }
+    }
     dMatrix3 rotation;
     ToOdeRotation(transform, rotation);
     dGeomSetRotation(m_geom, rotation);

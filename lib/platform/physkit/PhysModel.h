@@ -24,7 +24,8 @@ public:
     bool IsFixed() const { return m_body == nullptr; }
     bool IsInSpace() const { return m_inSpace; }
 
-    // Places a fixed model (a model on a body moves with its body).
+    // Places a fixed model (a model on a body moves with its body); a transform that is not finite is refused
+    // with a diagnostic.
     void SetTransform(const PhysMatrix& transform);
     // The model's world pose.
     PhysMatrix Transform() const;

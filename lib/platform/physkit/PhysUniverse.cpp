@@ -55,6 +55,19 @@ void ApplyParams(const PhysContactParams& params, dSurfaceParameters& surface)
     }
 }
 
+// ODE takes shape sizes from a small positive value to a large one; anything else (negative, zero, not a
+// number, infinite) is brought into that range with a diagnostic.
+dReal ShapeSize(float size)
+{
+    constexpr float kSmallest = 1e-6f;
+    constexpr float kLargest = 1e6f;
+    if (size >= kSmallest && size <= kLargest)
+        return size;
+    const float safe = size > kLargest ? kLargest : kSmallest;
+    PhysDiagnostic("PhysUniverse::CreateModel: Shape size %g not valid - using %g.\n", size, safe);
+    return safe;
+}
+
 float LengthSquared(const PhysVector& a, const PhysVector& b, float seconds)
 {
     const float dx = (a.x - b.x) / seconds;
@@ -181,13 +194,11 @@ PhysModel* PhysUniverse::CreateModel(PhysGeometry* geometry, const PhysMatrix& t
         return nullptr;
     }
     auto model = std::make_unique<PhysModel>();
-    // ODE refuses sizes of zero; a degenerate shape still collides as a very thin one.
-    const dReal a = std::fmax(geometry->Dimension(0), 1e-6f);
     if (geometry->Kind() == kPhysSphere)
-        model->m_geom = dCreateSphere(nullptr, a);
+        model->m_geom = dCreateSphere(nullptr, ShapeSize(geometry->Dimension(0)));
     else
-        model->m_geom = dCreateBox(nullptr, a, std::fmax(geometry->Dimension(1), 1e-6f),
-                                   std::fmax(geometry->Dimension(2), 1e-6f));
+        model->m_geom = dCreateBox(nullptr, ShapeSize(geometry->Dimension(0)),
+                                   ShapeSize(geometry->Dimension(1)), ShapeSize(geometry->Dimension(2)));
     model->m_geometry = geometry;
     ++geometry->m_users;
     dGeomSetData(model->m_geom, model.get());

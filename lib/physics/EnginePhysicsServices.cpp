@@ -1,0 +1,23 @@
+// Debug shapes through the engine's wire drawing.
+#include "physics/EnginePhysicsServices.h"
+
+#include "game_engine/core/Engine3d.h"
+
+void EnginePhysicsServices::DebugSphere(const Vector3d& centre, float radius, uint32_t colour, float value)
+{
+    if (Engine3d* engine = Engine3d::Get())
+        engine->DebugSphere(centre, radius, colour, value);
+}
+
+void EnginePhysicsServices::DebugCross(const Vector3d& point, uint32_t colour, float value)
+{
+    if (Engine3d* engine = Engine3d::Get())
+        engine->DebugCross(point, colour, value);
+}
+
+void EnginePhysicsServices::DebugBox(const Vector3d& minimum, const Vector3d& maximum,
+                                     const Matrix& transform, uint32_t colour, float value)
+{
+    if (Engine3d* engine = Engine3d::Get())
+        engine->DebugWireBox(minimum, maximum, transform, colour, value);
+}
