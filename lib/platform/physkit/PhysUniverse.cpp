@@ -194,11 +194,14 @@ PhysModel* PhysUniverse::CreateModel(PhysGeometry* geometry, const PhysMatrix& t
         return nullptr;
     }
     auto model = std::make_unique<PhysModel>();
-    if (geometry->Kind() == kPhysSphere)
-        model->m_geom = dCreateSphere(nullptr, ShapeSize(geometry->Dimension(0)));
-    else
-        model->m_geom = dCreateBox(nullptr, ShapeSize(geometry->Dimension(0)),
-                                   ShapeSize(geometry->Dimension(1)), ShapeSize(geometry->Dimension(2)));
+    const dReal a = ShapeSize(geometry->Dimension(0));
+    if (geometry->Kind() == kPhysSphere) {
+        model->m_geom = dCreateSphere(nullptr, a);
+    } else {
+        const dReal b = ShapeSize(geometry->Dimension(1));
+        const dReal c = ShapeSize(geometry->Dimension(2));
+        model->m_geom = dCreateBox(nullptr, a, b, c);
+    }
     model->m_geometry = geometry;
     ++geometry->m_users;
     dGeomSetData(model->m_geom, model.get());

@@ -359,3 +359,25 @@ TEST(PhysUniverse, UnlimitedFrictionHoldsWhereFrictionZeroSlides)
             EXPECT_LT(cube->Body()->Position().x, 0.1f);
     }
 }
+
+TEST(PhysUniverse, SizesAndTransformsODECannotTakeAreRefusedWithADiagnostic)
+{
+    DiagnosticCapture capture;
+    Scene scene;
+    const float nan = std::nanf("");
+    PhysModel* flat =
+        scene.universe.CreateModel(scene.universe.CreateBox(-2.0f, nan, 1e30f), PhysMatrix::Identity());
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->Geometry()->Dimension(0), -2.0f); // the geometry keeps what it was given
+    ASSERT_EQ(capture.lines.size(), 3u);
+    EXPECT_EQ(capture.lines[0], "PhysUniverse::CreateModel: Shape size -2 not valid - using 1e-06.\n");
+    EXPECT_EQ(capture.lines[2], "PhysUniverse::CreateModel: Shape size 1e+30 not valid - using 1e+06.\n");
+
+    PhysMatrix bad = PhysMatrix::Translation(1.0f, 2.0f, nan);
+    scene.ground->SetTransform(bad);
+    EXPECT_EQ(capture.lines.back(), "PhysModel::SetTransform: Transform is not finite - model not moved.\n");
+    EXPECT_EQ(scene.ground->Transform().m[3][2], -0.5f);
+    scene.universe.Insert(flat);
+    scene.Drop(scene.universe.CreateSphere(0.5f), 1.0f, {0.0f, 0.0f, 1.0f});
+    scene.Run(10); // steps on over the odd shapes
+}
