@@ -1,6 +1,8 @@
 // Text input over SDL2, and UTF-8 decoding into 16-bit units.
 #include "platform/window/TextInput.h"
 
+#include "platform/input/CharacterInput.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -23,6 +25,8 @@ void AppendTypedCharacters(const SDL_Event& event, std::u16string& out)
 {
     if (event.type == SDL_TEXTINPUT)
         AppendUtf16Units(event.text.text, out);
+    else if (const char16_t control = ControlCharacter(event))
+        out.push_back(control);
 }
 
 void AppendUtf16Units(std::string_view utf8, std::u16string& out)

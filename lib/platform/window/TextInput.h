@@ -13,7 +13,8 @@ namespace platform {
 void StartTextInput();
 
 // Appends the character units an SDL event types, in the order the window's character messages carry
-// them: the text of SDL_TEXTINPUT as UTF-16 units; nothing for other events.
+// them: the text of SDL_TEXTINPUT as UTF-16 units, and the control character of a key press
+// (ControlCharacter); nothing for other events.
 void AppendTypedCharacters(const SDL_Event& event, std::u16string& out);
 
 // Appends the UTF-16 units of a UTF-8 text: characters beyond the first 65,536 as surrogate pairs;

@@ -2,7 +2,6 @@
 #include "vlclient/shell/InputDevices.h"
 
 #include "game_engine/core/Engine3d.h"
-#include "platform/input/CharacterInput.h"
 #include "platform/input/InputSystem.h"
 #include "platform/sys/MessageBox.h"
 #include "utils/DebugTrace.h"
@@ -140,9 +139,8 @@ bool IsKeyDown(int virtualKey)
 
 namespace {
 
-// The devices over the input layer: the window's SDL events feed the layer, and the keys that type control
-// characters queue them here, as the desktop's character messages do; typed text comes as characters from
-// the window.
+// The devices over the input layer: the window's SDL events feed the layer; typed characters, text and
+// control characters alike, come from the window's character messages.
 class LayerInputDevices final : public InputDevices {
 public:
     int32_t CreateMouseInput(void* window) override { return ::CreateMouseInput(window); }
@@ -154,12 +152,7 @@ public:
     {
         KeyEventQueue::Instance().Push({0, static_cast<int32_t>(character), KeyEvent::kDown, 0});
     }
-    void OnSdlEvent(const SDL_Event& event) override
-    {
-        GetInputSystem().HandleEvent(event);
-        if (const char16_t character = platform::ControlCharacter(event))
-            QueueCharacter(character);
-    }
+    void OnSdlEvent(const SDL_Event& event) override { GetInputSystem().HandleEvent(event); }
 };
 
 } // namespace

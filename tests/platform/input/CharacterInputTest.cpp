@@ -1,6 +1,7 @@
 // The control characters that key presses type, and which character units show as text.
 #include "platform/input/CharacterInput.h"
 #include "platform/input/FakeInputEvents.h"
+#include "platform/window/TextInput.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,16 @@ TEST(CharacterInput, KeysTypeTheControlCharacters)
     // Held down, the key types again on each of SDL's repeats; a release types nothing.
     EXPECT_EQ(platform::ControlCharacter(Key(SDL_SCANCODE_BACKSPACE, true, true, SDLK_BACKSPACE)), 8);
     EXPECT_EQ(platform::ControlCharacter(Key(SDL_SCANCODE_BACKSPACE, false, false, SDLK_BACKSPACE)), 0);
+}
+
+TEST(CharacterInput, TheWindowsTypedCharactersHoldTextAndControlCharacters)
+{
+    std::u16string units;
+    platform::AppendTypedCharacters(inputtest::Text("a\xC3\xA9"), units);
+    platform::AppendTypedCharacters(Key(SDL_SCANCODE_RETURN, true, false, SDLK_RETURN), units);
+    platform::AppendTypedCharacters(Key(SDL_SCANCODE_A, true, false, SDLK_a), units);
+    platform::AppendTypedCharacters(Key(SDL_SCANCODE_X, true, false, SDLK_x, KMOD_LCTRL), units);
+    EXPECT_EQ(units, u"a\u00E9\r\x18");
 }
 
 TEST(CharacterInput, PrintableCharacters)

@@ -101,11 +101,13 @@ TEST_F(InputDevicesTest, ReleasedInputQueuesNothing)
 
 TEST_F(InputDevicesTest, TypedCharactersQueueAsKeyDownsWithoutScanCode)
 {
-    InputDevices::Instance().QueueCharacter(u'h'); // text, from the window's character messages
-    InputDevices::Instance().QueueCharacter(u'\u00E9');
-    Feed(Text("x")); // the devices take no text from the raw events
+    // Characters come from the window's character messages, never from the raw events.
+    Feed(Text("x"));
     Feed(Key(SDL_SCANCODE_RETURN, true, false, SDLK_RETURN));
-    Feed(Key(SDL_SCANCODE_C, true, false, SDLK_c, KMOD_LCTRL));
+    InputDevices::Instance().QueueCharacter(u'h');
+    InputDevices::Instance().QueueCharacter(u'\u00E9');
+    InputDevices::Instance().QueueCharacter(13);
+    InputDevices::Instance().QueueCharacter(3);
     std::vector<KeyEvent> events;
     KeyEvent event;
     while (KeyEventQueue::Instance().Pop(event))
