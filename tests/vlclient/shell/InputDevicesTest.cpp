@@ -4,6 +4,7 @@
 
 #include "platform/input/InputSystem.h"
 #include "utils/InputQueue.h"
+#include "utils/PacketPlayer.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/InputDevices.h"
@@ -127,4 +128,15 @@ TEST_F(InputDevicesTest, KeyQueryCountsATapSinceTheLastQuery)
     Feed(Key(SDL_SCANCODE_RALT, true));
     EXPECT_TRUE(IsKeyDown(platform::vk::kAlt));
     EXPECT_TRUE(IsKeyDown(platform::vk::kAlt));
+}
+
+TEST_F(InputDevicesTest, PacketPlayerHooksGiveItTheModifiersHeld)
+{
+    InstallPacketPlayerHooks();
+    Feed(Key(SDL_SCANCODE_LSHIFT, true));
+    Feed(Key(SDL_SCANCODE_RCTRL, true));
+    InputHandler handler;
+    PacketPlayer::Instance().ProcessFrame(handler);
+    EXPECT_EQ(PacketPlayer::Instance().GetModifierMask(), PacketPlayer::kShift | PacketPlayer::kControl);
+    PacketPlayer::Instance().SetHooks({});
 }
