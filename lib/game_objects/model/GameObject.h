@@ -1,6 +1,6 @@
 // The client's mirror of one world object: identity, class definition, flags, health, empire, placement,
-// states, change events, queued commands and the companions it observes. Every class of world object
-// derives from it.
+// states, change events, queued commands, the companions it observes, the objects it contains and controls,
+// and its description in the server's state stream. Every class of world object derives from it.
 #pragma once
 
 #include "game_engine/core/EulerAngles16.h"
@@ -21,6 +21,8 @@ class ClientGameObject;
 class GameObjectManager;
 class GameObjectProperties;
 class InventoryGrid;
+class MessageBitStream;
+struct ObjectDescriptionRead;
 
 class GameObject : public GameObjectObserver, public MessageObject {
 public:
@@ -114,9 +116,27 @@ public:
     // Handles one queued command: type 0 kills the object; the base ignores every other type.
     virtual void ProcessEvent(int32_t type, int32_t first, int32_t second);
     virtual int32_t GetSlotIndexByName(InternedName name) const;
+    // Whether the child could go into the slot: not into an occupied slot below GetNumChildSlots; into a
+    // slot of the inventory grid only an inventory object whose rectangle fits there over free cells.
+    virtual bool CanAddChildAt(GameObject* child, uint32_t slot);
+    // Puts the child into the slot, growing the slot vector, and makes this object its controller: events
+    // 21 on the child (when its parent or slot changed) and 8. An occupied slot raises event 30 first; an
+    // occupant still there afterwards is logged and removed. The child must have left any other parent.
+    // False when nothing was added: a null child, a slot beyond 16 bits, a child that is this object or one
+    // of its parents, or the same child again (after event 30).
+    virtual bool AddChild(GameObject* child, uint32_t slot);
+    // Moves a child of this object to another slot: events 21, 9 (about the child, to this object's client
+    // listener) and 10; an occupant of the new slot is handled as AddChild handles it. Anything that is not
+    // a child of this object is logged and left alone.
+    virtual void ChangeChildSlotIndex(GameObject* child, uint32_t slot);
     virtual int32_t GetNumChildSlots() const;
     virtual bool IsValidSlotIndex(uint32_t slot) const;
     virtual bool IsInValidSlot(const GameObject* child) const;
+    // Takes a child of this object out of its slot and releases its control: events 11 and, unless the child
+    // is deleted, 21. Anything that is not a child of this object is logged and left alone.
+    virtual void RemoveChild(GameObject* child);
+    // RemoveChild on the occupant of every slot, in slot order; then the slot vector is empty.
+    virtual void RemoveAllChildren();
     virtual float GetMovementAcceleration() const;
     // Whether the class can cloak (the definition's cloak_isactive).
     virtual bool CanCloak() const;
@@ -150,6 +170,13 @@ public:
     virtual GameObject* FindNearestB(const std::vector<GameObject*>& list, float& distanceSquared) const;
     // Called by SetHealth when the object dies.
     virtual void OnDestroyed();
+    // The parts of the object's description in the state stream that classes extend, each calling its base
+    // first. The state: the position block (objects without parent), empire, destroyed and vaporized.
+    virtual void WriteStateToStream(MessageBitStream& stream, bool detailed) const;
+    virtual void ReadStateFromStream(MessageBitStream& stream, bool detailed, bool isChild);
+    // What a class sends after the children; nothing here.
+    virtual void WriteDetailsToStream(MessageBitStream& stream, bool detailed) const;
+    virtual void ReadDetailsFromStream(MessageBitStream& stream, bool detailed, bool isChild);
 
     // What messages read of the object.
     uint16_t GetGuid() const override { return mGuid; }
@@ -199,6 +226,33 @@ public:
     // 0, 1 or 2 for "TR", "NC", "VS" in any letter case; -1 otherwise.
     static int32_t EmpireFromTag(const char* tag);
     void SetEmpireByTag(const char* tag);
+
+    // Containment. The child in the slot; null for an empty slot or one beyond the slot vector.
+    GameObject* GetChildAt(uint32_t slot) const;
+    // The outermost container; the object itself when it has no parent.
+    GameObject* GetRootParent();
+    // Whether the other object is this object or one of its containers, however far out.
+    bool IsInParentChain(const GameObject* other) const;
+    void RemoveFromParent();
+    // Makes the controller control the object (null: none), moving it off its previous controller's list;
+    // a controller that is the object itself, or a loop of controllers through it, is logged and kept.
+    static void SetController(GameObject* object, GameObject* controller);
+    // Every object this one controls gets no controller.
+    void ReleaseControlledObjects();
+
+    // The description in the state stream. Written with its child record header (class code, guid, and the
+    // slot when the object has a parent); the Description form starts at the state, as object-create
+    // messages carry it. Non-detailed descriptions leave out children in slots from GetNumChildSlots on.
+    void WriteToStream(MessageBitStream& stream, bool detailed) const;
+    void WriteDescriptionToStream(MessageBitStream& stream, bool detailed) const;
+    // Reads a description, from the state on, into this object, creating its children through the manager.
+    // isChild: the object has a parent, so its state has no position block. False when a child record names
+    // an unknown class, a child can't be created or read, or the description breaks the limits of one read
+    // (ObjectDescriptionRead); the children added so far stay. A read past the stream's end throws
+    // BitStream::EBufferUnderflow. The second form counts against, and records into, a read that the caller
+    // keeps (the message interpreter, to clean up after a failure).
+    bool ReadFromStream(MessageBitStream& stream, bool detailed, bool isChild);
+    bool ReadFromStream(MessageBitStream& stream, bool detailed, bool isChild, ObjectDescriptionRead& read);
 
     // Events: the client listener (the parent's for event 9), then the object's observers of the id, then
     // the manager-wide observers of the id.
@@ -282,6 +336,16 @@ public:
     int32_t mAutoRepairDamageState = 0;
 
 private:
+    // The description of a child record's object, one level down in the read.
+    bool ReadDescription(MessageBitStream& stream, bool detailed, bool isChild, ObjectDescriptionRead& read,
+                         int depth);
+    // Grows the slot vector to hold the slot.
+    void GrowChildSlots(uint32_t slot);
+    // After event 30: removes an occupant still in the slot (logged); false when the slot can't be freed or
+    // holds the child itself.
+    bool FreeSlotFor(GameObject* child, uint32_t slot, const char* source);
+    // Whether the child sits in one of this object's slots as its parent says; logged when not.
+    bool HoldsChild(const GameObject* child, const char* source) const;
     // Sets or clears bits of mFlags; true when that changed them.
     bool ChangeFlag(uint32_t bits, bool set);
     // Observation through the manager.

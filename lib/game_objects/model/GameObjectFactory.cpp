@@ -2,8 +2,12 @@
 #include "game_objects/model/GameObjectFactory.h"
 
 #include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/InventoryObject.h"
+#include "game_objects/model/LockerContainer.h"
+#include "game_objects/model/TradeContainer.h"
 #include "utils/LogSink.h"
 
 GameObjectFactory GameObjectFactory::Standard()
@@ -11,6 +15,14 @@ GameObjectFactory GameObjectFactory::Standard()
     GameObjectFactory factory;
     factory.RegisterPlain<GameObject, GameObjectProperties>(kGameObjectTypeGeneric, "CreateGameObject",
                                                             &GameObjectManager::GetGameObjectProperties);
+    factory.RegisterPlain<InventoryObject, InventoryObjectProperties>(
+        kGameObjectTypeInventoryObject, "CreateInventoryObject",
+        &GameObjectManager::GetInventoryObjectProperties);
+    factory.RegisterPlain<LockerContainer, InventoryObjectProperties>(
+        kGameObjectTypeLockerContainer, "CreateLockerContainer",
+        &GameObjectManager::GetInventoryObjectProperties);
+    factory.RegisterPlain<TradeContainer, GameObjectProperties>(
+        kGameObjectTypeTradeContainer, "CreateTradeContainer", &GameObjectManager::GetGameObjectProperties);
     return factory;
 }
 

@@ -6,6 +6,7 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectObserver.h"
+#include "game_objects/model/InventoryGrid.h"
 #include "utils/AsciiCase.h"
 #include "utils/FatalError.h"
 #include "utils/LogSink.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -232,10 +234,19 @@ GameObject* GameObjectManager::CreateGameObject(InternedName className, uint16_t
 
 void GameObjectManager::DestroyGameObject(GameObject* object, bool recursive)
 {
-    (void)recursive; // the children go with the object once objects hold children
     if (object == nullptr || (object->mFlags & GameObject::kFlagDeleted) != 0)
         return;
     object->mFlags |= GameObject::kFlagDeleted;
+    if (object->mParent != nullptr)
+        object->mParent->RemoveChild(object);
+    if (recursive) {
+        // By index: each destruction takes the child out of this vector, and events may change it.
+        for (size_t slot = 0; slot < object->mChildren.size(); ++slot) {
+            if (GameObject* child = object->mChildren[slot])
+                DestroyGameObject(child, true);
+        }
+    }
+    object->RemoveAllChildren();
     if (object->mGuid != 0) {
         if (mObjectsByGuid.Get(object->mGuid) == object) {
             mObjectsByGuid.Set(object->mGuid, nullptr);
@@ -285,7 +296,13 @@ void GameObjectManager::CleanUpDestroyedObjects()
             RemoveFromList(mUpdateRequestLists[mCurrentUpdateRequestList], object);
             object->mFlags &= ~GameObject::kFlagUpdateRequested;
         }
+        if (object->mParent != nullptr)
+            object->mParent->RemoveChild(object);
+        object->RemoveAllChildren();
         object->RaiseEvent(kEventObjectDeleted);
+        if (object->mController != nullptr)
+            GameObject::SetController(object, nullptr);
+        object->ReleaseControlledObjects();
         DeleteObject(object);
         mDestroyedObjects[i] = nullptr;
     }
@@ -398,6 +415,21 @@ uint32_t GameObjectManager::ComputeMapObjectChecksum() const
 
 void GameObjectManager::ReleaseClientObject(ClientGameObject*)
 {
+}
+
+InventoryObjectProperties* GameObjectManager::GetInventoryObjectProperties(InternedName)
+{
+    return nullptr;
+}
+
+InventoryGrid* GameObjectManager::CreateInventoryGrid()
+{
+    return new (std::nothrow) InventoryGrid;
+}
+
+void GameObjectManager::DestroyInventoryGrid(InventoryGrid* grid)
+{
+    delete grid;
 }
 
 bool GameObjectManager::StartObservingEvent(GameObjectObserver* observer, int32_t eventId)

@@ -25,6 +25,8 @@ class GameObjectEvent;
 class GameObjectObserver;
 class GameObjectProperties;
 class GameProperties;
+class InventoryGrid;
+class InventoryObjectProperties;
 class ResourceDatabase;
 
 class GameObjectManager {
@@ -58,8 +60,8 @@ public:
     // guid (0: a local object, in no table); event 6 to the manager-wide observers. Null on failure, which
     // is logged.
     virtual GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t creationTag);
-    // Marks the object deleted and takes it out of the tables (with its children when recursive); it is
-    // deleted at the next Update.
+    // Marks the object deleted, takes it out of its parent, destroys its children when recursive (else they
+    // are only taken out), and takes it out of the tables; it is deleted at the next Update.
     virtual void DestroyGameObject(GameObject* object, bool recursive);
     // The objects of every guid, in guid order, that are of the type: the nearest to the position (the
     // first of equals); the Within forms only closer than maxDistance, the OfClass forms only of the class
@@ -79,6 +81,11 @@ public:
     // The definitions, cached by name; null when there is no such class.
     virtual GameProperties* GetGlobalProperties(InternedName name) = 0;
     virtual GameObjectProperties* GetGameObjectProperties(InternedName className) = 0;
+    // The definitions of the carried classes; none here, for a manager that has no such classes.
+    virtual InventoryObjectProperties* GetInventoryObjectProperties(InternedName className);
+    // A new empty grid for a container, and its release (null is ignored); here plainly allocated.
+    virtual InventoryGrid* CreateInventoryGrid();
+    virtual void DestroyInventoryGrid(InventoryGrid* grid);
     // Adler-32 over the map objects in guid order; 0 without objects.
     virtual uint32_t ComputeMapObjectChecksum() const;
     // Hands the client object of an object being deleted back to its maker; the base does nothing.
@@ -143,7 +150,8 @@ public:
     bool mPvpAllowed = true;
 
 protected:
-    // Deletes the objects destroyed since the last update, each after event 22.
+    // Deletes the objects destroyed since the last update: each leaves its parent and its children, raises
+    // event 22, leaves its controller and releases the objects it controls.
     void CleanUpDestroyedObjects();
 
     // The class definitions' source; a manager that brings its own sets it before Initialize.

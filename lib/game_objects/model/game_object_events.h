@@ -73,6 +73,10 @@ enum GameObjectEventId : int32_t {
     kEventAutoRepairDamageStateChanged = 45,
     // The avatar's stance bit 0x4000 (autorun) changed.
     kEventAvatarStanceChanged = 83,
+    // An inventory object's quantity changed; payload IntValueEvent with the previous quantity.
+    kEventQuantityChanged = 122,
+    // An inventory object was offered in a trade or taken out of it.
+    kEventInTradeChanged = 123,
     // The orbital shuttle's drop sequence, states 1 to 4 (no object, manager-wide only): the gantry rises,
     // the shuttle lifts off, the shuttle lands, the gantry lowers.
     kEventShuttleGantryRaised = 145,

@@ -87,6 +87,7 @@ std::string EventJournal::Payload(const GameObjectEvent& event)
         break;
     }
     case kEventDeconstructionStarted:
+    case kEventQuantityChanged:
         text << "value=" << static_cast<const IntValueEvent&>(event).value;
         break;
     case kEventClientActiveChanged:

@@ -22,6 +22,15 @@ ObjectModelTest::ObjectModelTest()
     definitions.Define("untyped").Set("maxhealth", "40");
     definitions.Define("mistyped").Set("type", "teapot");
     definitions.Define("soldier").Set("type", "avatar");
+    definitions.Define("medkit")
+        .Set("type", "inventoryobject")
+        .Set("stack_size_max", "5")
+        .Set("can_pickup", "true")
+        .Set("fitsinhipholster", "true");
+    definitions.Define("brick").Set("type", "inventoryobject").Set("icon_width", "2").Set("icon_height", "2");
+    definitions.Define("locker_box").Set("type", "locker_container");
+    definitions.Define("trade_box").Set("type", "trade_container");
+    definitions.Define("game_properties").Set("pickup_range", "11");
     manager = std::make_unique<TestObjectManager>(definitions.Database());
     manager->listener = &listener;
 }

@@ -1,49 +1,119 @@
 // An object manager over a test definitions database: definitions cached by name and filled from their
-// resource chains, local objects at the lowest free guid, and a client listener given to every object made.
+// resource chains, local objects at the lowest free guid, a client listener given to every object made, and
+// the inventory grids it hands out counted. Header-only, so that fuzz targets and benchmarks use it too.
 #pragma once
 
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
+#include "game_objects/definitions/InventoryObjectProperties.h"
+#include "game_objects/definitions/LoadObjectProperties.h"
+#include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/InventoryGrid.h"
+#include "utils/Resource.h"
+#include "utils/ResourceDatabase.h"
 
 #include <map>
 #include <memory>
+#include <type_traits>
 
 class GameObjectListener;
-class ResourceDatabase;
 
 namespace testkit {
 
 class TestObjectManager : public GameObjectManager {
 public:
     // Initialized over the database, which outlives the manager.
-    explicit TestObjectManager(ResourceDatabase& definitions);
+    explicit TestObjectManager(ResourceDatabase& definitions)
+    {
+        mDefinitions = &definitions;
+        Initialize();
+    }
     // Shuts down, deleting every object.
-    ~TestObjectManager() override;
+    ~TestObjectManager() override { Shutdown(); }
 
     GameObject* CreateLocalGameObject(InternedName className, const Vector3d& position,
-                                      const EulerAngles16& orientation) override;
+                                      const EulerAngles16& orientation) override
+    {
+        for (size_t guid = 1; guid < ObjectGuidTable::kSize; ++guid) {
+            if (GetObject(static_cast<uint16_t>(guid)) != nullptr)
+                continue;
+            GameObject* object = CreateGameObject(className, static_cast<uint16_t>(guid), 0);
+            if (object != nullptr) {
+                object->SetPosition(position);
+                object->SetOrientation(orientation);
+            }
+            return object;
+        }
+        return nullptr;
+    }
     // The base creation; then the listener, when one is set, becomes the new object's client listener.
-    GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t creationTag) override;
-    GameProperties* GetGlobalProperties(InternedName name) override;
-    GameObjectProperties* GetGameObjectProperties(InternedName className) override;
-    void ReleaseClientObject(ClientGameObject* clientObject) override;
+    GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t creationTag) override
+    {
+        GameObject* object = GameObjectManager::CreateGameObject(className, guid, creationTag);
+        if (object != nullptr)
+            object->mClientListener = listener;
+        return object;
+    }
+    GameProperties* GetGlobalProperties(InternedName name) override
+    {
+        return Lookup(m_globalDefinitions, name);
+    }
+    GameObjectProperties* GetGameObjectProperties(InternedName className) override
+    {
+        return Lookup(m_gameObjectDefinitions, className);
+    }
+    InventoryObjectProperties* GetInventoryObjectProperties(InternedName className) override
+    {
+        return Lookup(m_inventoryDefinitions, className);
+    }
+    InventoryGrid* CreateInventoryGrid() override
+    {
+        ++liveGrids;
+        return new InventoryGrid;
+    }
+    void DestroyInventoryGrid(InventoryGrid* grid) override
+    {
+        if (grid != nullptr)
+            --liveGrids;
+        delete grid;
+    }
+    void ReleaseClientObject(ClientGameObject*) override { ++releasedClientObjects; }
 
     // Creation by class name text.
     GameObject* Create(const char* className, uint16_t guid, uintptr_t creationTag = 0)
     {
         return CreateGameObject(InternedName(className), guid, creationTag);
     }
+    // Class code by class name text.
+    int32_t Code(const char* className) const { return GetClassCode(InternedName(className)); }
 
     GameObjectListener* listener = nullptr;
     // How many client objects (null ones too) deletion handed back.
     int releasedClientObjects = 0;
+    // Grids handed out and not yet handed back.
+    int liveGrids = 0;
 
 private:
     // The definition of class T for the name, made and filled on the first request; null without a resource.
-    template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name);
+    template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
+    {
+        const auto cached = cache.find(name);
+        if (cached != cache.end())
+            return cached->second.get();
+        Resource* resource = mDefinitions->Find(name);
+        if (resource == nullptr)
+            return nullptr;
+        auto definition = std::make_unique<T>();
+        if constexpr (std::is_base_of_v<GameObjectProperties, T>)
+            static_cast<GameObjectProperties&>(*definition)
+                .SetIdentity(this, resource->Name(), GetClassCode(resource->Name()));
+        LoadObjectProperties(*definition, *resource);
+        return cache.emplace(name, std::move(definition)).first->second.get();
+    }
 
     std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_gameObjectDefinitions;
+    std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventoryDefinitions;
     std::map<InternedName, std::unique_ptr<GameProperties>> m_globalDefinitions;
 };
 
