@@ -25,9 +25,12 @@ ObjectModelTest::ObjectModelTest()
     definitions.Define("medkit")
         .Set("type", "inventoryobject")
         .Set("stack_size_max", "5")
-        .Set("can_pickup", "true")
         .Set("fitsinhipholster", "true");
-    definitions.Define("brick").Set("type", "inventoryobject").Set("icon_width", "2").Set("icon_height", "2");
+    definitions.Define("brick")
+        .Set("type", "inventoryobject")
+        .Set("icon_width", "2")
+        .Set("icon_height", "2")
+        .Set("can_pickup", "false");
     definitions.Define("locker_box").Set("type", "locker_container");
     definitions.Define("trade_box").Set("type", "trade_container");
     definitions.Define("game_properties").Set("pickup_range", "11");

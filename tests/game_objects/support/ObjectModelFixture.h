@@ -19,8 +19,8 @@ protected:
     // Classes: "thing" (generic, all defaults), "crate" (generic, maxhealth 250, shields up to 50, sphere
     // offset (0, 0, 2), can cloak), "untyped" (no type property), "mistyped" (an unknown type name),
     // "soldier" (type avatar, a code nobody registered), the carried classes "medkit" (1 x 1 cells, stacks of
-    // up to 5, can be picked up, fits hip holsters) and "brick" (2 x 2 cells, no stacks), the containers
-    // "locker_box" and "trade_box", and "game_properties" with a pickup_range of 11.
+    // up to 5, can be picked up, fits hip holsters) and "brick" (2 x 2 cells, no stacks, can't be picked up),
+    // the containers "locker_box" and "trade_box", and "game_properties" with a pickup_range of 11.
     ObjectModelTest();
     ~ObjectModelTest() override;
 
