@@ -1,9 +1,12 @@
 // Writes the seed inputs of the fuzz targets that have none written by hand, each through the project's own
 // writer of its format where it has one: the keyword-database writer, the settings setters and option store,
-// the DDS builder, the pack builder and blocks, a live transport session. Run by hand when a format changes:
+// the DDS builder, the pack builder and blocks, a live transport session, the game objects' description
+// writer. Run by hand when a format changes:
 //     fuzz_seed_writer tests/fixtures/fuzz
 // It replaces the files it writes and leaves every other seed alone.
 #include "TransportRecording.h"
+
+#include "../game_objects/support/ObjectCreateSeeds.h"
 
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/mesh/AddendumFactory.h"
@@ -508,6 +511,12 @@ void WriteDatagramSeeds()
     Save("UdpManagerDatagram", "actions_secure_server", actions);
 }
 
+void WriteObjectCreateSeeds()
+{
+    for (const auto& [name, bytes] : testkit::ObjectCreateSeeds())
+        Save("ObjectCreateMessages", name, bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -527,5 +536,6 @@ int main(int argc, char** argv)
     WriteValueCodecSeeds();
     WriteTextLayoutSeeds();
     WriteDatagramSeeds();
+    WriteObjectCreateSeeds();
     return g_failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,74 @@
+// Runs of object-create messages written by the object model's own writer, as seeds for the fuzz target of
+// the interpreter: trees at top level and under parents, containers with their items, and copies cut short.
+#pragma once
+
+#include "ObjectCreateBytes.h"
+#include "ObjectCreateWorld.h"
+
+#include "game_objects/model/InventoryObject.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testkit {
+
+using NamedSeed = std::pair<std::string, std::vector<uint8_t>>;
+
+inline std::vector<NamedSeed> ObjectCreateSeeds()
+{
+    ObjectCreateWorld world;
+    TestObjectManager& manager = world.Manager();
+    std::vector<NamedSeed> seeds;
+    const auto item = [&manager](const char* className, uint16_t guid, int32_t quantity) {
+        GameObject* object = manager.Create(className, guid);
+        object->SetQuantity(quantity);
+        return object;
+    };
+
+    // A detailed three-level tree at top level.
+    GameObject* crate = manager.Create("crate", 100);
+    crate->SetPosition({4100.5f, 17.25f, 300.0f});
+    crate->SetOrientation({4096, -128, 16383});
+    crate->SetVelocity({3.0f, -1.5f, 0.25f});
+    crate->SetEmpire(2);
+    GameObject* middle = manager.Create("thing", 101);
+    middle->SetEmpire(0);
+    crate->AddChild(middle, 2);
+    crate->AddChild(item("brick", 103, 1), 0);
+    middle->AddChild(item("medkit", 102, 4), 300);
+    GameObject* wreck = manager.Create("untyped", 104);
+    wreck->SetHealth(0.0f);
+    wreck->SetVaporized(true);
+    middle->AddChild(wreck, 7);
+    const std::vector<uint8_t> tree = ObjectCreateBytes(*crate, true);
+    seeds.push_back({"tree_detailed", FrameMessages({tree})});
+    seeds.push_back({"tree_plain", FrameMessages({ObjectCreateBytes(*crate, false)})});
+    seeds.push_back({"cut_tree_detailed", FrameMessages({std::vector<uint8_t>(tree.begin(), tree.end() - 3)})});
+    manager.Reset();
+
+    // A parent, then a child under it, then a child under a parent that does not exist.
+    GameObject* parent = manager.Create("crate", 12);
+    GameObject* child = manager.Create("thing", 13);
+    GameObject* stray = manager.Create("thing", 14);
+    GameObject* absent = manager.Create("crate", 15);
+    parent->AddChild(child, 3);
+    absent->AddChild(stray, 1);
+    seeds.push_back({"parent_then_children",
+                     FrameMessages({ObjectCreateBytes(*parent, false), ObjectCreateBytes(*child, false),
+                                    ObjectCreateBytes(*stray, true)})});
+    manager.Reset();
+
+    // A locker with stacks in its grid, and a trade container.
+    GameObject* locker = manager.Create("locker", 20);
+    locker->AddChild(item("medkit", 21, 2), 0);
+    locker->AddChild(item("brick", 22, 1), 31);
+    locker->AddChild(item("medkit", 23, 5), 599);
+    const std::vector<uint8_t> lockerBytes = ObjectCreateBytes(*locker, true);
+    const std::vector<uint8_t> trade = ObjectCreateBytes(*manager.Create("trade", 30), true);
+    seeds.push_back({"locker_and_trade", FrameMessages({lockerBytes, trade})});
+    manager.Reset();
+    return seeds;
+}
+
+} // namespace testkit
