@@ -1,6 +1,7 @@
 // Object-create messages from the network through the interpreter into an object manager: each input is a
 // run of messages (ObjectCreateWorld's framing) received in order. Then the first object at top level must
-// come back unchanged through a message of its own description, and the manager must empty itself.
+// come back through a message of its own description, that copy's description unchanged, and the manager
+// must empty itself.
 #include "../tests/game_objects/support/ObjectCreateBytes.h"
 #include "../tests/game_objects/support/ObjectCreateWorld.h"
 #include "game_objects/model/GameObject.h"
@@ -70,11 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t objects = 0;
     size_t slots = 0;
     if (root != nullptr && WithinOneRead(root, 1, objects, slots)) {
-        const std::vector<uint8_t> written = testkit::ObjectCreateBytes(*root, true);
-        manager.Reset();
-        GameObject* copy = Receive(*world, written.data(), written.size());
-        if (copy == nullptr || testkit::ObjectCreateBytes(*copy, true) != written)
-            __builtin_trap();
+        // Read in slot order, a locker may stack items that arrived in another order, so the description the
+        // first copy writes is the one that must come back unchanged.
+        std::vector<uint8_t> written = testkit::ObjectCreateBytes(*root, true);
+        for (int round = 0; round < 2; ++round) {
+            manager.Reset();
+            GameObject* copy = Receive(*world, written.data(), written.size());
+            if (copy == nullptr)
+                __builtin_trap();
+            std::vector<uint8_t> again = testkit::ObjectCreateBytes(*copy, true);
+            if (round == 1 && again != written)
+                __builtin_trap();
+            written = std::move(again);
+        }
     }
 
     manager.Reset();
