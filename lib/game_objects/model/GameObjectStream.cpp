@@ -38,16 +38,18 @@ void GameObject::WriteDescriptionToStream(MessageBitStream& stream, bool detaile
     const size_t end = detailed
                            ? mChildren.size()
                            : std::min(mChildren.size(), static_cast<size_t>(std::max(GetNumChildSlots(), 0)));
-    std::vector<const GameObject*> children;
-    for (size_t slot = 0; slot < end && children.size() < kMaxChildRecords; ++slot) {
-        if (mChildren[slot] != nullptr)
-            children.push_back(mChildren[slot]);
+    uint32_t count = 0;
+    for (size_t slot = 0; slot < end && count < kMaxChildRecords; ++slot)
+        count += mChildren[slot] != nullptr ? 1 : 0;
+    stream.WriteFlag(count != 0);
+    if (count != 0)
+        stream.WriteBitsMasked(count, kChildCountBits);
+    for (size_t slot = 0; slot < end && count > 0; ++slot) {
+        if (mChildren[slot] != nullptr) {
+            mChildren[slot]->WriteToStream(stream, detailed);
+            --count;
+        }
     }
-    stream.WriteFlag(!children.empty());
-    if (!children.empty())
-        stream.WriteBitsMasked(static_cast<uint32_t>(children.size()), kChildCountBits);
-    for (const GameObject* child : children)
-        child->WriteToStream(stream, detailed);
     WriteDetailsToStream(stream, detailed);
 }
 
