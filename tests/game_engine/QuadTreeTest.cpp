@@ -137,7 +137,21 @@ TEST_F(QuadTreeTest, TheGroundUnderAPointFollowsTheLeafsPlacement)
     // Turned a quarter (x becomes y), doubled in x and y, at (300, 200, 7): the ramp now rises along y
     // over y 200..220 and x 280..300.
     const int32_t quarter[3] = {0, 0, 4096};
-    Place(tree, "ramp", 1, {300, 200, 7}, {2, 2, 1}, quarter);
+    LeafNode* leaf = Place(tree, "ramp", 1, {300, 200, 7}, {2, 2, 1}, quarter);
+    ASSERT_NE(leaf, nullptr);
+    LeafNodeInfo info;
+    leaf->GetLeafNodeInfo(info);
+    EXPECT_STREQ(info.name, "ramp");
+    EXPECT_EQ(info.meshBox.maximum.z, 5.0f);
+    EXPECT_NEAR(info.worldBox.minimum.x, 280.0f, 1e-3f);
+    EXPECT_NEAR(info.worldBox.maximum.y, 220.0f, 1e-3f);
+    EXPECT_NEAR(info.worldBox.maximum.z, 12.0f, 1e-3f);
+    EXPECT_EQ(info.rotation[2], 4096);
+    EXPECT_EQ(info.world, &leaf->GetWorldMatrix());
+    EXPECT_EQ(info.handle, leaf->GetHandle());
+    EXPECT_EQ(info.meshSystemHandle, ramp.GetHandle());
+    EXPECT_EQ(LeafNode::FromHandle(info.handle), leaf);
+    EXPECT_TRUE(leaf->flags & LeafNode::kScaled);
 
     const struct {
         Vector3d point;
