@@ -136,7 +136,13 @@ private:
                  int32_t walk);
     void RayNode(QuadTreeNode& node, RaytraceTask& task, int32_t walk);
     void Deselect();
-    static int32_t NextWalk() { return s_walk--; }
+    // Walk numbers count down from -1 and start again there rather than overflow.
+    static int32_t NextWalk()
+    {
+        const int32_t walk = s_walk;
+        s_walk = walk == INT32_MIN ? -1 : walk - 1;
+        return walk;
+    }
 
     int32_t m_maxDepth;
     int32_t m_nextId = 1;

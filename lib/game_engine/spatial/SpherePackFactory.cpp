@@ -292,7 +292,8 @@ void SpherePackFactory::RayTrace(const Vector3d& start, const Vector3d& directio
                                  SpherePackRayReceiver& receiver)
 {
     ScopedPerformanceTimer timer(PT_SPHERE_RAYTRACE);
-    ++s_rayWalk;
+    // Walk numbers start again at 1 rather than overflow; a sphere pack's mark starts at 0.
+    s_rayWalk = s_rayWalk == INT32_MAX ? 1 : s_rayWalk + 1;
     float walk = length + kRayWalkExtra;
     if (walk > kMaxRayWalk) {
         EngineLogPrintf(GetEngineLog(),
