@@ -9,6 +9,7 @@
 namespace platform {
 class Device;
 }
+class CgBinding;
 class CustomMaterial;
 class Light;
 struct RenderState;
@@ -43,4 +44,6 @@ public:
     RenderState* renderState = nullptr;
     Material* variant = nullptr; // stands in for this material when it is drawn; null for none
     Light* explicitLight = nullptr;
+    // The owner of a cloned material (a projector), which answers the shader values a material supplies.
+    CgBinding* userData = nullptr;
 };

@@ -404,6 +404,9 @@ struct ProgramParameter {
     std::string name;     // full name, with members of structures as "IN.worldMatrix"
     bool uniform = false; // false for per-vertex inputs
     bool output = false;  // true for outputs of the program
+    // Floats a uniform takes: 4 for a four-vector, 16 for a 4x4 matrix (given row by row), times the
+    // elements of an array; 0 for samplers, inputs and outputs.
+    uint32_t floats = 0;
 };
 
 // Device kinds an adapter may offer: hardware, or the reference rasteriser.

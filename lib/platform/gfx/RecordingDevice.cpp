@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -428,9 +429,42 @@ private:
     std::vector<ProgramParameter> parameters_;
 };
 
+// Floats of one value of a type named in GLSL or Cg spelling ("vec3", "float3", "mat4", "float4x4"); 0 for
+// samplers and names it does not know.
+uint32_t TypeFloats(const std::string& type)
+{
+    static const struct {
+        const char* prefix;
+        uint32_t rows;
+    } kScalars[] = {{"float", 1}, {"half", 1}, {"int", 1}, {"uint", 1}, {"bool", 1},
+                    {"vec", 0},   {"ivec", 0}, {"uvec", 0}, {"bvec", 0}};
+    auto digit = [&](size_t at) { return at < type.size() && type[at] >= '1' && type[at] <= '4'; };
+    if (type.starts_with("mat") && digit(3)) {
+        const uint32_t columns = uint32_t(type[3] - '0');
+        const uint32_t rows = type.size() == 6 && type[4] == 'x' && digit(5) ? uint32_t(type[5] - '0') : columns;
+        return type.size() == 4 || type.size() == 6 ? columns * rows : 0;
+    }
+    for (const auto& scalar : kScalars) {
+        const size_t n = std::strlen(scalar.prefix);
+        if (type.compare(0, n, scalar.prefix) != 0)
+            continue;
+        if (type.size() == n)
+            return scalar.rows ? 1 : 0;
+        if (!digit(n))
+            return 0;
+        const uint32_t first = uint32_t(type[n] - '0');
+        if (type.size() == n + 1)
+            return first;
+        if (scalar.rows && type.size() == n + 3 && type[n + 1] == 'x' && digit(n + 2))
+            return first * uint32_t(type[n + 2] - '0');
+        return 0;
+    }
+    return 0;
+}
+
 // Reads the parameter declarations of a program text: "uniform TYPE NAME;" gives a uniform, "in" or
-// "attribute" an input and "out" or "varying" an output. A line holding "#error" fails the compile, so
-// tests can stand in for a program that does not compile.
+// "attribute" an input and "out" or "varying" an output; "NAME[N]" declares an array of N. A line holding
+// "#error" fails the compile, so tests can stand in for a program that does not compile.
 bool ReadProgramParameters(const std::string& source, std::vector<ProgramParameter>& parameters,
                            std::string& listing)
 {
@@ -474,8 +508,13 @@ bool ReadProgramParameters(const std::string& source, std::vector<ProgramParamet
         const std::string& qualifier = words[0];
         ProgramParameter p;
         p.name = words.back();
-        if (qualifier == "uniform")
+        if (qualifier == "uniform") {
             p.uniform = true;
+            p.floats = TypeFloats(words[words.size() - 2]);
+            const size_t bracket = line.find('[', line.find(p.name));
+            if (bracket != std::string::npos)
+                p.floats *= uint32_t(std::max(0, std::atoi(line.c_str() + bracket + 1)));
+        }
         else if (qualifier == "out" || qualifier == "varying")
             p.output = true;
         else if (qualifier != "in" && qualifier != "attribute")
