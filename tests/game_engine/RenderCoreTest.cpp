@@ -1,10 +1,13 @@
 // Tests of the renderer's transforms, viewport, screen projection, visibility, device life cycle, frame
 // order, gamma ramp and lights, on the recording device with its neighbours faked.
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/PerformanceMonitor.h"
 #include "game_engine/mesh/VertexBufferManager.h"
 #include "game_engine/render/IndexBuffer.h"
+#include "game_engine/render/Light.h"
+#include "game_engine/render/LightFactory.h"
 #include "game_engine/render/VertexBuffer.h"
 #include "game_engine/spatial/PortalMembership.h"
 #include "game_engine/spatial/VisiblePortalCodes.h"
@@ -270,7 +273,7 @@ TEST(RenderCoreViewTest, FacingToCameraIsTheCosineToTheEye)
 class RenderCoreDeviceTest : public ::testing::Test {
 protected:
     RenderCoreDeviceTest()
-        : materials(journal), lights(journal), queue(journal), shadows(journal), application(journal)
+        : materials(journal), queue(journal), shadows(journal), application(journal)
     {
         VertexBufferManager::Install(&vertexData);
         core.SetRenderApp(&application);
@@ -289,7 +292,8 @@ protected:
     VertexBufferManager vertexData;
     Journal journal;
     FakeMaterialFactory materials;
-    FakeLightFactory lights;
+    EngineCommandParser parser;
+    LightFactory lights;
     FakeMeshRender queue;
     FakeShadowFactory shadows;
     FakeRenderApp application;
@@ -368,15 +372,13 @@ TEST_F(RenderCoreDeviceTest, ScenesAndFramesRunTheirStepsInOrder)
 {
     testkit::TempDir dir;
     PerformanceMonitor monitor(nullptr, dir.File("performance.txt").c_str());
-    auto interior = std::make_unique<Light>(InternedName("global_interior"));
-    Light* interiorLight = interior.get();
-    lights.lights["global_interior"] = std::move(interior);
+    Light* interiorLight = lights.GetLight(InternedName("global_interior"), true);
     core.SetDevice(&device);
     journal.clear();
     device.ClearCalls();
 
     EXPECT_TRUE(core.BeginScene());
-    EXPECT_THAT(Take(), ElementsAre("GetLight global_interior", "GetMaterial debug_texture"));
+    EXPECT_THAT(Take(), ElementsAre("GetMaterial debug_texture"));
     EXPECT_THAT(device.Calls(), ElementsAre("Clear(3, 0xff6574d5, 1, 0)", "BeginScene()"));
     EXPECT_EQ(core.GetDrawLight(), interiorLight);
     EXPECT_TRUE(core.InScene());
@@ -513,8 +515,8 @@ TEST(RenderCoreLightTest, LightsAreUploadedCameraRelative)
 
 TEST(RenderCoreLightTest, TheGlobalLightIsMadeWhenMissingAndGivesItsFog)
 {
-    Journal journal;
-    FakeLightFactory lights(journal);
+    EngineCommandParser parser;
+    LightFactory lights;
     RenderCore core;
     EXPECT_EQ(core.GetGlobalLightName(), InternedName("global_light"));
 
@@ -527,8 +529,8 @@ TEST(RenderCoreLightTest, TheGlobalLightIsMadeWhenMissingAndGivesItsFog)
     EXPECT_EQ(end, 1.0f);
 
     core.SetGlobalLight(InternedName("dusk"));
-    EXPECT_THAT(journal, ElementsAre("GetLight dusk create"));
     ASSERT_NE(core.GetGlobalLight(), nullptr);
+    EXPECT_EQ(core.GetGlobalLight(), lights.GetLight(InternedName("dusk"), false));
     Light& dusk = *core.GetGlobalLight();
     dusk.fogColor = 0xFF203040;
     dusk.yon = 900.0f;

@@ -5,8 +5,6 @@
 #include "game_engine/core/RenderApp.h"
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/render/DebugWireQueue.h"
-#include "game_engine/render/Light.h"
-#include "game_engine/render/LightFactory.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/MeshRender.h"
@@ -43,30 +41,6 @@ public:
 private:
     Journal& m_journal;
     MaterialFactory* m_previous;
-};
-
-// Knows only the lights given to it, unless asked to create one.
-class FakeLightFactory : public LightFactory {
-public:
-    explicit FakeLightFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
-    ~FakeLightFactory() override { Install(m_previous); }
-
-    Light* GetLight(InternedName name, bool create) override
-    {
-        m_journal.push_back(std::string("GetLight ") + name.Text() + (create ? " create" : ""));
-        auto found = lights.find(name.Text());
-        if (found != lights.end())
-            return found->second.get();
-        if (!create)
-            return nullptr;
-        return (lights[name.Text()] = std::make_unique<Light>(name)).get();
-    }
-
-    std::map<std::string, std::unique_ptr<Light>> lights;
-
-private:
-    Journal& m_journal;
-    LightFactory* m_previous;
 };
 
 class FakeMeshRender : public MeshRender {

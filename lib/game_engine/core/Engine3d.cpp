@@ -401,7 +401,7 @@ void Engine3d::DestroySingletons()
     Release(g_engine.boneTemplates);
     Release(g_engine.universe);
     Release(g_engine.attachmentRules);
-    ReleaseInstalled(g_engine.lights);
+    Release(g_engine.lights);
     Release(g_engine.dynamicLights);
     Release(g_engine.effects);
     ReleaseInstalled(g_engine.materials);

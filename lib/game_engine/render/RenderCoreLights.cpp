@@ -69,14 +69,15 @@ void RenderCore::ApplyLightSet(uint32_t index, const Light* light, const Vector3
 {
     if (!light)
         return;
+    const Light& current = light->GetCurrent();
     if (index == 0)
-        m_sunDirection = light->direction;
+        m_sunDirection = current.direction;
     if (!m_device)
         return;
-    Vector3d position = light->position - m_eye;
+    Vector3d position = current.position - m_eye;
     if (offset)
         position = position + *offset;
-    m_device->SetLight(index, DeviceLight(*light, 1.0f, position, light->direction));
+    m_device->SetLight(index, DeviceLight(current, 1.0f, position, current.direction));
     m_device->LightEnable(index, true);
 }
 
@@ -85,10 +86,12 @@ void RenderCore::SetLocalLight(uint32_t index, const Light* light, const Matrix&
     // Slot 0 belongs to the global light.
     if (index < 1 || !light || !m_device)
         return;
+    // A cycling light is sent as it is now, scaled by the intensity its placement gave the record.
+    const Light& current = light->GetCurrent();
     Vector3d position, direction;
-    matrix.TransformPoint(light->position, position);
-    matrix.TransformNormal(light->direction, direction);
-    m_device->SetLight(index, DeviceLight(*light, light->intensity, position - m_eye, direction));
+    matrix.TransformPoint(current.position, position);
+    matrix.TransformNormal(current.direction, direction);
+    m_device->SetLight(index, DeviceLight(current, light->intensity, position - m_eye, direction));
     m_device->LightEnable(index, true);
 }
 
