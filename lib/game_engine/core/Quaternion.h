@@ -1,9 +1,16 @@
 // The engine's orientation value: a quaternion with the scalar part last.
 #pragma once
 
+#include <cstdint>
+
 struct Quaternion {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
     float w = 1.0f;
+
+    // The rotation of three engine angles (a0 about x, a1 about y, a2 about z, 16384 units a turn), built
+    // from the engine's sine and cosine tables at half of each angle: entry (a / 2) & 16383, the division
+    // truncating towards zero, so the resolution is two units. The tables must have been built.
+    static Quaternion FromAngles16(int32_t a0, int32_t a1, int32_t a2);
 };

@@ -1,0 +1,16 @@
+// The quaternion of three engine angles, read from the engine's half-angle tables.
+#include "game_engine/core/Quaternion.h"
+
+#include "game_engine/core/EngineSinTable.h"
+
+Quaternion Quaternion::FromAngles16(int32_t a0, int32_t a1, int32_t a2)
+{
+    const int32_t i0 = (a0 / 2) & kEngineAngleMask;
+    const int32_t i1 = (a1 / 2) & kEngineAngleMask;
+    const int32_t i2 = (a2 / 2) & kEngineAngleMask;
+    const float s0 = EngineSinTable::sine[i0], c0 = EngineSinTable::cosine[i0];
+    const float s1 = EngineSinTable::sine[i1], c1 = EngineSinTable::cosine[i1];
+    const float s2 = EngineSinTable::sine[i2], c2 = EngineSinTable::cosine[i2];
+    return {s0 * c1 * c2 - c0 * s1 * s2, c0 * s1 * c2 + s0 * c1 * s2, c0 * c1 * s2 - s0 * s1 * c2,
+            c0 * c1 * c2 + s0 * s1 * s2};
+}
