@@ -315,6 +315,27 @@ TEST_F(AnimationSystemTest, GridWeightsFollowTheBlendPosition)
     }
 }
 
+// An overlay whose side slot is shorter than its centre: the side control ends first and leaves its slot, so
+// the overlay's end does not stop the animation that took the control from the pool meanwhile.
+TEST_F(AnimationSystemTest, LoopSlotsForgetControlsThatEndOnTheirOwn)
+{
+    AnimationOf("flinch_ref03").duration = 0.25f;
+    system->ComputeRefPose(-4096, 0);
+    Trigger("flinch");
+    AnimationLoop* overlay = system->GetOverlay();
+    ASSERT_NE(overlay->GetSlot(3), nullptr);
+    EXPECT_EQ(overlay->GetSlot(3)->GetWeight(), 1.0f);
+    Run(0.25f);
+    EXPECT_EQ(overlay->GetSlot(3), nullptr);
+    Trigger("nod");
+    MeshControl* nod = system->GetCurrentControl();
+    Run(0.25f);
+    EXPECT_EQ(system->GetOverlay(), nullptr) << "the overlay ended with its centre";
+    EXPECT_TRUE(nod->IsInUse());
+    EXPECT_FALSE(nod->GetFlags() & MeshControl::kFadingOut);
+    EXPECT_EQ(nod->GetOwner(), system.get());
+}
+
 TEST_F(AnimationSystemTest, TriggerListIsCappedAndSharedAndEmptyGivesNull)
 {
     AnimationPackage* big = packages.GetPackage(InternedName("big"), true);

@@ -180,6 +180,14 @@ TEST(CurveSamplingTest, WindowsPointIntoTheCurveOrCopyAtItsEnds)
 
     GatherSpanKeys(1, nullptr, ten.curve, nullptr, 9, knotBuffer, pointBuffer, k, p);
     EXPECT_EQ((std::vector<float>(k, k + 6)), (std::vector<float>{6, 7, 8, 9, 9, 9})) << "last key repeated";
+
+    // Degree 0 reads the key that ends the span: past the last knot that is a copy of the last key.
+    SplineKeys steps = ten.curve;
+    steps.degree = 0;
+    EXPECT_FALSE(GatherSpanKeys(1, nullptr, steps, nullptr, 9, knotBuffer, pointBuffer, k, p));
+    EXPECT_TRUE(GatherSpanKeys(1, nullptr, steps, nullptr, 10, knotBuffer, pointBuffer, k, p));
+    EXPECT_EQ(k[0], 9.0f);
+    EXPECT_EQ(p[0], 90.0f);
 }
 
 TEST(CurveSamplingTest, NeighboursLendTheirKeysShiftedInTime)
