@@ -13,6 +13,8 @@ packages=(
     cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev
     # independent GIF coder: checks the GIF writer's output in tests and is the GIF benchmarks' reference
     libgif-dev
+    # the mesh build tools' benchmark reference (stripifier and vertex welding)
+    libmeshoptimizer-dev
 )
 
 missing=()

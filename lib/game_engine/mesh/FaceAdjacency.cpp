@@ -3,6 +3,7 @@
 
 #include "game_engine/mesh/RadixIndexSorter.h"
 
+#include <algorithm>
 #include <cstddef>
 
 uint8_t AdjacentFace::FindEdge(uint32_t a, uint32_t b) const
@@ -44,8 +45,9 @@ bool FaceAdjacency::Init(uint32_t faceCount, const uint32_t* indices32, const ui
     if (faceCount == 0 || faceCount > kMaxFaces)
         return false;
     m_faceCount = faceCount;
-    m_faces.resize(faceCount);
-    m_edges.resize(std::size_t(faceCount) * 3);
+    m_faces = std::make_unique_for_overwrite<AdjacentFace[]>(faceCount);
+    m_edgeSmaller = std::make_unique_for_overwrite<uint32_t[]>(std::size_t(faceCount) * 3);
+    m_edgeLarger = std::make_unique_for_overwrite<uint32_t[]>(std::size_t(faceCount) * 3);
     m_edgeCount = faceCount * 3;
     m_added = 0;
     for (uint32_t t = 0; t < faceCount; ++t) {
@@ -65,12 +67,13 @@ void FaceAdjacency::AddFace(uint32_t i0, uint32_t i1, uint32_t i2)
         return;
     const uint32_t t = m_added++;
     m_faces[t] = {{i0, i1, i2}, {AdjacentFace::kNoLink, AdjacentFace::kNoLink, AdjacentFace::kNoLink}};
-    const auto edge = [t](uint32_t a, uint32_t b) {
-        return a < b ? AdjacencyEdge{a, b, t} : AdjacencyEdge{b, a, t};
-    };
-    m_edges[3 * std::size_t(t)] = edge(i0, i1);
-    m_edges[3 * std::size_t(t) + 1] = edge(i0, i2);
-    m_edges[3 * std::size_t(t) + 2] = edge(i1, i2);
+    const std::size_t e = 3 * std::size_t(t);
+    m_edgeSmaller[e] = std::min(i0, i1);
+    m_edgeLarger[e] = std::max(i0, i1);
+    m_edgeSmaller[e + 1] = std::min(i0, i2);
+    m_edgeLarger[e + 1] = std::max(i0, i2);
+    m_edgeSmaller[e + 2] = std::min(i1, i2);
+    m_edgeLarger[e + 2] = std::max(i1, i2);
 }
 
 bool FaceAdjacency::LinkFaces(uint32_t a, uint32_t b, uint32_t v, uint32_t w)
@@ -105,25 +108,20 @@ bool FaceAdjacency::BuildLinks(bool matchWinding)
 {
     if (m_edgeCount == 0 || m_added != m_faceCount)
         return false;
-    std::vector<uint32_t> triangles(m_edgeCount), smaller(m_edgeCount), larger(m_edgeCount);
-    for (uint32_t e = 0; e < m_edgeCount; ++e) {
-        triangles[e] = m_edges[e].triangle;
-        smaller[e] = m_edges[e].smaller;
-        larger[e] = m_edges[e].larger;
-    }
-    // Each sort starts from the order of the one before, so the last key is the primary one: equal edges
-    // end up side by side, in triangle order.
+    // Ranked by triangle number, then by smaller index, then by larger index, each sort starting from the
+    // order of the one before, so that the last key is the primary one: equal edges end up side by side, in
+    // triangle order. The edges are stored in triangle order, so the first of the three sorts would find
+    // its keys in order and change nothing: the ranks start there.
     RadixIndexSorter sorter;
-    const uint32_t* ranks = sorter.Sort(triangles.data(), m_edgeCount, true)
-                                .Sort(smaller.data(), m_edgeCount, true)
-                                .Sort(larger.data(), m_edgeCount, true)
+    const uint32_t* ranks = sorter.Sort(m_edgeSmaller.get(), m_edgeCount, true)
+                                .Sort(m_edgeLarger.get(), m_edgeCount, true)
                                 .GetRanks();
 
-    AdjacencyEdge current = m_edges[ranks[0]];
+    AdjacencyEdge current = Edge(ranks[0]);
     uint32_t seen[2] = {current.triangle, 0};
     int seenCount = 1;
     for (uint32_t i = 1; i < m_edgeCount; ++i) {
-        const AdjacencyEdge& edge = m_edges[ranks[i]];
+        const AdjacencyEdge edge = Edge(ranks[i]);
         if (edge.smaller == current.smaller && edge.larger == current.larger) {
             if (seenCount == 2)
                 return false; // a third triangle on one edge
@@ -138,8 +136,8 @@ bool FaceAdjacency::BuildLinks(bool matchWinding)
     }
     if (!CloseEdge(current, seen, seenCount, matchWinding))
         return false;
-    m_edges.clear();
-    m_edges.shrink_to_fit();
+    m_edgeSmaller.reset();
+    m_edgeLarger.reset();
     m_edgeCount = 0;
     return true;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // One triangle: its three vertex indices and one link per edge. Edges are numbered 0 = (i0, i1),
 // 1 = (i0, i2), 2 = (i1, i2) and match in either direction. A link is kNoLink for a border edge; otherwise
@@ -24,7 +24,9 @@ struct AdjacentFace {
     bool RunsFrom(uint32_t a, uint32_t b) const;
 };
 
-// One edge of one triangle while the links are built, its smaller vertex index first.
+// One edge of one triangle while the links are built, its smaller vertex index first. The table keeps the
+// edges' two indices in two arrays, three entries per triangle in triangle order, so that they serve as the
+// radix sorter's keys as they are; the triangle is the entry's number divided by 3.
 struct AdjacencyEdge {
     uint32_t smaller;
     uint32_t larger;
@@ -51,15 +53,18 @@ public:
 
     uint32_t GetFaceCount() const { return m_faceCount; }
     const AdjacentFace& Face(uint32_t triangle) const { return m_faces[triangle]; }
-    const AdjacentFace* Faces() const { return m_faces.data(); }
+    const AdjacentFace* Faces() const { return m_faces.get(); }
 
 private:
     // Links the two triangles of a closed edge; a border edge changes nothing.
     bool CloseEdge(const AdjacencyEdge& edge, const uint32_t* triangles, int count, bool matchWinding);
 
+    AdjacencyEdge Edge(uint32_t e) const { return {m_edgeSmaller[e], m_edgeLarger[e], e / 3}; }
+
     uint32_t m_edgeCount = 0;
     uint32_t m_added = 0;
-    std::vector<AdjacencyEdge> m_edges;
+    std::unique_ptr<uint32_t[]> m_edgeSmaller;
+    std::unique_ptr<uint32_t[]> m_edgeLarger;
     uint32_t m_faceCount = 0;
-    std::vector<AdjacentFace> m_faces;
+    std::unique_ptr<AdjacentFace[]> m_faces;
 };

@@ -21,7 +21,7 @@ bool Less(uint32_t a, uint32_t b, bool isSigned, bool isFloat)
 
 void RadixIndexSorter::ResetRanks()
 {
-    std::iota(m_ranks.begin(), m_ranks.end(), 0u);
+    std::iota(m_ranks.get(), m_ranks.get() + m_capacity, 0u);
 }
 
 void RadixIndexSorter::PrepareRanks(uint32_t count)
@@ -29,11 +29,11 @@ void RadixIndexSorter::PrepareRanks(uint32_t count)
     if (count == m_count && count <= m_capacity)
         return;
     if (count > m_capacity) {
-        m_ranks.assign(count, 0);
-        m_scratch.assign(count, 0);
+        m_ranks = std::make_unique_for_overwrite<uint32_t[]>(count);
+        m_scratch = std::make_unique_for_overwrite<uint32_t[]>(count);
         m_capacity = count;
     }
-    std::iota(m_ranks.begin(), m_ranks.begin() + count, 0u);
+    std::iota(m_ranks.get(), m_ranks.get() + count, 0u);
     m_count = count;
 }
 
@@ -80,8 +80,8 @@ RadixIndexSorter& RadixIndexSorter::SortKeys(const uint32_t* keys, uint32_t coun
     for (uint32_t b = 128; b < 256; ++b)
         negatives += m_histogram[3][b];
 
-    uint32_t* ranks = m_ranks.data();
-    uint32_t* scratch = m_scratch.data();
+    uint32_t* ranks = m_ranks.get();
+    uint32_t* scratch = m_scratch.get();
     for (int pass = 0; pass < 4; ++pass) {
         const uint32_t* counts = m_histogram[pass];
         const int shift = pass * 8;
@@ -133,7 +133,7 @@ RadixIndexSorter& RadixIndexSorter::SortKeys(const uint32_t* keys, uint32_t coun
         std::swap(ranks, scratch);
     }
     // The passes alternate between the two arrays; keep the names on the sorted one.
-    if (ranks != m_ranks.data())
+    if (ranks != m_ranks.get())
         m_ranks.swap(m_scratch);
     return *this;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // The ranks list the key indices in ascending key order; equal keys keep their order from the previous
 // sort. Sorts of the same key count start from the ranks of the one before, so chained sorts order by
@@ -24,7 +24,7 @@ public:
     RadixIndexSorter& SortFloats(const float* keys, uint32_t count);
 
     // The ranks of the last sort; null before any sort of at least one key.
-    const uint32_t* GetRanks() const { return m_ranks.empty() ? nullptr : m_ranks.data(); }
+    const uint32_t* GetRanks() const { return m_ranks.get(); }
     // Sets the ranks to 0, 1, 2, ...
     void ResetRanks();
     // The histogram and offsets (5,120 bytes) and both rank arrays.
@@ -43,6 +43,6 @@ private:
     uint32_t m_offsets[256] = {};
     uint32_t m_capacity = 0;
     uint32_t m_count = 0;
-    std::vector<uint32_t> m_ranks;
-    std::vector<uint32_t> m_scratch;
+    std::unique_ptr<uint32_t[]> m_ranks;
+    std::unique_ptr<uint32_t[]> m_scratch;
 };

@@ -50,13 +50,13 @@ bool TriangleStripifier::Compute(StripifierResult& result)
     m_indexBuffer = std::make_unique<WriteBuffer>(kBufferCapacity);
     m_tags.assign(faceCount, 0);
     for (Candidate* candidate : {&m_candidate, &m_best}) {
-        candidate->strip.assign(size_t(faceCount) + 5, 0);
-        candidate->triangles.assign(size_t(faceCount) + 2, 0);
+        candidate->strip = std::make_unique_for_overwrite<uint32_t[]>(size_t(faceCount) + 5);
+        candidate->triangles = std::make_unique_for_overwrite<uint32_t[]>(size_t(faceCount) + 2);
     }
 
-    std::vector<uint32_t> order(faceCount);
+    const auto order = std::make_unique_for_overwrite<uint32_t[]>(faceCount);
     if (m_leastConnectedFirst) {
-        std::vector<uint32_t> connections(faceCount);
+        const auto connections = std::make_unique_for_overwrite<uint32_t[]>(faceCount);
         for (uint32_t t = 0; t < faceCount; ++t) {
             const AdjacentFace& face = m_adjacency->Face(t);
             connections[t] = uint32_t(face.links[0] != AdjacentFace::kNoLink) +
@@ -64,10 +64,10 @@ bool TriangleStripifier::Compute(StripifierResult& result)
                              uint32_t(face.links[2] != AdjacentFace::kNoLink);
         }
         RadixIndexSorter sorter;
-        const uint32_t* ranks = sorter.Sort(connections.data(), faceCount, true).GetRanks();
-        std::copy(ranks, ranks + faceCount, order.begin());
+        const uint32_t* ranks = sorter.Sort(connections.get(), faceCount, true).GetRanks();
+        std::copy(ranks, ranks + faceCount, order.get());
     } else {
-        std::iota(order.begin(), order.end(), 0u);
+        std::iota(order.get(), order.get() + faceCount, 0u);
     }
 
     m_stripCount = 0;
@@ -135,8 +135,8 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t triangle)
     m_best.length = 0;
     for (int c = 0; c < 3; ++c) {
         Candidate& candidate = m_candidate;
-        uint32_t* strip = candidate.strip.data();
-        uint32_t* triangles = candidate.triangles.data();
+        uint32_t* strip = candidate.strip.get();
+        uint32_t* triangles = candidate.triangles.get();
         // Forward from the edge, turned round, then on from the start triangle's other side.
         const uint32_t length = WalkStrip(triangle, edges[c][0], edges[c][1], strip, triangles, tags);
         candidate.firstLength = length + (c == 1 ? 1 : 0);
@@ -157,7 +157,7 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t triangle)
     for (uint32_t k = 0; k < covered; ++k)
         tags[m_best.triangles[k]] = 1;
 
-    uint32_t* strip = m_best.strip.data();
+    uint32_t* strip = m_best.strip.get();
     uint32_t length = m_best.length;
     if (m_oneSided && (m_best.firstLength & 1)) {
         if (length <= 4) {
@@ -222,11 +222,11 @@ bool TriangleStripifier::JoinStrips(StripifierResult& result)
 
 void BuildTriangleStrip(std::span<const uint16_t> indices, std::vector<uint16_t>& strip)
 {
-    std::vector<uint32_t> wide(indices.begin(), indices.end());
+    // The adjacency widens the 16-bit indices as it reads them.
     StripifierOptions options;
     options.faceCount =
         static_cast<uint32_t>(std::min<size_t>(indices.size() / 3, FaceAdjacency::kMaxFaces + 1));
-    options.indices32 = wide.data();
+    options.indices16 = indices.data();
     options.wordOutput = true;
     options.oneSided = true;
     options.leastConnectedFirst = true;

@@ -58,8 +58,8 @@ public:
 
 private:
     struct Candidate {
-        std::vector<uint32_t> strip;
-        std::vector<uint32_t> triangles;
+        std::unique_ptr<uint32_t[]> strip;     // face count + 5 indices
+        std::unique_ptr<uint32_t[]> triangles; // face count + 2 triangle numbers
         uint32_t length = 0;
         uint32_t firstLength = 0;
     };
