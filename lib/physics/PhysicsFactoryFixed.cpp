@@ -32,6 +32,23 @@ unsigned ModelId(const platform::PhysModel* model)
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(model));
 }
 
+// Barrier kinds 0..6 carry user data of static kind 1..7; other kinds carry none.
+bool IsKnownBarrier(int barrierKind)
+{
+    return barrierKind >= 0 && barrierKind <= 6;
+}
+
+int32_t BarrierStaticKind(int barrierKind)
+{
+    return IsKnownBarrier(barrierKind) ? kStaticKindFirstBarrier + barrierKind : kStaticKindInstance;
+}
+
+// Adds angles with the wrap of 32-bit integers (every reader reduces angles to one turn).
+int32_t AddAngles(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(a) + b);
+}
+
 int32_t ToAngle(float radians)
 {
     const float units = radians * PhysicsFactory_C::kRadiansToAngle;
@@ -43,9 +60,9 @@ int32_t ToAngle(float radians)
 Matrix PhysicsFactory_C::DeployPose(const PhysicsPrimitive& primitive, const Vector3d& position,
                                     const EulerAngles16& angles)
 {
-    const EulerAngles16 combined{angles.x + ToAngle(primitive.orientation.x),
-                                 angles.y + ToAngle(primitive.orientation.y),
-                                 angles.z + ToAngle(primitive.orientation.z)};
+    const EulerAngles16 combined{AddAngles(angles.x, ToAngle(primitive.orientation.x)),
+                                 AddAngles(angles.y, ToAngle(primitive.orientation.y)),
+                                 AddAngles(angles.z, ToAngle(primitive.orientation.z))};
     Matrix base;
     MatrixFromAngles16(base, angles);
     Vector3d offset;
@@ -170,8 +187,8 @@ StaticModelRecord* PhysicsFactory_C::CreateFixedPhysics(const char* templateName
         }
         record->type = type;
         record->transform = PoseOf(angles, position);
-        const bool known = barrierKind >= 0 && barrierKind <= 6;
-        if (!PlaceFixedModel(*record, geometry, kStaticKindFirstBarrier + barrierKind, known)) {
+        if (!PlaceFixedModel(*record, geometry, BarrierStaticKind(barrierKind),
+                             IsKnownBarrier(barrierKind))) {
             pool.Give(record);
             break;
         }
@@ -220,8 +237,7 @@ StaticModelRecord* PhysicsFactory_C::CreateFixedPhysics(const char* templateName
     record->type = type;
     // A sphere has no orientation.
     record->transform = PoseOf({}, position);
-    const bool known = barrierKind >= 0 && barrierKind <= 6;
-    if (!PlaceFixedModel(*record, geometry, kStaticKindFirstBarrier + barrierKind, known)) {
+    if (!PlaceFixedModel(*record, geometry, BarrierStaticKind(barrierKind), IsKnownBarrier(barrierKind))) {
         pool.Give(record);
         DeleteTypeRecordIfUnused(type);
         return nullptr;
