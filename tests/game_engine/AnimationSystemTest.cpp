@@ -353,6 +353,7 @@ TEST_F(AnimationSystemTest, TriggerListIsCappedAndSharedAndEmptyGivesNull)
 
     AnimationSystem fresh(&sequence, InternedName("fresh"), nullptr);
     ASSERT_NE(fresh.GetPackage(), nullptr) << "made when missing";
+    EXPECT_EQ(fresh.GetPackageName(), InternedName("fresh"));
     EXPECT_EQ(fresh.GetTriggerList(count), nullptr);
     EXPECT_EQ(count, 0);
 }

@@ -104,6 +104,7 @@ public:
     // Every trigger time of the rate limit back to 0.
     void ResetTriggerHistory();
 
+    InternedName GetPackageName() const { return m_packageName; }
     AnimationPackage* GetPackage() const { return m_package; }
     MeshSequence* GetSequence() const { return m_sequence; }
     EngineHandle* GetHandle() const { return m_handle; }
