@@ -320,6 +320,8 @@ struct VertexElement {
     bool operator==(const VertexElement&) const = default;
 };
 using VertexDeclaration = std::vector<VertexElement>;
+// Input registers a declaration may feed.
+constexpr uint32_t kMaxVertexRegisters = 16;
 
 // Bytes of one declared input; the stride of a declaration is their sum.
 uint32_t DeclTypeSize(DeclType type);

@@ -515,17 +515,12 @@ TEST_F(GlDeviceTest, StateBlocksRecordWithoutApplyingAndReplay)
     EXPECT_EQ(d().ApplyStateBlock(block), kGfxInvalidCall);
 }
 
-TEST_F(GlDeviceTest, HeadlessDeviceRefusesGammaAndPrograms)
+TEST_F(GlDeviceTest, HeadlessDeviceRefusesGammaAndOffersPrograms)
 {
     GammaRamp ramp;
     EXPECT_EQ(d().SetGammaRamp(kGammaNoCalibration, ramp), kGfxNotAvailable);
-    EXPECT_EQ(d().GetCaps().vertexShaderVersion, 0u);
-    Program* program = reinterpret_cast<Program*>(1);
-    std::string listing;
-    EXPECT_EQ(d().CreateProgram(ProgramStage::Pixel, "void main() {}", "main", nullptr, &program, &listing),
-              kGfxNotAvailable);
-    EXPECT_EQ(program, nullptr);
-    EXPECT_FALSE(listing.empty());
+    EXPECT_EQ(d().GetCaps().vertexShaderVersion, 0x101u);
+    EXPECT_EQ(d().GetCaps().pixelShaderVersion, 0x104u);
 }
 
 TEST_F(GlDeviceTest, DrawsOutsideAScenesOrWithAWrongStrideAreRefused)

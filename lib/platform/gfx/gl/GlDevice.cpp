@@ -2,6 +2,7 @@
 #include "platform/gfx/gl/GlDevice.h"
 
 #include "platform/gfx/FormatInfo.h"
+#include "platform/gfx/gl/GlProgram.h"
 #include "platform/gfx/gl/GlResources.h"
 
 #include <algorithm>
@@ -223,7 +224,7 @@ bool GlDevice::Initialise(std::string& error)
     }
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-    bool anisotropy = false;
+    bool anisotropy = false, interfaceQuery = false, separateStages = false;
     for (GLint i = 0; i < extensions; ++i) {
         const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         if (!name)
@@ -233,13 +234,21 @@ bool GlDevice::Initialise(std::string& error)
         if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
             anisotropy = true;
+        if (!std::strcmp(name, "GL_ARB_program_interface_query"))
+            interfaceQuery = true;
+        if (!std::strcmp(name, "GL_ARB_separate_shader_objects"))
+            separateStages = true;
     }
+    // Programs list their parameters through the program interface query and take their values through
+    // the program uniform calls.
+    programsOffered_ = major * 10 + minor >= 43 || (interfaceQuery && separateStages);
     if (anisotropy)
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     caps_.maxTextureWidth = caps_.maxTextureHeight = static_cast<uint32_t>(std::min(maxSize, 4096));
-    caps_.vertexShaderVersion = caps_.pixelShaderVersion = 0;
+    caps_.vertexShaderVersion = programsOffered_ ? 0x101 : 0;
+    caps_.pixelShaderVersion = programsOffered_ ? 0x104 : 0;
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -457,6 +466,9 @@ void GlDevice::Forget(GlResourceBase* resource)
 
 void GlDevice::ReleaseBindings()
 {
+    for (GfxResource*& p : boundPrograms_)
+        Hold(p, nullptr);
+    keyDirty_ = true;
     for (GfxResource*& t : textures_)
         Hold(t, nullptr);
     Hold(stream_, nullptr);
@@ -869,7 +881,7 @@ GfxResult GlDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertex)
     return kGfxOk;
 }
 
-FixedFunctionKey GlDevice::BuildKey() const
+FixedFunctionKey GlDevice::BuildKey(const GlProgram* vertex, const GlProgram* pixel) const
 {
     FixedFunctionKey key;
     const uint32_t* rs = state_.renderStates;
@@ -927,40 +939,77 @@ FixedFunctionKey GlDevice::BuildKey() const
             st.textureKind = core->target_ == GL_TEXTURE_CUBE_MAP ? 2 : 1;
         key.stageCount = s + 1;
     }
+    if (pixel) {
+        // A pixel program may read the coordinates of every stage.
+        key.stageCount = kMaxTextureStages;
+        for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+            const uint32_t* ss = state_.stageStates[s];
+            key.stages[s].texCoordIndex = ss[static_cast<uint32_t>(StageStateId::TexCoordIndex)];
+            key.stages[s].transformFlags = ss[static_cast<uint32_t>(StageStateId::TextureTransformFlags)];
+        }
+    }
+    if (vertex) {
+        // The fixed-function fragment stage reads what the vertex program writes.
+        const std::set<std::string>& out = vertex->outputs_;
+        key.missingVaryings = (out.count("vDiffuse") ? 0 : kVaryingDiffuse) |
+                              (out.count("vSpecular") ? 0 : kVaryingSpecular) |
+                              (out.count("vFogDepth") ? 0 : kVaryingFogDepth);
+        for (uint32_t s = 0; s < key.stageCount; ++s)
+            if (!out.count("vTex" + std::to_string(s)))
+                key.missingVaryings |= kVaryingTex0 << s;
+    }
     return key;
 }
 
-GlDevice::ProgramEntry* GlDevice::ProgramFor(const FixedFunctionKey& key)
+GlDevice::ProgramEntry* GlDevice::ProgramFor(const FixedFunctionKey& key, GlProgram* vertex, GlProgram* pixel)
 {
-    const std::vector<uint32_t> words = key.Words();
+    std::vector<uint32_t> words = key.Words();
+    words.push_back(vertex ? vertex->id_ : 0);
+    words.push_back(pixel ? pixel->id_ : 0);
     auto it = programs_.find(words);
     if (it != programs_.end())
         return it->second.program ? &it->second : nullptr;
     ProgramEntry& entry = programs_[words];
-    const GeneratedProgram generated = GenerateFixedFunctionProgram(key);
-    for (const std::string& note : generated.approximations)
-        Diagnose(note);
+    entry.programIds[0] = vertex ? vertex->id_ : 0;
+    entry.programIds[1] = pixel ? pixel->id_ : 0;
+
+    // The caller's stages are compiled already; the device's own are generated for the state.
     std::string log;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, generated.vertexSource, log);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, generated.fragmentSource, log) : 0;
+    GLuint vs = vertex ? vertex->shader_ : 0, fs = pixel ? pixel->shader_ : 0;
+    GLuint generatedVs = 0, generatedFs = 0;
+    if (!vertex)
+        vs = generatedVs = CompileShader(GL_VERTEX_SHADER, GenerateFixedFunctionVertexStage(key), log);
+    if (vs && !pixel) {
+        std::vector<std::string> notes;
+        fs = generatedFs =
+            CompileShader(GL_FRAGMENT_SHADER, GenerateFixedFunctionFragmentStage(key, notes), log);
+        for (const std::string& note : notes)
+            Diagnose(note);
+    }
     if (!vs || !fs) {
         Diagnose("generated program does not compile: " + log);
-        if (vs)
-            glDeleteShader(vs);
+        if (generatedVs)
+            glDeleteShader(generatedVs);
         return nullptr;
     }
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
+    if (generatedVs)
+        glDeleteShader(generatedVs);
+    if (generatedFs)
+        glDeleteShader(generatedFs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
         char buffer[2048] = {};
         glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
-        Diagnose(std::string("generated program does not link: ") + buffer);
+        Diagnose(std::string(vertex || pixel ? "program stages do not link: "
+                                             : "generated program does not link: ") +
+                 buffer);
         glDeleteProgram(program);
         return nullptr;
     }
@@ -983,7 +1032,40 @@ GlDevice::ProgramEntry* GlDevice::ProgramFor(const FixedFunctionKey& key)
         if (location >= 0)
             glUniform1i(location, static_cast<GLint>(s));
     }
+    if (vertex)
+        entry.programLocations[0] = vertex->Locate(program);
+    if (pixel)
+        entry.programLocations[1] = pixel->Locate(program);
     return &entry;
+}
+
+void GlDevice::ForgetProgram(uint32_t id)
+{
+    MakeCurrent();
+    for (auto it = programs_.begin(); it != programs_.end();) {
+        ProgramEntry& entry = it->second;
+        if (entry.programIds[0] != id && entry.programIds[1] != id) {
+            ++it;
+            continue;
+        }
+        if (program_ == &entry) {
+            program_ = nullptr;
+            glUseProgram(0);
+            keyDirty_ = true;
+        }
+        glDeleteProgram(entry.program);
+        it = programs_.erase(it);
+    }
+}
+
+void GlDevice::UploadProgramValues(ProgramEntry& entry, const GlProgram* vertex, const GlProgram* pixel)
+{
+    const GlProgram* stages[2] = {vertex, pixel};
+    for (int i = 0; i < 2; ++i)
+        if (stages[i] && entry.programUploaded[i] != stages[i]->generation_) {
+            stages[i]->Upload(entry.program, entry.programLocations[i]);
+            entry.programUploaded[i] = stages[i]->generation_;
+        }
 }
 
 void GlDevice::UploadUniforms(ProgramEntry& entry)
@@ -1022,6 +1104,8 @@ void GlDevice::UploadUniforms(ProgramEntry& entry)
     if ((l = entry.Location("uDepthRange")) >= 0)
         glUniform2f(l, v.minZ, v.maxZ);
     if ((l = entry.Location("uPixelShift")) >= 0)
+        glUniform2f(l, 2.0f * kPixelShift / viewport[2], 2.0f * kPixelShift / viewport[3]);
+    if ((l = entry.Location("vlPixelShift")) >= 0)
         glUniform2f(l, 2.0f * kPixelShift / viewport[2], 2.0f * kPixelShift / viewport[3]);
     float c[4];
     ColorFromArgb(value(RenderStateId::Ambient), c);
@@ -1094,11 +1178,15 @@ GfxResult GlDevice::PrepareDraw(PrimitiveType type, uint32_t primCount, uint32_t
 {
     if (!inScene_ || (primCount != 0 && VerticesForPrimitives(type, primCount) == 0))
         return kGfxInvalidCall;
-    if (state_.fvf == 0 || FvfStride(state_.fvf) != stride)
+    GlProgram* vertex = Find<GlProgram>(boundPrograms_[0]);
+    GlProgram* pixel = Find<GlProgram>(boundPrograms_[1]);
+    // A vertex program reads its vertices as its declaration lays them out, the fixed path as the format.
+    if (vertex ? stride < DeclarationStride(vertex->declaration_)
+               : state_.fvf == 0 || FvfStride(state_.fvf) != stride)
         return kGfxInvalidCall;
     MakeCurrent();
     if (keyDirty_) {
-        ProgramEntry* entry = ProgramFor(BuildKey());
+        ProgramEntry* entry = ProgramFor(BuildKey(vertex, pixel), vertex, pixel);
         if (entry != program_) {
             program_ = entry;
             glUseProgram(entry ? entry->program : 0);
@@ -1108,6 +1196,7 @@ GfxResult GlDevice::PrepareDraw(PrimitiveType type, uint32_t primCount, uint32_t
     if (!program_)
         return kGfxInvalidCall;
     UploadUniforms(*program_);
+    UploadProgramValues(*program_, vertex, pixel);
     return kGfxOk;
 }
 
@@ -1115,11 +1204,26 @@ GfxResult GlDevice::PrepareDraw(PrimitiveType type, uint32_t primCount, uint32_t
 // vertices out.
 void GlDevice::SetupAttributes(uintptr_t base, uint32_t stride)
 {
-    const uint32_t fvf = state_.fvf;
-    uint32_t wanted = 1u << kAttribPosition;
     const auto pointer = [&](uint32_t offset) { return reinterpret_cast<const void*>(base + offset); };
     const auto s = static_cast<GLsizei>(stride);
     uint32_t offset = 0;
+    if (const GlProgram* vertex = Find<GlProgram>(boundPrograms_[0])) {
+        // Each declared input feeds the attribute location of its register.
+        uint32_t wanted = 0;
+        for (const VertexElement& element : vertex->declaration_) {
+            if (element.type == DeclType::Color)
+                glVertexAttribPointer(element.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pointer(offset));
+            else
+                glVertexAttribPointer(element.reg, GLint(element.type) + 1, GL_FLOAT, GL_FALSE, s,
+                                      pointer(offset));
+            wanted |= 1u << element.reg;
+            offset += DeclTypeSize(element.type);
+        }
+        EnableAttributes(wanted);
+        return;
+    }
+    const uint32_t fvf = state_.fvf;
+    uint32_t wanted = 1u << kAttribPosition;
     if ((fvf & kFvfPositionMask) == kFvfXyzRhw) {
         glVertexAttribPointer(kAttribPosition, 4, GL_FLOAT, GL_FALSE, s, pointer(offset));
         offset += 16;
@@ -1150,7 +1254,12 @@ void GlDevice::SetupAttributes(uintptr_t base, uint32_t stride)
         wanted |= 1u << (kAttribTexCoord0 + i);
         offset += 8;
     }
-    for (uint32_t a = 0; a < kAttribTexCoord0 + 8; ++a) {
+    EnableAttributes(wanted);
+}
+
+void GlDevice::EnableAttributes(uint32_t wanted)
+{
+    for (uint32_t a = 0; a < kMaxVertexRegisters; ++a) {
         const uint32_t bit = 1u << a;
         if ((wanted & bit) && !(enabledAttributes_ & bit))
             glEnableVertexAttribArray(a);
@@ -1454,32 +1563,73 @@ GfxResult GlDevice::CopyFrontBuffer(Surface* destination)
     return kGfxOk;
 }
 
-// ---- Programs: not offered by this device yet ----
+// ---- Programs ----
 
-GfxResult GlDevice::CreateProgram(ProgramStage, const std::string&, const std::string&,
-                                  const VertexDeclaration*, Program** out, std::string* listing)
+GfxResult GlDevice::CreateProgram(ProgramStage stage, const std::string& source, const std::string& entry,
+                                  const VertexDeclaration* declaration, Program** out, std::string* listing)
 {
-    if (listing)
-        *listing = "programs are not supported by this device";
+    std::string text;
+    GfxResult result = kGfxOk;
     if (!out)
+        result = kGfxInvalidCall;
+    else if (!programsOffered_)
+        result = kGfxNotAvailable, text = "programs are not supported by this device (OpenGL 4.3 is needed)";
+    else if (entry != "main")
+        result = kGfxFail, text = "the entry point must be main";
+    else if (stage == ProgramStage::Vertex && (!declaration || DeclarationStride(*declaration) == 0))
+        result = kGfxInvalidCall, text = "a vertex program needs a vertex declaration";
+    else if (stage == ProgramStage::Vertex)
+        for (const VertexElement& element : *declaration)
+            if (element.stream != 0 || element.reg >= kMaxVertexRegisters || element.type > DeclType::Color)
+                result = kGfxInvalidCall, text = "a vertex declaration reads stream 0 into registers 0 to 15";
+    if (out)
+        *out = nullptr;
+    if (result) {
+        if (listing)
+            *listing = text;
+        return result;
+    }
+    MakeCurrent();
+    auto* program = new GlProgram(this, stage, nextProgramId_++);
+    if (declaration && stage == ProgramStage::Vertex)
+        program->declaration_ = *declaration;
+    const bool compiled = program->Compile(source, text);
+    if (listing)
+        *listing = text;
+    if (!compiled) {
+        program->Release();
+        return kGfxFail;
+    }
+    Register(program, program);
+    *out = program;
+    return kGfxOk;
+}
+
+GfxResult GlDevice::SetProgram(ProgramStage stage, Program* program)
+{
+    const uint32_t slot = static_cast<uint32_t>(stage);
+    if (slot > 1 || (program && (!Find<GlProgram>(program) || program->Stage() != stage)))
         return kGfxInvalidCall;
-    *out = nullptr;
-    return kGfxNotAvailable;
+    if (boundPrograms_[slot] != program) {
+        Hold(boundPrograms_[slot], program);
+        keyDirty_ = true;
+    }
+    return kGfxOk;
 }
 
-GfxResult GlDevice::SetProgram(ProgramStage, Program* program)
+GfxResult GlDevice::SetProgramUniform(Program* program, uint32_t parameter, const float* values,
+                                      uint32_t count)
 {
-    return program ? kGfxInvalidCall : kGfxOk;
+    auto* p = Find<GlProgram>(program);
+    return p && p->SetValue(parameter, values, count) ? kGfxOk : kGfxInvalidCall;
 }
 
-GfxResult GlDevice::SetProgramUniform(Program*, uint32_t, const float*, uint32_t)
+GfxResult GlDevice::SetProgramTexture(Program* program, uint32_t parameter, BaseTexture* texture)
 {
-    return kGfxInvalidCall;
-}
-
-GfxResult GlDevice::SetProgramTexture(Program*, uint32_t, BaseTexture*)
-{
-    return kGfxInvalidCall;
+    auto* p = Find<GlProgram>(program);
+    if (!p || parameter >= p->uniforms_.size() || p->uniforms_[parameter].unit < 0)
+        return kGfxInvalidCall;
+    return SetTexture(static_cast<uint32_t>(p->uniforms_[parameter].unit), texture);
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@
 
 namespace platform {
 
+class GlProgram;
 class GlResourceBase;
 class GlSurface;
 
@@ -28,8 +29,12 @@ class GlSurface;
 // What the GL path does not reproduce is rendered as the nearest supported form and reported once per
 // combination through the diagnostic handler: bump-map and premodulate stage operations, colour-only
 // operations used for alpha, stencil operations, and back buffers of 16-bit formats (kept in 32 bits).
-// Programs are not offered yet: the caps report no shader versions and CreateProgram fails with
-// kGfxNotAvailable, which sends callers to their fixed-function path.
+//
+// Programs are GLSL source (see GlProgram): a vertex program is drawn with the generated fixed-function
+// fragment stage, a pixel program with the generated fixed-function vertex stage, or the two programs
+// together. A pixel program's output is not fogged or alpha-tested. The caps report vertex shader 1.1 and
+// pixel shader 1.4; a GL without the program interface query (4.3) offers no programs: the caps report no
+// versions and CreateProgram fails with kGfxNotAvailable, which sends callers to their fixed-function path.
 class GlDevice : public StateKeepingDevice {
 public:
     // Takes the context, which must be current. Fails (null, with the reason) when the GL lacks what the
@@ -117,12 +122,19 @@ public:
     void Forget(GlResourceBase* resource);
     // Binds the stage textures again after a resource bound its own texture for an upload.
     void RestoreTextureBinding();
+    // Drops the linked programs that contain the program of that id.
+    void ForgetProgram(uint32_t id);
 
 private:
     struct ProgramEntry {
         GLuint program = 0;
         std::map<std::string, GLint> uniforms;
         uint64_t uploaded = 0; // uniform generation last sent
+        // The caller's programs linked in, by stage: their ids, their uniforms' locations here and the
+        // generation of their values last sent.
+        uint32_t programIds[2] = {};
+        std::vector<GLint> programLocations[2];
+        uint64_t programUploaded[2] = {};
         GLint Location(const std::string& name) const;
     };
 
@@ -141,11 +153,13 @@ private:
     void ReleaseBindings();
     void TargetSize(uint32_t& width, uint32_t& height) const;
 
-    FixedFunctionKey BuildKey() const;
-    ProgramEntry* ProgramFor(const FixedFunctionKey& key);
+    FixedFunctionKey BuildKey(const GlProgram* vertex, const GlProgram* pixel) const;
+    ProgramEntry* ProgramFor(const FixedFunctionKey& key, GlProgram* vertex, GlProgram* pixel);
     void UploadUniforms(ProgramEntry& entry);
+    void UploadProgramValues(ProgramEntry& entry, const GlProgram* vertex, const GlProgram* pixel);
     GfxResult PrepareDraw(PrimitiveType type, uint32_t primCount, uint32_t stride);
     void SetupAttributes(uintptr_t base, uint32_t stride);
+    void EnableAttributes(uint32_t wanted);
 
     std::unique_ptr<GlContext> context_;
     PresentParams params_;
@@ -178,6 +192,9 @@ private:
 
     std::map<std::vector<uint32_t>, ProgramEntry> programs_;
     ProgramEntry* program_ = nullptr; // bound
+    bool programsOffered_ = false;
+    GfxResource* boundPrograms_[2] = {}; // the caller's, by stage
+    uint32_t nextProgramId_ = 1;
     bool keyDirty_ = true;
     uint64_t uniformGeneration_ = 1;
 

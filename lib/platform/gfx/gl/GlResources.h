@@ -23,7 +23,7 @@ bool GlPixelFormatOf(Format format, bool s3tc, GlPixelFormat& out);
 // What every resource of the GL device keeps: its device (null once the device is gone), pool and kind.
 class GlResourceBase {
 public:
-    enum class Kind { VertexBuffer, IndexBuffer, Texture, CubeTexture, Surface };
+    enum class Kind { VertexBuffer, IndexBuffer, Texture, CubeTexture, Surface, Program };
 
     GlResourceBase(GlDevice* device, Kind kind, Pool pool) : device_(device), kind_(kind), pool_(pool) {}
     virtual ~GlResourceBase() = default;

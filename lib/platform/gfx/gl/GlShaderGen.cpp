@@ -308,10 +308,14 @@ std::string VertexSource(const FixedFunctionKey& key)
 std::string FragmentSource(const FixedFunctionKey& key, std::vector<std::string>& notes)
 {
     const std::string q = key.flatShading ? "flat " : "";
+    const uint32_t missing = key.missingVaryings;
     std::string f = "#version 330\n";
-    f += q + "in vec4 vDiffuse;\n" + q + "in vec4 vSpecular;\nin float vFogDepth;\n";
+    f += missing & kVaryingDiffuse ? "const vec4 vDiffuse = vec4(1.0);\n" : q + "in vec4 vDiffuse;\n";
+    f += missing & kVaryingSpecular ? "const vec4 vSpecular = vec4(0.0);\n" : q + "in vec4 vSpecular;\n";
+    f += missing & kVaryingFogDepth ? "#define vFogDepth (1.0 / gl_FragCoord.w)\n" : "in float vFogDepth;\n";
     for (uint32_t s = 0; s < key.stageCount; ++s) {
-        f += "in vec4 vTex" + Str(s) + ";\n";
+        f += missing & (kVaryingTex0 << s) ? "const vec4 vTex" + Str(s) + " = vec4(0.0);\n"
+                                           : "in vec4 vTex" + Str(s) + ";\n";
         if (key.stages[s].textureKind == 1)
             f += "uniform sampler2D uTex" + Str(s) + ";\n";
         else if (key.stages[s].textureKind == 2)
@@ -382,7 +386,7 @@ std::vector<uint32_t> FixedFunctionKey::Words() const
     std::vector<uint32_t> w{pretransformed, hasNormal,      hasDiffuse,     hasSpecular, texCoordSets,
                             lighting,       specular,       localViewer,    normalize,   diffuseSource,
                             ambientSource,  specularSource, emissiveSource, fogMode,     fogPerPixel,
-                            rangeFog,       flatShading,    alphaFunc,      stageCount};
+                            rangeFog,       flatShading,    alphaFunc,      stageCount,  missingVaryings};
     w.insert(w.end(), lightTypes, lightTypes + 8);
     for (uint32_t s = 0; s < stageCount; ++s) {
         const Stage& st = stages[s];
@@ -391,6 +395,16 @@ std::vector<uint32_t> FixedFunctionKey::Words() const
                            st.texCoordIndex, st.transformFlags});
     }
     return w;
+}
+
+std::string GenerateFixedFunctionVertexStage(const FixedFunctionKey& key)
+{
+    return VertexSource(key);
+}
+
+std::string GenerateFixedFunctionFragmentStage(const FixedFunctionKey& key, std::vector<std::string>& notes)
+{
+    return FragmentSource(key, notes);
 }
 
 GeneratedProgram GenerateFixedFunctionProgram(const FixedFunctionKey& key)

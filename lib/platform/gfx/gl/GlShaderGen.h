@@ -32,11 +32,20 @@ struct FixedFunctionKey {
     uint32_t alphaFunc = kCmpAlways; // kCmpAlways when the alpha test is off
     uint32_t stageCount = 0;         // stages before the first disabled one
     Stage stages[kMaxTextureStages];
+    // Inputs of the fragment stage that its vertex stage (a program of the caller's) does not give, as
+    // kVarying bits; they read as white diffuse, no specular, the depth of the fragment and zero coordinates.
+    uint32_t missingVaryings = 0;
 
     bool operator==(const FixedFunctionKey&) const = default;
     // Key for hashing and ordering.
     std::vector<uint32_t> Words() const;
 };
+
+// Values the vertex stage hands the fragment stage, by name: vDiffuse, vSpecular, vFogDepth and vTex0..vTex7.
+constexpr uint32_t kVaryingDiffuse = 0x1;
+constexpr uint32_t kVaryingSpecular = 0x2;
+constexpr uint32_t kVaryingFogDepth = 0x4;
+constexpr uint32_t kVaryingTex0 = 0x8; // vTexN is kVaryingTex0 << N
 
 // Vertex attribute locations of the generated programs.
 constexpr uint32_t kAttribPosition = 0;
@@ -52,5 +61,9 @@ struct GeneratedProgram {
 };
 
 GeneratedProgram GenerateFixedFunctionProgram(const FixedFunctionKey& key);
+// One stage of it, to pair with a program of the caller's for the other stage. The vertex stage writes
+// vTexN for the key's first stageCount stages.
+std::string GenerateFixedFunctionVertexStage(const FixedFunctionKey& key);
+std::string GenerateFixedFunctionFragmentStage(const FixedFunctionKey& key, std::vector<std::string>& notes);
 
 } // namespace platform
