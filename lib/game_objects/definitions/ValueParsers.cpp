@@ -34,6 +34,35 @@ int32_t Saturate(int64_t value)
     return static_cast<int32_t>(value);
 }
 
+// An integer in the base (2 to 10) as strtoll reads it: blanks, an optional sign, then the base's digits;
+// saturated at the 64-bit limits. The characters taken, or 0 (value unchanged) without digits.
+size_t ReadInteger(std::string_view text, int base, int64_t& value)
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const size_t digits = i;
+    uint64_t magnitude = 0;
+    bool saturated = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] < '0' + base; ++i) {
+        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        if (magnitude > (static_cast<uint64_t>(INT64_MAX) - digit) / static_cast<uint64_t>(base))
+            saturated = true;
+        else
+            magnitude = magnitude * static_cast<uint64_t>(base) + digit;
+    }
+    if (i == digits)
+        return 0;
+    if (saturated)
+        value = negative ? INT64_MIN : INT64_MAX;
+    else
+        value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return i;
+}
+
 // The bool words, or nothing.
 std::optional<bool> BoolWord(const char* text)
 {
@@ -194,6 +223,30 @@ bool ParseNameAndFloats(const char* text, InternedName& name, float& first, floa
     return true;
 }
 
+bool ParseLong(const char* text, int32_t& target)
+{
+    target = ParseLeadingInt(View(text));
+    return true;
+}
+
+bool ParseDouble(const char* text, float& target)
+{
+    target = static_cast<float>(ParseLeadingDouble(View(text)));
+    return true;
+}
+
+bool ParseRounded(const char* text, int32_t& target)
+{
+    const double rounded = std::nearbyint(ParseLeadingDouble(View(text)));
+    if (rounded >= 2147483647.0)
+        target = INT32_MAX;
+    else if (rounded <= -2147483648.0)
+        target = INT32_MIN;
+    else
+        target = static_cast<int32_t>(rounded);
+    return true;
+}
+
 bool ParseIndexedName(const char* keyText, const char* prefix, InternedName value,
                       std::vector<InternedName>& target)
 {
@@ -242,8 +295,16 @@ bool SplitWords(const char* text, std::vector<std::string>& words)
 
 std::optional<int32_t> ParseKeyIndex(const char* text, int32_t min, int32_t max, bool digitsRequired)
 {
+    size_t length = 0;
+    return ParseKeyIndex(text, min, max, digitsRequired, 10, length);
+}
+
+std::optional<int32_t> ParseKeyIndex(const char* text, int32_t min, int32_t max, bool digitsRequired,
+                                     int base, size_t& length)
+{
     int64_t number = 0;
-    if (ReadLeadingInteger(View(text), number) == 0 && digitsRequired)
+    length = ReadInteger(View(text), base, number);
+    if (length == 0 && digitsRequired)
         return std::nullopt;
     if (number < min || number > max)
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "utils/InternedName.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,14 @@ bool ParseAngles3(const char* text, int32_t& first, int32_t& second, int32_t& th
 // second number; further words are ignored, and a word that is no number leaves its number. A text without
 // words changes nothing. Always true.
 bool ParseNameAndFloats(const char* text, InternedName& name, float& first, float& second);
+// The C library's strtol, strtod and a rounded strtod, for the members that a key always writes: text that
+// is no number stores 0. Always true.
+// A base-10 integer, saturated at the 32-bit limits.
+bool ParseLong(const char* text, int32_t& target);
+// A decimal number stored as float.
+bool ParseDouble(const char* text, float& target);
+// A decimal number rounded to the nearest integer (ties to even), saturated at the 32-bit limits.
+bool ParseRounded(const char* text, int32_t& target);
 // Stores the value at the index that the key gives after its prefix ("%d", 0 to 4095), growing the list
 // with "null" names up to it. False, the list unchanged, when the key has no valid index.
 bool ParseIndexedName(const char* keyText, const char* prefix, InternedName value,
@@ -73,6 +82,10 @@ constexpr int32_t kMaxKeyIndex = 4095;
 // it, unless digitsRequired. Nothing when the number lies outside min..max, or when digits are required and
 // missing: the caller then treats the key as its grammar treats a key without a valid number.
 std::optional<int32_t> ParseKeyIndex(const char* text, int32_t min, int32_t max, bool digitsRequired = false);
+// The same in a base from 2 to 10 (digits 0 to base - 1), with the characters that the number took, blanks
+// and sign included (0 when no digits were read), for grammars that go on after the number.
+std::optional<int32_t> ParseKeyIndex(const char* text, int32_t min, int32_t max, bool digitsRequired,
+                                     int base, size_t& length);
 
 // Whether the key's text begins with the prefix, compared without ASCII case.
 bool KeyHasPrefix(InternedName key, const char* prefix);

@@ -271,3 +271,60 @@ TEST(ValueParsers, KeyIndexesAreRefusedOutsideTheirRange)
 }
 
 } // namespace
+
+TEST(ValueParsers, KeyIndexesInOtherBasesTellWhereTheNumberEnds)
+{
+    const struct {
+        const char* text;
+        int base;
+        std::optional<int32_t> index;
+        size_t length;
+    } cases[] = {
+        {"3_sub", 4, 3, 1},
+        {"10", 4, 4, 2},
+        {"4", 4, 0, 0},
+        {"333", 4, 63, 3},
+        {"1000", 4, std::nullopt, 4},
+        {"-1", 4, std::nullopt, 2},
+        {" 12x", 10, 12, 3},
+        {"", 10, 0, 0},
+        {"+7_", 10, 7, 2},
+    };
+    for (const auto& c : cases) {
+        size_t length = 99;
+        EXPECT_EQ(ParseKeyIndex(c.text, 0, 63, false, c.base, length), c.index) << '"' << c.text << '"';
+        EXPECT_EQ(length, c.length) << '"' << c.text << '"';
+    }
+}
+
+TEST(ValueParsers, ConversionsThatAlwaysWriteStoreZeroForNoNumber)
+{
+    const struct {
+        const char* text;
+        int32_t asLong;
+        float asDouble;
+        int32_t rounded;
+    } cases[] = {
+        {"12.5abc", 12, 12.5f, 12},
+        {"13.5", 13, 13.5f, 14},
+        {"-2.5", -2, -2.5f, -2},
+        {"letters", 0, 0.0f, 0},
+        {"", 0, 0.0f, 0},
+        {nullptr, 0, 0.0f, 0},
+        {" 7", 7, 7.0f, 7},
+        {"99999999999", INT32_MAX, 99999999999.0f, INT32_MAX},
+        {"-1e30", -1, -1e30f, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        int32_t asLong = -5;
+        float asDouble = -5.0f;
+        int32_t rounded = -5;
+        EXPECT_TRUE(ParseLong(c.text, asLong));
+        EXPECT_TRUE(ParseDouble(c.text, asDouble));
+        EXPECT_TRUE(ParseRounded(c.text, rounded));
+        const char* shown = c.text != nullptr ? c.text : "(null)";
+        EXPECT_EQ(asLong, c.asLong) << shown;
+        EXPECT_EQ(asDouble, c.asDouble) << shown;
+        EXPECT_EQ(rounded, c.rounded) << shown;
+    }
+}
