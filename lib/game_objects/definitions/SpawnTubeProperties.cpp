@@ -1,0 +1,4 @@
+// The spawn tube definition.
+#include "game_objects/definitions/SpawnTubeProperties.h"
+
+SpawnTubeProperties::~SpawnTubeProperties() = default;
