@@ -3,6 +3,7 @@
 #include "game_objects/model/GameObjectManager.h"
 
 #include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/model/AvatarArmor.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectObserver.h"
@@ -417,9 +418,55 @@ void GameObjectManager::ReleaseClientObject(ClientGameObject*)
 {
 }
 
+ArmorProperties* GameObjectManager::GetArmorProperties(InternedName)
+{
+    return nullptr;
+}
+
+AmmunitionProperties* GameObjectManager::GetAmmunitionProperties(InternedName)
+{
+    return nullptr;
+}
+
+ApplicatorProperties* GameObjectManager::GetApplicatorProperties(InternedName)
+{
+    return nullptr;
+}
+
 InventoryObjectProperties* GameObjectManager::GetInventoryObjectProperties(InternedName)
 {
     return nullptr;
+}
+
+WeaponProperties* GameObjectManager::GetWeaponProperties(InternedName)
+{
+    return nullptr;
+}
+
+SpawnTubeProperties* GameObjectManager::GetSpawnTubeProperties(InternedName)
+{
+    return nullptr;
+}
+
+ProjectileProperties* GameObjectManager::GetProjectileProperties(InternedName)
+{
+    return nullptr;
+}
+
+ImplantProperties* GameObjectManager::GetImplantProperties(InternedName)
+{
+    return nullptr;
+}
+
+AvatarArmor* GameObjectManager::GetArmorRecord(InternedName armorClass)
+{
+    ArmorProperties* properties = GetArmorProperties(armorClass);
+    return properties != nullptr ? new (std::nothrow) AvatarArmor(properties) : nullptr;
+}
+
+void GameObjectManager::ReleaseArmorRecord(AvatarArmor* armor)
+{
+    delete armor;
 }
 
 InventoryGrid* GameObjectManager::CreateInventoryGrid()

@@ -19,6 +19,10 @@
 #include <set>
 #include <vector>
 
+class AmmunitionProperties;
+class ApplicatorProperties;
+class ArmorProperties;
+class AvatarArmor;
 class ClientGameObject;
 class GameObject;
 class GameObjectEvent;
@@ -26,8 +30,12 @@ class GameObjectObserver;
 class GameObjectProperties;
 class GameProperties;
 class InventoryGrid;
+class ImplantProperties;
 class InventoryObjectProperties;
+class ProjectileProperties;
 class ResourceDatabase;
+class SpawnTubeProperties;
+class WeaponProperties;
 
 class GameObjectManager {
 public:
@@ -80,9 +88,20 @@ public:
     virtual void Update();
     // The definitions, cached by name; null when there is no such class.
     virtual GameProperties* GetGlobalProperties(InternedName name) = 0;
+    // The lookups of the kinds below find none here, for a manager that has no such classes.
+    virtual ArmorProperties* GetArmorProperties(InternedName name);
     virtual GameObjectProperties* GetGameObjectProperties(InternedName className) = 0;
-    // The definitions of the carried classes; none here, for a manager that has no such classes.
+    virtual AmmunitionProperties* GetAmmunitionProperties(InternedName className);
+    virtual ApplicatorProperties* GetApplicatorProperties(InternedName className);
     virtual InventoryObjectProperties* GetInventoryObjectProperties(InternedName className);
+    virtual WeaponProperties* GetWeaponProperties(InternedName className);
+    virtual SpawnTubeProperties* GetSpawnTubeProperties(InternedName className);
+    virtual ProjectileProperties* GetProjectileProperties(InternedName className);
+    virtual ImplantProperties* GetImplantProperties(InternedName name);
+    // A new armour of the class for an avatar to wear, around the armour definition of that name; null
+    // without one. Its release (null is ignored); here plainly allocated.
+    virtual AvatarArmor* GetArmorRecord(InternedName armorClass);
+    virtual void ReleaseArmorRecord(AvatarArmor* armor);
     // A new empty grid for a container, and its release (null is ignored); here plainly allocated.
     virtual InventoryGrid* CreateInventoryGrid();
     virtual void DestroyInventoryGrid(InventoryGrid* grid);

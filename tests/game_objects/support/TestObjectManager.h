@@ -1,12 +1,21 @@
 // An object manager over a test definitions database: definitions cached by name and filled from their
 // resource chains, local objects at the lowest free guid, a client listener given to every object made, and
-// the inventory grids it hands out counted. Header-only, so that fuzz targets and benchmarks use it too.
+// the inventory grids and armours it hands out counted. Header-only, so that fuzz targets and benchmarks use
+// it too.
 #pragma once
 
+#include "game_objects/definitions/AmmunitionProperties.h"
+#include "game_objects/definitions/ApplicatorProperties.h"
+#include "game_objects/definitions/ArmorProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
+#include "game_objects/definitions/ImplantProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
+#include "game_objects/definitions/ProjectileProperties.h"
+#include "game_objects/definitions/SpawnTubeProperties.h"
+#include "game_objects/definitions/WeaponProperties.h"
+#include "game_objects/model/AvatarArmor.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/InventoryGrid.h"
@@ -63,9 +72,48 @@ public:
     {
         return Lookup(m_gameObjectDefinitions, className);
     }
+    ArmorProperties* GetArmorProperties(InternedName name) override { return Lookup(m_armorDefinitions, name); }
+    AmmunitionProperties* GetAmmunitionProperties(InternedName className) override
+    {
+        return Lookup(m_ammunitionDefinitions, className);
+    }
+    ApplicatorProperties* GetApplicatorProperties(InternedName className) override
+    {
+        return Lookup(m_applicatorDefinitions, className);
+    }
     InventoryObjectProperties* GetInventoryObjectProperties(InternedName className) override
     {
         return Lookup(m_inventoryDefinitions, className);
+    }
+    WeaponProperties* GetWeaponProperties(InternedName className) override
+    {
+        return Lookup(m_weaponDefinitions, className);
+    }
+    SpawnTubeProperties* GetSpawnTubeProperties(InternedName className) override
+    {
+        return Lookup(m_spawnTubeDefinitions, className);
+    }
+    ProjectileProperties* GetProjectileProperties(InternedName className) override
+    {
+        return Lookup(m_projectileDefinitions, className);
+    }
+    ImplantProperties* GetImplantProperties(InternedName name) override
+    {
+        return Lookup(m_implantDefinitions, name);
+    }
+    // The base's armour, counted.
+    AvatarArmor* GetArmorRecord(InternedName armorClass) override
+    {
+        AvatarArmor* armor = GameObjectManager::GetArmorRecord(armorClass);
+        if (armor != nullptr)
+            ++liveArmorRecords;
+        return armor;
+    }
+    void ReleaseArmorRecord(AvatarArmor* armor) override
+    {
+        if (armor != nullptr)
+            --liveArmorRecords;
+        GameObjectManager::ReleaseArmorRecord(armor);
     }
     InventoryGrid* CreateInventoryGrid() override
     {
@@ -93,6 +141,8 @@ public:
     int releasedClientObjects = 0;
     // Grids handed out and not yet handed back.
     int liveGrids = 0;
+    // Armours handed out and not yet handed back.
+    int liveArmorRecords = 0;
 
 private:
     // The definition of class T for the name, made and filled on the first request; null without a resource.
@@ -114,6 +164,13 @@ private:
 
     std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_gameObjectDefinitions;
     std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventoryDefinitions;
+    std::map<InternedName, std::unique_ptr<ArmorProperties>> m_armorDefinitions;
+    std::map<InternedName, std::unique_ptr<AmmunitionProperties>> m_ammunitionDefinitions;
+    std::map<InternedName, std::unique_ptr<ApplicatorProperties>> m_applicatorDefinitions;
+    std::map<InternedName, std::unique_ptr<WeaponProperties>> m_weaponDefinitions;
+    std::map<InternedName, std::unique_ptr<SpawnTubeProperties>> m_spawnTubeDefinitions;
+    std::map<InternedName, std::unique_ptr<ProjectileProperties>> m_projectileDefinitions;
+    std::map<InternedName, std::unique_ptr<ImplantProperties>> m_implantDefinitions;
     std::map<InternedName, std::unique_ptr<GameProperties>> m_globalDefinitions;
 };
 
