@@ -36,6 +36,18 @@ TEST(WeldedTriangleCollector, SharedCornersAreWelded)
     EXPECT_EQ(list->GetVertices().size(), 5u);
     EXPECT_EQ(std::vector<uint16_t>(list->GetIndices().begin() + 6, list->GetIndices().end()),
               (std::vector<uint16_t>{4, 0, 3}));
+
+    // Two equal new corners of one triangle become one vertex.
+    collector.AddTriangle(stone, At(5, 5), At(5, 5), At(6, 6));
+    EXPECT_EQ(list->GetVertices().size(), 7u);
+    EXPECT_EQ(std::vector<uint16_t>(list->GetIndices().begin() + 9, list->GetIndices().end()),
+              (std::vector<uint16_t>{5, 5, 6}));
+
+    // Single vertices weld the same way.
+    MaterialTriangleList single(stone);
+    for (const WeldedVertex& v : {a, b, a, At(-0.0f, 0)})
+        ASSERT_TRUE(single.AddVertex(v));
+    EXPECT_EQ(single.GetIndices(), (std::vector<uint16_t>{0, 1, 0, 0}));
 }
 
 TEST(WeldedTriangleCollector, EachMaterialHasItsListAndTheBoundsCoverAll)
@@ -69,9 +81,12 @@ TEST(WeldedTriangleCollector, AFullListDropsTrianglesThatNeedNewVertices)
     testkit::CapturingLogSink log;
     WeldedTriangleCollector collector;
     const InternedName name("crowded");
-    // 21,845 triangles of three new vertices each: 65,535 vertices, the most a list holds.
-    for (uint32_t t = 0; t < MaterialTriangleList::kMaxVertices / 3; ++t)
+    // 21,844 triangles of three new vertices each and one of two (65,534), then one whose two new corners
+    // are equal and count once: 65,535 vertices, the most a list holds.
+    for (uint32_t t = 0; t + 1 < MaterialTriangleList::kMaxVertices / 3; ++t)
         collector.AddTriangle(name, At(float(t), 0), At(float(t), 1), At(float(t), 2));
+    collector.AddTriangle(name, At(21844, 0), At(21844, 1), At(21844, 1));
+    collector.AddTriangle(name, At(21844, 2), At(21844, 2), At(0, 0));
     const MaterialTriangleList* list = collector.FindList(name);
     ASSERT_EQ(list->GetVertices().size(), 65535u);
     const size_t indices = list->GetIndices().size();

@@ -22,17 +22,26 @@ int MaterialTriangleList::Compare(const WeldedVertex& a, const WeldedVertex& b)
 
 bool MaterialTriangleList::AddTriangle(const WeldedVertex& a, const WeldedVertex& b, const WeldedVertex& c)
 {
-    // Count the distinct new vertices first, so that a triangle is either kept whole or not at all.
-    const WeldedVertex* fresh[3];
+    // Every corner is looked up once; the distinct new ones are counted first, so that a triangle is either
+    // kept whole or not at all.
+    const WeldedVertex* corners[3] = {&a, &b, &c};
+    uint32_t indices[3];
+    int sameAs[3] = {-1, -1, -1}; // a new corner equal to an earlier new corner of this triangle
+    bool fresh[3] = {false, false, false};
     uint32_t freshCount = 0;
-    for (const WeldedVertex* v : {&a, &b, &c}) {
-        if (IsKept(*v))
+    for (int k = 0; k < 3; ++k) {
+        const auto found = m_vertexSet.find(*corners[k]);
+        if (found != m_vertexSet.end()) {
+            indices[k] = *found;
             continue;
-        bool repeated = false;
-        for (uint32_t k = 0; k < freshCount; ++k)
-            repeated = repeated || Compare(*fresh[k], *v) == 0;
-        if (!repeated)
-            fresh[freshCount++] = v;
+        }
+        for (int j = 0; j < k && sameAs[k] < 0; ++j)
+            if (fresh[j] && Compare(*corners[j], *corners[k]) == 0)
+                sameAs[k] = j;
+        if (sameAs[k] < 0) {
+            fresh[k] = true;
+            ++freshCount;
+        }
     }
     if (m_vertices.size() + freshCount > kMaxVertices) {
         if (!m_fullReported)
@@ -42,9 +51,17 @@ bool MaterialTriangleList::AddTriangle(const WeldedVertex& a, const WeldedVertex
         m_fullReported = true;
         return false;
     }
-    for (const WeldedVertex* v : {&a, &b, &c}) {
-        m_bounds.Grow({v->x, v->y, v->z});
-        AddVertex(*v);
+    for (int k = 0; k < 3; ++k) {
+        const WeldedVertex& v = *corners[k];
+        m_bounds.Grow({v.x, v.y, v.z});
+        if (fresh[k]) {
+            indices[k] = static_cast<uint32_t>(m_vertices.size());
+            m_vertices.push_back(v);
+            m_vertexSet.insert(indices[k]);
+        } else if (sameAs[k] >= 0) {
+            indices[k] = indices[sameAs[k]];
+        }
+        m_indices.push_back(static_cast<uint16_t>(indices[k]));
     }
     return true;
 }

@@ -54,8 +54,6 @@ private:
         bool operator()(const WeldedVertex& a, uint32_t b) const { return Compare(a, (*vertices)[b]) < 0; }
     };
 
-    bool IsKept(const WeldedVertex& v) const { return m_vertexSet.find(v) != m_vertexSet.end(); }
-
     InternedName m_name;
     AABB m_bounds;
     std::vector<uint16_t> m_indices;
