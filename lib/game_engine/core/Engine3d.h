@@ -124,6 +124,8 @@ public:
     // The render target to the renderer's clear colour, or to an ARGB colour.
     void ClearTarget();
     void ClearTargetColor(uint32_t colour);
+    // The renderer's clear colour (ARGB).
+    void SetClearColor(uint32_t colour);
     void FlushMeshRender();
     void FlushMeshRenderSorted();
     void RenderPipelines();

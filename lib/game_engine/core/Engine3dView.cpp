@@ -207,6 +207,12 @@ void Engine3d::ClearTarget()
         core->ClearToFog();
 }
 
+void Engine3d::SetClearColor(uint32_t colour)
+{
+    if (RenderCore* core = RenderCore::Get())
+        core->SetClearColor(colour);
+}
+
 void Engine3d::ClearTargetColor(uint32_t colour)
 {
     if (RenderCore* core = RenderCore::Get())

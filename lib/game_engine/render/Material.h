@@ -37,6 +37,10 @@ public:
     RenderState* Apply(platform::Device* device, CustomMaterial* override);
     // The material's own light, or null.
     Light* GetExplicitLight() const { return explicitLight; }
+    // The size of the texture on a stage (0 x 0 without one); true.
+    bool GetMaterialSize(int32_t stage, int32_t& width, int32_t& height) const;
+    // The surface type number (0 unknown).
+    int32_t GetSurfaceType() const { return surfaceType; }
 
     EngineHandle handle;
     const char* name = "null";
@@ -46,4 +50,8 @@ public:
     Light* explicitLight = nullptr;
     // The owner of a cloned material (a projector), which answers the shader values a material supplies.
     CgBinding* userData = nullptr;
+    int32_t surfaceType = 0;
+    // The size of the first stage's texture, set by whoever gives the material its texture.
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
 };
