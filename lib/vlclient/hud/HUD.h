@@ -1,0 +1,32 @@
+// The in-game HUD controller, as the UI controller drives it.
+#pragma once
+
+#include "vlclient/frontend/PageHandler.h"
+
+#include <cstdint>
+
+class ClientGameObject;
+
+// The controller of the page "hud": it makes its windows when the page is attached.
+class HUD : public PageHandler {
+public:
+    // The frame-rate readout ("%.1f f/s").
+    virtual void SetFrameRate(float framesPerSecond) = 0;
+    // The zoom readout: the view's field of view divided by the zoom factor.
+    virtual void SetFieldOfView(float fieldOfView) = 0;
+    // The heading readout: the avatar's two view angles.
+    virtual void SetHeading(int32_t yaw, int32_t pitch) = 0;
+    // Where the targeted object's centre lies from the screen centre, in pixels.
+    virtual void SetCrosshairOffset(int32_t x, int32_t y) = 0;
+    // The engine-drawn indicators of the player avatar (the target marker), after the world has drawn.
+    virtual void DrawIndicators(ClientGameObject* player, bool freeCamera) = 0;
+    // Decides whether the HUD page keeps the mouse; with release set it lets it go.
+    virtual void RefreshMouseInput(bool release) = 0;
+    // The HUD page takes the mouse and shows the cursor.
+    virtual void ShowMouseCursor() = 0;
+    // Lays the HUD's windows out again for the screen size.
+    virtual void UpdateArea() = 0;
+    virtual void OnActionResult(bool success, int32_t code) = 0;
+    // The HUD's key translation of a key-map key value.
+    virtual int32_t TranslateKey(int32_t key) = 0;
+};

@@ -1,0 +1,34 @@
+// The camera record of the 3D scene: where the frame is seen from, handed to the world and the engine.
+#pragma once
+
+#include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/Vector3d.h"
+
+#include <cstdint>
+
+// Angles as EulerAngles16: y the pitch (positive looks down), z the heading; x is not used.
+struct ViewState {
+    static constexpr float kBaseFieldOfView = 1.1219975f; // radians
+    static constexpr float kNearPlane = 0.1f;
+    static constexpr float kFarPlane = 1024.0f;
+
+    Vector3d position;
+    EulerAngles16 angles;
+    // Unit view direction, from the angles (Update).
+    Vector3d direction{1.0f, 0.0f, 0.0f};
+    float fieldOfView = kBaseFieldOfView;
+    // The projection's second scale; its base is the screen's height over its width.
+    float verticalScale = 0.75f;
+    float verticalScaleBase = 0.75f;
+    // The controlled object's position for the world's frame.
+    Vector3d playerPosition;
+    // Left, top, right, bottom (inclusive).
+    int32_t viewport[4] = {0, 0, 0, 0};
+
+    // Recomputes the direction after a change of position or angles.
+    void Update();
+    // Takes the viewport and the base vertical scale from the engine's screen size.
+    void FitScreen(float width, float height);
+    // The frame's camera: projection, viewport and eye, through the engine.
+    void Apply() const;
+};

@@ -1,0 +1,543 @@
+// Recording fakes of everything the UI controller makes and calls beside the UI library: page controllers,
+// HUD, game, world, camera, world-server client, script engine and object services, writing one journal in
+// call order; and the root page's markup they run against.
+#pragma once
+
+#include "testkit/MemoryFileSource.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UIScriptEngine.h"
+#include "utils/TextConversion.h"
+#include "vlclient/frontend/GameObjectServices.h"
+#include "vlclient/shell/VorlaneUIParts.h"
+#include "vlengine/WeatherManager.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+using VorlaneUIJournal = std::vector<std::string>;
+
+// The pages the controller's steps name, each hidden until shown; "Dialogs" holds the generic dialogs, a
+// plain dialog "Notice", a template "Toast" that is shown as copies, and "Blocker", closed by any other.
+inline constexpr const char* kVorlaneRootMarkup = R"(<Page name='Root' Size='800,600'>
+<Page name='SplashScreen' Visible='false'><Text name='Legal' Text='@legal'/></Page>
+<Page name='hud' Visible='false' RunEngine='true' ShowCursor='false' WantsInput='False'>
+  <Page name='Inventory'/></Page>
+<Page name='Login' Visible='false'><Page name='Login_Progress'><Text name='Status_Message'/></Page></Page>
+<Page name='SelectServer' Visible='false'/>
+<Page name='SelectEmpire' Visible='false'/>
+<Page name='Loading' Visible='false' RunEngine='false'/>
+<Page name='Credits' Visible='false'/>
+<Page name='WorldCharacterManagement' Visible='false'/>
+<Page name='Help' Visible='false'/>
+<Page name='VideoOptions' Visible='false'/>
+<Page name='Chat' Visible='false' Popup='true'/>
+<Page name='VersionInfo' Visible='false'><Text name='Version'/></Page>
+<Page name='Dialogs' Visible='false' Popup='true' Size='800,600'>
+  <Page name='FrontendOKDialog' Visible='false'><Text name='Text'/><Button name='OK'/></Page>
+  <Page name='DefaultOKDialog' Visible='false'><Text name='Text'/><Button name='OK'/></Page>
+  <Page name='FrontendOKCancelDialog' Visible='false'><Text name='Text'/><Button name='OK'/><Button name='Cancel'/></Page>
+  <Page name='DefaultOKCancelDialog' Visible='false'><Text name='Text'/><Button name='OK'/><Button name='Cancel'/></Page>
+  <Page name='FrontendTextDialog' Visible='false'><Text name='Text'/><Button name='OK'/><Button name='Cancel'/>
+    <Textbox name='TextInput'/></Page>
+  <Page name='DefaultTextDialog' Visible='false'><Text name='Text'/><Button name='OK'/><Button name='Cancel'/>
+    <Textbox name='TextInput'/></Page>
+  <Page name='FrontendDialog' Visible='false'><Text name='Text'/></Page>
+  <Page name='Notice' Visible='false'><Text name='Text'/><Button name='OK'/></Page>
+  <Page name='Toast' Visible='false' duplicate='true'><Text name='Text'/><Button name='OK'/></Page>
+  <Page name='Blocker' Visible='false' forceclosed='true'><Text name='Text'/></Page>
+</Page>
+</Page>)";
+
+// Writes "<owner> <call>" lines; every fake holds the journal by reference.
+struct JournalWriter {
+    VorlaneUIJournal& journal;
+    std::string owner;
+    void Note(const std::string& call) const { journal.push_back(owner + " " + call); }
+};
+
+class FakePageHandler : public PageHandler {
+public:
+    FakePageHandler(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
+    ~FakePageHandler() override { writer.Note("deleted"); }
+    void Attach(UIPage* page) override
+    {
+        attachedPage = page;
+        writer.Note("Attach " + (page ? page->GetName() : std::string("null")));
+    }
+    void Detach() override
+    {
+        attachedPage = nullptr;
+        writer.Note("Detach");
+    }
+    void Update(uint32_t milliseconds) override { lastUpdate = milliseconds, ++updates; }
+
+    JournalWriter writer;
+    UIPage* attachedPage = nullptr;
+    uint32_t lastUpdate = 0;
+    int updates = 0;
+};
+
+template <class Interface> class FakePage : public Interface {
+public:
+    FakePage(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
+    ~FakePage() override { writer.Note("deleted"); }
+    void Attach(UIPage* page) override
+    {
+        writer.Note("Attach " + (page ? page->GetName() : std::string("null")));
+    }
+    void Detach() override { writer.Note("Detach"); }
+    void Update(uint32_t) override { ++updates; }
+
+    JournalWriter writer;
+    int updates = 0;
+};
+
+class FakeLoginUI final : public FakePage<LoginUI> {
+public:
+    using FakePage::FakePage;
+    void ShowAuthenticating() override { writer.Note("ShowAuthenticating"); }
+    void ShowTransferring() override { writer.Note("ShowTransferring"); }
+    void ShowError(std::string_view key) override { writer.Note("ShowError " + std::string(key)); }
+    void CloseLoginConnection() override { writer.Note("CloseLoginConnection"); }
+    void ShowEnteringWorld() override { writer.Note("ShowEnteringWorld"); }
+    void RequestConnect() override { writer.Note("RequestConnect"); }
+    LoginComm* GetLoginComm() override { return comm; }
+    LoginComm* comm = nullptr;
+};
+
+class FakeSelectServerUI final : public FakePage<SelectServerUI> {
+public:
+    using FakePage::FakePage;
+    void SetLoginComm(LoginComm* c) override
+    {
+        comm = c;
+        writer.Note("SetLoginComm");
+    }
+    void ConnectToWorld(std::string_view world) override
+    {
+        writer.Note("ConnectToWorld " + std::string(world));
+    }
+    LoginComm* comm = nullptr;
+};
+
+class FakeCharacterManagementUI final : public FakePage<WorldCharacterManagementUI> {
+public:
+    using FakePage::FakePage;
+    void ClearAllSlots() override { writer.Note("ClearAllSlots"); }
+    void OnCharacterInfo(int32_t id, int32_t guid, int32_t zone) override
+    {
+        writer.Note("OnCharacterInfo " + std::to_string(id) + " " + std::to_string(guid) + " " +
+                    std::to_string(zone));
+    }
+    bool SelectCharacterByName(const UIString& name) override
+    {
+        std::string narrow;
+        WideToNarrow(name, narrow);
+        writer.Note("SelectCharacterByName " + narrow);
+        return selectResult;
+    }
+    void OnActionResult(bool success, int32_t code) override
+    {
+        writer.Note("OnActionResult " + std::to_string(success) + " " + std::to_string(code));
+    }
+    bool selectResult = false;
+};
+
+class FakeCreateCharacterUI final : public FakePage<CreateCharacterUI> {
+public:
+    using FakePage::FakePage;
+    void OnActionResult(bool success, int32_t code) override
+    {
+        writer.Note("OnActionResult " + std::to_string(success) + " " + std::to_string(code));
+    }
+};
+
+class FakeLoadingUI final : public FakePage<LoadingUI> {
+public:
+    using FakePage::FakePage;
+    void BeginLoad() override { writer.Note("BeginLoad"); }
+    void FinishLoad() override { writer.Note("FinishLoad"); }
+};
+
+class FakeHUD final : public FakePage<HUD> {
+public:
+    using FakePage::FakePage;
+    void SetFrameRate(float fps) override { frameRate = fps; }
+    void SetFieldOfView(float fov) override { fieldOfView = fov; }
+    void SetHeading(int32_t, int32_t) override {}
+    void SetCrosshairOffset(int32_t x, int32_t y) override
+    {
+        writer.Note("SetCrosshairOffset " + Pair(x, y));
+    }
+    void DrawIndicators(ClientGameObject*, bool) override { writer.Note("DrawIndicators"); }
+    void RefreshMouseInput(bool release) override
+    {
+        writer.Note("RefreshMouseInput " + std::to_string(release));
+    }
+    void ShowMouseCursor() override { writer.Note("ShowMouseCursor"); }
+    void UpdateArea() override { writer.Note("UpdateArea"); }
+    void OnActionResult(bool success, int32_t code) override
+    {
+        writer.Note("OnActionResult " + std::to_string(success) + " " + std::to_string(code));
+    }
+    int32_t TranslateKey(int32_t key) override { return key + 1000; }
+    static std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
+    float frameRate = -1.0f;
+    float fieldOfView = -1.0f;
+};
+
+class FakeWindow final : public HelpUI, public VideoOptionsUI {
+public:
+    FakeWindow(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
+    ~FakeWindow() override { writer.Note("deleted"); }
+    void Attach(UIPage* page) override
+    {
+        this->page = page;
+        writer.Note("Attach " + (page ? page->GetName() : std::string("null")));
+    }
+    void SetVisible(bool visible) override
+    {
+        if (page != nullptr)
+            page->SetVisible(visible);
+    }
+    bool IsVisible() const override { return page != nullptr && page->IsVisible(); }
+    void ShowTopic(const UIString& topic, bool flag) override
+    {
+        std::string narrow;
+        WideToNarrow(topic, narrow);
+        writer.Note("ShowTopic " + narrow + " " + std::to_string(flag));
+    }
+    void Update(uint32_t) override { ++updates; }
+    JournalWriter writer;
+    UIPage* page = nullptr;
+    int updates = 0;
+};
+
+class FakeVlComm final : public VlComm {
+public:
+    explicit FakeVlComm(VorlaneUIJournal& journal) : writer{journal, "vlcomm"} {}
+    ~FakeVlComm() override { writer.Note("deleted"); }
+    void Init(bool offline) override { writer.Note("Init " + std::to_string(offline)); }
+    void Update(uint32_t ms) override { ++updates, lastUpdate = ms; }
+    bool IsConnected() override { return connected; }
+    void OnReceive(const uint8_t* bytes, int32_t length) override
+    {
+        received.emplace_back(bytes, bytes + length);
+    }
+    JournalWriter writer;
+    bool connected = false;
+    int updates = 0;
+    uint32_t lastUpdate = 0;
+    std::vector<std::vector<uint8_t>> received;
+};
+
+class FakeGame final : public VorlaneGame {
+public:
+    explicit FakeGame(VorlaneUIJournal& journal) : writer{journal, "game"} {}
+    ~FakeGame() override { writer.Note("deleted"); }
+    void Update(float seconds) override { updates.push_back(seconds); }
+    void ProcessInput(KeyMapManager&) override { ++inputs; }
+    void OnKeyAction(int32_t action) override { writer.Note("OnKeyAction " + std::to_string(action)); }
+    ClientGameObject* GetControlledObject() override { return controlled; }
+    GameObject* GetPlayerObject() override { return nullptr; }
+    bool IsPlayerInStationVehicle() override { return false; }
+    bool IsPlayerDeadOrWaiting() override { return deadOrWaiting; }
+    bool IsOffline() override { return offline; }
+    bool IsHeld() override { return false; }
+    void RenderObjects(const ViewState&, float) override { writer.Note("RenderObjects"); }
+    void DrawNameplates() override { writer.Note("DrawNameplates"); }
+    JournalWriter writer;
+    std::vector<float> updates;
+    int inputs = 0;
+    ClientGameObject* controlled = nullptr;
+    bool offline = false;
+    bool deadOrWaiting = false;
+};
+
+class FakeCameraManager final : public CameraManager {
+public:
+    explicit FakeCameraManager(VorlaneUIJournal& journal) : writer{journal, "camera"} {}
+    ~FakeCameraManager() override { writer.Note("deleted"); }
+    void Register() override { writer.Note("Register"); }
+    int32_t SetMode(int32_t m) override
+    {
+        writer.Note("SetMode " + std::to_string(m));
+        const int32_t old = mode;
+        mode = m;
+        return old;
+    }
+    int32_t GetMode() override { return mode; }
+    bool IsFreeCamera() override { return mode != 1; }
+    int32_t HandleKey(int32_t key) override
+    {
+        keys.push_back(key);
+        return consumeKeys ? 0 : key;
+    }
+    void SetTarget(const Vector3d&, const EulerAngles16&, bool) override { writer.Note("SetTarget"); }
+    bool UpdateDeathCamera(float, const Vector3d&, const EulerAngles16&) override { return true; }
+    bool GetCamera(Vector3d& position, EulerAngles16& angles) override
+    {
+        position = cameraPosition;
+        angles = {};
+        return mode != 1;
+    }
+    Vector3d GetPlayerPosition() override { return {}; }
+    JournalWriter writer;
+    int32_t mode = 1;
+    bool consumeKeys = false;
+    std::vector<int32_t> keys;
+    Vector3d cameraPosition;
+};
+
+class FakeWorld final : public VorlaneEngine {
+public:
+    explicit FakeWorld(VorlaneUIJournal& journal) : writer{journal, "world"} {}
+    ~FakeWorld() override { writer.Note("deleted"); }
+    void ReportEngineExceptions(const ViewState&, float) override { writer.Note("ReportEngineExceptions"); }
+    void Update(const ViewState&, float seconds, WorldRenderOwner& owner) override
+    {
+        writer.Note("Update");
+        owner.OnOwnerEvent(seconds);
+    }
+    JournalWriter writer;
+};
+
+class FakeWeather final : public WeatherManager {
+public:
+    void Update(const Vector3d& eye, float seconds) override
+    {
+        lastEye = eye;
+        lastSeconds = seconds;
+        ++updates;
+    }
+    Vector3d lastEye;
+    float lastSeconds = -1.0f;
+    int updates = 0;
+};
+
+class FakeOwned final : public VorlaneFirstPerson,
+                        public UICommands,
+                        public InventoryBinder,
+                        public FadeOverlay {
+public:
+    FakeOwned(VorlaneUIJournal& journal, std::string owner, GameObject* object = nullptr)
+        : writer{journal, std::move(owner)}, m_object(object)
+    {
+    }
+    ~FakeOwned() override { writer.Note("deleted"); }
+    void Initialize() override { writer.Note("Initialize"); }
+    void Advance(float) override { writer.Note("Advance"); }
+    void Render(const Vector3d&, const Vector3d&, const EulerAngles16&, float) override
+    {
+        writer.Note("Render");
+    }
+    GameObject* GetObject() override { return m_object; }
+    void Draw(float percent, float size, uint32_t first, uint32_t second) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Draw %.2f %.1f %08X %08X", percent, size, first, second);
+        writer.Note(text);
+    }
+    JournalWriter writer;
+
+private:
+    GameObject* m_object;
+};
+
+class FakeUIScriptEngine final : public UIScriptEngine {
+public:
+    explicit FakeUIScriptEngine(VorlaneUIJournal& journal) : writer{journal, "scripts"} {}
+    ~FakeUIScriptEngine() override { writer.Note("deleted"); }
+    bool Run(std::string_view script, UIWidget*, std::string&) override
+    {
+        writer.Note("Run " + std::string(script));
+        return true;
+    }
+    JournalWriter writer;
+};
+
+// Observation requests, as "observe <event>" / "stop <event>" for every object and "observe <event> on" /
+// "stop <event> on" for one.
+class FakeObjectServices final : public GameObjectServices {
+public:
+    explicit FakeObjectServices(VorlaneUIJournal& journal) : writer{journal, "objects"} {}
+    void StartObservingEvent(GameObjectObserver*, int32_t id) override
+    {
+        writer.Note("observe " + std::to_string(id));
+    }
+    void StopObservingEvent(GameObjectObserver*, int32_t id) override
+    {
+        writer.Note("stop " + std::to_string(id));
+    }
+    void StartObservingObject(GameObjectObserver*, GameObject*, int32_t id) override
+    {
+        writer.Note("observe " + std::to_string(id) + " on");
+    }
+    void StopObservingObject(GameObjectObserver*, GameObject*, int32_t id) override
+    {
+        writer.Note("stop " + std::to_string(id) + " on");
+    }
+    bool IsKindOf(GameObject*, int32_t) override { return false; }
+    ClientGameObject* GetClientObject(GameObject*) override { return nullptr; }
+    std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
+    JournalWriter writer;
+};
+
+// Makes every part as a recording fake ("create <part>" in the journal) and keeps pointers to them; the
+// start-up labels go to the journal as "step <label>". Without files the root page is missing.
+class FakeVorlaneUIParts : public VorlaneUIParts {
+public:
+    FakeVorlaneUIParts() : objects(journal) { files.Add("ui_root.ui", kVorlaneRootMarkup); }
+
+    void OnStartupStep(const char* label) override { journal.push_back(std::string("step ") + label); }
+    FileSource* GetFileSource() override { return &files; }
+    GameObjectServices* GetObjectServices() override { return &objects; }
+    WeatherManager* GetWeather() override { return &weather; }
+
+    std::unique_ptr<CameraManager> CreateCameraManager() override
+    {
+        return Made("camera", camera, std::make_unique<FakeCameraManager>(journal));
+    }
+    std::unique_ptr<UICommands> CreateUICommands(VorlaneUI&) override
+    {
+        return Made("commands", commands, std::make_unique<FakeOwned>(journal, "commands"));
+    }
+    std::unique_ptr<VorlaneEngine> CreateWorld() override
+    {
+        return Made("world", world, std::make_unique<FakeWorld>(journal));
+    }
+    std::unique_ptr<VorlaneGame> CreateGame() override
+    {
+        return Made("game", game, std::make_unique<FakeGame>(journal));
+    }
+    std::unique_ptr<PageHandler> CreateSplashScreen() override { return Handler("splash", splash); }
+    std::unique_ptr<LoadingUI> CreateLoading() override
+    {
+        return Made("loading", loading, std::make_unique<FakeLoadingUI>(journal, "loading"));
+    }
+    std::unique_ptr<PageHandler> CreateCredits() override { return Handler("credits", credits); }
+    std::unique_ptr<LoginUI> CreateLogin() override
+    {
+        return Made("login", login, std::make_unique<FakeLoginUI>(journal, "login"));
+    }
+    std::unique_ptr<SelectServerUI> CreateSelectServer() override
+    {
+        return Made("selectserver", selectServer,
+                    std::make_unique<FakeSelectServerUI>(journal, "selectserver"));
+    }
+    std::unique_ptr<PageHandler> CreateSelectEmpire() override
+    {
+        return Handler("selectempire", selectEmpire);
+    }
+    std::unique_ptr<PageHandler> CreateInstantAction() override
+    {
+        return Handler("instantaction", instantAction);
+    }
+    std::unique_ptr<PageHandler> CreateSelectEmpireOffline() override
+    {
+        return Handler("selectempireoffline", selectEmpireOffline);
+    }
+    std::unique_ptr<PageHandler> CreateSelectMissionOffline() override
+    {
+        return Handler("selectmissionoffline", selectMissionOffline);
+    }
+    std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() override
+    {
+        return Made("characters", characters,
+                    std::make_unique<FakeCharacterManagementUI>(journal, "characters"));
+    }
+    std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() override
+    {
+        return Made("createcharacter", createCharacter,
+                    std::make_unique<FakeCreateCharacterUI>(journal, "createcharacter"));
+    }
+    std::unique_ptr<HelpUI> CreateHelp() override
+    {
+        return Made("help", help, std::make_unique<FakeWindow>(journal, "help"));
+    }
+    std::unique_ptr<VideoOptionsUI> CreateVideoOptions() override
+    {
+        return Made("videooptions", videoOptions, std::make_unique<FakeWindow>(journal, "videooptions"));
+    }
+    std::unique_ptr<HUD> CreateHud() override
+    {
+        return Made("hud", hud, std::make_unique<FakeHUD>(journal, "hud"));
+    }
+    std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool startFlag) override
+    {
+        journal.push_back("create firstperson " + std::to_string(startFlag));
+        auto made = std::make_unique<FakeOwned>(journal, "firstperson");
+        firstPerson = made.get();
+        return made;
+    }
+    std::unique_ptr<VlComm> CreateVlComm() override
+    {
+        return Made("vlcomm", vlComm, std::make_unique<FakeVlComm>(journal));
+    }
+    std::unique_ptr<UIScriptEngine> CreateScriptEngine() override
+    {
+        return Made("scripts", scripts, std::make_unique<FakeUIScriptEngine>(journal));
+    }
+    std::unique_ptr<InventoryBinder> CreateInventoryBinder(GameObject* object) override
+    {
+        journal.push_back("create binder");
+        return std::make_unique<FakeOwned>(journal, "binder", object);
+    }
+    std::unique_ptr<FadeOverlay> CreateFadeOverlay() override
+    {
+        return Made("fade", fade, std::make_unique<FakeOwned>(journal, "fade"));
+    }
+
+    VorlaneUIJournal journal;
+    MemoryFileSource files;
+    FakeObjectServices objects;
+    FakeWeather weather;
+    FakeCameraManager* camera = nullptr;
+    FakeOwned* commands = nullptr;
+    FakeWorld* world = nullptr;
+    FakeGame* game = nullptr;
+    FakePageHandler* splash = nullptr;
+    FakeLoadingUI* loading = nullptr;
+    FakePageHandler* credits = nullptr;
+    FakeLoginUI* login = nullptr;
+    FakeSelectServerUI* selectServer = nullptr;
+    FakePageHandler* selectEmpire = nullptr;
+    FakePageHandler* instantAction = nullptr;
+    FakePageHandler* selectEmpireOffline = nullptr;
+    FakePageHandler* selectMissionOffline = nullptr;
+    FakeCharacterManagementUI* characters = nullptr;
+    FakeCreateCharacterUI* createCharacter = nullptr;
+    FakeWindow* help = nullptr;
+    FakeWindow* videoOptions = nullptr;
+    FakeHUD* hud = nullptr;
+    FakeOwned* firstPerson = nullptr;
+    FakeVlComm* vlComm = nullptr;
+    FakeUIScriptEngine* scripts = nullptr;
+    FakeOwned* fade = nullptr;
+
+private:
+    template <class Fake, class Made>
+    std::unique_ptr<Made> MadeAs(const char* name, Fake*& keep, std::unique_ptr<Fake> made)
+    {
+        journal.push_back(std::string("create ") + name);
+        keep = made.get();
+        return made;
+    }
+    template <class Fake>
+    std::unique_ptr<Fake> Made(const char* name, Fake*& keep, std::unique_ptr<Fake> made)
+    {
+        journal.push_back(std::string("create ") + name);
+        keep = made.get();
+        return made;
+    }
+    std::unique_ptr<PageHandler> Handler(const char* name, FakePageHandler*& keep)
+    {
+        return Made(name, keep, std::make_unique<FakePageHandler>(journal, name));
+    }
+};
+
+} // namespace testkit
