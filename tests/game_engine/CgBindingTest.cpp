@@ -35,15 +35,17 @@ std::string LoadFailure(const std::string& name)
 class Owner final : public CgBinding {
 public:
     bool CanBind(int32_t type) override { return accepted.count(type) != 0; }
-    const float* GetVertexValue(int32_t type, Material*, CustomMaterial*) override
+    const float* GetVertexValue(int32_t type, Material*, CustomMaterial*, uint32_t& floats) override
     {
         const auto found = vertexValues.find(type);
+        floats = found == vertexValues.end() ? 0 : uint32_t(found->second.size());
         return found == vertexValues.end() ? nullptr : found->second.data();
     }
     bool CanBindPixel(int32_t) override { return false; }
-    const void* GetPixelValue(int32_t type, void*, void*) override
+    const void* GetPixelValue(int32_t type, void*, void*, uint32_t& floats) override
     {
         const auto found = pixelValues.find(type);
+        floats = found == pixelValues.end() ? 0 : uint32_t(found->second.size());
         return found == pixelValues.end() ? nullptr : found->second.data();
     }
 
@@ -149,7 +151,7 @@ TEST_F(CgBindingTest, ParametersBindByTheirLastNameAndOnlyWhereTheOwnerSuppliesT
 {
     owner.accepted = {1, 11, 17};
     CgVertexShader* shader = Vertex("lit.cg", "in vec3 position;\n"
-                                              "uniform mat4 IN.worldMatrix;\n"
+                                              "uniform mat4 IN.worldMatrix[4];\n"
                                               "uniform vec4 Kd;\n"
                                               "uniform float4 lightdir;\n"
                                               "uniform float Time;\n"
@@ -166,7 +168,8 @@ TEST_F(CgBindingTest, ParametersBindByTheirLastNameAndOnlyWhereTheOwnerSuppliesT
               "Warning: Application is unable to handle binding type (Kd).  If you want to "
               "run this shader you will need to provide an API hool for this bind name.\n");
 
-    // Values go to the device as the parameter takes them; a bind type without a value is left alone.
+    // Values go to the device as the parameter takes them, never more than the owner gives (the array of
+    // four matrices gets the one matrix there is); a bind type without a value is left alone.
     std::vector<float> world(16);
     for (int i = 0; i < 16; ++i)
         world[size_t(i)] = float(i);

@@ -20,22 +20,31 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::vector<float> Floats(const float* value, size_t count)
+// The value the factory gives for a bind type, as many floats as it says it holds.
+std::vector<float> Value(ShaderFactory& factory, int32_t type, Material* material = nullptr)
 {
-    return value ? std::vector<float>(value, value + count) : std::vector<float>();
+    uint32_t floats = 99;
+    const float* value = factory.GetVertexValue(type, material, nullptr, floats);
+    EXPECT_EQ(floats == 0, value == nullptr) << type;
+    return value ? std::vector<float>(value, value + floats) : std::vector<float>();
 }
 
 // A material's owner that answers the material bind types with their own number.
 class Projector final : public CgBinding {
 public:
     bool CanBind(int32_t) override { return true; }
-    const float* GetVertexValue(int32_t type, Material*, CustomMaterial*) override
+    const float* GetVertexValue(int32_t type, Material*, CustomMaterial*, uint32_t& floats) override
     {
         value[0] = float(type);
+        floats = 4;
         return value;
     }
     bool CanBindPixel(int32_t) override { return false; }
-    const void* GetPixelValue(int32_t, void*, void*) override { return nullptr; }
+    const void* GetPixelValue(int32_t, void*, void*, uint32_t& floats) override
+    {
+        floats = 0;
+        return nullptr;
+    }
     float value[4] = {};
 };
 
@@ -88,12 +97,10 @@ TEST_F(ShaderFactoryTest, ValuesComeFromTheRenderer)
     world.m[3][2] = 3.0f;
     core.SetWorldTransform(&world);
     // Matrices are transposed: the translation is the fourth column.
-    EXPECT_THAT(Floats(factory.GetVertexValue(1, nullptr, nullptr), 16),
-                ElementsAreArray({1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f, 1.0f, 3.0f,
-                                  0.0f, 0.0f, 0.0f, 1.0f}));
-    EXPECT_THAT(Floats(factory.GetVertexValue(2, nullptr, nullptr), 16),
-                ElementsAreArray({1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -2.0f, 0.0f, 0.0f, 1.0f, -3.0f,
-                                  0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_THAT(Value(factory, 1), ElementsAreArray({1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.0f,
+                                                     0.0f, 1.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_THAT(Value(factory, 2), ElementsAreArray({1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -2.0f, 0.0f,
+                                                     0.0f, 1.0f, -3.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
 
     // A scaled and turned world: the inverse transpose carries normals, so W times its inverse is the
     // identity.
@@ -103,7 +110,7 @@ TEST_F(ShaderFactoryTest, ValuesComeFromTheRenderer)
         element *= 2.0f;
     turned.m[3][0] = 5.0f;
     core.SetWorldTransform(&turned);
-    const std::vector<float> inverseTransposed = Floats(factory.GetVertexValue(2, nullptr, nullptr), 16);
+    const std::vector<float> inverseTransposed = Value(factory, 2);
     ASSERT_EQ(inverseTransposed.size(), 16u);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -114,39 +121,41 @@ TEST_F(ShaderFactoryTest, ValuesComeFromTheRenderer)
         }
     Matrix flat{};
     core.SetWorldTransform(&flat);
-    EXPECT_EQ(factory.GetVertexValue(2, nullptr, nullptr), nullptr) << "a singular world has no inverse";
+    EXPECT_TRUE(Value(factory, 2).empty()) << "a singular world has no inverse";
 
     core.SetCamera(4, 5, 6, 4, 15, 6, 0, 0, 1);
     core.SetProjection(1.2f, 1.0f, 1.0f, 100.0f);
     core.SetWorldTransform(nullptr);
     const Matrix& wvp = *core.GetWorldViewProjection();
-    const std::vector<float> sent = Floats(factory.GetVertexValue(5, nullptr, nullptr), 16);
+    const std::vector<float> sent = Value(factory, 5);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(sent[size_t(i * 4 + j)], wvp.m[j][i]);
-    EXPECT_THAT(Floats(factory.GetVertexValue(7, nullptr, nullptr), 3), ElementsAre(4.0f, 5.0f, 6.0f));
-    EXPECT_THAT(Floats(factory.GetVertexValue(11, nullptr, nullptr), 4), ElementsAre(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_THAT(Value(factory, 7), ElementsAre(4.0f, 5.0f, 6.0f));
+    EXPECT_THAT(Value(factory, 11), ElementsAre(1.0f, 0.0f, 0.0f, 0.0f));
     core.SetFrameTime(1.5f);
-    EXPECT_THAT(Floats(factory.GetVertexValue(17, nullptr, nullptr), 4), ElementsAre(1.5f, 1.5f, 1.5f, 1.5f));
+    EXPECT_THAT(Value(factory, 17), ElementsAre(1.5f, 1.5f, 1.5f, 1.5f));
 
     // The material types come from the material's owner, when it has one.
     Material material;
     for (int32_t type : {8, 13, 47})
-        EXPECT_EQ(factory.GetVertexValue(type, &material, nullptr), nullptr) << type;
+        EXPECT_TRUE(Value(factory, type, &material).empty()) << type;
     Projector projector;
     material.userData = &projector;
-    EXPECT_EQ(factory.GetVertexValue(13, &material, nullptr)[0], 13.0f);
-    EXPECT_EQ(factory.GetVertexValue(8, nullptr, nullptr), nullptr);
+    EXPECT_EQ(Value(factory, 13, &material), std::vector<float>({13.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(Value(factory, 8).empty());
 
     for (int32_t type = 0; type < 64; ++type) {
         const bool supplied = type == 1 || type == 2 || type == 5 || type == 7 || type == 8 || type == 11 ||
                               type == 13 || type == 17 || type == 47;
         EXPECT_EQ(factory.CanBind(type), supplied) << type;
         if (!supplied) {
-            EXPECT_EQ(factory.GetVertexValue(type, &material, nullptr), nullptr) << type;
+            EXPECT_TRUE(Value(factory, type, &material).empty()) << type;
         }
     }
-    EXPECT_EQ(factory.GetPixelValue(2, nullptr, nullptr), nullptr);
+    uint32_t floats = 5;
+    EXPECT_EQ(factory.GetPixelValue(2, nullptr, nullptr, floats), nullptr);
+    EXPECT_EQ(floats, 0u);
 }
 
 TEST_F(ShaderFactoryTest, BindingSetsTheProgramsValuesThenTheProgram)

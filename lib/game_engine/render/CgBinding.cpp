@@ -8,6 +8,7 @@
 #include "platform/gfx/ProgramFile.h"
 #include "utils/AsciiCase.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -165,24 +166,29 @@ bool IsCompiledClass(int32_t hardwareClass)
 bool CgBind::SetVertexUniform(CgBinding& binding, platform::Device& device, platform::Program& program,
                               Material* material, CustomMaterial* context) const
 {
-    const float* value = binding.GetVertexValue(bindType, material, context);
+    uint32_t floats = 0;
+    const float* value = binding.GetVertexValue(bindType, material, context, floats);
     if (!value)
         return false;
-    device.SetProgramUniform(&program, parameter, value, program.Parameters()[parameter].floats);
+    // The program file declares the parameter's size; the owner's value may be shorter.
+    const uint32_t count = std::min(program.Parameters()[parameter].floats, floats);
+    if (count > 0)
+        device.SetProgramUniform(&program, parameter, value, count);
     return true;
 }
 
 void CgBind::SetPixelUniform(CgBinding& binding, platform::Device& device, platform::Program& program,
                              void* first, void* second) const
 {
-    const void* value = binding.GetPixelValue(bindType, first, second);
+    uint32_t floats = 0;
+    const void* value = binding.GetPixelValue(bindType, first, second, floats);
+    const uint32_t count = std::min(program.Parameters()[parameter].floats, floats);
     if (bindType >= CgBinding::kFirstSampler && bindType <= CgBinding::kLastSampler)
         device.SetProgramTexture(
             &program, parameter,
             const_cast<platform::BaseTexture*>(static_cast<const platform::BaseTexture*>(value)));
-    else if (value)
-        device.SetProgramUniform(&program, parameter, static_cast<const float*>(value),
-                                 program.Parameters()[parameter].floats);
+    else if (value && count > 0)
+        device.SetProgramUniform(&program, parameter, static_cast<const float*>(value), count);
 }
 
 bool CgVertexShader::Bind()

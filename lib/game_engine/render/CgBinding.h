@@ -91,14 +91,16 @@ public:
     // True when the owner gives values for the vertex bind type.
     virtual bool CanBind(int32_t bindType) = 0;
     // The value of a vertex bind type for a draw with the material and its per-instance override (either may
-    // be null): as many floats as the parameter takes, matrices row by row. Null leaves the parameter as it
-    // is. The pointer need only stay valid until the same bind type is asked again.
-    virtual const float* GetVertexValue(int32_t bindType, Material* material, CustomMaterial* context) = 0;
+    // be null), matrices row by row, with the number of floats it holds; a parameter takes no more than
+    // that, whatever size its program declares. Null leaves the parameter as it is. The pointer need only
+    // stay valid until the same bind type is asked again.
+    virtual const float* GetVertexValue(int32_t bindType, Material* material, CustomMaterial* context,
+                                        uint32_t& floats) = 0;
     // True when the owner gives values for the pixel bind type; the binding itself does not ask.
     virtual bool CanBindPixel(int32_t bindType) = 0;
     // The value of a pixel bind type for a draw; the two arguments are the caller's. For the sampler types
     // it is a platform::BaseTexture, otherwise floats as for vertex values.
-    virtual const void* GetPixelValue(int32_t bindType, void* first, void* second) = 0;
+    virtual const void* GetPixelValue(int32_t bindType, void* first, void* second, uint32_t& floats) = 0;
 
     // A vertex program for the vertex format type; null on failure. Programs are compiled only on hardware
     // classes 1, 2, 4, 5, 7 and 8, and never the projector programs "decal.cg" and "animated_decal.cg".

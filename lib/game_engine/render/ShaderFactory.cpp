@@ -150,41 +150,50 @@ bool ShaderFactory::CanBind(int32_t bindType)
     }
 }
 
-const float* ShaderFactory::GetVertexValue(int32_t bindType, Material* material, CustomMaterial* context)
+const float* ShaderFactory::GetVertexValue(int32_t bindType, Material* material, CustomMaterial* context,
+                                           uint32_t& floats)
 {
+    floats = 0;
     if (bindType == 8 || bindType == 13 || bindType == 47)
         return material && material->userData
-                   ? material->userData->GetVertexValue(bindType, material, context)
+                   ? material->userData->GetVertexValue(bindType, material, context, floats)
                    : nullptr;
-    if (bindType == 11)
+    if (bindType == 11) {
+        floats = 4;
         return kLightDirection;
+    }
     RenderCore* core = RenderCore::Get();
     if (!core)
         return nullptr;
     switch (bindType) {
     case 1:
         Transpose(WorldOf(*core), m_world);
+        floats = 16;
         return m_world;
     case 2: {
         Matrix inverse;
         if (!Invert(WorldOf(*core), inverse))
             return nullptr;
         Transpose(inverse, m_worldInverseTranspose);
+        floats = 16;
         return m_worldInverseTranspose;
     }
     case 5:
         Transpose(*core->GetWorldViewProjection(), m_worldViewProjection);
+        floats = 16;
         return m_worldViewProjection;
     case 7: {
         const Vector3d& eye = core->GetCameraOrigin();
         m_eye[0] = eye.x;
         m_eye[1] = eye.y;
         m_eye[2] = eye.z;
+        floats = 3;
         return m_eye;
     }
     case 17:
         for (float& component : m_time)
             component = core->GetEngineTime();
+        floats = 4;
         return m_time;
     default:
         return nullptr;

@@ -51,9 +51,14 @@ public:
     void ReleaseDeviceObjects() {}
 
     bool CanBind(int32_t bindType) override;
-    const float* GetVertexValue(int32_t bindType, Material* material, CustomMaterial* context) override;
+    const float* GetVertexValue(int32_t bindType, Material* material, CustomMaterial* context,
+                                uint32_t& floats) override;
     bool CanBindPixel(int32_t) override { return false; }
-    const void* GetPixelValue(int32_t, void*, void*) override { return nullptr; }
+    const void* GetPixelValue(int32_t, void*, void*, uint32_t& floats) override
+    {
+        floats = 0;
+        return nullptr;
+    }
 
 private:
     std::map<InternedName, VertexShader*> m_vertexShaders;
