@@ -159,6 +159,44 @@ void WriteKeywordListSeeds(const testkit::TempDir& scratch)
              "nudge rock 0 1\nnudge rock 3 1.5\nrsc_begin not_ours\nprobe\n");
 }
 
+// One list that the lighting families share, one of lines their handlers must pass over, and program
+// files of the shapes the binding meets: parameters it binds, warns about and refuses, and text that does
+// not compile.
+void WriteLightingSeeds()
+{
+    SaveText(
+        "LightingKeywords", "lighting.lst",
+        "lc_begin noon\nlc_type directional\nlc_diffuse ffffeedd\nlc_ambient 40202020\n"
+        "lc_direction 30 -45 90\nlc_fogcolor ff8090a0\nlc_yon 900\nlc_fogstart 0.1\nlc_fogend 0.9\n"
+        "lc_light_cycle dusk 2 1 3\nlc_end\n"
+        "lc_begin dusk\nlc_diffuse ff804020\nlc_fogcolor 12g4\nlc_light_cycle noon 0 0 0\nlc_end\n"
+        "lc_begin lamp\nlc_type point\nlc_range 20\nlc_attenuation0 0\nlc_attenuation1 0.5\n"
+        "lc_position 1 2 3\nlc_flicker 0.25\nlc_light_cycle noon 2 0 3\nlc_end\n"
+        "lc_begin spot\nlc_type SPOT\nlc_theta 0.5\nlc_phi 1\nlc_falloff 2\nlc_specular ff0000ff\nlc_end\n"
+        "tod_begin day\ntod_time noon 12pm 1\ntod_time dusk 6PM 0\ntod_time lamp 3am x\ntod_end\n"
+        "tod_begin gap\ntod_time noon 6am 0\ntod_time nowhere 12pm 0\ntod_time dusk 11pm 0\ntod_end\n"
+        "lpc_begin shiny\nlpc_set ff336699 80102030 ffffffff ff000000 12.5\n"
+        "lpc_begin plain\n");
+    SaveText(
+        "LightingKeywords", "malformed.lst",
+        "lc_range 5\nlc_begin\nlc_begin a b\nlc_begin odd\nlc_type\nlc_position 1 2\nlc_direction x y z\n"
+        "lc_light_cycle odd -5 -1 -1\nlc_light_cycle odd 1e38 1e38 1e38\nlc_light_cycle missing 1 1 1\n"
+        "lc_range 1e39\nlc_end\ntod_time noon 6am 0\ntod_begin odd\ntod_time noon 13pm 0\n"
+        "tod_time noon 6am\ntod_time noon 24am 0 0\nlpc_set 1 2 3 4 5\nlpc_begin odd\nlpc_set 1 2 3 4\n"
+        "lpc_set zz ffffffff -1 0x10 nan\n");
+
+    SaveText("CgProgramText", "lit.cg",
+             "in vec3 position;\nuniform mat4 IN.worldMatrix;\nuniform mat4 WorldViewProj[4];\n"
+             "uniform vec4 LightDir;\nuniform float4 Time;\nuniform vec3 EyePos;\nuniform vec4 Kd;\n"
+             "uniform sampler2D tex2;\nuniform vec4 base_color0;\nout vec4 colour;\n");
+    SaveText("CgProgramText", "unknown.cg", "uniform mat4 World;\nuniform vec4 Wobble;\n");
+    SaveText("CgProgramText", "broken.cg", "uniform mat4 World;\n#error does not compile\n");
+    SaveText(
+        "CgProgramText", "layout.ps",
+        "layout(binding = 1) uniform sampler2D tex1;\nuniform float height[1000000];\nuniform mat3x4 I;\n"
+        "uniform .;\nuniform vec4 IN.;\n");
+}
+
 // One file holds both settings files' sections, as the target reads its input as either.
 void WriteClientSettingsSeeds(const testkit::TempDir& scratch)
 {
@@ -529,6 +567,7 @@ int main(int argc, char** argv)
     testkit::TempDir scratch;
     WriteAdbSeeds(scratch);
     WriteKeywordListSeeds(scratch);
+    WriteLightingSeeds();
     WriteClientSettingsSeeds(scratch);
     WriteDdsSeeds();
     WritePackSeeds(scratch);
