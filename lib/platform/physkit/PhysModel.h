@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 struct dxGeom;
 
@@ -15,8 +16,10 @@ class PhysBody;
 class PhysGeometry;
 
 // Made by the universe from a geometry and a transform, outside the collision space until inserted. A model
-// without a body is fixed: it stays at its transform and only bodies collide with it. A frozen model takes
-// part in no collision until it is unfrozen.
+// without a body is fixed: it stays at its transform and only bodies collide with it. A model on a body sits
+// at a transform relative to the body's frame. A frozen model takes part in no collision until it is
+// unfrozen. An aggregate model is one ODE shape per element, each riding with the model; a contact names the
+// touched element.
 class PhysModel {
 public:
     PhysGeometry* Geometry() const { return m_geometry; }
@@ -29,6 +32,17 @@ public:
     void SetTransform(const PhysMatrix& transform);
     // The model's world pose.
     PhysMatrix Transform() const;
+    // The pose relative to the body's frame given when the model was set on its body.
+    const PhysMatrix& Relative() const { return m_relative; }
+
+    // After every step, and when set, the model's world pose is written to the destination (null: nowhere),
+    // and each element's world pose to its own.
+    void SetTransformDestination(PhysMatrix* destination);
+    // False, with a diagnostic, for an element the model does not have.
+    bool SetElementDestination(int element, PhysMatrix* destination);
+
+    // The world centre and radius of a sphere that holds the model.
+    void BoundingSphere(PhysVector& centre, float& radius) const;
 
     void SetMaterial(int material) { m_material = material; }
     int Material() const { return m_material; }
@@ -42,10 +56,22 @@ public:
 
 private:
     friend class PhysUniverse;
+    friend class PhysBody;
 
-    dxGeom* m_geom = nullptr;
+    // Puts every ODE shape where the model and its geometry say.
+    void PlaceShapes();
+    void WriteDestinations() const;
+    // The element of an aggregate model that an ODE shape stands for; -1 for other models.
+    int ElementOf(const dxGeom* shape) const;
+
+    // One ODE shape, or one per element of an aggregate.
+    std::vector<dxGeom*> m_shapes;
     PhysGeometry* m_geometry = nullptr;
     PhysBody* m_body = nullptr;
+    PhysMatrix m_pose = PhysMatrix::Identity();
+    PhysMatrix m_relative = PhysMatrix::Identity();
+    PhysMatrix* m_destination = nullptr;
+    std::vector<PhysMatrix*> m_elementDestinations;
     void* m_userData = nullptr;
     int m_material = 0;
     bool m_inSpace = false;

@@ -4,6 +4,7 @@
 #include "platform/physkit/PhysDiagnostics.h"
 #include "platform/physkit/PhysOdeConvert.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -116,8 +117,10 @@ PhysUniverse::PhysUniverse(const PhysUniverseSizes& sizes) : m_sizes(sizes), m_m
 
 PhysUniverse::~PhysUniverse()
 {
+    m_joints.clear();
     for (auto& model : m_models)
-        dGeomDestroy(model->m_geom);
+        for (dxGeom* shape : model->m_shapes)
+            dGeomDestroy(shape);
     m_models.clear();
     m_bodies.clear();
     m_geometries.clear();
@@ -172,6 +175,69 @@ PhysGeometry* PhysUniverse::CreateSphere(float radius)
     return Adopt(m_geometries, std::make_unique<PhysGeometry>(kPhysSphere, radius, 0.0f, 0.0f));
 }
 
+PhysGeometry* PhysUniverse::CreateCylinder(float radius, float height)
+{
+    return Adopt(m_geometries, std::make_unique<PhysGeometry>(kPhysCylinder, radius, height, 0.0f));
+}
+
+PhysGeometry* PhysUniverse::CreateAggregate(int capacity)
+{
+    auto aggregate = std::make_unique<PhysGeometry>(kPhysAggregate, 0.0f, 0.0f, 0.0f);
+    aggregate->m_capacity = capacity > 0 ? capacity : 0;
+    return Adopt(m_geometries, std::move(aggregate));
+}
+
+int PhysUniverse::AddAggregateElement(PhysGeometry* aggregate, PhysGeometry* element,
+                                      const PhysMatrix& relative)
+{
+    if (!Owns(m_geometries, aggregate, "AddAggregateElement") ||
+        !Owns(m_geometries, element, "AddAggregateElement"))
+        return -1;
+    if (aggregate->m_kind != kPhysAggregate || element->m_kind == kPhysAggregate) {
+        PhysDiagnostic("PhysUniverse::AddAggregateElement: Only plain shapes go into an aggregate.\n");
+        return -1;
+    }
+    if (aggregate->m_users > 0 || static_cast<int>(aggregate->m_elements.size()) >= aggregate->m_capacity) {
+        PhysDiagnostic("PhysUniverse::AddAggregateElement: The aggregate is in use or full (%d elements).\n",
+                       aggregate->m_capacity);
+        return -1;
+    }
+    aggregate->m_elements.push_back({element, relative});
+    ++element->m_users;
+    return static_cast<int>(aggregate->m_elements.size()) - 1;
+}
+
+void PhysUniverse::SetAggregateElementTransform(PhysGeometry* aggregate, int index,
+                                                const PhysMatrix& relative)
+{
+    if (!Owns(m_geometries, aggregate, "SetAggregateElementTransform") ||
+        aggregate->m_kind != kPhysAggregate || index < 0 ||
+        index >= static_cast<int>(aggregate->m_elements.size()))
+        return;
+    aggregate->m_elements[index].relative = relative;
+    for (auto& model : m_models)
+        if (model->m_geometry == aggregate)
+            model->PlaceShapes();
+}
+
+void PhysUniverse::SetSphereRadius(PhysGeometry* sphere, float radius)
+{
+    if (!Owns(m_geometries, sphere, "SetSphereRadius") || sphere->m_kind != kPhysSphere)
+        return;
+    sphere->m_dimensions[0] = radius;
+    const dReal size = ShapeSize(radius);
+    for (auto& model : m_models) {
+        const PhysGeometry& geometry = *model->m_geometry;
+        if (&geometry == sphere) {
+            dGeomSphereSetRadius(model->m_shapes[0], size);
+        } else if (geometry.m_kind == kPhysAggregate) {
+            for (size_t i = 0; i < geometry.m_elements.size(); ++i)
+                if (geometry.m_elements[i].geometry == sphere)
+                    dGeomSphereSetRadius(model->m_shapes[i], size);
+        }
+    }
+}
+
 bool PhysUniverse::DestroyGeometry(PhysGeometry* geometry)
 {
     if (!Owns(m_geometries, geometry, "DestroyGeometry"))
@@ -181,8 +247,28 @@ bool PhysUniverse::DestroyGeometry(PhysGeometry* geometry)
                        geometry->m_users);
         return false;
     }
+    for (const PhysGeometry::Element& element : geometry->m_elements)
+        --element.geometry->m_users;
     Drop(m_geometries, geometry);
     return true;
+}
+
+dxGeom* PhysUniverse::CreateShape(const PhysGeometry& geometry)
+{
+    const dReal a = ShapeSize(geometry.Dimension(0));
+    switch (geometry.Kind()) {
+    case kPhysSphere:
+        return dCreateSphere(nullptr, a);
+    case kPhysCylinder: {
+        const dReal height = ShapeSize(geometry.Dimension(1));
+        return dCreateCylinder(nullptr, a, height);
+    }
+    default: {
+        const dReal b = ShapeSize(geometry.Dimension(1));
+        const dReal c = ShapeSize(geometry.Dimension(2));
+        return dCreateBox(nullptr, a, b, c);
+    }
+    }
 }
 
 PhysModel* PhysUniverse::CreateModel(PhysGeometry* geometry, const PhysMatrix& transform)
@@ -194,17 +280,16 @@ PhysModel* PhysUniverse::CreateModel(PhysGeometry* geometry, const PhysMatrix& t
         return nullptr;
     }
     auto model = std::make_unique<PhysModel>();
-    const dReal a = ShapeSize(geometry->Dimension(0));
-    if (geometry->Kind() == kPhysSphere) {
-        model->m_geom = dCreateSphere(nullptr, a);
+    if (geometry->Kind() == kPhysAggregate) {
+        for (const PhysGeometry::Element& element : geometry->Elements())
+            model->m_shapes.push_back(CreateShape(*element.geometry));
     } else {
-        const dReal b = ShapeSize(geometry->Dimension(1));
-        const dReal c = ShapeSize(geometry->Dimension(2));
-        model->m_geom = dCreateBox(nullptr, a, b, c);
+        model->m_shapes.push_back(CreateShape(*geometry));
     }
     model->m_geometry = geometry;
     ++geometry->m_users;
-    dGeomSetData(model->m_geom, model.get());
+    for (dxGeom* shape : model->m_shapes)
+        dGeomSetData(shape, model.get());
     model->SetTransform(transform);
     return Adopt(m_models, std::move(model));
 }
@@ -214,10 +299,15 @@ void PhysUniverse::DestroyModel(PhysModel* model)
     if (!Owns(m_models, model, "DestroyModel"))
         return;
     Remove(model);
+    if (model->m_body) {
+        std::vector<PhysModel*>& riders = model->m_body->m_riders;
+        riders.erase(std::remove(riders.begin(), riders.end(), model), riders.end());
+    }
     for (PhysModel* other : model->m_disabledWith)
         other->m_disabledWith.erase(model);
     --model->m_geometry->m_users;
-    dGeomDestroy(model->m_geom);
+    for (dxGeom* shape : model->m_shapes)
+        dGeomDestroy(shape);
     Drop(m_models, model);
 }
 
@@ -225,7 +315,8 @@ void PhysUniverse::Insert(PhysModel* model)
 {
     if (!Owns(m_models, model, "Insert") || model->m_inSpace)
         return;
-    dSpaceAdd(m_space, model->m_geom);
+    for (dxGeom* shape : model->m_shapes)
+        dSpaceAdd(m_space, shape);
     model->m_inSpace = true;
 }
 
@@ -233,7 +324,8 @@ void PhysUniverse::Remove(PhysModel* model)
 {
     if (!Owns(m_models, model, "Remove") || !model->m_inSpace)
         return;
-    dSpaceRemove(m_space, model->m_geom);
+    for (dxGeom* shape : model->m_shapes)
+        dSpaceRemove(m_space, shape);
     model->m_inSpace = false;
 }
 
@@ -241,20 +333,26 @@ void PhysUniverse::SetBody(PhysModel* model, PhysBody* body, const PhysMatrix& r
 {
     if (!Owns(m_models, model, "SetBody") || (body && !Owns(m_bodies, body, "SetBody")))
         return;
+    if (model->m_body) {
+        std::vector<PhysModel*>& riders = model->m_body->m_riders;
+        riders.erase(std::remove(riders.begin(), riders.end(), model), riders.end());
+    }
     if (!body) {
         // Keep the model where its body held it.
         const PhysMatrix pose = model->Transform();
-        dGeomSetBody(model->m_geom, nullptr);
+        for (dxGeom* shape : model->m_shapes)
+            dGeomSetBody(shape, nullptr);
         model->m_body = nullptr;
+        model->m_relative = PhysMatrix::Identity();
         model->SetTransform(pose);
         return;
     }
-    dGeomSetBody(model->m_geom, body->m_body);
+    for (dxGeom* shape : model->m_shapes)
+        dGeomSetBody(shape, body->m_body);
     model->m_body = body;
-    dMatrix3 rotation;
-    ToOdeRotation(relative, rotation);
-    dGeomSetOffsetRotation(model->m_geom, rotation);
-    dGeomSetOffsetPosition(model->m_geom, relative.m[3][0], relative.m[3][1], relative.m[3][2]);
+    model->m_relative = relative;
+    body->m_riders.push_back(model);
+    model->PlaceShapes();
 }
 
 void PhysUniverse::EnablePair(PhysModel* a, PhysModel* b)
@@ -295,11 +393,79 @@ void PhysUniverse::DestroyBody(PhysBody* body)
 {
     if (!Owns(m_bodies, body, "DestroyBody"))
         return;
-    for (auto& model : m_models)
-        if (model->m_body == body)
-            SetBody(model.get(), nullptr);
+    RemoveJoints(body);
+    const std::vector<PhysModel*> riders = body->m_riders;
+    for (PhysModel* model : riders)
+        SetBody(model, nullptr);
     dBodyDestroy(body->m_body);
     Drop(m_bodies, body);
+}
+
+bool PhysUniverse::JointBodiesValid(PhysBody* body0, PhysBody* body1, bool needBoth, const char* operation)
+{
+    if (!body0 || (needBoth && !body1)) {
+        PhysDiagnostic("PhysUniverse::%s: The joint needs %s.\n", operation,
+                       needBoth ? "two bodies" : "a body");
+        return false;
+    }
+    if (!Owns(m_bodies, body0, operation) || (body1 && !Owns(m_bodies, body1, operation)))
+        return false;
+    if (body0 == body1) {
+        PhysDiagnostic("PhysUniverse::%s: A joint cannot join a body to itself.\n", operation);
+        return false;
+    }
+    if (JointCount() >= m_sizes.maxConstraints) {
+        PhysDiagnostic("PhysUniverse::%s: All %d constraints are in use.\n", operation,
+                       m_sizes.maxConstraints);
+        return false;
+    }
+    return true;
+}
+
+PhysCarWheel* PhysUniverse::CreateCarWheel(PhysBody* chassis, PhysBody* wheel)
+{
+    if (!JointBodiesValid(chassis, wheel, true, "CreateCarWheel"))
+        return nullptr;
+    return static_cast<PhysCarWheel*>(
+        Adopt(m_joints, std::unique_ptr<PhysJoint>(new PhysCarWheel(m_world, chassis, wheel))));
+}
+
+PhysRelativePose* PhysUniverse::CreateRelativePose(PhysBody* body0, PhysBody* body1)
+{
+    if (!JointBodiesValid(body0, body1, false, "CreateRelativePose"))
+        return nullptr;
+    return static_cast<PhysRelativePose*>(
+        Adopt(m_joints, std::unique_ptr<PhysJoint>(new PhysRelativePose(m_world, body0, body1))));
+}
+
+PhysSlider* PhysUniverse::CreateSlider(PhysBody* chassis, PhysBody* wheel)
+{
+    if (!JointBodiesValid(chassis, wheel, true, "CreateSlider"))
+        return nullptr;
+    return static_cast<PhysSlider*>(
+        Adopt(m_joints, std::unique_ptr<PhysJoint>(new PhysSlider(m_world, chassis, wheel))));
+}
+
+PhysConeLimit* PhysUniverse::CreateConeLimit(PhysBody* body0, PhysBody* body1)
+{
+    if (!JointBodiesValid(body0, body1, false, "CreateConeLimit"))
+        return nullptr;
+    return static_cast<PhysConeLimit*>(
+        Adopt(m_joints, std::unique_ptr<PhysJoint>(new PhysConeLimit(m_world, body0, body1))));
+}
+
+void PhysUniverse::DestroyJoint(PhysJoint* joint)
+{
+    if (!Owns(m_joints, joint, "DestroyJoint"))
+        return;
+    Drop(m_joints, joint);
+}
+
+void PhysUniverse::RemoveJoints(PhysBody* body)
+{
+    for (size_t i = m_joints.size(); i-- > 0;)
+        if (i < m_joints.size() && m_joints[i]->Attaches(body))
+            Drop(m_joints, m_joints[i].get());
 }
 
 void PhysUniverse::NearCallback(void* data, dxGeom* g1, dxGeom* g2)
@@ -343,8 +509,10 @@ void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2)
             contact.normal[axis] = static_cast<float>(geom.normal[axis]);
         }
         contact.penetration = static_cast<float>(geom.depth);
-        contact.element1 = geom.side1;
-        contact.element2 = geom.side2;
+        const int member1 = m1->ElementOf(g1);
+        const int member2 = m2->ElementOf(g2);
+        contact.element1 = member1 >= 0 ? member1 : geom.side1;
+        contact.element2 = member2 >= 0 ? member2 : geom.side2;
         contact.params = pairParams ? *pairParams : defaults;
         if (callback.function && !callback.function(callback.context, contact))
             continue;
@@ -366,6 +534,12 @@ void PhysUniverse::Step(float seconds)
         body->m_lastLinear = body->LinearVelocity();
         body->m_lastAngular = body->AngularVelocity();
     }
+    for (auto& joint : m_joints)
+        if (joint->IsEnabled())
+            joint->BeforeStep(seconds);
+    for (auto& body : m_bodies)
+        if (body->IsEnabled())
+            body->BeginStep(seconds);
     m_contactsThisStep = 0;
     dSpaceCollide(m_space, this, &PhysUniverse::NearCallback);
     m_lastContacts = m_contactsThisStep;
@@ -376,8 +550,13 @@ void PhysUniverse::Step(float seconds)
     m_seed = dRandGetSeed();
     dRandSetSeed(otherSeed);
     dJointGroupEmpty(m_contactJoints);
+    for (auto& joint : m_joints)
+        if (joint->IsEnabled())
+            joint->AfterStep(seconds);
     if (m_autoDisable && seconds > 0.0f)
         KeepAwakeWhileAccelerating(seconds);
+    for (auto& model : m_models)
+        model->WriteDestinations();
 }
 
 void PhysUniverse::KeepAwakeWhileAccelerating(float seconds)

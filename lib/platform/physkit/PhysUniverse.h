@@ -2,10 +2,15 @@
 #pragma once
 
 #include "platform/physkit/PhysBody.h"
+#include "platform/physkit/PhysCarWheel.h"
+#include "platform/physkit/PhysConeLimit.h"
 #include "platform/physkit/PhysGeometry.h"
+#include "platform/physkit/PhysJoint.h"
 #include "platform/physkit/PhysMaterialTable.h"
 #include "platform/physkit/PhysMatrix.h"
 #include "platform/physkit/PhysModel.h"
+#include "platform/physkit/PhysRelativePose.h"
+#include "platform/physkit/PhysSlider.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +42,10 @@ struct PhysUniverseSizes {
 //   acceleration over the last step exceeds its threshold has its idle count started again (as in ODE, a
 //   body touching nothing is never put to rest in mid-air);
 // - a step that gives the same results on every run: ODE's solver reorders constraints at random, so each
-//   universe keeps its own seed of ODE's generator.
+//   universe keeps its own seed of ODE's generator;
+// - aggregate geometries (one ODE shape per element on one body), centres of mass away from a body's origin,
+//   impulses, angular damping and the joints ODE lacks (see each joint), updated before and after each step;
+// - destinations of models' world poses, written after each step.
 // The space's change mode is bookkeeping only: ODE takes changes at any time.
 class PhysUniverse {
 public:
@@ -75,6 +83,18 @@ public:
     // Geometries. Destroying one that models still use is refused (false, with a diagnostic).
     PhysGeometry* CreateBox(float sizeX, float sizeY, float sizeZ);
     PhysGeometry* CreateSphere(float radius);
+    // A cylinder along its z axis.
+    PhysGeometry* CreateCylinder(float radius, float height);
+    // An aggregate with room for a number of elements, added before any model is made from it.
+    PhysGeometry* CreateAggregate(int capacity);
+    // Adds an element (a sphere, box or cylinder) at a transform relative to the aggregate; its index, or -1
+    // with a diagnostic when the aggregate is full, already used by a model, or the element is not a plain
+    // shape of this universe.
+    int AddAggregateElement(PhysGeometry* aggregate, PhysGeometry* element, const PhysMatrix& relative);
+    // Moves an element within its aggregate, and so within every model made from it.
+    void SetAggregateElementTransform(PhysGeometry* aggregate, int index, const PhysMatrix& relative);
+    // A new radius for a sphere, which every model using it takes at once.
+    void SetSphereRadius(PhysGeometry* sphere, float radius);
     bool DestroyGeometry(PhysGeometry* geometry);
     int GeometryCount() const { return static_cast<int>(m_geometries.size()); }
 
@@ -95,10 +115,23 @@ public:
     void DisablePair(PhysModel* a, PhysModel* b);
     bool IsPairEnabled(const PhysModel* a, const PhysModel* b) const;
 
-    // Bodies; null past the body limit. Destroying a body leaves its models fixed where they are.
+    // Bodies; null past the body limit. Destroying a body leaves its models fixed where they are and
+    // destroys its joints.
     PhysBody* CreateBody();
     void DestroyBody(PhysBody* body);
     int BodyCount() const { return static_cast<int>(m_bodies.size()); }
+
+    // Joints between body 0 and body 1 (null: the world); null past the constraint limit, or with a
+    // diagnostic when a body that the kind needs is missing or not of this universe. Car wheels and sliders
+    // need both bodies; the others need body 0.
+    PhysCarWheel* CreateCarWheel(PhysBody* chassis, PhysBody* wheel);
+    PhysRelativePose* CreateRelativePose(PhysBody* body0, PhysBody* body1);
+    PhysSlider* CreateSlider(PhysBody* chassis, PhysBody* wheel);
+    PhysConeLimit* CreateConeLimit(PhysBody* body0, PhysBody* body1);
+    void DestroyJoint(PhysJoint* joint);
+    // Destroys every joint attached to the body.
+    void RemoveJoints(PhysBody* body);
+    int JointCount() const { return static_cast<int>(m_joints.size()); }
 
     // One step: the collision stage with the pair callbacks, then the dynamics.
     void Step(float seconds);
@@ -109,6 +142,8 @@ private:
     static void NearCallback(void* data, dxGeom* g1, dxGeom* g2);
     void Collide(dxGeom* g1, dxGeom* g2);
     void KeepAwakeWhileAccelerating(float seconds);
+    dxGeom* CreateShape(const PhysGeometry& geometry);
+    bool JointBodiesValid(PhysBody* body0, PhysBody* body1, bool needBoth, const char* operation);
 
     // Owning lists with each object's slot stored in it, so removal is constant time; an object that is not
     // in the list is refused with a diagnostic.
@@ -135,6 +170,7 @@ private:
     std::vector<std::unique_ptr<PhysGeometry>> m_geometries;
     std::vector<std::unique_ptr<PhysModel>> m_models;
     std::vector<std::unique_ptr<PhysBody>> m_bodies;
+    std::vector<std::unique_ptr<PhysJoint>> m_joints;
 };
 
 } // namespace platform
