@@ -21,3 +21,28 @@ void EnginePhysicsServices::DebugBox(const Vector3d& minimum, const Vector3d& ma
     if (Engine3d* engine = Engine3d::Get())
         engine->DebugWireBox(minimum, maximum, transform, colour, value);
 }
+
+// Mesh sequences and their skeletons are not part of the engine yet: no mesh has a bone.
+
+int32_t EnginePhysicsServices::GetBoneIndex(EngineHandle*, InternedName)
+{
+    return 0;
+}
+
+bool EnginePhysicsServices::GetBonePosition(EngineHandle*, int32_t, Vector3d&)
+{
+    return false;
+}
+
+bool EnginePhysicsServices::GetBoneQuaternion(EngineHandle*, int32_t, Quaternion&)
+{
+    return false;
+}
+
+void EnginePhysicsServices::SetBoneOffset(EngineHandle*, int32_t, const Vector3d&)
+{
+}
+
+void EnginePhysicsServices::SetQuat(EngineHandle*, int32_t, const Quaternion&)
+{
+}

@@ -1,8 +1,127 @@
 // A physics instance: the simulated bodies of one game object, made and released by the physics factory.
 #pragma once
 
-// The factory holds instances through this interface and deletes them when they are released.
+#include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/Vector3d.h"
+#include "physics/PhysicsModelTypes.h"
+#include "utils/InternedName.h"
+
+#include <cstdint>
+
+class PhysicsOwner;
+struct PhysicsPart;
+
+// The game, the factory's step and the contact filter drive an instance through these operations; the
+// factory holds instances through this interface and deletes them when they are released. Parts are the
+// records that FindModelById and the instance's lookups give; a null part makes a per-part operation do
+// nothing. Angles are three integers of 16384 units a turn.
 class Physics {
 public:
     virtual ~Physics() = default;
+
+    virtual float GetStepSize() = 0;
+    virtual void GetRootConstraintPosition(Vector3d& position) = 0;
+    virtual void GetRootConstraintOrientation(EulerAngles16& angles) = 0;
+    virtual void SetPosition(const Vector3d& position) = 0;
+    virtual bool SetOrientation(const EulerAngles16& angles) = 0;
+    virtual void GetPosition(Vector3d& position) = 0;
+    virtual void JumpToPosition(const Vector3d& position) = 0;
+    virtual void GetOrientation(EulerAngles16& angles) = 0;
+    virtual void JumpToOrientation(const EulerAngles16& angles) = 0;
+    virtual void WarpToPosition(const Vector3d& position) = 0;
+    virtual void WarpToOrientation(const EulerAngles16& angles) = 0;
+    virtual void GetPartPosition(const PhysicsPart* part, Vector3d& position) = 0;
+    virtual void GetVelocityVector(Vector3d& velocity) = 0;
+    virtual void SetVelocityVector(const Vector3d& velocity) = 0;
+    // Angles a second.
+    virtual void SetRotationalVelocity(const EulerAngles16& velocity) = 0;
+    virtual void IgnoreValue(int32_t value) = 0;
+    virtual void ConstrainOrientation(bool on) = 0;
+    virtual void ConstrainPosition(float x, float y, float z) = 0;
+    virtual void ConstrainOrientation(float x, float y, float z) = 0;
+    virtual void DebugDraw() = 0;
+    virtual bool IsTouching() = 0;
+    virtual void SetTouching(bool touching) = 0;
+    virtual void SetInstanceContactFlag() = 0;
+    virtual void ClearInstanceContactFlag() = 0;
+    virtual bool GetInstanceContactFlag() = 0;
+    virtual bool IsEnabled() = 0;
+    virtual bool IsRootConstraintEnabled() = 0;
+    virtual void SyncConstraintToBody() = 0;
+    virtual void SyncMeshToPhysics() = 0;
+    virtual float GetPartFriction(const PhysicsPart* part) = 0;
+    virtual void SetPartFriction(const PhysicsPart* part, float friction) = 0;
+    virtual void SetFriction(float friction) = 0;
+    virtual void SetRestitution(float restitution) = 0;
+    virtual void AddToPosition(const Vector3d& offset) = 0;
+    virtual PhysicsPart* FindModelById(InternedName name) = 0;
+    virtual void SetModelDesiredVelocityAndPower(PhysicsPart* part, float velocity, float power) = 0;
+    virtual void ClearModelForces(PhysicsPart* part) = 0;
+    virtual void ClearModelImpulses(PhysicsPart* part) = 0;
+    virtual void AddModelForce(PhysicsPart* part, const Vector3d& force) = 0;
+    virtual void AddModelForce(PhysicsPart* part, float x, float y, float z) = 0;
+    virtual void AddModelForceAtPosition(PhysicsPart* part, const Vector3d& force,
+                                         const Vector3d& position) = 0;
+    virtual void GetModelForce(PhysicsPart* part, Vector3d& force) = 0;
+    virtual void AddModelTorque(PhysicsPart* part, const Vector3d& torque) = 0;
+    virtual void AddModelTorque(PhysicsPart* part, float x, float y, float z) = 0;
+    virtual void GetModelTorque(PhysicsPart* part, Vector3d& torque) = 0;
+    virtual void AddModelImpulse(PhysicsPart* part, const Vector3d& impulse) = 0;
+    virtual void AddModelImpulse(PhysicsPart* part, float x, float y, float z) = 0;
+    virtual void AddModelImpulseAtPosition(PhysicsPart* part, const Vector3d& impulse,
+                                           const Vector3d& position) = 0;
+    virtual void GetModelKineticEnergy(PhysicsPart* part, float& energy) = 0;
+    virtual void GetModelCenterOfMass(PhysicsPart* part, Vector3d& centre) = 0;
+    virtual void SetModelSteeringAngle(PhysicsPart* part, float radians) = 0;
+    virtual void GetModelAttachmentPosition(PhysicsPart* part, Vector3d& position) = 0;
+    virtual void SetModelRPRO(PhysicsPart* part, const Vector3d& position) = 0;
+    virtual void GetModelAngularVelocity(PhysicsPart* part, Vector3d& velocity) = 0;
+    virtual void SetModelAngularVelocity(PhysicsPart* part, const Vector3d& velocity) = 0;
+    virtual bool TemplateWheelSteers(const char* templateName, const char* primitiveName) = 0;
+    virtual bool TemplateWheelDrives(const char* templateName, const char* primitiveName) = 0;
+    virtual bool TemplateWheelBrakes(const char* templateName, const char* primitiveName) = 0;
+    virtual bool SetPartSphereRadius(PhysicsPart* part, float radius) = 0;
+    virtual float GetPartSphereRadius(const PhysicsPart* part) = 0;
+    virtual bool SetWheelRadius(PhysicsPart* part, float radius) = 0;
+    virtual float GetWheelRadius(const PhysicsPart* part) = 0;
+    virtual PhysicsModelType GetModelType() = 0;
+    virtual void SetModelType(PhysicsModelType type) = 0;
+    virtual float GetSuspensionHighLimit(const PhysicsPart* part) = 0;
+    virtual float GetSuspensionLowLimit(const PhysicsPart* part) = 0;
+    virtual float GetSuspensionReference(const PhysicsPart* part) = 0;
+    virtual void SetSuspensionHighLimit(PhysicsPart* part, float limit) = 0;
+    virtual void SetSuspensionLowLimit(PhysicsPart* part, float limit) = 0;
+    virtual void SetSuspensionReference(PhysicsPart* part, float reference) = 0;
+    virtual float GetTotalMass() { return m_totalMass; }
+    virtual void SetTotalMass(float mass) { m_totalMass = mass; }
+    virtual void SetFrontalArea(float area) { m_frontalArea = area; }
+    virtual float GetFrontalArea() { return m_frontalArea; }
+    virtual void SetInertiaScale(const Vector3d& scale) = 0;
+    // Stores the owner.
+    virtual void SetGameObject(PhysicsOwner* owner) { m_owner = owner; }
+    virtual Physics* GetAttachedTo() = 0;
+    // The name of a kit material id; "default" when no name has it.
+    virtual const char* FindMaterialById(int id) = 0;
+    // Moves the second member of the first aggregate that has one to a height within the aggregate.
+    virtual void SetSecondMemberHeight(float z) = 0;
+
+    // ConstrainOrientation with the instance's orientation-constraint defaults.
+    void RestoreOrientationConstraint()
+    {
+        ConstrainOrientation(m_orientationDefaults[0], m_orientationDefaults[1], m_orientationDefaults[2]);
+    }
+    bool IsActive() const { return m_active; }
+    PhysicsOwner* GetOwner() const { return m_owner; }
+
+protected:
+    float m_orientationDefaults[3] = {0.0f, 0.0f, 0.0f};
+    PhysicsOwner* m_owner = nullptr;
+    // The bodies are in the simulation.
+    bool m_active = false;
+    bool m_deactivationAllowed = true;
+    bool m_simulationAllowed = true;
+    float m_totalMass = 0.0f;
+    float m_frontalArea = 0.0f;
+    // Minus the root primitive's template position.
+    Vector3d m_rootOffset;
 };

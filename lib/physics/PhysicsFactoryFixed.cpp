@@ -1,5 +1,5 @@
-// Fixed collision models: deployed structures and barriers, their poses, moves and releases, and their
-// debug drawing.
+// Fixed collision models: deployed structures and barriers, their poses, moves and releases; the debug
+// drawing of fixed models and of instances' models.
 #include "physics/PhysicsFactory_C.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -75,8 +75,13 @@ platform::PhysGeometry* PhysicsFactory_C::CachedGeometry(ModelTypeRecord& record
 {
     if (GeometryCacheEntry* entry = record.Find(kind, a, b, c))
         return entry->geometry;
-    platform::PhysGeometry* geometry =
-        kind == GeometryCacheEntry::kSphere ? m_universe->CreateSphere(a) : m_universe->CreateBox(a, b, c);
+    platform::PhysGeometry* geometry = nullptr;
+    if (kind == GeometryCacheEntry::kSphere)
+        geometry = m_universe->CreateSphere(a);
+    else if (kind == GeometryCacheEntry::kCylinder)
+        geometry = m_universe->CreateCylinder(a, b);
+    else
+        geometry = m_universe->CreateBox(a, b, c);
     record.Add(geometry, kind, a, b, c);
     return geometry;
 }
@@ -334,6 +339,8 @@ constexpr uint32_t kSphereColour = 0x00ff00;
 constexpr uint32_t kBoxColour = 0x00ffff;
 constexpr uint32_t kCentreColour = 0xffff00;
 constexpr uint32_t kOrientedBoxColour = 0xff0000;
+constexpr uint32_t kHighlightColour = 0xff00ff;
+constexpr uint32_t kBodyColour = 0xffffff;
 constexpr float kDrawValue = 0.00001f;
 
 } // namespace
@@ -362,4 +369,37 @@ void PhysicsFactory_C::DrawOrientedBox(const Vector3d& minimum, const Vector3d& 
     Matrix rotation;
     MatrixFromAngles16(rotation, angles);
     m_services.engine->DebugBox(minimum, maximum, rotation, kOrientedBoxColour, kDrawValue);
+}
+
+void PhysicsFactory_C::DrawModel(bool highlight, const platform::PhysModel* model,
+                                 const platform::PhysModel* aggregateModel, int memberIndex)
+{
+    if (!m_services.engine)
+        return;
+    const platform::PhysGeometry* geometry = nullptr;
+    platform::PhysMatrix pose;
+    const platform::PhysModel* drawn = aggregateModel ? aggregateModel : model;
+    if (!drawn)
+        return;
+    if (aggregateModel) {
+        const auto& elements = aggregateModel->Geometry()->Elements();
+        if (memberIndex < 0 || memberIndex >= static_cast<int>(elements.size()))
+            return;
+        geometry = elements[memberIndex].geometry;
+        pose = platform::Multiply(elements[memberIndex].relative, aggregateModel->Transform());
+    } else {
+        geometry = model->Geometry();
+        pose = model->Transform();
+    }
+    const uint32_t colour = highlight ? kHighlightColour : drawn->Body() ? kBodyColour : kSphereColour;
+    const Matrix transform = FromKitMatrix(pose);
+    const Vector3d centre{pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+    if (geometry->Kind() == platform::kPhysSphere) {
+        m_services.engine->DebugSphere(centre, geometry->Radius(), colour, kDrawValue);
+    } else if (geometry->Kind() == platform::kPhysBox) {
+        const Vector3d half{geometry->Dimension(0) / 2.0f, geometry->Dimension(1) / 2.0f,
+                            geometry->Dimension(2) / 2.0f};
+        m_services.engine->DebugBox(Vector3d{} - half, half, transform, colour, kDrawValue);
+        m_services.engine->DebugCross(centre, kCentreColour, kDrawValue);
+    }
 }

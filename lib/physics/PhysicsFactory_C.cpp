@@ -6,6 +6,7 @@
 #include "physics/PhysicsDebugLog.h"
 #include "physics/PhysicsInstanceBuilder.h"
 #include "physics/PhysicsTrace.h"
+#include "physics/Physics_C.h"
 #include "platform/physkit/PhysUniverse.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -71,7 +72,8 @@ void PhysicsFactory_C::DestroyInstance()
     g_ownInstance = nullptr;
 }
 
-PhysicsFactory_C::PhysicsFactory_C(const Services& services) : m_services(services)
+PhysicsFactory_C::PhysicsFactory_C(const Services& services)
+    : m_services(services), m_builder(&Physics_C::Builder())
 {
     g_instance = this;
     BuildSinCosTables();

@@ -19,6 +19,7 @@
 namespace platform {
 class PhysContactParams;
 class PhysGeometry;
+class PhysModel;
 class PhysUniverse;
 struct PhysContact;
 } // namespace platform
@@ -173,8 +174,10 @@ public:
     };
     bool IsInStep() const { return m_inStep; }
 
-    // The instance class's builder, which CreatePhysics asks for each instance (null: none can be made).
+    // The builder CreatePhysics asks for each instance: the instance class's unless replaced (null: none can
+    // be made).
     void SetInstanceBuilder(PhysicsInstanceBuilder* builder) { m_builder = builder; }
+    PhysicsEngineServices* EngineServices() const { return m_services.engine; }
 
     // The phys_ commands (CommandHandler).
     void CommandCallback(int id, const std::vector<std::string>& args) override;
@@ -200,6 +203,16 @@ public:
     // record or it still has users.
     bool DeleteTypeRecordIfUnused(PhysicsModelType type);
     size_t TypeRecordCount() const { return m_typeRecords.size(); }
+
+    // The geometry of a kind and size that the type record shares, made and cached when it has none (kind 0
+    // sphere: radius; 1 box: the three sides; 2 cylinder: radius and height).
+    platform::PhysGeometry* CachedGeometry(ModelTypeRecord& record, int32_t kind, float a, float b, float c);
+
+    // Debug drawing of one collision model of an instance, or with an aggregate model the member of that
+    // index, through the engine's debug shapes; the colour tells a highlighted model, a model on a body and a
+    // fixed one apart.
+    void DrawModel(bool highlight, const platform::PhysModel* model,
+                   const platform::PhysModel* aggregateModel, int memberIndex);
 
     // Materials: the id of a material name (0, the default material, when the name is unknown), and the
     // name of an id ("default" when no name has it).
@@ -236,7 +249,6 @@ private:
     void RunCommand(Command command, const std::vector<std::string>& args);
 
     // Fixed models.
-    platform::PhysGeometry* CachedGeometry(ModelTypeRecord& record, int32_t kind, float a, float b, float c);
     bool PlaceFixedModel(StaticModelRecord& record, platform::PhysGeometry* geometry, int32_t staticKind,
                          bool hasUserData);
     static Matrix DeployPose(const PhysicsPrimitive& primitive, const Vector3d& position,

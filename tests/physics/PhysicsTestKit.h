@@ -7,7 +7,9 @@
 #include "physics/PhysicsFactory_C.h"
 #include "physics/PhysicsInstanceBuilder.h"
 #include "physics/PhysicsTrace.h"
+#include "physics/Physics_C.h"
 #include "platform/physkit/PhysDiagnostics.h"
+#include "platform/physkit/PhysUniverse.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/TempDir.h"
 #include "utils/CommandParser.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,25 +84,94 @@ public:
         shapes.push_back({"box", minimum, maximum, 0.0f, transform, colour});
     }
 
+    // Bones: the indices of named bones (absent names are 0) and the poses of bones; the writes are kept.
+    int32_t GetBoneIndex(EngineHandle*, InternedName bone) override
+    {
+        const auto found = bones.find(bone.Text());
+        return found == bones.end() ? 0 : found->second;
+    }
+    bool GetBonePosition(EngineHandle*, int32_t bone, Vector3d& position) override
+    {
+        const auto found = bonePositions.find(bone);
+        if (found == bonePositions.end())
+            return false;
+        position = found->second;
+        return true;
+    }
+    bool GetBoneQuaternion(EngineHandle*, int32_t bone, Quaternion& rotation) override
+    {
+        const auto found = boneRotations.find(bone);
+        if (found == boneRotations.end())
+            return false;
+        rotation = found->second;
+        return true;
+    }
+    void SetBoneOffset(EngineHandle*, int32_t bone, const Vector3d& offset) override
+    {
+        offsets[bone] = offset;
+    }
+    void SetQuat(EngineHandle*, int32_t bone, const Quaternion& rotation) override { turns[bone] = rotation; }
+
     std::vector<Shape> shapes;
+    std::map<std::string, int32_t> bones;
+    std::map<int32_t, Vector3d> bonePositions;
+    std::map<int32_t, Quaternion> boneRotations;
+    std::map<int32_t, Vector3d> offsets;
+    std::map<int32_t, Quaternion> turns;
 };
 
-// An instance that counts its deletions and gives its type record use back as the instance class does.
-class FakeInstance final : public Physics {
+} // namespace physicstest
+
+// What tests do with an instance's insides: activation as the instance's Activate will do it (models into the
+// space with their bodies and joints enabled, and the instance marked active), and its type-record count.
+class PhysicsInstanceTestAccess {
+public:
+    static void Activate(Physics_C& instance)
+    {
+        platform::PhysUniverse& universe = instance.Universe();
+        std::vector<platform::PhysModel*> models;
+        for (PhysicsPart* part : instance.m_parts) {
+            if (part->model) {
+                universe.Insert(part->model);
+                if (platform::PhysBody* body = part->model->Body())
+                    body->Enable();
+                models.push_back(part->model);
+            }
+        }
+        for (size_t i = 0; i < models.size(); ++i)
+            for (size_t j = i + 1; j < models.size(); ++j)
+                universe.DisablePair(models[i], models[j]);
+        for (PhysicsPart* part : instance.m_parts) {
+            platform::PhysJoint* joints[4] = {part->carWheel, part->relativePose, part->prismatic,
+                                              part->spring};
+            for (platform::PhysJoint* joint : joints)
+                if (joint)
+                    joint->Enable();
+        }
+        if (instance.m_rootConstraint)
+            instance.m_rootConstraint->Enable();
+        if (instance.m_tiltLimit)
+            instance.m_tiltLimit->Enable();
+        instance.m_active = true;
+    }
+    static void CountInTypeRecord(Physics_C& instance) { instance.m_countedInTypeRecord = true; }
+};
+
+namespace physicstest {
+
+// An instance without bodies that counts its deletions and gives its type record use back as the instance
+// class does.
+class FakeInstance final : public Physics_C {
 public:
     FakeInstance(PhysicsFactory_C& factory, PhysicsModelType type, int& deletions)
-        : m_factory(factory), m_type(type), m_deletions(deletions)
+        : Physics_C(factory), m_deletions(deletions)
     {
+        SetModelType(type);
+        PhysicsInstanceTestAccess::CountInTypeRecord(*this);
     }
-    ~FakeInstance() override
-    {
-        ++m_deletions;
-        m_factory.ReleaseTypeRecordUser(m_type);
-    }
+    ~FakeInstance() override { ++m_deletions; }
 
 private:
-    PhysicsFactory_C& m_factory;
-    PhysicsModelType m_type;
     int& m_deletions;
 };
 

@@ -11,6 +11,9 @@ namespace platform {
 
 namespace {
 
+// The squared sine below which two axes count as parallel.
+constexpr float kParallel = 1e-6f;
+
 PhysVector ToVector(const dReal* v)
 {
     return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
@@ -66,8 +69,7 @@ void PhysCarWheel::SetHingeAxis(const PhysVector& axis)
     dVector3 local;
     dBodyVectorFromWorld(OdeBody(Body(0)), unit.x, unit.y, unit.z, local);
     m_hingeAxis = ToVector(local);
-    const dVector3 world = {unit.x, unit.y, unit.z};
-    dJointSetHinge2Axes(m_joint, nullptr, world);
+    ApplyAxes();
 }
 
 void PhysCarWheel::SetSteeringAxis(const PhysVector& axis)
@@ -76,9 +78,23 @@ void PhysCarWheel::SetSteeringAxis(const PhysVector& axis)
     dVector3 local;
     dBodyVectorFromWorld(OdeBody(Body(0)), unit.x, unit.y, unit.z, local);
     m_steeringAxis = ToVector(local);
-    const dVector3 world = {unit.x, unit.y, unit.z};
-    dJointSetHinge2Axes(m_joint, world, nullptr);
+    ApplyAxes();
     ApplyAnchor();
+}
+
+void PhysCarWheel::ApplyAxes()
+{
+    // ODE stops the program on two parallel axes: the pair reaches it only once the axes stand apart.
+    const PhysVector steering = SteeringAxisWorld();
+    dVector3 hinge;
+    dBodyVectorToWorld(OdeBody(Body(0)), m_hingeAxis.x, m_hingeAxis.y, m_hingeAxis.z, hinge);
+    const float cx = steering.y * static_cast<float>(hinge[2]) - steering.z * static_cast<float>(hinge[1]);
+    const float cy = steering.z * static_cast<float>(hinge[0]) - steering.x * static_cast<float>(hinge[2]);
+    const float cz = steering.x * static_cast<float>(hinge[1]) - steering.y * static_cast<float>(hinge[0]);
+    if (cx * cx + cy * cy + cz * cz < kParallel)
+        return;
+    const dVector3 world = {steering.x, steering.y, steering.z};
+    dJointSetHinge2Axes(m_joint, world, hinge);
 }
 
 PhysVector PhysCarWheel::AttachmentWorld() const
@@ -153,6 +169,26 @@ void PhysCarWheel::SetSteeringMotor(float speed, float forceLimit)
 {
     dJointSetHinge2Param(m_joint, dParamVel, speed);
     dJointSetHinge2Param(m_joint, dParamFMax, std::fabs(forceLimit));
+}
+
+float PhysCarWheel::HingeMotorSpeed() const
+{
+    return static_cast<float>(dJointGetHinge2Param(m_joint, dParamVel2));
+}
+
+float PhysCarWheel::HingeMotorForceLimit() const
+{
+    return static_cast<float>(dJointGetHinge2Param(m_joint, dParamFMax2));
+}
+
+float PhysCarWheel::SteeringMotorSpeed() const
+{
+    return static_cast<float>(dJointGetHinge2Param(m_joint, dParamVel));
+}
+
+float PhysCarWheel::SteeringMotorForceLimit() const
+{
+    return static_cast<float>(dJointGetHinge2Param(m_joint, dParamFMax));
 }
 
 float PhysCarWheel::SteeringAngle() const

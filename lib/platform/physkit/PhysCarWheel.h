@@ -18,7 +18,8 @@ public:
 
     // The attachment, in world coordinates at the bodies' present poses.
     void SetPosition(const PhysVector& position);
-    // World directions at the bodies' present poses; the hinge axis turns with the wheel's steering.
+    // World directions at the bodies' present poses; the hinge axis turns with the wheel's steering. The
+    // joint takes the two axes together once they are not parallel, keeping its former pair until then.
     void SetHingeAxis(const PhysVector& axis);
     void SetSteeringAxis(const PhysVector& axis);
 
@@ -40,6 +41,10 @@ public:
     void SetHingeMotor(float speed, float forceLimit);
     // Drives the steering towards a speed with at most a force.
     void SetSteeringMotor(float speed, float forceLimit);
+    float HingeMotorSpeed() const;
+    float HingeMotorForceLimit() const;
+    float SteeringMotorSpeed() const;
+    float SteeringMotorForceLimit() const;
     // The steering angle in radians, as ODE measures it.
     float SteeringAngle() const;
 
@@ -50,6 +55,8 @@ private:
     void BeforeStep(float seconds) override;
     void AfterStep(float seconds) override;
     void ApplyEnabled() override;
+    // Gives ODE both axes unless they are parallel.
+    void ApplyAxes();
     // Places ODE's anchor at the attachment moved by the reference along the steering axis.
     void ApplyAnchor();
     // The attachment and steering axis in the world.

@@ -5,6 +5,7 @@
 
 #include <ode/ode.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace platform {
@@ -33,9 +34,9 @@ void PhysJoint::Attach(dxJoint* joint) const
 
 void PhysJoint::SpringParameters(float stiffness, float damping, float seconds, float& erp, float& cfm)
 {
-    // In double: stiffness and damping may both be the largest float.
-    const double k = std::isfinite(stiffness) ? std::fabs(stiffness) : 0.0;
-    const double d = std::isfinite(damping) ? std::fabs(damping) : 0.0;
+    // In double: stiffness and damping may both be the largest float; an infinite one counts as that.
+    const double k = std::isnan(stiffness) ? 0.0 : std::fmin(std::fabs(stiffness), FLT_MAX);
+    const double d = std::isnan(damping) ? 0.0 : std::fmin(std::fabs(damping), FLT_MAX);
     const double sum = seconds * k + d;
     if (!(sum > 0.0)) {
         erp = 0.0f;

@@ -392,6 +392,7 @@ TEST(PhysJoint, AStepOfJointsGivesTheSamePosesOnEveryRun)
         PhysModel* ground = universe.CreateModel(universe.CreateBox(40.0f, 40.0f, 1.0f),
                                                  PhysMatrix::Translation(0, 0, -0.5f));
         universe.Insert(ground);
+        universe.Materials().PairParams(0, 0)->SetFriction(2000.0f); // the tyres grip
         PhysBody* chassis = world.Body(400.0f, {0.0f, 0.0f, 1.0f}, 100.0f);
         PhysModel* hull = universe.CreateModel(universe.CreateBox(2.0f, 3.0f, 0.5f), PhysMatrix::Identity());
         universe.SetBody(hull, chassis);
