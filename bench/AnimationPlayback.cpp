@@ -8,42 +8,13 @@
 
 #include "../tests/game_engine/AnimationFakes.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace {
 
@@ -146,9 +117,9 @@ void BM_AdvanceControls(benchmark::State& state)
 
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench_support::AllocationCount();
         sequence.ProcessAnims(kFrame);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench_support::AllocationCount() - before;
     }
     benchmark::DoNotOptimize(sequence.poses.data());
     state.counters["allocations_per_frame"] =

@@ -7,45 +7,16 @@
 #include "utils/FileBuffer.h"
 #include "utils/ResourceDatabase.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace {
 
@@ -145,14 +116,14 @@ template <class Definition> void FillAll(benchmark::State& state)
     Fixture& fixture = Shared();
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench_support::AllocationCount();
         for (Resource* resource : fixture.resources) {
             Definition definition;
             definition.SetIdentity(nullptr, resource->Name(), 0);
             LoadObjectProperties(definition, *resource);
             benchmark::DoNotOptimize(definition.radius);
         }
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench_support::AllocationCount() - before;
     }
     state.counters["allocations_per_key"] = benchmark::Counter(
         double(allocations) / (double(kClasses) * kKeysPerClass), benchmark::Counter::kAvgIterations);

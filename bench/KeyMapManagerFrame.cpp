@@ -7,44 +7,15 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/KeyMapManager.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace {
 
@@ -121,7 +92,7 @@ void BM_KeyMapManagerFrame(benchmark::State& state)
         long allocations = 0;
         int downs = 0;
         for (auto _ : state) {
-            const long before = g_allocations.load(std::memory_order_relaxed);
+            const long before = bench_support::AllocationCount();
             manager.BeginFrame(ModShift);
             manager.OnKeyDown(18);
             manager.UpdateActionStates();
@@ -129,7 +100,7 @@ void BM_KeyMapManagerFrame(benchmark::State& state)
                 downs += manager.IsActionDown(query % KeyMap::kHeldActionCount) ? 1 : 0;
             manager.OnKeyUp(18);
             manager.EndFrame();
-            allocations += g_allocations.load(std::memory_order_relaxed) - before;
+            allocations += bench_support::AllocationCount() - before;
             benchmark::DoNotOptimize(downs);
         }
         state.counters["allocations_per_frame"] =
