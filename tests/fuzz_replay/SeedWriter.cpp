@@ -362,6 +362,12 @@ void WriteTextSeeds()
              "km_addbinding \"Mouse Button 1\" \"Weapon Fire\"\n"
              "km_removebinding \"S\"\n"
              "setoption \"mousespeed\" \"5\"\n");
+    SaveText("UIScript", "onpress.txt",
+             "Visible = false\n"
+             "Text = 'Fire' == Name\n"
+             "X = (1 + 2) * 3 / 0\n"
+             "Y = ! a && b || 0.1 > 0.1\n"
+             "probe Label \"two words\" -5\n");
     SaveText(
         "UILoaderMarkup", "page.ui",
         "<Namespace name='Front'>\n"
