@@ -87,7 +87,7 @@ public:
     {
         dir.Write(list + ".lst", text);
         AsciiDatabase compiler;
-        return compiler.Compile(keyword, dir.File(list).c_str());
+        return compiler.Compile(keyword, list.c_str()); // the folder is the working directory
     }
 
     testkit::TempDir dir;

@@ -22,7 +22,8 @@ bool RefPose::Load(InternedName animationName)
     if (!reader.FindChunk("refpose", major, minor) || !reader.Cursor().ReadToken() ||
         !reader.ReadBytes(&n, 4))
         return false;
-    if (n < 1 || 8 * int64_t(n) * n > int64_t(reader.Cursor().Remaining()))
+    // Both tables must lie within the chunk before anything is allocated (n * n cannot overflow 64 bits).
+    if (n < 1 || uint64_t(n) * uint64_t(n) > uint64_t(reader.Cursor().Remaining()) / 8)
         return false;
     const size_t cells = size_t(n) * size_t(n);
     std::vector<int32_t> a(cells);
