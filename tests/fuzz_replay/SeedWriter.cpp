@@ -6,9 +6,13 @@
 // It replaces the files it writes and leaves every other seed alone.
 #include "TransportRecording.h"
 
+#include "../game_engine/AnimationDataFiles.h"
 #include "../game_objects/support/ObjectCreateSeeds.h"
 
+#include "game_engine/anim/Animation.h"
+#include "game_engine/anim/AnimationFactory.h"
 #include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/AddendumFactory.h"
 
 #include "platform/gfx/GfxTypes.h"
@@ -561,6 +565,63 @@ void WriteObjectCreateSeeds()
         Save("ObjectCreateMessages", name, bytes);
 }
 
+// Animations saved by the animation writer, the uber animation file of them, a reference pose written with
+// the chunk writer and a package list.
+void WriteAnimationSeeds()
+{
+    using namespace animdata;
+    AnimationFolder folder; // the working directory while it lives: saves land there
+    MyMem memory(1 << 22, {0, 0, 0, 0, 0, 0, 0, 0, 256});
+    AnimationFactory factory;
+    const Keys p = SmoothKeys(6, 0.25f, 3, 0.0f);
+    const Keys q = SmoothKeys(5, 0.3f, 4, 0.5f);
+    const Keys s = SmoothKeys(3, 0.6f, 9, 1.0f);
+    Animation* walk = factory.CreateAnimation(InternedName("walk"));
+    walk->SetTiming(1.25f, 0.05f);
+    walk->AddTrack(Track("hip", Curve(kCurvePosition, {1, 2, 3}, p.knots, p.points),
+                         Curve(kCurveRotation, {0, 0, 0, 1}, q.knots, q.points),
+                         Curve(kCurveScale, {1, 0, 0, 0, 1, 0, 0, 0, 1}, s.knots, s.points)));
+    walk->AddTrack(
+        Track("knee", Curve(kCurvePosition, {0, 0, 4}), Curve(kCurveRotation, {0, 0.6f, 0, 0.8f})));
+    walk->Save();
+    Animation* still = factory.CreateAnimation(InternedName("still"));
+    still->SetTiming(1.0f, 0.1f);
+    still->AddTrack(Track("root", Curve(kCurvePosition, {0, 0, 0}), Curve(kCurveRotation, {0, 0, 0, 1}),
+                          Curve(kCurveScale, {2, 0, 0, 0, 2, 0, 0, 0, 2})));
+    still->Save();
+    factory.ReleaseAnimation(walk);
+    factory.ReleaseAnimation(still);
+    const Bytes walkFile = folder.Read("walk.anm");
+    SaveWithCut("AnimationFile", "walk.anm", walkFile, walkFile.size() / 2);
+    Save("AnimationFile", "still.anm", folder.Read("still.anm"));
+
+    factory.BeginUberAnimations(InternedName("anims"));
+    factory.AddUberAnimation(InternedName("walk"));
+    factory.AddUberAnimation(InternedName("still"));
+    factory.SaveUberAnimations();
+    const Bytes uber = folder.Read("anims.ubr");
+    SaveWithCut("UberAnimFile", "anims.ubr", uber, uber.size() - 7);
+
+    WriteRefPose(folder.dir.File("aim.ref"), "aim", 3, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+                 {9, 8, 7, 6, 5, 4, 3, 2, 1});
+    const Bytes pose = folder.Read("aim.ref");
+    SaveWithCut("RefPoseFile", "aim.ref", pose, pose.size() - 4);
+
+    SaveText("AnimationPackageLines", "apackage.lst",
+             "ap_begin soldier\n"
+             "ap_add walk walk_key true step1,step2 loop 0.5\n"
+             "ap_add fire fire_key false a,,b play_once 0 gunshots\n"
+             "ap_add crouch crouch_key false none blended_refpose\n"
+             "ap_audio walk 40 12\n"
+             "ap_audio_callback walk run\n"
+             "ap_audio_local\n"
+             "ap_end\n"
+             "ap_begin tank\n"
+             "ap_add turret turn true none loop_audio_intermittent 0 none\n"
+             "ap_add turret turn false hum, freeze_frame_last\n"
+             "ap_end\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -582,5 +643,6 @@ int main(int argc, char** argv)
     WriteTextLayoutSeeds();
     WriteDatagramSeeds();
     WriteObjectCreateSeeds();
+    WriteAnimationSeeds();
     return g_failures == 0 ? 0 : 1;
 }
