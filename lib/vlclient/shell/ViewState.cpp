@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/Matrix.h"
+#include "utils/SinCosTables.h"
 
 #include <cmath>
 
@@ -35,4 +36,77 @@ void ViewState::Apply() const
     const Vector3d target = position + direction.Scaled(100.0f);
     engine->SetCamera(position.x, position.y, position.z, target.x, target.y, target.z, rotation.m[2][0],
                       rotation.m[2][1], rotation.m[2][2]);
+}
+
+namespace {
+
+// The digit key pressed last, by any view (none at first): pressing it again leaves the speed, except that a
+// repeated '0' slows down and a repeated '9' speeds up three times.
+int32_t g_lastDigitKey = -1;
+constexpr int32_t kFlyTurnStep = 40;
+
+} // namespace
+
+int32_t ViewState::HandleKey(int32_t key)
+{
+    if (key >= '0' && key <= '9') {
+        if (key != g_lastDigitKey)
+            flySpeed = static_cast<float>(key - '0') * 0.4f + 0.1f;
+        else if (key == '0')
+            flySpeed = static_cast<float>(flySpeed * 0.3333333333333333);
+        else if (key == '9')
+            flySpeed *= 3.0f;
+        g_lastDigitKey = key;
+        return 0;
+    }
+    const float pitch = static_cast<float>(angles.y) * SinCosTables::kStep;
+    const float heading = static_cast<float>(angles.z) * SinCosTables::kStep;
+    const Vector3d forward{flySpeed * std::cos(pitch) * std::cos(heading),
+                           flySpeed * std::cos(pitch) * std::sin(heading), -flySpeed * std::sin(pitch)};
+    switch (key) {
+    case 0x148:
+        position = position + forward;
+        break;
+    case 0x150:
+        position = position - forward;
+        break;
+    case 0x149:
+        position.z -= flySpeed;
+        break;
+    case 0x151:
+        position.z += flySpeed;
+        break;
+    case 0x14B:
+        angles.z += kFlyTurnStep;
+        break;
+    case 0x14D:
+        angles.z -= kFlyTurnStep;
+        break;
+    case 0x14F:
+        angles.x += kFlyTurnStep;
+        break;
+    case 0x147:
+        angles.x -= kFlyTurnStep;
+        break;
+    case '+':
+        angles.y += kFlyTurnStep;
+        break;
+    case '-':
+        angles.y -= kFlyTurnStep;
+        break;
+    case 'A':
+    case 'a':
+        position.x -= forward.y;
+        position.y += forward.x;
+        break;
+    case 'D':
+    case 'd':
+        position.x += forward.y;
+        position.y -= forward.x;
+        break;
+    default:
+        return key;
+    }
+    Update();
+    return 0;
 }

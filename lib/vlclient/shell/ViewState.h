@@ -24,6 +24,8 @@ struct ViewState {
     Vector3d playerPosition;
     // Left, top, right, bottom (inclusive).
     int32_t viewport[4] = {0, 0, 0, 0};
+    // How far one fly key moves the view.
+    float flySpeed = 0.1f;
 
     // Recomputes the direction after a change of position or angles.
     void Update();
@@ -31,4 +33,8 @@ struct ViewState {
     void FitScreen(float width, float height);
     // The frame's camera: projection, viewport and eye, through the engine.
     void Apply() const;
+    // Flies the view with a debug key (a character, or 0x147..0x151 for the navigation keys): digits set the
+    // speed, the arrows and page keys move and turn, '+' and '-' pitch, 'a' and 'd' step aside. 0 when the
+    // key was used, else the key unchanged.
+    int32_t HandleKey(int32_t key);
 };
