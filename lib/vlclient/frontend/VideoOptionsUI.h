@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class KeyMapUI;
 class UIPage;
 
 // Bound once to the root page's child page "VideoOptions".
@@ -15,4 +16,8 @@ public:
     virtual bool IsVisible() const = 0;
     // The window's per-frame hook while its page is visible, with the timer's milliseconds.
     virtual void Update(uint32_t milliseconds) = 0;
+    // Opens the window at a tab; the flag tells the front end from the game.
+    virtual void Open(int32_t /*tab*/, bool /*frontEnd*/) {}
+    // The key-mapping page, or null.
+    virtual KeyMapUI* GetKeyMapUI() { return nullptr; }
 };

@@ -19,6 +19,8 @@ public:
     virtual void ProcessInput(KeyMapManager& keyMaps) = 0;
     // The game's own handling of one key-map action (0..119).
     virtual void OnKeyAction(int32_t action) = 0;
+    // Uses the item of a quick slot (0..7).
+    virtual void UseQuickSlot(int32_t /*slot*/) {}
     // The controlled client object, or null.
     virtual ClientGameObject* GetControlledObject() = 0;
     // The controlled client object's game object when it is an avatar, else null.

@@ -1,11 +1,15 @@
 // The in-game HUD controller, as the UI controller drives it.
 #pragma once
 
+#include "utils/UIString.h"
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
 
 class ClientGameObject;
+class GameObject;
+class HUDOverheadMap;
+class HUDRadar;
 
 // The controller of the page "hud": it makes its windows when the page is attached.
 class HUD : public PageHandler {
@@ -29,4 +33,42 @@ public:
     virtual void OnActionResult(bool success, int32_t code) = 0;
     // The HUD's key translation of a key-map key value.
     virtual int32_t TranslateKey(int32_t key) = 0;
+
+    // What the key actions do with the HUD; each does nothing while the window it needs is missing.
+    // Closes the open panes, else the map view, else opens the escape menu when allowed.
+    virtual void HandleEscape(bool /*allowMenu*/) {}
+    // An on-demand pane is open.
+    virtual bool HasOpenPane() { return false; }
+    virtual void CloseAllPanes() {}
+    virtual void OpenInventory(GameObject* /*avatar*/) {}
+    virtual void ToggleChatMinimized() {}
+    virtual bool IsCharacterPaneVisible() { return false; }
+    virtual void ShowCharacterPane() {}
+    virtual void HideCharacterPane() {}
+    virtual void ToggleButtonBarMinimized() {}
+    virtual void ToggleOutfitWindow() {}
+    virtual bool IsPlayerPaneVisible() { return false; }
+    virtual void ShowPlayerPane() {}
+    virtual void HidePlayerPane() {}
+    virtual void ToggleVehicleAccessPane() {}
+    virtual bool IsCursorShown() { return false; }
+    virtual void ToggleRadarMinimized() {}
+    virtual void PrintToChat(const UIString& /*text*/) {}
+    // Flips the chat window's help-dialog flag and says so in the chat.
+    virtual void ToggleExclamationHelp() {}
+    virtual void OpenChatEntry(bool /*withSlash*/) {}
+    virtual void OpenChatReply() {}
+    virtual void ScrollChatOutputUp() {}
+    virtual void ScrollChatOutputDown() {}
+    virtual void ScrollStatusOutputUp() {}
+    virtual void ScrollStatusOutputDown() {}
+    virtual void ShowVoiceMacro() {}
+    virtual void ShowOverheadMap() {}
+    virtual void HideOverheadMap() {}
+    virtual void SetRadarVisible(bool /*show*/, bool /*evenIfMinimized*/) {}
+    // The OK-dialog window exists and its page is visible.
+    virtual bool IsOKDialogVisible() { return false; }
+    // The HUD's windows, or null.
+    virtual HUDOverheadMap* GetOverheadMap() { return nullptr; }
+    virtual HUDRadar* GetRadar() { return nullptr; }
 };

@@ -3,10 +3,12 @@
 
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
+#include "utils/InputRecords.h"
 
 #include <cstdint>
 
 class GameObject;
+class Joystick;
 
 // What the UI controller reads of the controlled client object; the avatar's own queries answer neutral
 // values for other kinds.
@@ -34,4 +36,17 @@ public:
     virtual void GetViewAngles(int32_t& yaw, int32_t& pitch) = 0;
     // The centre of the avatar's target's sphere; false without a target.
     virtual bool GetTargetCentre(Vector3d& out) = 0;
+
+    // The input of the controlled object: the frame's mouse state as scaled, smoothed and inverted, and the
+    // joystick, whose axes it reads itself.
+    virtual void OnMouseLook(const MouseState& /*input*/) {}
+    virtual void OnMoveInput(Joystick& /*joystick*/) {}
+    // The avatar's zoom and the zoom step of a held weapon; a held object's client object, or null.
+    virtual void SetZoomFactor(float /*factor*/) {}
+    virtual int32_t GetZoomStep() { return 0; }
+    virtual void SetZoomStep(int32_t /*step*/) {}
+    virtual ClientGameObject* GetHeldWeapon() { return nullptr; }
+    // The avatar is told whether the map view is shown, then refreshes its state.
+    virtual void SetMapView(bool /*shown*/) {}
+    virtual void RefreshMapState() {}
 };

@@ -183,13 +183,15 @@ void UIInputAdapter::OnKeyInput(int32_t scanCode, int32_t character, bool repeat
 
 int32_t UIInputAdapter::Flush()
 {
+    m_consumed = false;
     if (m_pending.empty())
         return 0;
     UIManager& manager = UIManager::Instance();
     // By index and by copy: a message's handler may add to the list.
     for (size_t i = 0; i < m_pending.size(); ++i) {
         const UIMessage message = m_pending[i];
-        manager.ProcessMessage(message);
+        if (manager.ProcessMessage(message))
+            m_consumed = true;
     }
     m_pending.clear();
     return 0;

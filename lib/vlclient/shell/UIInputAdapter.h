@@ -29,6 +29,8 @@ public:
 
     // Hands the pending messages to the UI manager in order and empties the list; 0.
     int32_t Flush();
+    // Whether the UI manager used any message of the last Flush.
+    bool WasConsumed() const { return m_consumed; }
     // A move message at the cursor's place in the window, and one message per button that changed.
     void PollMouse(void* window);
     // The key code of a typed character (scan code 0) or of a special key; false for every other key.
@@ -50,4 +52,5 @@ private:
     bool m_leftDown = false;
     bool m_rightDown = false;
     bool m_middleDown = false;
+    bool m_consumed = false;
 };

@@ -25,6 +25,7 @@ class GameSoundCanvas;
 class HelpUI;
 class HUD;
 class InventoryBinder;
+class KeyMapUI;
 class KeyMapManager;
 class LoadingUI;
 class LoginUI;
@@ -102,6 +103,31 @@ public:
     void SetKeyboardCaptured(bool captured) { m_keyboardCaptureRequested = captured; }
     bool IsKeyboardCaptured() const { return m_keyboardCaptured; }
     bool IsConnected();
+    bool IsFreeCamera();
+    // The frame's input records, routed to the UI, the key maps and their actions, the camera, the
+    // controlled object and the key-binding page.
+    void OnMouseState(const MouseState& state) override;
+    void OnJoystickEvent(const JoystickEvent& event) override;
+    void OnKeyUp(int32_t scanCode, int32_t character) override;
+    void OnKeyDown(int32_t scanCode, int32_t character, bool flag) override;
+    void OnKeyInput(int32_t scanCode, int32_t character, bool repeat) override;
+    // The work of OnKeyInput: returns the character left after the controller's own handlers.
+    int32_t RouteKeyInput(int32_t scanCode, int32_t character, bool repeat);
+    // The mouse smoothing state, 0 while smoothing is off.
+    int32_t GetSmoothedX() const { return m_smoothedX; }
+    int32_t GetSmoothedY() const { return m_smoothedY; }
+
+    // Key actions and the views they switch.
+    // Runs one key-map action (0..119).
+    void HandleKeyAction(int32_t action);
+    // Switches the full-screen map view; without force it stays while the player is dead, waiting to
+    // respawn or in a station vehicle.
+    void ToggleMapView(bool force);
+    void HideInterface();
+    void ShowInterface();
+    bool IsHudOKDialogShown();
+    // Opens the options window at a tab when it is not shown yet.
+    void OpenOptionsWindow(int32_t tab, bool frontEnd);
     // During playback: one recorded world-server message, handed to the world client unchanged.
     void OnReservedPair(const uint8_t* bytes, int32_t length) override;
 
@@ -239,6 +265,13 @@ private:
     // Which of the controlled object's events are observed.
     void ObserveControlledObject(GameObject* object, bool observe);
     void ClearRoutingFlags();
+    // The key-mapping page while it waits for a key, else null.
+    KeyMapUI* WaitingKeyBinding() const;
+    // Presses a key code unless it is down already and runs the event action bound to it.
+    void PressBoundCode(uint8_t code);
+    void ReleaseCode(uint8_t code);
+    // The overhead-map actions (107 to 119).
+    void HandleMapAction(int32_t action);
     // The flags of a dialog request, as the dialog page's name.
     static const char* DialogNameForFlags(uint32_t flags);
     UIPage* GetDialogsPage() const;
@@ -306,6 +339,8 @@ private:
     // The eye position of the last frame whose world was run.
     Vector3d m_eyePosition;
     float m_frameSeconds = 0.0f;
+    int32_t m_smoothedX = 0;
+    int32_t m_smoothedY = 0;
     // The object whose events 13, 16, 21 and 22 are observed.
     GameObject* m_observedObject = nullptr;
 };

@@ -254,8 +254,10 @@ void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
         Vector3d eye;
         EulerAngles16 angles;
         player->GetEyePoint(eye, angles);
-        if (player->GetHealth() > 0.0f && !(m_game && m_game->IsHeld()))
+        if (player->GetHealth() > 0.0f && !(m_game && m_game->IsHeld())) {
             m_cameraManager->SetTarget(eye, angles, false);
+            m_cameraManager->SetPlayerPosition(position);
+        }
         else
             m_cameraManager->UpdateDeathCamera(seconds, eye, angles);
     }

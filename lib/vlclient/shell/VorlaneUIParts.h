@@ -27,6 +27,8 @@
 class FileSource;
 class GameObject;
 class GameObjectServices;
+class Joystick;
+class MissionScript;
 class UILoaderExtension;
 class VorlaneUI;
 class WeatherManager;
@@ -50,6 +52,10 @@ public:
     // The markup loader's factory of a client widget tag ("GameObjectView", "OverheadMap",
     // "WeatherOverlay"), or null.
     virtual UILoaderExtension* GetWidgetExtension(std::string_view /*tag*/) { return nullptr; }
+    // The joysticks whose events the controller routes, or null.
+    virtual Joystick* GetJoystick() { return nullptr; }
+    // The mission script's shared instance (made on first use), or null.
+    virtual MissionScript* GetMissionScript() { return nullptr; }
 
     virtual std::unique_ptr<CameraManager> CreateCameraManager() { return nullptr; }
     virtual std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& /*controller*/) { return nullptr; }

@@ -185,9 +185,52 @@ public:
         writer.Note("OnActionResult " + std::to_string(success) + " " + std::to_string(code));
     }
     int32_t TranslateKey(int32_t key) override { return key + 1000; }
+    void HandleEscape(bool allowMenu) override { writer.Note("HandleEscape " + std::to_string(allowMenu)); }
+    bool HasOpenPane() override { return openPane; }
+    void CloseAllPanes() override { writer.Note("CloseAllPanes"); }
+    void OpenInventory(GameObject*) override { writer.Note("OpenInventory"); }
+    void ToggleChatMinimized() override { writer.Note("ToggleChatMinimized"); }
+    bool IsCharacterPaneVisible() override { return characterPane; }
+    void ShowCharacterPane() override { writer.Note("ShowCharacterPane"); }
+    void HideCharacterPane() override { writer.Note("HideCharacterPane"); }
+    void ToggleButtonBarMinimized() override { writer.Note("ToggleButtonBarMinimized"); }
+    void ToggleOutfitWindow() override { writer.Note("ToggleOutfitWindow"); }
+    bool IsPlayerPaneVisible() override { return playerPane; }
+    void ShowPlayerPane() override { writer.Note("ShowPlayerPane"); }
+    void HidePlayerPane() override { writer.Note("HidePlayerPane"); }
+    void ToggleVehicleAccessPane() override { writer.Note("ToggleVehicleAccessPane"); }
+    bool IsCursorShown() override { return cursorShown; }
+    void ToggleRadarMinimized() override { writer.Note("ToggleRadarMinimized"); }
+    void PrintToChat(const UIString& text) override
+    {
+        std::string narrow;
+        WideToNarrow(text, narrow);
+        writer.Note("PrintToChat " + narrow);
+    }
+    void ToggleExclamationHelp() override { writer.Note("ToggleExclamationHelp"); }
+    void OpenChatEntry(bool slash) override { writer.Note("OpenChatEntry " + std::to_string(slash)); }
+    void OpenChatReply() override { writer.Note("OpenChatReply"); }
+    void ScrollChatOutputUp() override { writer.Note("ScrollChatOutputUp"); }
+    void ScrollChatOutputDown() override { writer.Note("ScrollChatOutputDown"); }
+    void ScrollStatusOutputUp() override { writer.Note("ScrollStatusOutputUp"); }
+    void ScrollStatusOutputDown() override { writer.Note("ScrollStatusOutputDown"); }
+    void ShowVoiceMacro() override { writer.Note("ShowVoiceMacro"); }
+    void ShowOverheadMap() override { writer.Note("ShowOverheadMap"); }
+    void HideOverheadMap() override { writer.Note("HideOverheadMap"); }
+    void SetRadarVisible(bool show, bool even) override { writer.Note("SetRadarVisible " + Pair(show, even)); }
+    bool IsOKDialogVisible() override { return okDialog; }
+    HUDOverheadMap* GetOverheadMap() override { return overheadMap; }
+    HUDRadar* GetRadar() override { return radar; }
     static std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
     float frameRate = -1.0f;
     float fieldOfView = -1.0f;
+    bool openPane = false;
+    bool characterPane = false;
+    bool playerPane = false;
+    bool cursorShown = false;
+    bool okDialog = false;
+    HUDOverheadMap* overheadMap = nullptr;
+    HUDRadar* radar = nullptr;
 };
 
 class FakeWindow final : public HelpUI, public VideoOptionsUI {
@@ -212,8 +255,11 @@ public:
         writer.Note("ShowTopic " + narrow + " " + std::to_string(flag));
     }
     void Update(uint32_t) override { ++updates; }
+    void Open(int32_t tab, bool frontEnd) override { writer.Note("Open " + FakeHUD::Pair(tab, frontEnd)); }
+    KeyMapUI* GetKeyMapUI() override { return keyMapUI; }
     JournalWriter writer;
     UIPage* page = nullptr;
+    KeyMapUI* keyMapUI = nullptr;
     int updates = 0;
 };
 
@@ -242,9 +288,10 @@ public:
     void Update(float seconds) override { updates.push_back(seconds); }
     void ProcessInput(KeyMapManager&) override { ++inputs; }
     void OnKeyAction(int32_t action) override { writer.Note("OnKeyAction " + std::to_string(action)); }
+    void UseQuickSlot(int32_t slot) override { writer.Note("UseQuickSlot " + std::to_string(slot)); }
     ClientGameObject* GetControlledObject() override { return controlled; }
     GameObject* GetPlayerObject() override { return nullptr; }
-    bool IsPlayerInStationVehicle() override { return false; }
+    bool IsPlayerInStationVehicle() override { return stationVehicle; }
     bool IsPlayerDeadOrWaiting() override { return deadOrWaiting; }
     bool IsOffline() override { return offline; }
     bool IsHeld() override { return false; }
@@ -256,6 +303,7 @@ public:
     ClientGameObject* controlled = nullptr;
     bool offline = false;
     bool deadOrWaiting = false;
+    bool stationVehicle = false;
 };
 
 class FakeCameraManager final : public CameraManager {
@@ -397,6 +445,8 @@ public:
     FileSource* GetFileSource() override { return &files; }
     GameObjectServices* GetObjectServices() override { return &objects; }
     WeatherManager* GetWeather() override { return &weather; }
+    Joystick* GetJoystick() override { return joystick; }
+    MissionScript* GetMissionScript() override { return missionScript; }
 
     std::unique_ptr<CameraManager> CreateCameraManager() override
     {
@@ -518,6 +568,8 @@ public:
     FakeVlComm* vlComm = nullptr;
     FakeUIScriptEngine* scripts = nullptr;
     FakeOwned* fade = nullptr;
+    Joystick* joystick = nullptr;
+    MissionScript* missionScript = nullptr;
 
 private:
     template <class Fake, class Made>

@@ -1,0 +1,43 @@
+// The HUD's overhead map window, as the key actions zoom it, move it and switch its layers.
+#pragma once
+
+#include <cstdint>
+
+// The map keeps two layer filter words, one per map mode; the filter operations work on the word of the
+// current mode.
+class HUDOverheadMap {
+public:
+    // Filter bits of the layers the key actions switch.
+    enum Filter : uint32_t {
+        kFilterFacilityInfo = 0x1,
+        kFilterSpheresOfInfluence = 0x2,
+        kFilterFacilityWarnings = 0x4,
+        kFilterEquipment = 0x8,
+        kFilterHotSpots = 0x10,
+        kFilterSquad = 0x20,
+        kFilterText = 0x40,
+        kFilterWeather = 0x100,
+        kFilterBattlePlans = 0x1000,
+    };
+    static constexpr int32_t kMaxZoomLevel = 7;
+
+    virtual ~HUDOverheadMap() = default;
+
+    // True while the global view is shown, false in the continent view.
+    virtual bool IsGlobalView() = 0;
+    virtual int32_t GetZoomLevel() = 0;
+    virtual void SetZoomLevel(int32_t level) = 0;
+    virtual void CenterOnPlayer() = 0;
+    virtual void ShowGlobalView() = 0;
+    // Battle plans exist and the continent view is shown.
+    virtual bool CanFilterBattlePlans() = 0;
+    virtual void SetBattlePlansShown(bool shown) = 0;
+    // The map shows the continent the player is on.
+    virtual bool IsOnPlayerContinent() = 0;
+    // Any of the bits set in the current mode's word.
+    virtual bool HasFilter(uint32_t bits) = 0;
+    virtual void SetFilter(uint32_t bits) = 0;
+    virtual void ClearFilter(uint32_t bits) = 0;
+    // Draws the layers again after a filter change.
+    virtual void RefreshLayers() = 0;
+};

@@ -1,0 +1,341 @@
+// The UI controller's key actions against the recording HUD, game and windows of the test kit: "Clear HUD"
+// and zoom, the map view, the overhead map's zoom and layer filters, the HUD and chat tables, and the
+// interface switch.
+#include "testkit/vlclient/VorlaneUIFixture.h"
+#include "ui/core/UIPage.h"
+#include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/HUDRadar.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/scripting/MissionScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An avatar with a zoom and a held weapon with a zoom step.
+class ZoomingObject final : public ClientGameObject {
+public:
+    GameObject* GetGameObject() override { return nullptr; }
+    ClientGameObject* GetParent() override { return nullptr; }
+    bool IsKindOf(int32_t kind) override { return kind == 1 && avatar; }
+    void GetPosition(Vector3d& out) override { out = {}; }
+    float GetHealth() override { return 100.0f; }
+    void ShowTree() override {}
+    void HideTree() override {}
+    float GetZoomFactor() override { return zoom; }
+    bool IsScoped() override { return false; }
+    bool IsFirstPerson() override { return true; }
+    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
+    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
+    bool GetTargetCentre(Vector3d&) override { return false; }
+    void SetZoomFactor(float factor) override { zoom = factor; }
+    int32_t GetZoomStep() override { return step; }
+    void SetZoomStep(int32_t s) override { step = s; }
+    ClientGameObject* GetHeldWeapon() override { return held; }
+    void SetMapView(bool shown) override { mapView = shown; }
+    bool avatar = true;
+    float zoom = 1.0f;
+    int32_t step = 0;
+    ClientGameObject* held = nullptr;
+    bool mapView = false;
+};
+
+// Two filter words: the first in use while the mode flags have bit 1 or 2 set, the second otherwise.
+class FakeOverheadMap final : public HUDOverheadMap {
+public:
+    bool IsGlobalView() override { return global; }
+    int32_t GetZoomLevel() override { return zoom; }
+    void SetZoomLevel(int32_t level) override { zoom = level; }
+    void CenterOnPlayer() override { calls.push_back("CenterOnPlayer"); }
+    void ShowGlobalView() override { calls.push_back("ShowGlobalView"); }
+    bool CanFilterBattlePlans() override { return !global && battlePlans; }
+    void SetBattlePlansShown(bool shown) override
+    {
+        calls.push_back("SetBattlePlansShown " + std::to_string(shown));
+    }
+    bool IsOnPlayerContinent() override { return ownContinent; }
+    bool HasFilter(uint32_t bits) override { return (Word() & bits) != 0; }
+    void SetFilter(uint32_t bits) override { Word() |= bits; }
+    void ClearFilter(uint32_t bits) override { Word() &= ~bits; }
+    void RefreshLayers() override { ++refreshes; }
+    uint32_t& Word() { return (modeFlags & 0x6) != 0 ? words[0] : words[1]; }
+
+    bool global = false;
+    bool battlePlans = true;
+    bool ownContinent = true;
+    int32_t zoom = 0;
+    uint32_t modeFlags = 0;
+    uint32_t words[2] = {0, 0};
+    int refreshes = 0;
+    std::vector<std::string> calls;
+};
+
+class FakeRadar final : public HUDRadar {
+public:
+    void RangeUp(bool wrap) override
+    {
+        step = wrap && step == kMaxRangeStep ? 0 : std::min(step + 1, kMaxRangeStep);
+    }
+    void RangeDown(bool wrap) override { step = wrap && step == 0 ? kMaxRangeStep : std::max(step - 1, 0); }
+    int step = 0;
+};
+
+class FakeMission final : public MissionScript {
+public:
+    bool IsRunning() override { return running; }
+    void Reset() override { running = false, ++resets; }
+    bool running = true;
+    int resets = 0;
+};
+
+class VorlaneUIKeyActionsTest : public testkit::VorlaneUIFixture {
+protected:
+    VorlaneUI& MakeInGame()
+    {
+        parts.missionScript = &mission;
+        Make();
+        parts.game->controlled = &avatar;
+        parts.hud->overheadMap = &map;
+        parts.hud->radar = &radar;
+        ui->Update(); // key shortcuts are enabled by every update
+        return *ui;
+    }
+    // The HUD's and game's journal lines of one action.
+    std::vector<std::string> Run(int32_t action)
+    {
+        const size_t mark = parts.journal.size();
+        ui->HandleKeyAction(action);
+        std::vector<std::string> lines;
+        for (const std::string& line : JournalSince(mark))
+            if (line.rfind("hud ", 0) == 0 || line.rfind("game ", 0) == 0 || line.rfind("help ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    ZoomingObject avatar;
+    FakeOverheadMap map;
+    FakeRadar radar;
+    FakeMission mission;
+};
+
+TEST_F(VorlaneUIKeyActionsTest, ClearHudFirstLeavesTheZoom)
+{
+    MakeInGame();
+    ZoomingObject weapon;
+    weapon.avatar = false;
+    avatar.held = &weapon;
+    avatar.zoom = 4.0f;
+    weapon.step = 2;
+    weapon.zoom = 2.0f;
+    EXPECT_EQ(Run(43), std::vector<std::string>{"game OnKeyAction 43"});
+    EXPECT_EQ(avatar.zoom, 1.0f);
+    EXPECT_EQ(weapon.step, 0);
+    EXPECT_EQ(weapon.zoom, 1.0f);
+
+    ui->FindPopup("Help");
+    parts.help->SetVisible(true);
+    EXPECT_EQ(Run(43), (std::vector<std::string>{"hud HandleEscape 1", "game OnKeyAction 43"}));
+    EXPECT_FALSE(parts.help->IsVisible());
+}
+
+TEST_F(VorlaneUIKeyActionsTest, MapViewToggleHonoursDeathForceAndTheInterface)
+{
+    MakeInGame();
+    parts.game->deadOrWaiting = true;
+    EXPECT_EQ(Run(74), std::vector<std::string>{"game OnKeyAction 74"});
+    EXPECT_FALSE(ui->IsMapViewShown());
+
+    ui->ToggleMapView(true);
+    EXPECT_TRUE(ui->IsMapViewShown());
+    EXPECT_TRUE(avatar.mapView);
+    parts.game->deadOrWaiting = false;
+
+    // With the interface off the map closes and cannot open again.
+    ui->HideInterface();
+    EXPECT_FALSE(ui->GetRootPage()->IsVisible());
+    EXPECT_EQ(Run(74), (std::vector<std::string>{"hud HideOverheadMap", "game OnKeyAction 74"}));
+    EXPECT_FALSE(ui->IsMapViewShown());
+    EXPECT_FALSE(avatar.mapView);
+    EXPECT_EQ(Run(74), std::vector<std::string>{"game OnKeyAction 74"});
+    EXPECT_FALSE(ui->IsMapViewShown());
+    ui->HandleKeyAction(70); // "Toggle User Interface" cannot show it either
+    EXPECT_FALSE(ui->GetRootPage()->IsVisible());
+
+    ui->ShowInterface();
+    EXPECT_TRUE(ui->GetRootPage()->IsVisible());
+    EXPECT_EQ(Run(74), (std::vector<std::string>{"hud ShowOverheadMap", "hud SetRadarVisible 0,0",
+                                                 "game OnKeyAction 74"}));
+    ui->HandleKeyAction(70);
+    EXPECT_FALSE(ui->GetRootPage()->IsVisible());
+    ui->HandleKeyAction(70);
+    EXPECT_TRUE(ui->GetRootPage()->IsVisible());
+}
+
+TEST_F(VorlaneUIKeyActionsTest, OverheadMapZoomAndFilters)
+{
+    MakeInGame();
+    for (int i = 0; i < 10; ++i)
+        ui->HandleKeyAction(107);
+    EXPECT_EQ(map.zoom, 7);
+    map.global = true;
+    ui->HandleKeyAction(108);
+    EXPECT_EQ(map.zoom, 7);
+    map.global = false;
+    for (int i = 0; i < 10; ++i)
+        ui->HandleKeyAction(108);
+    EXPECT_EQ(map.zoom, 0);
+
+    // A filter toggle changes the current mode's word only; the other mode keeps its own settings.
+    ui->HandleKeyAction(116);
+    ui->HandleKeyAction(117);
+    EXPECT_EQ(map.words[1], 0x22u);
+    map.modeFlags = 0x2;
+    EXPECT_FALSE(map.HasFilter(0x2));
+    ui->HandleKeyAction(116);
+    EXPECT_EQ(map.words[0], 0x2u);
+    map.modeFlags = 0;
+    ui->HandleKeyAction(116);
+    EXPECT_EQ(map.words[1], 0x20u);
+    EXPECT_EQ(map.refreshes, 4);
+
+    struct Row {
+        int32_t action;
+        bool global;
+        int32_t zoom;
+        bool ownContinent;
+        uint32_t toggled; // 0: nothing changes
+    };
+    const Row rows[] = {
+        {112, false, 3, true, 0x4}, {112, true, 3, true, 0},     {113, false, 6, true, 0x8},
+        {113, false, 5, true, 0},   {113, false, 6, false, 0},   {113, true, 6, true, 0},
+        {114, true, 0, true, 0x10}, {115, false, 0, true, 0x1},  {115, true, 0, true, 0},
+        {118, true, 0, true, 0x40}, {119, true, 4, true, 0x100}, {119, false, 0, true, 0x100},
+        {119, false, 1, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        map.words[1] = 0;
+        map.global = row.global;
+        map.zoom = row.zoom;
+        map.ownContinent = row.ownContinent;
+        ui->HandleKeyAction(row.action);
+        EXPECT_EQ(map.words[1], row.toggled);
+    }
+
+    map.global = false;
+    map.words[1] = HUDOverheadMap::kFilterBattlePlans;
+    ui->HandleKeyAction(111);
+    ui->HandleKeyAction(109);
+    ui->HandleKeyAction(110);
+    EXPECT_EQ(map.calls,
+              (std::vector<std::string>{"SetBattlePlansShown 0", "CenterOnPlayer", "ShowGlobalView"}));
+
+    // Without the overhead map the actions reach only the game.
+    parts.hud->overheadMap = nullptr;
+    EXPECT_EQ(Run(107), std::vector<std::string>{"game OnKeyAction 107"});
+}
+
+TEST_F(VorlaneUIKeyActionsTest, HudAndChatActions)
+{
+    MakeInGame();
+    struct Row {
+        int32_t action;
+        const char* line; // the HUD's or game's line before the game's own, or null
+    };
+    const Row rows[] = {
+        {33, "game UseQuickSlot 0"},
+        {40, "game UseQuickSlot 7"},
+        {41, nullptr},
+        {63, "hud OpenInventory"},
+        {64, "hud ToggleChatMinimized"},
+        {65, "hud ShowCharacterPane"},
+        {66, "hud ToggleButtonBarMinimized"},
+        {67, "hud ToggleOutfitWindow"},
+        {68, "hud ShowPlayerPane"},
+        {69, "hud ToggleVehicleAccessPane"},
+        {72, "hud ShowMouseCursor"},
+        {75, "hud ToggleRadarMinimized"},
+        {76, nullptr},
+        {78, "hud PrintToChat (@TakingScreenshot)"},
+        {104, "hud ToggleExclamationHelp"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        std::vector<std::string> expected;
+        if (row.line != nullptr)
+            expected.push_back(row.line);
+        expected.push_back("game OnKeyAction " + std::to_string(row.action));
+        EXPECT_EQ(Run(row.action), expected);
+    }
+    EXPECT_EQ(ui->GetScreenshotCountdown(), 4u);
+
+    parts.hud->openPane = true;
+    parts.hud->characterPane = true;
+    parts.hud->playerPane = true;
+    parts.hud->cursorShown = true;
+    EXPECT_EQ(Run(63).front(), "hud CloseAllPanes");
+    EXPECT_EQ(Run(65).front(), "hud HideCharacterPane");
+    EXPECT_EQ(Run(68).front(), "hud HidePlayerPane");
+    EXPECT_EQ(Run(72).front(), "hud RefreshMouseInput 1");
+
+    // Radar range in steps 0..2, without wrapping.
+    for (int i = 0; i < 4; ++i)
+        ui->HandleKeyAction(61);
+    EXPECT_EQ(radar.step, 2);
+    for (int i = 0; i < 4; ++i)
+        ui->HandleKeyAction(62);
+    EXPECT_EQ(radar.step, 0);
+
+    // The chat table comes after the game's own handling, while key shortcuts are enabled.
+    const Row chat[] = {
+        {44, "hud OpenChatEntry 0"},        {45, "hud OpenChatEntry 1"},
+        {46, "hud OpenChatReply"},          {47, "hud ScrollChatOutputUp"},
+        {48, "hud ScrollChatOutputDown"},   {49, "hud ScrollStatusOutputUp"},
+        {50, "hud ScrollStatusOutputDown"}, {57, "hud ShowVoiceMacro"},
+        {58, "help ShowTopic HUDView 0"},
+    };
+    for (const Row& row : chat) {
+        SCOPED_TRACE(row.action);
+        const std::vector<std::string> lines = Run(row.action);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "game OnKeyAction " + std::to_string(row.action));
+        EXPECT_EQ(lines[1], row.line);
+    }
+
+    // A frame whose input is suppressed (focus lost) disables the shortcuts.
+    ClientOptions::Global().clientFlags |= kClientFocusLost;
+    ui->Update();
+    EXPECT_EQ(Run(44), std::vector<std::string>{"game OnKeyAction 44"});
+    ClientOptions::Global().clientFlags &= ~kClientFocusLost;
+}
+
+TEST_F(VorlaneUIKeyActionsTest, AnnouncerCloseStopsARunningScript)
+{
+    MakeInGame();
+    ui->HandleKeyAction(105);
+    EXPECT_EQ(mission.resets, 0);
+    ui->HandleKeyAction(106);
+    EXPECT_EQ(mission.resets, 1);
+    ui->HandleKeyAction(106); // no longer running
+    EXPECT_EQ(mission.resets, 1);
+}
+
+TEST_F(VorlaneUIKeyActionsTest, OptionsWindowOpensOnlyWhenHidden)
+{
+    MakeInGame();
+    const size_t mark = parts.journal.size();
+    ui->OpenOptionsWindow(1, false);
+    EXPECT_EQ(JournalSince(mark), std::vector<std::string>{"videooptions Open 1,0"});
+    ui->FindPopup("VideoOptions");
+    ui->OpenOptionsWindow(2, true);
+    EXPECT_EQ(JournalSince(mark).size(), 1u);
+    EXPECT_FALSE(ui->IsHudOKDialogShown());
+    parts.hud->okDialog = true;
+    EXPECT_TRUE(ui->IsHudOKDialogShown());
+}
+
+} // namespace
