@@ -3,6 +3,8 @@
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlHeaders.h"
 
+#include "support/BareGl.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,18 +59,8 @@ void BM_BareGl(benchmark::State& state)
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
     MakeMesh(vertices, indices);
-    GLuint fbo = 0, color = 0, vao = 0, vbo = 0, ibo = 0;
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glViewport(0, 0, 256, 256);
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    bench_support::BareGlTarget target(256);
+    GLuint ibo = 0;
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STATIC_DRAW);
     glGenBuffers(1, &ibo);
@@ -81,16 +73,7 @@ void BM_BareGl(benchmark::State& state)
     const char* vs = "#version 330\nlayout(location = 0) in vec3 p;\nlayout(location = 1) in vec4 c;\n"
                      "out vec4 v;\nvoid main() { gl_Position = vec4(p, 1.0); v = c; }\n";
     const char* fs = "#version 330\nin vec4 v;\nout vec4 o;\nvoid main() { o = v; }\n";
-    GLuint program = glCreateProgram();
-    for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-        GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    glUseProgram(program);
+    const GLuint program = bench_support::UseBareProgram(vs, fs);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -101,11 +84,7 @@ void BM_BareGl(benchmark::State& state)
     g_bareRate = seconds > 0 ? double(kTriangles) * double(state.iterations()) / seconds : 0;
     state.counters["triangles_per_second"] = g_bareRate;
     glDeleteProgram(program);
-    glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &color);
 }
 BENCHMARK(BM_BareGl)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,8 @@
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlHeaders.h"
 
+#include "support/BareGl.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,31 +94,11 @@ void BM_BareGlProgramDraws(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    GLuint fbo = 0, color = 0, vao = 0, vbo = 0;
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glViewport(0, 0, 256, 256);
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    bench_support::BareGlTarget target(256);
     for (GLuint location : {0u, 3u, 7u})
         glEnableVertexAttribArray(location);
     const char* fs = "#version 330\nin vec4 vDiffuse;\nout vec4 o;\nvoid main() { o = vDiffuse; }\n";
-    GLuint program = glCreateProgram();
-    for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, kProgram}, {GL_FRAGMENT_SHADER, fs}}) {
-        GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    glUseProgram(program);
+    const GLuint program = bench_support::UseBareProgram(kProgram, fs);
     const GLint world = glGetUniformLocation(program, "World");
     const GLint wvp = glGetUniformLocation(program, "WorldViewProj");
     const GLint time = glGetUniformLocation(program, "Time");
@@ -146,10 +128,6 @@ void BM_BareGlProgramDraws(benchmark::State& state)
     g_bareRate = seconds > 0 ? double(kDraws) * double(state.iterations()) / seconds : 0;
     state.counters["draws_per_second"] = g_bareRate;
     glDeleteProgram(program);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &color);
 }
 BENCHMARK(BM_BareGlProgramDraws)->Unit(benchmark::kMillisecond);
 

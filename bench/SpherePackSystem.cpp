@@ -17,46 +17,17 @@
 #include "platform/sys/Rand.h"
 #include "utils/LogSink.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace {
 
@@ -265,13 +236,13 @@ void BM_SpherePackSystemFrame(benchmark::State& state)
             moved.x += (frame & 1) ? 3.0f : -3.0f;
             pack->SetPosition(moved);
         }
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench_support::AllocationCount();
         for (int32_t m = 0; m < kMessages; ++m) {
             next = (next + 131) % scene.packs.size();
             scene.system.SpherePackSendMessage(scene.packs[next / 2], scene.packs[next], 1000, words);
         }
         scene.system.Update(1.0f / 60.0f);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench_support::AllocationCount() - before;
         ++frame;
     }
     state.counters["delivered_per_frame"] = benchmark::Counter(
