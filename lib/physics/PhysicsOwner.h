@@ -10,8 +10,8 @@ public:
     virtual ~PhysicsOwner() = default;
 
     // The game object's pose, set from the simulation without being fed back into it.
-    virtual void SetPositionNoPhysics(const Vector3d& position) = 0;
-    virtual void SetOrientationNoPhysics(const EulerAngles16& angles) = 0;
+    virtual void SetPositionFromPhysics(const Vector3d& position) = 0;
+    virtual void SetOrientationFromPhysics(const EulerAngles16& angles) = 0;
     // The game object's position.
     virtual Vector3d GetGameObjectPosition() = 0;
     // True when the owner has a controller whose query lets the simulation turn the mesh's bones.

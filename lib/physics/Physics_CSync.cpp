@@ -74,8 +74,8 @@ void Physics_C::SyncMeshToPhysics()
     angles = {angles.x & kAngleMask, angles.y & kAngleMask, angles.z & kAngleMask};
     position = Game(pose.TranslationPart());
     if (m_owner) {
-        m_owner->SetPositionNoPhysics(position);
-        m_owner->SetOrientationNoPhysics(angles);
+        m_owner->SetPositionFromPhysics(position);
+        m_owner->SetOrientationFromPhysics(angles);
     }
     const platform::PhysQuaternion rootRotation = root->Quaternion();
 

@@ -93,6 +93,8 @@ phys_offset_highlimit 1 1 0.2
 phys_sphere gun 5 0.2 0 1 1.5
 phys_driverbone gun_bone
 phys_bonewrite gun_turn u
+phys_sphere lamp 1 0.1 0 -1 1
+phys_bonewrite lamp_bone x
 
 phys_model nakedaggregate
 phys_box rootx 100 1 1 1
@@ -112,8 +114,8 @@ phys_aggregate tur
 // An owner that records the poses the simulation gives it.
 class RecordingOwner final : public PhysicsOwner {
 public:
-    void SetPositionNoPhysics(const Vector3d& p) override { position = p; }
-    void SetOrientationNoPhysics(const EulerAngles16& a) override { angles = a; }
+    void SetPositionFromPhysics(const Vector3d& p) override { position = p; }
+    void SetOrientationFromPhysics(const EulerAngles16& a) override { angles = a; }
     Vector3d GetGameObjectPosition() override { return position; }
     bool ControllerTurnsBones() override { return turnsBones; }
     const char* GetModelName() override { return "recorded"; }
@@ -524,7 +526,8 @@ TEST_F(Instance, TheRootConstraintHoldsTheInstanceWhereSetPositionPutsItUntilRel
 
 TEST_F(Instance, MeshSyncMovesTheOwnerWritesBonesAndHoldsPartsWithinTheirLimits)
 {
-    engine.bones = {{"wheel", 2}, {"wheel_bone", 5}, {"gun", 3}, {"gun_bone", 7}, {"gun_turn", 8}};
+    engine.bones = {{"wheel", 2},    {"wheel_bone", 5}, {"gun", 3},
+                    {"gun_bone", 7}, {"gun_turn", 8},   {"lamp_bone", 9}};
     EngineHandle mesh{nullptr, EHT_MESH_SEQUENCE};
     Physics_C* buggy = Create("buggy", {}, &mesh);
     ASSERT_NE(buggy, nullptr);
@@ -559,11 +562,15 @@ TEST_F(Instance, MeshSyncMovesTheOwnerWritesBonesAndHoldsPartsWithinTheirLimits)
     EXPECT_NEAR(Body(gun)->Quaternion().z, std::sqrt(0.5f), 1e-5f);
     ASSERT_EQ(engine.turns.count(8), 1u);
 
-    // Within the limits nothing is clamped and the body stays where it is.
+    // Within the limits nothing is clamped and the body stays where it is; the default limits hold nothing.
+    PhysicsPart* lamp = buggy->FindModelById(InternedName("lamp"));
     Body(wheel)->SetPosition(root.TransformPoint({1.0f, 0.0f, 0.6f}));
+    Body(lamp)->SetPosition(root.TransformPoint({0.0f, -1.0f, 1001.0f}));
     buggy->SyncMeshToPhysics();
     ExpectNear(engine.offsets.at(5), {0, 0, 0.1f});
     ExpectNear(Game(root.InverseTransformPoint(Body(wheel)->Position())), {1.0f, 0.0f, 0.6f});
+    ExpectNear(engine.offsets.at(9), {0, 0, 1000.0f}, 1e-2f);
+    ExpectNear(Game(root.InverseTransformPoint(Body(lamp)->Position())), {0.0f, -1.0f, 1001.0f}, 1e-2f);
 
     owner.turnsBones = false;
     engine.turns.clear();

@@ -5,6 +5,7 @@
 #include "physics/StaticModelRecord.h"
 #include "platform/physkit/PhysUniverse.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -82,4 +83,70 @@ TEST_F(ShippedScripts, BuildEveryPlacedTemplateWithoutAComplaint)
     EXPECT_EQ(factory->CollisionModelsInUse(), 0);
     EXPECT_EQ(factory->Universe().GeometryCount(), 0);
     EXPECT_EQ(trace.lines, std::vector<std::string>{});
+}
+
+// The shipped soldier and buggy built as instances and stepped on flat ground: the soldier's head and feet
+// stay on its body, the buggy settles on its suspension within the wheels' travel and drives off upright.
+TEST_F(ShippedScripts, SoldierAndBuggyStandAndDriveOnTheGround)
+{
+    Make(ReadData(PhysicsFactory_C::kScript), ReadData(PhysicsFactory_C::kBarrierScript));
+    factory->SetInstanceBuilder(&Physics_C::Builder());
+    platform::PhysUniverse& universe = factory->Universe();
+    platform::PhysModel* ground = universe.CreateModel(universe.CreateBox(200.0f, 200.0f, 1.0f),
+                                                       platform::PhysMatrix::Translation(0, 0, -0.5f));
+    universe.Insert(ground);
+    const auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+            universe.Step(1.0f / 60.0f);
+    };
+    const auto up = [](const platform::PhysBody* body) { return body->Transform().m[2][2]; };
+
+    auto* soldier = static_cast<Physics_C*>(factory->CreatePhysics(nullptr, "avatar", {}));
+    auto* buggy = static_cast<Physics_C*>(factory->CreatePhysics(nullptr, "two_man_assault_buggy", {}));
+    ASSERT_TRUE(soldier && buggy);
+    EXPECT_EQ(trace.lines, std::vector<std::string>{});
+    PhysicsInstanceTestAccess::Activate(*soldier);
+    PhysicsInstanceTestAccess::Activate(*buggy);
+    for (PhysicsPart* part : buggy->Parts()) {
+        if (part->model) {
+            const platform::PhysVector at = part->model->Body()->Position();
+            part->model->Body()->SetPosition({at.x + 20.0f, at.y, at.z + 0.3f});
+        }
+    }
+    run(120);
+
+    const platform::PhysMatrix body = soldier->RootPart()->worldTransform;
+    const platform::PhysMatrix head = soldier->FindModelById(InternedName("head"))->worldTransform;
+    EXPECT_NEAR(head.m[3][2] - body.m[3][2], 1.55f - 0.9f, 0.01f);
+    EXPECT_NEAR(head.m[3][0] - body.m[3][0], 0.0f, 0.01f);
+    EXPECT_GT(up(soldier->RootBody()), 0.99f);
+
+    std::vector<PhysicsPart*> axles;
+    for (PhysicsPart* part : buggy->Parts())
+        if (part->carWheel)
+            axles.push_back(part);
+    ASSERT_EQ(axles.size(), 4u);
+    const auto expectWithinTravel = [&](const char* when) {
+        for (PhysicsPart* axle : axles) {
+            const float at = axle->carWheel->SuspensionPosition();
+            EXPECT_GE(at, axle->carWheel->LowLimit() - 0.01f) << when << axle->name.Text();
+            EXPECT_LE(at, axle->carWheel->HighLimit() + 0.01f) << when << axle->name.Text();
+        }
+    };
+    expectWithinTravel("settled ");
+    EXPECT_GT(up(buggy->RootBody()), 0.99f);
+    EXPECT_GT(buggy->RootPart()->worldTransform.m[3][2], 0.4f); // the chassis rides above the ground
+
+    const platform::PhysVector start = buggy->RootBody()->Position();
+    for (PhysicsPart* axle : axles) {
+        if (buggy->TemplateWheelDrives("two_man_assault_buggy", axle->name.Text()))
+            buggy->SetModelDesiredVelocityAndPower(axle, 10.0f, 2000.0f);
+        axle->carWheel->Body(0)->Enable();
+        axle->carWheel->Body(1)->Enable();
+    }
+    run(120);
+    const platform::PhysVector end = buggy->RootBody()->Position();
+    EXPECT_GT(std::hypot(end.x - start.x, end.y - start.y), 2.0f);
+    expectWithinTravel("driving ");
+    EXPECT_GT(up(buggy->RootBody()), 0.98f);
 }
