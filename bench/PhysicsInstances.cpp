@@ -1,0 +1,461 @@
+// Physics instances on flat ground: 40 buggies and 60 soldiers made by the physics factory and stepped
+// through the rigid-body layer, beside the same bodies, geoms and joints made and stepped directly in ODE
+// (BM_PhysicsInstancesOverBareOde gives the ratio); and SyncMeshToPhysics of 100 buggies with mesh bones,
+// beside a plain loop that takes every body's position into its root's frame with a matrix.
+#include "game_engine/core/EngineHandle.h"
+#include "physics/PhysicsEngineServices.h"
+#include "physics/PhysicsFactory_C.h"
+#include "physics/PhysicsOwner.h"
+#include "physics/PhysicsPart.h"
+#include "physics/Physics_C.h"
+#include "platform/physkit/PhysDiagnostics.h"
+#include "platform/physkit/PhysUniverse.h"
+#include "platform/sys/FileSystem.h"
+#include "utils/CommandParser.h"
+#include "utils/DatabaseManager.h"
+
+#include <benchmark/benchmark.h>
+#include <ode/ode.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kSteps = 300;
+constexpr int kBuggies = 40;
+constexpr int kSoldiers = 60;
+constexpr int kSyncedBuggies = 100;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kSpacing = 6.0f;
+// Bare ODE gives every contact this friction; the layer takes it from the material pairs of the script.
+constexpr float kFriction = 1000.0f;
+constexpr int kContactsPerPair = 8;
+
+// The templates: a soldier (body with head and feet held rigidly to it) and a four-wheeled buggy whose wheels
+// write their offsets and turns to mesh bones.
+const char* const kScript = R"(
+phys_material_interaction tyre
+phys_material_dimensions 2
+phys_material_friction 1000
+phys_material_interaction flesh
+phys_material_dimensions 2
+phys_material_friction 1000
+
+phys_model avatar
+phys_sphere root 80 0.4 0 0 0.9
+phys_material flesh
+phys_com_offset 0 0 -0.2
+phys_sphere head 5 0.25 0 0 1.55
+phys_material flesh
+phys_sphere feet 10 0.3 0 0 0.3
+phys_cookie feetland
+phys_material flesh
+phys_rpro neck root head
+phys_rpro_linearstrength 1 1 1
+phys_rpro_angularstrength 1 1 1
+phys_rpro ankles root feet
+phys_rpro_linearstrength 1 1 1
+phys_rpro_angularstrength 1 1 1
+
+phys_model two_man_assault_buggy
+phys_box root 900 2.0 3.6 0.8 0 0 0.9
+phys_com_offset 0 0 -0.3
+phys_sphere wheel_fl 40 0.45 -0.9 1.2 0.45
+phys_material tyre
+phys_bonewrite wheel_fl x u
+phys_offset_highlimit 1 1 0.2
+phys_sphere wheel_fr 40 0.45 0.9 1.2 0.45
+phys_material tyre
+phys_bonewrite wheel_fr x u
+phys_offset_highlimit 1 1 0.2
+phys_sphere wheel_rl 40 0.45 -0.9 -1.2 0.45
+phys_material tyre
+phys_bonewrite wheel_rl x u
+phys_offset_highlimit 1 1 0.2
+phys_sphere wheel_rr 40 0.45 0.9 -1.2 0.45
+phys_material tyre
+phys_bonewrite wheel_rr x u
+phys_offset_highlimit 1 1 0.2
+phys_carwheel axle_fl root wheel_fl
+phys_carwheel_suspension_travel 0.25
+phys_carwheel_suspension_chassisheight 0.4
+phys_carwheel axle_fr root wheel_fr
+phys_carwheel_suspension_travel 0.25
+phys_carwheel_suspension_chassisheight 0.4
+phys_carwheel axle_rl root wheel_rl
+phys_carwheel_suspension_travel 0.25
+phys_carwheel_suspension_chassisheight 0.4
+phys_carwheel axle_rr root wheel_rr
+phys_carwheel_suspension_travel 0.25
+phys_carwheel_suspension_chassisheight 0.4
+)";
+
+// Bones by name, numbered on first sight; the writes land in plain arrays.
+class BoneServices final : public PhysicsEngineServices {
+public:
+    void DebugSphere(const Vector3d&, float, uint32_t, float) override {}
+    void DebugCross(const Vector3d&, uint32_t, float) override {}
+    void DebugBox(const Vector3d&, const Vector3d&, const Matrix&, uint32_t, float) override {}
+    int32_t GetBoneIndex(EngineHandle*, InternedName bone) override
+    {
+        const auto found = m_bones.try_emplace(bone.Text(), static_cast<int32_t>(m_bones.size()) + 1);
+        return found.first->second;
+    }
+    bool GetBonePosition(EngineHandle*, int32_t, Vector3d&) override { return false; }
+    bool GetBoneQuaternion(EngineHandle*, int32_t, Quaternion&) override { return false; }
+    void SetBoneOffset(EngineHandle*, int32_t bone, const Vector3d& offset) override
+    {
+        offsets[bone & 15] = offset;
+    }
+    void SetQuat(EngineHandle*, int32_t bone, const Quaternion& rotation) override
+    {
+        turns[bone & 15] = rotation;
+    }
+
+    Vector3d offsets[16];
+    Quaternion turns[16];
+
+private:
+    std::map<std::string, int32_t> m_bones;
+};
+
+class BenchOwner final : public PhysicsOwner {
+public:
+    void SetPositionFromPhysics(const Vector3d& p) override { position = p; }
+    void SetOrientationFromPhysics(const EulerAngles16& a) override { angles = a; }
+    Vector3d GetGameObjectPosition() override { return position; }
+    bool ControllerTurnsBones() override { return true; }
+    const char* GetModelName() override { return "bench"; }
+
+    Vector3d position;
+    EulerAngles16 angles;
+};
+
+// A factory in a scratch directory holding the script, with a ground box under everything.
+class InstanceWorld {
+public:
+    InstanceWorld()
+    {
+        char pattern[] = "/tmp/physicsinstancesXXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            m_dir = made;
+        m_start = platform::CurrentDirectory();
+        platform::ChangeDirectory(m_dir);
+        if (std::FILE* file = std::fopen(PhysicsFactory_C::kScript, "w")) {
+            std::fputs(kScript, file);
+            std::fclose(file);
+        }
+        DatabaseManager::Destroy();
+        factory = std::make_unique<PhysicsFactory_C>(
+            PhysicsFactory_C::Services{&bones, &parser, DatabaseManager::Instance()});
+        platform::PhysUniverse& universe = factory->Universe();
+        ground = universe.CreateModel(universe.CreateBox(400.0f, 400.0f, 1.0f),
+                                      platform::PhysMatrix::Translation(0, 0, -0.5f));
+        universe.Insert(ground);
+    }
+    ~InstanceWorld()
+    {
+        instances.clear();
+        factory.reset();
+        DatabaseManager::Destroy();
+        platform::ChangeDirectory(m_start);
+        std::remove((m_dir + "/" + PhysicsFactory_C::kScript).c_str());
+        rmdir(m_dir.c_str());
+    }
+
+    // Makes an instance, moves it to its place and puts it into the simulation as activation does: models
+    // into the space with their bodies enabled, no collisions among its own models, joints enabled.
+    Physics_C* Add(const char* name, float x, float y, EngineHandle* mesh)
+    {
+        auto* instance = static_cast<Physics_C*>(factory->CreatePhysics(mesh, name, {}));
+        if (!instance)
+            return nullptr;
+        platform::PhysUniverse& universe = factory->Universe();
+        std::vector<platform::PhysModel*> models;
+        for (PhysicsPart* part : instance->Parts()) {
+            if (!part->model)
+                continue;
+            platform::PhysBody* body = part->model->Body();
+            const platform::PhysVector at = body->Position();
+            body->SetPosition({at.x + x, at.y + y, at.z + 0.05f});
+            body->Enable();
+            universe.Insert(part->model);
+            models.push_back(part->model);
+        }
+        for (size_t i = 0; i < models.size(); ++i)
+            for (size_t j = i + 1; j < models.size(); ++j)
+                universe.DisablePair(models[i], models[j]);
+        for (PhysicsPart* part : instance->Parts()) {
+            platform::PhysJoint* joints[4] = {part->carWheel, part->relativePose, part->prismatic,
+                                              part->spring};
+            for (platform::PhysJoint* joint : joints)
+                if (joint)
+                    joint->Enable();
+        }
+        if (instance->RootConstraint())
+            instance->RootConstraint()->Enable();
+        instances.push_back(instance);
+        return instance;
+    }
+
+    void Run(int steps)
+    {
+        for (int s = 0; s < steps; ++s)
+            factory->Universe().Step(kStep);
+    }
+
+    BoneServices bones;
+    CommandParser parser;
+    std::unique_ptr<PhysicsFactory_C> factory;
+    platform::PhysModel* ground = nullptr;
+    std::vector<Physics_C*> instances;
+
+private:
+    std::string m_dir;
+    std::string m_start;
+};
+
+// 40 buggies and 60 soldiers on a grid.
+struct LayerScene {
+    LayerScene()
+    {
+        for (int i = 0; i < kBuggies + kSoldiers; ++i) {
+            const float x = static_cast<float>(i % 10) * kSpacing - 27.0f;
+            const float y = static_cast<float>(i / 10) * kSpacing - 27.0f;
+            world.Add(i < kBuggies ? "two_man_assault_buggy" : "avatar", x, y, nullptr);
+        }
+    }
+    void Run() { world.Run(kSteps); }
+    InstanceWorld world;
+};
+
+// The bodies, geoms and joints of a layer scene as it stands, made again directly in ODE: bodies at their
+// centres of mass with the same masses and inertias, a geom per model where the model sits, a hinge-2 joint
+// with the same suspension per car wheel (no travel limits) and a fixed joint per rigid relative pose.
+struct BareScene {
+    explicit BareScene(const LayerScene& layer)
+    {
+        platform::PhysInitOde();
+        world = dWorldCreate();
+        space = dHashSpaceCreate(nullptr);
+        contacts = dJointGroupCreate(0);
+        dWorldSetGravity(world, 0, 0, -9.81);
+        dWorldSetCFM(world, 0.001);
+        dWorldSetERP(world, 0.3);
+        dWorldSetAutoDisableFlag(world, 1);
+        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05));
+        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01));
+        dGeomID ground = dCreateBox(space, 400.0, 400.0, 1.0);
+        dGeomSetPosition(ground, 0, 0, -0.5);
+        dGeomSetData(ground, nullptr);
+
+        std::unordered_map<const platform::PhysBody*, dBodyID> made;
+        for (size_t n = 0; n < layer.world.instances.size(); ++n) {
+            const Physics_C& instance = *layer.world.instances[n];
+            // The instance's number keeps its own geoms from colliding with each other.
+            void* tag = reinterpret_cast<void*>(n + 1);
+            for (const PhysicsPart* part : instance.Parts()) {
+                if (!part->model)
+                    continue;
+                const platform::PhysBody& source = *part->model->Body();
+                dBodyID body = dBodyCreate(world);
+                dMass mass;
+                const platform::PhysVector inertia = source.Inertia();
+                dMassSetParameters(&mass, source.Mass(), 0, 0, 0, inertia.x, inertia.y, inertia.z, 0, 0, 0);
+                dBodySetMass(body, &mass);
+                const platform::PhysVector centre = source.CentreOfMass();
+                dBodySetPosition(body, centre.x, centre.y, centre.z);
+                const platform::PhysQuaternion q = source.Quaternion();
+                const dReal rotation[4] = {q.w, q.x, q.y, q.z};
+                dBodySetQuaternion(body, rotation);
+                made[&source] = body;
+
+                const platform::PhysGeometry& shape = *part->model->Geometry();
+                dGeomID geom =
+                    shape.Kind() == platform::kPhysSphere
+                        ? dCreateSphere(space, shape.Radius())
+                        : dCreateBox(space, shape.Dimension(0), shape.Dimension(1), shape.Dimension(2));
+                dGeomSetData(geom, tag);
+                dGeomSetBody(geom, body);
+                const platform::PhysMatrix at = part->model->Transform();
+                dGeomSetOffsetWorldPosition(geom, at.m[3][0], at.m[3][1], at.m[3][2]);
+            }
+            for (const PhysicsPart* part : instance.Parts()) {
+                if (part->carWheel) {
+                    const platform::PhysCarWheel& wheel = *part->carWheel;
+                    dBodyID chassis = made[wheel.Body(0)];
+                    dBodyID tyre = made[wheel.Body(1)];
+                    dJointID joint = dJointCreateHinge2(world, nullptr);
+                    dJointAttach(joint, chassis, tyre);
+                    const dReal* at = dBodyGetPosition(tyre);
+                    dJointSetHinge2Anchor(joint, at[0], at[1], at[2] + wheel.Reference());
+                    const dReal steering[3] = {0, 0, 1};
+                    const dReal hinge[3] = {0, 1, 0};
+                    dJointSetHinge2Axes(joint, steering, hinge);
+                    const double hk = kStep * static_cast<double>(wheel.Stiffness());
+                    const double sum = hk + static_cast<double>(wheel.Damping());
+                    dJointSetHinge2Param(joint, dParamSuspensionERP, hk / sum);
+                    dJointSetHinge2Param(joint, dParamSuspensionCFM, 1.0 / sum);
+                    if (wheel.SteeringLock()) {
+                        dJointSetHinge2Param(joint, dParamHiStop, 0);
+                        dJointSetHinge2Param(joint, dParamLoStop, 0);
+                    }
+                } else if (part->relativePose) {
+                    const platform::PhysRelativePose& pose = *part->relativePose;
+                    dJointID joint = dJointCreateFixed(world, nullptr);
+                    dJointAttach(joint, made[pose.Body(0)], pose.Body(1) ? made[pose.Body(1)] : nullptr);
+                    dJointSetFixed(joint);
+                }
+            }
+        }
+    }
+    ~BareScene()
+    {
+        dJointGroupDestroy(contacts);
+        dSpaceDestroy(space);
+        dWorldDestroy(world);
+    }
+    static void Near(void* data, dGeomID a, dGeomID b)
+    {
+        auto* scene = static_cast<BareScene*>(data);
+        if (dGeomGetData(a) == dGeomGetData(b))
+            return;
+        dContact contact[kContactsPerPair];
+        const int count = dCollide(a, b, kContactsPerPair, &contact[0].geom, sizeof(dContact));
+        for (int i = 0; i < count; ++i) {
+            contact[i].surface.mode = dContactMu2;
+            contact[i].surface.mu = kFriction;
+            contact[i].surface.mu2 = kFriction;
+            dJointAttach(dJointCreateContact(scene->world, scene->contacts, &contact[i]), dGeomGetBody(a),
+                         dGeomGetBody(b));
+        }
+    }
+    void Run()
+    {
+        for (int s = 0; s < kSteps; ++s) {
+            dSpaceCollide(space, this, &BareScene::Near);
+            dWorldQuickStep(world, kStep);
+            dJointGroupEmpty(contacts);
+        }
+    }
+    dWorldID world;
+    dSpaceID space;
+    dJointGroupID contacts;
+};
+
+double Seconds(void (*run)(void*), void* scene)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run(scene);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PhysicsInstancesStep(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<LayerScene>();
+        state.ResumeTiming();
+        scene->Run();
+        benchmark::DoNotOptimize(scene.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(BM_PhysicsInstancesStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PhysicsInstancesBareOde(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layer = std::make_unique<LayerScene>();
+        auto scene = std::make_unique<BareScene>(*layer);
+        state.ResumeTiming();
+        scene->Run();
+        benchmark::DoNotOptimize(scene.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(BM_PhysicsInstancesBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Both runs from the same starting state in every iteration; "ratio" is the layer's time over bare ODE's.
+void BM_PhysicsInstancesOverBareOde(benchmark::State& state)
+{
+    double layer = 0.0;
+    double bare = 0.0;
+    for (auto _ : state) {
+        LayerScene layerScene;
+        BareScene bareScene(layerScene);
+        layer += Seconds([](void* s) { static_cast<LayerScene*>(s)->Run(); }, &layerScene);
+        bare += Seconds([](void* s) { static_cast<BareScene*>(s)->Run(); }, &bareScene);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layer * 1000.0 / runs;
+    state.counters["bare_ode_ms"] = bare * 1000.0 / runs;
+    state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
+}
+BENCHMARK(BM_PhysicsInstancesOverBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 buggies with a mesh and an owner, settled on the ground so that their wheels sit off their template
+// places.
+struct SyncScene {
+    SyncScene()
+    {
+        owners.resize(kSyncedBuggies);
+        for (int i = 0; i < kSyncedBuggies; ++i) {
+            const float x = static_cast<float>(i % 10) * kSpacing - 27.0f;
+            const float y = static_cast<float>(i / 10) * kSpacing - 27.0f;
+            if (Physics_C* buggy = world.Add("two_man_assault_buggy", x, y, &mesh))
+                buggy->SetGameObject(&owners[static_cast<size_t>(i)]);
+        }
+        world.Run(30);
+    }
+    EngineHandle mesh{nullptr, EHT_MESH_SEQUENCE};
+    std::vector<BenchOwner> owners;
+    InstanceWorld world;
+};
+
+void BM_SyncMeshToPhysics(benchmark::State& state)
+{
+    SyncScene scene;
+    for (auto _ : state) {
+        for (Physics_C* instance : scene.world.instances)
+            instance->SyncMeshToPhysics();
+        benchmark::DoNotOptimize(scene.world.bones.offsets);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.world.instances.size()));
+}
+BENCHMARK(BM_SyncMeshToPhysics)->Unit(benchmark::kMicrosecond);
+
+// The reference: for every body of the same instances, its position taken into the root's frame by the
+// root's transform, the kind of matrix work each synchronised wheel does.
+void BM_SyncReferenceMatrixLoop(benchmark::State& state)
+{
+    SyncScene scene;
+    struct Item {
+        platform::PhysMatrix root;
+        platform::PhysVector position;
+    };
+    std::vector<Item> items;
+    for (Physics_C* instance : scene.world.instances)
+        for (PhysicsPart* part : instance->Parts())
+            if (part->model)
+                items.push_back({instance->RootBody()->Transform(), part->model->Body()->Position()});
+    std::vector<platform::PhysVector> out(items.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < items.size(); ++i)
+            out[i] = items[i].root.InverseTransformPoint(items[i].position);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.world.instances.size()));
+}
+BENCHMARK(BM_SyncReferenceMatrixLoop)->Unit(benchmark::kMicrosecond);
+
+} // namespace
