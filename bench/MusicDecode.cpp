@@ -31,11 +31,6 @@ constexpr int kSeconds = 240;
 constexpr const char* kTrack = "Travel_Temperate.mp3";
 constexpr sf_count_t kBlockShorts = 64 * 1024 / sizeof(short);
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class BenchHost final : public AudioHost {
 public:
     double GetEngineTime() override { return 0.0; }
@@ -153,7 +148,7 @@ constexpr int64_t kDecodedBytes = int64_t{kRate} * kSeconds * kChannels * 2;
 void BM_AudioLoadsTrackWhole(benchmark::State& state)
 {
     TrackPath();
-    QuietSink quiet;
+    DiscardingLogSink quiet;
     LogSink* previous = SetLogSink(&quiet);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     static platform::OpenAlSoundLibrary library;

@@ -8,18 +8,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     SetLogSink(&sink);
 
     TrackIndex index;

@@ -17,11 +17,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 // Every file a chunk reader opens is the input.
 class InputFile final : public ChunkFileSource {
 public:
@@ -75,7 +70,7 @@ void Exercise(CollisionRepresentation& rep)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static MyMem memory(4 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     static InputFile file;
     static CountingQueue queue;

@@ -12,11 +12,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class InputHost final : public EngineHost {
 public:
     void Error(const char*, const char*, int) override {}
@@ -52,7 +47,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static EngineCommandParser parser;
     static CheckingHandler handler;
     static InputHost host;

@@ -21,11 +21,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 // Serves the input as every key-map script; other files are not found.
 class ScriptSource final : public FileSource {
 public:
@@ -54,7 +49,7 @@ struct Harness {
         manager = std::make_unique<KeyMapManager>(services);
     }
 
-    QuietSink sink;
+    DiscardingLogSink sink;
     CommandParser parser;
     ScratchFolder folder;
     ClientOptions client;

@@ -23,18 +23,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<InternedName> Sections(KeywordListInput& input, const char* list)
-{
-    std::vector<InternedName> names;
-    AsciiDatabase database(input.scratch.File(list).c_str());
-    database.FindSectionsWithPrefix("", names);
-    return names;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static KeywordListInput input;
@@ -65,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BoneTemplateFactory templates;
     AttachmentRuleFactory rules;
 
-    for (const InternedName name : Sections(input, "renderstate"))
+    for (const InternedName name : input.Sections("renderstate"))
         if (RenderState* block = renderStates.GetRenderState(name))
             RenderState::Report(*block);
 
@@ -74,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     custom.SetScroll(nullptr, 0.5f, 0.25f);
     custom.SetRotation(nullptr, 1.0f);
     int mode = 0;
-    for (const InternedName name : Sections(input, "stages")) {
+    for (const InternedName name : input.Sections("stages")) {
         TextureStage* stage = stages.GetStage(name);
         if (!stage)
             continue;
@@ -90,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                1e30f,
                                std::numeric_limits<float>::quiet_NaN(),
                                std::numeric_limits<float>::infinity()};
-    for (const InternedName name : Sections(input, "lodcurve"))
+    for (const InternedName name : input.Sections("lodcurve"))
         if (LodCurve* curve = curves.GetLodCurve(name, true))
             for (const float distance : distances) {
                 const int32_t level = curve->GetLevel(distance);
@@ -98,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     __builtin_trap();
             }
 
-    for (const InternedName name : Sections(input, "bone_templates"))
+    for (const InternedName name : input.Sections("bone_templates"))
         if (BoneTemplate* boneTemplate = templates.GetBoneTemplate(name))
             for (const auto& [bone, weight] : boneTemplate->weights)
                 if (!(weight > 0.0f))
                     __builtin_trap();
 
-    for (const InternedName name : Sections(input, "arule")) {
+    for (const InternedName name : input.Sections("arule")) {
         // A key names parent, parent bone, child and child bone, joined by "+".
         std::string parts[4];
         const std::string key = name.Text();

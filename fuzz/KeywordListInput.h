@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class KeywordListInput final : public ChunkFileSource {
 public:
@@ -52,14 +53,19 @@ public:
         return compiler.Compile(keyword, scratch.File(list).c_str());
     }
 
+    // The section names of a list compiled into the scratch folder.
+    std::vector<InternedName> Sections(const char* list)
+    {
+        std::vector<InternedName> names;
+        AsciiDatabase database(scratch.File(list).c_str());
+        database.FindSectionsWithPrefix("", names);
+        return names;
+    }
+
     ScratchFolder scratch;
     const uint8_t* data = nullptr;
     size_t size = 0;
 
 private:
-    class QuietSink final : public LogSink {
-    public:
-        void Write(int, const char*, const char*, const char*) override {}
-    };
-    QuietSink m_quiet;
+    DiscardingLogSink m_quiet;
 };

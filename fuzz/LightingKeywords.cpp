@@ -22,18 +22,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-std::vector<InternedName> Sections(KeywordListInput& input, const char* list)
-{
-    std::vector<InternedName> names;
-    AsciiDatabase database(input.scratch.File(list).c_str());
-    database.FindSectionsWithPrefix("", names);
-    return names;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static KeywordListInput input;
@@ -58,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float moments[] = {0.0f, 0.5f, 2.5f, 4.0f, 6.5f, 1000.25f};
     float clock = 0.0f;
     int placed = 0;
-    for (const InternedName name : Sections(input, "light3d")) {
+    for (const InternedName name : input.Sections("light3d")) {
         Light* light = lights.GetLight(name, (placed & 1) != 0);
         if (!light)
             continue;
@@ -77,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamicLights.Update(0.5f);
 
     int set = 0;
-    for (const InternedName name : Sections(input, "timeofday")) {
+    for (const InternedName name : input.Sections("timeofday")) {
         day.Select(name);
         day.modifier.Reset();
         day.modifier.weight = 0.5f;
@@ -94,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CustomMaterial modulated;
     modulated.setMask = RS_LIGHT_MODULATION;
-    for (const InternedName name : Sections(input, "lprops"))
+    for (const InternedName name : input.Sections("lprops"))
         if (LightingProperties* record = properties.GetLightingProperties(name)) {
             record->Apply(nullptr);
             record->Apply(&modulated);

@@ -15,11 +15,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class CountingReceiver final : public GeometryCallback {
 public:
     void OnTriangle(EngineHandle*, const Vector3d&, const Vector3d&, const Vector3d&) override
@@ -53,7 +48,7 @@ void Query(MeshSystemAABB& tree)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static MyMem memory(4 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     static testmesh::SyntheticMeshSystem* mesh = [] {
         auto* seedMesh = new testmesh::SyntheticMeshSystem("seed");

@@ -15,11 +15,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 // Messages per input: each may create thousands of objects.
 constexpr size_t kMaxMessages = 32;
 
@@ -58,7 +53,7 @@ bool WithinOneRead(const GameObject* object, int depth, size_t& objects, size_t&
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     SetLogSink(&sink);
     static testkit::ObjectCreateWorld* world = new testkit::ObjectCreateWorld; // kept for the whole run
     testkit::TestObjectManager& manager = world->Manager();

@@ -60,11 +60,6 @@ uint32_t FuzzTick()
     return g_tick;
 }
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 // A WTLS session that also keeps every record it gives its connection to send, for the peer to read.
 class TappedSession final : public SecureSession {
 public:
@@ -460,7 +455,7 @@ private:
 
 Harness& HarnessFor(int configuration)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static Harness* harnesses[4] = {};
     if (!harnesses[configuration]) {
         SetLogSink(&sink);

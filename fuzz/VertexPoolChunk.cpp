@@ -16,11 +16,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 // Counts what the deform pool copies: one count, then four writes a vertex.
 class CountingWriter final : public UberMeshWriter {
 public:
@@ -76,7 +71,7 @@ void ReadEveryChunk(const uint8_t* data, size_t size, int32_t format)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static MyMem memory(16 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     static VertexBufferManager manager;
     if (size > 0xFFFFFFFFu)

@@ -21,6 +21,12 @@ public:
     virtual void Write(int level, const char* category, const char* source, const char* text) = 0;
 };
 
+// Drops every line: for programs, such as fuzz targets and benchmarks, that must stay quiet.
+class DiscardingLogSink final : public LogSink {
+public:
+    void Write(int, const char*, const char*, const char*) override {}
+};
+
 // Installs the sink that receives log lines; null restores the standard-error default. Returns the previous one.
 LogSink* SetLogSink(LogSink* sink);
 LogSink* GetLogSink();
