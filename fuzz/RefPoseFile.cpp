@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     for (const int32_t a : {INT32_MIN, -16384, -4096, -1, 0, 1, 4095, 4096, 16384, INT32_MAX}) {
         int32_t a1 = a;
-        int32_t a2 = -a;
+        int32_t a2 = ~a;
         if (pose.Lookup(a1, a2) != loaded)
             __builtin_trap();
     }

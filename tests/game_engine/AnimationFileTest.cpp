@@ -254,6 +254,7 @@ TEST_F(AnimationFileTest, SampledTracksGiveTheirCurvesAndLeaveWhatTheyLack)
     built->AddTrack(Track("hip", Curve(kCurvePosition, {}, {0, 0.5f, 1}, {0, 0, 0, 2, 4, 6, 4, 8, 12}),
                           Curve(kCurveRotation, {0, 0, 1, 0})));
     built->Save();
+    factory.ReleaseAnimation(built);
     Animation* animation = Loaded("sway");
     ASSERT_EQ(animation->GetTrackCount(), 1);
 
