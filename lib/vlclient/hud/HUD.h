@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class ClientGameObject;
+class Crosshair;
 class GameObject;
 class HUDOverheadMap;
 class HUDRadar;
@@ -68,6 +69,13 @@ public:
     virtual void SetRadarVisible(bool /*show*/, bool /*evenIfMinimized*/) {}
     // The OK-dialog window exists and its page is visible.
     virtual bool IsOKDialogVisible() { return false; }
+    // The crosshairs: the weapons', the unarmed one and the base one; a weapon's crosshair by its name.
+    virtual void HideAllCrosshairs() {}
+    virtual void ShowUnarmedCrosshair() {}
+    virtual void HideUnarmedCrosshair() {}
+    virtual void ShowBaseCrosshair() {}
+    virtual void HideBaseCrosshair() {}
+    virtual Crosshair* GetCrosshair(const char* /*name*/) { return nullptr; }
     // The HUD's windows, or null.
     virtual HUDOverheadMap* GetOverheadMap() { return nullptr; }
     virtual HUDRadar* GetRadar() { return nullptr; }

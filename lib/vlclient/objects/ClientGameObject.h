@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+class Crosshair;
 class GameObject;
+struct Matrix;
+struct WeaponMountAim;
 class Joystick;
 
 // What the UI controller reads of the controlled client object; the avatar's own queries answer neutral
@@ -49,4 +52,33 @@ public:
     // The avatar is told whether the map view is shown, then refreshes its state.
     virtual void SetMapView(bool /*shown*/) {}
     virtual void RefreshMapState() {}
+    // What the first-person view's motion follows: the avatar's armour type (2 heavy), its armour speed and
+    // speed factor, its body's velocity, its state flags (0x100 moving, 0x80 walking slowly), and whether it
+    // holds a weapon ready to fire.
+    virtual int32_t GetArmorType() { return 0; }
+    virtual float GetArmorSpeed() { return 0.0f; }
+    virtual float GetSpeedFactor() { return 0.0f; }
+    virtual void GetVelocity(Vector3d& out) { out = {}; }
+    virtual uint32_t GetStateFlags() { return 0; }
+    virtual bool IsWeaponReady() { return false; }
+
+    // A vehicle's seats: how many weapon mounts the occupant's seat has (-1 without a seat), each mount's
+    // weapon (null when it has none) with the mount's flags, and a mounted weapon's aim record.
+    virtual int32_t GetSeatMountCount(ClientGameObject* /*occupant*/) { return -1; }
+    virtual ClientGameObject* GetSeatMountWeapon(ClientGameObject* /*occupant*/, int32_t /*mount*/,
+                                                 uint32_t& flags)
+    {
+        flags = 0;
+        return nullptr;
+    }
+    virtual bool GetMountAim(ClientGameObject* /*weapon*/, WeaponMountAim& /*out*/) { return false; }
+    // A weapon's crosshair: the one cached on it, the name its definition gives, and the value its state
+    // query answers for an index (-1: can it fire, 0 when it can).
+    virtual Crosshair* GetCachedCrosshair() { return nullptr; }
+    virtual void SetCachedCrosshair(Crosshair* /*crosshair*/) {}
+    virtual const char* GetCrosshairName() { return nullptr; }
+    virtual int32_t QueryState(int32_t /*index*/) { return 0; }
+    // The muzzle bone of the weapon's current fire mode: its position and rotation; false without a mesh or
+    // a bone.
+    virtual bool GetMuzzle(Vector3d& /*position*/, Matrix& /*rotation*/) { return false; }
 };

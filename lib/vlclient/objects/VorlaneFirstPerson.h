@@ -17,4 +17,9 @@ public:
     // camera.
     virtual void Render(const Vector3d& player, const Vector3d& camera, const EulerAngles16& angles,
                         float seconds) = 0;
+    // The motion of the arms: running and walking exclude each other; the weapon flag restarts the arm
+    // animation when it changes.
+    virtual void SetRunning(bool /*running*/) {}
+    virtual void SetWalking(bool /*walking*/) {}
+    virtual void SetWeaponFlag(bool /*ready*/) {}
 };

@@ -192,6 +192,12 @@ public:
     // In-game views, called by the render step.
     void UpdateWorldView(float seconds);
     void UpdateTargetInfo(ClientGameObject* avatar);
+    // Shows, aims and lays out a weapon's crosshair; the vehicle when the weapon is mounted on one.
+    void UpdateCrosshair(ClientGameObject* weapon, ClientGameObject* vehicle);
+    // Where the weapon's muzzle aims on the screen, from the screen centre; (0, 0) when it cannot tell.
+    void ProjectWeaponAim(ClientGameObject* weapon, float& x, float& y);
+    // The first-person arms' running, walking and weapon flags from the player avatar.
+    void UpdateFirstPersonMotion(ClientGameObject& avatar);
     void DrawScopeOverlay(float seconds);
     // Draws the first-person arms and weapon while the world renders.
     void OnOwnerEvent(float seconds) override;

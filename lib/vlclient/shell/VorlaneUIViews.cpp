@@ -3,15 +3,22 @@
 #include "vlclient/shell/VorlaneUI.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/core/Matrix.h"
 #include "game_engine/core/MyThunk.h"
+#include "game_engine/render/RenderCore.h"
 #include "game_objects/model/GameObject.h"
 #include "platform/sys/Rand.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/Crosshair.h"
+#include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/WeaponMountAim.h"
+
+#include <cmath>
 
 namespace {
 
@@ -23,6 +30,18 @@ constexpr float kScopeCornerSeconds = 0.01f;
 constexpr uint32_t kScopeStateSet = 0x80;
 constexpr uint32_t kScopeStateClear = 0x300;
 constexpr uint32_t kFirstPersonStateClear = 0x4;
+// The avatar's state flags and armour type the first-person motion follows.
+constexpr uint32_t kStateMoving = 0x100;
+constexpr uint32_t kStateWalkSlowly = 0x80;
+constexpr int32_t kHeavyArmor = 2;
+constexpr float kHeavyRunFraction = 0.6f;
+// Object kinds of the seat checks: a vehicle, and what may carry one.
+constexpr int32_t kKindVehicle = 3;
+constexpr int32_t kKindCarrier = 8;
+// A mount whose weapon shows a crosshair.
+constexpr uint32_t kMountShowsCrosshair = 0x8;
+// How far ahead of the muzzle the aim point lies.
+constexpr float kAimReach = 50.0f;
 
 } // namespace
 
@@ -42,15 +61,134 @@ void VorlaneUI::UpdateWorldView(float seconds)
         m_world->ReportEngineExceptions(m_view, seconds);
     if (!m_mapViewShown && m_game && options.IsEngineFeatureEnabled(kFeatureDynamicObjects))
         m_game->RenderObjects(m_view, seconds);
+    if (controlled != nullptr && controlled->IsKindOf(1) && m_firstPerson)
+        UpdateFirstPersonMotion(*controlled);
     if (m_world)
         m_world->Update(m_view, seconds, *this);
     if (m_game)
         m_game->DrawNameplates();
 }
 
-void VorlaneUI::UpdateTargetInfo(ClientGameObject*)
+void VorlaneUI::UpdateFirstPersonMotion(ClientGameObject& avatar)
 {
-    // The weapon crosshairs are driven from here once the HUD keeps its crosshair registry.
+    const uint32_t flags = avatar.GetStateFlags();
+    const bool moving = (flags & kStateMoving) != 0;
+    if (avatar.GetArmorType() == kHeavyArmor) {
+        // Heavy armour runs by how fast its body moves over the ground.
+        Vector3d velocity;
+        avatar.GetVelocity(velocity);
+        const float ground = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+        if (ground > kHeavyRunFraction * (avatar.GetArmorSpeed() + avatar.GetSpeedFactor())) {
+            m_firstPerson->SetRunning(true);
+        } else {
+            m_firstPerson->SetRunning(false);
+            m_firstPerson->SetWalking(moving);
+        }
+        return;
+    }
+    m_firstPerson->SetRunning(moving && (flags & kStateWalkSlowly) == 0);
+    m_firstPerson->SetWeaponFlag(avatar.IsWeaponReady());
+}
+
+void VorlaneUI::UpdateTargetInfo(ClientGameObject* avatar)
+{
+    if (m_hud == nullptr || avatar == nullptr)
+        return;
+    m_hud->HideAllCrosshairs();
+    m_hud->HideUnarmedCrosshair();
+    const bool freeCamera = IsFreeCamera();
+
+    if (ClientGameObject* vehicle = avatar->GetParent()) {
+        ClientGameObject* carrier = vehicle->GetParent();
+        if ((carrier != nullptr && !carrier->IsKindOf(kKindCarrier)) || !vehicle->IsKindOf(kKindVehicle))
+            return;
+        const int32_t mounts = vehicle->GetSeatMountCount(avatar);
+        if (mounts < 0)
+            return;
+        if (mounts > 0 && !freeCamera) {
+            for (int32_t mount = 0; mount < mounts; ++mount) {
+                uint32_t flags = 0;
+                ClientGameObject* weapon = vehicle->GetSeatMountWeapon(avatar, mount, flags);
+                if (weapon != nullptr && (flags & kMountShowsCrosshair) != 0)
+                    UpdateCrosshair(weapon, vehicle);
+            }
+            m_hud->ShowBaseCrosshair();
+            return;
+        }
+        m_hud->HideBaseCrosshair();
+        return;
+    }
+
+    if (ClientGameObject* weapon = avatar->GetHeldWeapon()) {
+        UpdateCrosshair(weapon, nullptr);
+        if (freeCamera)
+            m_hud->HideBaseCrosshair();
+        else
+            m_hud->ShowBaseCrosshair();
+        return;
+    }
+    if (freeCamera) {
+        m_hud->HideUnarmedCrosshair();
+        m_hud->HideBaseCrosshair();
+    } else {
+        m_hud->ShowUnarmedCrosshair();
+        m_hud->ShowBaseCrosshair();
+    }
+}
+
+void VorlaneUI::UpdateCrosshair(ClientGameObject* weapon, ClientGameObject* vehicle)
+{
+    if (weapon == nullptr || m_hud == nullptr)
+        return;
+    Crosshair* crosshair = weapon->GetCachedCrosshair();
+    if (crosshair == nullptr) {
+        const char* name = weapon->GetCrosshairName();
+        crosshair = name != nullptr ? m_hud->GetCrosshair(name) : nullptr;
+        weapon->SetCachedCrosshair(crosshair);
+    }
+    if (crosshair == nullptr)
+        return;
+    if (IsFreeCamera()) {
+        crosshair->Hide();
+        return;
+    }
+    crosshair->Show();
+
+    float horizontal = 0.0f;
+    float vertical = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    WeaponMountAim mount;
+    if (vehicle != nullptr && vehicle->GetMountAim(weapon, mount)) {
+        GameObject* body = vehicle->GetGameObject();
+        mount.Deviation(body != nullptr ? body->mOrientation.z : 0, horizontal, vertical);
+        ProjectWeaponAim(weapon, x, y);
+    }
+    crosshair->Update(weapon->GetGameObject(), horizontal, vertical, x, y);
+    crosshair->SetFireState(weapon->QueryState(-1));
+    crosshair->Layout();
+}
+
+void VorlaneUI::ProjectWeaponAim(ClientGameObject* weapon, float& x, float& y)
+{
+    x = 0.0f;
+    y = 0.0f;
+    Vector3d muzzle;
+    Matrix rotation;
+    Engine3d* engine = Engine3d::Get();
+    if (weapon == nullptr || engine == nullptr || !weapon->GetMuzzle(muzzle, rotation))
+        return;
+    const Vector3d aim =
+        muzzle + Vector3d{rotation.m[0][0], rotation.m[0][1], rotation.m[0][2]}.Scaled(kAimReach);
+    ProjectedPoint projected;
+    bool onScreen = false;
+    engine->ProjectToScreen(&aim, &projected, &onScreen);
+    if (!onScreen)
+        return;
+    const float width = static_cast<float>(m_view.viewport[2] - m_view.viewport[0] + 1);
+    const float height = static_cast<float>(m_view.viewport[3] - m_view.viewport[1] + 1);
+    x = projected.x - width * 0.5f;
+    y = projected.y - height * 0.5f;
 }
 
 void VorlaneUI::OnOwnerEvent(float seconds)

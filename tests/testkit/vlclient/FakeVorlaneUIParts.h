@@ -219,6 +219,16 @@ public:
     void HideOverheadMap() override { writer.Note("HideOverheadMap"); }
     void SetRadarVisible(bool show, bool even) override { writer.Note("SetRadarVisible " + Pair(show, even)); }
     bool IsOKDialogVisible() override { return okDialog; }
+    void HideAllCrosshairs() override { writer.Note("HideAllCrosshairs"); }
+    void ShowUnarmedCrosshair() override { writer.Note("ShowUnarmedCrosshair"); }
+    void HideUnarmedCrosshair() override { writer.Note("HideUnarmedCrosshair"); }
+    void ShowBaseCrosshair() override { writer.Note("ShowBaseCrosshair"); }
+    void HideBaseCrosshair() override { writer.Note("HideBaseCrosshair"); }
+    Crosshair* GetCrosshair(const char* name) override
+    {
+        writer.Note(std::string("GetCrosshair ") + name);
+        return crosshair;
+    }
     HUDOverheadMap* GetOverheadMap() override { return overheadMap; }
     HUDRadar* GetRadar() override { return radar; }
     static std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
@@ -231,6 +241,7 @@ public:
     bool okDialog = false;
     HUDOverheadMap* overheadMap = nullptr;
     HUDRadar* radar = nullptr;
+    Crosshair* crosshair = nullptr;
 };
 
 class FakeWindow final : public HelpUI, public VideoOptionsUI {
@@ -383,6 +394,9 @@ public:
     {
         writer.Note("Render");
     }
+    void SetRunning(bool running) override { writer.Note("SetRunning " + std::to_string(running)); }
+    void SetWalking(bool walking) override { writer.Note("SetWalking " + std::to_string(walking)); }
+    void SetWeaponFlag(bool ready) override { writer.Note("SetWeaponFlag " + std::to_string(ready)); }
     GameObject* GetObject() override { return m_object; }
     void Draw(float percent, float size, uint32_t first, uint32_t second) override
     {

@@ -4,13 +4,16 @@
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIPage.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/hud/Crosshair.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
+#include "vlclient/shell/WeaponMountAim.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,16 @@ public:
     void SetZoomStep(int32_t s) override { step = s; }
     ClientGameObject* GetHeldWeapon() override { return held; }
     void SetMapView(bool shown) override { mapView = shown; }
+    int32_t GetArmorType() override { return armor; }
+    float GetArmorSpeed() override { return 4.0f; }
+    float GetSpeedFactor() override { return 1.0f; }
+    void GetVelocity(Vector3d& out) override { out = velocity; }
+    uint32_t GetStateFlags() override { return flags; }
+    bool IsWeaponReady() override { return weaponReady; }
+    int32_t armor = 0;
+    Vector3d velocity;
+    uint32_t flags = 0;
+    bool weaponReady = false;
     bool avatar = true;
     float zoom = 1.0f;
     int32_t step = 0;
@@ -336,6 +349,154 @@ TEST_F(VorlaneUIKeyActionsTest, OptionsWindowOpensOnlyWhenHidden)
     EXPECT_FALSE(ui->IsHudOKDialogShown());
     parts.hud->okDialog = true;
     EXPECT_TRUE(ui->IsHudOKDialogShown());
+}
+
+TEST_F(VorlaneUIKeyActionsTest, FirstPersonMotionFollowsTheAvatar)
+{
+    MakeInGame();
+    struct Row {
+        int32_t armor;
+        Vector3d velocity;
+        uint32_t flags;
+        bool weaponReady;
+        std::vector<std::string> calls;
+    };
+    // Heavy armour runs above 0.6 x (4 + 1) = 3 units per second over the ground, whatever its height
+    // changes; the others run while moving and not walking slowly.
+    const Row rows[] = {
+        {2, {3.0f, 3.0f, 0.0f}, 0, false, {"SetRunning 1"}},
+        {2, {0.0f, 0.0f, -20.0f}, 0x100, false, {"SetRunning 0", "SetWalking 1"}},
+        {2, {2.0f, 2.0f, 0.0f}, 0, false, {"SetRunning 0", "SetWalking 0"}},
+        {1, {}, 0x100, true, {"SetRunning 1", "SetWeaponFlag 1"}},
+        {1, {}, 0x180, false, {"SetRunning 0", "SetWeaponFlag 0"}},
+    };
+    for (const Row& row : rows) {
+        avatar.armor = row.armor;
+        avatar.velocity = row.velocity;
+        avatar.flags = row.flags;
+        avatar.weaponReady = row.weaponReady;
+        const size_t mark = parts.journal.size();
+        ui->UpdateWorldView(0.01f);
+        std::vector<std::string> calls;
+        for (const std::string& line : JournalSince(mark))
+            if (line.rfind("firstperson Set", 0) == 0)
+                calls.push_back(line.substr(12));
+        EXPECT_EQ(calls, row.calls) << row.armor << " " << row.flags;
+    }
+}
+
+// A vehicle with one seat of two mounts, the second showing a crosshair; or a weapon with its crosshair.
+class SeatObject final : public ClientGameObject {
+public:
+    GameObject* GetGameObject() override { return nullptr; }
+    ClientGameObject* GetParent() override { return parent; }
+    bool IsKindOf(int32_t k) override { return k == kind; }
+    void GetPosition(Vector3d& out) override { out = {}; }
+    float GetHealth() override { return 100.0f; }
+    void ShowTree() override {}
+    void HideTree() override {}
+    float GetZoomFactor() override { return 1.0f; }
+    bool IsScoped() override { return false; }
+    bool IsFirstPerson() override { return true; }
+    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
+    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
+    bool GetTargetCentre(Vector3d&) override { return false; }
+    int32_t GetSeatMountCount(ClientGameObject*) override { return mountWeapon ? 2 : -1; }
+    ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
+    {
+        flags = mount == 1 ? 0x8 : 0x0;
+        return mountWeapon;
+    }
+    bool GetMountAim(ClientGameObject*, WeaponMountAim& out) override
+    {
+        out = aim;
+        return true;
+    }
+    Crosshair* GetCachedCrosshair() override { return cached; }
+    void SetCachedCrosshair(Crosshair* crosshair) override { cached = crosshair; }
+    const char* GetCrosshairName() override { return "ace"; }
+    int32_t QueryState(int32_t index) override { return index == -1 ? 3 : 0; }
+    int32_t kind = 0;
+    ClientGameObject* parent = nullptr;
+    ClientGameObject* mountWeapon = nullptr;
+    WeaponMountAim aim;
+    Crosshair* cached = nullptr;
+};
+
+class RecordingCrosshair final : public Crosshair {
+public:
+    void Show() override { calls.push_back("Show"); }
+    void Hide() override { calls.push_back("Hide"); }
+    void Update(GameObject*, float yaw, float pitch, float x, float y) override
+    {
+        char text[80];
+        std::snprintf(text, sizeof(text), "Update %.1f %.1f %.0f %.0f", yaw, pitch, x, y);
+        calls.push_back(text);
+    }
+    void SetFireState(int32_t value) override { calls.push_back("SetFireState " + std::to_string(value)); }
+    void Layout() override { calls.push_back("Layout"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(VorlaneUIKeyActionsTest, CrosshairsOnFootAndInAVehicleSeat)
+{
+    MakeInGame();
+    RecordingCrosshair crosshair;
+    parts.hud->crosshair = &crosshair;
+    auto hudLines = [this](size_t mark) {
+        std::vector<std::string> lines;
+        for (const std::string& line : JournalSince(mark))
+            if (line.rfind("hud ", 0) == 0)
+                lines.push_back(line.substr(4));
+        return lines;
+    };
+
+    // Unarmed on foot.
+    size_t mark = parts.journal.size();
+    ui->UpdateTargetInfo(&avatar);
+    EXPECT_EQ(hudLines(mark), (std::vector<std::string>{"HideAllCrosshairs", "HideUnarmedCrosshair",
+                                                        "ShowUnarmedCrosshair", "ShowBaseCrosshair"}));
+
+    // A hand-held weapon: its crosshair is looked up once and kept on the weapon.
+    SeatObject rifle;
+    avatar.held = &rifle;
+    ui->UpdateTargetInfo(&avatar);
+    mark = parts.journal.size();
+    ui->UpdateTargetInfo(&avatar);
+    EXPECT_EQ(hudLines(mark),
+              (std::vector<std::string>{"HideAllCrosshairs", "HideUnarmedCrosshair", "ShowBaseCrosshair"}));
+    EXPECT_EQ(crosshair.calls,
+              (std::vector<std::string>{"Show", "Update 0.0 0.0 0 0", "SetFireState 3", "Layout", "Show",
+                                        "Update 0.0 0.0 0 0", "SetFireState 3", "Layout"}));
+
+    // A gunner seat: the mounted weapon's turret is 350 degrees round from the aim, which reads as -10.
+    avatar.held = nullptr;
+    SeatObject gun;
+    SeatObject buggy;
+    buggy.kind = 3;
+    buggy.mountWeapon = &gun;
+    buggy.aim.turret[1] = 15929;
+    buggy.aim.horizontalFromSecond = true;
+    crosshair.calls.clear();
+    SeatObject seatedAvatar;
+    seatedAvatar.kind = 1;
+    seatedAvatar.parent = &buggy;
+    mark = parts.journal.size();
+    ui->UpdateTargetInfo(&seatedAvatar);
+    ASSERT_EQ(crosshair.calls.size(), 4u);
+    EXPECT_EQ(crosshair.calls[1], "Update -10.0 0.0 0 0");
+    EXPECT_EQ(hudLines(mark).back(), "ShowBaseCrosshair");
+
+    // The free camera hides the crosshairs.
+    parts.camera->mode = 0;
+    crosshair.calls.clear();
+    mark = parts.journal.size();
+    ui->UpdateTargetInfo(&seatedAvatar);
+    EXPECT_EQ(crosshair.calls, std::vector<std::string>{});
+    EXPECT_EQ(hudLines(mark).back(), "HideBaseCrosshair");
+    avatar.held = &rifle;
+    ui->UpdateTargetInfo(&avatar);
+    EXPECT_EQ(crosshair.calls, std::vector<std::string>{"Hide"});
 }
 
 } // namespace
