@@ -1,0 +1,309 @@
+// The program's start-up and shutdown steps over the real owners.
+#include "vlclient/shell/ProgramBootServices.h"
+
+#include "game_engine/core/Engine3d.h"
+#include "platform/sys/FileAttributes.h"
+#include "platform/sys/FileSystem.h"
+#include "utils/CommandParser.h"
+#include "utils/DatabaseManager.h"
+#include "utils/LogSink.h"
+#include "utils/OutputLog.h"
+#include "utils/PlatformStats.h"
+#include "utils/ResourceDatabase.h"
+#include "utils/ScriptRunGuard.h"
+#include "utils/SinCosTables.h"
+#include "utils/StartupDirectory.h"
+#include "utils/Timer.h"
+#include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/shell/App.h"
+#include "vlclient/shell/AppServices.h"
+#include "vlclient/shell/Audio.h"
+#include "vlclient/shell/CommandLine.h"
+#include "vlclient/shell/InputDevices.h"
+#include "vlclient/shell/MusicManager.h"
+#include "vlclient/shell/SystemCheck.h"
+#include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/shell/VorlaneUIParts.h"
+
+namespace {
+
+// A step whose owner the client does not have yet.
+void NotAvailable(const char* step)
+{
+    LogWrite(LOG_INFO, "ProgramBootServices", step, "%s: not available in this client", step);
+}
+
+ClientOptions& Options()
+{
+    return ClientOptions::Global();
+}
+
+} // namespace
+
+ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<VorlaneUIParts>())
+{
+    m_appHost.createUIController = [this] {
+        VorlaneUI::SetInstanceParts(m_uiParts.get());
+        VorlaneUI::Instance(true);
+    };
+    m_appHost.updateUIController = [this] {
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->Update();
+        if (onFrame)
+            onFrame();
+    };
+}
+
+ProgramBootServices::~ProgramBootServices() = default;
+
+std::string ProgramBootServices::RecordWorkingDirectory()
+{
+    StartupDirectory::Record();
+    return StartupDirectory::Get();
+}
+
+bool ProgramBootServices::CreatePlatformReport()
+{
+    if (PlatformStats::Instance()->HasDisplay())
+        return true;
+    ShowPlatformError(PlatformStats::kErrorNoDisplay, 1);
+    return false;
+}
+
+bool ProgramBootServices::RunSystemCheck()
+{
+    return SystemCheck::Instance()->Check();
+}
+
+void ProgramBootServices::ParseCommandLine(const std::string& line)
+{
+    CommandLine::TakeLoginTokenFromEnvironment(Options());
+    CommandLine::Parse(line, Options());
+}
+
+void ProgramBootServices::SetIniFiles(const std::string& machinePath, const std::string& clientPath)
+{
+    Options().SetIniFiles(machinePath, clientPath);
+}
+
+void ProgramBootServices::MakeWritable(const std::string& path)
+{
+    platform::SetReadOnly(path, false);
+}
+
+void ProgramBootServices::CreateOutputLog()
+{
+    m_outputLog = std::make_unique<OutputLog>();
+    SetOutputLog(m_outputLog.get());
+    m_outputLog->Flush();
+}
+
+void ProgramBootServices::LoadIniFiles()
+{
+    Options().Load();
+    Options().LoadLoginServers();
+}
+
+const char* ProgramBootServices::FindUberMesh()
+{
+    return Options().DetectUberFile();
+}
+
+// Without a window there is nothing to own the mouse exclusively: a headless run shares it.
+void ProgramBootServices::SetMouseExclusive()
+{
+    if (!m_headless)
+        Options().clientFlags |= kClientMouseExclusive;
+}
+
+void ProgramBootServices::FillSinCosTables()
+{
+    BuildSinCosTables();
+}
+
+void ProgramBootServices::CreateCommandParserAndFileDatabase()
+{
+    m_parser = std::make_unique<CommandParser>();
+    DatabaseManager::Instance();
+}
+
+// Only the file database's commands and the parser's own run; the disk stays closed, so
+// "build_config.ini" comes from a pack.
+void ProgramBootServices::RestrictToFileDatabase()
+{
+    m_packGuard =
+        std::make_unique<ScriptRunGuard>(nullptr, m_parser.get(), DatabaseManager::Instance(), nullptr);
+}
+
+void ProgramBootServices::RunPackLine(const std::string& line)
+{
+    m_parser->ExecuteLine(line);
+}
+
+void ProgramBootServices::LiftRestriction()
+{
+    m_packGuard.reset();
+}
+
+void ProgramBootServices::CreateGameObjectDatabase()
+{
+    m_gameObjects = std::make_unique<ResourceDatabase>(InternedName("game_objects"));
+}
+
+void ProgramBootServices::CreateAppServices()
+{
+    m_appServices = std::make_unique<AppServices>(m_appHost, Options());
+}
+
+void ProgramBootServices::CreateEngine(const char* uberMeshName)
+{
+    EngineInitParams params;
+    params.host = m_appServices.get();
+    params.uberMeshName = uberMeshName;
+    m_engine = std::make_unique<Engine3d>(params);
+}
+
+void ProgramBootServices::ApplyEngineFeatures()
+{
+    Options().ApplyEngineFeatures(Options().featureFlags);
+}
+
+void ProgramBootServices::SetClearColor(uint32_t colour)
+{
+    m_engine->SetClearColor(colour);
+}
+
+void ProgramBootServices::CreateSpherePackSystem()
+{
+    m_engine->CreateSpherePackSystem();
+}
+
+void ProgramBootServices::SetRenderApp()
+{
+    m_engine->SetRenderApp(m_appServices.get());
+}
+
+void ProgramBootServices::ApplyDetailLevel(int32_t level)
+{
+    SystemCheck::Instance()->SetOptions(&Options());
+    SystemCheck::Instance()->ApplyDetailLevel(level);
+}
+
+void ProgramBootServices::StartAudio()
+{
+    Audio::SetHost(&m_audioHost);
+    Audio::Instance();
+    m_engine->SetAudioServices(m_appServices.get());
+}
+
+void ProgramBootServices::SetJoltCameraSource(const char*)
+{
+    NotAvailable("SetJoltCameraSource");
+}
+
+bool ProgramBootServices::FileExists(const char* name)
+{
+    return platform::IsRegularFile(StartupDirectory::PathOf(name));
+}
+
+void ProgramBootServices::LoadUberAnimations(const char*)
+{
+    NotAvailable("LoadUberAnimations");
+}
+
+void ProgramBootServices::SetTextureReleaseAllowed()
+{
+}
+
+void ProgramBootServices::StartOfflineTraining()
+{
+    NotAvailable("StartOfflineTraining");
+}
+
+void ProgramBootServices::SetHighTextureQuality(bool)
+{
+}
+
+// "high" is level 2 of the settings.
+bool ProgramBootServices::IsHighTextureQuality()
+{
+    return Options().textureQuality == 2;
+}
+
+void ProgramBootServices::AddTexturePack(uint32_t, const char*)
+{
+}
+
+void ProgramBootServices::RunApp()
+{
+    App* app = App::Instance();
+    app->SetHeadless(m_headless);
+    app->SetInputDevices(&InputDevices::Instance());
+    InstallPacketPlayerHooks();
+    app->Run(false);
+}
+
+void ProgramBootServices::DestroyApp()
+{
+    App::Destroy();
+}
+
+void ProgramBootServices::DestroyUIController()
+{
+    VorlaneUI::Destroy();
+}
+
+void ProgramBootServices::NotifyAppShutdown()
+{
+    if (m_engine)
+        m_engine->NotifyAppShutdown();
+}
+
+void ProgramBootServices::DestroySpherePackSystem()
+{
+    if (m_engine)
+        m_engine->DestroySpherePackSystem();
+}
+
+void ProgramBootServices::DestroyEngine()
+{
+    m_engine.reset();
+}
+
+void ProgramBootServices::DeleteAppServices()
+{
+    m_appServices.reset();
+}
+
+// The music manager plays through the sound service and goes first.
+void ProgramBootServices::DestroyAudioAndFileDatabase()
+{
+    MusicManager::Destroy();
+    Audio::Destroy();
+    m_gameObjects.reset();
+    DatabaseManager::Destroy();
+}
+
+void ProgramBootServices::DestroyCommandParser()
+{
+    m_parser.reset();
+}
+
+void ProgramBootServices::DeleteTimer()
+{
+    Timer::Destroy();
+}
+
+// The UI controller's teardown may have handed the log over to one of its own, which it keeps.
+void ProgramBootServices::DeleteOutputLog()
+{
+    SetOutputLog(nullptr);
+    m_outputLog.reset();
+}
+
+void ProgramBootServices::DestroyPlatformReport()
+{
+    SystemCheck::Destroy();
+    PlatformStats::Destroy();
+}

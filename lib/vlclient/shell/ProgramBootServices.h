@@ -1,0 +1,88 @@
+// The program's start-up and shutdown steps over the real owners.
+#pragma once
+
+#include "vlclient/shell/BootServices.h"
+#include "vlclient/shell/ProgramAppServicesHost.h"
+#include "vlclient/shell/ProgramAudioHost.h"
+
+#include <functional>
+#include <memory>
+
+class AppServices;
+class CommandParser;
+class Engine3d;
+class OutputLog;
+class ResourceDatabase;
+class ScriptRunGuard;
+class VorlaneUIParts;
+
+// Steps whose owner does not exist in the client yet (the uber animations, texture packs, texture
+// release, texture quality and the camera-shake source of the engine, offline training) do nothing here.
+class ProgramBootServices : public BootServices {
+public:
+    ProgramBootServices();
+    ~ProgramBootServices() override;
+
+    // A run without a window or sound device. Set before the run.
+    void SetHeadless(bool headless) { m_headless = headless; }
+    // Called after every frame's UI update (tests watch the run from here).
+    std::function<void()> onFrame;
+
+    std::string RecordWorkingDirectory() override;
+    bool CreatePlatformReport() override;
+    bool RunSystemCheck() override;
+    void ParseCommandLine(const std::string& line) override;
+    void SetIniFiles(const std::string& machinePath, const std::string& clientPath) override;
+    void MakeWritable(const std::string& path) override;
+    void CreateOutputLog() override;
+    void LoadIniFiles() override;
+    const char* FindUberMesh() override;
+    void SetMouseExclusive() override;
+    void FillSinCosTables() override;
+    void CreateCommandParserAndFileDatabase() override;
+    void RestrictToFileDatabase() override;
+    void RunPackLine(const std::string& line) override;
+    void LiftRestriction() override;
+    void CreateGameObjectDatabase() override;
+    void CreateAppServices() override;
+    void CreateEngine(const char* uberMeshName) override;
+    void ApplyEngineFeatures() override;
+    void SetClearColor(uint32_t colour) override;
+    void CreateSpherePackSystem() override;
+    void SetRenderApp() override;
+    void ApplyDetailLevel(int32_t level) override;
+    void StartAudio() override;
+    void SetJoltCameraSource(const char* name) override;
+    bool FileExists(const char* name) override;
+    void LoadUberAnimations(const char* name) override;
+    void SetTextureReleaseAllowed() override;
+    void StartOfflineTraining() override;
+    void SetHighTextureQuality(bool high) override;
+    bool IsHighTextureQuality() override;
+    void AddTexturePack(uint32_t bit, const char* name) override;
+    void RunApp() override;
+
+    void DestroyApp() override;
+    void DestroyUIController() override;
+    void NotifyAppShutdown() override;
+    void DestroySpherePackSystem() override;
+    void DestroyEngine() override;
+    void DeleteAppServices() override;
+    void DestroyAudioAndFileDatabase() override;
+    void DestroyCommandParser() override;
+    void DeleteTimer() override;
+    void DeleteOutputLog() override;
+    void DestroyPlatformReport() override;
+
+private:
+    bool m_headless = false;
+    ProgramAppServicesHost m_appHost;
+    ProgramAudioHost m_audioHost;
+    std::unique_ptr<VorlaneUIParts> m_uiParts;
+    std::unique_ptr<OutputLog> m_outputLog;
+    std::unique_ptr<CommandParser> m_parser;
+    std::unique_ptr<ScriptRunGuard> m_packGuard;
+    std::unique_ptr<ResourceDatabase> m_gameObjects;
+    std::unique_ptr<AppServices> m_appServices;
+    std::unique_ptr<Engine3d> m_engine;
+};

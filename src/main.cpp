@@ -1,0 +1,29 @@
+// The program entry: the command line in, the client's start-up, run and shutdown, the exit code out.
+#include "vlclient/shell/ClientBoot.h"
+#include "vlclient/shell/CommandLine.h"
+#include "vlclient/shell/ProgramBootServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string line = CommandLine::Join(argc, argv);
+    CommandLine::WipeLoginTokens(argc, argv);
+
+    // "-headless": no window and no sound device, for machines without a display and for CI.
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        headless = headless || std::strcmp(argv[i], "-headless") == 0;
+    if (headless) {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    ProgramBootServices services;
+    services.SetHeadless(headless);
+    const int code = ClientBoot(services).Run(line);
+    CommandLine::Wipe(line);
+    return code;
+}
