@@ -1,13 +1,8 @@
 // Builds a pack from the files of one directory: vorlane_pack <pack name> <directory>, writing
 // "<pack name>.pak" into the current directory.
-#include "platform/sys/FileSystem.h"
-#include "utils/InternedName.h"
-#include "utils/LzoPackBuilder.h"
+#include "utils/PackDirectory.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -15,31 +10,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Usage: vorlane_pack <pack name> <directory>\n");
         return 2;
     }
-    const std::string name = argv[1];
-    const std::string directory = argv[2];
-    platform::DirectoryReader reader;
-    if (!reader.Open(directory)) {
-        std::fprintf(stderr, "vorlane_pack: cannot read %s\n", directory.c_str());
+    std::size_t files = 0;
+    if (!PackDirectory(argv[1], argv[2], files)) {
+        std::fprintf(stderr, "vorlane_pack: could not pack %s into %s.pak\n", argv[2], argv[1]);
         return 1;
     }
-    std::vector<std::string> files;
-    platform::DirectoryEntry entry;
-    while (reader.Next(entry)) {
-        const std::string path = directory + "/" + entry.name;
-        if (platform::IsRegularFile(path))
-            files.push_back(entry.name);
-    }
-    std::sort(files.begin(), files.end());
-    LzoPackBuilder builder(name, 2);
-    for (const std::string& file : files)
-        builder.AddFile(InternedName(file.c_str()), directory + "/" + file);
-    const std::string output = name + ".pak";
-    std::remove(output.c_str());
-    builder.Write();
-    if (!platform::IsRegularFile(output)) {
-        std::fprintf(stderr, "vorlane_pack: could not write %s\n", output.c_str());
-        return 1;
-    }
-    std::printf("vorlane_pack: %s with %zu files\n", output.c_str(), files.size());
+    std::printf("vorlane_pack: %s.pak with %zu files\n", argv[1], files);
     return 0;
 }

@@ -1,0 +1,132 @@
+// The sample data ./run starts on, read with the client's own readers: the start-up pack made by the pack
+// builder, its markup, string table and configuration batch, the key-map scripts and the two INI files.
+#include "platform/sys/FileSystem.h"
+#include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
+#include "ui/core/UILoader.h"
+#include "ui/core/UILog.h"
+#include "ui/core/UIPage.h"
+#include "utils/CommandParser.h"
+#include "utils/DatabaseManager.h"
+#include "utils/PackDirectory.h"
+#include "utils/VorlaneStringMap.h"
+#include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/KeyMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
+
+// The start-up pack built into a temporary directory that is the current one for the test.
+struct SampleDataTest : ::testing::Test {
+    testkit::TempDir dir;
+    std::string start = platform::CurrentDirectory();
+    CommandParser parser;
+    testkit::CapturingLogSink log;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
+        size_t files = 0;
+        ASSERT_TRUE(PackDirectory("startup", kDataDir + "/startup", files));
+        EXPECT_GE(files, 10u);
+        DatabaseManager::Instance();
+        parser.ExecuteLine("db_open_pack startup");
+    }
+    void TearDown() override
+    {
+        VorlaneStringMap::Destroy();
+        DatabaseManager::Destroy();
+        platform::ChangeDirectory(start);
+    }
+};
+
+TEST_F(SampleDataTest, StartupPackValidatesAndItsBatchRuns)
+{
+    parser.ExecuteLine("db_validate");
+    EXPECT_TRUE(log.Contains("passed validation"));
+    EXPECT_FALSE(log.Contains("failed validation"));
+    log.Clear();
+    parser.ExecuteLine("batch build_config.ini");
+    for (const auto& line : log.Lines())
+        EXPECT_LT(line.level, LOG_ERROR) << line.text;
+}
+
+TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
+{
+    std::string complaints;
+    UILog::Writer previous = UILog::Instance().SetWriter([&](std::string_view text) { complaints += text; });
+    UILoader loader;
+    loader.SetFileSource(DatabaseManager::Instance());
+    UIPage* root = loader.LoadPage("ui_root.ui");
+    UILog::Instance().SetWriter(previous);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(complaints, "");
+    for (const char* path :
+         {"/SplashScreen.Legal", "/Login.username", "/Login.password", "/Login.enterbutton",
+          "/Login.exitbutton", "/Login.Login_Progress.Status_Message",
+          "/Login.Login_Progress.Login_Progress_bar", "/SelectServer.ServerListPage.ServerList",
+          "/SelectServer.ServerListPage.ServerNameHeading", "/SelectServer.FrontendBasic.NextButton",
+          "/SelectServer.FrontendBasic.HelpButton", "/Datasources.ServerList", "/Loading", "/hud.Inventory",
+          "/Help.Text", "/VersionInfo.Version", "/Dialogs.DefaultOKDialog.Text",
+          "/Dialogs.FrontendTextDialog.TextInput", "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
+        EXPECT_NE(root->FindObject(path), nullptr) << path;
+    std::string onShow;
+    root->FindObject("/SplashScreen")->GetPropertyNarrow("OnShow", onShow);
+    EXPECT_EQ(onShow, "ui_showpage login");
+    root->Destroy();
+}
+
+TEST_F(SampleDataTest, StringTableHoldsTheKeysThePagesName)
+{
+    VorlaneStringMap strings(*DatabaseManager::Instance());
+    for (const char* key : {"@legal", "@Connecting", "@BadUsernameOrPassword", "@TransferToWorldFailed_Full",
+                            "@WorldConnectionLost", "@CheckQuit", "@ServerStatus_Up", "@servertype_release"})
+        EXPECT_NE(strings.Lookup(key),
+                  u"(" + std::u16string(key, key + std::char_traits<char>::length(key)) + u")")
+            << key;
+}
+
+TEST(SampleData, KeyMapScriptsRunWithoutErrors)
+{
+    const std::string start = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::ChangeDirectory(kDataDir));
+    CommandParser parser;
+    DatabaseManager::Instance();
+    KeyMapCommands commands;
+    for (const char* suffix :
+         {"_global_keymap.lst", "_overhead_keymap.lst", "_keymap.lst", "_soldier_keymap.lst",
+          "_vehicle_keymap.lst", "_ground_keymap.lst", "_air_keymap.lst", "_betty_keymap.lst"}) {
+        SCOPED_TRACE(suffix);
+        testkit::CapturingLogSink log;
+        KeyMap map;
+        commands.SetTarget(&map);
+        KeyMap::RunScript(commands, nullptr, std::string("default") + suffix);
+        EXPECT_FALSE(map.IsEmpty());
+        for (const auto& line : log.Lines())
+            EXPECT_LT(line.level, LOG_ERROR) << line.text;
+    }
+    commands.SetTarget(nullptr);
+    DatabaseManager::Destroy();
+    platform::ChangeDirectory(start);
+}
+
+TEST(SampleData, SettingsOpenAWindowAndNameTheLocalLoginServer)
+{
+    ClientOptions options;
+    options.SetIniFiles(kDataDir + "/machine.ini", kDataDir + "/client.ini");
+    options.Load();
+    options.LoadLoginServers();
+    EXPECT_TRUE(options.windowed);
+    EXPECT_EQ(options.width, 1024);
+    EXPECT_EQ(options.height, 768);
+    ASSERT_EQ(options.loginServers.size(), 1u);
+    EXPECT_EQ(options.loginServers[0].host, "localhost");
+    EXPECT_EQ(options.loginServers[0].port, 45000);
+}
+
+} // namespace
