@@ -1,4 +1,6 @@
 // The program entry: the command line in, the client's start-up, run and shutdown, the exit code out.
+#include "platform/sys/TerminationSignal.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/CommandLine.h"
 #include "vlclient/shell/ProgramBootServices.h"
@@ -9,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    platform::InstallTerminationHandler();
+    // The token leaves the environment before anything else runs, so no child process inherits it.
+    CommandLine::TakeLoginTokenFromEnvironment(ClientOptions::Global());
     std::string line = CommandLine::Join(argc, argv);
     CommandLine::WipeLoginTokens(argc, argv);
 

@@ -4,6 +4,8 @@
 #include "game_engine/core/Engine3d.h"
 #include "platform/sys/FileAttributes.h"
 #include "platform/sys/FileSystem.h"
+#include "platform/sys/TerminationSignal.h"
+#include "platform/window/EventPump.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
 #include "utils/LogSink.h"
@@ -52,6 +54,9 @@ ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<VorlaneU
             ui->Update();
         if (onFrame)
             onFrame();
+        // SIGTERM and SIGINT end the run as closing the window does.
+        if (platform::TerminationRequested() && !platform::IsQuitPosted())
+            platform::PostQuit(0);
     };
 }
 
@@ -78,7 +83,6 @@ bool ProgramBootServices::RunSystemCheck()
 
 void ProgramBootServices::ParseCommandLine(const std::string& line)
 {
-    CommandLine::TakeLoginTokenFromEnvironment(Options());
     CommandLine::Parse(line, Options());
 }
 

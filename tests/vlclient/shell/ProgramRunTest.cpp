@@ -1,0 +1,53 @@
+// The whole program in this process on a copy of the sample data, headless: start-up, frames with the
+// front end shown, the quit request, and shutdown in order.
+#include "platform/sys/FileSystem.h"
+#include "platform/window/EventPump.h"
+#include "testkit/TempDir.h"
+#include "utils/PackDirectory.h"
+#include "vlclient/shell/ClientBoot.h"
+#include "vlclient/shell/ProgramBootServices.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
+
+TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    testkit::TempDir dir;
+    for (const char* file : {"machine.ini", "client.ini", "DeviceIssues.lst"})
+        ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir.File(file)));
+    const std::string start = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
+    size_t files = 0;
+    ASSERT_TRUE(PackDirectory("startup", kDataDir + "/startup", files));
+
+    ProgramBootServices services;
+    services.SetHeadless(true);
+    int frames = 0;
+    std::string shown;
+    services.onFrame = [&] {
+        ++frames;
+        VorlaneUI* ui = VorlaneUI::Get();
+        if (ui != nullptr && ui->GetActivePageName(shown) && frames >= 3)
+            platform::PostQuit(0);
+        if (frames == 200)
+            platform::PostQuit(0); // bounded: the page never showing ends the run too
+    };
+    const int code = ClientBoot(services).Run("-W:\"Test World\"");
+    platform::ChangeDirectory(start);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(shown, "SplashScreen");
+    EXPECT_EQ(VorlaneUI::Get(), nullptr); // shut down
+    EXPECT_TRUE(platform::IsRegularFile(dir.File("platformstats.txt")));
+}
+
+} // namespace
