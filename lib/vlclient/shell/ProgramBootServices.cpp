@@ -26,7 +26,7 @@
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/SystemCheck.h"
 #include "vlclient/shell/VorlaneUI.h"
-#include "vlclient/shell/VorlaneUIParts.h"
+#include "vlclient/shell/ProgramVorlaneUIParts.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ ClientOptions& Options()
 
 } // namespace
 
-ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<VorlaneUIParts>())
+ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<ProgramVorlaneUIParts>())
 {
     m_appHost.createUIController = [this] {
         VorlaneUI::SetInstanceParts(m_uiParts.get());

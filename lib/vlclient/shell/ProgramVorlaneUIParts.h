@@ -1,0 +1,11 @@
+// The parts the running program gives the UI controller: those of the client that exist so far.
+#pragma once
+
+#include "vlclient/shell/VorlaneUIParts.h"
+
+// The markup comes through the file database (the default); every part not made here is skipped by the
+// controller until its owner provides it.
+class ProgramVorlaneUIParts : public VorlaneUIParts {
+public:
+    std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;
+};
