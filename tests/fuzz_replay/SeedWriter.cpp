@@ -559,6 +559,65 @@ void WriteDatagramSeeds()
     Save("UdpManagerDatagram", "actions_secure_server", actions);
 }
 
+// Weapon, armour, projectile, implant and ammunition definitions as key and value lines, each with keys at
+// and beyond the bounds of their numbers.
+void WriteArmamentDefinitionSeeds()
+{
+    SaveText("ArmamentPropertiesFill", "weapon",
+             "animationtype rifle\n"
+             "animationtype %s%n\n"
+             "firemode0_ammo_types bullet_9mm bullet_9mm_ap\n"
+             "FIREMODE1_AMMO_MAX 30\n"
+             "firemode1_use_common_ammo true\n"
+             "firemode0_autolock true\n"
+             "firemode0_autolock false\n"
+             "firemode0_add_damage3 5\n"
+             "firemode0_add_damage333 7\n"
+             "firemode0_add_damage1000 7\n"
+             "firemode0_zoomlevel2 4\n"
+             "firemode0_zoomlevel16 4\n"
+             "firemode63_refiretime 250.5\n"
+             "firemode64_refiretime 100\n"
+             "firemode-1_recoil 2\n"
+             "firemode2\n"
+             "firemode3_no_such_subkey 1\n"
+             "firemode4_autofiretime 1e20\n"
+             "zoomlevel1 2\n"
+             "heal_time 800\n"
+             "weaponloadoutid 12abc\n"
+             "hasinfiniteammo 1\n");
+    SaveText("ArmamentPropertiesFill", "armor",
+             "armortype HEAVY\n"
+             "armortype tank\n"
+             "weapon1 trhev_dualcycler\n"
+             "weapon3 suppressor\n"
+             "weapon64 knife\n"
+             "weapon65 knife\n"
+             "weapon0 knife\n"
+             "firemodefireratemultipliers1_trhev_dualcycler 1.5 0.5\n"
+             "firemodefireratemultipliers2_trhev_dualcycler 2.0\n"
+             "firemodefireratemultipliers\n"
+             "firemodefireratemultipliers9_ \n"
+             "can_anchor TRUE\n"
+             "max_integrity 80\n"
+             "inventory_x_dim -3\n"
+             "air_control 0.5\n");
+    SaveText("ArmamentPropertiesFill", "projectile_implant_ammunition",
+             "bounce_restitution 1.5\n"
+             "on_impact_terrain Bounce\n"
+             "on_life_expired explode\n"
+             "hasgravity false\n"
+             "stamina_consumption_interval 10\n"
+             "stamina_consumption_interval3 20\n"
+             "stamina_consumption_interval7 30\n"
+             "effect_data63 1.5\n"
+             "effect_data64 1.5\n"
+             "interferes_with surge silent_run jetpack\n"
+             "activate_sound implant_on 0.9 35\n"
+             "projectile3 rocket\n"
+             "projectile64 rocket\n");
+}
+
 void WriteObjectCreateSeeds()
 {
     for (const auto& [name, bytes] : testkit::ObjectCreateSeeds())
@@ -644,5 +703,6 @@ int main(int argc, char** argv)
     WriteDatagramSeeds();
     WriteObjectCreateSeeds();
     WriteAnimationSeeds();
+    WriteArmamentDefinitionSeeds();
     return g_failures == 0 ? 0 : 1;
 }
