@@ -20,8 +20,12 @@ bool InventoryGrid::Init(uint32_t firstSlot, uint32_t width, uint32_t height)
     m_firstSlot = firstSlot;
     m_width = 0;
     m_height = 0;
-    if (width > kMaxSide || height > kMaxSide)
+    if (width > kMaxSide || height > kMaxSide) {
+        // Armour definitions give their sizes as signed numbers: show a negative one as it was written.
+        LogWrite(LOG_ERROR, kCategory, "Init", "Refused a %d x %d grid: a side may hold at most %u cells",
+                 static_cast<int32_t>(width), static_cast<int32_t>(height), kMaxSide);
         return false;
+    }
     const size_t count = static_cast<size_t>(width) * height;
     m_cells.reset(new (std::nothrow) GameObject*[count]());
     if (m_cells == nullptr)

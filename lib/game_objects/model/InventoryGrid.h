@@ -24,7 +24,8 @@ public:
     InventoryGrid(const InventoryGrid&) = delete;
     InventoryGrid& operator=(const InventoryGrid&) = delete;
 
-    // Replaces the cells with width x height empty ones. False, leaving no cells, for a side above kMaxSide.
+    // Replaces the cells with width x height empty ones. False, leaving no cells and logging, for a side
+    // above kMaxSide.
     bool Init(uint32_t firstSlot, uint32_t width, uint32_t height);
     // Every cell empty.
     void Clear();

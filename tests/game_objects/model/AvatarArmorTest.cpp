@@ -4,9 +4,11 @@
 #include "game_objects/model/AvatarArmor.h"
 
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/InventoryGrid.h"
 #include "support/DefinitionsFixture.h"
 #include "support/NamePrinter.h"
 #include "support/TestObjectManager.h"
+#include "testkit/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,37 @@ TEST_F(AvatarArmorTest, FlagsHolsterSlotsCapacitorAndLoadout)
     EXPECT_EQ(heavy->GetFireRateMultiplier("trhev_dualcycler", 0), 1.0f);
     manager->ReleaseArmorRecord(lite);
     manager->ReleaseArmorRecord(heavy);
+}
+
+TEST_F(AvatarArmorTest, AGridSizeOutOfRangeIsKeptAndTheGridBuiltFromItRefusesIt)
+{
+    definitions.Define("bad_grid").Set("inventory_x_dim", "-3").Set("inventory_y_dim", "5");
+    definitions.Define("wide_grid").Set("inventory_x_dim", "65").Set("inventory_y_dim", "5");
+    definitions.Define("good_grid").Set("inventory_x_dim", "64").Set("inventory_y_dim", "5");
+    const struct {
+        const char* armor;
+        int32_t width;
+        bool built;
+        const char* logged;
+    } cases[] = {{"bad_grid", -3, false, "Refused a -3 x 5 grid"},
+                 {"wide_grid", 65, false, "Refused a 65 x 5 grid"},
+                 {"good_grid", 64, true, nullptr}};
+    for (const auto& c : cases) {
+        testkit::CapturingLogSink log;
+        AvatarArmor* armor = manager->GetArmorRecord(N(c.armor));
+        ASSERT_NE(armor, nullptr) << c.armor;
+        EXPECT_EQ(armor->GetInventoryWidth(), c.width) << c.armor;
+        InventoryGrid grid;
+        EXPECT_EQ(grid.Init(0, static_cast<uint32_t>(armor->GetInventoryWidth()),
+                            static_cast<uint32_t>(armor->GetInventoryHeight())),
+                  c.built)
+            << c.armor;
+        ASSERT_EQ(log.Lines().size(), c.logged ? 1u : 0u) << c.armor;
+        if (c.logged) {
+            EXPECT_EQ(log.Lines()[0].text.rfind(c.logged, 0), 0u) << log.Lines()[0].text;
+        }
+        manager->ReleaseArmorRecord(armor);
+    }
 }
 
 TEST_F(AvatarArmorTest, HeavyWeaponKindsFollowTheExactClassNameOfAHeavyWeapon)

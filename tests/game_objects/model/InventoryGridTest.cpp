@@ -59,7 +59,9 @@ TEST_F(InventoryGridTest, InitAcceptsUpTo64CellsASide)
         {0, 0, true}, {64, 64, true}, {65, 1, false}, {1, 65, false}, {UINT32_MAX, UINT32_MAX, false}};
     for (const auto& c : cases) {
         InventoryGrid sized;
+        const int logged = CountLog("Refused a ");
         EXPECT_EQ(sized.Init(10, c.width, c.height), c.accepted) << c.width << 'x' << c.height;
+        EXPECT_EQ(CountLog("Refused a "), logged + (c.accepted ? 0 : 1)) << c.width << 'x' << c.height;
         EXPECT_EQ(sized.ContainsSlot(10), c.accepted && c.width * c.height > 0) << c.width << 'x' << c.height;
         EXPECT_FALSE(sized.FitsAt(10, 1, 1) && !c.accepted);
     }
