@@ -1,19 +1,124 @@
-// The world-server client, as the UI controller creates, pumps and feeds it.
+// The world-server client: the world connection, the common send path, the receive dispatcher, the byte
+// rates, the network logs and the "vlcomm_" console commands.
 #pragma once
 
+#include "messages/LoginMessages.h"
+#include "messages/MessageClock.h"
+#include "utils/CommandHandler.h"
+#include "vlclient/comm/ConnectionOwner.h"
+#include "vlclient/comm/WorldMessageTargets.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// What the UI controller calls of the world-server client; the client itself implements it.
-class VlComm {
+class GameMessage;
+class NetConnection;
+
+// One instance for the whole run, made and initialised by the UI controller (its fakes in tests override Init,
+// Update, IsConnected and OnReceive). Outgoing messages travel one per
+// application packet without a prefix; incoming packets are sequences of records {16-bit little-endian
+// length, message}. Everything runs on the main thread, the connection's notifications inside Update.
+class VlComm : public CommandHandler, public ConnectionOwner {
 public:
-    virtual ~VlComm() = default;
+    // Kinds of the packet recorder's entries: world messages, login messages.
+    static constexpr int32_t kRecordWorld = 8;
+    static constexpr int32_t kRecordLogin = 9;
+    static constexpr int kWorldNameSize = 33;
+    static constexpr uint32_t kRateReportMs = 1000;
+    enum Command { kCommandConnect = 0, kCommandDisconnect = 1 };
 
-    // Registers the client's console commands and, unless offline, makes its transport.
-    virtual void Init(bool offline) = 0;
-    // Pumps the transport and dispatches the received messages; once per frame outside packet playback.
-    virtual void Update(uint32_t milliseconds) = 0;
-    // True while the world connection is up.
-    virtual bool IsConnected() = 0;
-    // One received datagram of length-prefixed messages (during playback: one recorded message body).
-    virtual void OnReceive(const uint8_t* bytes, int32_t length) = 0;
+    VlComm();
+    ~VlComm() override;
+    VlComm(const VlComm&) = delete;
+    VlComm& operator=(const VlComm&) = delete;
+
+    // Once only (false, changing nothing, when called again): the message clock, the console commands and,
+    // unless offline, the connection wrapper. While offline nothing is ever transmitted.
+    virtual bool Init(bool offline);
+    // Gives the transport its time and, once a second, shows the byte rates on the HUD.
+    virtual void Update(uint32_t nowMs);
+
+    // The common send path: nothing during packet playback; else logged, packed, counted and, when online
+    // and connected, sent (reliable: reliable channel 1; else plain unreliable).
+    void Send(GameMessage& message, bool reliable);
+    void SendMessage(GameMessage& message) { Send(message, true); }
+    // Turns the connection's delivery on or off; on hands over the packets held meanwhile, in order.
+    void SetDeliver(bool deliver);
+    // Replaces the connection wrapper by a fresh one. The old one is closed at once and deleted once no
+    // pump or dispatch of it is under way.
+    void RecreateTransport();
+
+    void SetLoginToken(const LoginToken& token) { m_loginToken = token; }
+    // Keeps at most 63 characters.
+    void SetLoginName(std::string_view name);
+    const std::string& GetLoginName() const { return m_loginName; }
+    const char* GetWorldName() const { return m_worldName; }
+
+    void CommandCallback(int id, const std::vector<std::string>& args) override;
+    void LogUpstream(GameMessage& message);
+    void LogDownstream(GameMessage& message);
+
+    // The connection owner.
+    bool IsConnected() const override { return m_worldConnected; }
+    void OnConnectionClosed() override;
+    void OnConnectFailed() override;
+    void OnConnectionOpened() override;
+    // One world payload: its records are dispatched in order. A connect-to-world record found here is
+    // logged and ignored: only the login server names a world server (OnConnectToWorld). While a recording
+    // plays back, the bytes are one recorded message body (OnRecordedMessage).
+    void OnReceive(const uint8_t* data, int length) override;
+    // Forwards the bytes to the wrapper unchanged (no log, no count, no playback test).
+    bool Send(const uint8_t* data, int length, bool reliable) override;
+
+    // The login server's connect-to-world message, framed as it arrived; the login client hands it over.
+    void OnConnectToWorld(const uint8_t* data, int length);
+    // During playback: one recorded message body (no length prefix), dispatched as it was when recorded.
+    void OnRecordedMessage(const uint8_t* bytes, int length);
+
+    void SetTargets(const WorldMessageTargets& targets) { m_targets = targets; }
+    const WorldMessageTargets& GetTargets() const { return m_targets; }
+
+    NetConnection* GetConnection() const { return m_connection.get(); }
+    MessageClock* GetClock() const { return m_clock.get(); }
+    bool IsOffline() const { return m_offline; }
+    bool IsUpstreamSuspended() const { return m_upstreamSuspended; }
+    int32_t GetBytesSent() const { return m_bytesSent; }
+    int32_t GetBytesReceived() const { return m_bytesReceived; }
+
+private:
+    // Where a payload came from: the world connection, the login client's hand-over, or a recording.
+    enum class Source { World, Login, Recording };
+
+    void ReceivePayload(const uint8_t* data, int length, Source source);
+    // One message: its case of the dispatch table.
+    void DispatchMessage(const uint8_t* bytes, int length, Source source);
+    // The cases with steps of their own.
+    void ConnectToWorld(const uint8_t* bytes, int length);
+    void LoadMap(const uint8_t* bytes, int length);
+    void BeginZoning();
+    // Runs one constant console line with only the UI's command handler allowed.
+    void RunUICommand(const char* line);
+    void LogNetwork(const char* device, const char* category, const char* text);
+    // Deletes the parked wrappers when nothing of theirs is on the stack.
+    void DeleteParked();
+
+    std::unique_ptr<NetConnection> m_connection;
+    std::vector<std::unique_ptr<NetConnection>> m_parked;
+    int m_busy = 0; // pumps and dispatches under way
+    std::string m_loginName;
+    LoginToken m_loginToken{};
+    char m_worldName[kWorldNameSize] = {};
+    uint32_t m_nextRateReportMs = 0;
+    int32_t m_bytesSent = 0;
+    int32_t m_bytesReceived = 0;
+    std::unique_ptr<MessageClock> m_clock;
+    bool m_offline = true;
+    bool m_worldConnected = false;
+    bool m_disconnectRequested = false;
+    bool m_initialised = false;
+    bool m_upstreamSuspended = true;
+    WorldMessageTargets m_targets;
 };

@@ -1,14 +1,85 @@
-// The game controller, as the UI controller drives and asks it.
+// The game controller, as the UI controller drives it and the world-server and login-server clients hand it
+// received messages and connection events.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class ClientGameObject;
 class GameObject;
 class KeyMapManager;
 struct ViewState;
 
-// What the UI controller calls of the game controller; the controller itself implements it.
+class ActionCancelAcknowledgeMessage;
+class ActionCancelMessage;
+class ActionProgressMessage;
+class AggravatedDamageMessage;
+class ArmorChangedMessage;
+class AvatarDeadStateMessage;
+class AvatarGrenadeStateMessage;
+class AvatarImplantActionMessage;
+class AvatarVehicleTimerMessage;
+class BindPlayerMessage;
+class CargoMountPointStatusMessage;
+class ChangeAmmoTypeMessage;
+class ChangeFireModeMessage;
+class ChangeFireStateMessage;
+class ChildObjectStateMessage;
+class DamageFeedbackMessage;
+class DamageMessage;
+class DamageWithPositionMessage;
+class DelayedPathMountMessage;
+class DeployRequestMessage;
+class DeployableObjInfoMessage;
+class DestroyMessage;
+class DropPodFreeFallingMessage;
+class DropPodLaunchResponseMessage;
+class EmpireIncentivesMessage;
+class GenericActionMessage;
+class GenericObjectAction2Message;
+class GenericObjectActionMessage;
+class GenericObjectStateMessage;
+class HitNoticeMessage;
+class InventoryFavoritesResponseMessage;
+class InventoryStateMessage;
+class ItemTransactionResponseMessage;
+class LinkDeadAwarenessMessage;
+class MedicalTerminalUseMessage;
+class NSyncMessage;
+class ObjectCreateMessage;
+class ObjectDeleteMessage;
+class ObjectDeployedCountMessage;
+class ObjectDeployedMessage;
+class ObjectDetachMessage;
+class ObjectDetectedMessage;
+class ObjectHeldMessage;
+class OffshoreVehicleMessage;
+class OrbitalShuttleTimeMessage;
+class OxygenStateMessage;
+class PlayerStateMessage;
+class ProjectileLaunchMessage;
+class ProjectileStateMessage;
+class QuantityUpdateMessage;
+class ReloadMessage;
+class RepairMessage;
+class SetEmpireMessage;
+class SoulmarkMessage;
+class TargetingInfoMessage;
+class TriggerBotActionMessage;
+class TriggerEffectMessage;
+class TriggerEnvironmentalDamageMessage;
+class TriggerSoundMessage;
+class VehicleStateMessage;
+class VoiceHostInfoMessage;
+class WeaponDryFireMessage;
+class WeaponFireMessage;
+class WeaponJammedMessage;
+
+// The controller implements what the UI controller calls. The handlers of received messages and connection
+// events do nothing by default: the controller overrides those it acts on. The world client calls them only
+// for a message that unpacked with its own type, unless the message is one it hands over whatever its
+// validity; a handler that takes the message must not keep it.
 class VorlaneGame {
 public:
     virtual ~VorlaneGame() = default;
@@ -35,4 +106,104 @@ public:
     virtual void RenderObjects(const ViewState& view, float seconds) = 0;
     // Draws the frame's name plates.
     virtual void DrawNameplates() = 0;
+
+    // Connection events.
+    virtual void OnLoginConnected() {}
+    virtual void OnWorldConnectionOpened() {}
+    // The world connection could not be made: the key shows on the server selection page.
+    virtual void OnWorldConnectFailed(std::string_view /*key*/) {}
+    // userRequested: the player closed the connection ("vlcomm_disconnect"); otherwise it was lost.
+    virtual void OnWorldConnectionClosed(bool /*userRequested*/) {}
+
+    // Zoning: the end of a transfer (the names have passed IsSafeMapName) and its start.
+    virtual void RequestLoadMap(const std::string& /*mapName*/, const std::string& /*zoneName*/,
+                                uint16_t /*number1*/, uint16_t /*number2*/, bool /*request*/, bool /*option*/,
+                                uint32_t /*checksum*/)
+    {
+    }
+    virtual void OnBeginZoning() {}
+
+    // Handlers that take fields of their message.
+    virtual void MountVehicle(uint16_t /*mountingGuid*/, uint16_t /*vehicleGuid*/, uint8_t /*seat*/) {}
+    virtual void DismountVehicle(uint16_t /*guid*/, bool /*bail*/) {}
+    virtual void OnUseItem(uint16_t /*userGuid*/, uint16_t /*usedItemGuid*/, uint16_t /*targetGuid*/) {}
+    virtual void OnActionResultMsg(bool /*success*/, uint32_t /*errorCode*/) {}
+    virtual void Emote(uint16_t /*avatarGuid*/, int32_t /*emote*/) {}
+    virtual void OnUnuseItem(uint16_t /*userGuid*/, uint16_t /*itemGuid*/) {}
+    virtual void AttachObjects(uint16_t /*parentGuid*/, uint16_t /*childGuid*/, uint16_t /*slot*/) {}
+    virtual void SetPlayerObject(uint16_t /*guid*/) {}
+    virtual void MountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, uint16_t /*carrierGuid*/,
+                                   uint8_t /*mountPoint*/)
+    {
+    }
+    virtual void DismountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, bool /*bail*/,
+                                      bool /*extraFlag*/)
+    {
+    }
+
+    // Handlers that take the whole message.
+    virtual void ChangeFireState(ChangeFireStateMessage& /*message*/) {}
+    virtual void ChangeFireMode(ChangeFireModeMessage& /*message*/) {}
+    virtual void ChangeAmmo(ChangeAmmoTypeMessage& /*message*/) {}
+    virtual void OnReceive(PlayerStateMessage& /*message*/) {}
+    virtual void OnReceive(HitNoticeMessage& /*message*/) {}
+    virtual void OnReceive(DamageMessage& /*message*/) {}
+    virtual void OnReceive(DestroyMessage& /*message*/) {}
+    virtual void OnReceive(ReloadMessage& /*message*/) {}
+    virtual void OnReceive(BindPlayerMessage& /*message*/) {}
+    virtual void OnReceive(ObjectCreateMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDeleteMessage& /*message*/) {}
+    virtual void OnReceive(VehicleStateMessage& /*message*/) {}
+    virtual void OnReceive(GenericObjectStateMessage& /*message*/) {}
+    virtual void OnReceive(ChildObjectStateMessage& /*message*/) {}
+    virtual void OnReceive(ActionProgressMessage& /*message*/) {}
+    virtual void OnReceive(ActionCancelMessage& /*message*/) {}
+    virtual void OnReceive(ActionCancelAcknowledgeMessage& /*message*/) {}
+    virtual void OnReceive(SetEmpireMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDetachMessage& /*message*/) {}
+    virtual void OnReceive(ObjectHeldMessage& /*message*/) {}
+    virtual void OnReceive(WeaponFireMessage& /*message*/) {}
+    virtual void OnReceive(InventoryStateMessage& /*message*/) {}
+    virtual void OnReceive(QuantityUpdateMessage& /*message*/) {}
+    virtual void OnReceive(ArmorChangedMessage& /*message*/) {}
+    virtual void OnReceive(ProjectileStateMessage& /*message*/) {}
+    virtual void OnReceive(CargoMountPointStatusMessage& /*message*/) {}
+    virtual void OnReceive(ItemTransactionResponseMessage& /*message*/) {}
+    virtual void OnReceive(DeployRequestMessage& /*message*/) {}
+    virtual void OnReceive(RepairMessage& /*message*/) {}
+    virtual void OnReceive(TargetingInfoMessage& /*message*/) {}
+    virtual void OnReceive(TriggerEffectMessage& /*message*/) {}
+    virtual void OnReceive(WeaponDryFireMessage& /*message*/) {}
+    virtual void OnReceive(DropPodLaunchResponseMessage& /*message*/) {}
+    virtual void OnReceive(GenericObjectActionMessage& /*message*/) {}
+    virtual void OnReceive(AvatarVehicleTimerMessage& /*message*/) {}
+    virtual void OnReceive(AvatarImplantActionMessage& /*message*/) {}
+    virtual void OnReceive(DelayedPathMountMessage& /*message*/) {}
+    virtual void OnReceive(OrbitalShuttleTimeMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDetectedMessage& /*message*/) {}
+    virtual void OnReceive(InventoryFavoritesResponseMessage& /*message*/) {}
+    virtual void OnReceive(WeaponJammedMessage& /*message*/) {}
+    virtual void OnReceive(LinkDeadAwarenessMessage& /*message*/) {}
+    virtual void OnReceive(DropPodFreeFallingMessage& /*message*/) {}
+    virtual void OnReceive(AggravatedDamageMessage& /*message*/) {}
+    virtual void OnReceive(TriggerSoundMessage& /*message*/) {}
+    virtual void OnReceive(TriggerEnvironmentalDamageMessage& /*message*/) {}
+    virtual void OnReceive(DeployableObjInfoMessage& /*message*/) {}
+    virtual void OnReceive(OxygenStateMessage& /*message*/) {}
+    virtual void OnReceive(DamageFeedbackMessage& /*message*/) {}
+    virtual void OnReceive(GenericObjectAction2Message& /*message*/) {}
+    virtual void OnReceive(TriggerBotActionMessage& /*message*/) {}
+    virtual void OnReceive(OffshoreVehicleMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDeployedMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDeployedCountMessage& /*message*/) {}
+    virtual void OnReceive(MedicalTerminalUseMessage& /*message*/) {}
+    virtual void OnReceive(EmpireIncentivesMessage& /*message*/) {}
+    virtual void OnReceive(NSyncMessage& /*message*/) {}
+    virtual void OnReceive(SoulmarkMessage& /*message*/) {}
+    virtual void OnReceive(ProjectileLaunchMessage& /*message*/) {}
+    virtual void OnReceive(DamageWithPositionMessage& /*message*/) {}
+    virtual void OnReceive(GenericActionMessage& /*message*/) {}
+    virtual void OnReceive(AvatarGrenadeStateMessage& /*message*/) {}
+    virtual void OnReceive(AvatarDeadStateMessage& /*message*/) {}
+    virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
 };

@@ -1,4 +1,4 @@
-// The in-game HUD controller, as the UI controller drives it.
+// The in-game HUD controller, as the UI controller drives it and the world-server client reaches it.
 #pragma once
 
 #include "utils/UIString.h"
@@ -9,10 +9,13 @@
 class ClientGameObject;
 class Crosshair;
 class GameObject;
+class HUDCSManagement;
 class HUDOverheadMap;
 class HUDRadar;
+class SetChatFilterMessage;
 
-// The controller of the page "hud": it makes its windows when the page is attached.
+// The controller of the page "hud": it makes its windows when the page is attached. What the world client
+// calls does nothing by default: the HUD overrides what it shows.
 class HUD : public PageHandler {
 public:
     // The frame-rate readout ("%.1f f/s").
@@ -79,4 +82,13 @@ public:
     // The HUD's windows, or null.
     virtual HUDOverheadMap* GetOverheadMap() { return nullptr; }
     virtual HUDRadar* GetRadar() { return nullptr; }
+
+    // What the world client hands the HUD.
+    // The two network readouts, "%d B/s", red above 2000, yellow above 1500, else green.
+    virtual void SetUpstreamRate(int32_t /*bytesPerSecond*/) {}
+    virtual void SetDownstreamRate(int32_t /*bytesPerSecond*/) {}
+    // The chat window's channel filter from the server (type 98).
+    virtual void SetChatFilter(SetChatFilterMessage& /*message*/) {}
+    // The customer-service window, null until the HUD has made it.
+    virtual HUDCSManagement* GetCustomerServiceWindow() { return nullptr; }
 };

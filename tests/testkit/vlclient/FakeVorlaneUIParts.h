@@ -278,9 +278,13 @@ class FakeVlComm final : public VlComm {
 public:
     explicit FakeVlComm(VorlaneUIJournal& journal) : writer{journal, "vlcomm"} {}
     ~FakeVlComm() override { writer.Note("deleted"); }
-    void Init(bool offline) override { writer.Note("Init " + std::to_string(offline)); }
+    bool Init(bool offline) override
+    {
+        writer.Note("Init " + std::to_string(offline));
+        return true;
+    }
     void Update(uint32_t ms) override { ++updates, lastUpdate = ms; }
-    bool IsConnected() override { return connected; }
+    bool IsConnected() const override { return connected; }
     void OnReceive(const uint8_t* bytes, int32_t length) override
     {
         received.emplace_back(bytes, bytes + length);

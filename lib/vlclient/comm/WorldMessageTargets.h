@@ -1,0 +1,31 @@
+// The parts of the client that the world-server client hands received messages and connection events to.
+#pragma once
+
+class BattlePlanManager;
+class ClientZoneDataManager;
+class CommandHandler;
+class CommandUplink;
+class CommFrontEnd;
+class FriendsList;
+class HUD;
+class OutfitManager;
+class PlayerStatistics;
+class SquadManager;
+class VorlaneGame;
+
+// Set by whoever builds the client; a part that does not exist (yet) is null, and what would go to it is
+// only logged. None is owned.
+struct WorldMessageTargets {
+    VorlaneGame* game = nullptr;
+    HUD* hud = nullptr;
+    CommFrontEnd* frontEnd = nullptr;
+    // The UI's console-command handler: the only one allowed to run the connecting-progress line.
+    CommandHandler* uiCommands = nullptr;
+    SquadManager* squads = nullptr;
+    FriendsList* friends = nullptr;
+    OutfitManager* outfits = nullptr;
+    PlayerStatistics* statistics = nullptr;
+    CommandUplink* uplink = nullptr;
+    ClientZoneDataManager* zoneData = nullptr;
+    BattlePlanManager* battlePlans = nullptr;
+};

@@ -1,0 +1,11 @@
+// The battle-plan manager, as the world-server client hands it battle plans.
+#pragma once
+
+class BattlePlanMessage;
+
+class BattlePlanManager {
+public:
+    virtual ~BattlePlanManager() = default;
+    // A battle plan drawn by a squad member (type 178).
+    virtual void HandleMessage(BattlePlanMessage& message) = 0;
+};

@@ -1,0 +1,18 @@
+// The outfit manager, as the world-server client hands it outfit messages.
+#pragma once
+
+class OutfitMembershipResponseMessage;
+class OutfitEventMessage;
+class OutfitMemberEventMessage;
+class OutfitMemberUpdateMessage;
+class OutfitListEventMessage;
+
+class OutfitManager {
+public:
+    virtual ~OutfitManager() = default;
+    virtual void HandleMembershipResponse(OutfitMembershipResponseMessage& message) = 0; // type 141
+    virtual void HandleOutfitEvent(OutfitEventMessage& message) = 0;                     // type 143
+    virtual void HandleMemberEvent(OutfitMemberEventMessage& message) = 0;               // type 144
+    virtual void HandleMemberUpdate(OutfitMemberUpdateMessage& message) = 0;             // type 145
+    virtual void HandleOutfitList(OutfitListEventMessage& message) = 0;                  // type 153
+};
