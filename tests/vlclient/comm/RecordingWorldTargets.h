@@ -1,0 +1,493 @@
+// Recording stand-ins for the parts of the client that the network clients hand messages and events to: each
+// call becomes one line, "Name args", in the order made.
+#pragma once
+
+#include "messages/ActionMessages.h"
+#include "messages/AttachmentMessages.h"
+#include "messages/AttributeMessages.h"
+#include "messages/AvatarStateMessages.h"
+#include "messages/CharacterMessages.h"
+#include "messages/CharacterStatusMessages.h"
+#include "messages/ChatMessages.h"
+#include "messages/CombatReportMessages.h"
+#include "messages/DamageReportMessages.h"
+#include "messages/DropPodMessages.h"
+#include "messages/EnvironmentMessages.h"
+#include "messages/FriendsResponseMessage.h"
+#include "messages/GameMessage.h"
+#include "messages/HitMessages.h"
+#include "messages/InventoryMessages.h"
+#include "messages/ItemUseMessages.h"
+#include "messages/LoginMessages.h"
+#include "messages/MapOverlayMessages.h"
+#include "messages/MountMessages.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "messages/ObjectProgressMessages.h"
+#include "messages/ObjectStateMessages.h"
+#include "messages/OutfitMessages.h"
+#include "messages/PlayerSearchMessages.h"
+#include "messages/ServiceMessages.h"
+#include "messages/SocialCommandMessages.h"
+#include "messages/SpawnMessages.h"
+#include "messages/SquadMessages.h"
+#include "messages/TerminalMessages.h"
+#include "messages/WeaponMessages.h"
+#include "messages/WorldStateMessages.h"
+#include "testkit/net/RecordingCommFrontEnd.h"
+#include "vlclient/comm/WorldMessageTargets.h"
+#include "vlclient/game/BattlePlanManager.h"
+#include "vlclient/game/ClientZoneDataManager.h"
+#include "vlclient/game/CommandUplink.h"
+#include "vlclient/game/FriendsList.h"
+#include "vlclient/game/OutfitManager.h"
+#include "vlclient/game/SquadManager.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDCSManagement.h"
+#include "vlclient/hud/PlayerStatistics.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vlcommtest {
+
+// The trace shared by every stand-in of one test.
+struct CallTrace {
+    std::vector<std::string> calls;
+    // The bytes of the last message handed over whole, to check it is the record that was dispatched.
+    std::vector<uint8_t> lastMessage;
+    bool lastValid = false;
+    // Run after each call is written down (a handler that acts back on the client).
+    std::function<void(const std::string&)> onCall;
+
+    void Add(std::string line)
+    {
+        calls.push_back(std::move(line));
+        if (onCall)
+            onCall(calls.back());
+    }
+    void AddMessage(const char* name, GameMessage& message)
+    {
+        lastMessage.assign(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+        lastValid = message.IsValid();
+        Add(std::string(name) + " " + std::to_string(message.GetType()));
+    }
+};
+
+inline std::string Args(std::initializer_list<long long> values)
+{
+    std::string text;
+    for (long long value : values)
+        text += (text.empty() ? "" : ",") + std::to_string(value);
+    return text;
+}
+
+class RecordingGame final : public VorlaneGame {
+public:
+    explicit RecordingGame(CallTrace& trace) : m_trace(trace) {}
+
+    void OnLoginConnected() override { m_trace.Add("game.OnLoginConnected"); }
+    void OnWorldConnectionOpened() override { m_trace.Add("game.OnWorldConnectionOpened"); }
+    void OnWorldConnectFailed(std::string_view key) override
+    {
+        m_trace.Add("game.OnWorldConnectFailed " + std::string(key));
+    }
+    void OnWorldConnectionClosed(bool requested) override
+    {
+        m_trace.Add("game.OnWorldConnectionClosed " + Args({requested}));
+    }
+    void RequestLoadMap(const std::string& map, const std::string& zone, uint16_t number1, uint16_t number2,
+                        bool request, bool option, uint32_t checksum) override
+    {
+        m_trace.Add("game.RequestLoadMap " + map + "," + zone + "," +
+                    Args({number1, number2, request, option, checksum}));
+    }
+    void OnBeginZoning() override { m_trace.Add("game.OnBeginZoning"); }
+    void MountVehicle(uint16_t a, uint16_t b, uint8_t c) override
+    {
+        m_trace.Add("game.MountVehicle " + Args({a, b, c}));
+    }
+    void DismountVehicle(uint16_t a, bool b) override { m_trace.Add("game.DismountVehicle " + Args({a, b})); }
+    void OnUseItem(uint16_t a, uint16_t b, uint16_t c) override
+    {
+        m_trace.Add("game.OnUseItem " + Args({a, b, c}));
+    }
+    void OnActionResultMsg(bool a, uint32_t b) override
+    {
+        m_trace.Add("game.OnActionResultMsg " + Args({a, b}));
+    }
+    void Emote(uint16_t a, int32_t b) override { m_trace.Add("game.Emote " + Args({a, b})); }
+    void OnUnuseItem(uint16_t a, uint16_t b) override { m_trace.Add("game.OnUnuseItem " + Args({a, b})); }
+    void AttachObjects(uint16_t a, uint16_t b, uint16_t c) override
+    {
+        m_trace.Add("game.AttachObjects " + Args({a, b, c}));
+    }
+    void SetPlayerObject(uint16_t a) override { m_trace.Add("game.SetPlayerObject " + Args({a})); }
+    void MountVehicleCargo(uint16_t a, uint16_t b, uint16_t c, uint8_t d) override
+    {
+        m_trace.Add("game.MountVehicleCargo " + Args({a, b, c, d}));
+    }
+    void DismountVehicleCargo(uint16_t a, uint16_t b, bool c, bool d) override
+    {
+        m_trace.Add("game.DismountVehicleCargo " + Args({a, b, c, d}));
+    }
+    void ChangeFireState(ChangeFireStateMessage& m) override
+    {
+        m_trace.AddMessage("game.ChangeFireState", Base(m));
+    }
+    void ChangeFireMode(ChangeFireModeMessage& m) override
+    {
+        m_trace.AddMessage("game.ChangeFireMode", Base(m));
+    }
+    void ChangeAmmo(ChangeAmmoTypeMessage& m) override { m_trace.AddMessage("game.ChangeAmmo", Base(m)); }
+    void OnReceive(PlayerStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(PlayerStateMessage)", Base(m));
+    }
+    void OnReceive(HitNoticeMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(HitNoticeMessage)", Base(m));
+    }
+    void OnReceive(DamageMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DamageMessage)", Base(m));
+    }
+    void OnReceive(DestroyMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DestroyMessage)", Base(m));
+    }
+    void OnReceive(ReloadMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ReloadMessage)", Base(m));
+    }
+    void OnReceive(BindPlayerMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(BindPlayerMessage)", Base(m));
+    }
+    void OnReceive(ObjectCreateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectCreateMessage)", Base(m));
+    }
+    void OnReceive(ObjectDeleteMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectDeleteMessage)", Base(m));
+    }
+    void OnReceive(VehicleStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(VehicleStateMessage)", Base(m));
+    }
+    void OnReceive(GenericObjectStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(GenericObjectStateMessage)", Base(m));
+    }
+    void OnReceive(ChildObjectStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ChildObjectStateMessage)", Base(m));
+    }
+    void OnReceive(ActionProgressMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ActionProgressMessage)", Base(m));
+    }
+    void OnReceive(ActionCancelMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ActionCancelMessage)", Base(m));
+    }
+    void OnReceive(ActionCancelAcknowledgeMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ActionCancelAcknowledgeMessage)", Base(m));
+    }
+    void OnReceive(SetEmpireMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(SetEmpireMessage)", Base(m));
+    }
+    void OnReceive(ObjectDetachMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectDetachMessage)", Base(m));
+    }
+    void OnReceive(ObjectHeldMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectHeldMessage)", Base(m));
+    }
+    void OnReceive(WeaponFireMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(WeaponFireMessage)", Base(m));
+    }
+    void OnReceive(InventoryStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(InventoryStateMessage)", Base(m));
+    }
+    void OnReceive(QuantityUpdateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(QuantityUpdateMessage)", Base(m));
+    }
+    void OnReceive(ArmorChangedMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ArmorChangedMessage)", Base(m));
+    }
+    void OnReceive(ProjectileStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ProjectileStateMessage)", Base(m));
+    }
+    void OnReceive(CargoMountPointStatusMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(CargoMountPointStatusMessage)", Base(m));
+    }
+    void OnReceive(ItemTransactionResponseMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ItemTransactionResponseMessage)", Base(m));
+    }
+    void OnReceive(DeployRequestMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DeployRequestMessage)", Base(m));
+    }
+    void OnReceive(RepairMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(RepairMessage)", Base(m));
+    }
+    void OnReceive(TargetingInfoMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(TargetingInfoMessage)", Base(m));
+    }
+    void OnReceive(TriggerEffectMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(TriggerEffectMessage)", Base(m));
+    }
+    void OnReceive(WeaponDryFireMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(WeaponDryFireMessage)", Base(m));
+    }
+    void OnReceive(DropPodLaunchResponseMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DropPodLaunchResponseMessage)", Base(m));
+    }
+    void OnReceive(GenericObjectActionMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(GenericObjectActionMessage)", Base(m));
+    }
+    void OnReceive(AvatarVehicleTimerMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(AvatarVehicleTimerMessage)", Base(m));
+    }
+    void OnReceive(AvatarImplantActionMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(AvatarImplantActionMessage)", Base(m));
+    }
+    void OnReceive(DelayedPathMountMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DelayedPathMountMessage)", Base(m));
+    }
+    void OnReceive(OrbitalShuttleTimeMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(OrbitalShuttleTimeMessage)", Base(m));
+    }
+    void OnReceive(ObjectDetectedMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectDetectedMessage)", Base(m));
+    }
+    void OnReceive(InventoryFavoritesResponseMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(InventoryFavoritesResponseMessage)", Base(m));
+    }
+    void OnReceive(WeaponJammedMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(WeaponJammedMessage)", Base(m));
+    }
+    void OnReceive(LinkDeadAwarenessMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(LinkDeadAwarenessMessage)", Base(m));
+    }
+    void OnReceive(DropPodFreeFallingMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DropPodFreeFallingMessage)", Base(m));
+    }
+    void OnReceive(AggravatedDamageMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(AggravatedDamageMessage)", Base(m));
+    }
+    void OnReceive(TriggerSoundMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(TriggerSoundMessage)", Base(m));
+    }
+    void OnReceive(TriggerEnvironmentalDamageMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(TriggerEnvironmentalDamageMessage)", Base(m));
+    }
+    void OnReceive(DeployableObjInfoMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DeployableObjInfoMessage)", Base(m));
+    }
+    void OnReceive(OxygenStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(OxygenStateMessage)", Base(m));
+    }
+    void OnReceive(DamageFeedbackMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DamageFeedbackMessage)", Base(m));
+    }
+    void OnReceive(GenericObjectAction2Message& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(GenericObjectAction2Message)", Base(m));
+    }
+    void OnReceive(TriggerBotActionMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(TriggerBotActionMessage)", Base(m));
+    }
+    void OnReceive(OffshoreVehicleMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(OffshoreVehicleMessage)", Base(m));
+    }
+    void OnReceive(ObjectDeployedMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectDeployedMessage)", Base(m));
+    }
+    void OnReceive(ObjectDeployedCountMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ObjectDeployedCountMessage)", Base(m));
+    }
+    void OnReceive(MedicalTerminalUseMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(MedicalTerminalUseMessage)", Base(m));
+    }
+    void OnReceive(EmpireIncentivesMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(EmpireIncentivesMessage)", Base(m));
+    }
+    void OnReceive(NSyncMessage& m) override { m_trace.AddMessage("game.OnReceive(NSyncMessage)", Base(m)); }
+    void OnReceive(SoulmarkMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(SoulmarkMessage)", Base(m));
+    }
+    void OnReceive(ProjectileLaunchMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(ProjectileLaunchMessage)", Base(m));
+    }
+    void OnReceive(DamageWithPositionMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(DamageWithPositionMessage)", Base(m));
+    }
+    void OnReceive(GenericActionMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(GenericActionMessage)", Base(m));
+    }
+    void OnReceive(AvatarGrenadeStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(AvatarGrenadeStateMessage)", Base(m));
+    }
+    void OnReceive(AvatarDeadStateMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(AvatarDeadStateMessage)", Base(m));
+    }
+    void OnReceive(VoiceHostInfoMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(VoiceHostInfoMessage)", Base(m));
+    }
+
+private:
+    template <class M> static GameMessage& Base(M& message) { return message; }
+    CallTrace& m_trace;
+};
+
+class RecordingHud final : public HUD, public HUDCSManagement {
+public:
+    explicit RecordingHud(CallTrace& trace) : m_trace(trace) {}
+    void SetUpstreamRate(int32_t rate) override { m_trace.Add("hud.SetUpstreamRate " + Args({rate})); }
+    void SetDownstreamRate(int32_t rate) override { m_trace.Add("hud.SetDownstreamRate " + Args({rate})); }
+    void SetChatFilter(SetChatFilterMessage& m) override { m_trace.AddMessage("hud.SetChatFilter", m); }
+    HUDCSManagement* GetCustomerServiceWindow() override { return this; }
+    void HandleAppealMessage(CSAssistMessage& m) override { m_trace.AddMessage("cs.HandleAppealMessage", m); }
+
+private:
+    CallTrace& m_trace;
+};
+
+class RecordingManagers final : public SquadManager,
+                                public FriendsList,
+                                public OutfitManager,
+                                public PlayerStatistics,
+                                public CommandUplink,
+                                public ClientZoneDataManager,
+                                public BattlePlanManager {
+public:
+    explicit RecordingManagers(CallTrace& trace) : m_trace(trace) {}
+    void HandleSquadReply(SquadMembershipResponseMessage& m) override
+    {
+        m_trace.AddMessage("squads.HandleSquadReply", m);
+    }
+    void HandleSquadEvent(SquadMemberEventMessage& m) override
+    {
+        m_trace.AddMessage("squads.HandleSquadEvent", m);
+    }
+    void HandleSquadState(SquadStateMessage& m) override { m_trace.AddMessage("squads.HandleSquadState", m); }
+    void HandleWaypointEvent(SquadWaypointEventMessage& m) override
+    {
+        m_trace.AddMessage("squads.HandleWaypointEvent", m);
+    }
+    void HandleServerReply(FriendsResponseMessage& m) override
+    {
+        m_trace.AddMessage("friends.HandleServerReply", m);
+    }
+    void HandleMembershipResponse(OutfitMembershipResponseMessage& m) override
+    {
+        m_trace.AddMessage("outfits.HandleMembershipResponse", m);
+    }
+    void HandleOutfitEvent(OutfitEventMessage& m) override
+    {
+        m_trace.AddMessage("outfits.HandleOutfitEvent", m);
+    }
+    void HandleMemberEvent(OutfitMemberEventMessage& m) override
+    {
+        m_trace.AddMessage("outfits.HandleMemberEvent", m);
+    }
+    void HandleMemberUpdate(OutfitMemberUpdateMessage& m) override
+    {
+        m_trace.AddMessage("outfits.HandleMemberUpdate", m);
+    }
+    void HandleOutfitList(OutfitListEventMessage& m) override
+    {
+        m_trace.AddMessage("outfits.HandleOutfitList", m);
+    }
+    void Apply(AvatarStatisticsMessage& m) override { m_trace.AddMessage("statistics.Apply", m); }
+    void HandleReply(UplinkPositionEventMessage& m) override { m_trace.AddMessage("uplink.HandleReply", m); }
+    void ResultText(UplinkResponseMessage& m) override { m_trace.AddMessage("uplink.ResultText", m); }
+    void OnHotSpotUpdate(HotspotUpdateMessage& m) override { m_trace.AddMessage("zones.OnHotSpotUpdate", m); }
+    void OnBuildingInfoUpdate(BuildingInfoUpdateMessage& m) override
+    {
+        m_trace.AddMessage("zones.OnBuildingInfoUpdate", m);
+    }
+    void OnContinentalLockUpdate(ContinentalLockUpdateMessage& m) override
+    {
+        m_trace.AddMessage("zones.OnContinentalLockUpdate", m);
+    }
+    void HandleMessage(BattlePlanMessage& m) override { m_trace.AddMessage("battleplans.HandleMessage", m); }
+
+private:
+    CallTrace& m_trace;
+};
+
+// Every target of the world client, recording into one trace; the front end keeps its own steps.
+struct RecordingTargets {
+    CallTrace trace;
+    RecordingGame game{trace};
+    RecordingHud hud{trace};
+    RecordingManagers managers{trace};
+    testkit::RecordingCommFrontEnd frontEnd;
+
+    WorldMessageTargets All()
+    {
+        WorldMessageTargets targets;
+        targets.game = &game;
+        targets.hud = &hud;
+        targets.frontEnd = &frontEnd;
+        targets.squads = &managers;
+        targets.friends = &managers;
+        targets.outfits = &managers;
+        targets.statistics = &managers;
+        targets.uplink = &managers;
+        targets.zoneData = &managers;
+        targets.battlePlans = &managers;
+        return targets;
+    }
+};
+
+} // namespace vlcommtest
