@@ -29,6 +29,10 @@ void LoopbackLoginServer::OnPacket(UdpConnection* connection, const Bytes& packe
             auto* login = new LoginMessage;
             login->UnpackFrom(packet.data(), packet.size());
             m_logins.push_back(login);
+            if (behaviour.closeOnLogin) {
+                Disconnect();
+                return;
+            }
             if (behaviour.errorCode != 0) {
                 LoginRespMessage refusal(nullptr, "", behaviour.errorCode, 0, 0, 0);
                 SendTo(connection, Frame({&refusal}));

@@ -17,6 +17,8 @@ public:
     struct Behaviour {
         // 0 accepts every login; any other value refuses it with that code.
         uint32_t errorCode = 0;
+        // Ends the connection on a login instead of answering it.
+        bool closeOnLogin = false;
         LoginToken token{};
         std::string name = "tester";
         // Sent after an accepted login.

@@ -16,6 +16,11 @@ public:
     // Echoes what has arrived; the number of datagrams echoed.
     int Pump();
     int Echoed() const { return m_echoed; }
+    // Sends a datagram of its own from the echo's address (an answer the client did not ask for).
+    bool SendTo(const void* data, int length, uint32_t address, uint16_t port)
+    {
+        return m_socket.SendTo(data, length, address, port);
+    }
     // While held, datagrams wait unanswered.
     void SetHeld(bool held) { m_held = held; }
 
