@@ -215,6 +215,34 @@ TEST_F(LoginCommTest, PasswordLoginListsTheWorldsAndHandsOneToTheWorldClient)
     EXPECT_FALSE(comm.IsConnected());
 }
 
+TEST_F(LoginCommTest, WorldConnectionsThatFailOrAreLost)
+{
+    // A world server that never answers: the failed attempt replaces the wrapper from inside its own pump.
+    platform::UdpSocket silent;
+    ASSERT_TRUE(silent.Open());
+    ASSERT_TRUE(silent.Bind(platform::LoopbackIPv4(), 0));
+    ConnectToWorldMessage nowhere("alpha", silent.LocalPort(), "127.0.0.1");
+    const Bytes order = Frame({&nowhere});
+    NetConnection* first = comm.GetConnection();
+    comm.OnConnectToWorld(order.data(), static_cast<int>(order.size()));
+    ASSERT_TRUE(net.RunUntil([&] { return !targets.trace.calls.empty(); }, 100, 1000));
+    EXPECT_EQ(targets.trace.calls,
+              std::vector<std::string>{"game.OnWorldConnectFailed @TransferToWorldFailed"});
+    EXPECT_NE(comm.GetConnection(), first);
+    EXPECT_EQ(comm.GetConnection()->Connection(), nullptr);
+
+    // A connection the server ends is lost, not asked for; the wrapper stays.
+    ConnectToWorldMessage there("alpha", world.Port(), "127.0.0.1");
+    const Bytes again = Frame({&there});
+    comm.OnConnectToWorld(again.data(), static_cast<int>(again.size()));
+    ASSERT_TRUE(net.RunUntil([&] { return comm.IsConnected(); }));
+    NetConnection* open = comm.GetConnection();
+    world.Disconnect();
+    ASSERT_TRUE(net.RunUntil([&] { return !comm.IsConnected(); }));
+    EXPECT_EQ(targets.trace.calls.back(), "game.OnWorldConnectionClosed 0");
+    EXPECT_EQ(comm.GetConnection(), open);
+}
+
 TEST_F(LoginCommTest, TokenLoginSendsTheTokenAlone)
 {
     LoginToken token{};

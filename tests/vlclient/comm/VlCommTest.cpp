@@ -200,6 +200,18 @@ TEST_F(VlCommTest, ServerDisconnectRunsTheCommandAndEndsThePayload)
     EXPECT_TRUE(toClient->Records().empty()) << "type 21 writes no downstream line";
 }
 
+TEST_F(VlCommTest, ADisconnectWhileHeldPacketsDrainKeepsTheDrainingWrapperAlive)
+{
+    NetConnection* first = comm.GetConnection();
+    comm.SetDeliver(false);
+    for (const Bytes& packet : {Record({21}), Record(Emote(1, 1))})
+        first->OnPacket(packet.data(), static_cast<int>(packet.size()));
+    comm.SetDeliver(true); // the drain runs inside the wrapper that the disconnect replaces
+    EXPECT_EQ(Calls(), std::vector<std::string>{"game.OnWorldConnectionClosed 1"})
+        << "what the closed connection still held is dropped";
+    EXPECT_NE(comm.GetConnection(), first);
+}
+
 TEST_F(VlCommTest, LoadMapRequestsSafeNamesOnly)
 {
     LoadMapMessage load("map07", "z7", 7, 0x10002, false, 3, 99);
@@ -266,8 +278,27 @@ TEST_F(VlCommTest, NothingIsSentDuringPlaybackAndRecordedBodiesDispatchAlone)
     EXPECT_EQ(comm.GetBytesSent(), sent) << "no answer to the zoning during playback";
 }
 
+// The UI's command handler, keeping the lines it is given.
+class UICommandsStandIn final : public CommandHandler {
+public:
+    UICommandsStandIn() { AddToken(InternedName("ui_setprop"), 0); }
+    void CommandCallback(int, const std::vector<std::string>& args) override
+    {
+        std::string line;
+        for (const std::string& arg : args)
+            line += (line.empty() ? "" : " ") + arg;
+        lines.push_back(line);
+    }
+    std::vector<std::string> lines;
+};
+
 TEST_F(VlCommTest, OnlyTheLoginServerNamesAWorldServer)
 {
+    UICommandsStandIn ui;
+    WorldMessageTargets withUI = targets.All();
+    withUI.uiCommands = &ui;
+    comm.SetTargets(withUI);
+
     const std::string longName(40, 'w');
     ConnectToWorldMessage order(longName, 4000, "127.0.0.1");
     const Bytes record = Record(Packed(order));
@@ -281,6 +312,9 @@ TEST_F(VlCommTest, OnlyTheLoginServerNamesAWorldServer)
     EXPECT_TRUE(comm.GetConnection()->Active());
     EXPECT_NE(comm.GetConnection()->Connection(), nullptr);
     EXPECT_EQ(std::string(comm.GetWorldName()), std::string(32, 'w'));
+    EXPECT_EQ(ui.lines,
+              std::vector<std::string>{"ui_setprop Dialogs.ConnectingToWorldServer.Progress.Progress 0.5"});
+    EXPECT_EQ(parser.SecureHandler1(), nullptr) << "the restriction ends with the line";
 }
 
 } // namespace
