@@ -1,11 +1,11 @@
 // The world client's receive dispatch of a typical payload (20 player states and 5 mixed records) to
 // handlers that only count, beside the same payload walked by its framing alone, without message objects.
+#include "../tests/testkit/vlclient/StubVorlaneGame.h"
 #include "messages/ActionMessages.h"
 #include "messages/ChatMessages.h"
 #include "messages/MountMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "vlclient/comm/VlComm.h"
-#include "vlclient/game/VorlaneGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kRecords = 25;
 
-class CountingGame final : public VorlaneGame {
+class CountingGame final : public testkit::StubVorlaneGame {
 public:
     void OnReceive(PlayerStateMessage& message) override { sum += message.GetType(); }
     void OnReceive(ActionProgressMessage& message) override { sum += message.GetType(); }

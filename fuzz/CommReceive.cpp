@@ -1,12 +1,12 @@
 // Arbitrary bytes through the network clients' receive loops: as a world payload, as the login server's
 // hand-over of a world, as one recorded world message and as a login payload. The first byte switches network
 // message logging (bit 0); the world client is offline, so nothing is ever sent or connected.
+#include "../tests/testkit/vlclient/StubHUD.h"
+#include "../tests/testkit/vlclient/StubVorlaneGame.h"
 #include "utils/LogDeviceManager.h"
 #include "vlclient/comm/LoginComm.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/ClientOptions.h"
-#include "vlclient/game/VorlaneGame.h"
-#include "vlclient/hud/HUD.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@
 namespace {
 
 // The game and the HUD with their default handlers, so that every case reaches its call.
-VorlaneGame g_game;
-HUD g_hud;
+testkit::StubVorlaneGame g_game;
+testkit::StubHUD g_hud;
 
 } // namespace
 

@@ -199,6 +199,11 @@ void VlComm::OnConnectionClosed()
 
 void VlComm::OnReceive(const uint8_t* data, int length)
 {
+    // The UI controller hands recorded bodies to the same entry; the live connection is not pumped then.
+    if (PacketPlayer::Instance().IsPlaying()) {
+        OnRecordedMessage(data, length);
+        return;
+    }
     ReceivePayload(data, length, Source::World);
 }
 

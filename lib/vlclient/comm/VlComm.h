@@ -17,10 +17,10 @@
 class GameMessage;
 class NetConnection;
 
-// One instance for the whole run, made and initialised by the UI controller (its fakes in tests override Init,
-// Update, IsConnected and OnReceive). Outgoing messages travel one per
-// application packet without a prefix; incoming packets are sequences of records {16-bit little-endian
-// length, message}. Everything runs on the main thread, the connection's notifications inside Update.
+// One instance for the whole run, made and initialised by the UI controller (its fakes in tests override
+// Init, Update, IsConnected and OnReceive). Outgoing messages travel one per application packet without a
+// prefix; incoming packets are sequences of records {16-bit little-endian length, message}. Everything runs
+// on the main thread, the connection's notifications inside Update.
 class VlComm : public CommandHandler, public ConnectionOwner {
 public:
     // Kinds of the packet recorder's entries: world messages, login messages.

@@ -41,8 +41,8 @@
 #include "vlclient/game/FriendsList.h"
 #include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/SquadManager.h"
-#include "vlclient/game/VorlaneGame.h"
-#include "vlclient/hud/HUD.h"
+#include "testkit/vlclient/StubVorlaneGame.h"
+#include "testkit/vlclient/StubHUD.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/PlayerStatistics.h"
 
@@ -83,7 +83,7 @@ inline std::string Args(std::initializer_list<long long> values)
     return text;
 }
 
-class RecordingGame final : public VorlaneGame {
+class RecordingGame final : public testkit::StubVorlaneGame {
 public:
     explicit RecordingGame(CallTrace& trace) : m_trace(trace) {}
 
@@ -388,7 +388,7 @@ private:
     CallTrace& m_trace;
 };
 
-class RecordingHud final : public HUD, public HUDCSManagement {
+class RecordingHud final : public testkit::StubHUD, public HUDCSManagement {
 public:
     explicit RecordingHud(CallTrace& trace) : m_trace(trace) {}
     void SetUpstreamRate(int32_t rate) override { m_trace.Add("hud.SetUpstreamRate " + Args({rate})); }
