@@ -1,9 +1,13 @@
 // Runs arbitrary bytes as the physics script through the phys_ commands of a fresh physics factory, then
-// again as typed lines with the physics trace on, and places and moves the fixed models of every barrier and
-// deploy template the script made.
+// again as typed lines with the physics trace on, places and moves the fixed models of every barrier and
+// deploy template the script made, and builds instances of the templates it names, drives them through
+// their operations and steps them.
 #include "game_engine/core/EulerAngles16.h"
 #include "physics/PhysicsFactory_C.h"
+#include "physics/PhysicsOwner.h"
+#include "physics/PhysicsPart.h"
 #include "physics/PhysicsTrace.h"
+#include "physics/Physics_C.h"
 #include "platform/physkit/PhysDiagnostics.h"
 #include "platform/physkit/PhysUniverse.h"
 #include "utils/CommandParser.h"
@@ -12,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,64 @@ public:
     }
     std::string input;
 };
+
+class QuietOwner final : public PhysicsOwner {
+public:
+    void SetPositionFromPhysics(const Vector3d&) override {}
+    void SetOrientationFromPhysics(const EulerAngles16&) override {}
+    Vector3d GetGameObjectPosition() override { return {}; }
+    bool ControllerTurnsBones() override { return true; }
+    const char* GetModelName() override { return "fuzz"; }
+};
+
+// The names after "phys_model" in the script, at most a few.
+std::vector<std::string> ModelNames(const std::string& script)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(script);
+    std::string line;
+    while (names.size() < 6 && std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string command, name;
+        if (words >> command >> name && command == "phys_model")
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Builds an instance of the template and puts every operation that takes a part to every part.
+void DriveInstance(PhysicsFactory_C& factory, const std::string& name,
+                   const std::vector<std::string>& partNames)
+{
+    static QuietOwner owner;
+    auto* instance = static_cast<Physics_C*>(factory.CreatePhysics(nullptr, name.c_str(), partNames));
+    if (!instance)
+        return;
+    instance->SetGameObject(&owner);
+    const Vector3d at{1.0f, 2.0f, 3.0f};
+    instance->ConstrainPosition(1.0f, 0.5f, 0.0f);
+    instance->ConstrainOrientation(0.0001f, 1.0f, 2.0f);
+    instance->SetInertiaScale({0.1f, 0.2f, 0.3f});
+    instance->SetSecondMemberHeight(0.5f);
+    instance->SetRotationalVelocity({-1, 20000, 3});
+    for (PhysicsPart* part : instance->Parts()) {
+        instance->SetModelSteeringAngle(part, 4.0f);
+        instance->SetModelDesiredVelocityAndPower(part, 5.0f, 100.0f);
+        instance->AddModelForceAtPosition(part, at, at);
+        instance->AddModelImpulseAtPosition(part, at, at);
+        instance->SetPartFriction(part, 2.0f);
+        instance->SetWheelRadius(part, 0.6f);
+        instance->SetSuspensionHighLimit(part, 0.3f);
+        instance->SetPartSphereRadius(part, 0.2f);
+        instance->SetModelRPRO(part, at);
+    }
+    instance->SyncMeshToPhysics();
+    instance->SyncConstraintToBody();
+    for (int i = 0; i < 3; ++i)
+        factory.Universe().Step(1.0f / 60.0f);
+    instance->SyncMeshToPhysics();
+    factory.ReleasePhysics(instance);
+}
 
 } // namespace
 
@@ -70,5 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             factory.ReleaseFixedPhysics(record, true);
     }
     factory.Universe().Step(1.0f / 60.0f);
+
+    for (const std::string& name : ModelNames(source.input)) {
+        DriveInstance(factory, name, {});
+        DriveInstance(factory, name, {"turret1", "tur2", "null3", "wheel-1"});
+    }
     return 0;
 }
