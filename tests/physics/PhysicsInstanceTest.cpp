@@ -100,6 +100,9 @@ phys_model nakedaggregate
 phys_box rootx 100 1 1 1
 phys_aggregate hull
 
+phys_model twomanhoverbuggy
+phys_box root 500 2 3 1 0 0 0.5
+
 phys_model rootless
 phys_sphere ball 5 0.5 3 0 0
 phys_box crate 5 1 1 1 -3 0 0
@@ -522,6 +525,25 @@ TEST_F(Instance, TheRootConstraintHoldsTheInstanceWhereSetPositionPutsItUntilRel
     Run(60);
     ball->GetPosition(at);
     EXPECT_LT(at.z, 10.0f - 4.0f);
+}
+
+TEST_F(Instance, AHoverBuggyTiltsNoFurtherThanItsLimitHowEverItIsTorqued)
+{
+    Physics_C* hover = Create("twomanhoverbuggy");
+    ASSERT_NE(hover, nullptr);
+    ASSERT_NE(hover->TiltLimit(), nullptr);
+    EXPECT_FLOAT_EQ(hover->TiltLimit()->HalfAngle(), 1.047f);
+    EXPECT_EQ(Create("vanguard")->TiltLimit(), nullptr);
+
+    PhysicsInstanceTestAccess::Activate(*hover);
+    float widest = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        hover->AddModelTorque(hover->RootPart(), {20000.0f, 5000.0f, 0.0f});
+        Run(1);
+        widest = std::max(widest, hover->TiltLimit()->Angle());
+    }
+    EXPECT_GT(widest, 1.0f);
+    EXPECT_LT(widest, 1.047f + 0.02f);
 }
 
 TEST_F(Instance, MeshSyncMovesTheOwnerWritesBonesAndHoldsPartsWithinTheirLimits)
