@@ -11,7 +11,11 @@
 #include "utils/DebugTrace.h"
 #include "utils/SinCosTables.h"
 #include "utils/Timer.h"
+#include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/GameObjectServices.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/shell/VorlaneUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +83,14 @@ float CameraHost::GetFrameTime()
 {
     Engine3d* engine = Engine3d::Get();
     return engine != nullptr ? engine->GetFrameTime() : 0.0f;
+}
+
+bool CameraHost::IsChaseForced()
+{
+    const VorlaneUI* ui = VorlaneUI::Get();
+    VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
+    return game != nullptr && game->IsOffline() &&
+           (ClientOptions::Global().displayFlags & kDisplayChaseCamera) != 0;
 }
 
 uint32_t CameraHost::GetMilliseconds()

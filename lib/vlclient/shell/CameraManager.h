@@ -13,7 +13,8 @@ class GameObject;
 class GameObjectServices;
 
 // What the camera asks of the engine and the game. The defaults read the engine (its immediate ray query and
-// frame time) and the timer; the game's answers are false until a host that knows the game gives them.
+// frame time), the timer, and the UI controller's game with the client options; the seat answers are false
+// until a host that knows the vehicles gives them.
 class CameraHost {
 public:
     virtual ~CameraHost() = default;
@@ -23,7 +24,7 @@ public:
     virtual float GetFrameTime();
     virtual uint32_t GetMilliseconds();
     // The chase camera is forced while the game is offline and the client options ask for it.
-    virtual bool IsChaseForced() { return false; }
+    virtual bool IsChaseForced();
     // The player's seat in the vehicle.
     virtual bool IsDriver(GameObject* /*vehicle*/, GameObject* /*player*/) { return false; }
     virtual bool IsGunner(GameObject* /*vehicle*/, GameObject* /*player*/) { return false; }

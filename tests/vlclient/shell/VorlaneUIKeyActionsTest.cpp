@@ -9,6 +9,7 @@
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/WeaponMountAim.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,23 @@ TEST_F(VorlaneUIKeyActionsTest, CrosshairsOnFootAndInAVehicleSeat)
     avatar.held = &rifle;
     ui->UpdateTargetInfo(&avatar);
     EXPECT_EQ(crosshair.calls, std::vector<std::string>{"Hide"});
+}
+
+TEST_F(VorlaneUIKeyActionsTest, ChaseCameraIsForcedOfflineWhenTheOptionsAskForIt)
+{
+    MakeInGame();
+    CameraManager camera; // the engine's and the controller's answers
+    camera.Register();
+    EXPECT_EQ(camera.GetThirdPersonMode(), CameraManager::kChaseDriver);
+    parts.game->offline = true;
+    camera.Register();
+    EXPECT_EQ(camera.GetThirdPersonMode(), CameraManager::kChaseDriver);
+    ClientOptions::Global().displayFlags |= kDisplayChaseCamera;
+    camera.Register();
+    EXPECT_EQ(camera.GetThirdPersonMode(), CameraManager::kChase);
+    parts.game->offline = false;
+    camera.ChooseChaseMode(nullptr, nullptr, reinterpret_cast<GameObject*>(&camera));
+    EXPECT_EQ(camera.GetThirdPersonMode(), CameraManager::kChaseDriver);
 }
 
 } // namespace
