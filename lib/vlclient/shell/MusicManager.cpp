@@ -174,6 +174,8 @@ void MusicManager::SetZoneTable(ZoneTable* zones)
     g_zones = zones;
 }
 
+bool MusicManager::IsAvailable() { return g_zones != nullptr; }
+
 MusicManager::MusicManager(MusicAudio& audio, ZoneTable& zones) : m_audio(audio), m_zones(zones)
 {
     m_trackEnabled.fill(1);

@@ -74,6 +74,8 @@ public:
     static MusicManager* Instance();
     static void Destroy();
     static void SetZoneTable(ZoneTable* zones);
+    // Whether Instance can make the manager: a zone table is installed.
+    static bool IsAvailable();
 
     // Starts unstarted, with a re-evaluation requested; builds the track table on first use.
     MusicManager(MusicAudio& audio, ZoneTable& zones);

@@ -22,8 +22,11 @@ void ProgramAppServicesHost::SetCpuClock(float cyclesPerSecond)
         engine->SetCpuClock(cyclesPerSecond);
 }
 
+// Without the zone table there is no music manager, and nothing plays.
 void ProgramAppServicesHost::DisableMusic()
 {
+    if (!MusicManager::IsAvailable())
+        return;
     if (MusicManager* music = MusicManager::Instance())
         music->Disable();
 }

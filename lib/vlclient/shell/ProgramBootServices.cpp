@@ -18,15 +18,18 @@
 #include "utils/Timer.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/UserOptions.h"
 #include "vlclient/shell/App.h"
+#include "vlclient/shell/AppOptionsDisplay.h"
 #include "vlclient/shell/AppServices.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/CommandLine.h"
+#include "vlclient/shell/DirectInputJoystick.h"
 #include "vlclient/shell/InputDevices.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/shell/ProgramVorlaneUIParts.h"
 #include "vlclient/shell/SystemCheck.h"
 #include "vlclient/shell/VorlaneUI.h"
-#include "vlclient/shell/ProgramVorlaneUIParts.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ ClientOptions& Options()
 ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<ProgramVorlaneUIParts>())
 {
     m_appHost.createUIController = [this] {
+        PlugOptionServices();
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
     };
@@ -61,6 +65,23 @@ ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<ProgramV
 }
 
 ProgramBootServices::~ProgramBootServices() = default;
+
+// The option store reaches the owners that exist once the window, the input devices and sound are up.
+void ProgramBootServices::PlugOptionServices()
+{
+    m_displayOptions = std::make_unique<AppOptionsDisplay>(*App::Instance(), [] {
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->ResizeRootPage();
+    });
+    UserOptionsServices services;
+    services.audio = &m_audioOptions;
+    services.music = MusicManager::IsAvailable() ? MusicManager::Instance() : nullptr;
+    services.joysticks = DirectInputJoystick::Instance();
+    services.display = m_displayOptions.get();
+    services.systemCheck = SystemCheck::Instance();
+    UserOptions::SetInstanceServices(services);
+    Options().SetAudio(&m_audioOptions);
+}
 
 std::string ProgramBootServices::RecordWorkingDirectory()
 {

@@ -1,6 +1,7 @@
 // The program's start-up and shutdown steps over the real owners.
 #pragma once
 
+#include "vlclient/frontend/AudioOptionsAdapter.h"
 #include "vlclient/shell/BootServices.h"
 #include "vlclient/shell/ProgramAppServicesHost.h"
 #include "vlclient/shell/ProgramAudioHost.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AppOptionsDisplay;
 class AppServices;
 class CommandParser;
 class Engine3d;
@@ -75,7 +77,11 @@ public:
     void DestroyPlatformReport() override;
 
 private:
+    void PlugOptionServices();
+
     bool m_headless = false;
+    AudioOptionsAdapter m_audioOptions;
+    std::unique_ptr<AppOptionsDisplay> m_displayOptions;
     ProgramAppServicesHost m_appHost;
     ProgramAudioHost m_audioHost;
     std::unique_ptr<VorlaneUIParts> m_uiParts;

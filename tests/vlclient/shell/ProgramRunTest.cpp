@@ -1,6 +1,7 @@
 // The whole program in this process on a copy of the sample data, headless: start-up, frames with the
 // front end shown, the quit request, and shutdown in order.
 #include "platform/sys/FileSystem.h"
+#include "platform/sys/PrivateProfile.h"
 #include "platform/window/EventPump.h"
 #include "testkit/TempDir.h"
 #include "utils/PackDirectory.h"
@@ -23,6 +24,8 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
     testkit::TempDir dir;
     for (const char* file : {"machine.ini", "client.ini", "DeviceIssues.lst"})
         ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir.File(file)));
+    // Music off: start-up asks the music manager to stay silent, whether or not one can exist yet.
+    ASSERT_TRUE(platform::WriteProfileValue(dir.File("machine.ini"), "Audio", "play_music", "false"));
     const std::string start = platform::CurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
     size_t files = 0;
