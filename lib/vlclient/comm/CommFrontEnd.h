@@ -24,6 +24,10 @@ public:
     virtual void OnLoginDisconnected(bool quitting) = 0;
     // The key in a dialog on the server selection page (a failed transfer to a world).
     virtual void ShowSelectServerError(std::string_view key) = 0;
+    // The world connection opened: the login and character pages start afresh.
+    virtual void OnWorldConnecting() = 0;
+    // The world connection closed; unless expected (the player asked), "@WorldConnectionLost" shows.
+    virtual void OnWorldDisconnected(bool expected) = 0;
     // The front end's message dialog with the key's text; its OK button runs the console lines okScript.
     virtual void ShowDialog(std::string_view key, const char* okScript) = 0;
     // The world server has no character for the account.

@@ -13,6 +13,7 @@
 #include "vlclient/comm/CommFrontEnd.h"
 #include "vlclient/comm/NetConnection.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/comm/VorlaneUIFrontEnd.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/VorlaneGame.h"
 
@@ -61,6 +62,13 @@ LoginComm::LoginComm(VlComm& world) : m_world(world)
 LoginComm::~LoginComm()
 {
     WipePassword();
+}
+
+CommFrontEnd& LoginComm::FrontEnd() const
+{
+    if (m_frontEnd)
+        return *m_frontEnd;
+    return VorlaneUIFrontEnd::Instance();
 }
 
 int LoginComm::FailedLogins()
@@ -185,9 +193,7 @@ void LoginComm::OnConnectionOpened()
 {
     LogLine("NetToClientLog", "Connection Opened", ">>>>>>>> Connection to login server opened");
     if (m_game)
-        m_game->OnLoginConnected();
-    if (m_frontEnd)
-        m_frontEnd->OnLoginConnected();
+        m_game->OnLoginConnectionOpened();
     m_connected = true;
     m_listReceived = false;
     m_failed = false;
@@ -209,13 +215,13 @@ void LoginComm::OnConnectFailed()
     if (m_attempts < kMaxRetries) {
         ++m_attempts;
         if (Connect() == 0) {
-            if (m_frontEnd)
-                m_frontEnd->ShowConnectProgress(m_attempts);
+            if (m_game)
+                m_game->OnLoginConnecting(m_attempts);
             return;
         }
     }
-    if (m_frontEnd)
-        m_frontEnd->OnLoginConnectFailed();
+    if (m_game)
+        m_game->OnLoginConnectFailed();
 }
 
 void LoginComm::OnConnectionClosed()
@@ -225,12 +231,11 @@ void LoginComm::OnConnectionClosed()
     m_connected = false;
     if (m_awaitingReply) {
         m_awaitingReply = false;
-        if (m_frontEnd)
-            m_frontEnd->ShowLoginError("@LoginErrorUnknown");
+        FrontEnd().ShowLoginError("@LoginErrorUnknown");
         return;
     }
-    if (m_frontEnd)
-        m_frontEnd->OnLoginDisconnected(m_failed);
+    if (m_game)
+        m_game->OnLoginConnectionClosed(m_failed);
 }
 
 void LoginComm::OnReceive(const uint8_t* data, int length)
@@ -336,20 +341,18 @@ void LoginComm::OnLoginReply(const uint8_t* bytes, int length)
     if (reply.GetErrorCode() != 0) {
         ++g_failedLogins;
         m_failed = true;
-        if (!m_frontEnd)
-            return;
         if (g_failedLogins < kFailuresBeforeQuit)
-            m_frontEnd->ShowLoginError(reply.GetErrorCode() == LoginRespMessage::kErrorBadNameOrPassword
-                                           ? "@BadUsernameOrPassword"
-                                           : "@LoginErrorUnknown");
+            FrontEnd().ShowLoginError(reply.GetErrorCode() == LoginRespMessage::kErrorBadNameOrPassword
+                                          ? "@BadUsernameOrPassword"
+                                          : "@LoginErrorUnknown");
         else
-            m_frontEnd->ShowDialog("@toomanyfailedlogins", "quit");
+            FrontEnd().ShowDialog("@toomanyfailedlogins", "quit");
         return;
     }
     m_world.SetLoginToken(reply.GetToken());
     m_world.SetLoginName(reply.GetName());
-    if (m_frontEnd)
-        m_frontEnd->ShowSelectServer();
+    if (m_game)
+        m_game->ShowServerSelection();
 }
 
 void LoginComm::OnTransferReply(const uint8_t* bytes, int length)
@@ -357,6 +360,6 @@ void LoginComm::OnTransferReply(const uint8_t* bytes, int length)
     ActionResultMessage reply;
     reply.UnpackFrom(bytes, size_t(length));
     LogDownstream(reply);
-    if (reply.IsValid() && !reply.GetSuccess() && m_frontEnd)
-        m_frontEnd->ShowSelectServerError(TransferFailureText(reply.GetErrorCode()));
+    if (reply.IsValid() && !reply.GetSuccess() && m_game)
+        m_game->ShowTransferFailed(TransferFailureText(reply.GetErrorCode()));
 }

@@ -23,7 +23,7 @@ class VorlaneGame;
 // Made by the login page, which calls Init, one of the connect operations, ReceivePings once per frame,
 // SendPings while the world list shows, and Close or Shutdown when the player leaves the page. Messages to
 // the login server travel one per application packet without a prefix; its packets carry records {16-bit
-// little-endian length, message}. Outcomes go to the front end and the game controller (either may be null).
+// little-endian length, message}. Outcomes go to the game controller and login errors to the front end.
 class LoginComm final : public ConnectionOwner {
 public:
     // Connect attempts after the first, each on a freshly picked server.
@@ -45,7 +45,9 @@ public:
     LoginComm(const LoginComm&) = delete;
     LoginComm& operator=(const LoginComm&) = delete;
 
+    // Where the login errors show; null restores the UI controller.
     void SetFrontEnd(CommFrontEnd* frontEnd) { m_frontEnd = frontEnd; }
+    // Told of the connection's progress and outcome; without a game controller these go unshown.
     void SetGame(VorlaneGame* game) { m_game = game; }
     void SetPingResultHook(PingResultHook hook) { m_pingResult = std::move(hook); }
     void SetServerTextHook(ServerTextHook hook) { m_serverText = std::move(hook); }
@@ -110,6 +112,7 @@ private:
         bool sent = false;
     };
 
+    CommFrontEnd& FrontEnd() const;
     // Picks a login server and starts the connection to it.
     int Connect();
     void HandleMessage(const uint8_t* bytes, int length, bool recorded);

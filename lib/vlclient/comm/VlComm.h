@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class CommFrontEnd;
 class GameMessage;
 class NetConnection;
 
@@ -99,6 +100,8 @@ private:
     void ConnectToWorld(const uint8_t* bytes, int length);
     void LoadMap(const uint8_t* bytes, int length);
     void BeginZoning();
+    // The UI controller unless the targets name another front end.
+    CommFrontEnd& FrontEnd() const;
     // Runs one constant console line with only the UI's command handler allowed.
     void RunUICommand(const char* line);
     void LogNetwork(const char* device, const char* category, const char* text);

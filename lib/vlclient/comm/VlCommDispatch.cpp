@@ -37,6 +37,7 @@
 #include "utils/PacketPlayer.h"
 #include "vlclient/comm/CommFrontEnd.h"
 #include "vlclient/comm/NetConnection.h"
+#include "vlclient/comm/VorlaneUIFrontEnd.h"
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/CommandUplink.h"
@@ -137,18 +138,14 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
             });
             break;
         case 19:
-            Handle<CharacterNoRecordMessage>(*this, bytes, length, kNoTest,
-                                             [this](CharacterNoRecordMessage&) {
-                                                 if (m_targets.frontEnd)
-                                                     m_targets.frontEnd->ShowSelectEmpire();
-                                             });
+            Handle<CharacterNoRecordMessage>(
+                *this, bytes, length, kNoTest,
+                [this](CharacterNoRecordMessage&) { FrontEnd().ShowSelectEmpire(); });
             break;
         case 20:
             Handle<CharacterInfoMessage>(*this, bytes, length, kNoTest, [this](CharacterInfoMessage& m) {
-                if (m_targets.frontEnd)
-                    m_targets.frontEnd->ShowCharacterManagement(static_cast<int32_t>(m.GetCharacterId()),
-                                                                m.GetGuid(),
-                                                                static_cast<int32_t>(m.GetZoneId()));
+                FrontEnd().ShowCharacterManagement(static_cast<int32_t>(m.GetCharacterId()), m.GetGuid(),
+                                                   static_cast<int32_t>(m.GetZoneId()));
             });
             break;
         case 21:
@@ -533,6 +530,13 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
     } catch (const BitStream::EBufferUnderflow&) {
         LogError("VorlaneComm", "OnReceive", "Received malformed packet, buffer underflowed");
     }
+}
+
+CommFrontEnd& VlComm::FrontEnd() const
+{
+    if (m_targets.frontEnd)
+        return *m_targets.frontEnd;
+    return VorlaneUIFrontEnd::Instance();
 }
 
 void VlComm::ConnectToWorld(const uint8_t* bytes, int length)

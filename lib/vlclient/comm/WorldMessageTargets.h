@@ -18,6 +18,7 @@ class VorlaneGame;
 struct WorldMessageTargets {
     VorlaneGame* game = nullptr;
     HUD* hud = nullptr;
+    // Null: the UI controller.
     CommFrontEnd* frontEnd = nullptr;
     // The UI's console-command handler: the only one allowed to run the connecting-progress line.
     CommandHandler* uiCommands = nullptr;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class ClientGameObject;
+class CommFrontEnd;
 class GameObject;
 class KeyMapManager;
 struct ViewState;
@@ -107,13 +108,29 @@ public:
     // Draws the frame's name plates.
     virtual void DrawNameplates() = 0;
 
-    // Connection events.
-    virtual void OnLoginConnected() {}
-    virtual void OnWorldConnectionOpened() {}
+    // Connection events. By default each is shown by the front end (the UI controller unless another is set);
+    // the controller adds its own session steps.
+    // The login connection opened.
+    virtual void OnLoginConnectionOpened();
+    // The login was accepted: the server selection page.
+    virtual void ShowServerSelection();
+    // No login server could be reached: "@loginconnectionfailed".
+    virtual void OnLoginConnectFailed();
+    // Connect attempt n after the first: "@Connecting" and n dots.
+    virtual void OnLoginConnecting(int32_t attempt);
+    // The login connection closed: with quit set the client quits, else "@LoginDisconnected" shows.
+    virtual void OnLoginConnectionClosed(bool quit);
+    // The login server refused a transfer to a world: the key on the server selection page.
+    virtual void ShowTransferFailed(std::string_view key);
+    virtual void OnWorldConnectionOpened();
     // The world connection could not be made: the key shows on the server selection page.
-    virtual void OnWorldConnectFailed(std::string_view /*key*/) {}
+    virtual void OnWorldConnectFailed(std::string_view key);
     // userRequested: the player closed the connection ("vlcomm_disconnect"); otherwise it was lost.
-    virtual void OnWorldConnectionClosed(bool /*userRequested*/) {}
+    virtual void OnWorldConnectionClosed(bool userRequested);
+
+    // Where the connection events are shown; null restores the UI controller.
+    void SetFrontEnd(CommFrontEnd* frontEnd);
+    CommFrontEnd& GetFrontEnd() const { return *m_frontEnd; }
 
     // Zoning: the end of a transfer (the names have passed IsSafeMapName) and its start.
     virtual void RequestLoadMap(const std::string& /*mapName*/, const std::string& /*zoneName*/,
@@ -206,4 +223,8 @@ public:
     virtual void OnReceive(AvatarGrenadeStateMessage& /*message*/) {}
     virtual void OnReceive(AvatarDeadStateMessage& /*message*/) {}
     virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
+
+private:
+    CommFrontEnd* m_frontEnd = DefaultFrontEnd();
+    static CommFrontEnd* DefaultFrontEnd();
 };

@@ -30,6 +30,11 @@ public:
     {
         steps.push_back("ShowSelectServerError " + std::string(key));
     }
+    void OnWorldConnecting() override { steps.push_back("OnWorldConnecting"); }
+    void OnWorldDisconnected(bool expected) override
+    {
+        steps.push_back(std::string("OnWorldDisconnected ") + (expected ? "expected" : "lost"));
+    }
     void ShowDialog(std::string_view key, const char* okScript) override
     {
         steps.push_back("ShowDialog " + std::string(key) + " ok=" + (okScript ? okScript : ""));

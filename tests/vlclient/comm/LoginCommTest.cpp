@@ -186,7 +186,7 @@ TEST_F(LoginCommTest, PasswordLoginListsTheWorldsAndHandsOneToTheWorldClient)
     EXPECT_EQ(sent.GetNumber1(), 0u);
     EXPECT_EQ(sent.GetNumber2(), 1u);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"OnLoginConnected", "ShowSelectServer"}));
-    EXPECT_EQ(targets.trace.calls, std::vector<std::string>{"game.OnLoginConnected"});
+    EXPECT_TRUE(targets.trace.calls.empty());
     EXPECT_EQ(comm.GetLoginName(), "tester");
     EXPECT_EQ(source->GetChildCount(), 1);
 

@@ -34,6 +34,8 @@
 #include "messages/WeaponMessages.h"
 #include "messages/WorldStateMessages.h"
 #include "testkit/net/RecordingCommFrontEnd.h"
+#include "testkit/vlclient/StubHUD.h"
+#include "testkit/vlclient/StubVorlaneGame.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/ClientZoneDataManager.h"
@@ -41,8 +43,6 @@
 #include "vlclient/game/FriendsList.h"
 #include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/SquadManager.h"
-#include "testkit/vlclient/StubVorlaneGame.h"
-#include "testkit/vlclient/StubHUD.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/PlayerStatistics.h"
 
@@ -87,7 +87,6 @@ class RecordingGame final : public testkit::StubVorlaneGame {
 public:
     explicit RecordingGame(CallTrace& trace) : m_trace(trace) {}
 
-    void OnLoginConnected() override { m_trace.Add("game.OnLoginConnected"); }
     void OnWorldConnectionOpened() override { m_trace.Add("game.OnWorldConnectionOpened"); }
     void OnWorldConnectFailed(std::string_view key) override
     {
@@ -472,6 +471,9 @@ struct RecordingTargets {
     RecordingHud hud{trace};
     RecordingManagers managers{trace};
     testkit::RecordingCommFrontEnd frontEnd;
+
+    // The game's login events reach the front end through its own forwarders.
+    RecordingTargets() { game.SetFrontEnd(&frontEnd); }
 
     WorldMessageTargets All()
     {
