@@ -238,7 +238,7 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
         case 98:
             Handle<SetChatFilterMessage>(*this, bytes, length, kNoTest, [this](SetChatFilterMessage& m) {
                 if (m_targets.hud)
-                    m_targets.hud->SetChatFilter(m);
+                    m_targets.hud->ApplyChatSettings(m);
             });
             break;
         case 108:

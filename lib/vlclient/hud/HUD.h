@@ -88,7 +88,7 @@ public:
     virtual void SetUpstreamRate(int32_t /*bytesPerSecond*/) {}
     virtual void SetDownstreamRate(int32_t /*bytesPerSecond*/) {}
     // The chat window's channel filter from the server (type 98).
-    virtual void SetChatFilter(SetChatFilterMessage& /*message*/) {}
+    virtual void ApplyChatSettings(SetChatFilterMessage& /*message*/) {}
     // The customer-service window, null until the HUD has made it.
     virtual HUDCSManagement* GetCustomerServiceWindow() { return nullptr; }
 };

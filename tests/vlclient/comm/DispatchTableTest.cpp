@@ -85,7 +85,7 @@ const std::map<int, std::string> kHandled = {
     {90, "game.OnReceive(OrbitalShuttleTimeMessage) 90"},
     {94, "game.OnReceive(ObjectDetectedMessage) 94"},
     {96, "game.OnReceive(InventoryFavoritesResponseMessage) 96"},
-    {98, "hud.SetChatFilter 98"},
+    {98, "hud.ApplyChatSettings 98"},
     {103, "game.OnReceive(WeaponJammedMessage) 103"},
     {104, "game.OnReceive(LinkDeadAwarenessMessage) 104"},
     {105, "game.OnReceive(DropPodFreeFallingMessage) 105"},

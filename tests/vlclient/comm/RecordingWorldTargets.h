@@ -392,7 +392,10 @@ public:
     explicit RecordingHud(CallTrace& trace) : m_trace(trace) {}
     void SetUpstreamRate(int32_t rate) override { m_trace.Add("hud.SetUpstreamRate " + Args({rate})); }
     void SetDownstreamRate(int32_t rate) override { m_trace.Add("hud.SetDownstreamRate " + Args({rate})); }
-    void SetChatFilter(SetChatFilterMessage& m) override { m_trace.AddMessage("hud.SetChatFilter", m); }
+    void ApplyChatSettings(SetChatFilterMessage& m) override
+    {
+        m_trace.AddMessage("hud.ApplyChatSettings", m);
+    }
     HUDCSManagement* GetCustomerServiceWindow() override { return this; }
     void HandleAppealMessage(CSAssistMessage& m) override { m_trace.AddMessage("cs.HandleAppealMessage", m); }
 
