@@ -7,6 +7,7 @@
 #include "messages/LoginMessages.h"
 #include "testkit/TempDir.h"
 #include "utils/PacketPlayer.h"
+#include "utils/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -240,12 +241,15 @@ TEST_F(VlCommTest, BeginZoningIsAnsweredBeforeTheGameHearsOfIt)
             EXPECT_EQ(comm.GetBytesSent(), 1) << "the answer went first";
         }
     };
+    Timer::Instance()->SetMilliseconds(5000);
     Receive(Record({65}));
     EXPECT_EQ(Calls(), std::vector<std::string>{"game.OnBeginZoning"});
+    EXPECT_EQ(comm.GetClock()->GetTimeStamp(1000), 30u) << "the answer does not start the message clock";
     EXPECT_TRUE(comm.IsUpstreamSuspended());
     ASSERT_EQ(toServer->Records().size(), 1u);
     EXPECT_EQ(toServer->Records()[0].GetMessage(), "Beginning Zone Transfer.  Upstream suspended.");
     EXPECT_TRUE(toClient->Records().empty());
+    Timer::Instance()->SetMilliseconds(0);
 }
 
 TEST_F(VlCommTest, NothingIsSentDuringPlaybackAndRecordedBodiesDispatchAlone)
@@ -273,8 +277,10 @@ TEST_F(VlCommTest, NothingIsSentDuringPlaybackAndRecordedBodiesDispatchAlone)
     const int32_t sent = comm.GetBytesSent();
     for (const Bytes& body : recorded)
         comm.OnRecordedMessage(body.data(), static_cast<int>(body.size()));
+    // The UI controller hands recorded bodies to the receive entry: one message each, no prefix.
+    comm.OnReceive(emote.data(), static_cast<int>(emote.size()));
     player.Stop();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"game.Emote 5,6", "game.OnBeginZoning"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"game.Emote 5,6", "game.OnBeginZoning", "game.Emote 5,6"}));
     EXPECT_EQ(comm.GetBytesSent(), sent) << "no answer to the zoning during playback";
 }
 
