@@ -11,6 +11,7 @@
 #include "game_engine/anim/CurveSampling.h"
 #include "game_engine/anim/MeshControl.h"
 #include "game_engine/anim/MeshSequence.h"
+#include "game_engine/core/Matrix.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace animfakes {
@@ -231,6 +233,19 @@ public:
         alphaCalls.push_back({alpha, sourceBlend, destBlend, recurse ? 1 : 0});
     }
 
+    int32_t GetBoneCount() override { return static_cast<int32_t>(boneMatrices.size()); }
+    const Matrix& GetBoneMatrix(int32_t bone) override
+    {
+        ++boneUpdates;
+        return boneMatrices[bone];
+    }
+    MeshSequence* GetParent() override { return parent; }
+    void SetPos(int32_t bone, const Vector3d& position) override { setPos.push_back({bone, position}); }
+    void SetRot(int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z) override
+    {
+        setRot.push_back({bone, {x, y, z}});
+    }
+
     // The sequence's frame: every active control advanced in list order, then the release list.
     void ProcessAnims(float dt)
     {
@@ -281,6 +296,11 @@ public:
     bool recordBlends = true;
     std::vector<BlendCall> blends;
     std::vector<AlphaCall> alphaCalls;
+    std::vector<Matrix> boneMatrices;
+    int boneUpdates = 0;
+    MeshSequence* parent = nullptr;
+    std::vector<std::pair<int32_t, Vector3d>> setPos;
+    std::vector<std::pair<int32_t, EngineAngles>> setRot;
     int32_t inUse = 0;
     int allocations = 0;
     std::array<MeshControl*, kMaxActiveControls> active{};

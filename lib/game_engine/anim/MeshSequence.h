@@ -3,6 +3,7 @@
 // samples into their poses.
 #pragma once
 
+#include "game_engine/core/EngineAngle.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InternedName.h"
 
@@ -14,6 +15,7 @@ class AnimationSystem;
 class BoneTemplate;
 class MeshControl;
 struct BoneKey;
+struct Matrix;
 
 // One animated bone of a binding: the animation's track, the sequence's bone and the channel weight.
 struct TrackBinding {
@@ -67,4 +69,16 @@ public:
     // Translucency: an alpha of 256 or more acts as 255; the two blend words; with recurse also the attached
     // children.
     virtual void SetAlpha(int32_t alpha, int32_t sourceBlend, int32_t destBlend, bool recurse) = 0;
+
+    // Bones, as the engine's bone queries reach them.
+    virtual int32_t GetBoneCount() = 0;
+    // The bone's world matrix (0 <= bone < GetBoneCount), the bone matrices brought up to date first when
+    // stale.
+    virtual const Matrix& GetBoneMatrix(int32_t bone) = 0;
+    // The sequence this one is attached to, or null; an attached sequence's root belongs to its parent.
+    virtual MeshSequence* GetParent() = 0;
+    // A bone's (0 the root) position or rotation; a value that differs from the bone's is stored and the bone
+    // is brought up to date on demand.
+    virtual void SetPos(int32_t bone, const Vector3d& position) = 0;
+    virtual void SetRot(int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z) = 0;
 };

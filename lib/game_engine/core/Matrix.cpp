@@ -178,6 +178,29 @@ void Matrix::GetAngles(int32_t& x, int32_t& y, int32_t& z) const
     z = RadiansToEngineAngle(rz);
 }
 
+void Matrix::GetQuaternion(Quaternion& out) const
+{
+    const float trace = m[0][0] + m[1][1] + m[2][2];
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f);
+        const float r = 0.5f / s;
+        out = {r * (m[1][2] - m[2][1]), r * (m[2][0] - m[0][2]), r * (m[0][1] - m[1][0]), s * 0.5f};
+        return;
+    }
+    int i = m[1][1] > m[0][0] ? 1 : 0;
+    if (m[2][2] > m[i][i])
+        i = 2;
+    const int j = (i + 1) % 3;
+    const int k = (i + 2) % 3;
+    const float s = std::sqrt(m[i][i] - (m[j][j] + m[k][k]) + 1.0f);
+    const float r = s != 0.0f ? 0.5f / s : s;
+    float v[3];
+    v[i] = s * 0.5f;
+    v[j] = r * (m[i][j] + m[j][i]);
+    v[k] = r * (m[i][k] + m[k][i]);
+    out = {v[0], v[1], v[2], r * (m[j][k] - m[k][j])};
+}
+
 void Matrix::SetFromBasis(const Vector3d& dir, const Vector3d& up)
 {
     const Vector3d ones{1.0f, 1.0f, 1.0f};

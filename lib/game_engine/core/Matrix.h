@@ -47,6 +47,9 @@ struct Matrix {
     void GetAnglesRadians(float& x, float& y, float& z) const;
     // The same, as integer angles rounded to the nearest unit (ties to even).
     void GetAngles(int32_t& x, int32_t& y, int32_t& z) const;
+    // The rotation of rows 0 to 2 as a quaternion: from the trace when it is positive, else from the largest
+    // diagonal element. The rows are taken as they are, not normalised.
+    void GetQuaternion(Quaternion& out) const;
 
     // A left-handed view matrix for an eye looking at a target: forward is the unit vector from eye to target
     // (components 1 when they coincide), up is made perpendicular to forward (falling back on (0, 1, 0), then

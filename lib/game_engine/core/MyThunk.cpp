@@ -2,6 +2,9 @@
 // textures, sphere-pack moves and handle data.
 #include "game_engine/core/MyThunk.h"
 
+#include "game_engine/anim/MeshSequence.h"
+#include "game_engine/core/Matrix.h"
+
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderCore.h"
@@ -18,6 +21,21 @@ Material* MaterialOf(EngineHandle* handle)
 {
     assert(handle != nullptr && handle->type == EHT_MATERIAL);
     return static_cast<Material*>(handle->object);
+}
+
+MeshSequence* SequenceOf(EngineHandle* handle)
+{
+    assert(handle != nullptr && handle->type == EHT_MESH_SEQUENCE);
+    return static_cast<MeshSequence*>(handle->object);
+}
+
+// The bone's matrix, or null for an index outside the skeleton.
+const Matrix* BoneMatrixOf(EngineHandle* sequence, int32_t bone)
+{
+    MeshSequence* mesh = SequenceOf(sequence);
+    if (bone < 0 || bone >= mesh->GetBoneCount())
+        return nullptr;
+    return &mesh->GetBoneMatrix(bone);
 }
 
 } // namespace
@@ -129,10 +147,55 @@ void MyThunk::GetCameraPosition(Vector3d& out)
         out = renderer->GetCameraOrigin();
 }
 
+bool MyThunk::SetRot(EngineHandle* sequence, int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z)
+{
+    MeshSequence* mesh = SequenceOf(sequence);
+    if (bone == 0 && mesh->GetParent() != nullptr)
+        return false;
+    mesh->SetRot(bone, x, y, z);
+    return true;
+}
+
+bool MyThunk::SetPos(EngineHandle* sequence, int32_t bone, const Vector3d& position)
+{
+    MeshSequence* mesh = SequenceOf(sequence);
+    if (bone == 0 && mesh->GetParent() != nullptr)
+        return false;
+    mesh->SetPos(bone, position);
+    return true;
+}
+
 void MyThunk::MoveSpherePack(EngineHandle* spherePack, const Vector3d& position)
 {
     assert(spherePack != nullptr && spherePack->type == EHT_SPHERE_PACK);
     static_cast<SpherePack*>(spherePack->object)->SetPosition(position);
+}
+
+bool MyThunk::GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out)
+{
+    const Matrix* matrix = BoneMatrixOf(sequence, bone);
+    if (matrix == nullptr)
+        return false;
+    out = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    return true;
+}
+
+bool MyThunk::GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3])
+{
+    const Matrix* matrix = BoneMatrixOf(sequence, bone);
+    if (matrix == nullptr)
+        return false;
+    matrix->GetAngles(out[0], out[1], out[2]);
+    return true;
+}
+
+bool MyThunk::GetBoneQuat(EngineHandle* sequence, int32_t bone, Quaternion& out)
+{
+    const Matrix* matrix = BoneMatrixOf(sequence, bone);
+    if (matrix == nullptr)
+        return false;
+    matrix->GetQuaternion(out);
+    return true;
 }
 
 intptr_t MyThunk::GetObjectField(EngineHandle* handle)

@@ -2,6 +2,7 @@
 // textures, bones of mesh sequences and sphere-pack moves.
 #pragma once
 
+#include "game_engine/core/EngineAngle.h"
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/EngineSingleton.h"
 #include "game_engine/core/MyMemKind.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 struct ProjectedPoint;
+struct Quaternion;
 
 // Made once at engine start-up (Engine3d's construction). Unlike Engine3d's members these calls check no
 // handle: game code that holds a handle past its object's release reaches freed memory. Debug builds assert
@@ -55,8 +57,18 @@ public:
     // The address of the object the handle points to.
     virtual void* GetHandleObjectData(EngineHandle* handle);
     virtual void GetCameraPosition(Vector3d& out);
+    // A bone's rotation (bone 0 the root). The root of a sequence attached to a parent belongs to the parent:
+    // then nothing happens and the answer is false; otherwise true.
+    virtual bool SetRot(EngineHandle* sequence, int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z);
+    // A bone's position, under the same rule for the root of an attached sequence.
+    virtual bool SetPos(EngineHandle* sequence, int32_t bone, const Vector3d& position);
     // Moves the sphere pack; the same position twice, bit for bit, does the work once.
     virtual void MoveSpherePack(EngineHandle* spherePack, const Vector3d& position);
+    // The bone's world position, rotation as engine angles, or rotation as a quaternion, from its matrix
+    // (brought up to date first when stale). False, with out untouched, for an index outside 0..count - 1.
+    virtual bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out);
+    virtual bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]);
+    virtual bool GetBoneQuat(EngineHandle* sequence, int32_t bone, Quaternion& out);
     // A pointer-sized value of the object the handle points to: its address.
     virtual intptr_t GetObjectField(EngineHandle* handle);
 };
