@@ -18,6 +18,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/DirectInputJoystick.h"
 #include "vlclient/shell/InventoryBinder.h"
 #include "vlengine/VorlaneEngine.h"
 
@@ -33,9 +34,9 @@ class UILoaderExtension;
 class VorlaneUI;
 class WeatherManager;
 
-// Every operation has a default that makes or finds nothing: a null object is a subsystem that does not
-// exist (yet), and the controller skips its steps. The program gives the controller the parts that have
-// been built; tests give fakes.
+// Every operation has a default that makes or finds nothing, except the camera manager and the joysticks,
+// which the shell has: a null object is a subsystem that does not exist (yet), and the controller skips its
+// steps. The program gives the controller the parts that have been built; tests give fakes.
 class VorlaneUIParts {
 public:
     virtual ~VorlaneUIParts() = default;
@@ -53,11 +54,14 @@ public:
     // "WeatherOverlay"), or null.
     virtual UILoaderExtension* GetWidgetExtension(std::string_view /*tag*/) { return nullptr; }
     // The joysticks whose events the controller routes, or null.
-    virtual Joystick* GetJoystick() { return nullptr; }
+    virtual Joystick* GetJoystick() { return DirectInputJoystick::Instance(); }
     // The mission script's shared instance (made on first use), or null.
     virtual MissionScript* GetMissionScript() { return nullptr; }
 
-    virtual std::unique_ptr<CameraManager> CreateCameraManager() { return nullptr; }
+    virtual std::unique_ptr<CameraManager> CreateCameraManager()
+    {
+        return std::make_unique<CameraManager>(GetObjectServices());
+    }
     virtual std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& /*controller*/) { return nullptr; }
     // The world, when the program has not made it already.
     virtual std::unique_ptr<VorlaneEngine> CreateWorld() { return nullptr; }
