@@ -6,6 +6,7 @@
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/TerminationSignal.h"
 #include "platform/window/EventPump.h"
+#include "utils/AsciiCase.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
 #include "utils/LogSink.h"
@@ -52,6 +53,7 @@ ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<ProgramV
         PlugOptionServices();
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
+        ReshowSplashScreen();
     };
     m_appHost.updateUIController = [this] {
         if (VorlaneUI* ui = VorlaneUI::Get())
@@ -65,6 +67,18 @@ ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<ProgramV
 }
 
 ProgramBootServices::~ProgramBootServices() = default;
+
+// The controller shows the splash page before its script engine exists, so the page's own OnShow script
+// cannot run then. While no splash controller takes the page, it is shown once more now that scripts run.
+void ProgramBootServices::ReshowSplashScreen()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    std::string active;
+    if (ui == nullptr || ui->IsPageAttached("splashscreen") || !ui->GetActivePageName(active) ||
+        !AsciiEqualsNoCase(active, "SplashScreen"))
+        return;
+    ui->FindPopup("splashscreen");
+}
 
 // The option store reaches the owners that exist once the window, the input devices and sound are up.
 void ProgramBootServices::PlugOptionServices()

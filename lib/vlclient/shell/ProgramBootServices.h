@@ -78,6 +78,7 @@ public:
 
 private:
     void PlugOptionServices();
+    void ReshowSplashScreen();
 
     bool m_headless = false;
     AudioOptionsAdapter m_audioOptions;
