@@ -117,6 +117,11 @@ template <class T> void ReleaseInstalled(T*& object)
 
 Engine3d::Engine3d(EngineInitParams params)
 {
+    // An earlier engine whose singletons were never released (its owner ended without DestroySingletons)
+    // leaves them in its own memory manager: release them there before this engine makes its own.
+    if (g_engine.memory)
+        DestroySingletons();
+
     // 1. The instance, the host and the name table. Names are interned through the process-wide table, which
     // the program hands over as its own.
     g_engine.engine = this;
