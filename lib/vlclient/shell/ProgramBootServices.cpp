@@ -47,7 +47,12 @@ ClientOptions& Options()
 
 } // namespace
 
-ProgramBootServices::ProgramBootServices() : m_uiParts(std::make_unique<ProgramVorlaneUIParts>())
+ProgramBootServices::ProgramBootServices() : ProgramBootServices(std::make_unique<ProgramVorlaneUIParts>())
+{
+}
+
+ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts)
+    : m_uiParts(std::move(uiParts))
 {
     m_appHost.createUIController = [this] {
         PlugOptionServices();

@@ -23,6 +23,8 @@ class VorlaneUIParts;
 class ProgramBootServices : public BootServices {
 public:
     ProgramBootServices();
+    // Runs with other parts for the UI controller (a test's game controller seam, for one).
+    explicit ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts);
     ~ProgramBootServices() override;
 
     // A run without a window or sound device. Set before the run.

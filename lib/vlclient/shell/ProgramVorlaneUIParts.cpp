@@ -1,9 +1,25 @@
 // The parts the running program gives the UI controller.
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
 
+#include "vlclient/comm/VlComm.h"
+#include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
+#include "vlclient/shell/VorlaneUI.h"
 
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
 {
     return std::make_unique<ClientScriptEngine>();
+}
+
+std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
+{
+    auto comm = std::make_unique<VlComm>();
+    WorldMessageTargets targets;
+    // The controller under construction is already the current one.
+    if (VorlaneUI* ui = VorlaneUI::Get()) {
+        targets.game = ui->GetGame();
+        targets.hud = ui->GetHud();
+    }
+    comm->SetTargets(targets);
+    return comm;
 }

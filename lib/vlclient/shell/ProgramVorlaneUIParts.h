@@ -8,4 +8,6 @@
 class ProgramVorlaneUIParts : public VorlaneUIParts {
 public:
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;
+    // The world-server client, handing what it receives to the controller's game controller (made before it).
+    std::unique_ptr<VlComm> CreateVlComm() override;
 };

@@ -44,21 +44,26 @@ uint32_t LoopbackNet::Now() const
     return g_now;
 }
 
+void LoopbackNet::Round(uint32_t stepMs)
+{
+    std::vector<pollfd> sockets;
+    for (Party& party : m_parties) {
+        party.pump();
+        const int fd = party.socket ? party.socket() : -1;
+        if (fd >= 0)
+            sockets.push_back({fd, POLLIN, 0});
+    }
+    if (!sockets.empty())
+        ::poll(sockets.data(), sockets.size(), 5);
+    g_now += stepMs;
+}
+
 bool LoopbackNet::RunUntil(const std::function<bool()>& done, int rounds, uint32_t stepMs)
 {
     for (int round = 0; round < rounds; ++round) {
         if (done())
             return true;
-        std::vector<pollfd> sockets;
-        for (Party& party : m_parties) {
-            party.pump();
-            const int fd = party.socket ? party.socket() : -1;
-            if (fd >= 0)
-                sockets.push_back({fd, POLLIN, 0});
-        }
-        if (!sockets.empty())
-            ::poll(sockets.data(), sockets.size(), 5);
-        g_now += stepMs;
+        Round(stepMs);
     }
     return done();
 }

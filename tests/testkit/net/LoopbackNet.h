@@ -22,6 +22,9 @@ public:
     // Rounds until done() holds or the rounds run out; true when it holds. Each round advances the transport
     // clock by stepMs.
     bool RunUntil(const std::function<bool()>& done, int rounds = 300, uint32_t stepMs = 10);
+    // One round: pumps every party, waits at most 5 ms for a datagram to one of them, and advances the
+    // transport clock by stepMs. For a loop that another owner runs (the program's frames).
+    void Round(uint32_t stepMs = 10);
     // Moves the transport clock without pumping.
     void Advance(uint32_t ms);
     uint32_t Now() const;

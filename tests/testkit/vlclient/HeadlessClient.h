@@ -1,0 +1,187 @@
+// The client run in this process as the program runs it: start-up, frames and shutdown, headless, on a
+// copy of data/ in a temporary folder, against the loopback login server, world server and ping echo on
+// 127.0.0.1, with the timer, the transport tick and the UI clock all on one injected time.
+#pragma once
+
+#include "platform/sys/Clock.h"
+#include "platform/sys/FileSystem.h"
+#include "platform/window/EventPump.h"
+#include "testkit/FakeTimerClock.h"
+#include "testkit/TempDir.h"
+#include "testkit/net/LoopbackLoginServer.h"
+#include "testkit/net/LoopbackNet.h"
+#include "testkit/net/LoopbackWorldServer.h"
+#include "testkit/net/PingEcho.h"
+#include "testkit/vlclient/StubVorlaneGame.h"
+#include "ui/core/UIManager.h"
+#include "utils/IniFile.h"
+#include "utils/PackDirectory.h"
+#include "utils/StandardLogDevices.h"
+#include "utils/Timer.h"
+#include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/shell/ClientBoot.h"
+#include "vlclient/shell/CommandLine.h"
+#include "vlclient/shell/ProgramBootServices.h"
+#include "vlclient/shell/ProgramVorlaneUIParts.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef VL_FIXTURES_DIR
+#error "VL_FIXTURES_DIR names the test fixtures"
+#endif
+
+namespace testkit {
+
+// What reached the game controller's seam; it outlives the run's controller.
+struct GameSeamRecord {
+    int zoningBegun = 0;
+    // "map zone" of every map the client was told to load.
+    std::vector<std::string> maps;
+};
+
+// The client has no game controller of its own yet: this one only writes down zoning and map loads.
+class RecordingGameSeam final : public StubVorlaneGame {
+public:
+    explicit RecordingGameSeam(GameSeamRecord& record) : m_record(record) {}
+    void OnBeginZoning() override { ++m_record.zoningBegun; }
+    void RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t, uint16_t, bool,
+                        bool, uint32_t) override
+    {
+        m_record.maps.push_back(mapName + " " + zoneName);
+    }
+
+private:
+    GameSeamRecord& m_record;
+};
+
+// The program's own parts with the recording game controller in the game's place.
+class HeadlessClientParts final : public ProgramVorlaneUIParts {
+public:
+    explicit HeadlessClientParts(GameSeamRecord& record) : m_record(record) {}
+    std::unique_ptr<VorlaneGame> CreateGame() override
+    {
+        return std::make_unique<RecordingGameSeam>(m_record);
+    }
+
+private:
+    GameSeamRecord& m_record;
+};
+
+class HeadlessClient {
+public:
+    // The shipped data folder.
+    static std::string DataDir() { return std::string(VL_FIXTURES_DIR) + "/../../data"; }
+
+    // Copies data/'s files (built packs aside), packs its startup folder as ./run does, and points the
+    // copy's client.ini at the loopback login server.
+    HeadlessClient()
+    {
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry& entry : fs::directory_iterator(DataDir()))
+            if (entry.is_regular_file() && entry.path().extension() != ".pak")
+                fs::copy_file(entry.path(), dir.File(entry.path().filename().string()),
+                              fs::copy_options::overwrite_existing);
+        const std::string start = platform::CurrentDirectory();
+        size_t files = 0;
+        if (platform::ChangeDirectory(dir.Path())) {
+            packed = PackDirectory("startup", DataDir() + "/startup", files);
+            platform::ChangeDirectory(start);
+        }
+        IniFile client(dir.File("client.ini"));
+        client.DeleteSection("network");
+        client.WriteString("network", "login0", "127.0.0.1:" + std::to_string(login.Port()));
+
+        net.Add([this] { login.Pump(); }, [this] { return login.Socket(); });
+        net.Add([this] { world.Pump(); }, [this] { return world.Socket(); });
+        net.Add([this] { echo.Pump(); }, [this] { return echo.Socket(); });
+        login.behaviour.worldPort = world.Port();
+        // Ahead of any time the UI may have read from the system before the first frame.
+        clock.ticks = static_cast<int64_t>(platform::TickCountMs()) + 1000;
+    }
+
+    // Runs the program with the token in VORLANE_LOGIN_TOKEN and the command line, taken in as the entry
+    // takes them. After each frame's UI update the servers and the echo are pumped, every clock moves on by
+    // frameMs, and everyFrame runs; the run ends when it answers true or after maxFrames frames. The
+    // program's exit code.
+    int Run(const std::string& token, const std::function<bool()>& everyFrame, int maxFrames = 600,
+            uint32_t frameMs = 16)
+    {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("VORLANE_LOGIN_TOKEN", token.c_str(), 1);
+        CommandLine::TakeLoginTokenFromEnvironment(ClientOptions::Global());
+
+        const std::string start = platform::CurrentDirectory();
+        const std::string logFolder = FileLogDevice::GetFolder();
+        FileLogDevice::SetFolder(dir.File("logs"));
+        Timer::Destroy();
+        Timer::SetInstanceClock(&clock);
+        platform::ChangeDirectory(dir.Path());
+
+        ProgramBootServices services(std::make_unique<HeadlessClientParts>(game));
+        services.SetHeadless(true);
+        frames = 0;
+        bool ended = false;
+        services.onFrame = [&] {
+            if (frames++ == 0)
+                UIManager::Instance().SetTimeSource([this] { return static_cast<uint32_t>(clock.ticks); });
+            net.Round(frameMs);
+            clock.ticks += frameMs;
+            if (!ended && (everyFrame() || frames >= maxFrames)) {
+                ended = true;
+                platform::PostQuit(0);
+            }
+        };
+        const int code = ClientBoot(services).Run("-headless");
+
+        platform::ChangeDirectory(start);
+        Timer::SetInstanceClock(nullptr);
+        FileLogDevice::SetFolder(logFolder);
+        ClientOptions::Global().CommandLineLoginToken.clear();
+        return code;
+    }
+
+    // The relative path of the first file the run left in the copy (logs and recordings included) that
+    // holds the bytes, or "" when none does.
+    std::string FileHolding(const std::string& bytes) const
+    {
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.Path())) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string contents((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+            if (contents.find(bytes) != std::string::npos)
+                return fs::relative(entry.path(), dir.Path()).string();
+        }
+        return "";
+    }
+
+    // A log file the run wrote, "" when there is none.
+    std::string Log(const std::string& name) const
+    {
+        std::ifstream in(dir.File("logs/" + name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    TempDir dir;
+    bool packed = false;
+    // First: the servers' transports read the tick it installs.
+    LoopbackNet net;
+    LoopbackLoginServer login;
+    LoopbackWorldServer world;
+    PingEcho echo;
+    FakeTimerClock clock;
+    GameSeamRecord game;
+    int frames = 0;
+};
+
+} // namespace testkit

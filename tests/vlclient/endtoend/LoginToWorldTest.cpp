@@ -1,0 +1,251 @@
+// The whole way in, as a player with a login token takes it: the program headless in this process on a
+// copy of the shipped data, a token login against the loopback login server, the world list with its
+// pings, the world chosen with the mouse, the world server's connection and the first zoning messages.
+#include "messages/CharacterMessages.h"
+#include "platform/net/IPv4Address.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIData.h"
+#include "ui/core/UIDataSource.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UIString.h"
+#include "ui/core/UIWidget.h"
+#include "ui/widgets/UIListbox.h"
+#include "utils/VorlaneStringMap.h"
+#include "vlclient/comm/LoginComm.h"
+#include "vlclient/frontend/LoginUI.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// 32 characters: the whole token.
+const std::string kToken = "e2e-token-4f1c9a7b2d6e8f30c5a1b9";
+constexpr const char* kList = "SelectServer.ServerListPage.ServerList";
+constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
+constexpr int kMaxFrames = 600;
+
+const std::vector<std::string> kSteps = {
+    "the login page shows and connects at once",
+    "the token login is accepted and the world list arrives",
+    "the world list page shows the world's row with its ping",
+    "Next asks the login server for the world",
+    "the world server is asked for the world with the token",
+    "zoning is answered and the map reaches the game controller",
+};
+
+// A key's text in the shipped string table.
+std::string Text(const char* key)
+{
+    const UIString* text = VorlaneStringMap::Instance()->Find(key);
+    return text != nullptr ? UIWideToNarrow(*text) : std::string();
+}
+
+class LoginToWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.packed);
+        LoginComm::ResetFailedLogins();
+        WorldStatusMessage::World world;
+        world.name = "alpha";
+        world.status = 0;
+        world.need = 1;
+        world.addressCount = 1;
+        world.addresses[0] = {ntohl(platform::LoopbackIPv4()), client.echo.Port()};
+        client.login.behaviour.worlds = {world};
+        client.login.behaviour.name = "tester";
+    }
+
+    UIWidget* Widget(const char* path) const
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr ? static_cast<UIWidget*>(ui->FindObject(path, UITypeWidget)) : nullptr;
+    }
+    std::string ActivePage() const
+    {
+        std::string name;
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->GetActivePageName(name);
+        return name;
+    }
+    LoginComm* Comm() const
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        LoginUI* login = ui != nullptr ? ui->GetLoginUI() : nullptr;
+        return login != nullptr ? login->GetLoginComm() : nullptr;
+    }
+    UIListbox* List() const
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr ? static_cast<UIListbox*>(ui->FindObject(kList, UITypeListbox)) : nullptr;
+    }
+    // A property of the list's first row, "" without one.
+    std::string FirstRow(const char* property) const
+    {
+        std::string value;
+        UIDataSource* rows = List() != nullptr ? List()->GetDataSource() : nullptr;
+        if (UIData* row = rows != nullptr && rows->GetChildCount() > 0 ? rows->GetDataAt(0) : nullptr)
+            row->GetPropertyNarrow(property, value);
+        return value;
+    }
+    std::string DialogText() const
+    {
+        std::string text;
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->GetRootPage()->GetPropertyNarrow("Dialogs.FrontendOKDialog.Text.Text", text);
+        return text;
+    }
+    // The player's click: the mouse moved onto the widget's centre, pressed and released, through the UI
+    // manager.
+    bool Click(const char* path) const
+    {
+        UIWidget* widget = Widget(path);
+        if (widget == nullptr)
+            return false;
+        const UIRect rect = widget->GetWorldRect();
+        UIMessage message;
+        message.x = (rect.left + rect.right) / 2;
+        message.y = (rect.top + rect.bottom) / 2;
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
+            message.type = type;
+            UIManager::Instance().ProcessMessage(message);
+        }
+        return true;
+    }
+
+    // One frame of the path: moves the trace on as far as the run has got, and plays the player's and the
+    // world server's part.
+    bool PathFrame(bool pingExpected)
+    {
+        if (VorlaneUI::Get() == nullptr)
+            return false;
+        const UIWidget* form = Widget("Login.username");
+        formShown = formShown || (ActivePage() == "Login" && form != nullptr && form->IsVisible());
+        LoginComm* comm = Comm();
+        testkit::LoopbackWorldServer& world = client.world;
+
+        trace.Check(trace.Next() == 1 && ActivePage() == "Login" && comm != nullptr);
+        trace.Check(trace.Next() == 2 && !client.login.Logins().empty() && comm != nullptr &&
+                    comm->IsListReceived());
+        const bool pinged = pingExpected ? client.echo.Echoed() > 0 && !FirstRow("ping").empty() &&
+                                               FirstRow("ping") != Text("@PingUnknown")
+                                         : FirstRow("ping") == Text("@PingUnknown");
+        if (trace.Check(trace.Next() == 3 && ActivePage() == "SelectServer" &&
+                        FirstRow("world_name") == "alpha" && pinged)) {
+            shownPing = FirstRow("ping");
+            List()->SetSelectedIndex(0);
+            Click(kNext);
+        }
+        if (trace.Check(trace.Next() == 4 && !client.login.WorldRequests().empty()))
+            worldRequested = client.login.WorldRequests();
+        if (trace.Check(trace.Next() == 5 && !world.WorldRequests().empty())) {
+            BeginZoningMessage zoning;
+            world.SendRecords({&zoning});
+        }
+        if (trace.Next() == 6 && !loadMapSent &&
+            std::count(world.ReceivedTypes().begin(), world.ReceivedTypes().end(), PPT_BEGINZONING) > 0) {
+            LoadMapMessage load("map01", "home1", 1, 2, false, 0, 0);
+            loadMapSent = world.SendRecords({&load});
+        }
+        trace.Check(trace.Next() == 6 && !client.game.maps.empty());
+        return trace.IsDone();
+    }
+
+    // The token is nowhere once the run is over: not in the environment, nor in a file the run left.
+    void ExpectTokenNowhere() const
+    {
+        EXPECT_EQ(std::getenv("VORLANE_LOGIN_TOKEN"), nullptr);
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            EXPECT_EQ(std::strstr(*entry, kToken.c_str()), nullptr) << *entry;
+        EXPECT_EQ(client.FileHolding(kToken), "") << "holds the token";
+    }
+
+    testkit::HeadlessClient client;
+    testkit::StepTrace trace{kSteps};
+    bool formShown = false;
+    bool loadMapSent = false;
+    std::string shownPing;
+    std::vector<std::string> worldRequested;
+};
+
+TEST_F(LoginToWorldTest, TokenLoginReachesTheWorldServerAndItsFirstZoningMessages)
+{
+    const int code = client.Run(
+        kToken, [this] { return PathFrame(true); }, kMaxFrames);
+
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(client.frames, kMaxFrames);
+    EXPECT_FALSE(formShown) << "a token login never shows the form";
+
+    ASSERT_GE(client.login.Logins().size(), 1u);
+    const LoginMessage& login = *client.login.Logins()[0];
+    EXPECT_TRUE(login.HasToken());
+    EXPECT_EQ(std::string(login.GetToken().begin(), login.GetToken().end()), kToken);
+    EXPECT_EQ(login.GetUserName(), "");
+    EXPECT_EQ(login.GetPassword(), "");
+
+    EXPECT_GT(std::atoi(shownPing.c_str()), 0) << "the round trip, in milliseconds: " << shownPing;
+    EXPECT_EQ(worldRequested, std::vector<std::string>{"alpha"});
+    ASSERT_EQ(client.world.WorldRequests().size(), 1u);
+    EXPECT_EQ(client.world.WorldRequests()[0].worldName, "alpha");
+    EXPECT_EQ(std::string(client.world.WorldRequests()[0].token.begin(),
+                          client.world.WorldRequests()[0].token.end()),
+              kToken);
+    EXPECT_EQ(client.game.zoningBegun, 1);
+    EXPECT_EQ(client.game.maps, std::vector<std::string>{"map01 home1"});
+    EXPECT_NE(client.Log("client_net_toserver.log").find("Completed Zone Transfer.  Upstream resumed."),
+              std::string::npos);
+    ExpectTokenNowhere();
+}
+
+TEST_F(LoginToWorldTest, RefusedLoginStopsAtTheLoginWithTheErrorShown)
+{
+    client.login.behaviour.errorCode = LoginRespMessage::kErrorBadNameOrPassword;
+    std::string shown;
+    const int code = client.Run(
+        kToken,
+        [&] {
+            PathFrame(true);
+            const UIWidget* dialog = Widget("Dialogs.FrontendOKDialog");
+            if (dialog != nullptr && dialog->IsVisible())
+                shown = DialogText();
+            return !shown.empty();
+        },
+        kMaxFrames);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(trace.Next(), 2) << trace.Describe();
+    EXPECT_EQ(client.login.Logins().size(), 1u);
+    EXPECT_EQ(shown, Text("@BadUsernameOrPassword"));
+    EXPECT_EQ(client.world.ConnectionCount(), 0u) << "no world connection is made";
+    ExpectTokenNowhere();
+}
+
+TEST_F(LoginToWorldTest, SilentPingEchoStillReachesTheWorldWithThePingUnknown)
+{
+    client.echo.SetHeld(true);
+    const int code = client.Run(
+        kToken, [this] { return PathFrame(false); }, kMaxFrames);
+
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(client.echo.Echoed(), 0);
+    EXPECT_EQ(shownPing, Text("@PingUnknown"));
+    EXPECT_EQ(client.game.maps, std::vector<std::string>{"map01 home1"});
+}
+
+} // namespace
