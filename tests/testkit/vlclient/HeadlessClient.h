@@ -14,10 +14,12 @@
 #include "testkit/net/PingEcho.h"
 #include "testkit/vlclient/StubVorlaneGame.h"
 #include "ui/core/UIManager.h"
+#include "utils/DatabaseManager.h"
 #include "utils/IniFile.h"
 #include "utils/PackDirectory.h"
 #include "utils/StandardLogDevices.h"
 #include "utils/Timer.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/CommandLine.h"
@@ -121,6 +123,9 @@ public:
         const std::string start = platform::CurrentDirectory();
         const std::string logFolder = FileLogDevice::GetFolder();
         FileLogDevice::SetFolder(dir.File("logs"));
+        // The program starts in a fresh process: no string table or file database of an earlier test.
+        VorlaneStringMap::Destroy();
+        DatabaseManager::Destroy();
         Timer::Destroy();
         Timer::SetInstanceClock(&clock);
         platform::ChangeDirectory(dir.Path());
