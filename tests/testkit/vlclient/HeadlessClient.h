@@ -16,6 +16,7 @@
 #include "ui/core/UIManager.h"
 #include "utils/DatabaseManager.h"
 #include "utils/IniFile.h"
+#include "utils/LogDeviceManager.h"
 #include "utils/PackDirectory.h"
 #include "utils/StandardLogDevices.h"
 #include "utils/Timer.h"
@@ -145,6 +146,8 @@ public:
             }
         };
         const int code = ClientBoot(services).Run("-headless");
+        // The process's exit would close the log files: the test reads them next.
+        LogDeviceManager::DestroyInstance();
 
         platform::ChangeDirectory(start);
         Timer::SetInstanceClock(nullptr);
