@@ -1,0 +1,247 @@
+// The simple physics measured against its references in the same run: the body-pair pass of a step beside
+// an all-pairs scan of the same bodies, and a step of 500 spheres on a ground of 5,000 triangles beside a
+// bare ODE loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep). The allocations column
+// counts heap allocations per step once the scene has settled.
+#include "../tests/game_engine/WorldTestKit.h"
+#include "game_engine/core/MyMem.h"
+#include "game_engine/spatial/CollisionZone.h"
+#include "game_engine/spatial/FastPhysics.h"
+#include "game_engine/spatial/FastPhysicsContact.h"
+#include "game_engine/spatial/FastPhysicsObject.h"
+#include "game_engine/spatial/QuadTree.h"
+#include "game_engine/spatial/Universe.h"
+
+#include <benchmark/benchmark.h>
+#include <ode/ode.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::atomic<int64_t> g_allocations{0};
+
+} // namespace
+
+// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+constexpr int32_t kNoRotation[3] = {0, 0, 0};
+const Vector3d kUnitScale{1.0f, 1.0f, 1.0f};
+constexpr float kStep = 1.0f / 60.0f;
+
+// Bodies spread at a steady density, floating without gravity, touching only their near neighbours.
+void BM_BodyPairsBesideAllPairs(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    MyMem memory{64 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    FastPhysics* world = FastPhysics::Create(true, 7); // a world zone, empty without a universe
+    world->SetGravity({0, 0, 0});
+    const float side = std::sqrt(static_cast<float>(count)) * 1.5f;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> where(10.0f, 10.0f + side);
+    std::vector<FastPhysicsObject*> bodies;
+    for (int i = 0; i < count; ++i) {
+        FastPhysicsObject* body = world->CreateObject();
+        body->SetCollidesWithWorld(false);
+        body->SetPosition({where(random), where(random), 5.0f});
+        bodies.push_back(body);
+    }
+    world->Step(kStep);
+    double stepSeconds = 0.0, scanSeconds = 0.0;
+    int64_t rounds = 0, scanned = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        world->Step(kStep);
+        auto middle = std::chrono::steady_clock::now();
+        int64_t touching = 0;
+        for (size_t a = 0; a < bodies.size(); ++a) {
+            const Vector3d& pa = bodies[a]->GetSimulatedPosition();
+            for (size_t b = a + 1; b < bodies.size(); ++b)
+                if (pa.DistanceSquared(bodies[b]->GetSimulatedPosition()) <= 0.25f)
+                    ++touching;
+        }
+        benchmark::DoNotOptimize(touching);
+        scanned = touching;
+        auto end = std::chrono::steady_clock::now();
+        stepSeconds += std::chrono::duration<double>(middle - start).count();
+        scanSeconds += std::chrono::duration<double>(end - middle).count();
+        ++rounds;
+    }
+    state.counters["pairs"] = static_cast<double>(scanned);
+    state.counters["step_ms"] = stepSeconds / static_cast<double>(rounds) * 1e3;
+    state.counters["all_pairs_ms"] = scanSeconds / static_cast<double>(rounds) * 1e3;
+    state.counters["ratio"] = stepSeconds > 0.0 ? scanSeconds / stepSeconds : 0.0;
+    world->Release();
+    CollisionZone::ReleaseScratch();
+}
+BENCHMARK(BM_BodyPairsBesideAllPairs)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+constexpr int kSpheres = 500;
+constexpr int kGroundCells = 50; // 50 x 50 squares, 5,000 triangles
+constexpr float kGroundSide = 50.0f;
+constexpr float kRadius = 0.25f;
+
+Vector3d SphereStart(int i)
+{
+    return {2.0f + (i % 25) * 1.8f, 2.0f + (i / 25) * 2.2f, 1.0f + (i % 7) * 0.5f};
+}
+
+double FastPhysicsScene(int steps, int64_t& allocationsPerStep)
+{
+    MyMem memory{64 << 20, {0, 0, 0, 0, 500, 2000, 0, 0, 0}};
+    worldtest::MeshDirectory meshes;
+    worldtest::PlacedMeshSystem& ground = meshes.Add("ground");
+    const float size = kGroundSide / kGroundCells;
+    for (int j = 0; j < kGroundCells; ++j)
+        for (int i = 0; i < kGroundCells; ++i)
+            ground.AddSquare(i * size, j * size, (i + 1) * size, (j + 1) * size, 0.0f);
+    ground.Build();
+    Universe universe;
+    QuadTree* objects = memory.New<QuadTree>(0.0f, 0.0f, 8192.0f, 8192.0f, 8);
+    objects->AddQuadTree(InternedName("ground"), 1, {0, 0, 0}, kUnitScale, kNoRotation);
+    universe.SetStructures(nullptr, nullptr, objects->GetHandle(), nullptr);
+    // As the engine's own worlds run: no world zone, every body gathering its neighbourhood in a zone of its
+    // own.
+    FastPhysics* world = FastPhysics::Create(false, 5);
+    world->SetFixedTimeStep(kStep);
+    for (int i = 0; i < kSpheres; ++i) {
+        FastPhysicsObject* body = world->CreateObject();
+        body->SetRadius(kRadius);
+        body->SetPosition(SphereStart(i));
+    }
+    world->Step(kStep);
+    auto start = std::chrono::steady_clock::now();
+    const int64_t before = g_allocations.load();
+    for (int i = 0; i < steps; ++i)
+        world->Step(kStep);
+    allocationsPerStep = (g_allocations.load() - before) / steps;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    world->Release();
+    CollisionZone::ReleaseScratch();
+    universe.SetStructures(nullptr, nullptr, nullptr, nullptr);
+    memory.Delete(objects);
+    return seconds;
+}
+
+struct OdeScene {
+    dWorldID world;
+    dSpaceID space;
+    dJointGroupID contacts;
+};
+
+void NearCallback(void* data, dGeomID a, dGeomID b)
+{
+    auto* scene = static_cast<OdeScene*>(data);
+    dContact contact[4];
+    const int n = dCollide(a, b, 4, &contact[0].geom, sizeof(dContact));
+    for (int i = 0; i < n; ++i) {
+        contact[i].surface.mode = dContactBounce;
+        contact[i].surface.mu = 0.0;
+        contact[i].surface.bounce = 0.5;
+        contact[i].surface.bounce_vel = 0.01;
+        dJointID joint = dJointCreateContact(scene->world, scene->contacts, &contact[i]);
+        dJointAttach(joint, dGeomGetBody(a), dGeomGetBody(b));
+    }
+}
+
+double OdeSceneSeconds(int steps)
+{
+    dInitODE();
+    OdeScene scene{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
+    dWorldSetGravity(scene.world, 0, 0, -9.81);
+    std::vector<float> vertices;
+    std::vector<dTriIndex> indices;
+    const float size = kGroundSide / kGroundCells;
+    for (int j = 0; j <= kGroundCells; ++j)
+        for (int i = 0; i <= kGroundCells; ++i) {
+            vertices.push_back(i * size);
+            vertices.push_back(j * size);
+            vertices.push_back(0.0f);
+        }
+    const auto at = [](int i, int j) { return static_cast<dTriIndex>(j * (kGroundCells + 1) + i); };
+    for (int j = 0; j < kGroundCells; ++j)
+        for (int i = 0; i < kGroundCells; ++i) {
+            for (dTriIndex v :
+                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                indices.push_back(v);
+        }
+    dTriMeshDataID data = dGeomTriMeshDataCreate();
+    dGeomTriMeshDataBuildSingle(data, vertices.data(), 3 * sizeof(float),
+                                static_cast<int>(vertices.size() / 3), indices.data(),
+                                static_cast<int>(indices.size()), 3 * sizeof(dTriIndex));
+    dCreateTriMesh(scene.space, data, nullptr, nullptr, nullptr);
+    for (int i = 0; i < kSpheres; ++i) {
+        dBodyID body = dBodyCreate(scene.world);
+        dMass mass;
+        dMassSetSphere(&mass, 1.0, kRadius);
+        dBodySetMass(body, &mass);
+        const Vector3d p = SphereStart(i);
+        dBodySetPosition(body, p.x, p.y, p.z);
+        dGeomSetBody(dCreateSphere(scene.space, kRadius), body);
+    }
+    const auto step = [&scene]() {
+        dSpaceCollide(scene.space, &scene, NearCallback);
+        dWorldQuickStep(scene.world, kStep);
+        dJointGroupEmpty(scene.contacts);
+    };
+    step();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i)
+        step();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dJointGroupDestroy(scene.contacts);
+    dSpaceDestroy(scene.space);
+    dGeomTriMeshDataDestroy(data);
+    dWorldDestroy(scene.world);
+    dCloseODE();
+    return seconds;
+}
+
+void BM_SpheresOnGroundBesideOde(benchmark::State& state)
+{
+    constexpr int kSteps = 300;
+    double ours = 0.0, ode = 0.0;
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        ours = FastPhysicsScene(kSteps, allocations);
+        ode = OdeSceneSeconds(kSteps);
+    }
+    state.counters["step_us"] = ours / kSteps * 1e6;
+    state.counters["ode_step_us"] = ode / kSteps * 1e6;
+    state.counters["ratio"] = ours > 0.0 ? ode / ours : 0.0;
+    state.counters["allocations_per_step"] = static_cast<double>(allocations);
+}
+BENCHMARK(BM_SpheresOnGroundBesideOde)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
