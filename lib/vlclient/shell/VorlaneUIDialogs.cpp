@@ -4,6 +4,7 @@
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "utils/TextConversion.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/hud/HUD.h"
 
@@ -50,8 +51,17 @@ bool VorlaneUI::ShowDialog(uint32_t flags, const UIString& text, const char* okS
         return false;
     const std::string base = std::string(kDialogs) + "." + DialogNameForFlags(flags) + ".";
     // Outside text only ever becomes the dialog's text; the scripts are the callers' constants.
-    if (!text.empty())
+    // A "@" key is looked up here: the page's own pass marks each widget once, so a dialog shown again would
+    // otherwise keep the raw key.
+    if (!text.empty() && text[0] == u'@') {
+        std::string key;
+        WideToNarrow(text, key);
+        UIString localised;
+        VorlaneStringMap::Instance()->LookupInto(key, localised);
+        m_rootPage->SetProperty(base + "Text.Text", localised);
+    } else if (!text.empty()) {
         m_rootPage->SetProperty(base + "Text.Text", text);
+    }
     m_rootPage->SetProperty(base + "OK.OnPress",
                             MakeWideString(okScript != nullptr ? okScript : kDefaultScript));
     m_rootPage->SetProperty(base + "Cancel.OnPress",

@@ -3,6 +3,7 @@
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITextbox.h"
+#include "utils/VorlaneStringMap.h"
 
 #include <gmock/gmock.h>
 
@@ -173,6 +174,18 @@ TEST_F(VorlaneUIDialogsTest, TheOKDialogTakesOutsideTextOnlyAsItsText)
     ui->HideDialog();
     ASSERT_TRUE(ui->GetActivePageName(active));
     EXPECT_EQ(active, "SplashScreen");
+}
+
+TEST_F(VorlaneUIDialogsTest, EveryShowingLooksItsKeyUp)
+{
+    VorlaneStringMap::Instance()->Parse("@FirstKey=First text\n@SecondKey=Second text\n");
+    Make();
+    ui->ShowDialog(0x1, u"@FirstKey", nullptr, nullptr);
+    EXPECT_EQ(Property("Dialogs.FrontendOKDialog.Text.Text"), "First text");
+    ui->HideDialog();
+    ui->ShowDialog(0x1, u"@SecondKey", nullptr, nullptr);
+    EXPECT_EQ(Property("Dialogs.FrontendOKDialog.Text.Text"), "Second text");
+    VorlaneStringMap::Destroy();
 }
 
 } // namespace
