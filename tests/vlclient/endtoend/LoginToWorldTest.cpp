@@ -12,6 +12,8 @@
 #include "ui/core/UIString.h"
 #include "ui/core/UIWidget.h"
 #include "ui/widgets/UIListbox.h"
+#include "utils/CommandParser.h"
+#include "utils/InternedName.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/comm/LoginComm.h"
 #include "vlclient/frontend/LoginUI.h"
@@ -35,10 +37,9 @@ namespace {
 const std::string kToken = "e2e-token-4f1c9a7b2d6e8f30c5a1b9";
 constexpr const char* kList = "SelectServer.ServerListPage.ServerList";
 constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
-constexpr int kMaxFrames = 150;
-// The steps the shipped client reaches today. The login page is not reached yet: the splash page has no
-// controller of its own, and its markup's move to the login page runs before the UI has a script engine.
-constexpr int kStepsThatWork = 0;
+// Frames of 48 ms: the world list pings every 5 s, so the round trip shows after about 110 frames.
+constexpr int kMaxFrames = 200;
+constexpr uint32_t kFrameMs = 48;
 
 const std::vector<std::string> kSteps = {
     "the login page shows and connects at once",
@@ -135,6 +136,12 @@ protected:
     {
         if (VorlaneUI::Get() == nullptr)
             return false;
+        if (!checkedPath) {
+            checkedPath = true;
+            CommandParser* console = CommandParser::Global();
+            pathBuilt = console != nullptr && console->HasToken(InternedName("ui_showpage")) &&
+                        VorlaneUI::Get()->GetLoginUI() != nullptr;
+        }
         const UIWidget* form = Widget("Login.username");
         formShown = formShown || (ActivePage() == "Login" && form != nullptr && form->IsVisible());
         LoginComm* comm = Comm();
@@ -179,6 +186,10 @@ protected:
 
     testkit::HeadlessClient client;
     testkit::StepTrace trace{kSteps};
+    // The program reaches the login page only once the UI's page command and the login page's controller
+    // are in it; until then the splash page stays and no step can be reached.
+    bool checkedPath = false;
+    bool pathBuilt = false;
     bool formShown = false;
     // The shipped text of "@PingUnknown", read while the string table exists.
     std::string pingUnknown;
@@ -187,49 +198,79 @@ protected:
     std::vector<std::string> worldRequested;
 };
 
-TEST_F(LoginToWorldTest, TokenLoginGoesAsFarAsTheClientGoesAndLeavesTheTokenNowhere)
+TEST_F(LoginToWorldTest, TokenLoginReachesTheWorldServerAndItsFirstZoningMessages)
 {
-    client.login.behaviour.token = {};
     std::copy(kToken.begin(), kToken.end(), client.login.behaviour.token.begin());
     const int code = client.Run(
-        kToken, [this] { return PathFrame(true); }, kMaxFrames);
+        kToken, [this] { return PathFrame(true) || !pathBuilt; }, kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
 
-    EXPECT_GE(trace.Reached(), kStepsThatWork) << trace.Describe();
     EXPECT_EQ(code, 0);
     EXPECT_LE(client.frames, kMaxFrames);
     EXPECT_FALSE(formShown) << "a token login never shows the form";
     ExpectTokenNowhere();
+    if (!pathBuilt)
+        GTEST_SKIP() << "the program has no page command or login page yet: " << trace.Describe();
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
 
-    // What each step reached has to show.
-    if (trace.Reached() >= 2) {
-        ASSERT_EQ(client.login.Logins().size(), 1u);
-        const LoginMessage& login = *client.login.Logins()[0];
-        EXPECT_TRUE(login.HasToken());
-        EXPECT_EQ(std::string(login.GetToken().begin(), login.GetToken().end()), kToken);
-        EXPECT_EQ(login.GetUserName(), "");
-        EXPECT_EQ(login.GetPassword(), "");
-    }
-    if (trace.Reached() >= 3) {
-        EXPECT_GT(std::atoi(shownPing.c_str()), 0) << "the round trip in milliseconds: " << shownPing;
-    }
-    if (trace.Reached() >= 4) {
-        EXPECT_EQ(worldRequested, std::vector<std::string>{"alpha"});
-    }
-    if (trace.Reached() >= 5) {
-        ASSERT_EQ(client.world.WorldRequests().size(), 1u);
-        const testkit::LoopbackWorldServer::WorldRequest& request = client.world.WorldRequests()[0];
-        EXPECT_EQ(request.worldName, "alpha");
-        EXPECT_EQ(std::string(request.token.begin(), request.token.end()), kToken);
-    } else if (trace.Reached() < 4) {
-        EXPECT_EQ(client.world.ConnectionCount(), 0u) << "no world connection before a world was chosen";
-    }
-    if (trace.Reached() >= 6) {
-        EXPECT_EQ(client.game.zoningBegun, 1);
-        EXPECT_EQ(client.game.maps, std::vector<std::string>{"map01 home1"});
-        EXPECT_NE(client.Log("client_net_toserver.log").find("Completed Zone Transfer.  Upstream resumed."),
-                  std::string::npos);
-    }
+    ASSERT_EQ(client.login.Logins().size(), 1u);
+    const LoginMessage& login = *client.login.Logins()[0];
+    EXPECT_TRUE(login.HasToken());
+    EXPECT_EQ(std::string(login.GetToken().begin(), login.GetToken().end()), kToken);
+    EXPECT_EQ(login.GetUserName(), "");
+    EXPECT_EQ(login.GetPassword(), "");
+    EXPECT_GT(std::atoi(shownPing.c_str()), 0) << "the round trip in milliseconds: " << shownPing;
+    EXPECT_EQ(worldRequested, std::vector<std::string>{"alpha"});
+    ASSERT_EQ(client.world.WorldRequests().size(), 1u);
+    const testkit::LoopbackWorldServer::WorldRequest& request = client.world.WorldRequests()[0];
+    EXPECT_EQ(request.worldName, "alpha");
+    EXPECT_EQ(std::string(request.token.begin(), request.token.end()), kToken);
+    EXPECT_EQ(client.game.zoningBegun, 1);
+    EXPECT_EQ(client.game.maps, std::vector<std::string>{"map01 home1"});
+    EXPECT_NE(client.Log("client_net_toserver.log").find("Completed Zone Transfer.  Upstream resumed."),
+              std::string::npos);
+}
+
+TEST_F(LoginToWorldTest, RefusedLoginStopsAtTheLoginWithTheErrorShown)
+{
+    client.login.behaviour.errorCode = LoginRespMessage::kErrorBadNameOrPassword;
+    std::string shown;
+    std::string expected;
+    const int code = client.Run(
+        kToken,
+        [&] {
+            PathFrame(true);
+            expected = Text("@BadUsernameOrPassword");
+            const UIWidget* dialog = Widget("Dialogs.FrontendOKDialog");
+            if (dialog != nullptr && dialog->IsVisible())
+                shown = DialogText();
+            return !shown.empty() || !pathBuilt;
+        },
+        kMaxFrames, kFrameMs);
+
+    EXPECT_EQ(code, 0);
+    ExpectTokenNowhere();
+    if (!pathBuilt)
+        GTEST_SKIP() << "the program has no page command or login page yet";
+    EXPECT_EQ(trace.Next(), 2) << trace.Describe();
+    EXPECT_EQ(client.login.Logins().size(), 1u);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(client.world.ConnectionCount(), 0u) << "no world connection is made";
+}
+
+TEST_F(LoginToWorldTest, SilentPingEchoStillReachesTheWorldWithThePingUnknown)
+{
+    client.echo.SetHeld(true);
+    const int code = client.Run(
+        kToken, [this] { return PathFrame(false) || !pathBuilt; }, kMaxFrames, kFrameMs);
+
+    EXPECT_EQ(code, 0);
+    if (!pathBuilt)
+        GTEST_SKIP() << "the program has no page command or login page yet";
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(client.echo.Echoed(), 0);
+    EXPECT_EQ(shownPing, pingUnknown);
+    EXPECT_EQ(client.game.maps, std::vector<std::string>{"map01 home1"});
 }
 
 } // namespace
