@@ -352,6 +352,33 @@ TEST_F(CollisionZoneTest, SphereContactsAreTheNearestPointsOfTheTrianglesTouched
     EXPECT_EQ(zone->GetGroundZ({0, 0, 0}), 0.0f);
 }
 
+TEST_F(CollisionZoneTest, RenderQueuesTrianglesInGreenThenPrimitivesInYellow)
+{
+    renderfakes::FakeDebugWireQueue queue{journal};
+    mesh.AddFloor(0, 0, 0);
+    mesh.AddFloor(5, 0, 0);
+    Gathered();
+    zone->Render(0.001f);
+    // Two triangles, then a cylinder and a sphere of 32 triangles each and a box of 12.
+    ASSERT_EQ(queue.triangles.size(), 2u + 32u + 32u + 12u);
+    EXPECT_EQ(queue.triangles[1].p0.x, 5.0f);
+    for (size_t i = 0; i < queue.triangles.size(); ++i) {
+        EXPECT_EQ(queue.triangles[i].colour, i < 2 ? 0xFF00FF00u : 0xFFFFFF00u) << i;
+        EXPECT_EQ(queue.triangles[i].lifetime, 0.001f);
+    }
+}
+
+TEST_F(CollisionZoneTest, ASteepSlopeIsNeverGround)
+{
+    // Upward-facing, its normal's z about 0.04: under the walkable limit.
+    mesh.triangles = {{nullptr, {0, 0, 0}, {10, 0, 0}, {0, 10, 250}}};
+    Gathered();
+    int32_t count = 0;
+    ASSERT_NE(zone->GetWorld(count), nullptr);
+    EXPECT_GT(zone->GetWorld(count)->normal->z, 0.0f);
+    EXPECT_EQ(zone->GetGroundZ({1, 1, 25}), 0.0f);
+}
+
 TEST(CollisionZoneAlone, WithoutAUniverseAGatherLeavesTheZoneEmpty)
 {
     testkit::RecordingEngineHost host;
