@@ -22,6 +22,8 @@ public:
     virtual void ShowEnteringWorld() = 0;
     // Back on the login page: logs in again with the same name and password or token.
     virtual void RequestConnect() = 0;
+    // The map has loaded: the page fades out.
+    virtual void BeginFadeOut() = 0;
     // The login-server client, null before the first connect.
     virtual LoginComm* GetLoginComm() = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
+#include "vlclient/frontend/LoginUIPage.h"
+#include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -22,4 +24,14 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
     }
     comm->SetTargets(targets);
     return comm;
+}
+
+std::unique_ptr<LoginUI> ProgramVorlaneUIParts::CreateLogin()
+{
+    return std::make_unique<LoginUIPage>();
+}
+
+std::unique_ptr<SelectServerUI> ProgramVorlaneUIParts::CreateSelectServer()
+{
+    return std::make_unique<SelectServerUIPage>();
 }

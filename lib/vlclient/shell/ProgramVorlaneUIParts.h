@@ -10,4 +10,6 @@ public:
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;
     // The world-server client, handing what it receives to the controller's game controller (made before it).
     std::unique_ptr<VlComm> CreateVlComm() override;
+    std::unique_ptr<LoginUI> CreateLogin() override;
+    std::unique_ptr<SelectServerUI> CreateSelectServer() override;
 };

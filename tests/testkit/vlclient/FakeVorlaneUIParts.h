@@ -105,6 +105,7 @@ public:
     void CloseLoginConnection() override { writer.Note("CloseLoginConnection"); }
     void ShowEnteringWorld() override { writer.Note("ShowEnteringWorld"); }
     void RequestConnect() override { writer.Note("RequestConnect"); }
+    void BeginFadeOut() override { writer.Note("BeginFadeOut"); }
     LoginComm* GetLoginComm() override { return comm; }
     LoginComm* comm = nullptr;
 };

@@ -168,10 +168,7 @@ struct KeyMapManagerTest : ::testing::Test {
     {
         manager->NotifyObjectChanged(ControlledObjectChangedEvent(next, previous));
     }
-    void Raise(GameObject* object, int32_t id)
-    {
-        manager->NotifyObjectChanged(GameObjectEvent(object, id));
-    }
+    void Raise(GameObject* object, int32_t id) { manager->NotifyObjectChanged(GameObjectEvent(object, id)); }
     void Frame(int32_t modifiers = 0)
     {
         manager->EndFrame();

@@ -1,0 +1,157 @@
+// The front-end pages as a player meets them: the UI controller over the recording fakes, loading the
+// shipped markup and string table of data/startup, with the real login and world list page controllers,
+// the timer and the UI clock on one fake time, and a player that clicks, double-clicks, types and presses
+// keys on widgets found by path through the UI manager.
+#pragma once
+
+#include "platform/sys/FileSystem.h"
+#include "testkit/vlclient/VorlaneUIFixture.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIWidget.h"
+#include "utils/DatabaseManager.h"
+#include "utils/VorlaneStringMap.h"
+#include "vlclient/frontend/LoginUIPage.h"
+#include "vlclient/frontend/SelectServerUIPage.h"
+
+#include <string>
+#include <string_view>
+
+#ifndef VL_FIXTURES_DIR
+#error "VL_FIXTURES_DIR names the test fixtures"
+#endif
+
+namespace testkit {
+
+inline std::string StartupDataDir()
+{
+    return std::string(VL_FIXTURES_DIR) + "/../../data/startup";
+}
+
+// The fakes, but the markup from data/startup and the login and world list pages real.
+class FrontEndParts : public FakeVorlaneUIParts {
+public:
+    FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
+    std::unique_ptr<LoginUI> CreateLogin() override
+    {
+        auto page = std::make_unique<LoginUIPage>();
+        loginPage = page.get();
+        return page;
+    }
+    std::unique_ptr<SelectServerUI> CreateSelectServer() override
+    {
+        auto page = std::make_unique<SelectServerUIPage>();
+        selectServerPage = page.get();
+        return page;
+    }
+
+    LoginUIPage* loginPage = nullptr;
+    SelectServerUIPage* selectServerPage = nullptr;
+};
+
+class FrontEndHarness : public VorlaneUIFixture {
+protected:
+    void SetUp() override
+    {
+        VorlaneUIFixture::SetUp();
+        VorlaneStringMap::Destroy();
+        DatabaseManager::Destroy();
+        // The file database indexes the folder it is in.
+        const std::string start = platform::CurrentDirectory();
+        ASSERT_TRUE(platform::ChangeDirectory(StartupDataDir()));
+        DatabaseManager::Instance()->AddPath(StartupDataDir());
+        DatabaseManager::Instance()->DiskReadAllowed = 1;
+        ASSERT_TRUE(platform::ChangeDirectory(start));
+        ClientOptions& options = ClientOptions::Global();
+        options.CommandLineLoginToken.clear();
+        // The remembered world goes to the test's own machine.ini.
+        m_savedIni[0] = options.MachineIni().GetPath();
+        m_savedIni[1] = options.ClientIni().GetPath();
+        options.SetIniFiles(engine.directory.File("machine.ini"), engine.directory.File("client.ini"));
+        // The UI clock reads the same fake time as the timer.
+        UIManager::Instance().SetTimeSource([this] { return static_cast<uint32_t>(clock.ticks); });
+    }
+
+    void TearDown() override
+    {
+        if (UIManager* manager = UIManager::Existing())
+            manager->SetTimeSource(nullptr);
+        VorlaneUIFixture::TearDown();
+        ClientOptions::Global().CommandLineLoginToken.clear();
+        ClientOptions::Global().SetIniFiles(m_savedIni[0], m_savedIni[1]);
+        VorlaneStringMap::Destroy();
+        DatabaseManager::Destroy();
+    }
+
+    VorlaneUI& Start()
+    {
+        ui = std::make_unique<VorlaneUI>(false, frontEndParts);
+        return *ui;
+    }
+
+    // One frame after the time moved on by the milliseconds.
+    void Frame(int64_t milliseconds = 16)
+    {
+        Advance(milliseconds);
+        ui->Update();
+    }
+
+    UIWidget* Widget(std::string_view path) const
+    {
+        return static_cast<UIWidget*>(ui->FindObject(path, UITypeWidget));
+    }
+
+    // The player's hand: messages at the widget's centre, through the UI manager.
+    bool Send(int32_t type, std::string_view path, uint16_t key = 0)
+    {
+        UIWidget* widget = Widget(path);
+        if (widget == nullptr)
+            return false;
+        const UIRect rect = widget->GetWorldRect();
+        UIMessage message;
+        message.type = type;
+        message.x = (rect.left + rect.right) / 2;
+        message.y = (rect.top + rect.bottom) / 2;
+        message.key = key;
+        UIManager::Instance().ProcessMessage(message);
+        return true;
+    }
+    bool Click(std::string_view path)
+    {
+        Send(UIMessageMouseMove, path);
+        return Send(UIMessageLeftDown, path) && Send(UIMessageLeftUp, path);
+    }
+    bool DoubleClick(std::string_view path)
+    {
+        return Click(path) && Send(UIMessageLeftDoubleClick, path) && Send(UIMessageLeftUp, path);
+    }
+    // Clicks the box, then types the text one character at a time.
+    bool Type(std::string_view path, std::string_view text)
+    {
+        if (!Click(path))
+            return false;
+        for (char c : text) {
+            UIMessage message;
+            message.type = UIMessageCharacter;
+            message.key = static_cast<uint16_t>(static_cast<unsigned char>(c));
+            UIManager::Instance().ProcessMessage(message);
+        }
+        return true;
+    }
+    void PressKey(uint16_t key)
+    {
+        UIMessage message;
+        message.type = UIMessageKeyDown;
+        message.key = key;
+        UIManager::Instance().ProcessMessage(message);
+        message.type = UIMessageKeyUp;
+        UIManager::Instance().ProcessMessage(message);
+    }
+
+    FrontEndParts frontEndParts;
+
+private:
+    std::string m_savedIni[2];
+};
+
+} // namespace testkit
