@@ -1,6 +1,7 @@
 // The in-game HUD controller, as the UI controller drives it and the world-server client reaches it.
 #pragma once
 
+#include "ui/core/UITypes.h"
 #include "utils/UIString.h"
 #include "vlclient/frontend/PageHandler.h"
 
@@ -91,4 +92,7 @@ public:
     virtual void ApplyChatSettings(SetChatFilterMessage& /*message*/) {}
     // The customer-service window, null until the HUD has made it.
     virtual HUDCSManagement* GetCustomerServiceWindow() { return nullptr; }
+
+    // The colour of the HUD's windows ("ui_sethudcolor"); a HUD without coloured windows keeps its look.
+    virtual void SetHudColor(const UIColor& /*color*/) {}
 };

@@ -17,6 +17,7 @@
 #include "vlclient/hud/FadeOverlay.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
+#include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/DirectInputJoystick.h"
 #include "vlclient/shell/InventoryBinder.h"
@@ -34,9 +35,10 @@ class UILoaderExtension;
 class VorlaneUI;
 class WeatherManager;
 
-// Every operation has a default that makes or finds nothing, except the camera manager and the joysticks,
-// which the shell has: a null object is a subsystem that does not exist (yet), and the controller skips its
-// steps. The program gives the controller the parts that have been built; tests give fakes.
+// Every operation has a default that makes or finds nothing, except the camera manager, the joysticks, the UI
+// command handler and the client's script engine, which the client has: a null object is a subsystem that
+// does not exist (yet), and the controller skips its steps. The program gives the controller the parts that
+// have been built; tests give fakes.
 class VorlaneUIParts {
 public:
     virtual ~VorlaneUIParts() = default;
@@ -62,7 +64,12 @@ public:
     {
         return std::make_unique<CameraManager>(GetObjectServices());
     }
-    virtual std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& /*controller*/) { return nullptr; }
+    virtual std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller)
+    {
+        UICommandServices services;
+        services.missionScript = [this] { return GetMissionScript(); };
+        return std::make_unique<UICommands>(controller, services);
+    }
     // The world, when the program has not made it already.
     virtual std::unique_ptr<VorlaneEngine> CreateWorld() { return nullptr; }
     virtual std::unique_ptr<VorlaneGame> CreateGame() { return nullptr; }
@@ -85,7 +92,10 @@ public:
 
     virtual std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool /*startFlag*/) { return nullptr; }
     virtual std::unique_ptr<VlComm> CreateVlComm() { return nullptr; }
-    virtual std::unique_ptr<UIScriptEngine> CreateScriptEngine() { return nullptr; }
+    virtual std::unique_ptr<UIScriptEngine> CreateScriptEngine()
+    {
+        return std::make_unique<ClientScriptEngine>();
+    }
     // The binding of the controlled object's inventory to the UI's data sources.
     virtual std::unique_ptr<InventoryBinder> CreateInventoryBinder(GameObject* /*object*/) { return nullptr; }
     // The fade drawn over the UI, made on its first use.

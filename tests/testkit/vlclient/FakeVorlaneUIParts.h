@@ -6,6 +6,7 @@
 #include "testkit/MemoryFileSource.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIScriptEngine.h"
+#include "ui/core/UIValueCodec.h"
 #include "utils/TextConversion.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/shell/VorlaneUIParts.h"
@@ -232,6 +233,12 @@ public:
     }
     HUDOverheadMap* GetOverheadMap() override { return overheadMap; }
     HUDRadar* GetRadar() override { return radar; }
+    void SetHudColor(const UIColor& color) override
+    {
+        UIString text;
+        UIFormatColor(text, color);
+        writer.Note("SetHudColor " + UIWideToNarrow(text));
+    }
     static std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
     float frameRate = -1.0f;
     float fieldOfView = -1.0f;
@@ -383,10 +390,19 @@ public:
     int updates = 0;
 };
 
-class FakeOwned final : public VorlaneFirstPerson,
-                        public UICommands,
-                        public InventoryBinder,
-                        public FadeOverlay {
+// The command handler's tokens (registered when a parser exists), with none of its commands carried out.
+class FakeUICommands final : public UICommands {
+public:
+    FakeUICommands(VorlaneUI& controller, VorlaneUIJournal& journal)
+        : UICommands(controller), writer{journal, "commands"}
+    {
+    }
+    ~FakeUICommands() override { writer.Note("deleted"); }
+    void CommandCallback(int, const std::vector<std::string>&) override {}
+    JournalWriter writer;
+};
+
+class FakeOwned final : public VorlaneFirstPerson, public InventoryBinder, public FadeOverlay {
 public:
     FakeOwned(VorlaneUIJournal& journal, std::string owner, GameObject* object = nullptr)
         : writer{journal, std::move(owner)}, m_object(object)
@@ -471,9 +487,9 @@ public:
     {
         return Made("camera", camera, std::make_unique<FakeCameraManager>(journal));
     }
-    std::unique_ptr<UICommands> CreateUICommands(VorlaneUI&) override
+    std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) override
     {
-        return Made("commands", commands, std::make_unique<FakeOwned>(journal, "commands"));
+        return Made("commands", commands, std::make_unique<FakeUICommands>(controller, journal));
     }
     std::unique_ptr<VorlaneEngine> CreateWorld() override
     {
@@ -566,7 +582,7 @@ public:
     FakeObjectServices objects;
     FakeWeather weather;
     FakeCameraManager* camera = nullptr;
-    FakeOwned* commands = nullptr;
+    FakeUICommands* commands = nullptr;
     FakeWorld* world = nullptr;
     FakeGame* game = nullptr;
     FakePageHandler* splash = nullptr;
