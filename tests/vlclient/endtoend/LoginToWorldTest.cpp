@@ -207,10 +207,11 @@ TEST_F(LoginToWorldTest, TokenLoginReachesTheWorldServerAndItsFirstZoningMessage
 
     EXPECT_EQ(code, 0);
     EXPECT_LE(client.frames, kMaxFrames);
-    EXPECT_FALSE(formShown) << "a token login never shows the form";
     ExpectTokenNowhere();
     if (!pathBuilt)
         GTEST_SKIP() << "the program has no page command or login page yet: " << trace.Describe();
+    // Without the login page's controller the page shows its form whatever the login.
+    EXPECT_FALSE(formShown) << "a token login never shows the form";
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
 
     ASSERT_EQ(client.login.Logins().size(), 1u);
