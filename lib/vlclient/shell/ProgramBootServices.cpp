@@ -71,7 +71,14 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
     };
 }
 
-ProgramBootServices::~ProgramBootServices() = default;
+// The option store is process-wide and outlives the run: it must not keep the owners this object held.
+ProgramBootServices::~ProgramBootServices()
+{
+    if (m_displayOptions) {
+        UserOptions::SetInstanceServices(UserOptionsServices{});
+        Options().SetAudio(nullptr);
+    }
+}
 
 // The controller shows the splash page before its script engine exists, so the page's own OnShow script
 // cannot run then. While no splash controller takes the page, it is shown once more now that scripts run.
