@@ -76,9 +76,10 @@ void VlComm::Send(GameMessage& message, bool reliable)
         message.Pack();
     const size_t length = message.GetByteLength();
     m_bytesSent += static_cast<int32_t>(length);
-    if (m_offline || !m_worldConnected || !m_connection)
+    if (m_offline || !IsConnected())
         return;
-    m_connection->Send(message.GetBytes(), static_cast<int>(length), reliable);
+    // Through the owner's hand-over, so that a client without a live connection can watch what leaves.
+    Send(message.GetBytes(), static_cast<int>(length), reliable);
 }
 
 bool VlComm::Send(const uint8_t* data, int length, bool reliable)

@@ -4,6 +4,7 @@
 
 #include "messages/LoginMessages.h"
 #include "messages/MessageClock.h"
+#include "messages/MessageVector.h"
 #include "utils/CommandHandler.h"
 #include "vlclient/comm/ConnectionOwner.h"
 #include "vlclient/comm/WorldMessageTargets.h"
@@ -48,6 +49,46 @@ public:
     void SendMessage(GameMessage& message) { Send(message, true); }
     // Turns the connection's delivery on or off; on hands over the packets held meanwhile, in order.
     void SetDeliver(bool deliver);
+
+    // Typed senders: each builds its one message on the stack, fills it from plain values and runs the
+    // common send path. Guids are the objects' 16-bit guids; orientations are three angles.
+
+    // Character choice, state reports.
+    // What the client reports of its own avatar; a path number of -1 means no path.
+    struct PlayerStateRecord {
+        uint16_t guid = 0;
+        MessageVector position;
+        MessageVector velocity;
+        int32_t heading = 0;
+        int32_t look1 = 0;
+        int32_t look2 = 0;
+        bool crouched = false;
+        bool jumping = false;
+        bool jumpThrusting = false;
+        bool cloaking = false;
+        uint8_t cloakValue = 0;
+        int32_t pathNumber = -1;
+    };
+    void SendCharacterCreateRequest(std::u16string_view name, uint8_t head, uint8_t voice, int32_t gender,
+                                    int32_t empire);
+    // Instant action instead of entering the game with the character.
+    void SendCharacterEnter(uint32_t characterId, bool instantAction);
+    void SendCharacterDelete(uint32_t characterId);
+    void SendPlayerState(const PlayerStateRecord& record);
+    // damageBits: bits 0 to 3 are the four damage flags.
+    void SendVehicleState(uint16_t guid, uint8_t agreementId, const MessageVector& position,
+                          const MessageAngles& orientation, float turn, bool brakes, const MessageVector& velocity,
+                          int32_t flightStatus, bool cloaking, uint8_t cloakValue, int32_t pathNumber,
+                          uint32_t damageBits);
+    void SendChildObjectState(uint16_t guid, int32_t angle1, int32_t angle2);
+    void SendVehicleSubState(uint16_t avatarGuid, uint16_t vehicleGuid, const MessageVector& position,
+                             const MessageAngles& orientation, const MessageVector& velocity, bool lastPacket,
+                             uint32_t damageBits);
+    void SendVehicleOnInvalidTerrain(uint16_t avatarGuid, uint16_t vehicleGuid, bool onInvalidTerrain);
+    void SendAvatarJumpSet();
+    void SendAvatarJumpClear();
+    void SendAvatarGrenadeState(uint16_t avatarGuid, uint32_t state);
+    void SendObjectHeld(uint16_t avatarGuid, int32_t heldSlot);
     // Replaces the connection wrapper by a fresh one. The old one is closed at once and deleted once no
     // pump or dispatch of it is under way.
     void RecreateTransport();
@@ -93,6 +134,8 @@ private:
     // Where a payload came from: the world connection, the login client's hand-over, or a recording.
     enum class Source { World, Login, Recording };
 
+    // The message clock's time stamp now.
+    uint32_t TimeStamp() const;
     void ReceivePayload(const uint8_t* data, int length, Source source);
     // One message: its case of the dispatch table.
     void DispatchMessage(const uint8_t* bytes, int length, Source source);
