@@ -137,6 +137,9 @@ public:
     // A strip of count - 1 lines through screen vertices with the material "null"; nothing for fewer than two
     // vertices, without vertices or a device, or while screen drawing is suppressed.
     void DrawScreenLines(int count, const ScreenVertex* vertices);
+    // Draws a triangle list of 16-bit indices over vertices in caller memory, with the material bound.
+    void DrawIndexedUser(Material* material, uint32_t fvf, uint32_t indexCount, const uint16_t* indices,
+                         uint32_t vertexCount, const void* vertices, uint32_t stride);
 
     // The engine clock: frame time in seconds; engine time is their sum, also in rounded milliseconds.
     void SetFrameTime(float seconds);

@@ -43,3 +43,15 @@ void RenderCore::DrawScreenLines(int count, const ScreenVertex* vertices)
     m_device->DrawPrimitiveUP(platform::PrimitiveType::LineStrip, static_cast<uint32_t>(count - 1), vertices,
                               sizeof(ScreenVertex));
 }
+
+void RenderCore::DrawIndexedUser(Material* material, uint32_t fvf, uint32_t indexCount,
+                                 const uint16_t* indices, uint32_t vertexCount, const void* vertices,
+                                 uint32_t stride)
+{
+    if (!m_device || indexCount < 3 || vertexCount == 0 || !indices || !vertices)
+        return;
+    BindMaterial(material, nullptr);
+    m_device->SetVertexFormat(fvf);
+    m_device->DrawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0, vertexCount, indexCount / 3,
+                                     indices, platform::Format::Index16, vertices, stride);
+}

@@ -2,18 +2,11 @@
 #include "game_engine/render/ScreenPipeline.h"
 
 #include "game_engine/core/MyMem.h"
+#include "game_engine/render/EngineScreenPipeline.h"
 
 namespace {
 
 ScreenPipeline* g_instance = nullptr;
-
-// The pipeline the engine runs with until screen batches are built: no batch is ever active.
-class EmptyScreenPipeline final : public ScreenPipeline {
-public:
-    static constexpr MyMemKind kMyMemKind = MyMemKind::Screenpipeline;
-
-    void Flush() override {}
-};
 
 } // namespace
 
@@ -32,7 +25,7 @@ ScreenPipeline* ScreenPipeline::Install(ScreenPipeline* instance)
 ScreenPipeline* ScreenPipeline::Create()
 {
     MyMem* memory = MyMem::Get();
-    ScreenPipeline* instance = memory ? memory->New<EmptyScreenPipeline>() : nullptr;
+    ScreenPipeline* instance = memory ? memory->New<EngineScreenPipeline>() : nullptr;
     if (instance)
         Install(instance);
     return instance;

@@ -2,18 +2,11 @@
 #include "game_engine/render/SpritePipeline.h"
 
 #include "game_engine/core/MyMem.h"
+#include "game_engine/render/EngineSpritePipeline.h"
 
 namespace {
 
 SpritePipeline* g_instance = nullptr;
-
-// The pipeline the engine runs with until sprite batches are built: no batch is ever active.
-class EmptySpritePipeline final : public SpritePipeline {
-public:
-    static constexpr MyMemKind kMyMemKind = MyMemKind::Spritepipeline;
-
-    void Flush() override {}
-};
 
 } // namespace
 
@@ -32,7 +25,7 @@ SpritePipeline* SpritePipeline::Install(SpritePipeline* instance)
 SpritePipeline* SpritePipeline::Create()
 {
     MyMem* memory = MyMem::Get();
-    SpritePipeline* instance = memory ? memory->New<EmptySpritePipeline>() : nullptr;
+    SpritePipeline* instance = memory ? memory->New<EngineSpritePipeline>() : nullptr;
     if (instance)
         Install(instance);
     return instance;

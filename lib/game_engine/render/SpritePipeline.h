@@ -1,6 +1,9 @@
 // The batches of world-space sprite quads, drawn together once per frame.
 #pragma once
 
+struct PipelineBatch;
+struct SpriteVertex;
+
 // The one sprite pipeline registers itself here while it lives; the renderer flushes it once per frame.
 class SpritePipeline {
 public:
@@ -8,6 +11,9 @@ public:
 
     // Draws every active batch in activation order and empties them.
     virtual void Flush() = 0;
+    // Appends a quad of four vertices to the batch, drawn with the batch's material; a batch without room
+    // for it is drawn first. A pipeline without batches drops it.
+    virtual void AddQuad(PipelineBatch& /*batch*/, const SpriteVertex* /*quad*/) {}
 
     // The registered sprite pipeline, or null.
     static SpritePipeline* Get();
