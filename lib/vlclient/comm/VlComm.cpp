@@ -3,6 +3,7 @@
 
 #include "messages/GameMessage.h"
 #include "utils/CommandParser.h"
+#include "utils/ScriptRunGuard.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/LogSink.h"
 #include "utils/PacketPlayer.h"
@@ -166,9 +167,9 @@ void VlComm::RunUICommand(const char* line)
     // handler.
     if (!parser || !m_targets.uiCommands)
         return;
-    parser->SetSecureHandlers(m_targets.uiCommands, nullptr);
+    // The restriction in force before (a script run that reached this line) comes back afterwards.
+    const ScriptRunGuard guard(nullptr, parser, m_targets.uiCommands, nullptr);
     parser->ExecuteLine(line);
-    parser->SetSecureHandlers(nullptr, nullptr);
 }
 
 void VlComm::OnConnectionOpened()

@@ -321,6 +321,14 @@ TEST_F(VlCommTest, OnlyTheLoginServerNamesAWorldServer)
     EXPECT_EQ(ui.lines,
               std::vector<std::string>{"ui_setprop Dialogs.ConnectingToWorldServer.Progress.Progress 0.5"});
     EXPECT_EQ(parser.SecureHandler1(), nullptr) << "the restriction ends with the line";
+
+    // A restriction already in force (a script run that reached the line) is put back, not lifted.
+    UICommandsStandIn outer;
+    parser.SetSecureHandlers(&outer, nullptr);
+    comm.OnConnectToWorld(record.data(), static_cast<int>(record.size()));
+    EXPECT_EQ(ui.lines.size(), 2u);
+    EXPECT_EQ(parser.SecureHandler1(), &outer);
+    parser.SetSecureHandlers(nullptr, nullptr);
 }
 
 } // namespace
