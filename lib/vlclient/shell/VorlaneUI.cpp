@@ -354,6 +354,9 @@ VorlaneUI::~VorlaneUI()
             entry.attached = false;
         }
     m_pageHandlers.clear();
+    // The world list page holds the login page's client and its hooks: it lets go before either page goes.
+    if (m_selectServer != nullptr)
+        m_selectServer->SetLoginComm(nullptr);
     m_loading = nullptr;
     m_login = nullptr;
     m_selectServer = nullptr;
