@@ -13,44 +13,15 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace {
 
@@ -217,11 +188,11 @@ void RunFrames(benchmark::State& state, bool routed)
             keys.EndFrame();
         };
         frame();
-        const long before = g_allocations.load();
+        const long before = bench_support::AllocationCount();
         for (auto _ : state)
             frame();
         state.counters["allocations_per_frame"] =
-            benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+            benchmark::Counter(static_cast<double>(bench_support::AllocationCount() - before) /
                                static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
     }
     KeyMapManager::Destroy();

@@ -22,11 +22,6 @@ constexpr const char* kScript = "Visible = false\n"
                                 "Armed = Ready && Enabled\n"
                                 "ui_probe Target Count\n";
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class ProbeCommand final : public CommandHandler {
 public:
     ProbeCommand() { AddToken(InternedName("ui_probe"), 0); }
@@ -50,7 +45,7 @@ struct Scene {
         SetLogSink(nullptr);
     }
 
-    QuietSink sink;
+    DiscardingLogSink sink;
     CommandParser parser;
     ProbeCommand probe;
     UIPage* page = new UIPage;

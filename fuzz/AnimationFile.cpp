@@ -21,11 +21,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 // The input is every ".anm" file asked for until the saved copies are served instead; fatal errors are
 // counted and return.
 class InputFiles final : public EngineHost, public ChunkFileSource {
@@ -70,7 +65,7 @@ void Exercise(Animation& animation)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static MyMem memory(16 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 4096});
     static InputFiles files;
     static ScratchFolder scratch;

@@ -11,11 +11,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class InputFile final : public ChunkFileSource {
 public:
     std::unique_ptr<uint8_t[]> ReadFile(InternedName, uint32_t& length) override
@@ -33,7 +28,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static InputFile file;
     SetLogSink(&sink);
     ChunkReader::SetFileSource(&file);

@@ -15,11 +15,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class ProbeCommand final : public CommandHandler {
 public:
     ProbeCommand() { AddToken(InternedName("probe"), 0); }
@@ -43,7 +38,7 @@ struct Harness {
         parser.SetSecureHandlers(&restriction, nullptr);
     }
 
-    QuietSink sink;
+    DiscardingLogSink sink;
     CommandParser parser;
     ProbeCommand probe;
     NoCommands restriction;

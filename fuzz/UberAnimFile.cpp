@@ -16,11 +16,6 @@
 
 namespace {
 
-class QuietSink final : public LogSink {
-public:
-    void Write(int, const char*, const char*, const char*) override {}
-};
-
 class QuietHost final : public EngineHost {
 public:
     void Error(const char*, const char*, int) override {}
@@ -31,7 +26,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
+    static DiscardingLogSink sink;
     static QuietHost host;
     static MyMem memory(16 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 90000});
     static ScratchFolder scratch;
