@@ -458,6 +458,16 @@ ImplantProperties* GameObjectManager::GetImplantProperties(InternedName)
     return nullptr;
 }
 
+AvatarProperties* GameObjectManager::GetAvatarProperties(InternedName)
+{
+    return nullptr;
+}
+
+CreatureProperties* GameObjectManager::GetCreatureProperties(InternedName)
+{
+    return nullptr;
+}
+
 AvatarArmor* GameObjectManager::GetArmorRecord(InternedName armorClass)
 {
     ArmorProperties* properties = GetArmorProperties(armorClass);

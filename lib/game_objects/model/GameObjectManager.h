@@ -23,7 +23,9 @@ class AmmunitionProperties;
 class ApplicatorProperties;
 class ArmorProperties;
 class AvatarArmor;
+class AvatarProperties;
 class ClientGameObject;
+class CreatureProperties;
 class GameObject;
 class GameObjectEvent;
 class GameObjectObserver;
@@ -98,6 +100,8 @@ public:
     virtual SpawnTubeProperties* GetSpawnTubeProperties(InternedName className);
     virtual ProjectileProperties* GetProjectileProperties(InternedName className);
     virtual ImplantProperties* GetImplantProperties(InternedName name);
+    virtual AvatarProperties* GetAvatarProperties(InternedName className);
+    virtual CreatureProperties* GetCreatureProperties(InternedName className);
     // A new armour of the class for an avatar to wear, around the armour definition of that name; null
     // without one. Its release (null is ignored); here plainly allocated.
     virtual AvatarArmor* GetArmorRecord(InternedName armorClass);

@@ -7,6 +7,8 @@
 #include "game_objects/definitions/AmmunitionProperties.h"
 #include "game_objects/definitions/ApplicatorProperties.h"
 #include "game_objects/definitions/ArmorProperties.h"
+#include "game_objects/definitions/AvatarProperties.h"
+#include "game_objects/definitions/CreatureProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
 #include "game_objects/definitions/ImplantProperties.h"
@@ -101,6 +103,14 @@ public:
     {
         return Lookup(m_implantDefinitions, name);
     }
+    AvatarProperties* GetAvatarProperties(InternedName className) override
+    {
+        return Lookup(m_avatarDefinitions, className);
+    }
+    CreatureProperties* GetCreatureProperties(InternedName className) override
+    {
+        return Lookup(m_creatureDefinitions, className);
+    }
     // The base's armour, counted.
     AvatarArmor* GetArmorRecord(InternedName armorClass) override
     {
@@ -171,6 +181,8 @@ private:
     std::map<InternedName, std::unique_ptr<SpawnTubeProperties>> m_spawnTubeDefinitions;
     std::map<InternedName, std::unique_ptr<ProjectileProperties>> m_projectileDefinitions;
     std::map<InternedName, std::unique_ptr<ImplantProperties>> m_implantDefinitions;
+    std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatarDefinitions;
+    std::map<InternedName, std::unique_ptr<CreatureProperties>> m_creatureDefinitions;
     std::map<InternedName, std::unique_ptr<GameProperties>> m_globalDefinitions;
 };
 
