@@ -10,4 +10,12 @@ public:
 
     // The weather's frame at the eye position; also while the world is not run.
     virtual void Update(const Vector3d& eye, float seconds) = 0;
+
+    // While off, the weather manager skips its weather updates and effects. The world client sets it when a
+    // zone has loaded: off in training.
+    void SetWeatherEnabled(bool enabled) { m_weatherEnabled = enabled; }
+    bool IsWeatherEnabled() const { return m_weatherEnabled; }
+
+private:
+    bool m_weatherEnabled = true;
 };

@@ -74,12 +74,15 @@ public:
     // Instant action instead of entering the game with the character.
     void SendCharacterEnter(uint32_t characterId, bool instantAction);
     void SendCharacterDelete(uint32_t characterId);
+    // The zone has loaded: also restarts the message clock and switches the weather off in training, even
+    // while a recording plays back.
+    void SendBeginZoning();
     void SendPlayerState(const PlayerStateRecord& record);
     // damageBits: bits 0 to 3 are the four damage flags.
     void SendVehicleState(uint16_t guid, uint8_t agreementId, const MessageVector& position,
-                          const MessageAngles& orientation, float turn, bool brakes, const MessageVector& velocity,
-                          int32_t flightStatus, bool cloaking, uint8_t cloakValue, int32_t pathNumber,
-                          uint32_t damageBits);
+                          const MessageAngles& orientation, float turn, bool brakes,
+                          const MessageVector& velocity, int32_t flightStatus, bool cloaking,
+                          uint8_t cloakValue, int32_t pathNumber, uint32_t damageBits);
     void SendChildObjectState(uint16_t guid, int32_t angle1, int32_t angle2);
     void SendVehicleSubState(uint16_t avatarGuid, uint16_t vehicleGuid, const MessageVector& position,
                              const MessageAngles& orientation, const MessageVector& velocity, bool lastPacket,

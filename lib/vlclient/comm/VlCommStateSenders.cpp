@@ -1,5 +1,5 @@
-// The typed senders of character choice and of the state reports: the avatar's and vehicles' state, child
-// objects' aim, jumps, grenades and the held slot.
+// The typed senders of character choice, zoning and the state reports: the avatar's and vehicles' state,
+// child objects' aim, jumps, grenades and the held slot.
 #include "vlclient/comm/VlComm.h"
 
 #include "messages/AvatarStateMessages.h"
@@ -9,6 +9,8 @@
 #include "messages/ObjectStateMessages.h"
 #include "messages/WeaponMessages.h"
 #include "utils/Timer.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlengine/WeatherManager.h"
 
 uint32_t VlComm::TimeStamp() const
 {
@@ -34,6 +36,17 @@ void VlComm::SendCharacterDelete(uint32_t characterId)
 {
     CharacterRequestMessage message(characterId, CharacterRequestMessage::kDelete);
     Send(message, true);
+}
+
+void VlComm::SendBeginZoning()
+{
+    BeginZoningMessage message;
+    Send(message, true);
+    // Time stamps count from the new zone's start.
+    if (m_clock)
+        m_clock->Start(Timer::Instance()->GetMilliseconds());
+    if (m_targets.weather)
+        m_targets.weather->SetWeatherEnabled(!(m_targets.game && m_targets.game->IsTrainingMode()));
 }
 
 void VlComm::SendPlayerState(const PlayerStateRecord& record)

@@ -12,6 +12,7 @@ class OutfitManager;
 class PlayerStatistics;
 class SquadManager;
 class VorlaneGame;
+class WeatherManager;
 
 // Set by whoever builds the client; a part that does not exist (yet) is null, and what would go to it is
 // only logged. None is owned.
@@ -29,4 +30,6 @@ struct WorldMessageTargets {
     CommandUplink* uplink = nullptr;
     ClientZoneDataManager* zoneData = nullptr;
     BattlePlanManager* battlePlans = nullptr;
+    // Its weather is switched on or off when a zone has loaded.
+    WeatherManager* weather = nullptr;
 };

@@ -139,6 +139,8 @@ public:
     {
     }
     virtual void OnBeginZoning() {}
+    // The zone's training option is set or the offline training runs.
+    virtual bool IsTrainingMode() { return false; }
 
     // Handlers that take fields of their message.
     virtual void MountVehicle(uint16_t /*mountingGuid*/, uint16_t /*vehicleGuid*/, uint8_t /*seat*/) {}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class ChatMessage;
 class ClientGameObject;
 class Crosshair;
 class GameObject;
@@ -88,6 +89,10 @@ public:
     // The two network readouts, "%d B/s", red above 2000, yellow above 1500, else green.
     virtual void SetUpstreamRate(int32_t /*bytesPerSecond*/) {}
     virtual void SetDownstreamRate(int32_t /*bytesPerSecond*/) {}
+    // A chat line for the chat window: one received (type 18), or one the client keeps to itself.
+    virtual void AddChatMessage(ChatMessage& /*message*/) {}
+    // Shows or hides the training grief warning window ("@TrainingGriefWarning").
+    virtual void SetGriefWarningVisible(bool /*visible*/) {}
     // The chat window's channel filter from the server (type 98).
     virtual void ApplyChatSettings(SetChatFilterMessage& /*message*/) {}
     // The customer-service window, null until the HUD has made it.

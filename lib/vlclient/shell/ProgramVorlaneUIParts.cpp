@@ -22,6 +22,7 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
         targets.game = ui->GetGame();
         targets.hud = ui->GetHud();
     }
+    targets.weather = GetWeather();
     comm->SetTargets(targets);
     return comm;
 }

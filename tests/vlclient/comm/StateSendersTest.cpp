@@ -7,9 +7,11 @@
 #include "messages/ObjectStateMessages.h"
 #include "messages/WeaponMessages.h"
 #include "testkit/TempDir.h"
+#include "testkit/vlclient/StubVorlaneGame.h"
 #include "utils/PacketPlayer.h"
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlengine/WeatherManager.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,68 @@ TEST_F(StateSendersTest, NothingLeavesOrCountsDuringPlayback)
     player.Stop();
     EXPECT_TRUE(comm.sent.empty());
     EXPECT_EQ(comm.GetBytesSent(), 0);
+}
+
+class TrainingGame final : public testkit::StubVorlaneGame {
+public:
+    bool IsTrainingMode() override { return training; }
+    bool training = false;
+};
+
+class Weather final : public WeatherManager {
+public:
+    void Update(const Vector3d&, float) override {}
+};
+
+TEST_F(StateSendersTest, BeginZoningRestartsTheClockAndSwitchesTheWeatherByTraining)
+{
+    TrainingGame game;
+    Weather weather;
+    comm.SetTargets({.game = &game, .weather = &weather});
+
+    Timer::Instance()->SetMilliseconds(5000);
+    game.training = true;
+    comm.SendBeginZoning();
+    ASSERT_EQ(comm.sent.size(), 1u);
+    EXPECT_EQ(comm.sent[0], (Sent{{65}, true}));
+    EXPECT_EQ(comm.GetBytesSent(), 1);
+    EXPECT_FALSE(weather.IsWeatherEnabled());
+
+    // Stamps now count from 5000 ms.
+    Timer::Instance()->SetMilliseconds(6000);
+    comm.SendPlayerState(PlayerRecord(-1));
+    EXPECT_EQ(Unpacked<PlayerStateMessage>(comm.sent[1].bytes)->GetState().timeStamp, 30u);
+
+    game.training = false;
+    comm.SendBeginZoning();
+    EXPECT_TRUE(weather.IsWeatherEnabled());
+
+    // Without a game controller nothing counts as training.
+    weather.SetWeatherEnabled(false);
+    comm.SetTargets({.weather = &weather});
+    comm.SendBeginZoning();
+    EXPECT_TRUE(weather.IsWeatherEnabled());
+}
+
+TEST_F(StateSendersTest, BeginZoningDuringPlaybackStillRestartsTheClockAndSwitchesTheWeather)
+{
+    TrainingGame game;
+    game.training = true;
+    Weather weather;
+    comm.SetTargets({.game = &game, .weather = &weather});
+    testkit::TempDir dir;
+    PacketPlayer& player = PacketPlayer::Instance();
+    ASSERT_TRUE(player.StartRecording(dir.File("session")));
+    player.Stop();
+    ASSERT_TRUE(player.StartPlayback(dir.File("session")));
+    Timer::Instance()->SetMilliseconds(9000);
+    comm.SendBeginZoning();
+    player.Stop();
+    EXPECT_TRUE(comm.sent.empty());
+    EXPECT_EQ(comm.GetBytesSent(), 0);
+    EXPECT_FALSE(weather.IsWeatherEnabled());
+    EXPECT_EQ(comm.GetClock()->GetTimeStamp(9000), 0u);
+    EXPECT_EQ(comm.GetClock()->GetTimeStamp(10000), 30u);
 }
 
 } // namespace
