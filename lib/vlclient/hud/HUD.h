@@ -15,11 +15,14 @@ class HUDCSManagement;
 class HUDOverheadMap;
 class HUDRadar;
 class SetChatFilterMessage;
+class UIPage;
 
 // The controller of the page "hud": it makes its windows when the page is attached. What the world client
 // calls does nothing by default: the HUD overrides what it shows.
 class HUD : public PageHandler {
 public:
+    // The page "hud" once attached, else null: its "WantsInput" and "ShowCursor" say what the HUD takes.
+    virtual UIPage* GetPage() { return nullptr; }
     // The frame-rate readout ("%.1f f/s").
     virtual void SetFrameRate(float framesPerSecond) = 0;
     // The zoom readout: the view's field of view divided by the zoom factor.

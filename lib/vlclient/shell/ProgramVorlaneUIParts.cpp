@@ -3,6 +3,7 @@
 
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
+#include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
@@ -35,4 +36,9 @@ std::unique_ptr<LoginUI> ProgramVorlaneUIParts::CreateLogin()
 std::unique_ptr<SelectServerUI> ProgramVorlaneUIParts::CreateSelectServer()
 {
     return std::make_unique<SelectServerUIPage>();
+}
+
+std::unique_ptr<HelpUI> ProgramVorlaneUIParts::CreateHelp()
+{
+    return std::make_unique<HelpUI>();
 }

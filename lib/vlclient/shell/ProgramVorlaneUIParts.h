@@ -12,4 +12,5 @@ public:
     std::unique_ptr<VlComm> CreateVlComm() override;
     std::unique_ptr<LoginUI> CreateLogin() override;
     std::unique_ptr<SelectServerUI> CreateSelectServer() override;
+    std::unique_ptr<HelpUI> CreateHelp() override;
 };

@@ -45,6 +45,7 @@ void LoopbackLoginServer::OnPacket(UdpConnection* connection, const Bytes& packe
             ConnectToWorldRequestMessage request;
             request.UnpackFrom(packet.data(), packet.size());
             m_worldRequests.push_back(request.GetWorldName());
+            m_worldRequestBytes.emplace_back(packet.begin(), packet.end());
             if (behaviour.transferError != 0) {
                 ActionResultMessage failure(false, behaviour.transferError);
                 SendTo(connection, Frame({&failure}));

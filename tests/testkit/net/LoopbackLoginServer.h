@@ -34,6 +34,8 @@ public:
     // The messages clients sent, decoded.
     const std::vector<LoginMessage*>& Logins() const { return m_logins; }
     const std::vector<std::string>& WorldRequests() const { return m_worldRequests; }
+    // Each world request as it arrived, byte for byte.
+    const std::vector<std::vector<uint8_t>>& WorldRequestBytes() const { return m_worldRequestBytes; }
     ~LoopbackLoginServer() override;
 
     // A world list message of the behaviour's worlds.
@@ -45,6 +47,7 @@ protected:
 private:
     std::vector<LoginMessage*> m_logins;
     std::vector<std::string> m_worldRequests;
+    std::vector<std::vector<uint8_t>> m_worldRequestBytes;
 };
 
 } // namespace testkit

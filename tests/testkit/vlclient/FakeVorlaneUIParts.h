@@ -252,7 +252,32 @@ public:
     Crosshair* crosshair = nullptr;
 };
 
-class FakeWindow final : public HelpUI, public VideoOptionsUI {
+// The help window bound to its page as the real one is, recording what the controller asks of it.
+class FakeHelp final : public HelpUI {
+public:
+    FakeHelp(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
+    ~FakeHelp() override { writer.Note("deleted"); }
+    bool Attach(UIPage* page) override
+    {
+        writer.Note("Attach " + (page ? page->GetName() : std::string("null")));
+        return HUDWindow::Attach(page);
+    }
+    bool SetVisible(bool visible) override
+    {
+        if (UIPage* page = GetPage())
+            page->SetVisible(visible);
+        return true;
+    }
+    void ShowTopic(const UIString& topic, bool flag) override
+    {
+        std::string narrow;
+        WideToNarrow(topic, narrow);
+        writer.Note("ShowTopic " + narrow + " " + std::to_string(flag));
+    }
+    JournalWriter writer;
+};
+
+class FakeWindow final : public VideoOptionsUI {
 public:
     FakeWindow(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
     ~FakeWindow() override { writer.Note("deleted"); }
@@ -267,12 +292,6 @@ public:
             page->SetVisible(visible);
     }
     bool IsVisible() const override { return page != nullptr && page->IsVisible(); }
-    void ShowTopic(const UIString& topic, bool flag) override
-    {
-        std::string narrow;
-        WideToNarrow(topic, narrow);
-        writer.Note("ShowTopic " + narrow + " " + std::to_string(flag));
-    }
     void Update(uint32_t) override { ++updates; }
     void Open(int32_t tab, bool frontEnd) override { writer.Note("Open " + FakeHUD::Pair(tab, frontEnd)); }
     KeyMapUI* GetKeyMapUI() override { return keyMapUI; }
@@ -542,7 +561,7 @@ public:
     }
     std::unique_ptr<HelpUI> CreateHelp() override
     {
-        return Made("help", help, std::make_unique<FakeWindow>(journal, "help"));
+        return Made("help", help, std::make_unique<FakeHelp>(journal, "help"));
     }
     std::unique_ptr<VideoOptionsUI> CreateVideoOptions() override
     {
@@ -596,7 +615,7 @@ public:
     FakePageHandler* selectMissionOffline = nullptr;
     FakeCharacterManagementUI* characters = nullptr;
     FakeCreateCharacterUI* createCharacter = nullptr;
-    FakeWindow* help = nullptr;
+    FakeHelp* help = nullptr;
     FakeWindow* videoOptions = nullptr;
     FakeHUD* hud = nullptr;
     FakeOwned* firstPerson = nullptr;

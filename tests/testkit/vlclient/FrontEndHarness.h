@@ -1,7 +1,7 @@
 // The front-end pages as a player meets them: the UI controller over the recording fakes, loading the
-// shipped markup and string table of data/startup, with the real login and world list page controllers,
-// the timer and the UI clock on one fake time, and a player that clicks, double-clicks, types and presses
-// keys on widgets found by path through the UI manager.
+// shipped markup and string table of data/startup, with the real login and world list page controllers and
+// the real help window, the timer and the UI clock on one fake time, and a player that clicks, double-clicks,
+// types and presses keys on widgets found by path through the UI manager.
 #pragma once
 
 #include "platform/sys/FileSystem.h"
@@ -11,6 +11,7 @@
 #include "ui/core/UIWidget.h"
 #include "utils/DatabaseManager.h"
 #include "utils/VorlaneStringMap.h"
+#include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 
@@ -28,7 +29,8 @@ inline std::string StartupDataDir()
     return std::string(VL_FIXTURES_DIR) + "/../../data/startup";
 }
 
-// The fakes, but the markup from data/startup and the login and world list pages real.
+// The fakes, but the markup from data/startup and the login page, the world list page and the help window
+// real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -45,8 +47,16 @@ public:
         return page;
     }
 
+    std::unique_ptr<HelpUI> CreateHelp() override
+    {
+        auto window = std::make_unique<HelpUI>();
+        helpWindow = window.get();
+        return window;
+    }
+
     LoginUIPage* loginPage = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
+    HelpUI* helpWindow = nullptr;
 };
 
 class FrontEndHarness : public VorlaneUIFixture {
@@ -101,8 +111,16 @@ protected:
         return static_cast<UIWidget*>(ui->FindObject(path, UITypeWidget));
     }
 
-    // The player's hand: messages at the widget's centre, through the UI manager.
+    // The player's hand: messages at the widget's centre, or at a point of it, through the UI manager.
     bool Send(int32_t type, std::string_view path, uint16_t key = 0)
+    {
+        UIWidget* widget = Widget(path);
+        if (widget == nullptr)
+            return false;
+        const UIRect rect = widget->GetWorldRect();
+        return SendAt(type, path, (rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2, key);
+    }
+    bool SendAt(int32_t type, std::string_view path, int32_t x, int32_t y, uint16_t key = 0)
     {
         UIWidget* widget = Widget(path);
         if (widget == nullptr)
@@ -110,11 +128,16 @@ protected:
         const UIRect rect = widget->GetWorldRect();
         UIMessage message;
         message.type = type;
-        message.x = (rect.left + rect.right) / 2;
-        message.y = (rect.top + rect.bottom) / 2;
+        message.x = rect.left + x;
+        message.y = rect.top + y;
         message.key = key;
         UIManager::Instance().ProcessMessage(message);
         return true;
+    }
+    bool ClickAt(std::string_view path, int32_t x, int32_t y)
+    {
+        SendAt(UIMessageMouseMove, path, x, y);
+        return SendAt(UIMessageLeftDown, path, x, y) && SendAt(UIMessageLeftUp, path, x, y);
     }
     bool Click(std::string_view path)
     {

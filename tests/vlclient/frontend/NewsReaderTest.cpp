@@ -168,6 +168,14 @@ TEST_F(NewsPanesTest, TheWorldListPageShowsTheFirstItemAndTheArchiveChoosesAnoth
     static_cast<UIListbox*>(Widget("SelectServer.ArchivePage.NewsSelection"))->SetSelectedIndex(1);
     ui->GetRootPage()->GetPropertyNarrow("SelectServer.NewsPage.NewsTopicHeading.LocalText", text);
     EXPECT_EQ(text, "Server move");
+
+    // The archive closes by its button, and by a double-click on an item.
+    ASSERT_TRUE(Click("SelectServer.ArchivePage.NewsArchive"));
+    EXPECT_FALSE(Widget("SelectServer.ArchivePage")->IsVisible());
+    ASSERT_TRUE(Click("SelectServer.NewsPage.NewsArchive"));
+    ASSERT_TRUE(Widget("SelectServer.ArchivePage")->IsVisible());
+    ASSERT_TRUE(SendAt(UIMessageLeftDoubleClick, "SelectServer.ArchivePage.NewsSelection", 20, 10));
+    EXPECT_FALSE(Widget("SelectServer.ArchivePage")->IsVisible());
 }
 
 } // namespace

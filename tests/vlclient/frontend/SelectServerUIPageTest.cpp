@@ -151,6 +151,10 @@ TEST_F(SelectServerUIPageTest, TokenLoginShowsTheWorldListWithPingsAndRequestsTh
     EXPECT_TRUE(Widget("Dialogs.ConnectingToWorldServer")->IsVisible());
     ASSERT_TRUE(net.RunUntil([&] { return !login.WorldRequests().empty(); }));
     EXPECT_EQ(login.WorldRequests(), std::vector<std::string>{"alpha"});
+    // Type 3, the name as a length-prefixed string ("alpha"), and no token: 32 zero bytes.
+    std::vector<uint8_t> expected = {0x03, 0x85, 'a', 'l', 'p', 'h', 'a'};
+    expected.resize(expected.size() + 32, 0);
+    EXPECT_EQ(login.WorldRequestBytes().front(), expected);
     EXPECT_EQ(UserOptions::Instance()->GetLastServer(), u"alpha");
 }
 

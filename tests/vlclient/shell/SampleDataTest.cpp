@@ -72,7 +72,7 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
           "/Login.Login_Progress.Login_Progress_bar", "/SelectServer.ServerListPage.ServerList",
           "/SelectServer.ServerListPage.ServerNameHeading", "/SelectServer.FrontendBasic.NextButton",
           "/SelectServer.FrontendBasic.HelpButton", "/Datasources.ServerList", "/Loading", "/hud.Inventory",
-          "/Help.Text", "/VersionInfo.Version", "/Dialogs.DefaultOKDialog.Text",
+          "/Help.HelpList", "/Help.HelpText", "/VersionInfo.Version", "/Dialogs.DefaultOKDialog.Text",
           "/Dialogs.FrontendTextDialog.TextInput", "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
         EXPECT_NE(root->FindObject(path), nullptr) << path;
     std::string onShow;
