@@ -127,8 +127,37 @@ bool UIWidget::GetOwnOrStyleProperty(std::string_view name, UIString& value) con
     return style != nullptr && style->GetProperty(name, value);
 }
 
+namespace {
+
+// Keeps a widget alive while its event runs: a callback or script may take it out of its page, which would
+// otherwise destroy it while the event still reads its properties. Destruction waits until the event ends;
+// a widget nobody held stays as it was.
+class EventHold {
+public:
+    explicit EventHold(UIWidget& widget) : m_widget(widget), m_wasHeld(widget.GetReferenceCount() > 0)
+    {
+        m_widget.Attach(&m_widget);
+    }
+    ~EventHold()
+    {
+        if (m_wasHeld)
+            m_widget.Detach(&m_widget);
+        else
+            m_widget.ReleaseHold();
+    }
+    EventHold(const EventHold&) = delete;
+    EventHold& operator=(const EventHold&) = delete;
+
+private:
+    UIWidget& m_widget;
+    bool m_wasHeld;
+};
+
+} // namespace
+
 void UIWidget::FireEvent(UIEventHandler handler, UIWidget* sender, const char* eventName)
 {
+    const EventHold hold(*this);
     if (m_callbacks) {
         // A copy: a handler may add or remove callbacks.
         const std::vector<UIEventCallback*> callbacks = *m_callbacks;

@@ -279,3 +279,71 @@ TEST(UIEventCallback, DestroyedCallbackLeavesEveryWidgetOfTheDisplayedTree)
     EXPECT_EQ(root->GetCallbackCount(), 0);
     UIManager::Instance().SetRootPage(nullptr);
 }
+
+namespace {
+
+// Marks its own destruction, so a test can tell when the last holder let go.
+class MortalWidget : public TestWidget {
+public:
+    explicit MortalWidget(bool& destroyed) : m_destroyed(destroyed) {}
+    ~MortalWidget() override { m_destroyed = true; }
+    UIBaseObject* NewInstance() const override { return new MortalWidget(m_destroyed); }
+
+private:
+    bool& m_destroyed;
+};
+
+// Takes the widget out of its page when it is shown, as a page's script closing its own page does.
+class RemoveFromPageOnShow : public UIEventCallback {
+public:
+    explicit RemoveFromPageOnShow(bool& destroyed) : m_destroyed(destroyed) {}
+    void OnShow(UIWidget* widget) override
+    {
+        widget->RemoveCallback(this);
+        widget->GetParent()->RemoveChild(widget);
+        aliveAfterRemoval = !m_destroyed;
+    }
+    bool aliveAfterRemoval = false;
+
+private:
+    bool& m_destroyed;
+};
+
+} // namespace
+
+TEST(UIEventCallback, WidgetTakenOutOfItsPageByItsOwnEventLivesUntilTheEventEnds)
+{
+    testkit::FreshUIManager fresh;
+    Journal journal;
+    JournalScripts scripts(journal);
+    UIManager::Instance().SetScriptEngine(&scripts);
+    UIPage page;
+    bool destroyed = false;
+    auto* widget = new MortalWidget(destroyed);
+    widget->SetVisible(false);
+    widget->SetProperty("OnShow", u"after removal");
+    page.AddChild(widget);
+    RemoveFromPageOnShow remover(destroyed);
+    widget->AddCallback(&remover);
+
+    widget->SetVisible(true);
+
+    EXPECT_TRUE(remover.aliveAfterRemoval);
+    EXPECT_EQ(journal, (Journal{"script after removal"})); // the event still ran its script
+    EXPECT_TRUE(destroyed);                                // and the widget went once it ended
+    EXPECT_EQ(page.GetChildCount(), 0);
+}
+
+TEST(UIEventCallback, EventOnAWidgetNobodyHoldsLeavesItAlive)
+{
+    testkit::FreshUIManager fresh;
+    bool destroyed = false;
+    {
+        MortalWidget widget(destroyed);
+        widget.SetVisible(false);
+        widget.SetVisible(true);
+        EXPECT_FALSE(destroyed);
+        EXPECT_EQ(widget.GetReferenceCount(), 0);
+    }
+    EXPECT_TRUE(destroyed);
+}
