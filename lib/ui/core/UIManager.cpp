@@ -352,6 +352,12 @@ void UIManager::Update()
         const uint32_t now = Now();
         m_lastUpdateTime = now;
         const uint32_t elapsed = now - m_timeBase;
+        if (elapsed > kMaxTickGapMs) {
+            // The time source stepped back (or was replaced): start counting again from now rather than
+            // issuing the billions of ticks the wrapped difference stands for.
+            m_timeBase = now;
+            return;
+        }
         const int ticks = static_cast<int>(std::floor(static_cast<double>(elapsed) * 0.06));
         if (ticks < 1)
             return;

@@ -201,6 +201,8 @@ private:
     bool m_showDragObject = true;
     bool m_dropAccepted = false;
     bool m_dragArmed = false;
+    // A gap past half the 32-bit range is the time source going backwards.
+    static constexpr uint32_t kMaxTickGapMs = 0x7FFFFFFFu;
     uint32_t m_timeBase = 0;
     bool m_cursorVisible = true;
     bool m_hoverUpdates = true;

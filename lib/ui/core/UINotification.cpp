@@ -1,6 +1,7 @@
 // Notification servers: listener bookkeeping and the snapshot walk.
 #include "ui/core/UINotification.h"
 
+#include <cstddef>
 #include <vector>
 
 UINotificationServer::~UINotificationServer() = default;
@@ -29,13 +30,28 @@ bool UINotificationServer::IsAttached(const UINotification* listener) const
 
 void UINotificationServer::Notify(int code, UIBaseObject* argument, bool repeat)
 {
-    std::vector<UINotification*> snapshot;
-    snapshot.reserve(m_listeners.size());
+    // The outermost walk reuses the server's snapshot buffer (a clock notifies once per tick, many times a
+    // frame); a walk started from inside a listener's call takes its own.
+    std::vector<UINotification*> nested;
+    const bool outermost = !m_notifying;
+    std::vector<UINotification*>& snapshot = outermost ? m_snapshot : nested;
+    snapshot.clear();
     for (const auto& [listener, skipsRepeats] : m_listeners) {
         if (!(repeat && skipsRepeats))
             snapshot.push_back(const_cast<UINotification*>(listener));
     }
-    for (UINotification* listener : snapshot) {
+    m_notifying = true;
+    struct WalkEnd {
+        bool& notifying;
+        bool outermost;
+        ~WalkEnd()
+        {
+            if (outermost)
+                notifying = false;
+        }
+    } walkEnd{m_notifying, outermost};
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        UINotification* listener = snapshot[i];
         if (IsAttached(listener))
             listener->Notify(this, argument, code);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 class UIBaseObject;
 class UINotificationServer;
@@ -38,4 +39,6 @@ public:
 
 private:
     std::map<const UINotification*, bool> m_listeners; // listener -> skips repeats
+    std::vector<UINotification*> m_snapshot;           // the outermost walk's copy of the listeners
+    bool m_notifying = false;
 };

@@ -136,8 +136,10 @@ public:
         frames = 0;
         bool ended = false;
         services.onFrame = [&] {
-            if (frames++ == 0)
+            if (frames++ == 0) {
                 UIManager::Instance().SetTimeSource([this] { return static_cast<uint32_t>(clock.ticks); });
+                UIManager::Instance().ResetTimeBase();
+            }
             net.Round(frameMs);
             clock.ticks += frameMs;
             if (!ended && (everyFrame() || frames >= maxFrames)) {
@@ -164,9 +166,9 @@ public:
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.Path())) {
             if (!entry.is_regular_file())
                 continue;
+            std::string contents(static_cast<size_t>(entry.file_size()), '\0');
             std::ifstream in(entry.path(), std::ios::binary);
-            const std::string contents((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
+            in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
             if (contents.find(bytes) != std::string::npos)
                 return fs::relative(entry.path(), dir.Path()).string();
         }

@@ -103,6 +103,16 @@ TEST_F(UIManagerRouting, MillisecondsBecomeWholeTicksAndStepTheEffectors)
     clock.Advance(50);
     manager().Update();
     EXPECT_EQ(UIClock::Instance().GetTicks(), 122);
+
+    // A time source that steps back restarts the count instead of issuing the wrapped gap's ticks.
+    const uint32_t base = manager().GetTimeBase();
+    clock.Set(base - 1300);
+    manager().Update();
+    EXPECT_EQ(UIClock::Instance().GetTicks(), 122);
+    EXPECT_EQ(manager().GetTimeBase(), base - 1300);
+    clock.Advance(17);
+    manager().Update();
+    EXPECT_EQ(UIClock::Instance().GetTicks(), 123);
 }
 
 TEST_F(UIManagerRouting, MovesToTheStoredPositionAreDroppedUnlessRefreshed)

@@ -6,8 +6,8 @@
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/TestWidgets.h"
 #include "ui/core/UIManager.h"
-#include "ui/core/UIPage.h"
 #include "ui/core/UINamespace.h"
+#include "ui/core/UIPage.h"
 
 #include <gtest/gtest.h>
 
