@@ -203,7 +203,7 @@ TEST_F(MyMemPoolTest, ReturnedCustomMaterialReleasesItsRecordsAndTheReportReadsT
 
     memory.Take<Texture>(InternedName("rock"));
     Material* material = memory.Take<Material>();
-    material->name = "rock_mat";
+    material->name = InternedName("rock_mat");
 
     sink.Clear();
     memory.Report();

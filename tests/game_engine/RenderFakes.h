@@ -20,7 +20,10 @@ using Journal = std::vector<std::string>;
 
 class FakeMaterialFactory : public MaterialFactory {
 public:
-    explicit FakeMaterialFactory(Journal& journal) : m_journal(journal) { m_previous = Install(this); }
+    explicit FakeMaterialFactory(Journal& journal) : MaterialFactory(Bare{}), m_journal(journal)
+    {
+        m_previous = Install(this);
+    }
     ~FakeMaterialFactory() override { Install(m_previous); }
 
     Material* GetMaterial(InternedName name) override

@@ -119,7 +119,7 @@ TEST(MeshGeometryCollector, ExportNamesDropWhatComesBeforeThePlus)
     };
     for (const Case& c : cases) {
         Material material;
-        material.name = c.material;
+        material.name = InternedName(c.material);
         EXPECT_EQ(MeshGeometryCollector::ExportName(material.GetHandle()).Text(),
                   InternedName(c.expected).Text())
             << c.material;
@@ -138,8 +138,8 @@ TEST(MeshGeometryCollector, ReadsUnlitAndFatVerticesWithTheOffsets)
     const char* meshName = "hut";
 
     Material plain, prefixed;
-    plain.name = "b";
-    prefixed.name = "a+b";
+    plain.name = InternedName("b");
+    prefixed.name = InternedName("a+b");
     const UnlitVertex unlit[3] = {
         {1, 2, 3, 0, 0, 1, 0.5f, 0.75f}, {4, 5, 6, 0, 0, 1, 0, 0}, {7, 8, 9, 0, 0, 1, 1, 1}};
     callback.OnMeshTriangle(VertexFormat::kUnlit, &meshName, plain.GetHandle(), &unlit[0], &unlit[1],

@@ -266,7 +266,7 @@ void MyMem::ReportTexturesAndMaterials()
         const Material* material = materials.GetNext();
         if (!material)
             break;
-        EngineLogPrintf(log, "MATERIAL: %s\n", material->name);
+        EngineLogPrintf(log, "MATERIAL: %s\n", material->name.Text());
     }
 }
 

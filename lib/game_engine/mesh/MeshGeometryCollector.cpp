@@ -13,7 +13,7 @@ InternedName MeshGeometryCollector::ExportName(EngineHandle* material)
 {
     if (!material || !material->object || material->type != EHT_MATERIAL)
         return InternedName("default");
-    const char* name = static_cast<Material*>(material->object)->name;
+    const char* name = static_cast<Material*>(material->object)->name.Text();
     if (!name)
         return InternedName("default");
     const char* plus = std::strchr(name, '+');

@@ -26,7 +26,7 @@ namespace {
 // Knows one material, the interface's plain "ui_null".
 class UiNullMaterials final : public MaterialFactory {
 public:
-    UiNullMaterials() : m_previous(Install(this)) {}
+    UiNullMaterials() : MaterialFactory(Bare{}), m_previous(Install(this)) {}
     ~UiNullMaterials() override { Install(m_previous); }
     Material* GetMaterial(InternedName name) override
     {
