@@ -56,7 +56,8 @@ bool IsTerrainTileName(std::string_view text)
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() && AsciiEqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size() &&
+           AsciiEqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 TextureStage* FindTextureStage(const char* stageName)
@@ -96,14 +97,54 @@ bool IsSeeThroughSurface(int32_t type)
     return false;
 }
 
-const char* const kSurfaceNames[48] = {
-    "default",  "terrain",     "building",     "terminal",     "door",      "grate",         "panel",
-    "floor",    "wall",        "glass",        "bridge",       "object",    "effect",        "shifter",
-    "sky",      "soldier",     "vehicle",      "tree",         "leaves",    "rock",          "water",
-    "ui",       "detail",      "duv",          "cubemap",      "groundcover", "warpgate",    "weapon",
-    "sign",     "decal",       "shadow",       "bump",         "metal",     "concrete",      "wheel",
-    "no_decals", "generator",  "landing_zone", "warpgate_dome", "shoreline", "dirt",         "grass",
-    "lava",     "snow",        "sand",         "nodraw",       "nodraw_nocollide", "nocollide"};
+const char* const kSurfaceNames[48] = {"default",
+                                       "terrain",
+                                       "building",
+                                       "terminal",
+                                       "door",
+                                       "grate",
+                                       "panel",
+                                       "floor",
+                                       "wall",
+                                       "glass",
+                                       "bridge",
+                                       "object",
+                                       "effect",
+                                       "shifter",
+                                       "sky",
+                                       "soldier",
+                                       "vehicle",
+                                       "tree",
+                                       "leaves",
+                                       "rock",
+                                       "water",
+                                       "ui",
+                                       "detail",
+                                       "duv",
+                                       "cubemap",
+                                       "groundcover",
+                                       "warpgate",
+                                       "weapon",
+                                       "sign",
+                                       "decal",
+                                       "shadow",
+                                       "bump",
+                                       "metal",
+                                       "concrete",
+                                       "wheel",
+                                       "no_decals",
+                                       "generator",
+                                       "landing_zone",
+                                       "warpgate_dome",
+                                       "shoreline",
+                                       "dirt",
+                                       "grass",
+                                       "lava",
+                                       "snow",
+                                       "sand",
+                                       "nodraw",
+                                       "nodraw_nocollide",
+                                       "nocollide"};
 
 // Suffixes of hardware variants, tried in order, by hardware class.
 const char* const kVariantSuffixes[9][5] = {
@@ -167,8 +208,7 @@ void Material::ResetAutomaticSortKey()
     g_automaticKey = kFirstAutomaticKey;
 }
 
-Material::Material()
-    : name("null"), handle{this, EHT_MATERIAL}, detailName("null"), explicitLightName("null")
+Material::Material() : name("null"), handle{this, EHT_MATERIAL}, detailName("null"), explicitLightName("null")
 {
 }
 

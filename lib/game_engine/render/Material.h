@@ -34,8 +34,8 @@ public:
     static constexpr int kStageCount = 4;
 
     enum Flags : uint32_t {
-        kAnimStage1 = 0x2, // stages 2..4: 0x4, 0x8, 0x10
-        kDefined = 0x20,   // defined by the list or a begin command
+        kAnimStage1 = 0x2,   // stages 2..4: 0x4, 0x8, 0x10
+        kDefined = 0x20,     // defined by the list or a begin command
         kVideoStage1 = 0x40, // stages 2..4: 0x80, 0x100, 0x200
         kNotDrawn = 0x400,   // set by a definition, cleared by the first binding
         kHasDetail = 0x800,

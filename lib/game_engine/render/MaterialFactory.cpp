@@ -73,7 +73,9 @@ MaterialFactory::MaterialFactory()
     Install(this);
 }
 
-MaterialFactory::MaterialFactory(Bare) : m_bare(true) {}
+MaterialFactory::MaterialFactory(Bare) : m_bare(true)
+{
+}
 
 MaterialFactory::~MaterialFactory()
 {

@@ -181,7 +181,8 @@ bool MaterialFactory::Execute(int id, int argc, const char* const* argv)
     case kVertexShader:
         if (args(1)) {
             ShaderFactory* shaders = ShaderFactory::Get();
-            m->vertexShader = shaders ? shaders->GetVertexShader(InternedName(argv[1]), m->vertexFormat) : nullptr;
+            m->vertexShader =
+                shaders ? shaders->GetVertexShader(InternedName(argv[1]), m->vertexFormat) : nullptr;
             if (m->vertexShader)
                 m->flags |= Material::kVertexShader;
             else

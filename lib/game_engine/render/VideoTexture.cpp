@@ -18,7 +18,8 @@ constexpr uint32_t kOpenFlags = 0x100000;
 
 } // namespace
 
-VideoTexture::VideoTexture(InternedName name, platform::VideoLibrary* library) : m_name(name), m_library(library)
+VideoTexture::VideoTexture(InternedName name, platform::VideoLibrary* library)
+    : m_name(name), m_library(library)
 {
     std::string path = std::string(name.Text()) + ".bik";
     if (EngineHost* host = GetEngineHost()) {
