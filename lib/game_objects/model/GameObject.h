@@ -286,8 +286,16 @@ public:
     // The guid of the auto-targeting state's related object; 0 without one.
     uint16_t GetAutoTargetGuid() const;
     bool IsDetected() const { return mStates.IsPresent(kStateDetected); }
+    // A detection by the detector for the seconds (rounded; -1 for no end), added when none is present; the
+    // present one restarts its time. Returns the detection.
+    GameObjectState* SetDetected(uint16_t detectorGuid, float seconds);
     bool IsInfoSearching() const { return mStates.IsPresent(kStateInfoSearch); }
     bool IsTraining() const { return mStates.IsPresent(kStateTraining); }
+    // The mode of the training state; 0 without one.
+    int32_t GetTrainingMode() const;
+    // A mode other than 0 goes into the present training state, or a new one; 0 removes it. Returns the
+    // training state (null for 0).
+    GameObjectState* SetTrainingMode(int32_t mode);
     bool IsHacked() const { return mStates.IsPresent(kStateHacked); }
 
     uint32_t mFlags = kFlagTimed;

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "game_objects/model/game_object_events.h"
+#include "utils/InternedName.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+class AvatarArmor;
 class GameObject;
 
 class GameObjectEvent {
@@ -92,7 +96,7 @@ public:
     int32_t newSlot;
 };
 
-// Events 16 and 24: the old value.
+// Events 16, 24, 74 and 81: the old value.
 class FloatValueEvent : public GameObjectEvent {
 public:
     FloatValueEvent(GameObject* eventObject, int32_t eventId, float eventValue)
@@ -103,7 +107,7 @@ public:
     float value;
 };
 
-// Event 38.
+// Events 38, 52, 63, 65, 91, 102 and 109.
 class IntValueEvent : public GameObjectEvent {
 public:
     IntValueEvent(GameObject* eventObject, int32_t eventId, int32_t eventValue)
@@ -114,7 +118,7 @@ public:
     int32_t value;
 };
 
-// Event 39: the new value.
+// Events 39, 89 and 101: the new value.
 class BoolValueEvent : public GameObjectEvent {
 public:
     BoolValueEvent(GameObject* eventObject, int32_t eventId, bool eventValue)
@@ -171,4 +175,88 @@ public:
 
     bool member;
     int32_t key;
+};
+
+// Event 47: the armour now worn (null when the manager had none for the class).
+class ArmorChangedEvent : public GameObjectEvent {
+public:
+    ArmorChangedEvent(GameObject* avatar, int32_t eventId, AvatarArmor* newArmor)
+        : GameObjectEvent(avatar, eventId), armor(newArmor)
+    {
+    }
+
+    AvatarArmor* armor;
+};
+
+// Events 51 and 64: the old experience.
+class UnsignedValueEvent : public GameObjectEvent {
+public:
+    UnsignedValueEvent(GameObject* eventObject, int32_t eventId, uint32_t eventValue)
+        : GameObjectEvent(eventObject, eventId), value(eventValue)
+    {
+    }
+
+    uint32_t value;
+};
+
+// Event 61: a certification added (true) or removed.
+class CertificationEvent : public GameObjectEvent {
+public:
+    CertificationEvent(GameObject* avatar, int32_t eventId, bool eventAdded, InternedName certification)
+        : GameObjectEvent(avatar, eventId), added(eventAdded), name(certification)
+    {
+    }
+
+    bool added;
+    InternedName name;
+};
+
+// Event 70: the old linked value.
+class LinkedValueEvent : public GameObjectEvent {
+public:
+    LinkedValueEvent(GameObject* eventObject, int32_t eventId, uintptr_t previous)
+        : GameObjectEvent(eventObject, eventId), value(previous)
+    {
+    }
+
+    uintptr_t value;
+};
+
+// Event 77: first-time experience events that happened, and the object they happened with.
+class FirstTimeEventsEvent : public GameObjectEvent {
+public:
+    FirstTimeEventsEvent(GameObject* avatar, int32_t eventId, std::vector<InternedName> eventNames,
+                         GameObject* eventSubject)
+        : GameObjectEvent(avatar, eventId), names(std::move(eventNames)), subject(eventSubject)
+    {
+    }
+
+    std::vector<InternedName> names;
+    GameObject* subject;
+};
+
+// Events 78 (an object's experience event, by name) and 108 (a notice about an object; the name "null").
+class SubjectEvent : public GameObjectEvent {
+public:
+    SubjectEvent(GameObject* eventObject, int32_t eventId, GameObject* eventSubject, InternedName eventName)
+        : GameObjectEvent(eventObject, eventId), subject(eventSubject), name(eventName)
+    {
+    }
+
+    GameObject* subject;
+    InternedName name;
+};
+
+// Events 86 (slot, type, active), 87 (slot, type, or -1 when removed) and 88 (slot, enabled; type of the
+// slot).
+class ImplantEvent : public GameObjectEvent {
+public:
+    ImplantEvent(GameObject* avatar, int32_t eventId, int32_t eventSlot, int32_t eventType, bool eventFlag)
+        : GameObjectEvent(avatar, eventId), slot(eventSlot), implantType(eventType), flag(eventFlag)
+    {
+    }
+
+    int32_t slot;
+    int32_t implantType;
+    bool flag;
 };

@@ -1,8 +1,10 @@
 // The factory table and the classes of the object model.
 #include "game_objects/model/GameObjectFactory.h"
 
+#include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/InventoryObject.h"
@@ -15,6 +17,8 @@ GameObjectFactory GameObjectFactory::Standard()
     GameObjectFactory factory;
     factory.RegisterPlain<GameObject, GameObjectProperties>(kGameObjectTypeGeneric, "CreateGameObject",
                                                             &GameObjectManager::GetGameObjectProperties);
+    factory.RegisterPlain<Avatar, AvatarProperties>(kGameObjectTypeAvatar, "CreateAvatar",
+                                                    &GameObjectManager::GetAvatarProperties);
     factory.RegisterPlain<InventoryObject, InventoryObjectProperties>(
         kGameObjectTypeInventoryObject, "CreateInventoryObject",
         &GameObjectManager::GetInventoryObjectProperties);

@@ -31,6 +31,8 @@ enum GameObjectEventId : int32_t {
     kEventChildSlotChanged = 10,
     // A child was removed from the object; payload ChildEvent.
     kEventChildRemoved = 11,
+    // The avatar's backpack grid was laid out again.
+    kEventInventoryGridRebuilt = 12,
     // The object was destroyed: its health reached 0.
     kEventObjectDestroyed = 13,
     // The empire changed; the old one is in mPreviousEmpire.
@@ -41,6 +43,7 @@ enum GameObjectEventId : int32_t {
     kEventInsideDomeChanged = 17,
     kEventJammedChanged = 18,
     kEventMaxHealthSet = 19,
+    kEventOutfitDecalChanged = 20,
     // The object's parent or slot changed: it entered or left a container (an avatar a vehicle seat);
     // payload ParentChangeEvent.
     kEventParentChanged = 21,
@@ -71,8 +74,90 @@ enum GameObjectEventId : int32_t {
     kEventClientActiveChanged = 39,
     kEventAutoRepairInactiveChanged = 44,
     kEventAutoRepairDamageStateChanged = 45,
+    // The avatar's ammunition type change command arrived.
+    kEventAmmoTypeChangeCommand = 46,
+    // The avatar's armour was replaced; payload ArmorChangedEvent.
+    kEventArmorReplaced = 47,
+    kEventArmorPointsChanged = 48,
+    kEventMaxArmorPointsChanged = 49,
+    kEventCapacitorChanged = 50,
+    // Payload UnsignedValueEvent with the old battle experience.
+    kEventBattleExperienceChanged = 51,
+    // Payload IntValueEvent with the old battle rank.
+    kEventBattleRankChanged = 52,
+    kEventAnchoringStarted = 53,
+    kEventCrouchingSet = 54,
+    kEventJumped = 55,
+    kEventJumpJetsOn = 56,
+    kEventUnanchoringStarted = 57,
+    kEventAuxValueSet = 58,
+    // The avatar's command of type 10 arrived.
+    kEventAvatarCommand10 = 59,
+    kEventCapacitorShieldChanged = 60,
+    // Payload CertificationEvent.
+    kEventCertificationChanged = 61,
+    kEventNeutralizeTimerStarted = 62,
+    // Payload IntValueEvent with the old points.
+    kEventCertificationPointsSet = 63,
+    // Payload UnsignedValueEvent with the old command experience.
+    kEventCommandExperienceChanged = 64,
+    // Payload IntValueEvent with the old command rank.
+    kEventCommandRankChanged = 65,
+    kEventCloakingSuppressedChanged = 66,
+    kEventControlledVehicleChanged = 68,
+    // Payload LinkedValueEvent with the old value.
+    kEventLinkedValueChanged = 70,
+    kEventCrouchingCleared = 71,
+    kEventJumpEnded = 72,
+    kEventJumpJetsOff = 73,
+    // Payload FloatValueEvent with the old lock time in seconds.
+    kEventEquipmentLockTimeSet = 74,
+    kEventFaceChanged = 75,
+    kEventFatiguedChanged = 76,
+    // A first-time experience event happened; payload FirstTimeEventsEvent.
+    kEventFirstTimeEvent = 77,
+    // An object's experience event is announced; payload SubjectEvent with the object and the event name.
+    kEventExperienceEventAnnounced = 78,
+    kEventSexChanged = 79,
+    kEventGrenadeStateChanged = 80,
+    // Payload FloatValueEvent with the old points.
+    kEventGriefPointsChanged = 81,
+    kEventViewAnglesSet = 82,
     // The avatar's stance bit 0x4000 (autorun) changed.
     kEventAvatarStanceChanged = 83,
+    kEventHeldObjectChanged = 84,
+    // The avatar's command of type 4 arrived.
+    kEventAvatarCommand4 = 85,
+    // Payloads ImplantEvent.
+    kEventImplantActiveChanged = 86,
+    kEventImplantChanged = 87,
+    kEventImplantEnabledChanged = 88,
+    // Payload BoolValueEvent with the new value.
+    kEventImplantProbationChanged = 89,
+    kEventFavoriteChanged = 90,
+    // Payload IntValueEvent with the new count.
+    kEventImplantSlotCountChanged = 91,
+    kEventMaxStaminaChanged = 92,
+    kEventNameSet = 93,
+    kEventOutfitIdChanged = 94,
+    kEventOutfitNameChanged = 95,
+    kEventOutfitPointsChanged = 96,
+    kEventOutfitTitleChanged = 97,
+    kEventReleased = 98,
+    kEventReloadCommand = 99,
+    // Payload BoolValueEvent: whether the new state is not 0.
+    kEventSquadSearchChanged = 101,
+    // Payload IntValueEvent: the four bytes as one little-endian int.
+    kEventServerBytesSet = 102,
+    kEventShortcutSet = 103,
+    kEventSquadIdChanged = 105,
+    kEventServerValueChanged = 106,
+    kEventStaminaChanged = 107,
+    // Payload SubjectEvent with the object.
+    kEventObjectNotice = 108,
+    // Payload IntValueEvent with the timer's index.
+    kEventItemTimerSet = 109,
+    kEventExtraCodeChanged = 110,
     // An inventory object's quantity changed; payload IntValueEvent with the previous quantity.
     kEventQuantityChanged = 122,
     // An inventory object was offered in a trade or taken out of it.

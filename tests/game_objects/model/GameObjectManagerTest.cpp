@@ -133,6 +133,8 @@ TEST_F(GameObjectManagerTest, ClassesThatCannotBeResolvedOrCreated)
          {"CreateGameObject: Object 11 of class 'soldier' could not be resolved to a known GameObjectTypeId",
           "CreateGameObject: Object 11 of class 'soldier' could not be created"}},
     };
+    // A manager whose factory builds no avatars.
+    manager->GetFactory().Register(kGameObjectTypeAvatar, nullptr);
     for (const Case& c : cases) {
         log.Clear();
         GameObject* object = manager->Create(c.className, 11);

@@ -86,6 +86,56 @@ std::string EventJournal::Payload(const GameObjectEvent& event)
         text << (e.member ? "member" : "not-member") << " key=" << e.key;
         break;
     }
+    case kEventArmorReplaced:
+        text << (static_cast<const ArmorChangedEvent&>(event).armor != nullptr ? "armor" : "none");
+        break;
+    case kEventBattleExperienceChanged:
+    case kEventCommandExperienceChanged:
+        text << "old=" << static_cast<const UnsignedValueEvent&>(event).value;
+        break;
+    case kEventEquipmentLockTimeSet:
+    case kEventGriefPointsChanged:
+        text << "old=" << static_cast<const FloatValueEvent&>(event).value;
+        break;
+    case kEventCertificationChanged: {
+        const auto& e = static_cast<const CertificationEvent&>(event);
+        text << (e.added ? "added " : "removed ") << e.name.Text();
+        break;
+    }
+    case kEventLinkedValueChanged:
+        text << "old=" << static_cast<const LinkedValueEvent&>(event).value;
+        break;
+    case kEventFirstTimeEvent: {
+        const auto& e = static_cast<const FirstTimeEventsEvent&>(event);
+        text << "names=";
+        for (size_t i = 0; i < e.names.size(); ++i)
+            text << (i > 0 ? "," : "") << e.names[i].Text();
+        text << " subject=" << Guid(e.subject);
+        break;
+    }
+    case kEventExperienceEventAnnounced:
+    case kEventObjectNotice: {
+        const auto& e = static_cast<const SubjectEvent&>(event);
+        text << "subject=" << Guid(e.subject) << " name=" << e.name.Text();
+        break;
+    }
+    case kEventImplantActiveChanged:
+    case kEventImplantChanged:
+    case kEventImplantEnabledChanged: {
+        const auto& e = static_cast<const ImplantEvent&>(event);
+        text << "slot=" << e.slot << " type=" << e.implantType << " flag=" << e.flag;
+        break;
+    }
+    case kEventImplantProbationChanged:
+    case kEventSquadSearchChanged:
+        text << "value=" << static_cast<const BoolValueEvent&>(event).value;
+        break;
+    case kEventBattleRankChanged:
+    case kEventCertificationPointsSet:
+    case kEventCommandRankChanged:
+    case kEventImplantSlotCountChanged:
+    case kEventServerBytesSet:
+    case kEventItemTimerSet:
     case kEventDeconstructionStarted:
     case kEventQuantityChanged:
         text << "value=" << static_cast<const IntValueEvent&>(event).value;
