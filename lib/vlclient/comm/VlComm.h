@@ -2,9 +2,11 @@
 // rates, the network logs and the "vlcomm_" console commands.
 #pragma once
 
+#include "messages/BugReportMessage.h"
 #include "messages/LoginMessages.h"
 #include "messages/MessageClock.h"
 #include "messages/MessageVector.h"
+#include "messages/PlayerSearchMessages.h"
 #include "utils/CommandHandler.h"
 #include "vlclient/comm/ConnectionOwner.h"
 #include "vlclient/comm/WorldMessageTargets.h"
@@ -15,9 +17,15 @@
 #include <string_view>
 #include <vector>
 
+class ClientGameObject;
 class CommFrontEnd;
 class GameMessage;
+class GameObject;
+class MessageObject;
+class MessageProjectile;
 class NetConnection;
+class Projectile;
+struct Shortcut;
 
 // One instance for the whole run, made and initialised by the UI controller (its fakes in tests override
 // Init, Update, IsConnected and OnReceive). Outgoing messages travel one per application packet without a
@@ -92,6 +100,105 @@ public:
     void SendAvatarJumpClear();
     void SendAvatarGrenadeState(uint16_t avatarGuid, uint32_t state);
     void SendObjectHeld(uint16_t avatarGuid, int32_t heldSlot);
+
+    // Weapons, projectiles, hits. The three hit senders first show the training grief warning when a
+    // trainee, or someone next to one, hits their own side; the hit is reported all the same.
+    void SendWeaponFire(const MessageObject& weapon, const MessageProjectile& projectile);
+    void SendWeaponDryFire(const MessageObject& weapon);
+    void SendWeaponJammed(const MessageObject& weapon);
+    void SendWeaponDelayFire(const MessageObject& weapon);
+    // The weapon's firing bit becomes the fire mode.
+    void SendChangeFireState(const MessageObject& weapon);
+    void SendChangeFireMode(uint16_t weaponGuid, int32_t mode);
+    void SendChangeAmmoType(uint16_t weaponGuid);
+    void SendReload(uint16_t weaponGuid);
+    void SendProjectileState(uint16_t projectileGuid, const MessageVector& position,
+                             const MessageAngles& orientation, const MessageVector& velocity, int32_t mode,
+                             bool hit, uint16_t hitGuid);
+    // An avatar target is first told who hit it (unreliably); the hit records the weapon's position now.
+    void SendHit(GameObject* source, GameObject* target, const MessageObject& weapon,
+                 const MessageVector& hitLocation);
+    // The projectile's owner counts as the source of the warning.
+    void SendSplashHit(GameObject* target, const Projectile& projectile, const MessageVector& hitLocation);
+    void SendLash(GameObject* source, GameObject& target, const MessageObject& projectile,
+                  const MessageVector& hitLocation);
+    // Keeps 63 characters of the class name.
+    void SendAIDamage(ClientGameObject* target, ClientGameObject* attacker, std::string_view projectileClass);
+    void SendDeployObject(const MessageObject* deployer, const MessageObject* item,
+                          std::string_view className, const MessageVector& position,
+                          const MessageAngles& orientation, uint32_t deployTime, bool flag, uint32_t value1,
+                          uint32_t value2, float value3);
+
+    // Vehicles, seats, cargo. An absent vector of an impact travels as zeros.
+    void SendMountVehicle(uint16_t mountingGuid, uint16_t vehicleGuid, uint8_t seat);
+    void SendDismountVehicle(uint16_t guid, bool bail, bool kick);
+    void SendBailVehicle(uint16_t guid);
+    void SendMountVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, uint16_t carrierGuid,
+                               uint8_t mountPoint);
+    void SendDismountVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, bool bail, bool extraFlag,
+                                  bool kick);
+    void SendBailVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, bool extraFlag);
+    void SendSetMountAccess(uint16_t vehicleGuid, int32_t access);
+    void SendSetTrunkAccess(uint16_t vehicleGuid, int32_t access);
+    void SendAirVehicleImpact(uint16_t guid1, int32_t health1, const MessageVector* velocity1,
+                              const MessageVector* position1, const MessageVector* impactForce,
+                              uint16_t guid2, int32_t health2, const MessageVector* velocity2,
+                              const MessageVector* position2);
+    void SendGroundVehicleImpact(uint16_t guid1, int32_t health1, const MessageVector* velocity1,
+                                 const MessageVector* position1, const MessageVector* impactForce,
+                                 uint16_t guid2, int32_t health2, const MessageVector* velocity2,
+                                 const MessageVector* position2);
+    void SendDismountBuilding(uint16_t avatarGuid, uint16_t buildingGuid);
+    void SendDeployRequest(uint16_t avatarGuid, uint16_t vehicleGuid, int32_t argument, int32_t state);
+
+    // Items, inventory, actions, implants. Absent ray positions and orientation travel as zeros.
+    void SendUseItem(uint16_t userGuid, uint16_t itemGuid, uint16_t targetGuid, uint32_t targetClassId,
+                     int32_t oldSlotIndex, bool weaponFireUse, const MessageVector* rayStart,
+                     const MessageVector* rayIntersection, const MessageAngles* orientation);
+    void SendUnuseItem(uint16_t userGuid, uint16_t itemGuid);
+    void SendMoveItem(uint16_t moverGuid, uint16_t toGuid, int32_t toSlotIndex, uint16_t itemGuid,
+                      int32_t quantity);
+    void SendPickupItem(uint16_t itemGuid, uint16_t toGuid, int32_t toSlotIndex, int32_t quantity);
+    void SendLootItem(uint16_t itemGuid, uint16_t toGuid);
+    void SendDropItem(uint16_t itemGuid);
+    void SendRequestDestroy(const MessageObject& object);
+    // Keeps 63 characters of the item name.
+    void SendItemTransaction(uint16_t terminalGuid, int32_t transactionType, int32_t slotIndex,
+                             std::string_view itemName, int32_t transactionData, uint16_t itemGuid);
+    void SendCreateShortcut(const Shortcut& shortcut, int32_t slot);
+    void SendInventoryFavoritesCreate(uint16_t avatarGuid, int32_t slot, std::u16string_view name);
+    void SendInventoryFavoritesDelete(uint16_t avatarGuid, int32_t slot);
+    void SendInventoryFavoritesChangeDefault(uint16_t avatarGuid, int32_t slot);
+    void SendActionCancel(int32_t actionType, uint16_t avatarGuid, uint16_t targetGuid);
+    // Generic actions on no object: types 0 and 1, and the toggle's 6 (on) or 7 (off).
+    void SendGenericObjectAction0();
+    void SendGenericObjectAction1();
+    void SendGenericObjectActionToggle(bool on);
+    // Activates, or deactivates, the implant in the slot.
+    void SendAvatarImplantAction(int32_t slot);
+    void SendAvatarImplantActionById(int32_t slot);
+    void SendMedicalTerminalUse(uint16_t avatarGuid, uint16_t terminalGuid);
+
+    // Spawning, search, chat, reports, voice.
+    void SendReleaseAvatarRequest(uint16_t avatarGuid);
+    void SendSpawnRequest(int32_t spawnOption);
+    // Keeps 32 characters of the zone name.
+    void SendDropPodLaunch(uint16_t avatarGuid, std::string_view zoneName, uint32_t targetX,
+                           uint32_t targetY);
+    void SendAvatarSearchState(uint16_t avatarGuid, bool active);
+    void SendAvatarSearchCriteria(uint16_t avatarGuid, const SearchCriteria& criteria);
+    void SendAvatarSearchRequest(uint16_t avatarGuid);
+    // A line on channel 0, or any line while the world connection is closed, only goes to the HUD's chat.
+    void SendChat(int32_t channel, std::u16string_view text);
+    void SendBugReport(const BugReportMessage::Record& record);
+    // Asks for an item of the class in the avatar's inventory.
+    void SendMessage139(uint16_t avatarGuid, InternedName className);
+    // The voice link is up.
+    void SendGenericAction();
+    // A voice host at this client's address, or at the one given.
+    void SendVoiceHostRequest(uint32_t port);
+    void SendVoiceHostRequestText(std::string_view address, uint32_t port);
+    void SendVoiceHostKill();
     // Replaces the connection wrapper by a fresh one. The old one is closed at once and deleted once no
     // pump or dispatch of it is under way.
     void RecreateTransport();
@@ -139,6 +246,9 @@ private:
 
     // The message clock's time stamp now.
     uint32_t TimeStamp() const;
+    // The friendly-hit test of the hit senders: the training grief warning when a trainee takes part in a
+    // hit on their own empire's object, not for spawn points, spawn players or warp zones.
+    void WarnOfFriendlyHit(const GameObject* target, const GameObject* source);
     void ReceivePayload(const uint8_t* data, int length, Source source);
     // One message: its case of the dispatch table.
     void DispatchMessage(const uint8_t* bytes, int length, Source source);

@@ -1,5 +1,7 @@
 // The typed senders of character choice and state reports, watched where the world client hands bytes to
 // its connection.
+#include "SenderFixture.h"
+
 #include "messages/AvatarStateMessages.h"
 #include "messages/CharacterMessages.h"
 #include "messages/CombatReportMessages.h"
@@ -22,50 +24,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace sendertest;
 
-struct Sent {
-    Bytes bytes;
-    bool reliable;
-    bool operator==(const Sent&) const = default;
-};
-
-// A world client whose connection counts as open and whose hand-over keeps what it is given.
-class WatchedComm final : public VlComm {
-public:
-    bool IsConnected() const override { return true; }
-    bool Send(const uint8_t* data, int length, bool reliable) override
-    {
-        sent.push_back({Bytes(data, data + length), reliable});
-        return true;
-    }
-    using VlComm::Send;
-    std::vector<Sent> sent;
-};
-
-Bytes Packed(GameMessage& message)
-{
-    message.Pack();
-    return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
-}
-
-template <class M> std::unique_ptr<M> Unpacked(const Bytes& bytes)
-{
-    auto message = std::make_unique<M>();
-    EXPECT_TRUE(message->UnpackFrom(bytes.data(), bytes.size()));
-    return message;
-}
-
-class StateSendersTest : public ::testing::Test {
-protected:
-    StateSendersTest()
-    {
-        comm.Init(false);
-        Timer::Instance()->SetMilliseconds(1000);
-        comm.GetClock()->Start(0);
-    }
-    WatchedComm comm;
-};
+using StateSendersTest = SenderTest;
 
 PlayerStateMessage::State PlayerState(int32_t pathNum, uint32_t timeStamp)
 {
@@ -228,15 +189,10 @@ TEST_F(StateSendersTest, EachSenderPacksItsMessageWithItsDelivery)
          },
          true},
     };
-    for (const Row& row : rows) {
-        comm.sent.clear();
-        const int32_t before = comm.GetBytesSent();
-        row.send();
-        const Bytes expected = row.expected();
-        ASSERT_EQ(comm.sent.size(), 1u) << row.name;
-        EXPECT_EQ(comm.sent[0], (Sent{expected, row.reliable})) << row.name;
-        EXPECT_EQ(comm.GetBytesSent() - before, static_cast<int32_t>(expected.size())) << row.name;
-    }
+    std::vector<SenderRow> table;
+    for (const Row& row : rows)
+        table.push_back({row.name, row.send, {{row.expected(), row.reliable}}});
+    ExpectRows(table);
 }
 
 TEST_F(StateSendersTest, FieldsReadBackAsTheReceiverSeesThem)
@@ -292,6 +248,7 @@ TEST_F(StateSendersTest, NothingLeavesOrCountsDuringPlayback)
     player.Stop();
     EXPECT_TRUE(comm.sent.empty());
     EXPECT_EQ(comm.GetBytesSent(), 0);
+    EXPECT_TRUE(upstream->Records().empty());
 }
 
 class TrainingGame final : public testkit::StubVorlaneGame {
