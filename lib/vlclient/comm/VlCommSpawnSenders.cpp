@@ -53,7 +53,7 @@ void VlComm::SendChat(int32_t channel, std::u16string_view text)
 {
     ChatMessage message;
     message.SetChannel(channel);
-    message.SetWideText(std::u16string(text));
+    message.SetWideText(text.data(), text.size());
     // Channel 0 is the client's own output, and without the world connection nobody would hear the line.
     if (channel == 0 || !IsConnected()) {
         if (m_targets.hud)

@@ -5,7 +5,9 @@
 #include "messages/GameMessage.h"
 #include "messages/MessageFactory.h"
 #include "testkit/CapturingLogDevice.h"
+#include "testkit/TempDir.h"
 #include "utils/LogDeviceManager.h"
+#include "utils/PacketPlayer.h"
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -125,6 +127,26 @@ protected:
                     << row.name;
             }
         }
+        ExpectSilentDuringPlayback(rows);
+    }
+
+    // While a recording plays back, no row hands anything over, logs or counts.
+    void ExpectSilentDuringPlayback(const std::vector<SenderRow>& rows)
+    {
+        testkit::TempDir dir;
+        PacketPlayer& player = PacketPlayer::Instance();
+        ASSERT_TRUE(player.StartRecording(dir.File("session")));
+        player.Stop();
+        ASSERT_TRUE(player.StartPlayback(dir.File("session")));
+        comm.sent.clear();
+        upstream->Clear();
+        const int32_t before = comm.GetBytesSent();
+        for (const SenderRow& row : rows)
+            row.send();
+        player.Stop();
+        EXPECT_TRUE(comm.sent.empty());
+        EXPECT_TRUE(upstream->Records().empty());
+        EXPECT_EQ(comm.GetBytesSent(), before);
     }
 
     WatchedComm comm;
