@@ -3,15 +3,19 @@
 #include "platform/sys/FileSystem.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/TempDir.h"
+#include "testkit/ui/FreshUIManager.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UILog.h"
+#include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
+#include "ui/widgets/UITextStyle.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
 #include "utils/PackDirectory.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/KeyMap.h"
+#include "vlclient/shell/TextureCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,10 @@ TEST_F(SampleDataTest, StartupPackValidatesAndItsBatchRuns)
 
 TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
 {
+    // Images come by name from the program's own canvas factory, as under the UI controller.
+    testkit::FreshUIManager fresh;
+    TextureCanvasFactory images;
+    UIManager::Instance().AddCanvasFactory(&images);
     std::string complaints;
     UILog::Writer previous = UILog::Instance().SetWriter([&](std::string_view text) { complaints += text; });
     UILoader loader;
@@ -75,6 +83,17 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
           "/Help.HelpList", "/Help.HelpText", "/VersionInfo.Version", "/Dialogs.DefaultOKDialog.Text",
           "/Dialogs.FrontendTextDialog.TextInput", "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
         EXPECT_NE(root->FindObject(path), nullptr) << path;
+    // Every printable ASCII character has a glyph cut from the font image.
+    auto* text = dynamic_cast<UITextStyle*>(root->FindObject("/Default"));
+    ASSERT_NE(text, nullptr);
+    for (char16_t code = u' '; code <= u'~'; ++code) {
+        const UIFontCharacter* glyph = text->GetGlyph(code);
+        ASSERT_NE(glyph, nullptr) << static_cast<int>(code);
+        EXPECT_GT(glyph->GetAdvance(), 0);
+        auto* image = dynamic_cast<TextureCanvas*>(glyph->GetSourceImage());
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->GetTextureName().Text(), "ui_font");
+    }
     std::string onShow;
     root->FindObject("/SplashScreen")->GetPropertyNarrow("OnShow", onShow);
     EXPECT_EQ(onShow, "ui_showpage login");
