@@ -21,6 +21,7 @@
 #include "RenderFakes.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "testkit/TestEngine.h"
+#include "utils/ChunkReader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -342,3 +343,33 @@ TEST(Engine3dFrameTest, DeviceSceneAndResetMembersReachTheRendererAndTheSceneEnd
 }
 
 } // namespace
+
+TEST(Engine3dStartUpTest, ChunkFilesAreReadThroughTheHostWhileTheEngineRuns)
+{
+    {
+        testkit::TestEngine engine;
+        engine.host.files["list.adb"] = "chunk bytes";
+        ChunkReader found(InternedName("list.adb"), false);
+        EXPECT_EQ(found.Size(), 11u);
+        ChunkReader missing(InternedName("other.adb"), false);
+        EXPECT_EQ(missing.Size(), 0u);
+    }
+    // Without an engine the readers have no source again.
+    EXPECT_EQ(ChunkReader::SetFileSource(nullptr), nullptr);
+
+    // A source installed before the engine starts is left in place.
+    struct OneFile : ChunkFileSource {
+        std::unique_ptr<uint8_t[]> ReadFile(InternedName, uint32_t& length) override
+        {
+            length = 1;
+            return std::make_unique<uint8_t[]>(1);
+        }
+    } own;
+    ChunkReader::SetFileSource(&own);
+    {
+        testkit::TestEngine engine;
+        ChunkReader reader(InternedName("anything"), false);
+        EXPECT_EQ(reader.Size(), 1u);
+    }
+    EXPECT_EQ(ChunkReader::SetFileSource(nullptr), &own);
+}

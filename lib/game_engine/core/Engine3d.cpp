@@ -11,6 +11,7 @@
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/core/EngineMonitoredRenderer.h"
 #include "game_engine/core/EngineSinTable.h"
+#include "game_engine/core/HostChunkFileSource.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/MyThunk.h"
 #include "game_engine/core/PerformanceMonitor.h"
@@ -127,6 +128,8 @@ Engine3d::Engine3d(EngineInitParams params)
     g_engine.engine = this;
     g_engine.nameTable = params.nameTable ? params.nameTable : &NameTable::Instance();
     SetEngineHost(params.host);
+    // Chunk files (compiled keyword lists, meshes, animations) are read through the host as well.
+    HostChunkFileSource::InstallIfNone();
 
     // 2. The memory manager, from the ordinary heap; every later singleton comes from it.
     g_engine.memory = params.poolCapacities ? new MyMem(params.arenaSize, *params.poolCapacities)
@@ -192,8 +195,10 @@ Engine3d::Engine3d(EngineInitParams params)
 Engine3d::~Engine3d()
 {
     Release(g_engine.monitor);
-    if (g_engine.engine == this)
+    if (g_engine.engine == this) {
         g_engine.engine = nullptr;
+        HostChunkFileSource::Uninstall();
+    }
 }
 
 Engine3d* Engine3d::Get()
