@@ -7,7 +7,7 @@ packages=(
     libcrypto++-dev libtinyxml-dev liblzo2-dev
     # what the platform layer is built over
     libsdl2-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libopenal-dev libsndfile1-dev
-    libavformat-dev libavcodec-dev libswscale-dev libode-dev libpng-dev xvfb xauth
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libode-dev libpng-dev xvfb xauth
     zlib1g-dev
     # build and test tools
     cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev

@@ -17,6 +17,7 @@
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/FileSystem.h"
+#include "platform/video/VideoClipWriter.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/DdsBuilder.h"
 #include "testkit/TempDir.h"
@@ -36,6 +37,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -681,6 +683,51 @@ void WriteAnimationSeeds()
              "ap_end\n");
 }
 
+
+// Material definitions of every kind the factory meets (name conventions, overlays on listed bases, variants,
+// every keyword with good and bad argument counts), with the stage, state and lighting records they name;
+// and short clips of our own clip writer, one cut short.
+void WriteMaterialSeeds(testkit::TempDir& scratch)
+{
+    SaveText("MaterialKeywords", "materials.lst",
+             "sc_begin default0\nsc_end\nsc_begin stage1\nsc_colorop add\nsc_end\n"
+             "sc_begin map_detail4\nsc_texgen 0.1 0 0 0 0 0\nsc_end\nsc_begin detail_fade\nsc_end\n"
+             "rsc_begin glass\nrsc_alpha\nrsc_end\nrsc_begin user_interface\nrsc_nolighting\nrsc_end\n"
+             "lpc_begin default_lighting\nlpc_set ffffffff ff808080 0 0 0\n"
+             "mat_version 1.5\n"
+             "mat_begin rock\nmat_surface rock\nmat_texture1 rock\nmat_stage1 default0\nmat_tilerate 4\n"
+             "mat_detail grain\nmat_detail_stage map_detail4\nmat_anim_offset -7\nmat_end\n"
+             "mat_begin rock_gf3\nmat_texture1 rock_fine\nmat_texture2 rock\nmat_stage2 stage1\nmat_end\n"
+             "mat_begin rock_at2\nmat_select rock_at2\nmat_end\n"
+             "mat_begin map01\nmat_surface default\nmat_texture1 map01\nmat_end\n"
+             "mat_begin map01+grass\nmat_state glass\nmat_pipeline alpha_blend\nmat_sortalpha\nmat_end\n"
+             "mat_begin glass\nmat_state glass\nmat_sortalpha 3\nmat_anim1 ripple\nmat_video2 intro\n"
+             "mat_none3\nmat_stage4 DISABLE\nmat_vertex_format bogus\nmat_vertexshader water.cg\n"
+             "mat_pixelshader water.cg\nmat_explicit_light lamp\nmat_global_light TRUE\nmat_end\n"
+             "mat_begin ui_panel\nmat_uindex 1 2\nmat_vindex 1\nmat_explicit_sort -4\nmat_nodownsample\n"
+             "mat_lighting nothing\nmat_end\n");
+    SaveText("MaterialKeywords", "malformed.lst",
+             "mat_sortkey 5\nmat_end\nmat_begin\nmat_begin a b\nmat_begin x+\nmat_tilerate 1e39\n"
+             "mat_tilerate nan\nmat_anim_offset -2147483648\nmat_sortalpha 1 2\nmat_stage9 default0\n"
+             "mat_texture1\nmat_end extra\nmat_begin +\nmat_surface\nmat_end\nmat_begin _gf3\nmat_end\n"
+             "mat_begin map05\nmat_surface nocollide\nmat_end\n");
+
+    std::string error;
+    const auto pixel = [](int32_t frame, int32_t x, int32_t y) {
+        return 0xFF000000u | uint32_t(frame * 50) << 16 | uint32_t(x * 30) << 8 | uint32_t(y * 30);
+    };
+    for (const auto& [name, side, frames] : {std::tuple{"square.bik", 8, 3}, {"odd.bik", 5, 2}}) {
+        const std::string path = scratch.File(name);
+        if (!platform::WriteVideoClip(path, side, side, frames, 10, pixel, error)) {
+            std::fprintf(stderr, "could not write the clip %s: %s\n", name, error.c_str());
+            ++g_failures;
+            continue;
+        }
+        const Bytes bytes = ReadAll(path);
+        SaveWithCut("VideoClip", name, bytes, bytes.size() * 2 / 3);
+    }
+    SaveText("VideoClip", "not_a_clip.bik", "BIKi not really a video");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -704,5 +751,6 @@ int main(int argc, char** argv)
     WriteObjectCreateSeeds();
     WriteAnimationSeeds();
     WriteArmamentDefinitionSeeds();
+    WriteMaterialSeeds(scratch);
     return g_failures == 0 ? 0 : 1;
 }

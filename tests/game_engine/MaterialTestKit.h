@@ -41,17 +41,17 @@ inline std::string StandardStates()
 
 inline std::string StandardLighting()
 {
-    return "lpc_begin default_lighting\nlpc_set 0xffffffff 0xff808080 0 0 0\n"
-           "lpc_begin shiny\nlpc_set 0xffff0000 0xff800000 0xffffffff 0 8\n";
+    return "lpc_begin default_lighting\nlpc_set ffffffff ff808080 0 0 0\n"
+           "lpc_begin shiny\nlpc_set ffff0000 ff800000 ffffffff 0 8\n";
 }
 
 class MaterialWorld {
 public:
     // Compiles the lists (materials from the given text) and builds the factory over them.
-    explicit MaterialWorld(const std::string& materials = "")
+    explicit MaterialWorld(const std::string& materials = "", const std::string& stages = StandardStages())
     {
         Material::ResetAutomaticSortKey();
-        files.Compile("stages", "sc_begin", StandardStages());
+        files.Compile("stages", "sc_begin", stages);
         files.Compile("renderstate", "rsc_begin", StandardStates());
         files.Compile("lprops", "lpc_begin", StandardLighting());
         SetMaterials(materials);

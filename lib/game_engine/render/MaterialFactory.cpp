@@ -145,9 +145,14 @@ Material* MaterialFactory::GetMaterial(InternedName name)
     if (found != m_materials.end())
         return found->second;
     Material* material = NewMaterial(name);
-    // A definition made while the material was built (its variant's, say) never names it, so the entry is
-    // still free.
-    m_materials[name] = material;
+    Material*& slot = m_materials[name];
+    // Building the material replays other sections (its overlay base, its variants); should one of them
+    // have defined this name, that definition stands.
+    if (slot) {
+        ReturnMaterial(material);
+        return slot;
+    }
+    slot = material;
     if (m_traceNewMaterials)
         EngineLogPrintf(GetEngineLog(), "NEW MATERIAL: %s\n", name.Text());
     return material;

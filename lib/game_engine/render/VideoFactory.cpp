@@ -2,6 +2,7 @@
 #include "game_engine/render/VideoFactory.h"
 
 #include "game_engine/render/VideoTexture.h"
+#include "platform/video/FfmpegVideoLibrary.h"
 #include "platform/video/VideoLibrary.h"
 
 namespace {
@@ -19,8 +20,6 @@ VideoFactory::~VideoFactory()
 {
     if (g_factory == this)
         g_factory = nullptr;
-    for (auto& [name, video] : m_videos)
-        delete video;
     m_videos.clear();
 }
 
@@ -31,19 +30,19 @@ VideoFactory* VideoFactory::Get()
 
 platform::VideoLibrary* VideoFactory::Library() const
 {
-    return platform::VideoLibrary::Get();
+    platform::VideoLibrary* library = platform::VideoLibrary::Get();
+    return library ? library : &platform::FfmpegVideoLibrary::Default();
 }
 
 VideoTexture* VideoFactory::GetVideo(InternedName name)
 {
     const auto found = m_videos.find(name);
     if (found != m_videos.end())
-        return found->second;
-    auto* video = new VideoTexture(name, Library());
-    if (!video->IsOpen()) {
-        delete video;
+        return found->second.get();
+    auto video = std::make_unique<VideoTexture>(name, Library());
+    if (!video->IsOpen())
         return nullptr;
-    }
-    m_videos[name] = video;
-    return video;
+    VideoTexture* opened = video.get();
+    m_videos[name] = std::move(video);
+    return opened;
 }

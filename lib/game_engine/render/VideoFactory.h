@@ -5,6 +5,7 @@
 #include "utils/InternedName.h"
 
 #include <map>
+#include <memory>
 
 namespace platform {
 class VideoLibrary;
@@ -35,5 +36,5 @@ public:
 private:
     platform::VideoLibrary* Library() const;
 
-    std::map<InternedName, VideoTexture*> m_videos;
+    std::map<InternedName, std::unique_ptr<VideoTexture>> m_videos;
 };
