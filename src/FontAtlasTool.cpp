@@ -2,9 +2,11 @@
 // that cuts its glyphs from it. Its output is kept in data/startup; rerun it only to change the font.
 //
 // Usage: vorlane_fontatlas <font.ttf> <pixel height> <image name> <style name> <output folder>
+//        vorlane_fontatlas plain <image name> <side> <output folder>
 //   e.g. vorlane_fontatlas /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 13 ui_font Default data/startup
 // Writes <output folder>/<image name>.dds (32-bit, white with the glyph coverage as alpha) and
-// <output folder>/<image name>.ui (a TextStyle with one FontCharacter per printable Latin-1 code).
+// <output folder>/<image name>.ui (a TextStyle with one FontCharacter per printable Latin-1 code). The
+// "plain" form writes an opaque white square: the image the UI draws untextured fills with.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -31,17 +33,21 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A 32-bit A8R8G8B8 DDS file of one level.
-std::vector<uint8_t> DdsFile(int width, int height, const std::vector<uint8_t>& alpha)
+// A 32-bit A8R8G8B8 DDS file of a square image with its mip chain down to 2 x 2, as the engine's texture
+// types expect; each smaller level is the box filter of the one above. Colour is white throughout.
+std::vector<uint8_t> DdsFile(int side, std::vector<uint8_t> alpha)
 {
+    int levels = 0;
+    for (int s = side; s >= 2; s /= 2)
+        ++levels;
     std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
-    PutU32(out, 124);                            // header size
-    PutU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000); // caps, height, width, pitch, pixel format
-    PutU32(out, static_cast<uint32_t>(height));
-    PutU32(out, static_cast<uint32_t>(width));
-    PutU32(out, static_cast<uint32_t>(width * 4)); // pitch
-    PutU32(out, 0);                                // depth
-    PutU32(out, 1);                                // levels
+    PutU32(out, 124);                                      // header size
+    PutU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x20000); // caps, height, width, pitch, pixel format, levels
+    PutU32(out, static_cast<uint32_t>(side));
+    PutU32(out, static_cast<uint32_t>(side));
+    PutU32(out, static_cast<uint32_t>(side * 4)); // pitch
+    PutU32(out, 0);                               // depth
+    PutU32(out, static_cast<uint32_t>(levels));
     for (int i = 0; i < 11; ++i)
         PutU32(out, 0);
     PutU32(out, 32);         // pixel format size
@@ -52,12 +58,32 @@ std::vector<uint8_t> DdsFile(int width, int height, const std::vector<uint8_t>& 
     PutU32(out, 0x0000FF00u);
     PutU32(out, 0x000000FFu);
     PutU32(out, 0xFF000000u);
-    PutU32(out, 0x1000); // texture
+    PutU32(out, 0x1000 | 0x8 | 0x400000); // texture, complex, mip chain
     for (int i = 0; i < 4; ++i)
         PutU32(out, 0);
-    for (uint8_t a : alpha)
-        PutU32(out, (uint32_t{a} << 24) | 0x00FFFFFFu);
+    for (int s = side; s >= 2; s /= 2) {
+        for (uint8_t a : alpha)
+            PutU32(out, (uint32_t{a} << 24) | 0x00FFFFFFu);
+        const int half = s / 2;
+        std::vector<uint8_t> smaller(static_cast<size_t>(half * half));
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x) {
+                const auto at = [&](int dx, int dy) {
+                    return int{alpha[static_cast<size_t>((2 * y + dy) * s + 2 * x + dx)]};
+                };
+                smaller[static_cast<size_t>(y * half + x)] =
+                    static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+            }
+        alpha = std::move(smaller);
+    }
     return out;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
 }
 
 int Fail(const char* what)
@@ -70,6 +96,16 @@ int Fail(const char* what)
 
 int main(int argc, char** argv)
 {
+    // "plain <image name> <side> <output folder>": an opaque white square, the UI's untextured fill.
+    if (argc == 5 && std::string(argv[1]) == "plain") {
+        const int side = std::atoi(argv[3]);
+        if (side < 4 || side > 256 || (side & (side - 1)) != 0)
+            return Fail("the side must be a power of two in 4..256");
+        if (!WriteFile(std::string(argv[4]) + "/" + argv[2] + ".dds",
+                       DdsFile(side, std::vector<uint8_t>(static_cast<size_t>(side * side), 255))))
+            return Fail("the output could not be written");
+        return 0;
+    }
     if (argc != 6)
         return Fail(
             "usage: vorlane_fontatlas <font.ttf> <pixel height> <image name> <style name> <output folder>");
@@ -135,9 +171,9 @@ int main(int argc, char** argv)
         glyphs.push_back(glyph);
         cells.push_back(std::move(cell));
     }
-    int height = 1;
-    while (height < penY + leading)
-        height *= 2;
+    const int height = kAtlasWidth; // the engine's textures are square
+    if (penY + leading > height)
+        return Fail("the glyphs do not fit the image: choose a smaller pixel height");
 
     std::vector<uint8_t> alpha(static_cast<size_t>(kAtlasWidth * height), 0);
     for (size_t i = 0; i < glyphs.size(); ++i) {
@@ -147,9 +183,7 @@ int main(int argc, char** argv)
                 alpha[static_cast<size_t>((glyph.y + y) * kAtlasWidth + glyph.x + x)] =
                     cells[i][static_cast<size_t>(y * glyph.width + x)];
     }
-    const std::vector<uint8_t> dds = DdsFile(kAtlasWidth, height, alpha);
-    std::ofstream image(folder + "/" + imageName + ".dds", std::ios::binary);
-    image.write(reinterpret_cast<const char*>(dds.data()), static_cast<std::streamsize>(dds.size()));
+    const bool imageWritten = WriteFile(folder + "/" + imageName + ".dds", DdsFile(kAtlasWidth, alpha));
 
     std::ofstream markup(folder + "/" + imageName + ".ui");
     markup << "<TextStyle name='" << styleName << "' Leading='" << leading << "'>\n";
@@ -162,7 +196,7 @@ int main(int argc, char** argv)
 
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    if (!image || !markup)
+    if (!imageWritten || !markup)
         return Fail("the output could not be written");
     std::printf("%s: %zu glyphs, leading %d, image %d x %d\n", imageName.c_str(), glyphs.size(), leading,
                 kAtlasWidth, height);

@@ -18,7 +18,10 @@ public:
     static constexpr size_t kArenaSize = 4 << 20;
     static constexpr MyMem::PoolCapacities kNoPools = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-    explicit TestEngine(const char* uberMeshName = nullptr)
+    // A few of each pooled kind, for tests that make materials, textures or meshes by name.
+    static constexpr MyMem::PoolCapacities kSmallPools = {64, 64, 64, 64, 64, 64, 64, 64, 64};
+
+    explicit TestEngine(const char* uberMeshName = nullptr, const MyMem::PoolCapacities* pools = &kNoPools)
         : m_previousDirectory(std::filesystem::current_path())
     {
         std::filesystem::current_path(directory.Path());
@@ -26,7 +29,7 @@ public:
         params.host = &host;
         params.uberMeshName = uberMeshName;
         params.arenaSize = kArenaSize;
-        params.poolCapacities = &kNoPools;
+        params.poolCapacities = pools;
         engine = std::make_unique<Engine3d>(params);
     }
 
