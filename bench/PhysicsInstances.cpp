@@ -119,9 +119,14 @@ public:
     {
         turns[bone & 15] = rotation;
     }
+    void SetBoneRotation(EngineHandle*, int32_t bone, const EulerAngles16& angles) override
+    {
+        rotations[bone & 15] = angles;
+    }
 
     Vector3d offsets[16];
     Quaternion turns[16];
+    EulerAngles16 rotations[16];
 
 private:
     std::map<std::string, int32_t> m_bones;

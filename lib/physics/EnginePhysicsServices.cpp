@@ -46,3 +46,7 @@ void EnginePhysicsServices::SetBoneOffset(EngineHandle*, int32_t, const Vector3d
 void EnginePhysicsServices::SetQuat(EngineHandle*, int32_t, const Quaternion&)
 {
 }
+
+void EnginePhysicsServices::SetBoneRotation(EngineHandle*, int32_t, const EulerAngles16&)
+{
+}

@@ -16,4 +16,5 @@ public:
     bool GetBoneQuaternion(EngineHandle* mesh, int32_t bone, Quaternion& rotation) override;
     void SetBoneOffset(EngineHandle* mesh, int32_t bone, const Vector3d& offset) override;
     void SetQuat(EngineHandle* mesh, int32_t bone, const Quaternion& rotation) override;
+    void SetBoneRotation(EngineHandle* mesh, int32_t bone, const EulerAngles16& angles) override;
 };

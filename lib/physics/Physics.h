@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace platform {
+class PhysGeometry;
+class PhysModel;
+} // namespace platform
 class PhysicsOwner;
 struct PhysicsPart;
 
@@ -105,6 +109,21 @@ public:
     // Moves the second member of the first aggregate that has one to a height within the aggregate.
     virtual void SetSecondMemberHeight(float z) = 0;
 
+    // The part whose collision model, or whose geometry, is the given one (null when none is).
+    virtual PhysicsPart* FindPartByModel(const platform::PhysModel* /*model*/) const { return nullptr; }
+    virtual PhysicsPart* FindPartByGeometry(const platform::PhysGeometry* /*geometry*/) const
+    {
+        return nullptr;
+    }
+
+    // Set by the contact filter when the instance and another touching one overlap too far; cleared when the
+    // step resolves the pair.
+    bool IsInterpenetrating() const { return m_interpenetrating; }
+    void SetInterpenetrating(bool on) { m_interpenetrating = on; }
+    // Contact reports that concerned the instance in the current step (it stays at 255 once there).
+    uint8_t GetContactCount() const { return m_contactCount; }
+    void SetContactCount(uint8_t count) { m_contactCount = count; }
+
     // ConstrainOrientation with the instance's orientation-constraint defaults.
     void RestoreOrientationConstraint()
     {
@@ -120,6 +139,8 @@ protected:
     bool m_active = false;
     bool m_deactivationAllowed = true;
     bool m_simulationAllowed = true;
+    bool m_interpenetrating = false;
+    uint8_t m_contactCount = 0;
     float m_totalMass = 0.0f;
     float m_frontalArea = 0.0f;
     // Minus the root primitive's template position.

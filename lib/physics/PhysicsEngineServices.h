@@ -1,6 +1,7 @@
 // The engine operations the physics simulation calls: debug shapes and the bones of meshes.
 #pragma once
 
+#include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/Quaternion.h"
 #include "game_engine/core/Vector3d.h"
@@ -30,4 +31,6 @@ public:
     // The translation offset of a bone, and an orientation that overrides its animation.
     virtual void SetBoneOffset(EngineHandle* mesh, int32_t bone, const Vector3d& offset) = 0;
     virtual void SetQuat(EngineHandle* mesh, int32_t bone, const Quaternion& rotation) = 0;
+    // A bone's rotation as three angles of 16384 units a turn, overriding its animation.
+    virtual void SetBoneRotation(EngineHandle* mesh, int32_t bone, const EulerAngles16& angles) = 0;
 };

@@ -93,7 +93,9 @@ PhysicsFactory_C::PhysicsFactory_C(const Services& services)
     defaults->SetRestitution(0.0f);
     for (int j = 0; j < kMaterialLimit; ++j)
         for (int i = 0; i <= j; ++i)
-            materials.SetPairCallback(i, j, &PhysicsFactory_C::OnContact, this);
+            materials.SetPairCallback(i, j, &PhysicsFactory_C::ContactCallback, this);
+    m_acceptedContacts.reserve(kContactBufferSize);
+    m_acceptedRecords.reserve(kContactBufferSize);
 
     for (int id = 0; id < kCommandCount; ++id)
         AddToken(InternedName(kTokens[id]), id);
@@ -350,9 +352,4 @@ void PhysicsFactory_C::DisableStaticKindCollision(Physics*, int32_t)
 
 void PhysicsFactory_C::MarkNearbyTouching(Physics*)
 {
-}
-
-bool PhysicsFactory_C::OnContact(void*, platform::PhysContact&)
-{
-    return true;
 }

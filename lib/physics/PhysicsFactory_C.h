@@ -17,11 +17,14 @@
 #include <vector>
 
 namespace platform {
+class PhysBody;
 class PhysContactParams;
 class PhysGeometry;
 class PhysModel;
 class PhysUniverse;
+struct PhysCollisionContact;
 struct PhysContact;
+struct PhysIntersectResult;
 } // namespace platform
 class CommandParser;
 class DatabaseManager;
@@ -225,8 +228,37 @@ public:
     platform::PhysContactParams* CurrentInteraction() const { return m_currentInteraction; }
     bool RaytraceExclusion() const { return m_raytraceExclusion; }
 
-    // The contact callback of every material pair: every contact is kept.
-    static bool OnContact(void* factory, platform::PhysContact& contact);
+    // The contact callback of every material pair, registered with the factory as its context.
+    static bool ContactCallback(void* factory, const platform::PhysIntersectResult& result,
+                                const platform::PhysCollisionContact& point, platform::PhysContact& contact);
+    // The contact filter: 1 keeps the contact, 0 drops it. It may rewrite the contact's parameters, friction
+    // direction, surface velocity and user word; a kept contact is appended, with the fixed record it touched
+    // (or null), to the accepted contacts.
+    int OnContact(const platform::PhysIntersectResult& result, const platform::PhysCollisionContact& point,
+                  platform::PhysContact& contact);
+    // The rules of an instance (of model type t, touching through its model) against a fixed model or world
+    // geometry of a static kind with its record (may be null): the carrier surfaces, then the rule of the
+    // instance's class. True drops the contact.
+    bool ApplyStaticContactRules(PhysicsModelType t, const platform::PhysIntersectResult& result,
+                                 platform::PhysContact& contact, platform::PhysModel* model,
+                                 Physics* instance, int32_t staticKind, StaticModelRecord* record);
+    // A locally driven hover vehicle on a carrier's ramp or platform: pushed by its own thrust.
+    void DriveOnCarrierSurface(Physics* instance, platform::PhysContact& contact);
+
+    // The contacts kept during the current kit step and, in step with them, the fixed record each touched or
+    // null. Their storage stays between steps.
+    const std::vector<platform::PhysContact*>& AcceptedContacts() const { return m_acceptedContacts; }
+    const std::vector<StaticModelRecord*>& AcceptedRecords() const { return m_acceptedRecords; }
+    void ClearAcceptedContacts();
+
+    // The contact reports after a kit step: every accepted contact, in the order accepted, becomes the
+    // reports to the client objects it concerns.
+    void ReportAcceptedContacts();
+    void DispatchContactReport(platform::PhysContact& contact, StaticModelRecord* record);
+    void ReportFixedModelContact(platform::PhysContact& contact, platform::PhysBody* body,
+                                 StaticModelRecord* record);
+    void ReportInstanceContact(platform::PhysContact& contact, platform::PhysBody* body0,
+                               platform::PhysBody* body1, uint32_t surfaceWord);
 
 private:
     // Template editing, one operation per command.
@@ -247,6 +279,14 @@ private:
     void SetMaterialParameter(Command command, float value);
     void SetMaterialDimensions(int dimensions);
     void RunCommand(Command command, const std::vector<std::string>& args);
+
+    // Contacts.
+    int InstancePairRules(const platform::PhysIntersectResult& result, platform::PhysContact& contact,
+                          Physics* i1, Physics* i2, float penetration);
+    bool IsPendingRelease(const Physics* instance) const;
+    int Accept(platform::PhysContact& contact, StaticModelRecord* record, uint32_t surfaceWord);
+    // Raises an instance's contact count for one report, telling its owner first when it is the step's first.
+    static void CountReport(Physics* instance);
 
     // Fixed models.
     bool PlaceFixedModel(StaticModelRecord& record, platform::PhysGeometry* geometry, int32_t staticKind,
@@ -270,6 +310,8 @@ private:
     std::vector<std::pair<Physics*, Physics*>> m_suspendedPairs;
     std::vector<std::pair<Physics*, Physics*>> m_touchingPairs;
     std::vector<StaticModelRecord*> m_fixedModels;
+    std::vector<platform::PhysContact*> m_acceptedContacts;
+    std::vector<StaticModelRecord*> m_acceptedRecords;
     PhysicsOwner* m_previousPlayerRoot = nullptr;
 
     std::map<InternedName, std::unique_ptr<PhysicsModelTemplate>, InternedNameTextLess> m_templates;

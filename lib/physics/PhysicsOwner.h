@@ -3,10 +3,35 @@
 
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
+#include "utils/InternedName.h"
 
-// The client's object class implements this; the physics reaches its owners only through it.
+#include <cstdint>
+
+struct EngineHandle;
+
+// The client's object class implements this; the physics reaches its owners only through it. Whatever a kind
+// of object does not have answers as an object without it (no flags, no speed, not a vehicle); the contact
+// hooks do nothing unless a class reacts. The contact filter calls its hooks from inside the kit's collision
+// stage: they must not create or release physics instances or collision models (releases asked for there wait
+// for the end of the step).
 class PhysicsOwner {
 public:
+    // Game object type codes that the contact rules and reports ask about (IsKindOf is true for a class's own
+    // code, its bases' codes and 0).
+    enum TypeCode : int32_t {
+        kTypeAvatar = 1,
+        kTypeShifter = 2,
+        kTypeVehicle = 3,
+        kTypeFlightVehicle = 4,
+        kTypeHoverVehicle = 27,
+    };
+    // Avatar state flags read and set by the contact filter.
+    static constexpr uint32_t kAvatarIgnoresContacts = 0x1000;
+    static constexpr uint32_t kAvatarPassesThroughWorld = 0x1000000;
+    static constexpr uint32_t kAvatarOnFlightVehicle = 0x10000000;
+    // Client flag of the local player's own object.
+    static constexpr uint32_t kClientLocalPlayer = 0x2;
+
     virtual ~PhysicsOwner() = default;
 
     // The game object's pose, set from the simulation without being fed back into it.
@@ -23,4 +48,78 @@ public:
     // Contacts counted for the owner in a step; the instance reports (1, 1) when it is released. Plain
     // objects do nothing with them.
     virtual void ProcessContacts(int /*count*/, int /*step*/) {}
+
+    // What the contact rules read of the game object and its client object.
+    virtual bool IsKindOf(int32_t typeCode) { return typeCode == 0; }
+    // The game object's class name, as the physics debug file shows it.
+    virtual const char* GetClassName() { return "null"; }
+    virtual EulerAngles16 GetGameObjectAngles() { return {}; }
+    virtual Vector3d GetGameObjectVelocity() { return {}; }
+    // True when the game object is linked to another object.
+    virtual bool HasLinkedObject() { return false; }
+    virtual uint32_t GetClientFlags() { return 0; }
+    virtual uint32_t GetAvatarStateFlags() { return 0; }
+    virtual void SetAvatarStateFlags(uint32_t /*flags*/) {}
+    // The client object's speed and motion vector.
+    virtual float GetSpeed() { return 0.0f; }
+    virtual Vector3d GetMotionVector() { return {}; }
+    // The client object this one sits in, or null.
+    virtual PhysicsOwner* GetParent() { return nullptr; }
+    // True when the object's behaviour is fed by the local player's input.
+    virtual bool IsLocallyControlled() { return false; }
+    // The first mesh sequence's mesh, or null.
+    virtual EngineHandle* GetMeshSequence(int /*index*/) { return nullptr; }
+
+    // Vehicles: the forward speed, the drive command and power, the two drive-input flags, the part the drive
+    // pushes, and the friction and slip values of a touching part (cookie, contact normal, then primary and
+    // secondary friction and primary and secondary slip, which are rewritten when the answer is true).
+    virtual float GetForwardSpeed() { return 0.0f; }
+    virtual void SetDrivePower(float /*factor*/) {}
+    virtual void SetDriveCommand(float /*command*/) {}
+    virtual bool HasThrottleInput() { return false; }
+    virtual bool HasSteeringInput() { return false; }
+    virtual InternedName GetDrivePart() { return {}; }
+    virtual bool GetSurfaceContact(InternedName /*cookie*/, const Vector3d& /*normal*/,
+                                   float& /*primaryFriction*/, float& /*secondaryFriction*/,
+                                   float& /*primarySlip*/, float& /*secondarySlip*/)
+    {
+        return false;
+    }
+    // Hover vehicles: the thrust vector and the lateral thrust (x and y).
+    virtual Vector3d GetThrustVector() { return {}; }
+    virtual void GetLateralThrust(float& x, float& y) { x = y = 0.0f; }
+    // Flight vehicles: the flight state and the two cargo vehicles (slot 0 or 1; null when empty).
+    virtual int32_t GetFlightState() { return 0; }
+    virtual PhysicsOwner* GetCargoVehicle(int /*slot*/) { return nullptr; }
+
+    // Contact hooks. StartPathTravel: the body touched a fixed model of a trigger kind at a point; true drops
+    // the contact. OnLanded: something struck the soldier's feet. MarkInvalidPosition: the player's soldier
+    // touched a listed part (its cookie) of another object, at a point with a normal. OnSkidContact: a flight
+    // vehicle's part touched the ground (whether the part is a skid, the point); true drops the contact.
+    virtual bool StartPathTravel(const Vector3d& /*point*/, int32_t /*kind*/) { return false; }
+    virtual void OnLanded() {}
+    virtual void MarkInvalidPosition(const char* /*partName*/, PhysicsOwner* /*other*/,
+                                     const Vector3d& /*point*/, const Vector3d& /*normal*/)
+    {
+    }
+    virtual bool OnSkidContact(bool /*isDirt*/, const Vector3d& /*point*/) { return false; }
+
+    // Contact reports after each kit step. ResetContacts comes before the first report of a step that
+    // concerns the object. OnContact reports a contact with the world: the touched part's name, the contact's
+    // force on the body as impulse, its torque on the body as velocity, the contact normal as scale, the
+    // point, and the surface word as material. OnContactWith reports a contact with another object: that
+    // object, a contact force as impulse, the contact normal as velocity, the point, the two kit material ids
+    // and the two part names (this object's first).
+    virtual void ResetContacts() {}
+    virtual void OnContact(const char*& /*modelName*/, const Vector3d& /*impulse*/,
+                           const Vector3d& /*velocity*/, const Vector3d& /*scale*/, const Vector3d& /*point*/,
+                           uint32_t /*material*/)
+    {
+    }
+    virtual void OnContactWith(PhysicsOwner* /*other*/, const Vector3d& /*impulse*/,
+                               const Vector3d& /*velocity*/, const Vector3d& /*point*/, int /*ownMaterial*/,
+                               int /*otherMaterial*/, const char*& /*ownPartName*/,
+                               const char*& /*otherPartName*/)
+    {
+    }
 };

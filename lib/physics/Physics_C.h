@@ -61,8 +61,8 @@ public:
 
     // Lookups of the contact filter and the step: the part whose collision model, or whose geometry, is the
     // given one, searching the parts in order and each aggregate's members.
-    PhysicsPart* FindPartByModel(const platform::PhysModel* model) const;
-    PhysicsPart* FindPartByGeometry(const platform::PhysGeometry* geometry) const;
+    PhysicsPart* FindPartByModel(const platform::PhysModel* model) const override;
+    PhysicsPart* FindPartByGeometry(const platform::PhysGeometry* geometry) const override;
 
     const std::vector<PhysicsPart*>& Parts() const { return m_parts; }
     PhysicsPart* RootPart() const { return m_rootPart; }

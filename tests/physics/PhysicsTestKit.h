@@ -111,6 +111,10 @@ public:
         offsets[bone] = offset;
     }
     void SetQuat(EngineHandle*, int32_t bone, const Quaternion& rotation) override { turns[bone] = rotation; }
+    void SetBoneRotation(EngineHandle*, int32_t bone, const EulerAngles16& angles) override
+    {
+        rotations.push_back({bone, angles});
+    }
 
     std::vector<Shape> shapes;
     std::map<std::string, int32_t> bones;
@@ -118,6 +122,7 @@ public:
     std::map<int32_t, Quaternion> boneRotations;
     std::map<int32_t, Vector3d> offsets;
     std::map<int32_t, Quaternion> turns;
+    std::vector<std::pair<int32_t, EulerAngles16>> rotations;
 };
 
 } // namespace physicstest
@@ -155,6 +160,8 @@ public:
         instance.m_active = true;
     }
     static void CountInTypeRecord(Physics_C& instance) { instance.m_countedInTypeRecord = true; }
+    // The attached instance, as enabling collision with a key records it.
+    static void SetAttachedTo(Physics_C& instance, Physics* other) { instance.m_attachedTo = other; }
 };
 
 namespace physicstest {

@@ -36,6 +36,11 @@ void PhysContactParams::SetSecondaryFriction(float friction)
     m_secondaryFriction = NonNegative(friction, "SetSecondaryFriction", "friction");
 }
 
+void PhysContactParams::SetPrimaryFriction(float friction)
+{
+    m_friction = NonNegative(friction, "SetPrimaryFriction", "friction");
+}
+
 void PhysContactParams::SetSoftness(float softness)
 {
     m_softness = NonNegative(softness, "SetSoftness", "softness");

@@ -13,7 +13,8 @@ enum PhysContactType : int {
 // Friction is a force limit per contact point, as ODE's default friction is; the largest float stands for
 // unlimited friction. Softness is the contact's constraint force mixing, restitution its bounce, the slips
 // ODE's force-dependent slip in the two friction directions. Adhesion has no ODE counterpart: it is kept and
-// read back but acts on nothing. A negative value given to a setter becomes 0 with a diagnostic.
+// read back but acts on nothing. The slide velocities are surface velocities along the two friction
+// directions. A negative value given to a setter other than a slide velocity's becomes 0 with a diagnostic.
 class PhysContactParams {
 public:
     // A type other than 0, 1 or 2 is refused with a diagnostic.
@@ -21,11 +22,15 @@ public:
     void SetFriction(float friction);
     // Sets the friction of the second direction alone (friction types use the first for both until then).
     void SetSecondaryFriction(float friction);
+    // Sets the friction of the first direction alone.
+    void SetPrimaryFriction(float friction);
     void SetSoftness(float softness);
     void SetAdhesion(float adhesion);
     void SetRestitution(float restitution);
     void SetPrimarySlip(float slip);
     void SetSecondarySlip(float slip);
+    void SetPrimarySlideVelocity(float velocity) { m_primarySlide = velocity; }
+    void SetSecondarySlideVelocity(float velocity) { m_secondarySlide = velocity; }
 
     int Type() const { return m_type; }
     float Friction() const { return m_friction; }
@@ -35,6 +40,8 @@ public:
     float Restitution() const { return m_restitution; }
     float PrimarySlip() const { return m_primarySlip; }
     float SecondarySlip() const { return m_secondarySlip; }
+    float PrimarySlideVelocity() const { return m_primarySlide; }
+    float SecondarySlideVelocity() const { return m_secondarySlide; }
 
 private:
     int m_type = kPhysContactFriction2D;
@@ -45,6 +52,8 @@ private:
     float m_restitution = 0.0f;
     float m_primarySlip = 0.0f;
     float m_secondarySlip = 0.0f;
+    float m_primarySlide = 0.0f;
+    float m_secondarySlide = 0.0f;
 };
 
 } // namespace platform

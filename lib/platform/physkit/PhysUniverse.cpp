@@ -113,6 +113,7 @@ PhysUniverse::PhysUniverse(const PhysUniverseSizes& sizes) : m_sizes(sizes), m_m
     dSpaceSetCleanup(m_space, 0);
     m_contactJoints = dJointGroupCreate(0);
     dWorldSetAutoDisableFlag(m_world, 0);
+    ReserveContactStorage();
 }
 
 PhysUniverse::~PhysUniverse()
@@ -163,6 +164,7 @@ void PhysUniverse::SetAutoDisableThresholds(float linearVelocity, float accelera
 void PhysUniverse::SetContactBufferSize(int contacts)
 {
     m_contactBufferSize = contacts > 0 ? contacts : 0;
+    ReserveContactStorage();
 }
 
 PhysGeometry* PhysUniverse::CreateBox(float sizeX, float sizeY, float sizeZ)
@@ -488,42 +490,189 @@ void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2)
     if (!IsPairEnabled(m1, m2))
         return;
 
-    dContact contacts[kContactsPerPair];
-    const int count = dCollide(g1, g2, kContactsPerPair, &contacts[0].geom, sizeof(dContact));
-    if (count <= 0)
-        return;
-    const PhysMaterialTable::Callback callback = m_materials.PairCallback(m1->m_material, m2->m_material);
-    const PhysContactParams* pairParams = m_materials.PairParams(m1->m_material, m2->m_material);
-    const PhysContactParams defaults;
+    dContactGeom found[kContactsPerPair];
+    const int count = dCollide(g1, g2, kContactsPerPair, found, sizeof(dContactGeom));
+    // A model on a body comes first when the other is fixed; two models on bodies by their places in the
+    // universe, so every point of the pair has one order.
+    const bool swap = b2 && (!b1 || m2->m_slot < m1->m_slot);
     for (int i = 0; i < count; ++i) {
-        if (m_contactsThisStep >= m_contactBufferSize)
-            return;
-        dContactGeom& geom = contacts[i].geom;
-        PhysContact contact;
-        contact.model1 = m1;
-        contact.model2 = m2;
-        contact.body1 = b1;
-        contact.body2 = b2;
+        if (m_found.size() == m_found.capacity())
+            return; // more points than a step can keep; the rest of this step's pairs are not gathered
+        const dContactGeom& geom = found[i];
+        FoundPoint entry{swap ? m2 : m1, swap ? m1 : m2, 0, 0, static_cast<int>(m_found.size()), {}};
+        entry.slot1 = entry.model1->m_slot;
+        entry.slot2 = entry.model2->m_slot;
+        PhysCollisionContact& point = entry.point;
+        const float sign = swap ? -1.0f : 1.0f;
         for (int axis = 0; axis < 3; ++axis) {
-            contact.position[axis] = static_cast<float>(geom.pos[axis]);
-            contact.normal[axis] = static_cast<float>(geom.normal[axis]);
+            point.position[axis] = static_cast<float>(geom.pos[axis]);
+            point.normal[axis] = sign * static_cast<float>(geom.normal[axis]);
         }
-        contact.penetration = static_cast<float>(geom.depth);
+        point.separation = -static_cast<float>(geom.depth);
         const int member1 = m1->ElementOf(g1);
         const int member2 = m2->ElementOf(g2);
-        contact.element1 = member1 >= 0 ? member1 : geom.side1;
-        contact.element2 = member2 >= 0 ? member2 : geom.side2;
-        contact.params = pairParams ? *pairParams : defaults;
-        if (callback.function && !callback.function(callback.context, contact))
-            continue;
-        for (int axis = 0; axis < 3; ++axis)
-            geom.normal[axis] = contact.normal[axis];
-        geom.depth = contact.penetration;
-        ApplyParams(contact.params, contacts[i].surface);
-        dJointID joint = dJointCreateContact(m_world, m_contactJoints, &contacts[i]);
-        dJointAttach(joint, b1 ? b1->m_body : nullptr, b2 ? b2->m_body : nullptr);
-        ++m_contactsThisStep;
+        const int element1 = member1 >= 0 ? member1 : geom.side1;
+        const int element2 = member2 >= 0 ? member2 : geom.side2;
+        point.element1 = swap ? element2 : element1;
+        point.element2 = swap ? element1 : element2;
+        m_found.push_back(entry);
     }
+}
+
+void PhysUniverse::ConvertContacts()
+{
+    std::sort(m_found.begin(), m_found.end(), [](const FoundPoint& a, const FoundPoint& b) {
+        if (a.slot1 != b.slot1)
+            return a.slot1 < b.slot1;
+        if (a.slot2 != b.slot2)
+            return a.slot2 < b.slot2;
+        return a.sequence < b.sequence;
+    });
+    size_t begin = 0;
+    while (begin < m_found.size() && m_contactsThisStep < m_contactBufferSize) {
+        PhysModel* m1 = m_found[begin].model1;
+        PhysModel* m2 = m_found[begin].model2;
+        size_t end = begin;
+        m_pairPoints.clear();
+        float mean[3] = {0.0f, 0.0f, 0.0f};
+        while (end < m_found.size() && m_found[end].model1 == m1 && m_found[end].model2 == m2) {
+            const PhysCollisionContact& point = m_found[end].point;
+            m_pairPoints.push_back(point);
+            for (int axis = 0; axis < 3; ++axis)
+                mean[axis] += point.normal[axis];
+            ++end;
+        }
+        begin = end;
+
+        PhysIntersectResult result;
+        result.model1 = m1;
+        result.model2 = m2;
+        result.contacts = m_pairPoints.data();
+        result.count = static_cast<int>(m_pairPoints.size());
+        const float length = std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
+        if (length > 0.0f)
+            for (int axis = 0; axis < 3; ++axis)
+                result.normal[axis] = mean[axis] / length;
+
+        const PhysMaterialTable::Callback callback = m_materials.PairCallback(m1->m_material, m2->m_material);
+        const PhysContactParams* pairParams = m_materials.PairParams(m1->m_material, m2->m_material);
+        for (const PhysCollisionContact& point : m_pairPoints) {
+            if (m_contactsThisStep >= m_contactBufferSize)
+                return;
+            PhysContact& contact = m_kept[m_contactsThisStep];
+            contact = PhysContact{};
+            contact.body1 = m1->m_body;
+            contact.body2 = m2->m_body;
+            for (int axis = 0; axis < 3; ++axis) {
+                contact.position[axis] = point.position[axis];
+                contact.normal[axis] = point.normal[axis];
+            }
+            contact.penetration = -point.separation;
+            if (pairParams)
+                contact.params = *pairParams;
+            if (callback.function && !callback.function(callback.context, result, point, contact))
+                continue;
+            KeepContact(contact);
+        }
+    }
+}
+
+namespace {
+
+float Dot(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The part of a vector along the contact plane, scaled to unit length; false when nothing is left.
+bool PlaneDirection(const float vector[3], const float normal[3], float direction[3])
+{
+    const float along = Dot(vector, normal);
+    for (int axis = 0; axis < 3; ++axis)
+        direction[axis] = vector[axis] - along * normal[axis];
+    const float length = std::sqrt(Dot(direction, direction));
+    if (!(length > 1e-6f))
+        return false;
+    for (int axis = 0; axis < 3; ++axis)
+        direction[axis] /= length;
+    return true;
+}
+
+} // namespace
+
+void PhysUniverse::KeepContact(PhysContact& contact)
+{
+    dContact joint{};
+    for (int axis = 0; axis < 3; ++axis) {
+        joint.geom.pos[axis] = contact.position[axis];
+        joint.geom.normal[axis] = contact.normal[axis];
+    }
+    joint.geom.depth = contact.penetration;
+    ApplyParams(contact.params, joint.surface);
+
+    // The primary friction direction: the one given, else the surface velocity's; the secondary one is
+    // normal x primary, as ODE makes it.
+    float primary[3];
+    bool haveDirection = PlaneDirection(contact.frictionDirection, contact.normal, primary);
+    if (!haveDirection && contact.HasSurfaceVelocity())
+        haveDirection = PlaneDirection(contact.surfaceVelocity, contact.normal, primary);
+    float motion1 = contact.params.PrimarySlideVelocity();
+    float motion2 = contact.params.SecondarySlideVelocity();
+    if (haveDirection) {
+        joint.surface.mode |= dContactFDir1;
+        for (int axis = 0; axis < 3; ++axis)
+            joint.fdir1[axis] = primary[axis];
+        if (contact.HasSurfaceVelocity()) {
+            const float* n = contact.normal;
+            const float secondary[3] = {n[1] * primary[2] - n[2] * primary[1],
+                                        n[2] * primary[0] - n[0] * primary[2],
+                                        n[0] * primary[1] - n[1] * primary[0]};
+            motion1 += Dot(contact.surfaceVelocity, primary);
+            motion2 += Dot(contact.surfaceVelocity, secondary);
+        }
+    }
+    if (motion1 != 0.0f) {
+        joint.surface.mode |= dContactMotion1;
+        joint.surface.motion1 = motion1;
+    }
+    if (motion2 != 0.0f) {
+        joint.surface.mode |= dContactMotion2;
+        joint.surface.motion2 = motion2;
+    }
+
+    const int index = m_contactsThisStep++;
+    dJointID id = dJointCreateContact(m_world, m_contactJoints, &joint);
+    dJointAttach(id, contact.body1 ? contact.body1->m_body : nullptr,
+                 contact.body2 ? contact.body2->m_body : nullptr);
+    m_feedback[index] = dJointFeedback{};
+    dJointSetFeedback(id, &m_feedback[index]);
+}
+
+void PhysUniverse::ReadContactForces()
+{
+    for (int i = 0; i < m_lastContacts; ++i) {
+        const dJointFeedback& feedback = m_feedback[i];
+        PhysContact& contact = m_kept[i];
+        for (int axis = 0; axis < 3; ++axis) {
+            contact.force1[axis] = static_cast<float>(feedback.f1[axis]);
+            contact.torque1[axis] = static_cast<float>(feedback.t1[axis]);
+            contact.force2[axis] = static_cast<float>(feedback.f2[axis]);
+            contact.torque2[axis] = static_cast<float>(feedback.t2[axis]);
+        }
+    }
+}
+
+void PhysUniverse::ReserveContactStorage()
+{
+    // A pair's points are kept or dropped one by one, so far more may be found than kept.
+    const size_t found = static_cast<size_t>(m_contactBufferSize) * 4 + kContactsPerPair;
+    m_found.clear();
+    m_found.reserve(found);
+    m_pairPoints.clear();
+    m_pairPoints.reserve(found);
+    m_kept.resize(static_cast<size_t>(m_contactBufferSize));
+    m_feedback.resize(static_cast<size_t>(m_contactBufferSize));
+    m_lastContacts = 0;
 }
 
 void PhysUniverse::Step(float seconds)
@@ -541,7 +690,9 @@ void PhysUniverse::Step(float seconds)
         if (body->IsEnabled())
             body->BeginStep(seconds);
     m_contactsThisStep = 0;
+    m_found.clear();
     dSpaceCollide(m_space, this, &PhysUniverse::NearCallback);
+    ConvertContacts();
     m_lastContacts = m_contactsThisStep;
 
     const unsigned long otherSeed = dRandGetSeed();
@@ -549,6 +700,7 @@ void PhysUniverse::Step(float seconds)
     dWorldQuickStep(m_world, seconds);
     m_seed = dRandGetSeed();
     dRandSetSeed(otherSeed);
+    ReadContactForces();
     dJointGroupEmpty(m_contactJoints);
     for (auto& joint : m_joints)
         if (joint->IsEnabled())
@@ -569,6 +721,18 @@ void PhysUniverse::KeepAwakeWhileAccelerating(float seconds)
         if (linear > m_accelerationThreshold || angular > m_angularAccelerationThreshold)
             dBodyEnable(body->m_body); // starts ODE's idle count again
     }
+}
+
+const PhysGeometry* ElementGeometry(const PhysModel* model, int element)
+{
+    if (!model)
+        return nullptr;
+    const PhysGeometry* geometry = model->Geometry();
+    if (geometry->Kind() != kPhysAggregate)
+        return geometry;
+    if (element < 0 || element >= static_cast<int>(geometry->Elements().size()))
+        return nullptr;
+    return geometry->Elements()[element].geometry;
 }
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+struct dJointFeedback;
 struct dxJointGroup;
 struct dxSpace;
 struct dxWorld;
@@ -37,7 +38,10 @@ struct PhysUniverseSizes {
 // after every step. The universe owns every geometry, model and body made through it and destroys what is
 // left with itself. What ODE lacks is done here:
 // - per-pair collision switches, a table checked before two models are tested;
-// - the per-pair contact callback, asked once per contact point before its contact joint is made;
+// - one intersect result per pair of models: the points that ODE finds between their shapes are gathered for
+//   the whole step and sorted by pair (a model on a body first when the other is fixed), and the pair's
+//   contact callback is asked once per point before its contact joint is made;
+// - the force and torque that each kept contact put on its bodies, read back after the step;
 // - auto-disabling on acceleration as well as speed: ODE compares speeds, and a body whose linear or angular
 //   acceleration over the last step exceeds its threshold has its idle count started again (as in ODE, a
 //   body touching nothing is never put to rest in mid-air);
@@ -69,7 +73,8 @@ public:
     // acceleration stay below them.
     void SetAutoDisableThresholds(float linearVelocity, float acceleration, float angularVelocity,
                                   float angularAcceleration);
-    // The most contact points kept in one step; contacts beyond are dropped.
+    // The most contact points kept in one step; contacts beyond are dropped. The contact storage is sized
+    // here, so a step allocates nothing.
     void SetContactBufferSize(int contacts);
     int ContactBufferSize() const { return m_contactBufferSize; }
 
@@ -137,10 +142,18 @@ public:
     void Step(float seconds);
     // Contact points kept and turned into contact joints in the last step.
     int LastContactCount() const { return m_lastContacts; }
+    // The dynamics contacts kept in the last step, in the order they were kept, with their forces. They stay
+    // where they are until the next step begins.
+    PhysContact& KeptContact(int index) { return m_kept[index]; }
 
 private:
     static void NearCallback(void* data, dxGeom* g1, dxGeom* g2);
     void Collide(dxGeom* g1, dxGeom* g2);
+    // Hands the gathered points to the pair callbacks, pair by pair, and makes the joints of those kept.
+    void ConvertContacts();
+    void KeepContact(PhysContact& contact);
+    void ReadContactForces();
+    void ReserveContactStorage();
     void KeepAwakeWhileAccelerating(float seconds);
     dxGeom* CreateShape(const PhysGeometry& geometry);
     bool JointBodiesValid(PhysBody* body0, PhysBody* body1, bool needBoth, const char* operation);
@@ -171,6 +184,20 @@ private:
     std::vector<std::unique_ptr<PhysModel>> m_models;
     std::vector<std::unique_ptr<PhysBody>> m_bodies;
     std::vector<std::unique_ptr<PhysJoint>> m_joints;
+
+    // A point found by ODE, with its pair of models in the result's order.
+    struct FoundPoint {
+        PhysModel* model1;
+        PhysModel* model2;
+        size_t slot1;
+        size_t slot2;
+        int sequence;
+        PhysCollisionContact point;
+    };
+    std::vector<FoundPoint> m_found;
+    std::vector<PhysCollisionContact> m_pairPoints;
+    std::vector<PhysContact> m_kept;
+    std::vector<dJointFeedback> m_feedback;
 };
 
 } // namespace platform

@@ -312,9 +312,9 @@ TEST(PhysAggregate, ElementsRideTheBodyWriteTheirPosesBackAndNameTheTouchedEleme
     std::vector<int> elements;
     universe.Materials().SetPairCallback(
         0, 0,
-        [](void* seen, PhysContact& contact) {
-            static_cast<std::vector<int>*>(seen)->push_back(contact.model1->Body() ? contact.element1
-                                                                                   : contact.element2);
+        [](void* seen, const PhysIntersectResult& result, const PhysCollisionContact& point, PhysContact&) {
+            static_cast<std::vector<int>*>(seen)->push_back(result.model1->Body() ? point.element1
+                                                                                  : point.element2);
             return true;
         },
         &elements);

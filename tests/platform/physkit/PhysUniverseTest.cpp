@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,13 +194,16 @@ namespace {
 
 struct CallbackLog {
     std::vector<PhysContact> contacts;
+    std::vector<PhysIntersectResult> results;
     bool keep = true;
 };
 
-bool Record(void* context, PhysContact& contact)
+bool Record(void* context, const PhysIntersectResult& result, const PhysCollisionContact&,
+            PhysContact& contact)
 {
     auto* log = static_cast<CallbackLog*>(context);
     log->contacts.push_back(contact);
+    log->results.push_back(result);
     return log->keep;
 }
 
@@ -218,11 +223,13 @@ TEST(PhysUniverse, PairCallbackSeesEveryContactAndDecidesWhetherItActs)
         scene.universe.Step(kStep);
         ASSERT_EQ(log.contacts.size(), 1u);
         const PhysContact& contact = log.contacts[0];
-        EXPECT_TRUE((contact.model1 == ball && contact.model2 == scene.ground) ||
-                    (contact.model2 == ball && contact.model1 == scene.ground));
-        EXPECT_EQ(contact.model1 == ball ? contact.body1 : contact.body2, ball->Body());
+        // The model on a body comes first.
+        EXPECT_EQ(log.results[0].model1, ball);
+        EXPECT_EQ(log.results[0].model2, scene.ground);
+        EXPECT_EQ(contact.body1, ball->Body());
+        EXPECT_EQ(contact.body2, nullptr);
         EXPECT_NEAR(contact.penetration, 0.05f, 1e-4f);
-        EXPECT_NEAR(std::fabs(contact.normal[2]), 1.0f, 1e-5f);
+        EXPECT_NEAR(contact.normal[2], 1.0f, 1e-5f); // pushes the ball up
         EXPECT_NEAR(contact.position[2], 0.0f, 0.05f);
         EXPECT_EQ(scene.universe.LastContactCount(), keep ? 1 : 0);
         scene.Run(60);
@@ -380,4 +387,108 @@ TEST(PhysUniverse, SizesAndTransformsODECannotTakeAreRefusedWithADiagnostic)
     scene.universe.Insert(flat);
     scene.Drop(scene.universe.CreateSphere(0.5f), 1.0f, {0.0f, 0.0f, 1.0f});
     scene.Run(10); // steps on over the odd shapes
+}
+
+namespace {
+
+// Hands every result, point and contact of a step to a test's function.
+struct ContactHook {
+    std::function<bool(const PhysIntersectResult&, const PhysCollisionContact&, PhysContact&)> function;
+    static bool Call(void* hook, const PhysIntersectResult& result, const PhysCollisionContact& point,
+                     PhysContact& contact)
+    {
+        return static_cast<ContactHook*>(hook)->function(result, point, contact);
+    }
+};
+
+} // namespace
+
+TEST(PhysUniverse, AnAggregateTouchesTheGroundInOneResultNamingEachMember)
+{
+    Scene scene;
+    PhysGeometry* aggregate = scene.universe.CreateAggregate(2);
+    scene.universe.AddAggregateElement(aggregate, scene.universe.CreateSphere(0.5f),
+                                       PhysMatrix::Translation(-1.0f, 0.0f, 0.0f));
+    scene.universe.AddAggregateElement(aggregate, scene.universe.CreateSphere(0.6f),
+                                       PhysMatrix::Translation(1.0f, 0.0f, -0.1f));
+    // Given in the order fixed first, the model on a body still comes first.
+    scene.universe.Remove(scene.ground);
+    PhysModel* pair = scene.Drop(aggregate, 1.0f, {0.0f, 0.0f, 0.45f});
+    scene.universe.Insert(scene.ground);
+    std::vector<std::vector<int>> members;
+    ContactHook hook{
+        [&](const PhysIntersectResult& result, const PhysCollisionContact& point, PhysContact& contact) {
+            EXPECT_EQ(result.model1, pair);
+            EXPECT_EQ(result.model2, scene.ground);
+            EXPECT_EQ(contact.body1, pair->Body());
+            EXPECT_EQ(ElementGeometry(result.model1, point.element1),
+                      aggregate->Elements()[point.element1].geometry);
+            std::vector<int> seen;
+            for (int i = 0; i < result.count; ++i)
+                seen.push_back(result.contacts[i].element1);
+            std::sort(seen.begin(), seen.end());
+        members.push_back(seen);
+            EXPECT_NEAR(result.normal[2], 1.0f, 1e-5f);
+            return true;
+        }};
+    scene.universe.Materials().SetPairCallback(0, 0, &ContactHook::Call, &hook);
+    scene.universe.Step(kStep);
+    ASSERT_EQ(members.size(), 2u); // asked once per point, with the pair's whole result each time
+    EXPECT_EQ(members[0], (std::vector<int>{0, 1}));
+    EXPECT_EQ(members[1], members[0]);
+}
+
+TEST(PhysUniverse, KeptContactsCarryTheForcesOfTheStepAndDroppedOnesNone)
+{
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        Scene scene;
+        PhysModel* crate = scene.Drop(scene.universe.CreateBox(1.0f, 1.0f, 1.0f), 10.0f, {0.0f, 0.0f, 0.5f});
+        ContactHook hook{
+            [&](const PhysIntersectResult&, const PhysCollisionContact&, PhysContact&) { return keep; }};
+        scene.universe.Materials().SetPairCallback(0, 0, &ContactHook::Call, &hook);
+        scene.Run(30);
+        ASSERT_EQ(scene.universe.LastContactCount(), keep ? 4 : 0);
+        float up = 0.0f;
+        for (int i = 0; i < scene.universe.LastContactCount(); ++i) {
+            const PhysContact& contact = scene.universe.KeptContact(i);
+            EXPECT_EQ(contact.body1, crate->Body());
+            EXPECT_EQ(contact.force2[2], 0.0f); // the ground has no body
+            up += contact.force1[2];
+        }
+        if (keep)
+            EXPECT_NEAR(up, 10.0f * 9.81f, 0.01f * 10.0f * 9.81f);
+    }
+}
+
+TEST(PhysUniverse, SurfaceVelocityAndSlideVelocityCarryABodyAlongTheGround)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PhysContact&)> set;
+        PhysVector expected;
+    } cases[] = {
+        {"surface velocity", [](PhysContact& c) { c.surfaceVelocity[1] = 1.5f; }, {0.0f, 1.5f, 0.0f}},
+        {"primary slide along a direction",
+         [](PhysContact& c) {
+             c.frictionDirection[0] = 2.0f; // scaled to unit length
+             c.params.SetPrimarySlideVelocity(-1.0f);
+         },
+         {-1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.universe.Materials().PairParams(0, 0)->SetFriction(3.4028235e38f);
+        PhysModel* crate = scene.Drop(scene.universe.CreateBox(1.0f, 1.0f, 1.0f), 1.0f, {0.0f, 0.0f, 0.5f});
+        ContactHook hook{[&](const PhysIntersectResult&, const PhysCollisionContact&, PhysContact& contact) {
+            c.set(contact);
+            return true;
+        }};
+        scene.universe.Materials().SetPairCallback(0, 0, &ContactHook::Call, &hook);
+        scene.Run(30);
+        const PhysVector v = crate->Body()->LinearVelocity();
+        EXPECT_NEAR(v.x, c.expected.x, 0.02f);
+        EXPECT_NEAR(v.y, c.expected.y, 0.02f);
+    }
 }
