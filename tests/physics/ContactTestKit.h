@@ -185,6 +185,17 @@ phys_sphere feet 10 0.3 0 0 0.3
 phys_cookie feetland
 phys_rpro ankles root feet
 
+phys_model player
+phys_sphere root 80 0.4 0 0 0.9
+phys_cookie torso
+phys_aggregate torso
+phys_sphere head 5 0.25 0 0 1.55
+phys_cookie head
+phys_aggregate head
+phys_sphere boots 10 0.3 0 0 0.3
+phys_cookie boots
+phys_aggregate boots
+
 phys_model droppod
 phys_sphere root 500 1.0
 
