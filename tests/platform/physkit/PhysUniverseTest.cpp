@@ -456,8 +456,9 @@ TEST(PhysUniverse, KeptContactsCarryTheForcesOfTheStepAndDroppedOnesNone)
             EXPECT_EQ(contact.force2[2], 0.0f); // the ground has no body
             up += contact.force1[2];
         }
-        if (keep)
+        if (keep) {
             EXPECT_NEAR(up, 10.0f * 9.81f, 0.01f * 10.0f * 9.81f);
+        }
     }
 }
 
