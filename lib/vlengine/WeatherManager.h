@@ -3,10 +3,14 @@
 
 #include "game_engine/core/Vector3d.h"
 
+class WeatherMessage;
+
 // What the UI controller calls of the weather; the weather manager itself implements it.
 class WeatherManager {
 public:
     virtual ~WeatherManager() = default;
+    // The server's clouds and storms over the current continent (type 150).
+    virtual void OnWeatherMessage(WeatherMessage& /*message*/) {}
 
     // The weather's frame at the eye position; also while the world is not run.
     virtual void Update(const Vector3d& eye, float seconds) = 0;

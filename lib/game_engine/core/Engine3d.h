@@ -73,6 +73,13 @@ public:
     void CreateSpherePackSystem();
     void DestroySpherePackSystem();
 
+    // Time of day (nothing before the dynamic lights exist).
+
+    // The day's clock and the time of day both become the value, in seconds since midnight.
+    void SetTimeOfDay(float seconds);
+    // Game seconds per real second.
+    void SetTimeOfDayRate(float rate);
+
     // Camera, projection and screen tests.
 
     // The camera from an eye point, a target point and an up vector; always 0.

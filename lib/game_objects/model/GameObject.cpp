@@ -667,6 +667,14 @@ int32_t GameObject::GetCloakingProgress() const
     return state != nullptr ? state->GetProgress() : 0;
 }
 
+void GameObject::StartCloaking(bool disturbed)
+{
+    if (!CanCloak() || IsCloaking())
+        return;
+    if (GameObjectState* state = mStates.SetState(kStateCloaking, true))
+        state->SetFlag(disturbed);
+}
+
 void GameObject::StopCloaking()
 {
     mStates.RemoveState(kStateCloaking);

@@ -280,6 +280,8 @@ public:
     bool IsCloaking() const { return mStates.IsPresent(kStateCloaking); }
     // The last progress the cloaking state reported; 0 without one.
     int32_t GetCloakingProgress() const;
+    // When the class can cloak and no cloak runs: a cloaking state whose flag (disturbed) is the value.
+    void StartCloaking(bool disturbed);
     void StopCloaking();
     bool IsAutoTargeting() const { return mStates.IsPresent(kStateAutoTargeting); }
     void StopAutoTargeting();

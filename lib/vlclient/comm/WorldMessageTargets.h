@@ -7,6 +7,7 @@ class CommandHandler;
 class CommandUplink;
 class CommFrontEnd;
 class FriendsList;
+class HackRules;
 class HUD;
 class OutfitManager;
 class PlayerStatistics;
@@ -30,6 +31,8 @@ struct WorldMessageTargets {
     CommandUplink* uplink = nullptr;
     ClientZoneDataManager* zoneData = nullptr;
     BattlePlanManager* battlePlans = nullptr;
+    // What a hacker can do to a target; without it no hack action is known and no target can be hacked.
+    HackRules* hackRules = nullptr;
     // Its weather is switched on or off when a zone has loaded.
     WeatherManager* weather = nullptr;
 };

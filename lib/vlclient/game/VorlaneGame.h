@@ -22,6 +22,7 @@ class AvatarGrenadeStateMessage;
 class AvatarImplantActionMessage;
 class AvatarVehicleTimerMessage;
 class BindPlayerMessage;
+class ChatMessage;
 class CargoMountPointStatusMessage;
 class ChangeAmmoTypeMessage;
 class ChangeFireModeMessage;
@@ -67,6 +68,7 @@ class RepairMessage;
 class SetEmpireMessage;
 class SoulmarkMessage;
 class TargetingInfoMessage;
+class TrainingZoneMessage;
 class TriggerBotActionMessage;
 class TriggerEffectMessage;
 class TriggerEnvironmentalDamageMessage;
@@ -142,7 +144,20 @@ public:
     // The zone's training option is set or the offline training runs.
     virtual bool IsTrainingMode() { return false; }
 
+    // The client object of the game object with that guid, or null (unknown guids included).
+    virtual ClientGameObject* GetObjectByGuid(uint16_t /*guid*/) { return nullptr; }
+
     // Handlers that take fields of their message.
+    // The answer to the client's ping: the round trip in milliseconds, twice.
+    virtual void OnPing(uint32_t /*roundTripMs*/, uint32_t /*roundTripMs2*/) {}
+    // The server's vehicle control: a signed speed when hasSpeed, a turn when hasTurn.
+    virtual void OnVehicleOverride(bool /*hasSpeed*/, float /*speed*/, bool /*hasTurn*/, float /*turn*/) {}
+    // A numbered or a text attribute of an object that has a client object.
+    virtual void OnSetAttribute(GameObject* /*object*/, int32_t /*attribute*/, int32_t /*value*/) {}
+    virtual void OnSetStringAttribute(GameObject* /*object*/, int32_t /*attribute*/,
+                                      const std::u16string& /*value*/)
+    {
+    }
     virtual void MountVehicle(uint16_t /*mountingGuid*/, uint16_t /*vehicleGuid*/, uint8_t /*seat*/) {}
     virtual void DismountVehicle(uint16_t /*guid*/, bool /*bail*/) {}
     virtual void OnUseItem(uint16_t /*userGuid*/, uint16_t /*usedItemGuid*/, uint16_t /*targetGuid*/) {}
@@ -225,6 +240,10 @@ public:
     virtual void OnReceive(AvatarGrenadeStateMessage& /*message*/) {}
     virtual void OnReceive(AvatarDeadStateMessage& /*message*/) {}
     virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
+    // After the HUD has shown it.
+    virtual void OnReceive(ChatMessage& /*message*/) {}
+    // Only for zone type 4: the player was expelled from the training zone for their rank.
+    virtual void OnReceive(TrainingZoneMessage& /*message*/) {}
 
 private:
     CommFrontEnd* m_frontEnd = DefaultFrontEnd();

@@ -6,6 +6,7 @@
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
+#include <string>
 
 class ChatMessage;
 class ClientGameObject;
@@ -13,7 +14,9 @@ class Crosshair;
 class GameObject;
 class HUDCSManagement;
 class HUDOverheadMap;
+class HUDPlayerPane;
 class HUDRadar;
+class HUDTrade;
 class SetChatFilterMessage;
 class UIPage;
 
@@ -100,6 +103,32 @@ public:
     virtual void ApplyChatSettings(SetChatFilterMessage& /*message*/) {}
     // The customer-service window, null until the HUD has made it.
     virtual HUDCSManagement* GetCustomerServiceWindow() { return nullptr; }
+
+    // One party of a kill line: a name, a character id, an object class, an empire (-1 none) and whether the
+    // name is shown without its empire colour.
+    struct KillReportParty {
+        std::u16string name;
+        int32_t id = 0;
+        int32_t objectClass = 0;
+        int32_t empire = -1;
+        bool uncoloured = false;
+    };
+    // The kill line of a destroy notice (type 129), for the chat window's status output.
+    virtual void ShowKillMessage(const KillReportParty& /*killer*/, const KillReportParty& /*weapon*/,
+                                 const KillReportParty& /*victim*/)
+    {
+    }
+    // The progress bar. Kinds: 1 hack, 2 repair, 3 heal, 5 revive; 0 hides whatever shows. The label is the
+    // localised text of a key; a percentage above 100 counts as full.
+    virtual void SetProgressText(const char* /*key*/) {}
+    virtual void ShowProgressBar(bool /*show*/, int32_t /*kind*/) {}
+    virtual void SetProgress(int32_t /*kind*/, int32_t /*percentage*/) {}
+    // The trade pane while one is open, else null; OpenTrade closes the other panes and opens it for the
+    // player and the other avatar, the initiator waiting for the other.
+    virtual HUDTrade* GetTradePane() { return nullptr; }
+    virtual void OpenTrade(GameObject* /*player*/, GameObject* /*other*/, bool /*initiator*/) {}
+    // The player pane, null until the HUD has made it.
+    virtual HUDPlayerPane* GetPlayerPane() { return nullptr; }
 
     // The colour of the HUD's windows ("ui_sethudcolor"); a HUD without coloured windows keeps its look.
     virtual void SetHudColor(const UIColor& /*color*/) {}

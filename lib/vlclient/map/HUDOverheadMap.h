@@ -40,4 +40,16 @@ public:
     virtual void ClearFilter(uint32_t bits) = 0;
     // Draws the layers again after a filter change.
     virtual void RefreshLayers() = 0;
+
+    // The weather overlay, in the order a weather message updates it; each does nothing when the window has
+    // no weather overlay. Locations are fractions of the global map; intensity and radius fractions of 1.
+    // Target 0 draws a storm on the screen, 1 on the continent map.
+    virtual void ClearStorms() {}
+    virtual void SetCloudLocation(float /*x*/, float /*y*/) {}
+    virtual void SetCloudVelocity(float /*x*/, float /*y*/) {}
+    virtual void AddStorm(float /*x*/, float /*y*/, float /*intensity*/, float /*radius*/, int32_t /*target*/)
+    {
+    }
+    // Draws the continent map's storms again from the weather manager's.
+    virtual void RefreshMapStorms() {}
 };

@@ -4,14 +4,18 @@
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InputRecords.h"
+#include "utils/InternedName.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 class Crosshair;
 class GameObject;
 struct Matrix;
 struct WeaponMountAim;
 class Joystick;
+struct Shortcut;
 
 // What the UI controller reads of the controlled client object; the avatar's own queries answer neutral
 // values for other kinds.
@@ -20,6 +24,8 @@ public:
     virtual ~ClientGameObject() = default;
 
     virtual GameObject* GetGameObject() = 0;
+    // The guid of the wrapped game object; 0 without one.
+    uint16_t GetGuid();
     // The client object this one sits in, or null.
     virtual ClientGameObject* GetParent() = 0;
     // The kind test of the generic object (1 avatar, 3 vehicle).
@@ -78,6 +84,22 @@ public:
     virtual void SetCachedCrosshair(Crosshair* /*crosshair*/) {}
     virtual const char* GetCrosshairName() { return nullptr; }
     virtual int32_t QueryState(int32_t /*index*/) { return 0; }
+    // What the world client sets on the object. The opacity of every mesh (alpha 0 to 255, three values for
+    // the engine's alpha operation, and whether to force it); the training mode of the wrapped game object.
+    virtual void SetOpacity(int32_t /*alpha*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, bool /*force*/) {}
+    virtual void SetTrainingMode(int32_t /*mode*/) {}
+    // An avatar's own records, which other kinds ignore: first-time events (queued for an object, or marked
+    // seen), the stasis flag, a shortcut slot (0 to 7), an inventory favourite set and the search criteria.
+    virtual void QueueFirstTimeEvent(GameObject* /*object*/, InternedName /*event*/) {}
+    virtual void AddFirstTimeEvent(InternedName /*event*/) {}
+    virtual void SetStasis(bool /*inStasis*/) {}
+    virtual void SetShortcut(const Shortcut& /*shortcut*/, int32_t /*slot*/) {}
+    virtual void SetFavorites(int32_t /*slot*/, const std::u16string& /*name*/, const std::string& /*text*/,
+                              int32_t /*codeA*/, int32_t /*codeB*/)
+    {
+    }
+    virtual void SetSearchCriteria(const std::array<uint8_t, 4>& /*criteria*/) {}
+
     // The muzzle bone of the weapon's current fire mode: its position and rotation; false without a mesh or
     // a bone.
     virtual bool GetMuzzle(Vector3d& /*position*/, Matrix& /*rotation*/) { return false; }

@@ -1,0 +1,27 @@
+// The engine's time-of-day members, on the time of day that the dynamic-light factory owns.
+#include "game_engine/core/Engine3d.h"
+
+#include "game_engine/render/DynamicLightFactory.h"
+#include "game_engine/render/TimeOfDay.h"
+
+namespace {
+
+TimeOfDay* CurrentTimeOfDay()
+{
+    DynamicLightFactory* lights = DynamicLightFactory::Get();
+    return lights != nullptr ? lights->GetTimeOfDay() : nullptr;
+}
+
+} // namespace
+
+void Engine3d::SetTimeOfDay(float seconds)
+{
+    if (TimeOfDay* timeOfDay = CurrentTimeOfDay())
+        timeOfDay->SetTime(seconds);
+}
+
+void Engine3d::SetTimeOfDayRate(float rate)
+{
+    if (TimeOfDay* timeOfDay = CurrentTimeOfDay())
+        timeOfDay->SetTimeScale(rate);
+}

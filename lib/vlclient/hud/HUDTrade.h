@@ -1,0 +1,17 @@
+// The trade pane, as the world client hands it the server's trade steps.
+#pragma once
+
+#include <cstdint>
+
+class TradeMessage;
+
+// At most one exists; the HUD keeps it while it is open.
+class HUDTrade {
+public:
+    virtual ~HUDTrade() = default;
+
+    // Binds the trade container of that guid when the guid names one (type code 48).
+    virtual void BindContainer(uint16_t containerGuid) = 0;
+    // One received trade step, acted on by its action.
+    virtual void HandleTradeMessage(TradeMessage& message) = 0;
+};
