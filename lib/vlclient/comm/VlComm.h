@@ -21,10 +21,12 @@ class ClientGameObject;
 class CommFrontEnd;
 class GameMessage;
 class GameObject;
+class HackObjectMessage;
 class MessageObject;
 class MessageProjectile;
 class NetConnection;
 class Projectile;
+class TradeMessage;
 struct Shortcut;
 
 // One instance for the whole run, made and initialised by the UI controller (its fakes in tests override
@@ -230,6 +232,13 @@ public:
     // During playback: one recorded message body (no length prefix), dispatched as it was when recorded.
     void OnRecordedMessage(const uint8_t* bytes, int length);
 
+    // The server's trade step (type 121): an offer opens the trade pane, or is refused while one is open;
+    // other steps go to the open pane, or are answered with an error when none is.
+    void OnTrade(TradeMessage& message);
+    // The server's hacking step (type 83): the progress display, the hacker's hacking state and the
+    // target's hacked state.
+    void OnHackObject(HackObjectMessage& message);
+
     void SetTargets(const WorldMessageTargets& targets) { m_targets = targets; }
     const WorldMessageTargets& GetTargets() const { return m_targets; }
 
@@ -256,6 +265,10 @@ private:
     void ConnectToWorld(const uint8_t* bytes, int length);
     void LoadMap(const uint8_t* bytes, int length);
     void BeginZoning();
+    // The cases that compute values for their handler, look objects up or call several operations.
+    void DispatchOwnSteps(int type, const uint8_t* bytes, int length);
+    // Answers a trade step with an error (Action 9), reliably.
+    void SendTradeError(int32_t error);
     // The UI controller unless the targets name another front end.
     CommFrontEnd& FrontEnd() const;
     // Runs one constant console line with only the UI's command handler allowed.

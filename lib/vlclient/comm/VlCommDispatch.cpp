@@ -36,6 +36,7 @@
 #include "utils/LogSink.h"
 #include "utils/PacketPlayer.h"
 #include "vlclient/comm/CommFrontEnd.h"
+#include "vlclient/comm/DispatchCase.h"
 #include "vlclient/comm/NetConnection.h"
 #include "vlclient/comm/VorlaneUIFrontEnd.h"
 #include "vlclient/game/BattlePlanManager.h"
@@ -53,21 +54,11 @@
 
 namespace {
 
-// Variants of a case's common steps.
-enum CaseFlags { kCommon = 0, kNoTest = 1, kNoLog = 2 };
-
-// The common steps: the message of the case's class is unpacked from the record, written to the downstream
-// log and, when valid (or in a case without the test), handed to the handler.
-template <class M, class Handler>
-void Handle(VlComm& comm, const uint8_t* bytes, int length, int flags, Handler&& handler)
-{
-    M message;
-    message.UnpackFrom(bytes, static_cast<size_t>(length));
-    if ((flags & kNoLog) == 0)
-        comm.LogDownstream(message);
-    if ((flags & kNoTest) != 0 || message.IsValid())
-        handler(message);
-}
+using dispatch::Handle;
+using dispatch::kCommon;
+using dispatch::kNoLog;
+using dispatch::kNoTest;
+using dispatch::LogError;
 
 // A case whose handler is the game controller's OnReceive for the class.
 template <class M> void ToGame(VlComm& comm, const uint8_t* bytes, int length, int flags)
@@ -88,13 +79,13 @@ void ToTarget(VlComm& comm, const uint8_t* bytes, int length, int flags, Target*
     });
 }
 
-void LogError(const char* category, const char* source, const char* text)
+} // namespace
+
+void dispatch::LogError(const char* category, const char* source, const char* text)
 {
     if (LogDevice* device = LogDeviceManager::Instance()->GetDefaultDevice())
         device->LogText(LOG_ERROR, category, source, text);
 }
-
-} // namespace
 
 void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
 {
@@ -521,9 +512,29 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
                 game->OnReceive(message);
             break;
         }
+        case 18:
+        case 26:
+        case 39:
+        case 42:
+        case 70:
+        case 76:
+        case 80:
+        case 83:
+        case 93:
+        case 99:
+        case 102:
+        case 106:
+        case 117:
+        case 121:
+        case 129:
+        case 138:
+        case 146:
+        case 150:
+            DispatchOwnSteps(type, bytes, length);
+            break;
         default:
-            // Logged only: the ids without a case of their own, those outside 4..178, and the types whose
-            // handling belongs to parts still to come.
+            // Logged only: the ids without a case of their own and those outside 4..178. The integrity
+            // challenges (148, 151) are among them: the client has no integrity check to hand them to.
             LogDownstream(base);
             break;
         }

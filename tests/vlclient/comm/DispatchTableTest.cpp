@@ -9,6 +9,7 @@
 #include "messages/ItemUseMessages.h"
 #include "messages/MessageFactory.h"
 #include "messages/MountMessages.h"
+#include "utils/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ const std::set<int> kLoggedOnly = {
     0, 1, 2, 3, 5, 6, 7, 9, 17, 31, 41, 43, 44, 45, 46, 51, 52, 53, 56, 57, 58, 66, 71, 74, 77, 82, 88, 91,
     92, 95, 97, 100, 101, 109, 110, 111, 114, 122, 124, 125, 126, 131, 136, 137, 139, 140, 142, 149, 152, 155,
     163, 165, 170, 171, 172, 175, 176, 179,
-    // Handled by parts still to come.
-    18, 26, 39, 42, 70, 76, 80, 83, 93, 99, 102, 106, 117, 121, 129, 138, 146, 148, 150, 151};
+    // The integrity challenges: the client has no integrity check to hand them to.
+    148, 151};
 
 // Ids with a handler, and the one call each makes with a default-built message of its class.
 const std::map<int, std::string> kHandled = {
@@ -38,6 +39,7 @@ const std::map<int, std::string> kHandled = {
     {14, "game.MountVehicle 0,0,0"},
     {15, "game.DismountVehicle 0,0"},
     {16, "game.OnUseItem 0,0,0"},
+    {18, "hud.AddChatMessage 18; game.OnReceive(ChatMessage) 18"},
     {19, "ui.ShowSelectEmpire"},
     {20, "ui.ShowCharacterManagement 0 0 0"},
     {21, "game.OnWorldConnectionClosed 1"},
@@ -45,6 +47,7 @@ const std::map<int, std::string> kHandled = {
     {23, "game.OnReceive(ObjectCreateMessage) 23"},
     {24, "game.OnReceive(ObjectCreateMessage) 24"},
     {25, "game.OnReceive(ObjectDeleteMessage) 25"},
+    {26, "game.OnPing 0,0"},
     {27, "game.OnReceive(VehicleStateMessage) 27"},
     {28, "game.OnReceive(GenericObjectStateMessage) 28"},
     {29, "game.OnReceive(ChildObjectStateMessage) 29"},
@@ -74,9 +77,11 @@ const std::map<int, std::string> kHandled = {
     {69, "game.ChangeAmmo 69"},
     {73, "game.OnReceive(DeployRequestMessage) 73"},
     {75, "game.OnReceive(RepairMessage) 75"},
+    {76, "game.OnVehicleOverride 0,0,0,0"},
     {78, "game.OnReceive(TargetingInfoMessage) 78"},
     {79, "game.OnReceive(TriggerEffectMessage) 79"},
     {81, "game.OnReceive(WeaponDryFireMessage) 81"},
+    {83, "hud.ShowProgressBar 0,0"},
     {84, "game.OnReceive(DropPodLaunchResponseMessage) 84"},
     {85, "game.OnReceive(GenericObjectActionMessage) 85"},
     {86, "game.OnReceive(AvatarVehicleTimerMessage) 86"},
@@ -101,6 +106,7 @@ const std::map<int, std::string> kHandled = {
     {123, "game.OnReceive(DamageFeedbackMessage) 123"},
     {127, "statistics.Apply 127"},
     {128, "game.OnReceive(GenericObjectAction2Message) 128"},
+    {129, "hud.ShowKillMessage {,0,0,-1,0}{,0,0,-1,0}{,0,0,-1,0}"},
     {130, "game.OnReceive(TriggerBotActionMessage) 130"},
     {132, "squads.HandleWaypointEvent 132"},
     {133, "game.OnReceive(OffshoreVehicleMessage) 133"},
@@ -111,6 +117,7 @@ const std::map<int, std::string> kHandled = {
     {144, "outfits.HandleMemberEvent 144"},
     {145, "outfits.HandleMemberUpdate 145"},
     {147, "game.OnReceive(MedicalTerminalUseMessage) 147"},
+    {150, "weather.OnWeatherMessage 150; map.ClearStorms; map.RefreshMapStorms"},
     {153, "outfits.HandleOutfitList 153"},
     {154, "game.OnReceive(EmpireIncentivesMessage) 154"},
     {156, "game.OnReceive(NSyncMessage) 156"},
@@ -131,8 +138,13 @@ const std::map<int, std::string> kHandled = {
 };
 
 // Ids with a case that makes no call for a default-built message: an order to connect that did not come from
-// the login server (4), a map load without names (47), the empty operations (72, 157).
-const std::set<int> kNoCall = {4, 47, 72, 157};
+// the login server (4), a map load without names (47), the empty operations (72, 157), the cases about an
+// object that guid 0 does not name (39, 42, 80, 93, 99, 102, 117, 138, 146), a first-time event message
+// without events (106), a trade offered by nobody known (121), and the time of day without an engine (70).
+const std::set<int> kNoCall = {4, 39, 42, 47, 70, 72, 80, 93, 99, 102, 106, 117, 121, 138, 146, 157};
+
+// Ids whose default-built message is refused with an Error line.
+const std::set<int> kRefused = {4, 47, 80, 106, 121};
 
 // Ids whose message writes no downstream line.
 const std::set<int> kUnlogged = {21, 65, 89, 147, 174, 177};
@@ -158,6 +170,7 @@ using DispatchTableTest = WorldClientFixture;
 TEST_F(DispatchTableTest, EveryTypeIdReachesItsHandlerOrTheLogOnly)
 {
     SetNetworkLogging(true);
+    Timer::Instance()->SetMilliseconds(0); // a ping sent at 0 took no time
     for (int type = 0; type <= 179; ++type) {
         SCOPED_TRACE("type " + std::to_string(type));
         Calls().clear();
@@ -170,6 +183,13 @@ TEST_F(DispatchTableTest, EveryTypeIdReachesItsHandlerOrTheLogOnly)
         std::vector<std::string> calls = Calls();
         for (const std::string& step : targets.frontEnd.steps)
             calls.push_back("ui." + step);
+        // A case that calls several handlers, in one line.
+        if (calls.size() > 1) {
+            std::string joined = calls[0];
+            for (size_t i = 1; i < calls.size(); ++i)
+                joined += "; " + calls[i];
+            calls = {joined};
+        }
         if (kLoggedOnly.count(type)) {
             EXPECT_TRUE(calls.empty());
             ASSERT_EQ(toClient->Records().size(), 1u);
@@ -194,7 +214,7 @@ TEST_F(DispatchTableTest, EveryTypeIdReachesItsHandlerOrTheLogOnly)
         } else if (!kLoggedOnly.count(type)) {
             EXPECT_EQ(toClient->Records().size(), 1u);
         }
-        EXPECT_TRUE(ErrorTexts().empty() || type == 4 || type == 47) << ErrorTexts().front();
+        EXPECT_EQ(ErrorTexts().empty(), !kRefused.count(type));
     }
 }
 

@@ -2,6 +2,7 @@
 // call becomes one line, "Name args", in the order made.
 #pragma once
 
+#include "game_objects/model/GameObject.h"
 #include "messages/ActionMessages.h"
 #include "messages/AttachmentMessages.h"
 #include "messages/AttributeMessages.h"
@@ -31,6 +32,7 @@
 #include "messages/SpawnMessages.h"
 #include "messages/SquadMessages.h"
 #include "messages/TerminalMessages.h"
+#include "messages/TradeMessage.h"
 #include "messages/WeaponMessages.h"
 #include "messages/WorldStateMessages.h"
 #include "testkit/net/RecordingCommFrontEnd.h"
@@ -44,9 +46,17 @@
 #include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/SquadManager.h"
 #include "vlclient/hud/HUDCSManagement.h"
+#include "vlclient/hud/HUDPlayerPane.h"
+#include "vlclient/hud/HUDTrade.h"
 #include "vlclient/hud/PlayerStatistics.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlengine/WeatherManager.h"
 
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,9 +93,120 @@ inline std::string Args(std::initializer_list<long long> values)
     return text;
 }
 
+// A float as the trace shows it: "%g".
+inline std::string Num(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+inline std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// A client object over a game object (or none): the kinds it answers and the tool it holds are the test's;
+// what the world client sets on it is written down under its label.
+class RecordingClientObject final : public ClientGameObject {
+public:
+    RecordingClientObject(CallTrace& trace, std::string label, GameObject* object,
+                          std::set<int32_t> kinds = {})
+        : m_trace(trace), m_label(std::move(label)), m_object(object), m_kinds(std::move(kinds))
+    {
+    }
+
+    GameObject* GetGameObject() override { return m_object; }
+    ClientGameObject* GetParent() override { return nullptr; }
+    bool IsKindOf(int32_t kind) override { return kind == 0 || m_kinds.count(kind) != 0; }
+    void GetPosition(Vector3d& out) override { out = {}; }
+    float GetHealth() override { return 100.0f; }
+    void ShowTree() override {}
+    void HideTree() override {}
+    float GetZoomFactor() override { return 1.0f; }
+    bool IsScoped() override { return false; }
+    bool IsFirstPerson() override { return false; }
+    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
+    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
+    bool GetTargetCentre(Vector3d&) override { return false; }
+    ClientGameObject* GetHeldWeapon() override { return heldWeapon; }
+
+    void SetOpacity(int32_t alpha, int32_t a, int32_t b, int32_t c, bool force) override
+    {
+        Add("SetOpacity " + Args({alpha, a, b, c, force}));
+    }
+    void SetTrainingMode(int32_t mode) override { Add("SetTrainingMode " + Args({mode})); }
+    void QueueFirstTimeEvent(GameObject* object, InternedName event) override
+    {
+        Add("QueueFirstTimeEvent " + Args({object != nullptr ? object->GetGuid() : -1}) + "," + event.Text());
+    }
+    void AddFirstTimeEvent(InternedName event) override
+    {
+        Add(std::string("AddFirstTimeEvent ") + event.Text());
+    }
+    void SetStasis(bool inStasis) override { Add("SetStasis " + Args({inStasis})); }
+    void SetShortcut(const Shortcut& shortcut, int32_t slot) override
+    {
+        Add("SetShortcut " + Args({shortcut.kind}) + "," + shortcut.name + "," + shortcut.label + "," +
+            shortcut.text + "," + Args({slot}));
+    }
+    void SetFavorites(int32_t slot, const std::u16string& name, const std::string& text, int32_t codeA,
+                      int32_t codeB) override
+    {
+        Add("SetFavorites " + Args({slot}) + "," + Narrow(name) + "," + text + "," + Args({codeA, codeB}));
+    }
+    void SetSearchCriteria(const std::array<uint8_t, 4>& criteria) override
+    {
+        Add("SetSearchCriteria " + Args({criteria[0], criteria[1], criteria[2], criteria[3]}));
+    }
+
+    ClientGameObject* heldWeapon = nullptr;
+
+private:
+    void Add(const std::string& call) { m_trace.Add(m_label + "." + call); }
+    CallTrace& m_trace;
+    std::string m_label;
+    GameObject* m_object;
+    std::set<int32_t> m_kinds;
+};
+
 class RecordingGame final : public testkit::StubVorlaneGame {
 public:
     explicit RecordingGame(CallTrace& trace) : m_trace(trace) {}
+
+    // The objects the game knows by guid, the controlled one and the player's avatar.
+    std::map<uint16_t, ClientGameObject*> objects;
+    ClientGameObject* controlled = nullptr;
+    GameObject* player = nullptr;
+
+    ClientGameObject* GetObjectByGuid(uint16_t guid) override
+    {
+        const auto found = objects.find(guid);
+        return found != objects.end() ? found->second : nullptr;
+    }
+    ClientGameObject* GetControlledObject() override { return controlled; }
+    GameObject* GetPlayerObject() override { return player; }
+    void OnPing(uint32_t a, uint32_t b) override { m_trace.Add("game.OnPing " + Args({a, b})); }
+    void OnVehicleOverride(bool hasSpeed, float speed, bool hasTurn, float turn) override
+    {
+        m_trace.Add("game.OnVehicleOverride " + Args({hasSpeed}) + "," + Num(speed) + "," + Args({hasTurn}) +
+                    "," + Num(turn));
+    }
+    void OnSetAttribute(GameObject* object, int32_t attribute, int32_t value) override
+    {
+        m_trace.Add("game.OnSetAttribute " +
+                    Args({object != nullptr ? object->GetGuid() : -1, attribute, value}));
+    }
+    void OnSetStringAttribute(GameObject* object, int32_t attribute, const std::u16string& value) override
+    {
+        m_trace.Add("game.OnSetStringAttribute " +
+                    Args({object != nullptr ? object->GetGuid() : -1, attribute}) + "," + Narrow(value));
+    }
+    void OnReceive(ChatMessage& m) override { m_trace.AddMessage("game.OnReceive(ChatMessage)", m); }
+    void OnReceive(TrainingZoneMessage& m) override
+    {
+        m_trace.AddMessage("game.OnReceive(TrainingZoneMessage)", m);
+    }
 
     void OnWorldConnectionOpened() override { m_trace.Add("game.OnWorldConnectionOpened"); }
     void OnWorldConnectFailed(std::string_view key) override
@@ -387,9 +508,99 @@ private:
     CallTrace& m_trace;
 };
 
-class RecordingHud final : public testkit::StubHUD, public HUDCSManagement {
+// The overhead map's weather overlay.
+class RecordingMap final : public HUDOverheadMap {
 public:
-    explicit RecordingHud(CallTrace& trace) : m_trace(trace) {}
+    explicit RecordingMap(CallTrace& trace) : m_trace(trace) {}
+    bool IsGlobalView() override { return false; }
+    int32_t GetZoomLevel() override { return 0; }
+    void SetZoomLevel(int32_t) override {}
+    void CenterOnPlayer() override {}
+    void ShowGlobalView() override {}
+    bool CanFilterBattlePlans() override { return false; }
+    void SetBattlePlansShown(bool) override {}
+    bool IsOnPlayerContinent() override { return true; }
+    bool HasFilter(uint32_t) override { return false; }
+    void SetFilter(uint32_t) override {}
+    void ClearFilter(uint32_t) override {}
+    void RefreshLayers() override {}
+    void ClearStorms() override { m_trace.Add("map.ClearStorms"); }
+    void SetCloudLocation(float x, float y) override
+    {
+        m_trace.Add("map.SetCloudLocation " + Num(x) + "," + Num(y));
+    }
+    void SetCloudVelocity(float x, float y) override
+    {
+        m_trace.Add("map.SetCloudVelocity " + Num(x) + "," + Num(y));
+    }
+    void AddStorm(float x, float y, float intensity, float radius, int32_t target) override
+    {
+        m_trace.Add("map.AddStorm " + Num(x) + "," + Num(y) + "," + Num(intensity) + "," + Num(radius) + "," +
+                    Args({target}));
+    }
+    void RefreshMapStorms() override { m_trace.Add("map.RefreshMapStorms"); }
+
+private:
+    CallTrace& m_trace;
+};
+
+class RecordingWeather final : public WeatherManager {
+public:
+    explicit RecordingWeather(CallTrace& trace) : m_trace(trace) {}
+    void Update(const Vector3d&, float) override {}
+    void OnWeatherMessage(WeatherMessage& m) override { m_trace.AddMessage("weather.OnWeatherMessage", m); }
+
+private:
+    CallTrace& m_trace;
+};
+
+inline std::string KillParty(const HUD::KillReportParty& party)
+{
+    return "{" + Narrow(party.name) + "," +
+           Args({party.id, party.objectClass, party.empire, party.uncoloured}) + "}";
+}
+
+class RecordingHud final : public testkit::StubHUD,
+                           public HUDCSManagement,
+                           public HUDTrade,
+                           public HUDPlayerPane {
+public:
+    explicit RecordingHud(CallTrace& trace) : m_trace(trace), map(trace) {}
+
+    void AddChatMessage(ChatMessage& m) override { m_trace.AddMessage("hud.AddChatMessage", m); }
+    void ShowKillMessage(const KillReportParty& killer, const KillReportParty& weapon,
+                         const KillReportParty& victim) override
+    {
+        m_trace.Add("hud.ShowKillMessage " + KillParty(killer) + KillParty(weapon) + KillParty(victim));
+    }
+    void SetProgressText(const char* key) override { m_trace.Add(std::string("hud.SetProgressText ") + key); }
+    void ShowProgressBar(bool show, int32_t kind) override
+    {
+        m_trace.Add("hud.ShowProgressBar " + Args({show, kind}));
+    }
+    void SetProgress(int32_t kind, int32_t percentage) override
+    {
+        m_trace.Add("hud.SetProgress " + Args({kind, percentage}));
+    }
+    HUDOverheadMap* GetOverheadMap() override { return hasMap ? &map : nullptr; }
+    // The trade pane: open while tradeOpen is set; opening it sets the flag.
+    HUDTrade* GetTradePane() override { return tradeOpen ? this : nullptr; }
+    void OpenTrade(GameObject* player, GameObject* other, bool initiator) override
+    {
+        m_trace.Add("hud.OpenTrade " + Args({player != nullptr ? player->GetGuid() : -1,
+                                             other != nullptr ? other->GetGuid() : -1, initiator}));
+        tradeOpen = true;
+    }
+    void BindContainer(uint16_t container) override
+    {
+        m_trace.Add("trade.BindContainer " + Args({container}));
+    }
+    void HandleTradeMessage(TradeMessage& m) override { m_trace.AddMessage("trade.HandleTradeMessage", m); }
+    HUDPlayerPane* GetPlayerPane() override { return hasPlayerPane ? this : nullptr; }
+    void OnSearchResults(AvatarSearchResponseMessage& m) override
+    {
+        m_trace.AddMessage("players.OnSearchResults", m);
+    }
     void SetUpstreamRate(int32_t rate) override { m_trace.Add("hud.SetUpstreamRate " + Args({rate})); }
     void SetDownstreamRate(int32_t rate) override { m_trace.Add("hud.SetDownstreamRate " + Args({rate})); }
     void ApplyChatSettings(SetChatFilterMessage& m) override
@@ -399,8 +610,15 @@ public:
     HUDCSManagement* GetCustomerServiceWindow() override { return this; }
     void HandleAppealMessage(CSAssistMessage& m) override { m_trace.AddMessage("cs.HandleAppealMessage", m); }
 
+    bool hasMap = true;
+    bool hasPlayerPane = true;
+    bool tradeOpen = false;
+
 private:
     CallTrace& m_trace;
+
+public:
+    RecordingMap map;
 };
 
 class RecordingManagers final : public SquadManager,
@@ -473,6 +691,7 @@ struct RecordingTargets {
     RecordingGame game{trace};
     RecordingHud hud{trace};
     RecordingManagers managers{trace};
+    RecordingWeather weather{trace};
     testkit::RecordingCommFrontEnd frontEnd;
 
     // The game's login events reach the front end through its own forwarders.
@@ -491,6 +710,7 @@ struct RecordingTargets {
         targets.uplink = &managers;
         targets.zoneData = &managers;
         targets.battlePlans = &managers;
+        targets.weather = &weather;
         return targets;
     }
 };

@@ -55,6 +55,27 @@ inline std::string GenericDump(const Bytes& bytes)
     return text;
 }
 
+// A world client that a test can make count as connected; it then keeps what it would hand the connection.
+class WatchedWorldClient final : public VlComm {
+public:
+    struct Sent {
+        Bytes bytes;
+        bool reliable;
+    };
+    bool IsConnected() const override { return connected || VlComm::IsConnected(); }
+    bool Send(const uint8_t* data, int length, bool reliable) override
+    {
+        if (!connected)
+            return VlComm::Send(data, length, reliable);
+        sent.push_back({Bytes(data, data + length), reliable});
+        return true;
+    }
+    using VlComm::Send;
+
+    bool connected = false;
+    std::vector<Sent> sent;
+};
+
 class WorldClientFixture : public ::testing::Test {
 protected:
     WorldClientFixture()
@@ -95,7 +116,7 @@ protected:
 
     CommandParser parser;
     RecordingTargets targets;
-    VlComm comm;
+    WatchedWorldClient comm;
     testkit::CapturingLogDevice* toClient = nullptr;
     testkit::CapturingLogDevice* toServer = nullptr;
     testkit::CapturingLogDevice* errors = nullptr;

@@ -1,0 +1,262 @@
+// The dispatcher's cases with steps of their own: values computed for the handler, objects looked up by
+// guid, and handlers called in a row.
+#include "vlclient/comm/VlComm.h"
+
+#include "game_engine/core/Engine3d.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "messages/AttachmentMessages.h"
+#include "messages/AttributeMessages.h"
+#include "messages/AvatarStateMessages.h"
+#include "messages/ChatMessages.h"
+#include "messages/DamageReportMessages.h"
+#include "messages/EnvironmentMessages.h"
+#include "messages/InventoryMessages.h"
+#include "messages/LoginMessages.h"
+#include "messages/ObjectProgressMessages.h"
+#include "messages/PlayerSearchMessages.h"
+#include "messages/TerminalMessages.h"
+#include "messages/TradeMessage.h"
+#include "messages/WorldStateMessages.h"
+#include "utils/Timer.h"
+#include "vlclient/comm/DispatchCase.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDPlayerPane.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlengine/WeatherManager.h"
+
+namespace {
+
+using dispatch::Handle;
+using dispatch::kCommon;
+using dispatch::kNoTest;
+using dispatch::LogError;
+
+// The client object of the guid, when there is one and (with avatarOnly) its game object is an avatar.
+ClientGameObject* LookUp(VorlaneGame* game, uint16_t guid, bool avatarOnly)
+{
+    ClientGameObject* object = game != nullptr ? game->GetObjectByGuid(guid) : nullptr;
+    if (object == nullptr || (avatarOnly && !object->IsKindOf(kGameObjectTypeAvatar)))
+        return nullptr;
+    return object;
+}
+
+// A change of an object's stealth. An object that is gone or cannot cloak is logged and the payload goes
+// on with its next record.
+void ToggleStealth(StealthMessage& message)
+{
+    GameObjectManager* objects = GameObjectManager::Instance();
+    GameObject* object = objects != nullptr ? objects->GetObject(message.GetPlayerGuid()) : nullptr;
+    if (object == nullptr) {
+        LogError("ZoneClient", "ProcessToggleStealth",
+                 "The stealthed object no longer exists on the client.");
+        return;
+    }
+    if (!object->CanCloak()) {
+        LogError("ZoneClient", "ProcessToggleStealth",
+                 "The target object received stealth update and doesn't have stealth properties.");
+        return;
+    }
+    ClientGameObject* client = object->mClientObject;
+    switch (message.GetState()) {
+    case 0:
+        object->StartCloaking(false);
+        break;
+    case 1:
+        object->StartCloaking(false);
+        if (client != nullptr)
+            client->SetOpacity(0, 0, 2, 1, true);
+        break;
+    case 2:
+        if (client != nullptr)
+            client->SetOpacity(255, 0, 0, 1, true);
+        break;
+    default:
+        break;
+    }
+}
+
+// The clouds and storms go to the weather manager, then to the overhead map's weather overlay.
+void ShowWeather(const WorldMessageTargets& targets, WeatherMessage& message)
+{
+    constexpr float kByteFraction = 1.0f / 256.0f;
+    if (targets.weather != nullptr)
+        targets.weather->OnWeatherMessage(message);
+    HUDOverheadMap* map = targets.hud != nullptr ? targets.hud->GetOverheadMap() : nullptr;
+    if (map == nullptr)
+        return;
+    map->ClearStorms();
+    for (const WeatherCloud& cloud : message.GetClouds()) {
+        map->SetCloudLocation(cloud.locationX, cloud.locationY);
+        map->SetCloudVelocity(cloud.velocityX, cloud.velocityY);
+    }
+    for (const WeatherStorm& storm : message.GetStorms())
+        map->AddStorm(storm.locationX, storm.locationY, storm.intensity * kByteFraction,
+                      storm.radius * kByteFraction, 0);
+    map->RefreshMapStorms();
+}
+
+HUD::KillReportParty KillParty(const DestroyDisplayParty& party, int32_t objectClass)
+{
+    HUD::KillReportParty record;
+    record.name = party.name;
+    record.id = party.characterId;
+    record.objectClass = objectClass;
+    record.empire = party.empire;
+    record.uncoloured = party.uncoloured;
+    return record;
+}
+
+} // namespace
+
+void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
+{
+    VorlaneGame* const game = m_targets.game;
+    HUD* const hud = m_targets.hud;
+    switch (type) {
+    case 18:
+        Handle<ChatMessage>(*this, bytes, length, kCommon, [game, hud](ChatMessage& m) {
+            if (hud != nullptr)
+                hud->AddChatMessage(m);
+            if (game != nullptr)
+                game->OnReceive(m);
+        });
+        break;
+    case 26:
+        Handle<PingMessage>(*this, bytes, length, kCommon, [game](PingMessage& m) {
+            const uint32_t roundTrip = Timer::Instance()->GetMilliseconds() - m.GetSendTime();
+            if (game != nullptr)
+                game->OnPing(roundTrip, roundTrip);
+        });
+        break;
+    case 39:
+        Handle<CreateShortcutMessage>(*this, bytes, length, kCommon, [game](CreateShortcutMessage& m) {
+            if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
+                avatar->SetShortcut(m.GetShortcut(), m.GetSlot());
+        });
+        break;
+    case 42:
+        Handle<SetAttributeMessage>(*this, bytes, length, kCommon, [game](SetAttributeMessage& m) {
+            if (ClientGameObject* object = LookUp(game, m.GetGuid(), false))
+                game->OnSetAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
+        });
+        break;
+    case 70:
+        Handle<TimeOfDayMessage>(*this, bytes, length, kCommon, [](TimeOfDayMessage& m) {
+            if (Engine3d* engine = Engine3d::Get()) {
+                engine->SetTimeOfDay(m.GetTime());
+                engine->SetTimeOfDayRate(m.GetSpeed());
+            }
+        });
+        break;
+    case 76:
+        Handle<VehicleOverrideMessage>(*this, bytes, length, kCommon, [game](VehicleOverrideMessage& m) {
+            float speed = m.GetHasSpeed() ? static_cast<float>(m.GetSpeed()) : 0.0f;
+            if (m.GetSpeedNegative())
+                speed = -speed;
+            if (game != nullptr)
+                game->OnVehicleOverride(m.GetHasSpeed(), speed, m.GetHasTurn(), m.GetTurn());
+        });
+        break;
+    case 80:
+        Handle<StealthMessage>(*this, bytes, length, kNoTest, ToggleStealth);
+        break;
+    case 83:
+        Handle<HackObjectMessage>(*this, bytes, length, kCommon,
+                                  [this](HackObjectMessage& m) { OnHackObject(m); });
+        break;
+    case 93:
+        Handle<InventoryFavoritesMessage>(
+            *this, bytes, length, kCommon, [game](InventoryFavoritesMessage& m) {
+                // The category's two codes: 1 (0, 0), 2 (1, 0), 3 (3, 0), 4 (2, 3), 5 (2, 1), 6 (2, 2), else
+                // (5, 0).
+                if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
+                    avatar->SetFavorites(m.GetSlot(), m.GetName(), std::string(), m.GetFavoriteType(),
+                                         m.GetFavoriteKind());
+            });
+        break;
+    case 99:
+        Handle<AvatarSearchCriteriaMessage>(
+            *this, bytes, length, kCommon, [game](AvatarSearchCriteriaMessage& m) {
+                if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
+                    avatar->SetSearchCriteria(m.GetCriteria());
+            });
+        break;
+    case 102:
+        Handle<AvatarSearchResponseMessage>(
+            *this, bytes, length, kCommon, [game, hud](AvatarSearchResponseMessage& m) {
+                HUDPlayerPane* pane = hud != nullptr ? hud->GetPlayerPane() : nullptr;
+                if (pane != nullptr && LookUp(game, m.GetAvatarGuid(), true))
+                    pane->OnSearchResults(m);
+            });
+        break;
+    case 106:
+        Handle<AvatarFirstTimeEventMessage>(
+            *this, bytes, length, kCommon, [game](AvatarFirstTimeEventMessage& m) {
+                if (m.GetEvents().empty()) {
+                    LogError("VorlaneComm", "OnReceive",
+                             "Ignored a first-time event message without an event");
+                    return;
+                }
+                ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true);
+                if (avatar == nullptr)
+                    return;
+                if (m.GetSubject() == 1)
+                    avatar->QueueFirstTimeEvent(avatar->GetGameObject(), m.GetEvents().front());
+                else
+                    avatar->AddFirstTimeEvent(m.GetEvents().front());
+            });
+        break;
+    case 117:
+        Handle<TrainingZoneMessage>(*this, bytes, length, kCommon, [game](TrainingZoneMessage& m) {
+            if (game == nullptr)
+                return;
+            if (m.GetZoneType() == TrainingZoneMessage::kExpelledForRank) {
+                game->OnReceive(m);
+                return;
+            }
+            ClientGameObject* object = LookUp(game, m.GetGuid(), true);
+            if (object == nullptr)
+                object = game->GetControlledObject();
+            if (object != nullptr)
+                object->SetTrainingMode(m.GetZoneType());
+        });
+        break;
+    case 121:
+        Handle<TradeMessage>(*this, bytes, length, kCommon, [this](TradeMessage& m) { OnTrade(m); });
+        break;
+    case 129:
+        Handle<DestroyDisplayMessage>(*this, bytes, length, kCommon, [hud](DestroyDisplayMessage& m) {
+            HUD::KillReportParty weapon;
+            weapon.objectClass = m.GetWeaponClass();
+            if (hud != nullptr)
+                hud->ShowKillMessage(KillParty(m.GetKiller(), m.GetKillerClass()), weapon,
+                                     KillParty(m.GetVictim(), 0));
+        });
+        break;
+    case 138:
+        Handle<PlayerStasisMessage>(*this, bytes, length, kCommon, [game](PlayerStasisMessage& m) {
+            ClientGameObject* controlled = game != nullptr ? game->GetControlledObject() : nullptr;
+            if (controlled != nullptr && controlled->GetGuid() == m.GetGuid() &&
+                controlled->IsKindOf(kGameObjectTypeAvatar))
+                controlled->SetStasis(m.GetInStasis());
+        });
+        break;
+    case 146:
+        Handle<SetStringAttributeMessage>(
+            *this, bytes, length, kCommon, [game](SetStringAttributeMessage& m) {
+                if (ClientGameObject* object = LookUp(game, m.GetGuid(), false))
+                    game->OnSetStringAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
+            });
+        break;
+    case 150:
+        Handle<WeatherMessage>(*this, bytes, length, kCommon,
+                               [this](WeatherMessage& m) { ShowWeather(m_targets, m); });
+        break;
+    default:
+        break;
+    }
+}
