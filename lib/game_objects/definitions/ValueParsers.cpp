@@ -1,6 +1,7 @@
 // The value parsers of the definition classes, over the locale-free leading-number readers.
 #include "game_objects/definitions/ValueParsers.h"
 
+#include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/AsciiCase.h"
 #include "utils/LeadingNumber.h"
@@ -207,6 +208,11 @@ bool ParseAngles3(const char* text, int32_t& first, int32_t& second, int32_t& th
 {
     return ParseThreeWords(text, first, second, third,
                            [](const char* word, int32_t& target) { return ParseAngle(word, target); });
+}
+
+bool ParseAngles3(const char* text, EulerAngles16& target)
+{
+    return ParseAngles3(text, target.x, target.y, target.z);
 }
 
 bool ParseNameAndFloats(const char* text, InternedName& name, float& first, float& second)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+struct EulerAngles16;
 struct Vector3d;
 
 // Each parser takes the value text first (a null text reads as empty) and writes its target only when it
@@ -49,6 +50,7 @@ bool ParseVector3(const char* text, Vector3d& target);
 bool ParseAngle(const char* text, int32_t& target);
 // Three angles, with the word rules of ParseVector3.
 bool ParseAngles3(const char* text, int32_t& first, int32_t& second, int32_t& third);
+bool ParseAngles3(const char* text, EulerAngles16& target);
 // The first word interned into the name, the second ("%f") into the first number and the third into the
 // second number; further words are ignored, and a word that is no number leaves its number. A text without
 // words changes nothing. Always true.

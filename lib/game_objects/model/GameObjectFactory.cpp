@@ -1,9 +1,11 @@
 // The factory table and the classes of the object model.
 #include "game_objects/model/GameObjectFactory.h"
 
+#include "game_objects/definitions/AmmunitionProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
+#include "game_objects/model/Ammunition.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -27,6 +29,8 @@ GameObjectFactory GameObjectFactory::Standard()
         &GameObjectManager::GetInventoryObjectProperties);
     factory.RegisterPlain<TradeContainer, GameObjectProperties>(
         kGameObjectTypeTradeContainer, "CreateTradeContainer", &GameObjectManager::GetGameObjectProperties);
+    factory.RegisterPlain<Ammunition, AmmunitionProperties>(kGameObjectTypeAmmunition, "CreateAmmunition",
+                                                            &GameObjectManager::GetAmmunitionProperties);
     return factory;
 }
 

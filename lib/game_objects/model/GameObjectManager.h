@@ -24,8 +24,19 @@ class ApplicatorProperties;
 class ArmorProperties;
 class AvatarArmor;
 class AvatarProperties;
+class BuildingMountZone;
+class BuildingMountZoneProperties;
+class BuildingProperties;
+class CargoMountPoint;
+class CargoMountPointProperties;
+class CargoMountZone;
+class CargoMountZoneProperties;
 class ClientGameObject;
 class CreatureProperties;
+class EquipmentMountPoint;
+class EquipmentMountPointProperties;
+class EquipmentMountZone;
+class EquipmentMountZoneProperties;
 class GameObject;
 class GameObjectEvent;
 class GameObjectObserver;
@@ -34,9 +45,14 @@ class GameProperties;
 class InventoryGrid;
 class ImplantProperties;
 class InventoryObjectProperties;
+class MountZoneProperties;
 class ProjectileProperties;
 class ResourceDatabase;
 class SpawnTubeProperties;
+class VehicleMountZone;
+class VehicleSeat;
+class VehicleSeatProperties;
+class WeaponMountPointProperties;
 class WeaponProperties;
 
 class GameObjectManager {
@@ -109,6 +125,27 @@ public:
     // A new empty grid for a container, and its release (null is ignored); here plainly allocated.
     virtual InventoryGrid* CreateInventoryGrid();
     virtual void DestroyInventoryGrid(InventoryGrid* grid);
+    // The building definitions; none here, for a manager that has no buildings.
+    virtual BuildingProperties* GetBuildingProperties(InternedName className);
+    // New empty mount records for the definitions that number them (the caller owns each); here the plain
+    // records, null when one can't be allocated. A client manager makes its own kinds.
+    virtual WeaponMountPointProperties* CreateWeaponMountPointProperties();
+    virtual VehicleSeatProperties* CreateVehicleSeatProperties();
+    virtual MountZoneProperties* CreateMountZoneProperties();
+    virtual CargoMountPointProperties* CreateCargoMountPointProperties();
+    virtual CargoMountZoneProperties* CreateCargoMountZoneProperties();
+    virtual EquipmentMountPointProperties* CreateEquipmentMountPointProperties();
+    virtual EquipmentMountZoneProperties* CreateEquipmentMountZoneProperties();
+    virtual BuildingMountZoneProperties* CreateBuildingMountZoneProperties();
+    // The runtime places of a vehicle or building made from their records (the caller owns each, and runs
+    // a zone's Initialize); here the plain classes, null when one can't be allocated.
+    virtual VehicleSeat* CreateVehicleSeat(VehicleSeatProperties* record);
+    virtual VehicleMountZone* CreateMountZone(MountZoneProperties* record);
+    virtual CargoMountPoint* CreateCargoMountPoint(CargoMountPointProperties* record);
+    virtual CargoMountZone* CreateCargoMountZone(CargoMountZoneProperties* record);
+    virtual EquipmentMountPoint* CreateEquipmentMountPoint(EquipmentMountPointProperties* record);
+    virtual EquipmentMountZone* CreateEquipmentMountZone(EquipmentMountZoneProperties* record);
+    virtual BuildingMountZone* CreateBuildingMountZone(BuildingMountZoneProperties* record);
     // Adler-32 over the map objects in guid order; 0 without objects.
     virtual uint32_t ComputeMapObjectChecksum() const;
     // Hands the client object of an object being deleted back to its maker; the base does nothing.

@@ -8,6 +8,7 @@
 #include "game_objects/definitions/ApplicatorProperties.h"
 #include "game_objects/definitions/ArmorProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
+#include "game_objects/definitions/BuildingProperties.h"
 #include "game_objects/definitions/CreatureProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
@@ -74,7 +75,10 @@ public:
     {
         return Lookup(m_gameObjectDefinitions, className);
     }
-    ArmorProperties* GetArmorProperties(InternedName name) override { return Lookup(m_armorDefinitions, name); }
+    ArmorProperties* GetArmorProperties(InternedName name) override
+    {
+        return Lookup(m_armorDefinitions, name);
+    }
     AmmunitionProperties* GetAmmunitionProperties(InternedName className) override
     {
         return Lookup(m_ammunitionDefinitions, className);
@@ -110,6 +114,10 @@ public:
     CreatureProperties* GetCreatureProperties(InternedName className) override
     {
         return Lookup(m_creatureDefinitions, className);
+    }
+    BuildingProperties* GetBuildingProperties(InternedName className) override
+    {
+        return Lookup(m_buildingDefinitions, className);
     }
     // The base's armour, counted.
     AvatarArmor* GetArmorRecord(InternedName armorClass) override
@@ -184,6 +192,7 @@ private:
     std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatarDefinitions;
     std::map<InternedName, std::unique_ptr<CreatureProperties>> m_creatureDefinitions;
     std::map<InternedName, std::unique_ptr<GameProperties>> m_globalDefinitions;
+    std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildingDefinitions;
 };
 
 } // namespace testkit

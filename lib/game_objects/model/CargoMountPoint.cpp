@@ -1,0 +1,4 @@
+// A vehicle's cargo mount point.
+#include "game_objects/model/CargoMountPoint.h"
+
+CargoMountPoint::~CargoMountPoint() = default;

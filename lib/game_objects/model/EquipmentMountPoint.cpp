@@ -1,0 +1,4 @@
+// A vehicle's equipment mount point.
+#include "game_objects/model/EquipmentMountPoint.h"
+
+EquipmentMountPoint::~EquipmentMountPoint() = default;
