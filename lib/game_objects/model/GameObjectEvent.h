@@ -118,6 +118,17 @@ public:
     int32_t value;
 };
 
+// Events 32 and 142: the other object of the event.
+class RelatedObjectEvent : public GameObjectEvent {
+public:
+    RelatedObjectEvent(GameObject* eventObject, int32_t eventId, GameObject* otherObject)
+        : GameObjectEvent(eventObject, eventId), other(otherObject)
+    {
+    }
+
+    GameObject* other;
+};
+
 // Events 39, 89 and 101: the new value.
 class BoolValueEvent : public GameObjectEvent {
 public:

@@ -5,13 +5,27 @@
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
+#include "game_objects/definitions/SpawnTubeProperties.h"
+#include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Ammunition.h"
+#include "game_objects/model/AnimatedBarrier.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/Barrier.h"
+#include "game_objects/model/Door.h"
+#include "game_objects/model/DoorLock.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GeneratorBase.h"
 #include "game_objects/model/InventoryObject.h"
 #include "game_objects/model/LockerContainer.h"
+#include "game_objects/model/OrbitalShuttlePad.h"
+#include "game_objects/model/SpawnPoint.h"
+#include "game_objects/model/SpawnTube.h"
 #include "game_objects/model/TradeContainer.h"
+#include "game_objects/model/VehicleLandingPad.h"
+#include "game_objects/model/WarpZone.h"
+#include "game_objects/model/Warpgate.h"
+#include "game_objects/model/Weapon.h"
 #include "utils/LogSink.h"
 
 GameObjectFactory GameObjectFactory::Standard()
@@ -31,6 +45,27 @@ GameObjectFactory GameObjectFactory::Standard()
         kGameObjectTypeTradeContainer, "CreateTradeContainer", &GameObjectManager::GetGameObjectProperties);
     factory.RegisterPlain<Ammunition, AmmunitionProperties>(kGameObjectTypeAmmunition, "CreateAmmunition",
                                                             &GameObjectManager::GetAmmunitionProperties);
+    factory.RegisterPlain<Weapon, WeaponProperties>(kGameObjectTypeWeapon, "CreateWeapon",
+                                                    &GameObjectManager::GetWeaponProperties);
+    factory.RegisterPlain<SpawnTube, SpawnTubeProperties>(kGameObjectTypeSpawnTube, "CreateSpawnTube",
+                                                          &GameObjectManager::GetSpawnTubeProperties);
+    // The placed objects whose class definition is the plain game object definition.
+    const auto placed = [&factory]<class T>(GameObjectTypeId code, const char* source) {
+        factory.RegisterPlain<T, GameObjectProperties>(code, source,
+                                                       &GameObjectManager::GetGameObjectProperties);
+    };
+    placed.operator()<Warpgate>(kGameObjectTypeWarpgate, "CreateWarpgate");
+    placed.operator()<WarpZone>(kGameObjectTypeWarpZone, "CreateWarpZone");
+    placed.operator()<Door>(kGameObjectTypeDoor, "CreateDoor");
+    placed.operator()<DoorLock>(kGameObjectTypeDoorLock, "CreateDoorLock");
+    placed.operator()<Barrier>(kGameObjectTypeBarrier, "CreateBarrier");
+    placed.operator()<AnimatedBarrier>(kGameObjectTypeAnimatedBarrier, "CreateAnimatedBarrier");
+    placed.operator()<SpawnPoint>(kGameObjectTypeSpawnPoint, "CreateSpawnPoint");
+    placed.operator()<SpawnPoint>(kGameObjectTypeSpawnPlayer, "CreateSpawnPoint");
+    placed.operator()<GeneratorBase>(kGameObjectTypeGeneratorBase, "CreateGeneratorBase");
+    placed.operator()<GeneratorPart>(kGameObjectTypeGeneratorPart, "CreateGeneratorSub");
+    placed.operator()<OrbitalShuttlePad>(kGameObjectTypeOrbitalShuttlePad, "CreateOrbitalShuttlePad");
+    placed.operator()<VehicleLandingPad>(kGameObjectTypeVehicleLandingPad, "CreateVehicleLandingPad");
     return factory;
 }
 

@@ -61,6 +61,8 @@ enum GameObjectEventId : int32_t {
     // The target slot of an added or moved child is occupied; payload ChildEvent with the occupant.
     kEventSlotOccupied = 30,
     kEventVaporizedChanged = 31,
+    // The object used a warpgate; payload RelatedObjectEvent with the warpgate.
+    kEventWarpgateEntered = 32,
     // The server's generic object action 2 arrived for the object.
     kEventObjectAction = 34,
     // The interaction object changed; payload InteractionChangeEvent.
@@ -162,6 +164,25 @@ enum GameObjectEventId : int32_t {
     kEventQuantityChanged = 122,
     // An inventory object was offered in a trade or taken out of it.
     kEventInTradeChanged = 123,
+    // A weapon's trigger was pulled or released.
+    kEventWeaponFiringChanged = 125,
+    // A weapon fired a shot.
+    kEventWeaponShotFired = 126,
+    // A weapon found its ammunition lacking.
+    kEventWeaponOutOfAmmo = 127,
+    // A weapon was found jammed.
+    kEventWeaponJammed = 128,
+    kEventWeaponFireModeChanged = 129,
+    // A weapon's ammunition children, or their quantities, changed.
+    kEventWeaponAmmoChanged = 130,
+    kEventWeaponConeOfFireChanged = 131,
+    // A projectile detonated.
+    kEventProjectileDetonated = 136,
+    kEventDoorOpened = 140,
+    kEventDoorClosed = 141,
+    // An object used the warpgate; payload RelatedObjectEvent with the object.
+    kEventWarpgateUsed = 142,
+    kEventWarpgateLinkValueChanged = 143,
     // The orbital shuttle's drop sequence, states 1 to 4 (no object, manager-wide only): the gantry rises,
     // the shuttle lifts off, the shuttle lands, the gantry lowers.
     kEventShuttleGantryRaised = 145,

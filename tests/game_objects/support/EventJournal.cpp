@@ -140,6 +140,10 @@ std::string EventJournal::Payload(const GameObjectEvent& event)
     case kEventQuantityChanged:
         text << "value=" << static_cast<const IntValueEvent&>(event).value;
         break;
+    case kEventWarpgateEntered:
+    case kEventWarpgateUsed:
+        text << "other=" << Guid(static_cast<const RelatedObjectEvent&>(event).other);
+        break;
     case kEventClientActiveChanged:
         text << "value=" << static_cast<const BoolValueEvent&>(event).value;
         break;

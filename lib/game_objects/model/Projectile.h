@@ -1,0 +1,19 @@
+// A shot in flight as the weapon that guides it reaches it: it can be told to detonate. The flying
+// projectile itself derives from this.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+#include "game_objects/model/GameObject.h"
+
+class Projectile : public GameObject {
+public:
+    ~Projectile() override;
+
+    // True for 0 and 11.
+    bool IsKindOf(GameObjectTypeId type) const override;
+    // Ends the flight at its position: against the object hit (or none) with the surface normal (or none).
+    virtual void Detonate(GameObject* hit, const Vector3d* normal) = 0;
+
+protected:
+    Projectile(GameObjectProperties* properties, uint16_t guid);
+};
