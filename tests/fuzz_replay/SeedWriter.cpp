@@ -728,6 +728,44 @@ void WriteMaterialSeeds(testkit::TempDir& scratch)
     }
     SaveText("VideoClip", "not_a_clip.bik", "BIKi not really a video");
 }
+
+// Building definitions and vehicle mount records as key and value lines, with zone numbers at and beyond
+// their bounds, seat-number ranges and armour words.
+void WriteMountDefinitionSeeds()
+{
+    SaveText("MountPropertiesFill", "building",
+             "mountzone1_location 1 2 3\n"
+             "MOUNTZONE2_zorient 90\n"
+             "mountzone256_location 0 0 1\n"
+             "mountzone257_location 1 1 1\n"
+             "mountzone0_zorient 5\n"
+             "mountzone3\n"
+             "mountzone-4_location 1 1 1\n"
+             "basetype VT_BUILDING\n"
+             "basetype outpost\n"
+             "child_remap gen_a gen_b\n"
+             "child_remap gen_a\n"
+             "child_remap \"\" x\n"
+             "soi_radius 400\n"
+             "points 1 2\n");
+    SaveText("MountPropertiesFill", "vehicle_records",
+             "validarmortypes hev+ lit- med\n"
+             "validarmortypes std stl xyz- l- hev\n"
+             "mountpointindexes range 1 4\n"
+             "mountpointindexes range 4 1\n"
+             "mountpointindexes range 10 267\n"
+             "mountpointindexes range -2147483648 2147483647\n"
+             "mountpointindexes 1 2 5\n"
+             "weaponmountpointindexes 3 1 2\n"
+             "leftaof 45\n"
+             "defaultorientation 0 90 180\n"
+             "cargomountpointindexes 1 2\n"
+             "equipmentmountpointindexes 1 2 3\n"
+             "requiresdeployment true\n"
+             "stoppointoffset 0 -4 1.5\n"
+             "name driver seat\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -752,5 +790,6 @@ int main(int argc, char** argv)
     WriteAnimationSeeds();
     WriteArmamentDefinitionSeeds();
     WriteMaterialSeeds(scratch);
+    WriteMountDefinitionSeeds();
     return g_failures == 0 ? 0 : 1;
 }
