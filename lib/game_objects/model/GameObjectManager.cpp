@@ -468,6 +468,16 @@ CreatureProperties* GameObjectManager::GetCreatureProperties(InternedName)
     return nullptr;
 }
 
+TerminalProperties* GameObjectManager::GetTerminalProperties(InternedName)
+{
+    return nullptr;
+}
+
+VehicleProperties* GameObjectManager::GetVehicleProperties(InternedName)
+{
+    return nullptr;
+}
+
 AvatarArmor* GameObjectManager::GetArmorRecord(InternedName armorClass)
 {
     ArmorProperties* properties = GetArmorProperties(armorClass);

@@ -53,6 +53,8 @@ class VehicleMountZone;
 class VehicleSeat;
 class VehicleSeatProperties;
 class WeaponMountPointProperties;
+class TerminalProperties;
+class VehicleProperties;
 class WeaponProperties;
 
 class GameObjectManager {
@@ -118,6 +120,8 @@ public:
     virtual ImplantProperties* GetImplantProperties(InternedName name);
     virtual AvatarProperties* GetAvatarProperties(InternedName className);
     virtual CreatureProperties* GetCreatureProperties(InternedName className);
+    virtual TerminalProperties* GetTerminalProperties(InternedName className);
+    virtual VehicleProperties* GetVehicleProperties(InternedName className);
     // A new armour of the class for an avatar to wear, around the armour definition of that name; null
     // without one. Its release (null is ignored); here plainly allocated.
     virtual AvatarArmor* GetArmorRecord(InternedName armorClass);

@@ -17,6 +17,8 @@
 #include "game_objects/definitions/LoadObjectProperties.h"
 #include "game_objects/definitions/ProjectileProperties.h"
 #include "game_objects/definitions/SpawnTubeProperties.h"
+#include "game_objects/definitions/TerminalProperties.h"
+#include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/AvatarArmor.h"
 #include "game_objects/model/GameObject.h"
@@ -119,6 +121,14 @@ public:
     {
         return Lookup(m_buildingDefinitions, className);
     }
+    TerminalProperties* GetTerminalProperties(InternedName className) override
+    {
+        return Lookup(m_terminalDefinitions, className);
+    }
+    VehicleProperties* GetVehicleProperties(InternedName className) override
+    {
+        return Lookup(m_vehicleDefinitions, className);
+    }
     // The base's armour, counted.
     AvatarArmor* GetArmorRecord(InternedName armorClass) override
     {
@@ -191,6 +201,8 @@ private:
     std::map<InternedName, std::unique_ptr<ImplantProperties>> m_implantDefinitions;
     std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatarDefinitions;
     std::map<InternedName, std::unique_ptr<CreatureProperties>> m_creatureDefinitions;
+    std::map<InternedName, std::unique_ptr<TerminalProperties>> m_terminalDefinitions;
+    std::map<InternedName, std::unique_ptr<VehicleProperties>> m_vehicleDefinitions;
     std::map<InternedName, std::unique_ptr<GameProperties>> m_globalDefinitions;
     std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildingDefinitions;
 };
