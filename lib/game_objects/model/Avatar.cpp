@@ -13,6 +13,7 @@
 #include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/InventoryGrid.h"
 #include "game_objects/model/InventoryObject.h"
+#include "game_objects/model/Vehicle.h"
 #include "utils/AsciiCase.h"
 #include "utils/Timer.h"
 #include "utils/WideCharClass.h"
@@ -94,6 +95,14 @@ Avatar::Avatar(AvatarProperties* properties, uint16_t guid)
 
 Avatar::~Avatar()
 {
+    if (mControlledVehicle != nullptr) {
+        GameObject* vehicle = mControlledVehicle;
+        mControlledVehicle = nullptr;
+        ObserveVehicle(vehicle, false);
+        // The vehicle keeps no owner that no longer exists.
+        if (vehicle->IsKindOf(kGameObjectTypeVehicle) && static_cast<Vehicle*>(vehicle)->GetOwner() == this)
+            static_cast<Vehicle*>(vehicle)->SetOwner(nullptr);
+    }
     if (mArmor != nullptr) {
         if (mManager != nullptr)
             mManager->ReleaseArmorRecord(mArmor);
@@ -110,6 +119,45 @@ Avatar::~Avatar()
     }
     delete mCertifications;
     delete mImplants;
+}
+
+void Avatar::ObserveVehicle(GameObject* vehicle, bool observe)
+{
+    if (mManager == nullptr || vehicle == nullptr)
+        return;
+    for (const int32_t id : {kEventObjectDestroyed, kEventObjectDeleted}) {
+        if (observe)
+            mManager->StartObservingObject(this, vehicle, id);
+        else
+            mManager->StopObservingObject(this, vehicle, id);
+    }
+}
+
+void Avatar::SetControlledVehicle(GameObject* vehicle)
+{
+    if (vehicle == mControlledVehicle)
+        return;
+    GameObject* old = mControlledVehicle;
+    if (old != nullptr) {
+        if (old->IsKindOf(kGameObjectTypeVehicle))
+            static_cast<Vehicle*>(old)->SetOwner(nullptr);
+        ObserveVehicle(old, false);
+    }
+    mControlledVehicle = vehicle;
+    if (vehicle != nullptr) {
+        ObserveVehicle(vehicle, true);
+        if (vehicle->IsKindOf(kGameObjectTypeVehicle))
+            static_cast<Vehicle*>(vehicle)->SetOwner(this);
+    }
+    RaiseEvent(RelatedObjectEvent(this, kEventControlledVehicleChanged, old));
+}
+
+void Avatar::NotifyObjectChanged(const GameObjectEvent& event)
+{
+    if (event.object != nullptr && event.object == mControlledVehicle &&
+        (event.id == kEventObjectDestroyed || event.id == kEventObjectDeleted))
+        SetControlledVehicle(nullptr);
+    GameObject::NotifyObjectChanged(event);
 }
 
 bool Avatar::Initialize()

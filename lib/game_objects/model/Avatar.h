@@ -139,6 +139,14 @@ public:
     bool IsDamaged() const override;
     // 1 with the alternate radar stealth flag; else the armour's level; 2 without armour.
     int32_t GetRadarStealthLevel() const override;
+    // Lets go of the controlled vehicle when it is destroyed (13) or deleted (22), then the base reactions.
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+
+    // The vehicle the avatar owns and drives: the old one is told it has no owner and no longer observed,
+    // the new one observed for events 13 and 22 and told its owner; event 68 carries the old vehicle.
+    void SetControlledVehicle(GameObject* vehicle);
+    void SetOwnedVehicle(GameObject* vehicle) { SetControlledVehicle(vehicle); }
+    GameObject* GetControlledVehicle() const { return mControlledVehicle; }
 
     // Identity.
     // Raises event 93 every time.
@@ -374,6 +382,8 @@ public:
     int32_t mGrenadeState = 3;
 
 private:
+    // Starts or stops observing the vehicle for events 13 and 22.
+    void ObserveVehicle(GameObject* vehicle, bool observe);
     // The empire tag, sex letter and armour name of a class name read as "%2s%1s%6s"; false unless all
     // three were read.
     static bool ParseClassName(std::string_view className, std::string& empire, std::string& sex,

@@ -118,6 +118,18 @@ public:
     int32_t value;
 };
 
+// Events 116 and 121: a state's new and old values.
+class StateTransitionEvent : public GameObjectEvent {
+public:
+    StateTransitionEvent(GameObject* eventObject, int32_t eventId, int32_t next, int32_t previous)
+        : GameObjectEvent(eventObject, eventId), newState(next), oldState(previous)
+    {
+    }
+
+    int32_t newState;
+    int32_t oldState;
+};
+
 // Events 32 and 142: the other object of the event.
 class RelatedObjectEvent : public GameObjectEvent {
 public:

@@ -22,6 +22,7 @@
 #include "game_objects/model/SpawnPoint.h"
 #include "game_objects/model/SpawnTube.h"
 #include "game_objects/model/TradeContainer.h"
+#include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleLandingPad.h"
 #include "game_objects/model/WarpZone.h"
 #include "game_objects/model/Warpgate.h"
@@ -35,6 +36,7 @@ GameObjectFactory GameObjectFactory::Standard()
                                                             &GameObjectManager::GetGameObjectProperties);
     factory.RegisterPlain<Avatar, AvatarProperties>(kGameObjectTypeAvatar, "CreateAvatar",
                                                     &GameObjectManager::GetAvatarProperties);
+    factory.Register(kGameObjectTypeVehicle, &Vehicle::Create);
     factory.RegisterPlain<InventoryObject, InventoryObjectProperties>(
         kGameObjectTypeInventoryObject, "CreateInventoryObject",
         &GameObjectManager::GetInventoryObjectProperties);

@@ -52,6 +52,7 @@ class SpawnTubeProperties;
 class VehicleMountZone;
 class VehicleSeat;
 class VehicleSeatProperties;
+class WeaponMountPoint;
 class WeaponMountPointProperties;
 class TerminalProperties;
 class VehicleProperties;
@@ -144,6 +145,7 @@ public:
     // The runtime places of a vehicle or building made from their records (the caller owns each, and runs
     // a zone's Initialize); here the plain classes, null when one can't be allocated.
     virtual VehicleSeat* CreateVehicleSeat(VehicleSeatProperties* record);
+    virtual WeaponMountPoint* CreateWeaponMountPoint(WeaponMountPointProperties* record);
     virtual VehicleMountZone* CreateMountZone(MountZoneProperties* record);
     virtual CargoMountPoint* CreateCargoMountPoint(CargoMountPointProperties* record);
     virtual CargoMountZone* CreateCargoMountZone(CargoMountZoneProperties* record);

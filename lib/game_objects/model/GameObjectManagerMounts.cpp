@@ -16,6 +16,7 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/VehicleMountZone.h"
 #include "game_objects/model/VehicleSeat.h"
+#include "game_objects/model/WeaponMountPoint.h"
 
 #include <new>
 
@@ -77,6 +78,11 @@ BuildingMountZoneProperties* GameObjectManager::CreateBuildingMountZonePropertie
 VehicleSeat* GameObjectManager::CreateVehicleSeat(VehicleSeatProperties* record)
 {
     return MakePlace<VehicleSeat>(record);
+}
+
+WeaponMountPoint* GameObjectManager::CreateWeaponMountPoint(WeaponMountPointProperties* record)
+{
+    return MakePlace<WeaponMountPoint>(record);
 }
 
 VehicleMountZone* GameObjectManager::CreateMountZone(MountZoneProperties* record)

@@ -5,8 +5,10 @@
 #include "game_objects/definitions/VehicleSeatProperties.h"
 
 #include <cstdint>
+#include <vector>
 
 class GameObject;
+class WeaponMountPoint;
 
 class VehicleSeat {
 public:
@@ -25,12 +27,25 @@ public:
     // The record's bit for the armour type (taken modulo 32).
     bool AllowsArmorType(int32_t armorType) const { return mProperties->IsArmorAllowed(armorType); }
 
+    // The weapon mount points the seat controls, kept by ascending point number. Adding one appends the
+    // seat to the point's seats and puts the point before the first of no smaller number; clearing empties
+    // the seat lists of the points it held.
+    void AddWeaponMountPoint(WeaponMountPoint* point);
+    void ClearWeaponMountPoints();
+    int32_t GetWeaponMountPointCount() const { return static_cast<int32_t>(mWeaponMountPoints.size()); }
+    WeaponMountPoint* GetFirstWeaponMountPoint() const;
+    const std::vector<WeaponMountPoint*>& GetWeaponMountPoints() const { return mWeaponMountPoints; }
+
     // The avatar in the seat; null when it is free.
     GameObject* mOccupant = nullptr;
     // The vehicle's child slot of the seat.
     int32_t mSlotIndex = 0;
     bool mOccupied = false;
+    // Kept for the client's seat; the object model never reads them.
+    void* mClientData = nullptr;
+    int32_t mClientValue = 0;
 
 private:
     const VehicleSeatProperties* mProperties;
+    std::vector<WeaponMountPoint*> mWeaponMountPoints;
 };

@@ -74,6 +74,12 @@ enum GameObjectEventId : int32_t {
     kEventDeconstructionStarted = 38,
     // The client-active flag changed; payload BoolValueEvent with the new value.
     kEventClientActiveChanged = 39,
+    // A vehicle's resource level: its tenths changed, it changed, it was set at or above its maximum, it was
+    // set to 0 or below.
+    kEventResourceTenthsChanged = 40,
+    kEventResourceLevelChanged = 41,
+    kEventResourceLevelFull = 42,
+    kEventResourceLevelEmpty = 43,
     kEventAutoRepairInactiveChanged = 44,
     kEventAutoRepairDamageStateChanged = 45,
     // The avatar's ammunition type change command arrived.
@@ -106,6 +112,7 @@ enum GameObjectEventId : int32_t {
     // Payload IntValueEvent with the old command rank.
     kEventCommandRankChanged = 65,
     kEventCloakingSuppressedChanged = 66,
+    // Payload RelatedObjectEvent with the old vehicle.
     kEventControlledVehicleChanged = 68,
     // Payload LinkedValueEvent with the old value.
     kEventLinkedValueChanged = 70,
@@ -160,6 +167,16 @@ enum GameObjectEventId : int32_t {
     // Payload IntValueEvent with the timer's index.
     kEventItemTimerSet = 109,
     kEventExtraCodeChanged = 110,
+    // A vehicle's owner changed or was dropped.
+    kEventVehicleOwnerChanged = 114,
+    kEventVehicleDeconstructingChanged = 115,
+    // Payload StateTransitionEvent with the new and the old deploy state.
+    kEventVehicleDeployStateChanged = 116,
+    kEventVehicleMountAccessChanged = 117,
+    kEventVehicleOnlyDriverCanMountChanged = 118,
+    kEventVehicleTrunkAccessChanged = 119,
+    // Payload StateTransitionEvent with the new and the old power state.
+    kEventVehiclePowerStateChanged = 121,
     // An inventory object's quantity changed; payload IntValueEvent with the previous quantity.
     kEventQuantityChanged = 122,
     // An inventory object was offered in a trade or taken out of it.
