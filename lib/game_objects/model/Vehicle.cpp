@@ -304,12 +304,35 @@ bool Vehicle::AddChild(GameObject* child, uint32_t slot)
     }
 
     const bool added = GameObject::AddChild(child, slot);
+    if (!added) {
+        // A child the base refused is in no place of the vehicle.
+        ForgetRefusedChild(child, index);
+        return false;
+    }
     if (avatar != nullptr) {
         UpdateSeatControl(index);
         if (avatar->mController != nullptr)
             GameObject::SetController(avatar, nullptr);
     }
     return added;
+}
+
+void Vehicle::ForgetRefusedChild(GameObject* child, int32_t slot)
+{
+    if (mTrunk != nullptr && mTrunk->Contains(child))
+        mTrunk->Remove(child);
+    if (VehicleSeat* seat = GetSeat(slot); seat != nullptr && seat->mOccupant == child) {
+        seat->mOccupant = nullptr;
+        seat->mOccupied = false;
+    }
+    if (WeaponMountPoint* point = GetWeaponMountPoint(slot); point != nullptr && point->mWeapon == child)
+        point->mWeapon = nullptr;
+    if (CargoMountPoint* point = GetCargoMountPoint(slot); point != nullptr && point->mOccupant == child)
+        point->mOccupant = nullptr;
+    if (EquipmentMountPoint* point = GetEquipmentMountPoint(slot);
+        point != nullptr && point->mOccupant == child)
+        point->mOccupant = nullptr;
+    DropRespawnTube(child);
 }
 
 void Vehicle::UpdateSeatControl(int32_t slot)

@@ -230,6 +230,8 @@ private:
     // Moves a docked cargo vehicle, or a respawn tube or terminal, to its place on the vehicle.
     void PlaceCarriedChild(GameObject* child, bool turn);
     void DropRespawnTube(GameObject* tube);
+    // Takes a child that the base refused out of the places AddChild gave it.
+    void ForgetRefusedChild(GameObject* child, int32_t slot);
     void StartObserving(GameObject* object, int32_t eventId);
     void StopObservingObject(GameObject* object, int32_t eventId);
 };

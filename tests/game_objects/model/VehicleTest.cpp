@@ -190,8 +190,12 @@ TEST_F(VehicleTest, PlacesAreNumberedAcrossTheirKindsAndLinkedToTheirZones)
     EXPECT_EQ(jeep->GetSlotIndexByName(N("nowhere")), -1);
 
     // A slot is taken once, and none from 256 on.
-    EXPECT_FALSE(jeep->AddSeat(0, nullptr));
+    EXPECT_FALSE(jeep->AddSeat(0, jeep->GetSeat(1)));
+    EXPECT_FALSE(jeep->AddCargoMountPoint(256, jeep->GetCargoMountPoint(6)));
     EXPECT_FALSE(jeep->AddMountZone(nullptr));
+    // A child the base refuses takes no place.
+    EXPECT_FALSE(jeep->AddChild(jeep, 6));
+    EXPECT_EQ(jeep->GetCargoOccupant(6), nullptr);
 }
 
 TEST_F(VehicleTest, TheDriverBecomesOwnerAndControllerAndLeavingClearsTheControl)
