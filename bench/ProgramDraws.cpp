@@ -62,6 +62,12 @@ public:
     void FlushSorted() override {}
     void ResetMatrixRing() override {}
     void ResetBatchCounter() override {}
+    void Queue(MeshSection*, const Matrix*, Material*, CustomMaterial*) override {}
+    void RegisterDeformBatch(DynamicMeshUnlitVertex*) override {}
+    void FlushDeformBatches() override {}
+    Matrix* NextMatrix() override { return &matrix; }
+    CustomMaterial* NextCustomMaterial() override { return nullptr; }
+    Matrix matrix;
 };
 
 PresentParams Screen()

@@ -2,8 +2,10 @@
 // call, installed for the life of one test.
 #pragma once
 
+#include "game_engine/core/Matrix.h"
 #include "game_engine/core/RenderApp.h"
 #include "game_engine/effects/ShadowFactory.h"
+#include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
@@ -55,6 +57,17 @@ public:
     void FlushSorted() override { m_journal.push_back("FlushSorted"); }
     void ResetMatrixRing() override { m_journal.push_back("ResetMatrixRing"); }
     void ResetBatchCounter() override { m_journal.push_back("ResetBatchCounter"); }
+    void Queue(MeshSection*, const Matrix*, Material*, CustomMaterial*) override
+    {
+        m_journal.push_back("Queue");
+    }
+    void RegisterDeformBatch(DynamicMeshUnlitVertex*) override { m_journal.push_back("RegisterDeformBatch"); }
+    void FlushDeformBatches() override { m_journal.push_back("FlushDeformBatches"); }
+    Matrix* NextMatrix() override { return &matrix; }
+    CustomMaterial* NextCustomMaterial() override { return &custom; }
+
+    Matrix matrix;
+    CustomMaterial custom;
 
 private:
     Journal& m_journal;

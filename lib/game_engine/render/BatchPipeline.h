@@ -39,9 +39,9 @@ public:
             static_cast<uint32_t>((batch.vertexEnd - batch.vertexStart) / sizeof(Vertex));
         if (vertexCount != 0)
             if (RenderCore* renderer = RenderCore::Get())
-                renderer->DrawIndexedUser(batch.material, Vertex::kFvf,
-                                          static_cast<uint32_t>(batch.indexEnd - batch.indexStart),
-                                          batch.indexStart, vertexCount, batch.vertexStart, sizeof(Vertex));
+                renderer->DrawIndexedUser(
+                    batch.material, nullptr, 0, static_cast<uint32_t>(batch.indexEnd - batch.indexStart),
+                    batch.indexStart, vertexCount, reinterpret_cast<const Vertex*>(batch.vertexStart));
         if (batch.block) {
             m_blocks.Release(static_cast<Block*>(batch.block));
             batch.block = nullptr;

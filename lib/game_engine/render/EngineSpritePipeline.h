@@ -6,6 +6,9 @@
 #include "game_engine/render/SpriteBlock.h"
 #include "game_engine/render/SpritePipeline.h"
 
+#include <memory>
+#include <unordered_map>
+
 class EngineSpritePipeline final : public SpritePipeline {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Spritepipeline;
@@ -15,9 +18,14 @@ public:
     {
         m_batches.AddPolygon(batch, quad, 4);
     }
+    void AddQuad(Material* material, const SpriteVertex* quad) override;
+    // The material's batch, made on its first quad; null before that.
+    const PipelineBatch* FindBatch(Material* material) const;
 
     BatchPipeline<SpriteBlock>& Batches() { return m_batches; }
 
 private:
     BatchPipeline<SpriteBlock> m_batches;
+    // Batches never move once made: the active list points at them. Looked up only, never walked.
+    std::unordered_map<Material*, std::unique_ptr<PipelineBatch>> m_byMaterial;
 };

@@ -4,6 +4,7 @@
 #include "game_engine/anim/Anim.h"
 #include "game_engine/anim/AnimFactory.h"
 #include "game_engine/core/MyMem.h"
+#include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/LightFactory.h"
 #include "game_engine/render/LightingPropertiesFactory.h"
 #include "game_engine/render/MaterialFactory.h"
@@ -473,6 +474,15 @@ Light* Material::GetExplicitLight()
         if (LightFactory* lights = LightFactory::Get())
             explicitLight = lights->GetLight(explicitLightName, false);
     return explicitLight;
+}
+
+int32_t Material::GetEffectivePipeline(const CustomMaterial* override)
+{
+    if (pipeline == kOpaque && renderState && (renderState->setMask & RS_ALPHA))
+        pipeline = kAlphaSort;
+    if (override && (override->setMask & RS_ALPHA))
+        return kAlphaSort;
+    return pipeline;
 }
 
 DynamicMeshUnlitVertex* Material::GetDynamicBatch()

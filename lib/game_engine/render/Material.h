@@ -46,6 +46,7 @@ public:
         kVIndex = 0x10000,
         kGlobalLight = 0x20000,   // lit by the global light set, not the interior one
         kExplicitLight = 0x40000, // has a light of its own
+        kSecondPass = 0x80000,    // drawn a second time with secondMaterial
         kVertexShader = 0x100000,
         kSeeThrough = 0x400000,   // projected shadows skip it
         kExplicitSort = 0x800000, // sorted by its sort key only
@@ -103,6 +104,9 @@ public:
     bool TexturesExist() const;
     // The surface type number (0 unknown).
     int32_t GetSurfaceType() const { return surfaceType; }
+    // The render class the material's sections are queued by under an override: an opaque material whose
+    // block blends becomes sorted for good, and an override that blends sorts any material.
+    int32_t GetEffectivePipeline(const CustomMaterial* override);
 
     // Setters of the keyword effects.
     void SetStageTexture(int32_t stage, const char* textureName);
@@ -141,6 +145,8 @@ public:
     Texture* detailTexture = nullptr;
     Material* variant = nullptr; // stands in for this material when it is drawn; null for none
     Material* secondMaterial = nullptr;
+    // Set once an override's second material has been refused because this material's block blends.
+    bool overridePassLatched = false;
     InternedName explicitLightName;
     Light* explicitLight = nullptr;
     DynamicMeshUnlitVertex* dynamicBatch = nullptr;

@@ -1,24 +1,15 @@
 // The registered mesh draw queue, its overlay pass and the queue the engine starts with.
 #include "game_engine/render/MeshRender.h"
 
+#include "game_engine/render/DynamicMeshUnlitVertex.h"
+#include "game_engine/render/EngineMeshRender.h"
+
 #include "game_engine/core/MyMem.h"
 #include "game_engine/render/RenderCore.h"
 
 namespace {
 
 MeshRender* g_queue = nullptr;
-
-// The queue the engine runs with until the mesh batches are built: nothing is ever queued in it, so its
-// flushes draw nothing.
-class EmptyMeshRender final : public MeshRender {
-public:
-    static constexpr MyMemKind kMyMemKind = MyMemKind::Meshrender;
-
-    void Flush() override {}
-    void FlushSorted() override {}
-    void ResetMatrixRing() override {}
-    void ResetBatchCounter() override {}
-};
 
 } // namespace
 
@@ -37,7 +28,10 @@ MeshRender* MeshRender::Install(MeshRender* queue)
 MeshRender* MeshRender::Create()
 {
     MyMem* memory = MyMem::Get();
-    MeshRender* queue = memory ? memory->New<EmptyMeshRender>() : nullptr;
+    MeshRender* queue = memory ? memory->New<EngineMeshRender>() : nullptr;
+    // Deformed sections are batched by material from now on.
+    static DynamicMeshUnlitVertexMaker batchMaker;
+    DynamicBatchMaker::Install(&batchMaker);
     if (queue)
         Install(queue);
     return queue;

@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+class CustomMaterial;
+class DynamicMeshUnlitVertex;
+class Light;
+class Material;
+class MeshSection;
+struct Matrix;
+
 // The one mesh draw queue registers itself here while it lives; without one the renderer's scene end has
 // nothing to flush.
 class MeshRender {
@@ -24,6 +31,19 @@ public:
     virtual void ResetMatrixRing() = 0;
     // Zeroes the count of batches drawn this frame; once per frame.
     virtual void ResetBatchCounter() = 0;
+    // Queues one section to draw with a transform (null: the identity), a material and an optional override,
+    // by the material's render class: opaque work grouped by material, translucent work sorted farthest
+    // first, blended work only during an overlay pass. Everything named must live until the flush.
+    virtual void Queue(MeshSection* section, const Matrix* transform, Material* material,
+                       CustomMaterial* override) = 0;
+    // A deformed batch with a pending run, drawn with the opaque work; once per flush.
+    virtual void RegisterDeformBatch(DynamicMeshUnlitVertex* batch) = 0;
+    // Draws the pending run of every registered deformed batch now.
+    virtual void FlushDeformBatches() = 0;
+    // A matrix for this frame's queued work, untouched until the ring comes round again.
+    virtual Matrix* NextMatrix() = 0;
+    // An override record for this frame's queued work; the caller resets it before use.
+    virtual CustomMaterial* NextCustomMaterial() = 0;
 
     // An overlay pass draws what is queued between its two calls blended over the scene: the world transform
     // becomes the identity, the overlay list opens and a blended state with the colour as texture factor is
@@ -46,4 +66,6 @@ public:
     float frameRate = 0.0f;
     // Selects material variants and how many texture stages materials apply (2 for classes 0, 3 and 6).
     int32_t hardwareClass = 0;
+    // The slot from which sections queued now read the light set they are drawn with; null for the default.
+    Light** lightingSlot = nullptr;
 };

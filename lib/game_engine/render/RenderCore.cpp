@@ -2,8 +2,10 @@
 #include "game_engine/render/RenderCore.h"
 
 #include "game_engine/core/EngineLog.h"
+#include "game_engine/core/MyMem.h"
 #include "game_engine/core/PerformanceMonitor.h"
 #include "game_engine/core/RenderApp.h"
+#include "game_engine/effects/JoltCamera.h"
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/mesh/GeometryConstants.h"
 #include "game_engine/mesh/VertexBufferManager.h"
@@ -64,6 +66,7 @@ RenderCore::RenderCore() : m_world(&IdentityMatrix), m_globalLightName("global_l
     }
     m_frustum.Clear();
     g_renderCore = this;
+    m_previousWireQueue = DebugWireQueue::Install(this);
 }
 
 RenderCore::~RenderCore()
@@ -77,6 +80,14 @@ RenderCore::~RenderCore()
     m_indexBufferMap.ReleaseAll();
     if (g_renderCore == this)
         g_renderCore = nullptr;
+    if (m_jolt)
+        m_jolt->Release();
+    if (DebugWireQueue::Get() == this)
+        DebugWireQueue::Install(m_previousWireQueue);
+    if (m_wiresReady && MyMem::Get())
+        m_wires.Destroy();
+    else
+        m_wires.Clear();
 }
 
 RenderCore* RenderCore::Get()

@@ -4,13 +4,17 @@
 
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/MyMemKind.h"
+#include "game_engine/core/ObjectPool.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/mesh/Frustum.h"
 #include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/render/IndexBufferMap.h"
 #include "game_engine/render/RenderState.h"
+#include "game_engine/render/SpriteVertex.h"
 #include "game_engine/render/VertexBufferMap.h"
 #include "game_engine/render/VisibilityInterface.h"
+#include "game_engine/render/WireTriangle.h"
 #include "platform/gfx/GfxTypes.h"
 #include "utils/InternedName.h"
 
@@ -18,12 +22,18 @@
 
 namespace platform {
 class Device;
-}
+class Surface;
+} // namespace platform
 class IndexBuffer;
+class JoltCamera;
 class Light;
 class Material;
+class MeshSection;
+class PointTrail;
 class RenderApp;
 struct ScreenVertex;
+struct UnlitVertex;
+class Texture;
 class VertexBuffer;
 
 // Counters kept with the renderer. Caches elsewhere compare the view-change and frame counters instead of
@@ -56,7 +66,9 @@ struct ProjectedPoint {
 // Device state is filtered twice: a block is compared bit by bit with the block in force, and values with the
 // last value sent, so a draw whose state equals the previous one sends nothing. Without a device every
 // operation still keeps its own fields and skips the device calls.
-class RenderCore : public VisibilityInterface {
+//
+// The renderer is also the debug wire queue: it installs itself as the queue while it lives.
+class RenderCore : public VisibilityInterface, public DebugWireQueue {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Rendercore;
 
@@ -86,6 +98,9 @@ public:
     static constexpr int kDynamicVertices = 8000;
     static constexpr int kDynamicIndices = 48000;
     static constexpr uint32_t kDefaultClearColor = 0xFF6574D5;
+    static constexpr int32_t kWireCapacity = 32000;
+    // Triangles whose lines go to the device in one draw: 597 lines.
+    static constexpr int kWireTrianglesPerDraw = 199;
 
     // Registers itself as the renderer.
     RenderCore();
@@ -137,9 +152,86 @@ public:
     // A strip of count - 1 lines through screen vertices with the material "null"; nothing for fewer than two
     // vertices, without vertices or a device, or while screen drawing is suppressed.
     void DrawScreenLines(int count, const ScreenVertex* vertices);
-    // Draws a triangle list of 16-bit indices over vertices in caller memory, with the material bound.
-    void DrawIndexedUser(Material* material, uint32_t fvf, uint32_t indexCount, const uint16_t* indices,
-                         uint32_t vertexCount, const void* vertices, uint32_t stride);
+
+    // Immediate draws. A primitive type of 1 is a triangle strip (count - 2 triangles), anything else a
+    // triangle list (count / 3). Draws that bind through materials may run twice: see ChoosePasses.
+    //
+    // One mesh section with its shared buffer, placing it (twice at most) when it has none; a section that
+    // stays unplaced is skipped. A null matrix is the identity, a null light the default draw light.
+    void DrawSection(const Matrix* matrix, Light* light, Material* material, CustomMaterial* override,
+                     MeshSection& section);
+    // The whole of a vertex buffer, without indices.
+    void RenderVertexBuffer(Material* material, CustomMaterial* override, int32_t type, VertexBuffer& buffer);
+    // A vertex buffer through an index buffer record (its base vertex, vertex and triangle counts); nothing
+    // for deform-format buffers.
+    void RenderIndexedBuffer(Material* material, CustomMaterial* override, int32_t type, IndexBuffer* indices,
+                             VertexBuffer& buffer);
+    // 16-bit indices over vertices in caller memory, one pass with the material, for each vertex layout:
+    // positions only, sprite vertices, screen vertices (nothing while screen drawing is suppressed) and
+    // unlit vertices.
+    void DrawIndexedUser(Material* material, CustomMaterial* override, int32_t type, uint32_t indexCount,
+                         const uint16_t* indices, uint32_t vertexCount, const Vector3d* vertices);
+    void DrawIndexedUser(Material* material, CustomMaterial* override, int32_t type, uint32_t indexCount,
+                         const uint16_t* indices, uint32_t vertexCount, const SpriteVertex* vertices);
+    void DrawIndexedUser(Material* material, CustomMaterial* override, int32_t type, uint32_t indexCount,
+                         const uint16_t* indices, uint32_t vertexCount, const ScreenVertex* vertices);
+    void DrawIndexedUser(Material* material, CustomMaterial* override, int32_t type, uint32_t indexCount,
+                         const uint16_t* indices, uint32_t vertexCount, const UnlitVertex* vertices);
+    // The passes a material draws in under an override: its own, then a second material (the override's
+    // colour record's when the override asks for it and the material does not blend, else the material's
+    // own second pass). Override option kNoSecondPass drops the second, kSecondPassOnly the first. Returns
+    // the number of passes written.
+    static int ChoosePasses(Material* material, CustomMaterial* override, Material* passes[2]);
+
+    // Debug wires. The pool of kWireCapacity triangles is taken from the memory manager on the first one
+    // queued; triangles past it, or without a memory manager, are dropped.
+    void AddWireTri(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, uint32_t colour,
+                    float lifetime) override;
+    // Draws every queued triangle as three lines with the material "debug", on top of the scene unless
+    // renderFlags has kDepthTestedWires, in draws of up to 597 lines; ages each by the frame time and drops
+    // those whose lifetime turned negative after drawing them.
+    void RenderDebugWire(float frameTime) override;
+    int32_t GetWireCount() const { return m_wires.GetInUse(); }
+    int32_t GetWireHighWater() const { return m_wires.GetMaxInUse(); }
+
+    // Effect quads. Each builder appends one textured quad (corners c0..c3, triangles c0 c1 c2 and c0 c2 c3)
+    // to the material's sprite batch, or to its screen batch for screen sprites; the frame picks a frame of
+    // an animated first stage (negative: the animation's current one).
+    //
+    // A beam from start to end facing the camera, width across at the end and width x taper at the start.
+    void DrawBeam(Material* material, int32_t frame, const Vector3d& start, const Vector3d& end, float width,
+                  float taper, uint32_t colour);
+    // The same with start and end rotated by the matrix (when given) and moved by the position; the beam
+    // faces the camera from the position.
+    void DrawBeamTransformed(Material* material, int32_t frame, const Vector3d& start, const Vector3d& end,
+                             float width, float taper, uint32_t colour, const Matrix* matrix,
+                             const Vector3d& position);
+    // A vertical quad of the height along start to end, rotated by the matrix (when given), then moved.
+    void DrawRibbonQuad(Material* material, int32_t frame, const Vector3d& start, const Vector3d& end,
+                        float height, uint32_t colour, const Matrix* matrix, const Vector3d& position);
+    // A quad on the screen at the projection of a point, sized by distance and clipped to the screen clip
+    // rectangle; angle in 16,384 steps per turn. False when nothing was appended: no material, the point
+    // behind the camera or 10,000 or more away, or clipped away.
+    bool DrawScreenSprite(Material* material, int32_t frame, const Vector3d& position, float width,
+                          float height, float xFactor, float yFactor, int32_t angle, uint32_t colour,
+                          bool centred);
+    // A strip of quads along a trail's points from the newest, narrowing by its width change and fading.
+    void RenderPointTrail(Material* material, int32_t frame, const PointTrail& trail);
+    // Appends four corners to the material's sprite batch.
+    void AppendQuad(Material* material, const SpriteVertex corners[4]);
+
+    // Render to texture: Begin saves the camera, projection, viewport and world matrix, draws into the
+    // texture's top level (no depth surface) and clears it to the colour; End puts everything back.
+    platform::GfxResult BeginRenderToTexture(Texture* texture, uint32_t colour);
+    void EndRenderToTexture();
+
+    // Camera jolts come from one source made for an effect name ("camerashake"); false and no source when
+    // no such effect exists. The forwarders answer false or null without a source.
+    bool SetJoltCameraSource(InternedName effect);
+    JoltCamera* GetJoltCameraSource() const { return m_jolt; }
+    const InternedName* GetJoltKeys(int32_t& count) const;
+    bool AddJolt(InternedName key, const Vector3d& position, float a, float b, float c);
+    bool SampleJolt(float& a, float& b, float& c) const;
 
     // The engine clock: frame time in seconds; engine time is their sum, also in rounded milliseconds.
     void SetFrameTime(float seconds);
@@ -270,6 +362,14 @@ private:
     // Makes the device buffers live on the current device and the dynamic buffers that are missing.
     void CreateDeviceBuffers();
     void ReleaseDynamicBuffers();
+    void DrawWireLines(int lines);
+    // Binds the material's vertex shader, or sets the fixed-function format when it has none or it refuses.
+    void ChooseShader(Material* material, CustomMaterial* override, uint32_t fvf);
+    // The rectangle an animated first stage gives a frame, and the material to draw with.
+    Material* AnimatedFrame(Material* material, int32_t frame, float rectangle[4], bool keepOnSame) const;
+    void DrawUser(Material* material, CustomMaterial* override, int32_t type, uint32_t indexCount,
+                  const uint16_t* indices, uint32_t vertexCount, const void* vertices, uint32_t fvf,
+                  uint32_t stride);
 
     platform::Device* m_device = nullptr;
     const Matrix* m_world;
@@ -351,8 +451,27 @@ private:
     Material* m_overrideMaterial = nullptr;
     Material* m_debugTexture = nullptr;
     Material* m_nullMaterial = nullptr;
+    Material* m_debugMaterial = nullptr;
+    ObjectPool<WireTriangle> m_wires;
+    bool m_wiresReady = false;
+    DebugWireQueue* m_previousWireQueue = nullptr;
+    SpriteVertex m_wireLines[kWireTrianglesPerDraw * 6];
     void* m_window = nullptr;
     bool m_deviceAbsent = true;
     bool m_inScene = false;
     bool m_matricesChanged = true;
+    // A material's vertex program was bound last; the fixed-function path unbinds it.
+    bool m_programBound = false;
+
+    // What a render to texture puts back.
+    struct SavedView {
+        Vector3d eye, target, up;
+        int32_t viewport[4] = {};
+        float fieldOfView = 0.0f, xScale = 0.0f, nearValue = 0.0f, farValue = 0.0f;
+        const Matrix* world = nullptr;
+        platform::Surface* renderTarget = nullptr;
+        platform::Surface* depth = nullptr;
+        platform::Surface* textureSurface = nullptr;
+    } m_saved;
+    JoltCamera* m_jolt = nullptr;
 };

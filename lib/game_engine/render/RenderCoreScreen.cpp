@@ -13,6 +13,8 @@ void RenderCore::RenderPipelines()
 {
     PushRenderState(RS_ALPHA | RS_CULLNONE, RS_ZWRITE | RS_FOG | RS_LIGHTING | RS_CULLCW | RS_CULLCCW,
                     0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f, 0xFFFFFFFF, 0, 5, 6);
+    // Sprite vertices are in world coordinates.
+    SetWorldTransform(nullptr);
     PerformanceMonitor* monitor = PerformanceMonitor::Get();
     if (SpritePipeline* sprites = SpritePipeline::Get()) {
         if (monitor)
@@ -42,16 +44,4 @@ void RenderCore::DrawScreenLines(int count, const ScreenVertex* vertices)
     m_device->SetVertexFormat(ScreenVertex::kFvf);
     m_device->DrawPrimitiveUP(platform::PrimitiveType::LineStrip, static_cast<uint32_t>(count - 1), vertices,
                               sizeof(ScreenVertex));
-}
-
-void RenderCore::DrawIndexedUser(Material* material, uint32_t fvf, uint32_t indexCount,
-                                 const uint16_t* indices, uint32_t vertexCount, const void* vertices,
-                                 uint32_t stride)
-{
-    if (!m_device || indexCount < 3 || vertexCount == 0 || !indices || !vertices)
-        return;
-    BindMaterial(material, nullptr);
-    m_device->SetVertexFormat(fvf);
-    m_device->DrawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0, vertexCount, indexCount / 3,
-                                     indices, platform::Format::Index16, vertices, stride);
 }

@@ -1,6 +1,7 @@
 // The batches of world-space sprite quads, drawn together once per frame.
 #pragma once
 
+class Material;
 struct PipelineBatch;
 struct SpriteVertex;
 
@@ -14,6 +15,8 @@ public:
     // Appends a quad of four vertices to the batch, drawn with the batch's material; a batch without room
     // for it is drawn first. A pipeline without batches drops it.
     virtual void AddQuad(PipelineBatch& /*batch*/, const SpriteVertex* /*quad*/) {}
+    // The same into the material's own batch, made on its first quad.
+    virtual void AddQuad(Material* /*material*/, const SpriteVertex* /*quad*/) {}
 
     // The registered sprite pipeline, or null.
     static SpritePipeline* Get();
