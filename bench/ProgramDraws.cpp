@@ -62,7 +62,7 @@ public:
     void FlushSorted() override {}
     void ResetMatrixRing() override {}
     void ResetBatchCounter() override {}
-    void Queue(MeshSection*, const Matrix*, Material*, CustomMaterial*) override {}
+    void Queue(MeshSection*, const Matrix*, ::Material*, CustomMaterial*) override {}
     void RegisterDeformBatch(DynamicMeshUnlitVertex*) override {}
     void FlushDeformBatches() override {}
     Matrix* NextMatrix() override { return &matrix; }
