@@ -3,6 +3,7 @@
 #include "game_engine/render/RenderCore.h"
 
 #include "game_engine/core/EngineSinTable.h"
+#include "game_engine/render/Material.h"
 #include "game_engine/render/PointTrail.h"
 #include "game_engine/render/ScreenPipeline.h"
 #include "game_engine/render/ScreenPolygonClip.h"
@@ -40,16 +41,39 @@ SpriteVertex Corner(const Vector3d& p, uint32_t colour, float u, float v)
     return {p.x, p.y, p.z, colour, u, v};
 }
 
-// The four corners of a quad with the whole texture: c0 (0, 0), c1 (1, 0), c2 (1, 1), c3 (0, 1).
-void WholeTextureQuad(const Vector3d corners[4], uint32_t colour, SpriteVertex out[4])
+// The four corners of a quad over the texture rectangle (s0, t0, s1, t1): c0 (s0, t0), c1 (s1, t0),
+// c2 (s1, t1), c3 (s0, t1).
+void TexturedQuad(const Vector3d corners[4], uint32_t colour, const float r[4], SpriteVertex out[4])
 {
-    out[0] = Corner(corners[0], colour, 0.0f, 0.0f);
-    out[1] = Corner(corners[1], colour, 1.0f, 0.0f);
-    out[2] = Corner(corners[2], colour, 1.0f, 1.0f);
-    out[3] = Corner(corners[3], colour, 0.0f, 1.0f);
+    out[0] = Corner(corners[0], colour, r[0], r[1]);
+    out[1] = Corner(corners[1], colour, r[2], r[1]);
+    out[2] = Corner(corners[2], colour, r[2], r[3]);
+    out[3] = Corner(corners[3], colour, r[0], r[3]);
 }
 
 } // namespace
+
+Material* RenderCore::AnimatedFrame(Material* material, int32_t frame, float rectangle[4],
+                                    bool keepOnSame) const
+{
+    if (!material || !(material->flags & Material::kAnimStage1))
+        return material;
+    float r[4] = {rectangle[0], rectangle[1], rectangle[2], rectangle[3]};
+    Material* chosen = material->GetStageAnimTransform(0, frame, r[0], r[1], r[2], r[3]);
+    if (keepOnSame) {
+        // Screen sprites take the frame's material and rectangle whatever they are.
+        std::copy(r, r + 4, rectangle);
+        return chosen ? chosen : material;
+    }
+    if (chosen && chosen != material) {
+        std::copy(r, r + 4, rectangle);
+        return chosen;
+    }
+    // The given material itself (or none) draws over the whole texture.
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::copy(whole, whole + 4, rectangle);
+    return material;
+}
 
 void RenderCore::AppendQuad(Material* material, const SpriteVertex corners[4])
 {
@@ -57,7 +81,7 @@ void RenderCore::AppendQuad(Material* material, const SpriteVertex corners[4])
         sprites->AddQuad(material, corners);
 }
 
-void RenderCore::DrawBeam(Material* material, int32_t, const Vector3d& start, const Vector3d& end,
+void RenderCore::DrawBeam(Material* material, int32_t frame, const Vector3d& start, const Vector3d& end,
                           float width, float taper, uint32_t colour)
 {
     const Vector3d d = NormalisedOrOnes(end - start);
@@ -65,14 +89,16 @@ void RenderCore::DrawBeam(Material* material, int32_t, const Vector3d& start, co
     const Vector3d side = Scaled(n, width * 0.5f);
     const Vector3d taperSide = Scaled(side, taper);
     const Vector3d corners[4] = {start + taperSide, end + side, end - side, start - taperSide};
+    float rectangle[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Material* drawn = AnimatedFrame(material, frame, rectangle, false);
     SpriteVertex quad[4];
-    WholeTextureQuad(corners, colour, quad);
-    AppendQuad(material, quad);
+    TexturedQuad(corners, colour, rectangle, quad);
+    AppendQuad(drawn, quad);
 }
 
-void RenderCore::DrawBeamTransformed(Material* material, int32_t, const Vector3d& start, const Vector3d& end,
-                                     float width, float taper, uint32_t colour, const Matrix* matrix,
-                                     const Vector3d& position)
+void RenderCore::DrawBeamTransformed(Material* material, int32_t frame, const Vector3d& start,
+                                     const Vector3d& end, float width, float taper, uint32_t colour,
+                                     const Matrix* matrix, const Vector3d& position)
 {
     const Vector3d from = (matrix ? Rotated(*matrix, start) : start) + position;
     const Vector3d to = (matrix ? Rotated(*matrix, end) : end) + position;
@@ -81,12 +107,14 @@ void RenderCore::DrawBeamTransformed(Material* material, int32_t, const Vector3d
     const Vector3d side = Scaled(n, width * 0.5f);
     const Vector3d taperSide = Scaled(side, taper);
     const Vector3d corners[4] = {from + taperSide, to + side, to - side, from - taperSide};
+    float rectangle[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Material* drawn = AnimatedFrame(material, frame, rectangle, false);
     SpriteVertex quad[4];
-    WholeTextureQuad(corners, colour, quad);
-    AppendQuad(material, quad);
+    TexturedQuad(corners, colour, rectangle, quad);
+    AppendQuad(drawn, quad);
 }
 
-void RenderCore::DrawRibbonQuad(Material* material, int32_t, const Vector3d& start, const Vector3d& end,
+void RenderCore::DrawRibbonQuad(Material* material, int32_t frame, const Vector3d& start, const Vector3d& end,
                                 float height, uint32_t colour, const Matrix* matrix, const Vector3d& position)
 {
     const Vector3d h{0.0f, height * 0.5f, 0.0f};
@@ -94,12 +122,15 @@ void RenderCore::DrawRibbonQuad(Material* material, int32_t, const Vector3d& sta
     Vector3d corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = (matrix ? Rotated(*matrix, local[i]) : local[i]) + position;
+    // The ribbon only asks for a given frame.
+    float rectangle[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Material* drawn = frame >= 0 ? AnimatedFrame(material, frame, rectangle, false) : material;
     SpriteVertex quad[4];
-    WholeTextureQuad(corners, colour, quad);
-    AppendQuad(material, quad);
+    TexturedQuad(corners, colour, rectangle, quad);
+    AppendQuad(drawn, quad);
 }
 
-bool RenderCore::DrawScreenSprite(Material* material, int32_t, const Vector3d& position, float width,
+bool RenderCore::DrawScreenSprite(Material* material, int32_t frame, const Vector3d& position, float width,
                                   float height, float xFactor, float yFactor, int32_t angle, uint32_t colour,
                                   bool centred)
 {
@@ -119,7 +150,9 @@ bool RenderCore::DrawScreenSprite(Material* material, int32_t, const Vector3d& p
     const float cz = r * projected[2];
 
     // The texture is mirrored across u: s0 = 1, s1 = 0.
-    const float s0 = 1.0f, t0 = 0.0f, s1 = 0.0f, t1 = 1.0f;
+    float rectangle[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    material = AnimatedFrame(material, frame, rectangle, true);
+    const float s0 = rectangle[0], t0 = rectangle[1], s1 = rectangle[2], t1 = rectangle[3];
     const float scale = r * m_inverseFieldOfView;
     const float W = width * scale, H = height * scale, P = W * xFactor, Q = H * yFactor;
     float offsets[4][2];
@@ -161,10 +194,13 @@ bool RenderCore::DrawScreenSprite(Material* material, int32_t, const Vector3d& p
     return true;
 }
 
-void RenderCore::RenderPointTrail(Material* material, int32_t, const PointTrail& trail)
+void RenderCore::RenderPointTrail(Material* material, int32_t frame, const PointTrail& trail)
 {
     if (trail.count < 2 || !trail.points)
         return;
+    // Only the material follows the animation; the texture coordinates come from the trail.
+    float rectangle[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    material = AnimatedFrame(material, frame, rectangle, false);
     float scroll = trail.scrollSpeed * trail.elapsed;
     float w = trail.width;
     int32_t alpha = static_cast<int32_t>(trail.colour >> 24) * 256;
