@@ -5,6 +5,7 @@
 #include "ScratchFolder.h"
 
 #include "game_engine/core/EngineHost.h"
+#include "game_engine/core/Matrix.h"
 #include "game_engine/render/CgBinding.h"
 #include "game_engine/render/MeshRender.h"
 #include "platform/gfx/RecordingDevice.h"
@@ -41,6 +42,12 @@ public:
     void FlushSorted() override {}
     void ResetMatrixRing() override {}
     void ResetBatchCounter() override {}
+    void Queue(MeshSection*, const Matrix*, ::Material*, CustomMaterial*) override {}
+    void RegisterDeformBatch(DynamicMeshUnlitVertex*) override {}
+    void FlushDeformBatches() override {}
+    Matrix* NextMatrix() override { return &matrix; }
+    CustomMaterial* NextCustomMaterial() override { return nullptr; }
+    Matrix matrix;
 };
 
 // Accepts every other bind type; a value holds as many floats as the bind type's remainder by 20.

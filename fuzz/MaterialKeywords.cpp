@@ -4,6 +4,7 @@
 #include "KeywordListInput.h"
 
 #include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/core/Matrix.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/Material.h"
@@ -27,6 +28,12 @@ public:
     void FlushSorted() override {}
     void ResetMatrixRing() override {}
     void ResetBatchCounter() override {}
+    void Queue(MeshSection*, const Matrix*, ::Material*, CustomMaterial*) override {}
+    void RegisterDeformBatch(DynamicMeshUnlitVertex*) override {}
+    void FlushDeformBatches() override {}
+    Matrix* NextMatrix() override { return &matrix; }
+    CustomMaterial* NextCustomMaterial() override { return nullptr; }
+    Matrix matrix;
 };
 
 } // namespace

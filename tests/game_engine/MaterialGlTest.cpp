@@ -87,7 +87,7 @@ protected:
             quad[i].v = corners[i][1];
         }
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        world.core.DrawIndexedUser(material, ScreenVertex::kFvf, 6, indices, 4, quad, sizeof(ScreenVertex));
+        world.core.DrawIndexedUser(material, nullptr, 0, 6, indices, 4, quad);
         world.core.PopRenderState();
         EXPECT_TRUE(world.core.EndScene());
         testkit::ReadFront(*device, run);
