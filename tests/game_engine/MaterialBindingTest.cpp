@@ -1,10 +1,13 @@
 // Tests of material binding through the shared device cache, on the recording device, and of the frame
 // selection of texture animations.
+#include "game_engine/anim/Anim.h"
+#include "game_engine/anim/AnimFactory.h"
 #include "game_engine/anim/AnimFrameState.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/RenderState.h"
 #include "game_engine/render/Texture.h"
+#include "game_engine/render/TextureFactory.h"
 #include "game_engine/render/TextureStage.h"
 
 #include "MaterialTestKit.h"
@@ -177,6 +180,94 @@ TEST_F(MaterialBindingTest, InvalidatedAndResetCaches)
     device.ClearCalls();
     Bind(bare, nullptr);
     EXPECT_THAT(Calls("SetTexture(1"), IsEmpty()) << "the cache already holds none";
+}
+
+// A flip-book of three frame textures whose frame the override chooses, as the animation lists build them.
+class FlipBook final : public Anim {
+public:
+    explicit FlipBook(InternedName name) : m_name(name)
+    {
+        state.frameCount = 3;
+        for (int i = 0; i < 3; ++i)
+            frames[i] = TextureFactory::Get()->GetTexture(
+                InternedName((std::string(name.Text()) + "00" + std::to_string(i + 1)).c_str()));
+    }
+    InternedName GetName() const override { return m_name; }
+    int32_t GetFrameCount() const override { return state.frameCount; }
+    Texture* ApplyToStage(int32_t stage, CustomMaterial* override, int32_t animOffset) override
+    {
+        lastStage = stage;
+        return frames[state.SelectFrame(override, animOffset, 0, 0)];
+    }
+    Material* TransformTexCoords(Material* material, int32_t, float& s0, float&, float&, float&) override
+    {
+        s0 += 0.5f;
+        return material;
+    }
+
+    AnimFrameState state;
+    Texture* frames[3] = {};
+    int32_t lastStage = -1;
+
+private:
+    InternedName m_name;
+};
+
+class FlipBooks final : public AnimFactory {
+public:
+    FlipBooks() : m_previous(Install(this)) {}
+    ~FlipBooks() override { Install(m_previous); }
+    Anim* GetAnim(InternedName name) override
+    {
+        if (std::string(name.Text()) != "water")
+            return nullptr;
+        if (!book)
+            book = std::make_unique<FlipBook>(name);
+        return book.get();
+    }
+    void CreateMaterials() override { ++prepared; }
+
+    std::unique_ptr<FlipBook> book;
+    int prepared = 0;
+
+private:
+    AnimFactory* m_previous;
+};
+
+TEST_F(MaterialBindingTest, AnimatedStagesBindTheFrameTheOverrideChooses)
+{
+    FlipBooks books;
+    world.SetMaterials("mat_begin pool\nmat_anim2 water\nmat_stage2 stage1\nmat_anim_offset 1\nmat_end\n"
+                       "mat_begin dry\nmat_anim1 nowater\nmat_end\n");
+    world.Rebuild();
+    world.factory->PrepareResources();
+    EXPECT_EQ(books.prepared, 1);
+
+    Material* pool = world.Get("pool");
+    EXPECT_TRUE(pool->flags & (Material::kAnimStage1 << 1));
+    EXPECT_EQ(pool->stages[1].GetFrameCount(), 3);
+    CustomMaterial override;
+    override.setMask = RS_FRAMENO;
+    override.spare = 1; // frame 1, shown one further by the material's offset
+    Bind(pool, &override);
+    ASSERT_NE(books.book, nullptr);
+    EXPECT_EQ(books.book->lastStage, 1);
+    EXPECT_EQ(GetMaterialDeviceCache().textures[1], books.book->frames[2]);
+    float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    EXPECT_EQ(pool->GetStageAnimTransform(1, -1, s0, t0, s1, t1), pool);
+    EXPECT_FLOAT_EQ(s0, 0.5f);
+    EXPECT_EQ(pool->GetStageAnimTransform(0, -1, s0, t0, s1, t1), pool);
+    EXPECT_FLOAT_EQ(s0, 0.5f) << "a plain stage leaves the coordinates alone";
+    std::string text;
+    pool->Dissassemble(text);
+    EXPECT_NE(text.find("mat_anim2 water\nmat_stage2 stage1\n"), std::string::npos) << text;
+
+    // An animation the factory does not know leaves the stage without a source: it binds no texture.
+    Material* dry = world.Get("dry");
+    EXPECT_EQ(dry->stages[0].kind, MaterialStage::kAnimation);
+    EXPECT_EQ(dry->stages[0].GetFrameCount(), 1);
+    Bind(dry, nullptr);
+    EXPECT_EQ(GetMaterialDeviceCache().textures[0], nullptr);
 }
 
 TEST(AnimFrameStateTest, StepsOncePerIntervalForwardOrBackAndForth)

@@ -297,6 +297,38 @@ TEST(MaterialTest, AnOverlayLookupDuringADefinitionKeepsFillingIt)
     EXPECT_TRUE(top->flags & Material::kDefined);
 }
 
+TEST(MaterialTest, OverlaysFollowTheirBaseWhenMaterialTextRuns)
+{
+    testkit::MaterialWorld world("mat_begin slab\nmat_surface concrete\nmat_end\n");
+    Material* overlay = world.Get("slab+moss");
+    Material* other = world.Get("slabs+moss");
+    ASSERT_EQ(overlay->surfaceType, GetSurfaceTypeByName("concrete"));
+
+    // Material text run by the engine interface redefines the base: overlays built on it follow.
+    world.core.renderFlags |= RenderCore::kExecutingScript;
+    const char* begin[] = {"mat_begin", "slab"};
+    const char* surface[] = {"mat_surface", "metal"};
+    const char* end[] = {"mat_end"};
+    world.factory->Execute(MaterialFactory::kBegin, 2, begin);
+    world.factory->Execute(MaterialFactory::kSurface, 2, surface);
+    world.factory->Execute(MaterialFactory::kEnd, 1, end);
+    EXPECT_EQ(overlay->surfaceType, GetSurfaceTypeByName("metal"));
+    EXPECT_EQ(world.factory->FindMaterial(InternedName("slab+moss")), overlay) << "redefined in place";
+    EXPECT_EQ(other->surfaceType, 0) << "its base \"slabs\" is not listed";
+    world.core.renderFlags &= ~uint32_t(RenderCore::kExecutingScript);
+
+    // Listed sections by prefix, and textures whose files are missing.
+    std::vector<InternedName> names;
+    world.factory->FindMaterialsWithPrefix("SL", names);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], InternedName("slab"));
+    world.factory->ReportMissingTextures();
+    EXPECT_TRUE(world.log.Contains("MISSING TEXTURES: slab+moss"));
+    EXPECT_FALSE(world.log.Contains("NEW MATERIAL"));
+    world.Get("afterwards");
+    EXPECT_TRUE(world.log.Contains("NEW MATERIAL: afterwards"));
+}
+
 TEST(MaterialTest, SurfaceNamesAndTheSizesOfStages)
 {
     EXPECT_EQ(GetSurfaceTypeByName("NoCollide"), 47);
