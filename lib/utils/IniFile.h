@@ -33,6 +33,22 @@ public:
         IniFile& m_ini;
     };
 
+    // For its lifetime writes change the parsed copy only; the file is written once, at its end, when
+    // anything changed (as a pass, the file is also checked on disk once).
+    class Batch {
+    public:
+        explicit Batch(IniFile& ini) : m_ini(ini) { m_ini.m_profile.BeginBatch(); }
+        ~Batch() { m_ini.m_profile.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        IniFile& m_ini;
+    };
+
+    // How many times the file has been written.
+    uint64_t StoreCount() const { return m_profile.Stores(); }
+
     // Also fails for an empty value. Writing creates the file and the section when needed.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     // "true" or "false".

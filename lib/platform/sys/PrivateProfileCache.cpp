@@ -103,8 +103,32 @@ void PrivateProfileCache::EndPass()
         m_checkedInPass = false;
 }
 
+void PrivateProfileCache::BeginBatch()
+{
+    BeginPass();
+    ++m_batchDepth;
+}
+
+bool PrivateProfileCache::EndBatch()
+{
+    bool stored = true;
+    if (m_batchDepth > 0 && --m_batchDepth == 0 && m_batchChanged) {
+        m_batchChanged = false;
+        stored = Store(m_document);
+    }
+    EndPass();
+    return stored;
+}
+
 bool PrivateProfileCache::Store(PrivateProfileDocument document)
 {
+    // Inside a batch the held copy is the file to be.
+    if (m_batchDepth > 0) {
+        m_document = std::move(document);
+        m_batchChanged = true;
+        return true;
+    }
+    ++m_stores;
     const std::string text = document.Text();
     if (!WriteFileReplacing(m_path, text.data(), text.size())) {
         m_held = false;

@@ -45,8 +45,15 @@ public:
     void BeginPass() { ++m_passDepth; }
     void EndPass();
 
-    // How many times the file has been read and parsed.
+    // Between BeginBatch and EndBatch (which nest, and make a pass) writes and deletions change the held copy
+    // only; the last EndBatch writes the file once when anything changed, and says whether that write
+    // succeeded.
+    void BeginBatch();
+    bool EndBatch();
+
+    // How many times the file has been read and parsed, and written.
     uint64_t Loads() const { return m_loads; }
+    uint64_t Stores() const { return m_stores; }
 
 private:
     // What tells one state of the file from another.
@@ -76,6 +83,9 @@ private:
     int m_passDepth = 0;
     bool m_checkedInPass = false;
     uint64_t m_loads = 0;
+    uint64_t m_stores = 0;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
 };
 
 } // namespace platform

@@ -91,11 +91,13 @@ bool HelpUI::Attach(UIPage* page)
     }
     // The player reads and clicks the window with the mouse.
     mShowsCursor = true;
+    LoadLayout();
     return true;
 }
 
 void HelpUI::Detach()
 {
+    SaveLayout();
     if (GetPage() != nullptr) {
         ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
         GetPage()->RemoveCallback(this);

@@ -13,6 +13,7 @@ class ClientGameObject;
 class Crosshair;
 class GameObject;
 class HUDCSManagement;
+class HUDMinimizeBar;
 class HUDOverheadMap;
 class HUDPlayerPane;
 class HUDRadar;
@@ -26,6 +27,8 @@ class HUD : public PageHandler {
 public:
     // The page "hud" once attached, else null: its "WantsInput" and "ShowCursor" say what the HUD takes.
     virtual UIPage* GetPage() { return nullptr; }
+    // The bar that holds the minimised windows' restore buttons, or null.
+    virtual HUDMinimizeBar* GetMinimizeBar() { return nullptr; }
     // The frame-rate readout ("%.1f f/s").
     virtual void SetFrameRate(float framesPerSecond) = 0;
     // The zoom readout: the view's field of view divided by the zoom factor.

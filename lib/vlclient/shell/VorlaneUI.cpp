@@ -23,6 +23,7 @@
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/HelpUI.h"
+#include "vlclient/hud/HUDWindow.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/LoadingUI.h"
 #include "vlclient/frontend/LoginUI.h"
@@ -132,6 +133,8 @@ VorlaneUI::VorlaneUI(bool startFlag, VorlaneUIParts& parts)
     const int32_t screenWidth = engine ? static_cast<int32_t>(std::lround(engine->GetScreenWidth())) : 0;
     const int32_t screenHeight = engine ? static_cast<int32_t>(std::lround(engine->GetScreenHeight())) : 0;
     m_screenCanvas = std::make_unique<ScreenCanvas>(UIPoint{screenWidth, screenHeight});
+    // Windows are placed on the whole screen until the HUD docks its bars.
+    HUDWindow::SetArea({0, 0, screenWidth, screenHeight});
     m_screenCanvas->SetRenderTarget(nullptr);
     StartupStep("Created Screen Canvas");
 

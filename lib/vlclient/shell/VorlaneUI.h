@@ -102,6 +102,7 @@ public:
     // Takes effect at the next update.
     void SetKeyboardCaptured(bool captured) { m_keyboardCaptureRequested = captured; }
     bool IsKeyboardCaptured() const { return m_keyboardCaptured; }
+    bool IsKeyboardCaptureRequested() const { return m_keyboardCaptureRequested; }
     bool IsConnected();
     bool IsFreeCamera();
     // The frame's input records, routed to the UI, the key maps and their actions, the camera, the

@@ -187,6 +187,8 @@ public:
         writer.Note("OnActionResult " + std::to_string(success) + " " + std::to_string(code));
     }
     int32_t TranslateKey(int32_t key) override { return key + 1000; }
+    UIPage* GetPage() override { return page; }
+    HUDMinimizeBar* GetMinimizeBar() override { return minimizeBar; }
     void HandleEscape(bool allowMenu) override { writer.Note("HandleEscape " + std::to_string(allowMenu)); }
     bool HasOpenPane() override { return openPane; }
     void CloseAllPanes() override { writer.Note("CloseAllPanes"); }
@@ -250,6 +252,9 @@ public:
     HUDOverheadMap* overheadMap = nullptr;
     HUDRadar* radar = nullptr;
     Crosshair* crosshair = nullptr;
+    // What the HUD window base reaches, null unless a test gives them.
+    UIPage* page = nullptr;
+    HUDMinimizeBar* minimizeBar = nullptr;
 };
 
 // The help window bound to its page as the real one is, recording what the controller asks of it.

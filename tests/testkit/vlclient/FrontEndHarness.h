@@ -10,6 +10,7 @@
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIWidget.h"
 #include "utils/DatabaseManager.h"
+#include "utils/StartupDirectory.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
@@ -78,6 +79,9 @@ protected:
         m_savedIni[0] = options.MachineIni().GetPath();
         m_savedIni[1] = options.ClientIni().GetPath();
         options.SetIniFiles(engine.directory.File("machine.ini"), engine.directory.File("client.ini"));
+        // Window layouts go to the test's folder.
+        m_savedStartup = StartupDirectory::Get();
+        StartupDirectory::Set(engine.directory.Path());
         // The UI clock reads the same fake time as the timer.
         UIManager::Instance().SetTimeSource([this] { return static_cast<uint32_t>(clock.ticks); });
     }
@@ -89,6 +93,7 @@ protected:
         VorlaneUIFixture::TearDown();
         ClientOptions::Global().CommandLineLoginToken.clear();
         ClientOptions::Global().SetIniFiles(m_savedIni[0], m_savedIni[1]);
+        StartupDirectory::Set(m_savedStartup);
         VorlaneStringMap::Destroy();
         DatabaseManager::Destroy();
     }
@@ -175,6 +180,7 @@ protected:
 
 private:
     std::string m_savedIni[2];
+    std::string m_savedStartup;
 };
 
 } // namespace testkit
