@@ -10,4 +10,6 @@ class CreateCharacterUI : public PageHandler {
 public:
     // The outcome of the creation request.
     virtual void OnActionResult(bool success, int32_t code) = 0;
+    // The empire of the character to create (0 TR, 1 NC, 2 VS, -1 none).
+    virtual void SetEmpire(int32_t /*empire*/) {}
 };

@@ -141,6 +141,16 @@ public:
     {
     }
     virtual void OnBeginZoning() {}
+    // The client object's game object of a 16-bit guid, or null.
+    virtual GameObject* GetObjectByGuid(uint16_t /*guid*/) { return nullptr; }
+    // An empire's (0..2) values of the last empire-incentives message: experience and hit-point incentives
+    // and population share, each a fraction; all 0 before any message.
+    struct EmpireIncentives {
+        float experience = 0.0f;
+        float hitPoints = 0.0f;
+        float population = 0.0f;
+    };
+    virtual EmpireIncentives GetEmpireIncentives(int32_t /*empire*/) { return {}; }
     // The zone's training option is set or the offline training runs.
     virtual bool IsTrainingMode() { return false; }
 

@@ -13,6 +13,8 @@ public:
     virtual int32_t GetOwnerEmpireById(int32_t zoneId) = 0;
     // The zone's environment class; 2 for an unknown zone.
     virtual int32_t GetEnvironmentById(int32_t zoneId) = 0;
+    // The string key of the zone's shown name ("@..."), or null for an unknown zone.
+    virtual const char* GetLocalizedKeyById(int32_t /*zoneId*/) { return nullptr; }
 };
 
 // True for the three empire sanctuaries, zone ids 11 to 13.

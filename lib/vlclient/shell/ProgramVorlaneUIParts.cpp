@@ -6,6 +6,7 @@
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
+#include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -41,4 +42,9 @@ std::unique_ptr<SelectServerUI> ProgramVorlaneUIParts::CreateSelectServer()
 std::unique_ptr<HelpUI> ProgramVorlaneUIParts::CreateHelp()
 {
     return std::make_unique<HelpUI>();
+}
+
+std::unique_ptr<WorldCharacterManagementUI> ProgramVorlaneUIParts::CreateCharacterManagement()
+{
+    return std::make_unique<WorldCharacterManagementUIPage>();
 }

@@ -13,4 +13,5 @@ public:
     std::unique_ptr<LoginUI> CreateLogin() override;
     std::unique_ptr<SelectServerUI> CreateSelectServer() override;
     std::unique_ptr<HelpUI> CreateHelp() override;
+    std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() override;
 };

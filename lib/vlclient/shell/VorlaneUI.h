@@ -219,6 +219,8 @@ public:
     HUD* GetHud() const { return m_hud; }
     LoginUI* GetLoginUI() const { return m_login; }
     HelpUI* GetHelpUI() const { return m_help.get(); }
+    CreateCharacterUI* GetCreateCharacter() const { return m_createCharacter; }
+    GameObjectServices* GetObjectServices() const { return m_objects; }
     VideoOptionsUI* GetVideoOptions() const { return m_videoOptions.get(); }
     UserOptions* GetUserOptions() const { return m_userOptions; }
     KeyMapManager* GetKeyMaps() const { return m_keyMaps; }

@@ -13,6 +13,7 @@
 #include "vlengine/WeatherManager.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,7 +345,19 @@ public:
     bool IsHeld() override { return false; }
     void RenderObjects(const ViewState&, float) override { writer.Note("RenderObjects"); }
     void DrawNameplates() override { writer.Note("DrawNameplates"); }
+    void OnBeginZoning() override { writer.Note("OnBeginZoning"); }
+    GameObject* GetObjectByGuid(uint16_t guid) override
+    {
+        auto found = objectsByGuid.find(guid);
+        return found != objectsByGuid.end() ? found->second : nullptr;
+    }
+    EmpireIncentives GetEmpireIncentives(int32_t empire) override
+    {
+        return empire >= 0 && empire < 3 ? incentives[empire] : EmpireIncentives{};
+    }
     JournalWriter writer;
+    std::map<uint16_t, GameObject*> objectsByGuid;
+    EmpireIncentives incentives[3];
     std::vector<float> updates;
     int inputs = 0;
     ClientGameObject* controlled = nullptr;

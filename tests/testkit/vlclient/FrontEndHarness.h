@@ -12,9 +12,11 @@
 #include "utils/DatabaseManager.h"
 #include "utils/StartupDirectory.h"
 #include "utils/VorlaneStringMap.h"
+#include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
+#include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 
 #include <string>
 #include <string_view>
@@ -25,13 +27,31 @@
 
 namespace testkit {
 
+// What the UI library logged while the shipped markup loaded, less the lines about the 3D character views:
+// their widget type is registered by the client objects, which this harness does not build, so the views
+// load as unknown objects of that type name (and the pages then show no character).
+inline std::string UnexpectedMarkupLog(const std::string& log)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        const std::string line = log.substr(at, end - at);
+        if (line.find("unknown tag 'GameObjectView'") == std::string::npos)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 inline std::string StartupDataDir()
 {
     return std::string(VL_FIXTURES_DIR) + "/../../data/startup";
 }
 
-// The fakes, but the markup from data/startup and the login page, the world list page and the help window
-// real.
+// The fakes, but the markup from data/startup and the login page, the world list page, the character list
+// page and the help window real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -55,7 +75,23 @@ public:
         return window;
     }
 
+    // A real world client: what the pages send can be read at a loopback world server.
+    std::unique_ptr<VlComm> CreateVlComm() override
+    {
+        auto comm = std::make_unique<VlComm>();
+        worldClient = comm.get();
+        return comm;
+    }
+    std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() override
+    {
+        auto page = std::make_unique<WorldCharacterManagementUIPage>();
+        characterPage = page.get();
+        return page;
+    }
+
     LoginUIPage* loginPage = nullptr;
+    WorldCharacterManagementUIPage* characterPage = nullptr;
+    VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;
 };

@@ -87,7 +87,7 @@ TEST_F(HelpUITest, EveryTopicThePagesAskForIsAnItemWithItsLabelAndText)
 {
     testkit::CapturingUILog log;
     Start();
-    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(testkit::UnexpectedMarkupLog(log.Text()), "");
     ASSERT_NE(frontEndParts.helpWindow, nullptr);
     EXPECT_FALSE(Visible("Help")) << "attached hidden";
     for (const char* topic : {"FrontendServer",

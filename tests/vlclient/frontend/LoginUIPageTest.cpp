@@ -86,7 +86,7 @@ TEST_F(LoginUIPageTest, ShippedMarkupLoadsWithoutComplaintAndEveryShownKeyIsInTh
 {
     testkit::CapturingUILog log;
     Start();
-    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(testkit::UnexpectedMarkupLog(log.Text()), "");
     for (const char* path :
          {"Login.username", "Login.password", "Login.enterbutton", "Login.exitbutton", "Login.G1", "Login.G4",
           "Login.Login_Progress.Login_Progress_bar", "SelectServer.ServerListPage.ServerList",
