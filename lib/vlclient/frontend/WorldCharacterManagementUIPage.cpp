@@ -19,6 +19,7 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <cstdio>
@@ -28,6 +29,13 @@
 #include <vector>
 
 namespace {
+
+// The game object of the client object with the guid, or null.
+GameObject* GameObjectByGuid(VorlaneGame* game, uint16_t guid)
+{
+    ClientGameObject* client = game != nullptr ? game->GetObjectByGuid(guid) : nullptr;
+    return client != nullptr ? client->GetGameObject() : nullptr;
+}
 
 constexpr int32_t kIncentivesChangedEvent = 1;
 constexpr int32_t kPlaceholderZone = 10000;
@@ -300,7 +308,7 @@ void WorldCharacterManagementUIPage::OnCharacterInfo(int32_t characterId, int32_
     Slot& slot = m_slots[free];
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-    GameObject* object = game != nullptr ? game->GetObjectByGuid(static_cast<uint16_t>(guid)) : nullptr;
+    GameObject* object = GameObjectByGuid(game, static_cast<uint16_t>(guid));
     if (object != nullptr) {
         m_accountEmpire = GameObject::EmpireFromTag(object->GetEmpireTag());
         auto* avatar = dynamic_cast<Avatar*>(object);
@@ -554,9 +562,7 @@ void WorldCharacterManagementUIPage::ShowSelectedCharacter()
     UIButton* button = m_slots[m_selectedSlot].button;
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-    GameObject* object =
-        game != nullptr ? game->GetObjectByGuid(static_cast<uint16_t>(ReadInteger(button, "CharacterGuid")))
-                        : nullptr;
+    GameObject* object = GameObjectByGuid(game, static_cast<uint16_t>(ReadInteger(button, "CharacterGuid")));
     if (dynamic_cast<Avatar*>(object) == nullptr)
         return;
     if (m_zoneImage != nullptr) {

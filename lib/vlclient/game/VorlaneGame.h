@@ -141,8 +141,6 @@ public:
     {
     }
     virtual void OnBeginZoning() {}
-    // The client object's game object of a 16-bit guid, or null.
-    virtual GameObject* GetObjectByGuid(uint16_t /*guid*/) { return nullptr; }
     // An empire's (0..2) values of the last empire-incentives message: experience and hit-point incentives
     // and population share, each a fraction; all 0 before any message.
     struct EmpireIncentives {

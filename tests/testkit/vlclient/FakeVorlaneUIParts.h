@@ -9,6 +9,7 @@
 #include "ui/core/UIValueCodec.h"
 #include "utils/TextConversion.h"
 #include "vlclient/frontend/GameObjectServices.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 #include "vlengine/WeatherManager.h"
 
@@ -222,7 +223,10 @@ public:
     void ShowVoiceMacro() override { writer.Note("ShowVoiceMacro"); }
     void ShowOverheadMap() override { writer.Note("ShowOverheadMap"); }
     void HideOverheadMap() override { writer.Note("HideOverheadMap"); }
-    void SetRadarVisible(bool show, bool even) override { writer.Note("SetRadarVisible " + Pair(show, even)); }
+    void SetRadarVisible(bool show, bool even) override
+    {
+        writer.Note("SetRadarVisible " + Pair(show, even));
+    }
     bool IsOKDialogVisible() override { return okDialog; }
     void HideAllCrosshairs() override { writer.Note("HideAllCrosshairs"); }
     void ShowUnarmedCrosshair() override { writer.Note("ShowUnarmedCrosshair"); }
@@ -346,16 +350,22 @@ public:
     void RenderObjects(const ViewState&, float) override { writer.Note("RenderObjects"); }
     void DrawNameplates() override { writer.Note("DrawNameplates"); }
     void OnBeginZoning() override { writer.Note("OnBeginZoning"); }
-    GameObject* GetObjectByGuid(uint16_t guid) override
+    ClientGameObject* GetObjectByGuid(uint16_t guid) override
     {
         auto found = objectsByGuid.find(guid);
-        return found != objectsByGuid.end() ? found->second : nullptr;
+        if (found == objectsByGuid.end() || found->second == nullptr)
+            return nullptr;
+        std::unique_ptr<GuidClientObject>& client = m_clients[guid];
+        if (!client || client->GetGameObject() != found->second)
+            client = std::make_unique<GuidClientObject>(found->second);
+        return client.get();
     }
     EmpireIncentives GetEmpireIncentives(int32_t empire) override
     {
         return empire >= 0 && empire < 3 ? incentives[empire] : EmpireIncentives{};
     }
     JournalWriter writer;
+    // The game objects the game knows by guid; it answers each through a plain client object.
     std::map<uint16_t, GameObject*> objectsByGuid;
     EmpireIncentives incentives[3];
     std::vector<float> updates;
@@ -364,6 +374,30 @@ public:
     bool offline = false;
     bool deadOrWaiting = false;
     bool stationVehicle = false;
+
+private:
+    // A client object that is only its game object.
+    class GuidClientObject final : public ClientGameObject {
+    public:
+        explicit GuidClientObject(GameObject* object) : m_object(object) {}
+        GameObject* GetGameObject() override { return m_object; }
+        ClientGameObject* GetParent() override { return nullptr; }
+        bool IsKindOf(int32_t kind) override { return kind == 0; }
+        void GetPosition(Vector3d& out) override { out = {}; }
+        float GetHealth() override { return 100.0f; }
+        void ShowTree() override {}
+        void HideTree() override {}
+        float GetZoomFactor() override { return 1.0f; }
+        bool IsScoped() override { return false; }
+        bool IsFirstPerson() override { return false; }
+        void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
+        void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
+        bool GetTargetCentre(Vector3d&) override { return false; }
+
+    private:
+        GameObject* m_object;
+    };
+    std::map<uint16_t, std::unique_ptr<GuidClientObject>> m_clients;
 };
 
 class FakeCameraManager final : public CameraManager {

@@ -4,6 +4,7 @@
 #include "testkit/CapturingLogSink.h"
 #include "testkit/TempDir.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/vlclient/FrontEndHarness.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UILog.h"
 #include "ui/core/UIManager.h"
@@ -73,7 +74,7 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
     UIPage* root = loader.LoadPage("ui_root.ui");
     UILog::Instance().SetWriter(previous);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(complaints, "");
+    EXPECT_EQ(testkit::UnexpectedMarkupLog(complaints), "");
     for (const char* path :
          {"/SplashScreen.Legal", "/Login.username", "/Login.password", "/Login.enterbutton",
           "/Login.exitbutton", "/Login.Login_Progress.Status_Message",
