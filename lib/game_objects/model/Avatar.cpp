@@ -95,6 +95,8 @@ Avatar::Avatar(AvatarProperties* properties, uint16_t guid)
 
 Avatar::~Avatar()
 {
+    // The states end while the object is still an avatar: the temporary holster gives the item back.
+    mStates.Clear();
     if (mControlledVehicle != nullptr) {
         GameObject* vehicle = mControlledVehicle;
         mControlledVehicle = nullptr;

@@ -82,6 +82,14 @@ public:
     static constexpr float kGriefLockSecondsPerPoint = 60.0f;
     // The equipment lock's limit without game properties.
     static constexpr float kDefaultGriefLockMaxSeconds = 1800.0f;
+    // The stamina a jump needs.
+    static constexpr float kMinJumpStamina = 2.0f;
+    // The holster slots and the implants the avatar's values look for.
+    static constexpr int32_t kKnifeSlot = 4;
+    static constexpr int32_t kSurgeImplant = 9;
+    // Interaction codes of another avatar.
+    static constexpr int32_t kInteractionAvatar = 9;
+    static constexpr int32_t kInteractionUnreleasedBody = 10;
 
     // A shortcut of the shortcut bar (also what the shortcut messages carry).
     struct Shortcut {
@@ -141,12 +149,171 @@ public:
     int32_t GetRadarStealthLevel() const override;
     // Lets go of the controlled vehicle when it is destroyed (13) or deleted (22), then the base reactions.
     void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // The holster slot of a holster name (0 right hip, 1 left hip, 2 right back, 3 left back, 4 knife); 6,
+    // the first backpack slot, for any other name.
+    int32_t GetSlotIndexByName(InternedName name) const override;
+    // The backpack grid follows its inventory objects in and out of its slots, and the held item is let go
+    // when it leaves the avatar.
+    bool AddChild(GameObject* child, uint32_t slot) override;
+    void ChangeChildSlotIndex(GameObject* child, uint32_t slot) override;
+    void RemoveChild(GameObject* child) override;
+    void RemoveAllChildren() override;
+    // The server's commands: mount, dismount, holster, equip, reload, the damage taken and the rest; then
+    // the base's handling (0 kills the avatar) unless the command was refused.
+    void ProcessEvent(int32_t type, int32_t first, int32_t second) override;
+    // Health does not go down while the avatar is protected.
+    void SetHealth(float health) override;
+    // Jumping: the base's anchoring slots with the avatar's own conditions.
+    bool CanAnchor() const override;
+    // Jumps: the base's anchor, the jump clock, event 55.
+    void Anchor() override;
+    // Lands (only when in the air): event 72.
+    void Unanchor() override;
+    // An active personal shield keeps the cloak as it is.
+    void ToggleCloaking() override;
+    // 9 for a living avatar or one that has released its body, 10 for one that has not, within the game's
+    // player_interaction_range of the actor; 0 beyond it.
+    int32_t GetInteraction(GameObject* actor) override;
 
     // The vehicle the avatar owns and drives: the old one is told it has no owner and no longer observed,
     // the new one observed for events 13 and 22 and told its owner; event 68 carries the old vehicle.
     void SetControlledVehicle(GameObject* vehicle);
     void SetOwnedVehicle(GameObject* vehicle) { SetControlledVehicle(vehicle); }
     GameObject* GetControlledVehicle() const { return mControlledVehicle; }
+
+    // Equipment.
+    // Whether the worn armour has the holster: slots 0 to 3 by its holster flags, 4 always, others never.
+    // Without armour only the knife slot is there.
+    bool IsHolsterSlotAvailable(int32_t slot) const;
+    // Puts the item in the avatar's hands (a held weapon stops firing first); event 84 {item, old item}.
+    void SetHeldObject(GameObject* item);
+    GameObject* GetHeldObject() const { return mHeldObject; }
+    GameObject* GetPreviousHeldObject() const { return mPreviousHeldObject; }
+    // The quantity of the inventory objects of the item's class that the avatar carries besides the item,
+    // from the holsters on or from the backpack on; deleted objects don't count.
+    int32_t CountItemsOfClass(const GameObject* item, bool includeHolsters) const;
+    // Whether the object may be bought by anyone or by the avatar's empire.
+    bool CanUseEmpireItem(const GameObject* object) const;
+    // Whether the held item (or, mounted, the vehicle's controls) may be used here; the refusal's text key
+    // goes to message.
+    bool CanUseHeldObject(std::string& message) const;
+    // Training, or an area where player fights are allowed and outside a dome.
+    bool IsPvpAllowedHere() const;
+    // Whether the held item may be used now: the quick check skips the equipment lock and the dome.
+    bool CanUseHeldObjectNow(bool quickCheck) const;
+    // Takes the first backpack item of the class that belongs to no group into the first free holster that
+    // fits it and into the avatar's hands, a weapon in the fire mode.
+    void DrawItemOfClass(InternedName className, uint32_t fireMode);
+    // A temporary holster of the held item: the item comes back into the avatar's hands when it ends.
+    void StartAutoHolstering();
+    void StopAutoHolstering();
+    bool IsAutoHolstering() const;
+    // In a vehicle of the orbital shuttle kind.
+    bool IsInOrbitalShuttle() const;
+    void StartInfoSearch();
+    void StopInfoSearch();
+    // Shortcuts 0 to 7 (beyond 7 nothing happens) and the special shortcut 9; the slot number is the index.
+    // Event 103.
+    void SetShortcut(const Shortcut& shortcut, int32_t index);
+    void SetSpecialShortcut(const Shortcut& shortcut);
+    // Null beyond 7.
+    const Shortcut* GetShortcut(int32_t index) const;
+    const Shortcut& GetSpecialShortcut() const { return mSpecialShortcut; }
+    // Favourites 0 to 9; other indexes do nothing and answer false. Event 90 {index, name}.
+    void SetFavorite(int32_t index, std::u16string_view name, std::string_view contents, int32_t armorType,
+                     int32_t armorSubtype);
+    // Copies the name and contents out; whether the favourite has a name.
+    bool GetFavorite(int32_t index, std::u16string& name, std::string& contents) const;
+    bool GetFavoriteArmor(int32_t index, int32_t& armorType, int32_t& armorSubtype) const;
+    bool HasFavorites() const;
+    bool HasFavorite(int32_t index) const;
+    void ClearFavorite(int32_t index);
+
+    // Movement values: the worn armour's, else the avatar definition's.
+    float GetWalkForwardSpeed() const;
+    float GetWalkBackwardSpeed() const;
+    float GetRunBackwardSpeed() const;
+    float GetCrouchForwardSpeed() const;
+    float GetCrouchBackwardSpeed() const;
+    float GetStrafeWalkSpeed() const;
+    float GetStrafeRunSpeed() const;
+    float GetStrafeCrouchSpeed() const;
+    float GetWalkForwardMeshSpeed() const;
+    float GetWalkBackwardMeshSpeed() const;
+    float GetRunBackwardMeshSpeed() const;
+    float GetCrouchForwardMeshSpeed() const;
+    float GetCrouchBackwardMeshSpeed() const;
+    float GetStrafeWalkMeshSpeed() const;
+    float GetStrafeRunMeshSpeed() const;
+    float GetStrafeCrouchMeshSpeed() const;
+    float GetMinTurnRate() const;
+    float GetMaxTurnRate() const;
+    float GetJumpSpeed() const;
+    // Milliseconds.
+    uint32_t GetJumpInterval() const;
+    // run_forward_speed, times the armour's multiplier while nothing is held, times an active surge
+    // implant's factor for the armour type.
+    float GetRunSpeed() const;
+    // run_forward_mesh_speed with the surge factor alone.
+    float GetRunMeshSpeed() const;
+
+    // Abilities.
+    bool CanRun() const;
+    bool CanCrouch() const;
+    bool HasJumpJets() const;
+    // Heavy armour that can deploy in place.
+    bool CanAnchorArmor() const;
+    bool IsJumpIntervalOver() const;
+    // The stamina a jump needs.
+    static float GetMinJumpStamina() { return kMinJumpStamina; }
+
+    // Flags; each raises its event only when the flag changes.
+    void StartJumpJets();
+    void StopJumpJets();
+    void SetCrouching();
+    void ClearCrouching();
+    // Heavy armour starts deploying in place (event 53) and the held weapon takes its deployed fire mode.
+    void StartAnchoring();
+    // A deployed avatar starts packing up (event 57) and the held weapon takes its mobile fire mode.
+    void StartUnanchoring();
+    void SetCapacitorShield(bool on);
+    // Sets or clears the anchored flag and ends anchoring and unanchoring, without an event.
+    void SetAnchored(bool anchored);
+    void SetFatigued(bool fatigued);
+    // Without an event.
+    void SetProtected(bool isProtected);
+    bool IsVulnerable() const;
+    bool IsCrouching() const { return (mAvatarFlags & kAvatarCrouching) != 0; }
+    bool IsFatigued() const { return (mAvatarFlags & kAvatarFatigued) != 0; }
+
+    // Values.
+    // At most the maximum; reaching 0 makes the avatar fatigued until the stamina climbs above the
+    // definition's avatar_fatigue_threshold. Events 76 and 107.
+    void SetStamina(float stamina);
+    void SetMaxStamina(float stamina);
+    // Event 50; an empty capacitor turns its shield off.
+    void SetCapacitor(float capacitor);
+    // The third angle is kept within one turn either side of 0, with the sign it had. Event 82 every time.
+    void SetViewAngles(int32_t x, int32_t y, int32_t z);
+    void ClearViewAngles();
+    const EulerAngles16& GetViewAngles() const { return mViewAngles; }
+    void SetGrenadeState(int32_t state);
+    // Seconds: the weapon's current fire mode's reloadtime over the reload speed factor.
+    float GetReloadTime(const GameObject* weapon) const;
+    // A held weapon whose current fire mode has no ammunition left.
+    bool IsHeldWeaponEmpty() const;
+    // Seconds, from the item's class; 0 for what is no inventory object.
+    static float GetHolsterTime(const GameObject* item);
+    static float GetEquipTime(const GameObject* item);
+    // Moves the held weapon's cone of fire towards its floor for the stance, the movement, the turning and
+    // the damage since the last call, and within its maximum.
+    void UpdateConeOfFire(float seconds);
+
+    // Guiding a missile (state 2).
+    void SetGuidedObject(GameObject* object);
+    void StopGuiding();
+    GameObject* GetGuidedObject() const;
+    bool IsGuidingObject(const GameObject* object) const;
 
     // Identity.
     // Raises event 93 every time.

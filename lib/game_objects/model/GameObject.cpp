@@ -680,6 +680,14 @@ void GameObject::StopCloaking()
     mStates.RemoveState(kStateCloaking);
 }
 
+void GameObject::ToggleCloaking()
+{
+    if (IsCloaking())
+        StopCloaking();
+    else
+        StartCloaking(false);
+}
+
 void GameObject::StopAutoTargeting()
 {
     mStates.RemoveState(kStateAutoTargeting);

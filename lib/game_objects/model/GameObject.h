@@ -283,6 +283,8 @@ public:
     // When the class can cloak and no cloak runs: a cloaking state whose flag (disturbed) is the value.
     void StartCloaking(bool disturbed);
     void StopCloaking();
+    // Ends a running cloak, or starts one with its flag clear when the class can cloak.
+    virtual void ToggleCloaking();
     bool IsAutoTargeting() const { return mStates.IsPresent(kStateAutoTargeting); }
     void StopAutoTargeting();
     // The guid of the auto-targeting state's related object; 0 without one.
@@ -292,6 +294,8 @@ public:
     // present one restarts its time. Returns the detection.
     GameObjectState* SetDetected(uint16_t detectorGuid, float seconds);
     bool IsInfoSearching() const { return mStates.IsPresent(kStateInfoSearch); }
+    // Adds a bot logic state, which steps a bot avatar once per update.
+    void AddBotAIState();
     bool IsTraining() const { return mStates.IsPresent(kStateTraining); }
     // The mode of the training state; 0 without one.
     int32_t GetTrainingMode() const;

@@ -6,6 +6,7 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -282,4 +283,46 @@ public:
     int32_t slot;
     int32_t implantType;
     bool flag;
+};
+
+// Event 84: the item now in the avatar's hands and the one it held before (either may be null).
+class HeldObjectEvent : public GameObjectEvent {
+public:
+    HeldObjectEvent(GameObject* avatar, int32_t eventId, GameObject* next, GameObject* previous)
+        : GameObjectEvent(avatar, eventId), newObject(next), oldObject(previous)
+    {
+    }
+
+    GameObject* newObject;
+    GameObject* oldObject;
+};
+
+// Event 90: the favourite's index and a copy of its name (empty when it was cleared).
+class FavoriteEvent : public GameObjectEvent {
+public:
+    FavoriteEvent(GameObject* avatar, int32_t eventId, int32_t favoriteIndex, std::u16string favoriteName)
+        : GameObjectEvent(avatar, eventId), index(favoriteIndex), name(std::move(favoriteName))
+    {
+    }
+
+    int32_t index;
+    std::u16string name;
+};
+
+// Event 103: the shortcut's index, its kind and three texts, and the index again as its slot number.
+class ShortcutEvent : public GameObjectEvent {
+public:
+    ShortcutEvent(GameObject* avatar, int32_t eventId, int32_t shortcutIndex, int32_t shortcutKind,
+                  std::string first, std::string second, std::string third)
+        : GameObjectEvent(avatar, eventId), index(shortcutIndex), kind(shortcutKind), text1(std::move(first)),
+          text2(std::move(second)), text3(std::move(third)), slot(shortcutIndex)
+    {
+    }
+
+    int32_t index;
+    int32_t kind;
+    std::string text1;
+    std::string text2;
+    std::string text3;
+    int32_t slot;
 };

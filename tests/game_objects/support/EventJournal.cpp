@@ -140,6 +140,23 @@ std::string EventJournal::Payload(const GameObjectEvent& event)
     case kEventQuantityChanged:
         text << "value=" << static_cast<const IntValueEvent&>(event).value;
         break;
+    case kEventHeldObjectChanged: {
+        const auto& e = static_cast<const HeldObjectEvent&>(event);
+        text << "new=" << Guid(e.newObject) << " old=" << Guid(e.oldObject);
+        break;
+    }
+    case kEventFavoriteChanged: {
+        const auto& e = static_cast<const FavoriteEvent&>(event);
+        text << "index=" << e.index << " name=" << std::string(e.name.begin(), e.name.end());
+        break;
+    }
+    case kEventShortcutSet: {
+        const auto& e = static_cast<const ShortcutEvent&>(event);
+        text << "index=" << e.index << " kind=" << e.kind << " " << e.text1 << "," << e.text2 << ","
+             << e.text3 << " slot=" << e.slot;
+        break;
+    }
+    case kEventControlledVehicleChanged:
     case kEventWarpgateEntered:
     case kEventWarpgateUsed:
         text << "other=" << Guid(static_cast<const RelatedObjectEvent&>(event).other);
