@@ -89,6 +89,8 @@ public:
         kMaterialOverride = 0x100,
         kNoDxt5 = 0x200,
         kNoDxt1 = 0x400,
+        kDrawingEffects = 0x1000, // held while the effect system draws its instances
+        kEffectsPaused = 0x2000,  // the effect system's update skips its instances
     };
 
     static constexpr int kStackDepth = 32;
