@@ -204,6 +204,8 @@ void MaterialFactory::ReturnMaterial(Material* material)
             if (other->secondMaterial == material)
                 other->secondMaterial = nullptr;
         }
+    if (RenderCore* core = RenderCore::Get())
+        core->ForgetMaterial(material);
     if (MyMem* memory = MyMem::Get())
         memory->Return(material);
 }

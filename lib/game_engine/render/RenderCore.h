@@ -327,6 +327,9 @@ public:
     void ApplyRenderState(const RenderState& block);
     // The state and light for drawing with a material and an optional per-instance override.
     void BindMaterial(Material* material, CustomMaterial* override);
+    // Called as a material goes back to its pool: a later material made at the same address must bind in
+    // full.
+    void ForgetMaterial(const Material* material);
     const RenderState& GetCurrentState() const { return m_current; }
     int GetStackDepth() const { return m_depth + m_overflow; }
 

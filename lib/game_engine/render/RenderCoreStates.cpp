@@ -70,6 +70,15 @@ void RenderCore::ForgetMaterialCaches()
     m_lastBlock = nullptr;
 }
 
+void RenderCore::ForgetMaterial(const Material* material)
+{
+    // The state it left stays on the device; only the record that would skip the next binding goes.
+    if (material && material == m_lastMaterial) {
+        m_lastMaterial = kInvalidMaterial;
+        m_lastBlock = kInvalidBlock;
+    }
+}
+
 void RenderCore::InvalidateMaterialCaches()
 {
     m_lastMaterial = kInvalidMaterial;
