@@ -24,4 +24,12 @@ const std::string& OpenAlWaveOutputPath()
     return path;
 }
 
+namespace {
+
+// Any test binary that plays through OpenAL links this file: the settings are chosen as the process starts,
+// so that no other test's first OpenAL call comes before them.
+const bool g_chosenAtStart = !OpenAlWaveOutputPath().empty();
+
+} // namespace
+
 } // namespace testkit

@@ -116,7 +116,8 @@ public:
     int Run(const std::string& token, const std::function<bool()>& everyFrame, int maxFrames = 600,
             uint32_t frameMs = 16)
     {
-        setenv("ALSOFT_DRIVERS", "null", 1);
+        // OpenAL reads its settings once per process: keep a wave-file output an audio test has chosen.
+        setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VORLANE_LOGIN_TOKEN", token.c_str(), 1);
         CommandLine::TakeLoginTokenFromEnvironment(ClientOptions::Global());

@@ -57,6 +57,9 @@ class MusicOverAudio {
 public:
     explicit MusicOverAudio(platform::SoundLibrary& library) : m_start(platform::CurrentDirectory())
     {
+        // The file database indexes the directory it starts in: one left by an earlier test would not see
+        // the tracks written here.
+        DatabaseManager::Destroy();
         EXPECT_TRUE(platform::ChangeDirectory(dir.Path()));
         audio = std::make_unique<Audio>(library, host);
         adapter = std::make_unique<AudioMusicAdapter>(*audio);

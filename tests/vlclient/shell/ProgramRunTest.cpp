@@ -22,7 +22,7 @@ const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
 
 TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
 {
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0); // unless this process plays into the wave-file output
     testkit::TempDir dir;
     for (const char* file : {"machine.ini", "client.ini", "DeviceIssues.lst"})
         ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir.File(file)));
