@@ -292,16 +292,17 @@ TEST(MaterialTest, AMaterialMadeWhereAReleasedOneWasBindsInFull)
     // The renderer skips binding the material it bound last; a released record reused for another material
     // must not be taken for it.
     testkit::MaterialWorld world("mat_begin glass\nmat_state glass\nmat_end\n");
-    Material* glass = world.Get("glass");
     world.core.PushRenderState(0, 0, 0, 0.0f, 0, 0.0f, 0.0f, 0, 0, 0, 0); // bindings build over this
+    const uint32_t baseFlags = world.core.GetCurrentState().flags;
+    Material* glass = world.Get("glass");
     world.core.BindMaterial(glass, nullptr);
-    ASSERT_TRUE(world.core.GetCurrentState().flags & RS_ALPHA);
+    ASSERT_NE(world.core.GetCurrentState().flags, baseFlags);
 
     EXPECT_TRUE(world.factory->ReleaseMaterial(glass));
     Material* rock = world.Get("rock");
     ASSERT_EQ(static_cast<void*>(rock), static_cast<void*>(glass)) << "the pool hands the record out again";
     world.core.BindMaterial(rock, nullptr);
-    EXPECT_FALSE(world.core.GetCurrentState().flags & RS_ALPHA);
+    EXPECT_EQ(world.core.GetCurrentState().flags, baseFlags) << "rock has no render state of its own";
 }
 
 TEST(MaterialTest, AnOverlayLookupDuringADefinitionKeepsFillingIt)
