@@ -309,6 +309,21 @@ public:
     // the damage since the last call, and within its maximum.
     void UpdateConeOfFire(float seconds);
 
+    // The avatar's part of the state stream: the short form for other players' avatars, the detailed form
+    // for the player's own. The details carry the held item's slot (7 for none).
+    void WriteStateToStream(MessageBitStream& stream, bool detailed) const override;
+    void ReadStateFromStream(MessageBitStream& stream, bool detailed, bool isChild) override;
+    void WriteDetailsToStream(MessageBitStream& stream, bool detailed) const override;
+    void ReadDetailsFromStream(MessageBitStream& stream, bool detailed, bool isChild) override;
+    // Takes over most of what the detailed stream carries from the other avatar, through the setters and
+    // with their events; linked value, view, flags, health, armour points, stamina, vehicle, item timers and
+    // the special shortcut stay.
+    void CopyAvatarState(const Avatar& other);
+    // Event 110 on a change.
+    void SetExtraCode(int32_t code);
+    // Setting it ends the avatar's cloak; event 66 on a change.
+    void SetCloakingSuppressed(bool suppressed);
+
     // Guiding a missile (state 2).
     void SetGuidedObject(GameObject* object);
     void StopGuiding();
@@ -549,6 +564,14 @@ public:
     int32_t mGrenadeState = 3;
 
 private:
+    // The parts of the state stream after the common fields.
+    void WriteDetailedState(MessageBitStream& stream) const;
+    void WriteShortState(MessageBitStream& stream) const;
+    void ReadDetailedState(MessageBitStream& stream);
+    void ReadShortState(MessageBitStream& stream, bool isChild);
+    // The server's armour type and subtype: compared with the stored ones (not the armour's), then the
+    // armour rebuilt and an anchored avatar let go.
+    void SetArmorTypeFromServer(int32_t type, int32_t subtype);
     // Starts or stops observing the vehicle for events 13 and 22.
     void ObserveVehicle(GameObject* vehicle, bool observe);
     // The empire tag, sex letter and armour name of a class name read as "%2s%1s%6s"; false unless all

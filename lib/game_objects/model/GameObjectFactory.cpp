@@ -10,6 +10,7 @@
 #include "game_objects/model/Ammunition.h"
 #include "game_objects/model/AnimatedBarrier.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/AvatarBot.h"
 #include "game_objects/model/Barrier.h"
 #include "game_objects/model/Door.h"
 #include "game_objects/model/DoorLock.h"
@@ -23,6 +24,7 @@
 #include "game_objects/model/SpawnTube.h"
 #include "game_objects/model/TradeContainer.h"
 #include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleCreationPad.h"
 #include "game_objects/model/VehicleLandingPad.h"
 #include "game_objects/model/WarpZone.h"
 #include "game_objects/model/Warpgate.h"
@@ -36,6 +38,8 @@ GameObjectFactory GameObjectFactory::Standard()
                                                             &GameObjectManager::GetGameObjectProperties);
     factory.RegisterPlain<Avatar, AvatarProperties>(kGameObjectTypeAvatar, "CreateAvatar",
                                                     &GameObjectManager::GetAvatarProperties);
+    factory.RegisterPlain<AvatarBot, AvatarProperties>(kGameObjectTypeAvatarBot, "CreateAvatarBot",
+                                                       &GameObjectManager::GetAvatarProperties);
     factory.Register(kGameObjectTypeVehicle, &Vehicle::Create);
     factory.RegisterPlain<InventoryObject, InventoryObjectProperties>(
         kGameObjectTypeInventoryObject, "CreateInventoryObject",
@@ -68,6 +72,7 @@ GameObjectFactory GameObjectFactory::Standard()
     placed.operator()<GeneratorPart>(kGameObjectTypeGeneratorPart, "CreateGeneratorSub");
     placed.operator()<OrbitalShuttlePad>(kGameObjectTypeOrbitalShuttlePad, "CreateOrbitalShuttlePad");
     placed.operator()<VehicleLandingPad>(kGameObjectTypeVehicleLandingPad, "CreateVehicleLandingPad");
+    placed.operator()<VehicleCreationPad>(kGameObjectTypeVehicleCreationPad, "CreateVehicleCreationPad");
     return factory;
 }
 
