@@ -2,6 +2,7 @@
 #include "game_engine/core/Quaternion.h"
 
 #include "game_engine/core/EngineSinTable.h"
+#include "game_engine/core/Matrix.h"
 
 Quaternion Quaternion::FromAngles16(int32_t a0, int32_t a1, int32_t a2)
 {
@@ -13,4 +14,11 @@ Quaternion Quaternion::FromAngles16(int32_t a0, int32_t a1, int32_t a2)
     const float s2 = EngineSinTable::sine[i2], c2 = EngineSinTable::cosine[i2];
     return {s0 * c1 * c2 - c0 * s1 * s2, c0 * s1 * c2 + s0 * c1 * s2, c0 * c1 * s2 - s0 * s1 * c2,
             c0 * c1 * c2 + s0 * s1 * s2};
+}
+
+void Quaternion::ToAngles16(const Quaternion& q, int32_t angles[3])
+{
+    Matrix rotation;
+    rotation.SetRotationFromQuaternion(q);
+    rotation.GetAngles(angles[0], angles[1], angles[2]);
 }

@@ -13,4 +13,6 @@ struct Quaternion {
     // from the engine's sine and cosine tables at half of each angle: entry (a / 2) & 16383, the division
     // truncating towards zero, so the resolution is two units. The tables must have been built.
     static Quaternion FromAngles16(int32_t a0, int32_t a1, int32_t a2);
+    // The inverse: the rotation's angles about x, y and z in 1/16384 turns, rounded to the nearest unit.
+    static void ToAngles16(const Quaternion& q, int32_t angles[3]);
 };

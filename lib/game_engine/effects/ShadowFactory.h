@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game_engine/core/EngineCommandHandler.h"
+#include "utils/InternedName.h"
 
 // The one shadow manager registers itself here while it lives.
 class ShadowFactory : public EngineCommandHandler {
@@ -11,6 +12,21 @@ public:
 
     // The manager's step after the scene has ended on the device: it renders its shadow textures.
     virtual void OnEndScene() = 0;
+
+    // The list's coarse tables, keyed by mesh-system name. The companion drawn or tested in the system's place
+    // in coarse queries: from the "coarse" table, else from the "all_coarse" table (all set then); false
+    // when neither names one.
+    virtual bool FindCoarseCompanion(InternedName system, InternedName& companion, bool& all) const
+    {
+        (void)system, (void)companion, (void)all;
+        return false;
+    }
+    // True when the "no_coarse" table names the system.
+    virtual bool IsNoCoarse(InternedName system) const
+    {
+        (void)system;
+        return false;
+    }
 
     // Runs "shadows.lst" with this manager as the only permitted handler; false when the list was not read.
     bool LoadList();

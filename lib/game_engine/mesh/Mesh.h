@@ -1,16 +1,93 @@
-// A mesh of a mesh system: named sections of geometry.
+// A mesh of a mesh system: one named part in one portal space, owning its sections.
 #pragma once
 
+#include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/MyMemKind.h"
+#include "utils/InternedName.h"
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
-// Placeholder until the mesh subsystem lands: the defaults of the pool's storage.
+class Allocator;
+class ChunkReader;
+class ChunkWriter;
+class CustomMaterial;
+class MeshRecordReader;
+class MeshSection;
+class SkinOwner;
+class UberMeshReader;
+class UberMeshWriter;
+struct Matrix;
+
+// While a mesh is built its sections sit in the map by material name; finalising moves them into the
+// section array at their section indices, which is what is drawn. Sections read from files go straight to
+// the array.
+//
+// The records live in the memory manager's pool; the default record is the empty one the pool keeps.
 class Mesh {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Mesh;
 
-    const char* name = "null";
-    const char* parentName = "null";
+    Mesh() : handle{this, EHT_MESH} {}
+    // A new mesh to build into.
+    Mesh(InternedName meshName, InternedName systemName, int32_t number, int32_t space);
+    // Destroys every section of the map and of the array.
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    EngineHandle* GetHandle() { return &handle; }
+
+    // Reads the next "mesh" chunk (less dx and dy on the bounds), copying it to the uber writer when one is
+    // given; a missing chunk goes to the engine's error path. False when it is missing or cut short.
+    bool Read(ChunkReader& reader, UberMeshWriter* writer, float dx, float dy);
+    bool LoadFromUber(MeshRecordReader& record);
+    // Reads the mesh's sections into the array. False, with a log line, when one is damaged or two share an
+    // index or an index lies outside the section count; missing ones go to the engine's error path.
+    bool LoadSections(ChunkReader& reader, Allocator& arena, UberMeshWriter* writer, float dx, float dy);
+    bool LoadSectionsFromUber(MeshRecordReader& record, UberMeshReader& reader);
+
+    // The section for the material name: the current one when its material and format match, else the one
+    // of that name (whatever its format), else a new one with the next section index.
+    MeshSection* FindOrCreateSection(InternedName materialName, int32_t vertexFormat, int32_t space);
+    // Finalises the sections of the map into the array, keeping the sections finalised before, and empties
+    // the map; returns the triangles added.
+    int32_t Finalize(float dx, float dy);
+
+    // Writes the "mesh" chunk; the section count is that of the sections Save writes.
+    void Save(ChunkWriter& writer);
+    // Saves the sections of the map while building, else those of the array.
+    void SaveSections(ChunkWriter& writer);
+    // Grows the bounds by the corners of every section and returns them.
+    const float* ComputeBounds();
+
+    // Every section of the array through MeshSection::Render, in array order.
+    void Render(const Matrix* transform, CustomMaterial* custom);
+    void RenderBatched(const Matrix* transform, CustomMaterial* custom, uint8_t deformationFlag,
+                       const SkinOwner* owner);
+    void SetPortalSpace(int32_t code) { portalSpace = code; }
+
+    // The section at an index of the array, or null.
+    MeshSection* GetSection(int32_t index) const
+    {
+        return index >= 0 && index < sectionCount ? sections[size_t(index)] : nullptr;
+    }
+    // The sections Save writes: those of the map while there are any, else those of the array.
+    std::vector<MeshSection*> SavedSections() const;
+
+    InternedName name;
+    InternedName systemName;
+    int32_t meshNumber = 0;
+    int32_t nextSectionIndex = 0;
+    int32_t portalSpace = 14;
+    float bounds[6] = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+    MeshSection* currentSection = nullptr;
+    std::map<InternedName, MeshSection*> sectionsByMaterial;
     int32_t sectionCount = 0;
+    std::vector<MeshSection*> sections; // by section index; entries may be null
+    EngineHandle handle;
+
+private:
+    void DestroySections();
 };

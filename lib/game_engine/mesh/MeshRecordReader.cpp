@@ -54,6 +54,12 @@ const uint8_t* ChunkRecordReader::View(uint32_t count)
     return m_scratch.data();
 }
 
+uint64_t ChunkRecordReader::Remaining() const
+{
+    const ChunkCursor& cursor = m_reader.Cursor();
+    return m_failed || cursor.AtEnd() ? 0 : cursor.Remaining();
+}
+
 bool ChunkRecordReader::ReadText(std::string& text)
 {
     ChunkCursor& cursor = m_reader.Cursor();

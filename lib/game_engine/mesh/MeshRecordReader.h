@@ -18,6 +18,8 @@ public:
     virtual const uint8_t* View(uint32_t count) = 0;
     // A name as the source stores it; false when there is none.
     virtual bool ReadText(std::string& text) = 0;
+    // Bytes that may still be read; as many as can be counted when the source does not know.
+    virtual uint64_t Remaining() const { return UINT64_MAX; }
 
     bool ReadInt32(int32_t& value);
     bool ReadFloats(float* values, uint32_t count);
@@ -32,6 +34,7 @@ public:
 
     const uint8_t* View(uint32_t count) override;
     bool ReadText(std::string& text) override;
+    uint64_t Remaining() const override;
 
 private:
     ChunkReader& m_reader;

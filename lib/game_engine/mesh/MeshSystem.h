@@ -1,23 +1,191 @@
-// A mesh system: the meshes, skeletons and portals loaded from one mesh file.
+// A mesh system: one model of the engine, its meshes and the parts that travel with it in one mesh file.
 #pragma once
 
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/MyMemKind.h"
+#include "game_engine/core/Vector3d.h"
+#include "game_engine/mesh/MeshSystemView.h"
+#include "utils/Allocator.h"
+#include "utils/InternedName.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
-// Placeholder until the mesh subsystem lands: the defaults of the pool's storage and the embedded handle.
-class MeshSystem {
+class ChunkReader;
+class CollisionRepresentation;
+class LodCurve;
+class Material;
+class Mesh;
+class MeshRecordReader;
+class MeshSystemAABB;
+class PortalSystem;
+class Skeleton;
+class UberMeshReader;
+class UberMeshWriter;
+struct MeshItemDescription;
+
+// A system is loaded from its ".msh" file, taken from the uber mesh file, or built at run time triangle by
+// triangle and finalised with CollectMeshSystem. A loaded or finalised system keeps its sections in its
+// meshes' section arrays; a system being built keeps them in the meshes' maps until it is finalised.
+//
+// The records live in the memory manager's pool; the default record is the empty one the pool keeps.
+class MeshSystem final : public MeshSystemView {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Meshsystem;
 
+    enum Kind : int32_t {
+        kNone = -1,
+        kLoaded = 0,      // from its ".msh" file
+        kFromUber = 1,    // from the uber mesh file
+        kBuilt = 2,       // built at run time
+        kPlaceholder = 3, // empty until the uber mesh file fills it
+    };
+    enum Flag : uint32_t {
+        kHasPortalSystem = 0x1,
+        kHasContours = 0x4,
+        kHasSkeletons = 0x8,
+        kHasUserData = 0x20,
+        kValid = 0x40,
+        kHasCollision = 0x80,
+        kHasCoarse = 0x100,
+        kAllCoarse = 0x200,
+        kNoCoarseQueries = 0x400,
+        kFoundationComputed = 0x1000,
+        kNoTriangleTree = 0x2000,
+        kRelative = 0x4000,
+        kHasEffectBone = 0x8000,
+    };
+    // Portal-space codes meshes and sections carry.
+    static constexpr int32_t kOutside = 14;
+    static constexpr int32_t kLodSpace = 36;
+    static constexpr int32_t kUndefined = 37;
+    static constexpr int32_t kLod1 = 1001;
+    static constexpr int32_t kLod9 = 1009;
+    static constexpr int kLodSlots = 10;
+
     MeshSystem() : handle{this, EHT_MESH_SYSTEM} {}
+    // Kind kLoaded loads the ".msh" file (copying what it reads to the writer when one is given), kFromUber
+    // reads from the cursor, kBuilt and kPlaceholder make an empty valid system; any other kind leaves it
+    // empty and invalid. A name beginning "map" or "lava" and two digits has relative coordinates while the
+    // factory mode is 0.
+    MeshSystem(InternedName name, int32_t kind, UberMeshWriter* writer = nullptr,
+               UberMeshReader* cursor = nullptr);
+    ~MeshSystem() override;
     MeshSystem(const MeshSystem&) = delete;
     MeshSystem& operator=(const MeshSystem&) = delete;
 
     EngineHandle* GetHandle() { return &handle; }
+    bool IsValid() const { return (flags & kValid) != 0; }
 
+    // Loads the ".msh" file (of the addendum's alias when there is one). False, with a log or trace line,
+    // when it is missing, damaged or refused.
+    bool Load(UberMeshWriter* writer);
+    // Fills the system from the uber mesh cursor; it becomes of kind kFromUber.
+    bool LoadFromUber(UberMeshReader& cursor);
+    // Writes the system's ".msh" file; with the triangle tree, finalises the system first and writes the
+    // tree too, else marks the system as having none. False when the file cannot be written.
+    bool Save(bool withTriangleTree);
+    // Frees the parts, skeletons, meshes and index arena; keeps the flags, contours, level-of-detail table
+    // and curve and the coarse companion.
+    void Clear();
+    // Takes the coarse companion the shadow list names for the system and its no-coarse mark.
+    void ResolveCoarseLinks();
+    // The system's level-of-detail curve, asked for once; null when the list has none for it.
+    LodCurve* GetLodCurve();
+    // The placement offset subtracted from a relative system's x and y. True.
+    bool MapFixup(float& x, float& y) const;
+
+    // Building. Names are lower-cased. A triangle of a vertex format without pools, or of another format
+    // than its material's section already has in the mesh, is refused with a log line; false when the
+    // triangle is not added.
+    bool AddTri(const char* meshName, const char* materialName, int32_t vertexFormat, const void* a,
+                const void* b, const void* c);
+    // Levels 1 to 9 go to the portal spaces PS_LOD1 to PS_LOD9, any other level to PS_OUTSIDE.
+    bool AddTriLOD(const char* meshName, const char* materialName, int32_t vertexFormat, const void* a,
+                   const void* b, const void* c, int32_t level);
+    // Into the current mesh (a new one named like the system, in PS_UNDEFINED, when there is none).
+    bool AddQuickTri(Material* material, int32_t vertexFormat, const void* a, const void* b, const void* c);
+    // Finalises every mesh for drawing; a repeated call keeps the sections finalised before and adds the
+    // new ones. Returns the triangles finalised.
+    int32_t CollectMeshSystem();
+    void AddContour(int32_t count, const float* points);
+    int32_t GetContourCount() const { return static_cast<int32_t>(contours.size()); }
+    // The points of a contour, or null (count untouched) for an index outside the list.
+    const Vector3d* GetContour(int32_t index, int32_t& count) const;
+    void SetUserData(int32_t size, const void* bytes);
+    // The bytes, or null and size 0 when there are none.
+    const void* GetUserData(int32_t& size) const;
+    // Registers the skeleton under its name and takes it; a name registered already keeps its skeleton and
+    // the new one is freed. True when registered.
+    bool AddSkeleton(Skeleton* skeleton);
+    void AddMeshItem(const MeshItemDescription& description);
+    void CreatePortalSystem();
+    void BuildPortalSystem();
+    Mesh* FindOrCreateMesh(InternedName meshName, int32_t space, bool create);
+
+    Mesh* FindMesh(InternedName meshName) const;
+    Mesh* FindMeshByNumber(int32_t number) const;
+    Skeleton* FindSkeleton(InternedName skeletonName) const;
+    Mesh* GetLodSlot(int slot) const { return slot >= 0 && slot < kLodSlots ? lodTable[slot] : nullptr; }
+
+    // The collision structures' view.
+    const char* GetName() const override { return name.Text(); }
+    uint32_t GetFlags() const override { return flags; }
+    AABB GetBounds() const override;
+    float GetOffsetX() const override { return offsetX; }
+    float GetOffsetY() const override { return offsetY; }
+    void WalkIndexedTriangles(GeometryCallback& receiver) override;
+    const MeshSection* FindSection(int32_t meshId, int32_t sectionIndex) override;
+    bool GetTrianglePositions(const MeshSection* section, int32_t i0, int32_t i1, int32_t i2,
+                              Vector3d corners[3]) override;
+    MeshSectionMaterial GetSectionMaterial(const MeshSection* section) override;
+    const char* GetSectionMeshName(const MeshSection* section) override;
+    void WalkTransformedTriangle(const MeshSection* section, int32_t i0, int32_t i1, int32_t i2,
+                                 GeometryCallback& receiver, const Matrix* firstTransform,
+                                 const Matrix* secondTransform) override;
+
+    // True for a name beginning "map" or "lava" followed by two digits.
+    static bool HasRelativeName(const char* name);
+
+    InternedName name;
+    int32_t kind = kNone;
+    uint32_t flags = 0;
+    int32_t meshCounter = 0;
+    float bounds[6] = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+    std::map<InternedName, Skeleton*> skeletons;
+    PortalSystem* portalSystem = nullptr;
+    Mesh* currentMesh = nullptr;
+    std::map<InternedName, Mesh*> meshes;
+    int32_t storedMeshCount = 0;
+    std::vector<uint8_t> userData;
+    MeshSystemAABB* triangleTree = nullptr;
+    CollisionRepresentation* collision = nullptr;
+    std::unique_ptr<Allocator> indexArena;
     EngineHandle handle;
-    const char* name = "null";
-    int32_t meshCount = 0;
+    std::vector<std::vector<Vector3d>> contours;
+    MeshSystem* coarseCompanion = nullptr;
+    LodCurve* lodCurve = nullptr;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    Mesh* lodTable[kLodSlots] = {};
+    std::vector<Vector3d> foundationPoints;
+
+private:
+    bool LoadFile(ChunkReader& reader, UberMeshWriter* writer);
+    bool ReadContours(ChunkReader& reader, UberMeshWriter* writer);
+    void ReadUserData(ChunkReader& reader, UberMeshWriter* writer);
+    void ReadSkeletons(ChunkReader& reader, UberMeshWriter* writer);
+    bool LoadUberRecords(MeshRecordReader& record, UberMeshReader& cursor);
+    // Takes (minimum x, minimum y) as the placement offset and moves the box by it.
+    void TakePlacementOffset();
+    void FillLodTable();
+    void RegisterSkeleton(Skeleton* skeleton);
+    Mesh* RegisterMesh(Mesh* mesh);
+    bool AddToMesh(Mesh& mesh, InternedName materialName, int32_t vertexFormat, int32_t space, const void* a,
+                   const void* b, const void* c);
+    void GrowBounds(const float box[6]);
+
+    bool m_offsetTaken = false;
 };

@@ -18,7 +18,11 @@ public:
     static UberMesh* GetGlobal() { return s_global; }
     static void SetGlobal(UberMesh* mesh) { s_global = mesh; }
 
+    // True once the file has been read: names it did not hold have no system.
+    bool IsLoaded() const { return loaded; }
+
     InternedName name;
+    bool loaded = false;
 
 private:
     static inline UberMesh* s_global = nullptr;

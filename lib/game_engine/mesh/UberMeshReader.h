@@ -14,6 +14,13 @@ public:
     virtual bool ReadBytes(void* destination, int32_t count) = 0;
     // The characters after the length byte, in place; null when the string does not fit.
     virtual const char* ReadString() = 0;
+    // The next count bytes of the private stream in place, and advances past them; null, with nothing
+    // consumed, when they are not all there (always, for a reader without a private stream).
+    virtual const uint8_t* TakePrivate(int32_t count)
+    {
+        (void)count;
+        return nullptr;
+    }
     // The next count bytes in place, and advances past them; null, with nothing consumed, when they are not
     // all there. The bytes keep no alignment: records are copied out of them field by field. A reader that
     // cannot lend its bytes answers null.

@@ -13,6 +13,13 @@ public:
     virtual int32_t WriteBytes(const void* bytes, int32_t count) = 0;
     // Appends one length byte, the characters and a NUL.
     virtual void WriteString(const char* text) = 0;
+    // Appends count bytes to the private stream, whose data readers use in place (section indices). A
+    // writer without a private stream drops them.
+    virtual void WritePrivate(const void* bytes, int32_t count)
+    {
+        (void)bytes;
+        (void)count;
+    }
 
     // The vertex streams, in the order each vertex format encodes its vertex: a position goes to the
     // position table and its index to the position-index stream; normals, texture pairs, colours and bone

@@ -197,9 +197,9 @@ bool VertexPool::GetPosition(int32_t i, float& x, float& y, float& z)
     return true;
 }
 
-int32_t VertexPool::Load(ChunkReader& reader, float dx, float dy)
+int32_t VertexPool::Load(ChunkReader& reader, float dx, float dy, UberMeshWriter* writer)
 {
-    return LoadChunk(reader, nullptr, dx, dy);
+    return LoadChunk(reader, writer, dx, dy);
 }
 
 int32_t VertexPool::LoadChunk(ChunkReader& reader, UberMeshWriter* writer, float dx, float dy)
@@ -310,6 +310,19 @@ template <class V> int32_t VertexPoolOf<V>::AddVertex(const V& vertex)
     m_staging.push_back(vertex);
     m_weld.insert(index);
     return index;
+}
+
+template <class V> void VertexPoolOf<V>::ReorderStaged(const std::vector<int32_t>& order)
+{
+    std::vector<V> reordered;
+    reordered.reserve(order.size());
+    for (int32_t index : order)
+        if (index >= 0 && static_cast<size_t>(index) < m_staging.size())
+            reordered.push_back(m_staging[static_cast<size_t>(index)]);
+    m_weld.clear();
+    m_staging = std::move(reordered);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_staging.size()); ++i)
+        m_weld.insert(i);
 }
 
 template <class V> void VertexPoolOf<V>::Write(ChunkWriter& writer) const

@@ -58,6 +58,8 @@ public:
     void Reset();
     // Empties the weld index only; vertices staged afterwards are no longer welded with earlier ones.
     virtual void ClearWeldIndex() = 0;
+    // Replaces the staged vertices by the ones order names, in that order, and welds them anew.
+    virtual void ReorderStaged(const std::vector<int32_t>& order) = 0;
     // Replaces the block with one of vertex count x vertex size bytes, without data.
     bool AllocateBlock(bool pinned);
 
@@ -78,7 +80,8 @@ public:
     // Reads the "vertexpool" chunk that must come next in the reader (looked at through the reader's one
     // saved position) into a pinned block, less dx and dy on every position; returns the block's bytes. A missing chunk, another version, a count outside 0 to
     // 65,536 or one the chunk's bytes do not cover leave the pool empty (the last two with a log line).
-    int32_t Load(ChunkReader& reader, float dx, float dy);
+    // With an uber writer, the count and every vertex read are copied to it.
+    int32_t Load(ChunkReader& reader, float dx, float dy, UberMeshWriter* writer = nullptr);
     // Binds the pool to count vertices of the reader's vertex streams at their current cursors, moves the
     // cursors past them and takes an unpinned block without data; nothing is decoded here. False, with the
     // pool empty, for a count outside 0 to 65,536 (the cursors stay) or when no block can be had.
@@ -122,6 +125,7 @@ public:
     // pool, for a new vertex past 65,536 (the caller drops its triangle).
     int32_t AddVertex(const V& vertex);
     void ClearWeldIndex() override { m_weld.clear(); }
+    void ReorderStaged(const std::vector<int32_t>& order) override;
 
     V* Vertices() { return static_cast<V*>(GetVertices()); }
     V* Vertex(int32_t i) { return static_cast<V*>(GetVertex(i)); }

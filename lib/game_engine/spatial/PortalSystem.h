@@ -1,0 +1,59 @@
+// A mesh system's portal system, as the mesh systems that own one reach it: its chunk, the classification
+// of triangles being added, and the mesh items placed in it.
+#pragma once
+
+#include "game_engine/core/MyMemKind.h"
+#include "game_engine/core/Vector3d.h"
+#include "utils/InternedName.h"
+
+#include <cstdint>
+
+class ChunkReader;
+class ChunkWriter;
+class MeshSystem;
+class UberMeshReader;
+class UberMeshWriter;
+struct MeshItemDescription;
+
+// Portal systems are made through the registered maker; without one a mesh system has none.
+class PortalSystem {
+public:
+    static constexpr MyMemKind kMyMemKind = MyMemKind::Portalsystem;
+
+    virtual ~PortalSystem() = default;
+
+    // Reads the "portal_system" chunk of a mesh file, copying it to the uber writer when one is given.
+    virtual bool Read(ChunkReader& reader, MeshSystem& system, UberMeshWriter* writer) = 0;
+    // Writes the "portal_system" chunk.
+    virtual void Save(ChunkWriter& writer, MeshSystem& system) = 0;
+    // Reads the system's record from the uber mesh file.
+    virtual bool Load(UberMeshReader& reader, MeshSystem& system) = 0;
+    // Whether a triangle being added under a mesh name is kept, and the mesh (region) name and portal-space
+    // code it belongs to.
+    virtual bool ClassifyTriangle(InternedName meshName, const Vector3d corners[3], InternedName& regionName,
+                                  int32_t& space) = 0;
+    // Adds a mesh item from its description.
+    virtual void AddMeshItem(const MeshItemDescription& description) = 0;
+
+    class Maker {
+    public:
+        virtual ~Maker() = default;
+        // An empty portal system.
+        virtual PortalSystem* Create() = 0;
+        // One built from the level-of-detail meshes of the system.
+        virtual PortalSystem* Build(MeshSystem& system) = 0;
+        virtual void Destroy(PortalSystem* portalSystem) = 0;
+    };
+    // The registered maker, or null.
+    static Maker* GetMaker() { return s_maker; }
+    // Registers a maker (null removes it); returns the previous one.
+    static Maker* InstallMaker(Maker* maker)
+    {
+        Maker* previous = s_maker;
+        s_maker = maker;
+        return previous;
+    }
+
+private:
+    static inline Maker* s_maker = nullptr;
+};
