@@ -3,6 +3,7 @@
 // loads as a valid system rather than comparing bytes; VL_WRITE_FUZZ_SEEDS=1 in the environment writes them.
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/Skeleton.h"
+#include "game_engine/mesh/UberMesh.h"
 
 #include "MeshTestKit.h"
 
@@ -95,6 +96,41 @@ TEST(MeshFileFuzzSeeds, LoadAsValidSystems)
         MeshSystem* loaded = world.Get(seed.name);
         ASSERT_NE(loaded, nullptr) << seed.name;
         EXPECT_FALSE(loaded->meshes.empty()) << seed.name;
+    }
+}
+
+// The uber mesh file's seeds pack the same systems, two in one file and each alone.
+TEST(MeshFileFuzzSeeds, UberFilesLoadTheirSystems)
+{
+    const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::string folder = VL_FIXTURES_DIR "/fuzz/UberMeshFile/";
+    const struct {
+        const char* file;
+        std::vector<const char*> systems;
+    } files[] = {{"pair", {"unlit_strips", "parts"}}, {"relative", {"map42"}}};
+    for (const auto& f : files) {
+        MeshWorld world;
+        const std::string file = std::string(f.file) + ".ubr";
+        if (write) {
+            UberMesh writer{InternedName(f.file)};
+            for (const Seed& seed : Seeds())
+                for (const char* name : f.systems)
+                    if (std::string(seed.name) == name) {
+                        MeshSystem* system = world.Create(seed.name);
+                        seed.build(*system);
+                        ASSERT_TRUE(system->Save(false));
+                        ASSERT_TRUE(writer.Add(InternedName(seed.name)));
+                    }
+            ASSERT_TRUE(writer.Save());
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(file, folder + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        world.dir.Write(file, collisiontest::ReadWholeFile(folder + file));
+        world.ReleaseAll();
+        UberMesh reader{InternedName(f.file)};
+        ASSERT_TRUE(reader.Load(false)) << f.file;
+        EXPECT_EQ(reader.LoadedSystems().size(), f.systems.size()) << f.file;
     }
 }
 

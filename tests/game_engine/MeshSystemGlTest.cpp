@@ -3,6 +3,7 @@
 #include "game_engine/core/Matrix.h"
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSection.h"
+#include "game_engine/mesh/UberMesh.h"
 #include "game_engine/render/EngineMeshRender.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/RenderState.h"
@@ -34,67 +35,103 @@ void AddSquare(MeshSystem& system, const char* mesh, const char* material, float
     ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &b, &c, &d));
 }
 
-TEST(MeshSystemGlTest, ALoadedSystemCoversWhereItsMeshesProject)
-{
-    MeshWorld world;
-    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
-    ASSERT_TRUE(device);
-    RenderCore core;
-    core.SetDevice(device.get());
-    core.SetScreenWidth(float(kSize));
-    core.SetScreenHeight(float(kSize));
-    core.SetViewport(0, 0, kSize - 1, kSize - 1);
-    // Looking along +y with z up from the origin, 90 degrees.
-    core.SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-    core.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
-    EngineMeshRender queue;
-    MeshRender* previousQueue = MeshRender::Install(&queue);
-    // The systems' sections leave the renderer's buffers before the renderer goes.
-    struct Release {
-        MeshWorld& world;
-        ~Release() { world.ReleaseAll(); }
-    } release{world};
+class MeshSystemGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = testkit::MakeGlDevice();
+        ASSERT_TRUE(device);
+        core = std::make_unique<RenderCore>();
+        core->SetDevice(device.get());
+        core->SetScreenWidth(float(kSize));
+        core->SetScreenHeight(float(kSize));
+        core->SetViewport(0, 0, kSize - 1, kSize - 1);
+        // Looking along +y with z up from the origin, 90 degrees.
+        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
+        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        previousQueue = MeshRender::Install(&queue);
+        MeshSystem* built = world.Create("signs");
+        AddSquare(*built, "Left", "Paint", -5.0f, 2.0f, kBlue);
+        AddSquare(*built, "Right", "Paint", 5.0f, 2.0f, kRed);
+        ASSERT_TRUE(built->Save(false));
+    }
+    void TearDown() override
+    {
+        // The systems' sections leave the renderer's buffers before the renderer goes.
+        world.ReleaseAll();
+        MeshRender::Install(previousQueue);
+    }
 
-    MeshSystem* built = world.Create("signs");
-    AddSquare(*built, "Left", "Paint", -5.0f, 2.0f, kBlue);
-    AddSquare(*built, "Right", "Paint", 5.0f, 2.0f, kRed);
-    ASSERT_TRUE(built->Save(false));
+    // Draws the left mesh in place and the right one raised by 3, with vertex colours straight through.
+    void Draw(MeshSystem& system)
+    {
+        core->BeginScene();
+        core->PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
+                              0xFFFFFFFF, 0, 5, 6);
+        for (auto [state, value] :
+             {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
+              std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
+              std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
+              std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
+            run(device->SetTextureStageState(0, state, value));
+        Matrix up;
+        up.SetIdentity();
+        up.m[3][2] = 3.0f;
+        system.FindMesh(InternedName("left"))->Render(nullptr, nullptr);
+        system.FindMesh(InternedName("right"))->Render(&up, nullptr);
+        core->EndScene();
+        core->PopRenderState();
+        testkit::ReadFront(*device, run);
+        ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    }
+    uint32_t PixelAt(const Vector3d& point)
+    {
+        ProjectedPoint projected;
+        bool visible = false;
+        core->ProjectToScreen(point, projected, visible);
+        return run.At(uint32_t(projected.x), uint32_t(projected.y));
+    }
+
+    MeshWorld world;
+    std::unique_ptr<platform::GlDevice> device;
+    std::unique_ptr<RenderCore> core;
+    EngineMeshRender queue;
+    MeshRender* previousQueue = nullptr;
+    testkit::Run run;
+};
+
+TEST_F(MeshSystemGlTest, ALoadedSystemCoversWhereItsMeshesProject)
+{
     MeshSystem* loaded = world.Get("signs");
     ASSERT_NE(loaded, nullptr);
+    Draw(*loaded);
+    EXPECT_TRUE(testkit::Near(PixelAt({-5, 10, 0}), kBlue));
+    EXPECT_TRUE(testkit::Near(PixelAt({5, 10, 3}), kRed)) << "drawn with its transform";
+    EXPECT_TRUE(testkit::Near(PixelAt({5, 10, -1.5f}), RenderCore::kDefaultClearColor));
+    EXPECT_TRUE(testkit::Near(PixelAt({0, 10, 0}), RenderCore::kDefaultClearColor));
+}
 
-    testkit::Run run;
-    core.BeginScene();
-    core.PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
-                         0xFFFFFFFF, 0, 5, 6);
-    for (auto [state, value] :
-         {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
-          std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
-          std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
-          std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
-        run(device->SetTextureStageState(0, state, value));
-    Matrix up;
-    up.SetIdentity();
-    up.m[3][2] = 3.0f;
-    loaded->FindMesh(InternedName("left"))->Render(nullptr, nullptr);
-    loaded->FindMesh(InternedName("right"))->Render(&up, nullptr);
-    core.EndScene();
-    core.PopRenderState();
-    testkit::ReadFront(*device, run);
-    ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
-
-    ProjectedPoint left, right, unmoved, gap;
-    bool visible = false;
-    core.ProjectToScreen({-5, 10, 0}, left, visible);
-    core.ProjectToScreen({5, 10, 3}, right, visible);
-    core.ProjectToScreen({5, 10, -1.5f}, unmoved, visible);
-    core.ProjectToScreen({0, 10, 0}, gap, visible);
-    EXPECT_TRUE(testkit::Near(run.At(uint32_t(left.x), uint32_t(left.y)), kBlue));
-    EXPECT_TRUE(testkit::Near(run.At(uint32_t(right.x), uint32_t(right.y)), kRed))
-        << "drawn with its transform";
-    EXPECT_TRUE(
-        testkit::Near(run.At(uint32_t(unmoved.x), uint32_t(unmoved.y)), RenderCore::kDefaultClearColor));
-    EXPECT_TRUE(testkit::Near(run.At(uint32_t(gap.x), uint32_t(gap.y)), RenderCore::kDefaultClearColor));
-    MeshRender::Install(previousQueue);
+TEST_F(MeshSystemGlTest, ASystemFromTheUberFileDrawsTheSamePixels)
+{
+    MeshSystem* loaded = world.Get("signs");
+    ASSERT_NE(loaded, nullptr);
+    Draw(*loaded);
+    const std::vector<uint32_t> fromFile = run.pixels;
+    world.factory.DeleteMeshSystem(InternedName("signs"));
+    {
+        UberMesh writer(InternedName("street"));
+        ASSERT_TRUE(writer.Add(InternedName("signs")));
+        ASSERT_TRUE(writer.Save());
+    }
+    UberMesh reader(InternedName("street"));
+    ASSERT_TRUE(reader.Load(true));
+    MeshSystem* fromUber = world.Get("signs");
+    ASSERT_NE(fromUber, nullptr);
+    EXPECT_EQ(fromUber->kind, MeshSystem::kFromUber);
+    run = testkit::Run();
+    Draw(*fromUber);
+    EXPECT_EQ(run.pixels, fromFile);
+    world.ReleaseAll();
 }
 
 } // namespace
