@@ -13,12 +13,15 @@ class Allocator;
 class ChunkReader;
 class ChunkWriter;
 class CustomMaterial;
+class GeometryCallback;
+class Material;
 class MeshRecordReader;
 class MeshSection;
 class SkinOwner;
 class UberMeshReader;
 class UberMeshWriter;
 struct Matrix;
+struct RaytraceTask;
 
 // While a mesh is built its sections sit in the map by material name; finalising moves them into the
 // section array at their section indices, which is what is drawn. Sections read from files go straight to
@@ -67,6 +70,13 @@ public:
     void RenderBatched(const Matrix* transform, CustomMaterial* custom, uint8_t deformationFlag,
                        const SkinOwner* owner);
     void SetPortalSpace(int32_t code) { portalSpace = code; }
+    // Draws every section now (not queued) with the override material, or each section's own.
+    void RenderImmediate(const Matrix* transform, Material* overrideMaterial);
+    // Every triangle with its three vertex records.
+    void PerformCallbacks(GeometryCallback& receiver);
+    // Tests the task's segment against the deform sections' triangles, each corner moved by its first bone's
+    // matrix; records a strictly nearer hit. True when one was recorded.
+    bool RayTestDeformed(RaytraceTask& task, const Matrix* bones, int32_t boneCount);
 
     // The section at an index of the array, or null.
     MeshSection* GetSection(int32_t index) const

@@ -12,6 +12,7 @@ class Allocator;
 class ChunkReader;
 class ChunkWriter;
 class CustomMaterial;
+class GeometryCallback;
 class IndexBuffer;
 class Material;
 class MeshRecordReader;
@@ -87,6 +88,11 @@ public:
     // Adds the section to its material's deformed batch whatever its flags.
     void RenderBatched(const Matrix* transform, CustomMaterial* custom, uint8_t deformationFlag,
                        const SkinOwner* owner);
+
+    // Draws the section now with the override material, or its own.
+    void RenderImmediate(const Matrix* transform, Material* overrideMaterial);
+    // Every triangle's positions to OnTriangle with the material's handle, when the section has a material.
+    void WalkPositionTriangles(GeometryCallback& receiver);
 
     // The vertices in the format's layout, brought back into memory (and decoded again when they had been
     // evicted); null without a pool or while the pool has no block.

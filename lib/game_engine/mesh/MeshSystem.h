@@ -20,11 +20,24 @@ class Material;
 class Mesh;
 class MeshRecordReader;
 class MeshSystemAABB;
+class CustomMaterial;
+class GeometryCallback;
 class PortalSystem;
+class PortalSystemState;
 class Skeleton;
+struct RaytraceTask;
 class UberMeshReader;
 class UberMeshWriter;
 struct MeshItemDescription;
+
+// The caller's record of the level of detail a placed system last chose. The curve pointer is not consulted:
+// the system's own curve is.
+struct MeshLodState {
+    float scale = 1.0f;
+    int32_t level = 0;
+    int32_t viewStamp = -1; // the renderer's view-change counter at the choice
+    LodCurve* curve = nullptr;
+};
 
 // A system is loaded from its ".msh" file, taken from the uber mesh file, or built at run time triangle by
 // triangle and finalised with CollectMeshSystem. A loaded or finalised system keeps its sections in its
@@ -124,6 +137,27 @@ public:
     void CreatePortalSystem();
     void BuildPortalSystem();
     Mesh* FindOrCreateMesh(InternedName meshName, int32_t space, bool create);
+
+    // Drawing. A null transform is the identity. With a portal system and the placement's portal state, the
+    // portal system draws; otherwise every mesh queues its sections.
+    void Render(const Vector3d& viewPoint, const Matrix* transform, const Matrix* secondTransform,
+                CustomMaterial* custom, int32_t pass, PortalSystemState* portalState);
+    void RenderAll(const Matrix* transform, void* portalDrawState);
+    // Draws the mesh of the level the system's curve gives for the distance from the camera, chosen again
+    // only when the view has changed; every mesh without a state or curve. A level outside the table draws
+    // nothing.
+    void RenderLod(const Matrix* transform, CustomMaterial* custom, MeshLodState* state);
+    // The triangle tree (of the coarse companion when there is one) as debug lines.
+    void DrawTriangleTree(const Matrix* transform);
+    // Every triangle of the sections outside the level-of-detail spaces, with its three vertex records.
+    void PerformCallbacks(GeometryCallback& receiver);
+    // Ground footprint: the distinct (x, y) of the outside mesh's unlit and fat vertices below z = 1,
+    // computed once.
+    const std::vector<Vector3d>& GetFoundationPoints();
+    // The segment (both ends in the system's frame) through the triangle tree; clipped against the box first
+    // when its start lies outside.
+    void SegmentQuery(RaytraceTask& task, const Vector3d& start, const Vector3d& end, const Matrix* transform,
+                      const Matrix* instanceTransform);
 
     Mesh* FindMesh(InternedName meshName) const;
     Mesh* FindMeshByNumber(int32_t number) const;

@@ -11,6 +11,8 @@
 class ChunkReader;
 class ChunkWriter;
 class MeshSystem;
+class PortalSystemState;
+struct Matrix;
 class UberMeshReader;
 class UberMeshWriter;
 struct MeshItemDescription;
@@ -34,6 +36,11 @@ public:
                                   int32_t& space) = 0;
     // Adds a mesh item from its description.
     virtual void AddMeshItem(const MeshItemDescription& description) = 0;
+    // Draws the regions seen through the portals from the view point, for one placement's state.
+    virtual void Render(const Vector3d& viewPoint, const Matrix& transform, const Matrix& secondTransform,
+                        int32_t pass, PortalSystemState& state) = 0;
+    // Draws the whole system.
+    virtual void RenderWhole(const Matrix& transform, void* drawState) = 0;
 
     class Maker {
     public:
