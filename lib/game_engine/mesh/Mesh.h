@@ -77,6 +77,14 @@ public:
     // Tests the task's segment against the deform sections' triangles, each corner moved by its first bone's
     // matrix; records a strictly nearer hit. True when one was recorded.
     bool RayTestDeformed(RaytraceTask& task, const Matrix* bones, int32_t boneCount);
+    bool UsesMaterial(const char* materialName) const;
+    bool AddSkinSwaps(CustomMaterial& custom, const char* replacement, const char* suffix,
+                      const char* tag) const;
+    bool CollectMaterialSwaps(const char* materialName, const char* replacement,
+                              std::vector<const char*>& from, std::vector<const char*>& to) const;
+    // Marks every bone the deform sections use, and its ancestors (parents -1 or outside the table end the
+    // walk); count grows by each bone newly marked.
+    void MarkUsedBones(std::vector<uint8_t>& used, const int32_t* parents, int32_t boneCount, int32_t& count);
 
     // The section at an index of the array, or null.
     MeshSection* GetSection(int32_t index) const

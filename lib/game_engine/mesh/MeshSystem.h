@@ -159,6 +159,32 @@ public:
     void SegmentQuery(RaytraceTask& task, const Vector3d& start, const Vector3d& end, const Matrix* transform,
                       const Matrix* instanceTransform);
 
+    // Lookups. Names in the out arrays are interned texts; at most capacity are written.
+    Mesh* LocateMesh(InternedName meshName) const { return FindMesh(meshName); }
+    int32_t GetMeshes(const char** names, int32_t capacity) const;
+    int32_t GetMeshSections(InternedName meshName, const char** names, int32_t capacity) const;
+    // "TriangleStrip : unlitvertex : 4 vertices : 128 bytes." of the mesh's first section of the material.
+    bool GetMeshSectionInfo(InternedName meshName, InternedName materialName, const char*& text,
+                            int32_t& vertexBytes) const;
+    int32_t GetSkeletons(std::vector<const char*>& names) const;
+    // The mesh of a level: the first entry mesh of the first skeleton of that level, else the first mesh
+    // whose portal space gives that level (1001 to 1009 give 1 to 9, any other 0).
+    Mesh* GetLodMesh(int32_t level) const;
+    // A named bone of the skeletons: its reference position and angles.
+    bool LocateMeshSystemPosition(InternedName pointName, Vector3d& position, int32_t angles[3]) const;
+    // Every section's material name once, and the base name of overlay materials once.
+    int32_t GetMaterialList(std::vector<const char*>& names) const;
+    // True when a section's material is named so, or is an overlay on a base of that name (case ignored).
+    bool UsesMaterial(const char* materialName) const;
+    // Swaps the materials whose name before its first '+' ends in the suffix (case ignored) to the
+    // replacement; true when any was added.
+    bool AddSkinSwaps(CustomMaterial& custom, const char* replacement, const char* suffix,
+                      const char* tag) const;
+    // The from and to names that swap the material (or overlays on it) to the replacement, from the first
+    // mesh that has any; true when a pair was added.
+    bool CollectMaterialSwaps(const char* materialName, const char* replacement,
+                              std::vector<const char*>& from, std::vector<const char*>& to) const;
+
     Mesh* FindMesh(InternedName meshName) const;
     Mesh* FindMeshByNumber(int32_t number) const;
     Skeleton* FindSkeleton(InternedName skeletonName) const;
