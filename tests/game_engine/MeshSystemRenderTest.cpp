@@ -240,6 +240,34 @@ TEST(MeshSystemDrawTest, DeformedRayTestsMoveCornersByTheirFirstBone)
     EXPECT_FALSE(skin->RayTestDeformed(task, bones, 1)) << "a bone past the palette";
 }
 
+TEST(MeshSystemDrawTest, RayTestsRunInTheSystemsFrameThroughItsTree)
+{
+    MeshWorld world;
+    MeshSystem* built = world.Create("slab");
+    const UnlitVertex a = Unlit(0, 0, 0), b = Unlit(4, 0, 0), c = Unlit(0, 4, 0), d = Unlit(4, 4, 0);
+    built->AddTri("Top", "Stone", VertexFormat::kUnlit, &a, &b, &c);
+    built->AddTri("Top", "Stone", VertexFormat::kUnlit, &c, &b, &d);
+    ASSERT_TRUE(built->Save(true));
+    MeshSystem* slab = world.Get("slab");
+    ASSERT_NE(slab, nullptr);
+    ASSERT_NE(slab->triangleTree, nullptr);
+
+    // Placed 100 units east: a world ray down through (101, 1) meets the slab's (1, 1).
+    Matrix placed;
+    placed.SetIdentity();
+    placed.m[3][0] = 100.0f;
+    RaytraceTask task;
+    task.Begin({101, 1, 5}, {101, 1, -5}, 0);
+    slab->RayTest(task, nullptr, &placed);
+    ASSERT_EQ(task.hitCount, 1);
+    EXPECT_NEAR(task.hitPoint.x, 101.0f, 1e-4f);
+    EXPECT_NEAR(task.hitPoint.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(task.end.z, 0.0f, 1e-4f) << "the segment ends at the hit";
+    task.Begin({1, 1, 5}, {1, 1, -5}, 0);
+    slab->RayTest(task, nullptr, &placed);
+    EXPECT_EQ(task.hitCount, 0) << "the slab is not at the world origin";
+}
+
 TEST(MeshSystemDrawTest, FoundationPointsAreTheLowVerticesOfTheOutsideMesh)
 {
     MeshWorld world;

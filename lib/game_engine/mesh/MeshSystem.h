@@ -185,6 +185,11 @@ public:
     bool CollectMaterialSwaps(const char* materialName, const char* replacement,
                               std::vector<const char*>& from, std::vector<const char*>& to) const;
 
+    // The task's segment (world space) through the triangle tree in the system's frame, brought there by the
+    // world-to-local transform, else by the inverse of the local-to-world one, else taken as it is. A hit
+    // shortens the task's segment to the hit point.
+    void RayTest(RaytraceTask& task, const Matrix* worldToLocal, const Matrix* localToWorld);
+
     Mesh* FindMesh(InternedName meshName) const;
     Mesh* FindMeshByNumber(int32_t number) const;
     Skeleton* FindSkeleton(InternedName skeletonName) const;

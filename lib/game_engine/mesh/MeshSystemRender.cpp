@@ -168,6 +168,24 @@ void MeshSystem::SegmentQuery(RaytraceTask& task, const Vector3d& start, const V
     triangleTree->SegmentQuery(task, start, end, transform, instanceTransform, nullptr);
 }
 
+void MeshSystem::RayTest(RaytraceTask& task, const Matrix* worldToLocal, const Matrix* localToWorld)
+{
+    if ((flags & kNoTriangleTree) || !triangleTree)
+        return;
+    Vector3d start = task.start, end = task.end;
+    if (worldToLocal) {
+        worldToLocal->TransformPoint(task.start, start);
+        worldToLocal->TransformPoint(task.end, end);
+    } else if (localToWorld) {
+        localToWorld->InverseTransformPoint(task.start, start);
+        localToWorld->InverseTransformPoint(task.end, end);
+    }
+    EngineHandle* before = task.hitMaterial;
+    triangleTree->SegmentQuery(task, start, end, localToWorld, nullptr, nullptr);
+    if (task.hitMaterial && task.hitMaterial != before)
+        task.SetEnd(task.hitPoint);
+}
+
 void Mesh::RenderImmediate(const Matrix* transform, Material* overrideMaterial)
 {
     if (RenderCore* core = RenderCore::Get())
