@@ -766,6 +766,42 @@ void WriteMountDefinitionSeeds()
              "name driver seat\n");
 }
 
+// The effect lists of the effect system's tests, and one of lines the compiler must drop or survive: lines
+// outside sections, wrong counts, unknown words, a section reopened inside itself, long name lists.
+void WriteEffectSeeds()
+{
+    SaveText("EffectDefinitions", "effects.lst",
+             "ef_begin parent\nef_effect child parent\nef_emitter child 1\nef_end\n"
+             "ef_begin child\nef_lifespan 1\nef_effect parent child\nef_end\n"
+             "ef_begin self\nef_lifespan 1\nef_effect self\nef_end\n"
+             "ef_begin ramp\nef_color 11223344\nef_color_ramp_loop\nef_color_ramp1 ff0000 1\n"
+             "ef_color_ramp2 00ff00 2\nef_color_ramp_fixup\nef_effect nothing\nef_end\n"
+             "ef_begin pong\nef_color_ramp_ping_pong\nef_color_ramp1 ff 1\nef_color_ramp2 ee 2\n"
+             "ef_color_ramp_fixup\nef_lifespan 1\nef_fadeoutend 0.5\nef_angle 90\nef_random_alpha 300\n"
+             "ef_spin_up 4\nef_end\n"
+             "ef_begin kept\nef_fadeoutend 0.5\nef_startdelay 2\nef_audio_volume 99.6\n"
+             "ef_point_trail 9 0.01 2 planexz\nef_end\n"
+             "ef_begin many\nef_emit_count 2000\nef_offset_orientation 0:10 0 !0:90\nef_end\n"
+             "ef_begin debris\nef_collision\nef_lifespan 5:1<1:>\nef_bounce_death\nef_gravity -9.8\nef_end\n"
+             "ef_begin events\nef_effect_on glow 1 2 ROOM\nef_set_swap_package pack 1 null object\n"
+             "ef_remove_swap_package 1 pack building\nef_spin 1 2 3\nef_fade_distance 500 100\nef_end\n"
+             "ef_begin sparks\nef_lifespan 1.5:0.2\nef_size 0.25:0.05<0.1:0.4>\nef_color ffffeecc ffddbb99\n"
+             "ef_audio spark_a spark_b\nef_emit_count 3\nef_wave_package waves\nef_every_other 2\n"
+             "ef_emitter_immediate child 0.1:0.02\nef_joltcamera shake 1 2 3\nef_layer\nef_end\n"
+             "ef_begin placed\nef_lifespan 1\nef_execute child 1 2 3\nef_end\n");
+    std::string names;
+    for (int i = 0; i < 300; ++i)
+        names += " m" + std::to_string(i);
+    SaveText("EffectDefinitions", "malformed.lst",
+             "ef_size 1\nef_end\nef_begin\nef_begin a b\nef_begin odd\nef_size\nef_size 1 2\n"
+             "ef_color\nef_color 0x12 FFG0 123456789abc\nef_point_trail -1 x y sideways\n"
+             "ef_point_trail 2 1\nef_gravity 1 2\nef_effect_on x 1 1 tree\nef_audio_priority 99999999999\n"
+             "ef_fade_distance nan -5\nef_emit_count 1e30\nef_every_other -3\nef_lifespan -1\n"
+             "ef_material" + names + "\nef_begin odd\nef_effect odd odd odd\nef_emitter odd 0\n"
+             "ef_execute odd 1e39 0 0\nef_end\nef_end\nef_begin loop\nef_effect loop2\nef_end\n"
+             "ef_begin loop2\nef_begin loop\nef_effect loop\nef_end\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -791,5 +827,6 @@ int main(int argc, char** argv)
     WriteArmamentDefinitionSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
+    WriteEffectSeeds();
     return g_failures == 0 ? 0 : 1;
 }

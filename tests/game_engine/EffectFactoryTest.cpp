@@ -19,6 +19,7 @@
 #include "utils/RandomFloat01.h"
 #include "utils/RangeValue.h"
 
+#include "AnimationFakes.h"
 #include "KeywordListFiles.h"
 #include "testkit/CapturingLogSink.h"
 
@@ -675,6 +676,82 @@ TEST_F(EffectFactoryTest, UpdatesReleaseFinishedInstancesAndPlayTheirSounds)
     EXPECT_EQ(Start(Find("spark")), nullptr);
     effects->UpdateAll({0, 0, 0}, 0.1f);
     EXPECT_EQ(updates, 4);
+}
+
+TEST_F(EffectFactoryTest, TargetsParentsWorldSpaceAndFadeDistance)
+{
+    Load("ef_begin beam\nef_point_pair 1 2 3\nef_point_pair1 4 5 6\nef_point_pair2 7 8 9\nef_emit_count 5\n"
+         "ef_lifespan 1\nef_end\n"
+         "ef_begin glued\nef_lifespan 1\nef_end\nef_begin dropped\nef_world_space\nef_lifespan 1\nef_end\n"
+         "ef_begin faded\nef_lifespan 1\nef_fade_distance 10 20\nef_end\n");
+    const int32_t zero[3] = {0, 0, 0};
+    Effect* beam = effects->CreateEffectWithTarget(InternedName("beam"), {}, {9, 9, 9}, zero, nullptr, 0,
+                                                   nullptr, false, EffectFactory::kAny);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(effects->GetLiveEffectCount(), 1) << "a two-point effect is made once, whatever its emit count";
+    std::vector<uint32_t> expected = {20,      Bits(9), Bits(9), Bits(9), 71,      Bits(9), Bits(9),
+                                      Bits(9), 61,      Bits(7), Bits(8), Bits(9), 40};
+    EXPECT_EQ(Words(*beam), expected);
+    Effect* plain = Start(Find("beam"));
+    EXPECT_EQ(Words(*plain)[1], Bits(1));
+
+    animfakes::FakeMeshSequence sequence({InternedName("root")});
+    Matrix bone;
+    bone.SetIdentity();
+    bone.m[3][0] = 10.0f;
+    sequence.boneMatrices.push_back(bone);
+    Effect* glued = effects->ExecuteEffector(Find("glued"), {1, 0, 0}, zero, &sequence, 0, nullptr, false);
+    EXPECT_EQ(glued->parent, &sequence);
+    EXPECT_EQ(glued->localPosition.x, 1.0f);
+    Effect* dropped =
+        effects->ExecuteEffector(Find("dropped"), {1, 0, 0}, zero, &sequence, 0, nullptr, false);
+    EXPECT_EQ(dropped->parent, nullptr) << "placed at the parent's point once and left free";
+    EXPECT_EQ(dropped->localPosition.x, 11.0f);
+    const int live = effects->GetLiveEffectCount();
+    effects->ReleaseByParent(&sequence);
+    EXPECT_EQ(effects->GetLiveEffectCount(), live - 1);
+    EXPECT_EQ(glued->GetHandle()->object, nullptr);
+
+    core.SetCamera(0, 0, 0, 1, 0, 0, 0, 0, 1);
+    EXPECT_EQ(Start(Find("faded"), {21, 0, 0}), nullptr) << "beyond the fade distance";
+    Effect* near = Start(Find("faded"), {19, 0, 0});
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->fadeFar, 20.0f);
+    EXPECT_NE(near->state & Effect::kDistanceFade, 0u);
+}
+
+TEST_F(EffectFactoryTest, ReprogrammingImmediateDrawingAndLoadTimePlacement)
+{
+    Load("ef_begin loop\nef_size 1\nef_end\nef_begin child\nef_lifespan 1\nef_end\n"
+         "ef_begin host\nef_execute child 1 2 3\nef_end\n");
+    Effect* loop = Start(Find("loop"));
+    EXPECT_EQ(effects->GetReprogrammedEffect(loop), loop);
+    parser.ExecuteLines("ef_begin loop\nef_size 2\nef_end\n");
+    Effect* replacement = effects->GetReprogrammedEffect(loop);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, loop);
+    EXPECT_NE(loop->flags & Effect::kExpired, 0u);
+    EXPECT_EQ(replacement->seenRevision, 1);
+    EXPECT_EQ(Words(*replacement)[1], Bits(2));
+    EXPECT_EQ(effects->GetReprogrammedEffect(replacement), replacement);
+
+    static int updates;
+    updates = 0;
+    EffectFactory::SetInstanceUpdate([](Effect& instance, const Vector3d&, float) {
+        ++updates;
+        return (instance.state & Effect::kOff) == 0;
+    });
+    const int depth = core.GetStackDepth();
+    Effect::ExecuteRenderImmediate(replacement, 0.1f);
+    EXPECT_EQ(updates, 1) << "the instance is switched on for the update";
+    EXPECT_NE(replacement->state & Effect::kOff, 0u);
+    EXPECT_EQ(core.GetStackDepth(), depth);
+    EXPECT_EQ(core.passFlags & (RenderCore::kDrawingEffects | RenderCore::kImmediateEffects), 0u);
+
+    const int live = effects->GetLiveEffectCount();
+    ASSERT_NE(Find("host"), nullptr);
+    EXPECT_EQ(effects->GetLiveEffectCount(), live + 1)
+        << "ef_execute placed the child while the list replayed";
 }
 
 TEST(PointTrailSampling, JumpsAndPauses)
