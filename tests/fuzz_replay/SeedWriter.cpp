@@ -797,9 +797,11 @@ void WriteEffectSeeds()
              "ef_color\nef_color 0x12 FFG0 123456789abc\nef_point_trail -1 x y sideways\n"
              "ef_point_trail 2 1\nef_gravity 1 2\nef_effect_on x 1 1 tree\nef_audio_priority 99999999999\n"
              "ef_fade_distance nan -5\nef_emit_count 1e30\nef_every_other -3\nef_lifespan -1\n"
-             "ef_material" + names + "\nef_begin odd\nef_effect odd odd odd\nef_emitter odd 0\n"
-             "ef_execute odd 1e39 0 0\nef_end\nef_end\nef_begin loop\nef_effect loop2\nef_end\n"
-             "ef_begin loop2\nef_begin loop\nef_effect loop\nef_end\n");
+             "ef_material" +
+                 names +
+                 "\nef_begin odd\nef_effect odd odd odd\nef_emitter odd 0\n"
+                 "ef_execute odd 1e39 0 0\nef_end\nef_end\nef_begin loop\nef_effect loop2\nef_end\n"
+                 "ef_begin loop2\nef_begin loop\nef_effect loop\nef_end\n");
 }
 
 } // namespace
