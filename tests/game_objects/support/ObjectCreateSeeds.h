@@ -1,11 +1,14 @@
 // Runs of object-create messages written by the object model's own writer, as seeds for the fuzz target of
-// the interpreter: trees at top level and under parents, containers with their items, and copies cut short.
+// the interpreter: trees at top level and under parents, containers with their items, avatars in both forms
+// with what they carry, and copies cut short.
 #pragma once
 
 #include "ObjectCreateBytes.h"
 #include "ObjectCreateWorld.h"
 
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/InventoryObject.h"
+#include "utils/Timer.h"
 
 #include <string>
 #include <utility>
@@ -44,7 +47,8 @@ inline std::vector<NamedSeed> ObjectCreateSeeds()
     const std::vector<uint8_t> tree = ObjectCreateBytes(*crate, true);
     seeds.push_back({"tree_detailed", FrameMessages({tree})});
     seeds.push_back({"tree_plain", FrameMessages({ObjectCreateBytes(*crate, false)})});
-    seeds.push_back({"cut_tree_detailed", FrameMessages({std::vector<uint8_t>(tree.begin(), tree.end() - 3)})});
+    seeds.push_back(
+        {"cut_tree_detailed", FrameMessages({std::vector<uint8_t>(tree.begin(), tree.end() - 3)})});
     manager.Reset();
 
     // A parent, then a child under it, then a child under a parent that does not exist.
@@ -67,6 +71,38 @@ inline std::vector<NamedSeed> ObjectCreateSeeds()
     const std::vector<uint8_t> lockerBytes = ObjectCreateBytes(*locker, true);
     const std::vector<uint8_t> trade = ObjectCreateBytes(*manager.Create("trade", 30), true);
     seeds.push_back({"locker_and_trade", FrameMessages({lockerBytes, trade})});
+    manager.Reset();
+
+    // An avatar with its armour, a held pistol, backpack items, certifications, an implant, a timer and
+    // first-time events; the same in the short form, and cut inside its counted lists.
+    auto* avatar = static_cast<Avatar*>(manager.Create("trmdef", 40));
+    avatar->SetEmpire(0);
+    avatar->SetSex(Avatar::kSexMale);
+    avatar->SetArmorType(Avatar::kArmorStandardIssue, 0);
+    avatar->SetName(u"Seeded");
+    avatar->SetOutfitName(u"Outfit");
+    avatar->SetViewAngles(0, -300, 5000);
+    // The rank opens the implant slots that the reader counts its implant records by.
+    avatar->SetBattleExperience(1000000);
+    avatar->SetImplant(0, 9);
+    avatar->SetItemTimer(InternedName("medkit"),
+                         static_cast<uint32_t>(Timer::Instance()->GetCalendarTime()) + 100);
+    avatar->MarkXpEventSeen(InternedName("saw_tower"));
+    GameObject* pistol = manager.Create("pistol", 41);
+    avatar->AddChild(pistol, 0);
+    avatar->AddChild(item("medkit", 42, 3), 6);
+    avatar->AddChild(item("brick", 43, 1), 15);
+    avatar->SetHeldObject(pistol);
+    const std::vector<uint8_t> avatarBytes = ObjectCreateBytes(*avatar, true);
+    seeds.push_back({"avatar_detailed", FrameMessages({avatarBytes})});
+    seeds.push_back({"avatar_plain", FrameMessages({ObjectCreateBytes(*avatar, false)})});
+    seeds.push_back({"cut_avatar_detailed",
+                     FrameMessages({std::vector<uint8_t>(avatarBytes.begin(), avatarBytes.end() - 40)})});
+    GameObject* bot = manager.Create("bot", 50);
+    GameObject* pad = manager.Create("pad", 51);
+    pad->SetPosition({100.0f, 200.0f, 50.0f});
+    seeds.push_back(
+        {"bot_and_pad", FrameMessages({ObjectCreateBytes(*bot, false), ObjectCreateBytes(*pad, true)})});
     manager.Reset();
     return seeds;
 }

@@ -19,8 +19,10 @@ namespace testkit {
 class ObjectCreateWorld {
 public:
     // Classes: "thing" and "crate" (generic), "medkit" (1 x 1 cells, stacks of 5), "brick" (2 x 2 cells),
-    // "locker" (locker container), "trade" (trade container), "soldier" (a type without a class here) and
-    // "untyped" (no type).
+    // "locker" (locker container), "trade" (trade container), "soldier" and "trmdef" (avatars; the second
+    // of empire 0, male, in standard issue armour), "bot" (a bot avatar), "pistol" (a weapon for the hip
+    // holsters), "pad" (a vehicle creation pad) and "untyped" (no type); the armours "trmsi" (a 9 x 6
+    // backpack) and "trhev_antipersonnel", the implant "surge" and the game properties.
     ObjectCreateWorld()
         : m_database(std::make_unique<ResourceDatabase>(
               InternedName("game_objects"),
@@ -33,6 +35,15 @@ public:
         Define("locker", {{"type", "locker_container"}});
         Define("trade", {{"type", "trade_container"}});
         Define("soldier", {{"type", "avatar"}});
+        Define("trmdef", {{"type", "avatar"}});
+        Define("bot", {{"type", "avatar_bot"}, {"bot_weapon", "pistol"}});
+        Define("pistol", {{"type", "weapon"}, {"animationtype", "pistol"}});
+        Define("pad", {{"type", "vehicle_creation_pad"}, {"kill_extents_x", "10"}, {"kill_extents_y", "4"}});
+        Define("trmsi",
+               {{"armortype", "standard_issue_armor"}, {"inventory_x_dim", "9"}, {"inventory_y_dim", "6"}});
+        Define("trhev_antipersonnel", {{"armortype", "heavy"}, {"weaponloadoutid", "1"}});
+        Define("surge", {{"heavy_armor_OK", "true"}});
+        Define("game_properties", {});
         Define("untyped", {{"maxhealth", "40"}});
         m_manager = std::make_unique<TestObjectManager>(*m_database);
         m_interpreter = std::make_unique<GameObjectNetMessageInterpreter>(m_manager.get());
