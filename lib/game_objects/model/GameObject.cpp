@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Matrix.h"
 #include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/model/GOS_IsCloaking.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectState.h"
@@ -11,7 +12,9 @@
 #include "utils/Timer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -141,6 +144,7 @@ void GameObject::SetHealth(float health)
         mFlags &= ~kFlagDestroyed;
         RaiseEvent(FloatValueEvent(this, kEventHealthChanged, oldHealth));
         mFlags &= ~kFlagDeathAnnounced;
+        AddCloakingDamage(oldHealth, health);
         return;
     }
     mFlags |= kFlagDestroyed;
@@ -151,6 +155,20 @@ void GameObject::SetHealth(float health)
         RaiseEvent(kEventObjectDestroyed);
         mFlags |= kFlagDeathAnnounced;
     }
+    AddCloakingDamage(oldHealth, health);
+}
+
+void GameObject::AddCloakingDamage(float oldHealth, float newHealth)
+{
+    if (!(oldHealth > newHealth))
+        return;
+    GameObjectState* state = mStates.GetState(kStateCloaking);
+    if (state == nullptr)
+        return;
+    // The damage in whole points (halves to even), held within the delay's range.
+    const double damage = std::nearbyint(static_cast<double>(oldHealth) - static_cast<double>(newHealth));
+    const int32_t points = damage >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(damage);
+    static_cast<GOS_IsCloaking*>(state)->AddDamageDelay(points);
 }
 
 bool GameObject::IsDoor() const
@@ -671,8 +689,17 @@ void GameObject::StartCloaking(bool disturbed)
 {
     if (!CanCloak() || IsCloaking())
         return;
-    if (GameObjectState* state = mStates.SetState(kStateCloaking, true))
-        state->SetFlag(disturbed);
+    auto* cloak = new (std::nothrow) GOS_IsCloaking;
+    if (cloak == nullptr)
+        return;
+    cloak->SetFlag(disturbed);
+    mStates.AddState(cloak);
+}
+
+void GameObject::SetCloakingLevel(int32_t level)
+{
+    if (GameObjectState* state = mStates.GetState(kStateCloaking))
+        static_cast<GOS_IsCloaking*>(state)->SetLevel(level);
 }
 
 void GameObject::StopCloaking()

@@ -285,6 +285,8 @@ public:
     void StopCloaking();
     // Ends a running cloak, or starts one with its flag clear when the class can cloak.
     virtual void ToggleCloaking();
+    // The running cloak's level, reported when it changed.
+    void SetCloakingLevel(int32_t level);
     bool IsAutoTargeting() const { return mStates.IsPresent(kStateAutoTargeting); }
     void StopAutoTargeting();
     // The guid of the auto-targeting state's related object; 0 without one.
@@ -350,6 +352,8 @@ public:
     int32_t mAutoRepairDamageState = 0;
 
 private:
+    // A drop of health keeps a running cloak down for the damage, in whole points.
+    void AddCloakingDamage(float oldHealth, float newHealth);
     // The description of a child record's object, one level down in the read.
     bool ReadDescription(MessageBitStream& stream, bool detailed, bool isChild, ObjectDescriptionRead& read,
                          int depth);
