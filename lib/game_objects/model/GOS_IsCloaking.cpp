@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,13 @@ int32_t Round(float value)
 
 GOS_IsCloaking::GOS_IsCloaking() : GameObjectState(kStateCloaking, kName, nullptr)
 {
+}
+
+GOS_IsCloaking* GOS_IsCloaking::From(GameObjectState* state)
+{
+    if (state == nullptr || state->GetId() != kStateCloaking || std::strcmp(state->GetName(), kName) != 0)
+        return nullptr;
+    return static_cast<GOS_IsCloaking*>(state);
 }
 
 bool GOS_IsCloaking::Update(float seconds)

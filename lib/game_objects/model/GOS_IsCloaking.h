@@ -23,6 +23,9 @@ public:
 
     GOS_IsCloaking();
 
+    // The state as a cloak; null for null and for a plain marker state of the cloaking id.
+    static GOS_IsCloaking* From(GameObjectState* state);
+
     // Moves the level halfway towards its target for the frame and reports it when it changed. Never ends.
     bool Update(float seconds) override;
 

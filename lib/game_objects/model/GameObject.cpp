@@ -162,13 +162,13 @@ void GameObject::AddCloakingDamage(float oldHealth, float newHealth)
 {
     if (!(oldHealth > newHealth))
         return;
-    GameObjectState* state = mStates.GetState(kStateCloaking);
-    if (state == nullptr)
+    GOS_IsCloaking* cloak = GOS_IsCloaking::From(mStates.GetState(kStateCloaking));
+    if (cloak == nullptr)
         return;
     // The damage in whole points (halves to even), held within the delay's range.
     const double damage = std::nearbyint(static_cast<double>(oldHealth) - static_cast<double>(newHealth));
     const int32_t points = damage >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(damage);
-    static_cast<GOS_IsCloaking*>(state)->AddDamageDelay(points);
+    cloak->AddDamageDelay(points);
 }
 
 bool GameObject::IsDoor() const
@@ -698,8 +698,8 @@ void GameObject::StartCloaking(bool disturbed)
 
 void GameObject::SetCloakingLevel(int32_t level)
 {
-    if (GameObjectState* state = mStates.GetState(kStateCloaking))
-        static_cast<GOS_IsCloaking*>(state)->SetLevel(level);
+    if (GOS_IsCloaking* cloak = GOS_IsCloaking::From(mStates.GetState(kStateCloaking)))
+        cloak->SetLevel(level);
 }
 
 void GameObject::StopCloaking()

@@ -153,6 +153,14 @@ TEST_F(CloakingStateTest, TheAvatarsPersonalShieldHoldsItsCloakAsItIs)
     avatar->ToggleCloaking();
     EXPECT_TRUE(avatar->IsCloaking());
 
+    // A plain marker of the cloaking id is no cloak: damage and levels pass it by.
+    GameObject* marked = manager->Create("crate", 41);
+    marked->mStates.SetState(kStateCloaking, true);
+    EXPECT_EQ(GOS_IsCloaking::From(marked->mStates.GetState(kStateCloaking)), nullptr);
+    marked->SetHealth(10.0f);
+    marked->SetCloakingLevel(5);
+    EXPECT_EQ(marked->GetCloakingProgress(), 0);
+
     // A plain object that can't cloak never starts.
     GameObject* thing = manager->Create("thing", 40);
     thing->ToggleCloaking();
