@@ -10,6 +10,10 @@ class OutfitListEventMessage;
 class OutfitManager {
 public:
     virtual ~OutfitManager() = default;
+    // Made by the game controller: its start, frame and session reset.
+    virtual bool Initialize() { return true; }
+    virtual void Update(float /*seconds*/) {}
+    virtual void Reset() {}
     virtual void HandleMembershipResponse(OutfitMembershipResponseMessage& message) = 0; // type 141
     virtual void HandleOutfitEvent(OutfitEventMessage& message) = 0;                     // type 143
     virtual void HandleMemberEvent(OutfitMemberEventMessage& message) = 0;               // type 144

@@ -1,12 +1,31 @@
-// The game controller, as the UI controller drives it and the world-server and login-server clients hand it
-// received messages and connection events.
+// The game controller: the session of the game in a world, its frame, its console commands and the handlers
+// of the world server's messages.
 #pragma once
 
+#include "game_engine/spatial/RaytraceTask.h"
+#include "game_objects/model/GameObjectObserver.h"
+#include "physics/PhysicsGameContext.h"
+#include "utils/CommandHandler.h"
+#include "utils/EventScheduler.h"
+#include "vlclient/game/VorlaneGameParts.h"
+
+#include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/Vector3d.h"
+
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ClientGameObject;
+class HUD;
+class ClientGameObjectManager;
+class GameObjectNetMessageInterpreter;
+class IdPool;
 class CommFrontEnd;
 class GameObject;
 class KeyMapManager;
@@ -79,36 +98,182 @@ class WeaponDryFireMessage;
 class WeaponFireMessage;
 class WeaponJammedMessage;
 
-// The controller implements what the UI controller calls. The handlers of received messages and connection
-// events do nothing by default: the controller overrides those it acts on. The world client calls them only
-// for a message that unpacked with its own type, unless the message is one it hands over whatever its
-// validity; a handler that takes the message must not keep it.
-class VorlaneGame {
+// The game controller: one object for the life of the program that holds the session (the controlled
+// object, the current zone and map, the object manager and the social managers, the scheduler of its timed
+// events, the local id pools), applies the world server's messages to the mirrored objects and runs the
+// game's frame. The UI controller makes it through its parts and runs its frame and input hook; the world
+// and login clients call its handlers and connection events; the console calls its vlc_ commands. Every
+// manager it makes may be missing, and each is tested before use.
+//
+// The handlers of received messages are called only for a message that unpacked with its own type, unless
+// the message is one the world client hands over whatever its validity; a handler must not keep the message.
+class VorlaneGame : public CommandHandler,
+                    public RaytraceCallback,
+                    public GameObjectObserver,
+                    public EventOwner {
 public:
-    virtual ~VorlaneGame() = default;
+    // The controller's scheduled event types.
+    enum ScheduledEventType : int32_t {
+        kEventClearWarpgate = 0,
+        kEventClearWarpZone = 1,
+        kEventDelayedFire = 2,
+        kEventGrenadeUsedUp = 3,
+        kEventStartOfflineMission = 6,
+        kEventDeployableThrown = 7,
+    };
+    // The object events every object is observed for, in the order of their registration.
+    static constexpr int32_t kManagerEvents[12] = {126, 127, 125, 3, 30, 140, 141, 15, 159, 162, 161, 154};
+    static constexpr uint16_t kIdPoolBase = 1;
+    static constexpr uint32_t kIdPoolCount = 50000;
+    static constexpr uint16_t kLocalProjectileBase = 5600;
+    static constexpr uint32_t kLocalProjectileCount = 10000;
+    static constexpr float kFixedStep = 0.016666668f;
+    static constexpr uint32_t kRemovalDelayMs = 5000;
+    static constexpr uint32_t kReportPeriodMs = 250;
+    // Key-map action that holds voice transmission.
+    static constexpr int32_t kActionVoiceTransmit = 24;
+    // The position a respawn has not been chosen for.
+    static constexpr float kUnsetRespawnPosition[3] = {-234234.0f, -23424.0f, 0.0f};
 
-    // The game's frame.
-    virtual void Update(float seconds) = 0;
+    // The controller, made on first use with the installed parts (or the program's own).
+    static VorlaneGame* Instance();
+    // The controller, or null.
+    static VorlaneGame* Get() { return s_instance; }
+    // Deletes the controller made by Instance; nothing when there is none.
+    static void Destroy();
+    // The parts Instance builds with; null restores the program's own. Not owned; they outlive it.
+    static void SetInstanceParts(VorlaneGameParts* parts);
+
+    // The construction in its order: the console tokens, the neighbours, Initialize, the music. The new
+    // controller becomes the singleton.
+    explicit VorlaneGame(VorlaneGameParts& parts);
+    ~VorlaneGame() override;
+    VorlaneGame(const VorlaneGame&) = delete;
+    VorlaneGame& operator=(const VorlaneGame&) = delete;
+
+    // The second construction phase; true when every manager was made. Nothing stops on a failure.
+    bool Initialize();
+    // Ends the session's objects and state: run when a map load starts and when the world connection ends.
+    void ResetSession();
+
+    // The game's frame (the UI controller limits it to 0.1 s): timers, scheduled events, the managers, the
+    // map load, the world, the fixed 1/60 s sub-steps, removals, reports and the HUD, then the nice-level
+    // sleep.
+    virtual void Update(float seconds);
+    // One 1/60 s sub-step of game logic.
+    void FixedStep();
+    // The periodic reports of the player's state and projectiles; also when the avatar must report at once.
+    void ReportState();
     // Once per frame after the key-map frame: the game reads the held and triggered actions.
-    virtual void ProcessInput(KeyMapManager& keyMaps) = 0;
+    virtual void ProcessInput(KeyMapManager& keyMaps);
+    // The voice-transmit action this frame and the frame before: transmission starts on the press and stops
+    // on the release.
+    void UpdateVoiceTransmit(bool down, bool wasDown);
     // The game's own handling of one key-map action (0..119).
-    virtual void OnKeyAction(int32_t action) = 0;
+    virtual void OnActionPressed(int32_t action);
     // Uses the item of a quick slot (0..7).
     virtual void UseQuickSlot(int32_t /*slot*/) {}
     // The controlled client object, or null.
-    virtual ClientGameObject* GetControlledObject() = 0;
+    virtual ClientGameObject* GetControlledObject();
     // The controlled client object's game object when it is an avatar, else null.
-    virtual GameObject* GetPlayerObject() = 0;
-    virtual bool IsPlayerInStationVehicle() = 0;
-    virtual bool IsPlayerDeadOrWaiting() = 0;
+    virtual GameObject* GetPlayerObject();
+    // The player avatar's client object: the controlled object when that is an avatar, else null.
+    ClientGameObject* GetPlayer() const { return m_player; }
+    virtual bool IsPlayerInStationVehicle();
+    virtual bool IsPlayerDeadOrWaiting();
     // Set when the controller is made, cleared when the login connection opens.
-    virtual bool IsOffline() = 0;
+    virtual bool IsOffline();
     // The hold flag: while set, the camera does not follow the player's eye.
-    virtual bool IsHeld() = 0;
+    virtual bool IsHeld();
     // Renders the game objects around the controlled object.
-    virtual void RenderObjects(const ViewState& view, float seconds) = 0;
+    virtual void RenderObjects(const ViewState& view, float seconds);
     // Draws the frame's name plates.
-    virtual void DrawNameplates() = 0;
+    virtual void DrawNameplates();
+
+    // The console commands (vlc_current, vlc_getcurrent and whoami, vlc_loadmap, vlc_bail,
+    // vlc_launchdroppod, vlc_dismountdroppod, vlc_hidemap).
+    void CommandCallback(int id, const std::vector<std::string>& args) override;
+    // Object events (Initialize's manager-wide ones and those of the objects the controller follows).
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // The controller's own timed events; true for every type.
+    bool OnEvent(uint32_t time, ScheduledEvent* event) override;
+    // A finished ray query of the controller: an aimed line-of-sight query (user word: the aimed guid) or
+    // the crosshair probe (user word 0).
+    void OnRaytraceDone(bool hit, RaytraceTask& task) override;
+    // Projectiles never stop the controller's ray queries.
+    bool AcceptHit(int32_t guid, const Vector3d& hitPoint, RaytraceTask& task) override;
+    // The controlled object chosen by the server (type 48) or the console: the object with that guid.
+    virtual void SetPlayerObject(uint16_t guid);
+    // Switches the controlled object (null: the free camera).
+    void SetPlayerObjectPtr(ClientGameObject* object);
+    // Takes the client object out of the world as the controller keeps it: it is no longer the controlled,
+    // inspected, interaction or tracked object.
+    void DetachFromWorld(ClientGameObject* object);
+    // Logs at level Error with the caller's category and the source "VLGame", formatted into 4,096 bytes.
+    static void Log(const char* category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Session state.
+    const std::string& GetZoneName() const { return m_zoneName; }
+    int32_t GetZoneId() const { return m_zoneId; }
+    const std::string& GetMapName() const { return m_mapName; }
+    bool IsInSanctuary() const { return m_inSanctuary; }
+    ClientGameObjectManager* GetObjectManager() const { return m_objectManager.get(); }
+    EventScheduler* GetScheduler() const { return m_scheduler.get(); }
+    IdPool* GetIdPool() const { return m_idPool.get(); }
+    IdPool* GetLocalProjectileIds() const { return m_localProjectileIds.get(); }
+    GameObjectNetMessageInterpreter* GetNetInterpreter() const { return m_netInterpreter.get(); }
+    // Every game object the manager holds that has a client object, in guid order.
+    void GetAllClientObjects(std::vector<ClientGameObject*>& objects) const;
+    // The object under the crosshair and the probe's hit point on it.
+    ClientGameObject* GetUseTarget() const { return m_useTarget; }
+    const Vector3d& GetAimPoint() const { return m_aimPoint; }
+    bool IsProbePending() const { return m_probePending; }
+    // Guids of the aimed ray queries whose ray reached the aimed object, and of those it did not.
+    const std::set<uint32_t>& GetVisibleGuids() const { return m_visibleGuids; }
+    const std::set<uint32_t>& GetBlockedGuids() const { return m_blockedGuids; }
+    // The respawn position the player chose; the unset position until then.
+    const Vector3d& GetRespawnPosition() const { return m_respawnPosition; }
+    // A deployable thrown by the player: the fire mode it was thrown in and its guid (scheduled event 7).
+    struct ThrownDeployable {
+        int32_t fireMode;
+        uint16_t guid;
+    };
+    // Objects whose removal waits (the time in ms it was asked for, the object).
+    struct PendingRemoval {
+        uint32_t timeMs;
+        GameObject* object;
+    };
+    const std::vector<PendingRemoval>& GetPendingRemovals() const { return m_pendingRemovals; }
+    // Queues an object for removal after the delay; it is watched for deletion until then.
+    void QueuePendingRemoval(GameObject* object);
+    // A drop-pod launch was asked for ("vlc_launchdroppod").
+    virtual void OnDropPodLaunch();
+    // Delays a weapon's local fire by its fire delay (scheduled event 2); replaces an older entry.
+    void ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs);
+    bool HasDelayedFire(GameObject* weapon) const { return m_delayedFires.count(weapon) != 0; }
+    // Fires a weapon of the player locally: the projectile spawning of the weapon-fire handlers.
+    virtual void FireLocalWeapon(GameObject* /*weapon*/, bool /*delayed*/) {}
+    // A projectile of the player whose state is reported every 250 ms.
+    void TrackProjectile(GameObject* projectile);
+    const std::vector<GameObject*>& GetTrackedProjectiles() const { return m_trackedProjectiles; }
+    // A use in progress, from start to end in clock ms; Clear ends it.
+    void SetUseProgress(int32_t startMs, int32_t endMs);
+    void ClearUseProgress();
+    bool HasUseProgress() const { return m_useProgress != nullptr; }
+
+    // Steps of the frame that the later parts of the game fill in; each is one step of Update or FixedStep.
+    virtual void UpdateSanctuaryMusic() {}
+    virtual void UpdateSoiMusic() {}
+    virtual void UpdateDetection(float /*seconds*/) {}
+    virtual void UpdateHeldWeapon(GameObject* /*weapon*/) {}
+    virtual void ProbeCrosshairTarget() {}
+    virtual void UpdateDeployPlacement() {}
+    virtual void UpdateUseTarget(ClientGameObject* /*candidate*/) {}
+    virtual void UpdateTargetDisplay(ClientGameObject* /*candidate*/) {}
+    virtual void UpdateProximity() {}
+    virtual void ReportVehicleSubstates(float /*seconds*/) {}
+    virtual void UpdateInteractionCode() {}
+    virtual void ShowInteractionPrompt() {}
 
     // Connection events. By default each is shown by the front end (the UI controller unless another is set);
     // the controller adds its own session steps.
@@ -135,11 +300,8 @@ public:
     CommFrontEnd& GetFrontEnd() const { return *m_frontEnd; }
 
     // Zoning: the end of a transfer (the names have passed IsSafeMapName) and its start.
-    virtual void RequestLoadMap(const std::string& /*mapName*/, const std::string& /*zoneName*/,
-                                uint16_t /*number1*/, uint16_t /*number2*/, bool /*request*/, bool /*option*/,
-                                uint32_t /*checksum*/)
-    {
-    }
+    virtual void RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t number1,
+                                uint16_t number2, bool request, bool option, uint32_t checksum);
     virtual void OnBeginZoning() {}
     // An empire's (0..2) values of the last empire-incentives message: experience and hit-point incentives
     // and population share, each a fraction; all 0 before any message.
@@ -153,7 +315,7 @@ public:
     virtual bool IsTrainingMode() { return false; }
 
     // The client object of the game object with that guid, or null (unknown guids included).
-    virtual ClientGameObject* GetObjectByGuid(uint16_t /*guid*/) { return nullptr; }
+    virtual ClientGameObject* GetObjectByGuid(uint16_t guid);
 
     // Handlers that take fields of their message.
     // The answer to the client's ping: the round trip in milliseconds, twice.
@@ -173,7 +335,6 @@ public:
     virtual void Emote(uint16_t /*avatarGuid*/, int32_t /*emote*/) {}
     virtual void OnUnuseItem(uint16_t /*userGuid*/, uint16_t /*itemGuid*/) {}
     virtual void AttachObjects(uint16_t /*parentGuid*/, uint16_t /*childGuid*/, uint16_t /*slot*/) {}
-    virtual void SetPlayerObject(uint16_t /*guid*/) {}
     virtual void MountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, uint16_t /*carrierGuid*/,
                                    uint8_t /*mountPoint*/)
     {
@@ -253,7 +414,123 @@ public:
     // Only for zone type 4: the player was expelled from the training zone for their rank.
     virtual void OnReceive(TrainingZoneMessage& /*message*/) {}
 
+protected:
+    // A controller without session, parts or managers, that does not become the singleton: for stand-ins of
+    // the controller in the tests of its callers.
+    VorlaneGame();
+
+    VorlaneGameParts& GetParts() const { return m_parts; }
+
 private:
+    // What the physics factory reads of the controller.
+    class PhysicsContext final : public PhysicsGameContext {
+    public:
+        explicit PhysicsContext(VorlaneGame& game) : m_game(game) {}
+        PhysicsOwner* GetControlledObject() override;
+        bool IsOffline() override { return m_game.IsOffline(); }
+
+    private:
+        VorlaneGame& m_game;
+    };
+
+    ClientGameObject* ClientOf(GameObject* object) const;
+    GameObject* GameObjectOf(ClientGameObject* object) const;
+    void Observe(GameObject* object, int32_t eventId);
+    void StopObserving(GameObject* object, int32_t eventId);
+    // Removes an object through the object manager after taking it out of its parent.
+    void RemoveNow(GameObject* object);
+    void ClearDetection();
+    void ClearTrackedTarget();
+    void SetZone(const std::string& zoneName);
+    void OnGuidOccupied(uint16_t guid);
+    void OnObjectDeleted(GameObject* object);
+    void OnObjectDestroyed(GameObject* object);
+    void OnDetonation(const GameObjectEvent& event);
+    void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void UpdateUseProgress(HUD* hud);
+
+    static VorlaneGame* s_instance;
+    static VorlaneGameParts* s_parts;
+    static bool s_ownedBySingleton;
+
+    VorlaneGameParts& m_parts;
+    bool m_hasSession = false;
     CommFrontEnd* m_frontEnd = DefaultFrontEnd();
     static CommFrontEnd* DefaultFrontEnd();
+    PhysicsContext m_physicsContext{*this};
+
+    HUD* m_hud = nullptr;
+    VlComm* m_comm = nullptr;
+    PhysicsFactory* m_physicsFactory = nullptr;
+    std::unique_ptr<EventScheduler> m_scheduler;
+    std::unique_ptr<ClientGameObjectManager> m_objectManager;
+    std::unique_ptr<GameObjectNetMessageInterpreter> m_netInterpreter;
+    std::unique_ptr<NameLabelCanvas> m_nameLabels;
+    std::unique_ptr<SplashHitTester> m_objectRegistry;
+    std::unique_ptr<VehicleZoneTracker> m_objectIndex;
+    std::unique_ptr<IdPool> m_idPool;
+    std::unique_ptr<IdPool> m_localProjectileIds;
+    std::unique_ptr<VoiceClient> m_voice;
+    std::unique_ptr<SquadManager> m_squads;
+    std::unique_ptr<OutfitManager> m_outfits;
+    std::unique_ptr<BattlePlanManager> m_battlePlans;
+    std::unique_ptr<NewsReader> m_news;
+
+    std::vector<PendingRemoval> m_pendingRemovals;
+    ClientGameObject* m_current = nullptr;
+    ClientGameObject* m_player = nullptr;
+    std::vector<GameObject*> m_trackedProjectiles;
+    std::map<GameObject*, int32_t> m_projectileReports; // each tracked projectile's report counter
+    bool m_deadStateFlag = false;
+    uint32_t m_nextReportMs = 0;
+    float m_prevVerticalSpeed = 0.0f;
+    float m_musicTimer = 0.0f;
+    int32_t m_fixedStepCountdown = 0;
+    float m_fixedStepAccumulator = 0.0f;
+    ClientGameObject* m_useTarget = nullptr;
+    Vector3d m_aimPoint;
+    ClientGameObject* m_interactionTarget = nullptr;
+    GameObject* m_serviceBuilding = nullptr;
+    bool m_probePending = false;
+    GameObject* m_doorInRange = nullptr;
+    GameObject* m_currentWarpgate = nullptr;
+    GameObject* m_currentWarpZone = nullptr;
+    bool m_noDestinationShown = false;
+    std::set<uint32_t> m_visibleGuids;
+    std::set<uint32_t> m_blockedGuids;
+    std::map<uint16_t, ClientGameObject*> m_detected;
+    std::vector<ClientGameObject*> m_sightCandidates;
+    struct UseProgress {
+        int32_t startMs;
+        int32_t endMs;
+        bool useSent; // the use ending with the lost target has been sent once
+    };
+    std::unique_ptr<UseProgress> m_useProgress;
+    bool m_repairing = false;
+    GameObject* m_repairedObject = nullptr;
+    bool m_offline = true;
+    bool m_missionRunning = false;
+    std::string m_zoneName;
+    int32_t m_zoneId = 0;
+    std::string m_mapName;
+    bool m_inSanctuary = false;
+    std::vector<ClientGameObject*> m_reportedVehicles;
+    ClientGameObject* m_doorTracker = nullptr;
+    ClientGameObject* m_trackedTarget = nullptr;
+    int32_t m_hitMarkerEmpire = -1;
+    float m_hitMarkerTime = 0.0f;
+    GameObject* m_mountZone = nullptr;
+    GameObject* m_mountPoint = nullptr;
+    GameObject* m_seatCandidate = nullptr;
+    float m_mountDistance = std::numeric_limits<float>::max();
+    bool m_tubeOfferBlocked = false;
+    bool m_respawnTubeUsable = false;
+    GameObject* m_respawnTube = nullptr;
+    bool m_waitingRespawn = false;
+    Vector3d m_respawnPosition{kUnsetRespawnPosition[0], kUnsetRespawnPosition[1], kUnsetRespawnPosition[2]};
+    std::map<GameObject*, ScheduledEvent*> m_delayedFires;
+    uint16_t m_currentRegion = 0;
+    Vector3d m_eyePosition;
+    EulerAngles16 m_eyeAngles;
+    bool m_held = false;
 };

@@ -123,6 +123,20 @@ public:
     }
     // The progress bar. Kinds: 1 hack, 2 repair, 3 heal, 5 revive; 0 hides whatever shows. The label is the
     // localised text of a key; a percentage above 100 counts as full.
+    // The game's frame of the HUD (after the page's own update), and its reset for a new session.
+    virtual void UpdateFrame(float /*seconds*/) {}
+    virtual void Reset() {}
+    // The round trip to the world server on both ping displays ("%d ms").
+    virtual void SetPingText(const char* /*text*/) {}
+    // A flash of the damage display (amount 0: the hard-landing flash).
+    virtual void ShowDamageFlash(int32_t /*amount*/) {}
+    // The drop-pod launch chosen on the map: the zone id with its short name and map name, and the landing
+    // point; false without a selection.
+    virtual bool GetDropPodSelection(int32_t& /*zoneId*/, std::string& /*shortName*/,
+                                     std::string& /*mapName*/, uint32_t& /*x*/, uint32_t& /*y*/)
+    {
+        return false;
+    }
     virtual void SetProgressText(const char* /*key*/) {}
     virtual void ShowProgressBar(bool /*show*/, int32_t /*kind*/) {}
     virtual void SetProgress(int32_t /*kind*/, int32_t /*percentage*/) {}

@@ -1,6 +1,8 @@
 // The HUD's overhead map window, as the key actions zoom it, move it and switch its layers.
 #pragma once
 
+class ClientGameObject;
+
 #include <cstdint>
 
 // The map keeps two layer filter words, one per map mode; the filter operations work on the word of the
@@ -52,4 +54,8 @@ public:
     }
     // Draws the continent map's storms again from the weather manager's.
     virtual void RefreshMapStorms() {}
+    // Empties an overlay layer (0..5) of a continent: a new session.
+    virtual void ClearLayer(int32_t /*zoneId*/, int32_t /*layer*/) {}
+    // The player the map centres on and marks (null: none).
+    virtual void SetPlayer(ClientGameObject* /*player*/) {}
 };

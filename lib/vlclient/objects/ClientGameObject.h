@@ -15,6 +15,8 @@ class GameObject;
 struct Matrix;
 struct WeaponMountAim;
 class Joystick;
+class KeyMapManager;
+class PhysicsOwner;
 struct Shortcut;
 
 // What the UI controller reads of the controlled client object; the avatar's own queries answer neutral
@@ -22,6 +24,16 @@ struct Shortcut;
 class ClientGameObject {
 public:
     virtual ~ClientGameObject() = default;
+
+    // Client flag bits the game controller sets and reads.
+    enum ClientFlag : uint32_t {
+        kClientControlled = 0x2,
+        kClientShownFriendly = 0x10,
+        kClientIndoors = 0x100000,
+        kClientIgnoresHits = 0x200000,
+        kClientStationVehicle = 0x4000000,
+        kClientNoStateReport = 0x20000000,
+    };
 
     virtual GameObject* GetGameObject() = 0;
     // The guid of the wrapped game object; 0 without one.
@@ -103,4 +115,46 @@ public:
     // The muzzle bone of the weapon's current fire mode: its position and rotation; false without a mesh or
     // a bone.
     virtual bool GetMuzzle(Vector3d& /*position*/, Matrix& /*rotation*/) { return false; }
+
+    // What the game controller keeps on the client object: its flag word and its region id.
+    uint32_t GetClientFlags() const { return m_clientFlags; }
+    void SetClientFlags(uint32_t bits, bool on)
+    {
+        m_clientFlags = on ? m_clientFlags | bits : m_clientFlags & ~bits;
+    }
+    uint16_t GetRegion() const { return m_region; }
+    virtual void SetRegion(uint16_t region) { m_region = region; }
+    // The controlled object takes the player's input and camera, or gives them up.
+    virtual void SetControlled(bool /*controlled*/) {}
+    // Makes the object's physics instance when it has none; the owner the physics reaches it by, or null.
+    virtual void EnsurePhysics() {}
+    virtual PhysicsOwner* GetPhysicsOwner() { return nullptr; }
+    // The client object's own velocity (the game object keeps another).
+    virtual void SetClientVelocity(const Vector3d& /*velocity*/) {}
+    // The avatar's input of the frame from the key maps, its movement state word, and the refresh of its
+    // key-map stack.
+    virtual void ProcessKeyMaps(KeyMapManager& /*keyMaps*/) {}
+    virtual uint32_t GetMovementState() { return 0; }
+    virtual void RefreshKeyMaps() {}
+    // An avatar leaves its vehicle by bailing out; whether it drives the vehicle it sits in.
+    virtual bool IsDriving() { return false; }
+    // The avatar's held object (null: none).
+    virtual GameObject* GetHeldObject() { return nullptr; }
+    virtual void SetHeldObject(GameObject* /*object*/) {}
+    virtual void Bail() {}
+    // A vehicle whose sub-state the game reports (its report time 4.5 s) or not (-1).
+    virtual void SetReportingSubstate(bool /*reported*/) {}
+    // Outside every portal region (true without a sphere pack).
+    virtual bool IsOutside() { return true; }
+    // The avatar's fall values of its definition that decide a hard landing; false for other kinds.
+    virtual bool GetFallValues(float& /*fallSpeed*/, float& /*landingSpeed*/, float& /*landingScale*/)
+    {
+        return false;
+    }
+    // Ends an appearance fade at once.
+    virtual void FinishFade() {}
+
+private:
+    uint32_t m_clientFlags = 0;
+    uint16_t m_region = 0;
 };

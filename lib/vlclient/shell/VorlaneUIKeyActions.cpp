@@ -187,7 +187,7 @@ void VorlaneUI::HandleKeyAction(int32_t action)
 
     // The game sees every action, handled here or not.
     if (m_game)
-        m_game->OnKeyAction(action);
+        m_game->OnActionPressed(action);
 
     if (m_keyShortcutsEnabled) {
         switch (action) {

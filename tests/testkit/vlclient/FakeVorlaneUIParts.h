@@ -339,7 +339,7 @@ public:
     ~FakeGame() override { writer.Note("deleted"); }
     void Update(float seconds) override { updates.push_back(seconds); }
     void ProcessInput(KeyMapManager&) override { ++inputs; }
-    void OnKeyAction(int32_t action) override { writer.Note("OnKeyAction " + std::to_string(action)); }
+    void OnActionPressed(int32_t action) override { writer.Note("OnActionPressed " + std::to_string(action)); }
     void UseQuickSlot(int32_t slot) override { writer.Note("UseQuickSlot " + std::to_string(slot)); }
     ClientGameObject* GetControlledObject() override { return controlled; }
     GameObject* GetPlayerObject() override { return nullptr; }

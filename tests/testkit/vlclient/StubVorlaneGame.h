@@ -10,7 +10,7 @@ class StubVorlaneGame : public VorlaneGame {
 public:
     void Update(float) override {}
     void ProcessInput(KeyMapManager&) override {}
-    void OnKeyAction(int32_t) override {}
+    void OnActionPressed(int32_t) override {}
     ClientGameObject* GetControlledObject() override { return nullptr; }
     GameObject* GetPlayerObject() override { return nullptr; }
     bool IsPlayerInStationVehicle() override { return false; }

@@ -189,9 +189,10 @@ protected:
     std::vector<int> ActionsSince(size_t mark) const
     {
         std::vector<int> actions;
+        const std::string prefix = "game OnActionPressed ";
         for (const std::string& line : JournalSince(mark))
-            if (line.rfind("game OnKeyAction ", 0) == 0)
-                actions.push_back(std::stoi(line.substr(17)));
+            if (line.rfind(prefix, 0) == 0)
+                actions.push_back(std::stoi(line.substr(prefix.size())));
         return actions;
     }
 

@@ -145,14 +145,14 @@ TEST_F(VorlaneUIKeyActionsTest, ClearHudFirstLeavesTheZoom)
     avatar.zoom = 4.0f;
     weapon.step = 2;
     weapon.zoom = 2.0f;
-    EXPECT_EQ(Run(43), std::vector<std::string>{"game OnKeyAction 43"});
+    EXPECT_EQ(Run(43), std::vector<std::string>{"game OnActionPressed 43"});
     EXPECT_EQ(avatar.zoom, 1.0f);
     EXPECT_EQ(weapon.step, 0);
     EXPECT_EQ(weapon.zoom, 1.0f);
 
     ui->FindPopup("Help");
     parts.help->SetVisible(true);
-    EXPECT_EQ(Run(43), (std::vector<std::string>{"hud HandleEscape 1", "game OnKeyAction 43"}));
+    EXPECT_EQ(Run(43), (std::vector<std::string>{"hud HandleEscape 1", "game OnActionPressed 43"}));
     EXPECT_FALSE(parts.help->IsVisible());
 }
 
@@ -160,7 +160,7 @@ TEST_F(VorlaneUIKeyActionsTest, MapViewToggleHonoursDeathForceAndTheInterface)
 {
     MakeInGame();
     parts.game->deadOrWaiting = true;
-    EXPECT_EQ(Run(74), std::vector<std::string>{"game OnKeyAction 74"});
+    EXPECT_EQ(Run(74), std::vector<std::string>{"game OnActionPressed 74"});
     EXPECT_FALSE(ui->IsMapViewShown());
 
     ui->ToggleMapView(true);
@@ -171,10 +171,10 @@ TEST_F(VorlaneUIKeyActionsTest, MapViewToggleHonoursDeathForceAndTheInterface)
     // With the interface off the map closes and cannot open again.
     ui->HideInterface();
     EXPECT_FALSE(ui->GetRootPage()->IsVisible());
-    EXPECT_EQ(Run(74), (std::vector<std::string>{"hud HideOverheadMap", "game OnKeyAction 74"}));
+    EXPECT_EQ(Run(74), (std::vector<std::string>{"hud HideOverheadMap", "game OnActionPressed 74"}));
     EXPECT_FALSE(ui->IsMapViewShown());
     EXPECT_FALSE(avatar.mapView);
-    EXPECT_EQ(Run(74), std::vector<std::string>{"game OnKeyAction 74"});
+    EXPECT_EQ(Run(74), std::vector<std::string>{"game OnActionPressed 74"});
     EXPECT_FALSE(ui->IsMapViewShown());
     ui->HandleKeyAction(70); // "Toggle User Interface" cannot show it either
     EXPECT_FALSE(ui->GetRootPage()->IsVisible());
@@ -182,7 +182,7 @@ TEST_F(VorlaneUIKeyActionsTest, MapViewToggleHonoursDeathForceAndTheInterface)
     ui->ShowInterface();
     EXPECT_TRUE(ui->GetRootPage()->IsVisible());
     EXPECT_EQ(Run(74), (std::vector<std::string>{"hud ShowOverheadMap", "hud SetRadarVisible 0,0",
-                                                 "game OnKeyAction 74"}));
+                                                 "game OnActionPressed 74"}));
     ui->HandleKeyAction(70);
     EXPECT_FALSE(ui->GetRootPage()->IsVisible());
     ui->HandleKeyAction(70);
@@ -250,7 +250,7 @@ TEST_F(VorlaneUIKeyActionsTest, OverheadMapZoomAndFilters)
 
     // Without the overhead map the actions reach only the game.
     parts.hud->overheadMap = nullptr;
-    EXPECT_EQ(Run(107), std::vector<std::string>{"game OnKeyAction 107"});
+    EXPECT_EQ(Run(107), std::vector<std::string>{"game OnActionPressed 107"});
 }
 
 TEST_F(VorlaneUIKeyActionsTest, HudAndChatActions)
@@ -282,7 +282,7 @@ TEST_F(VorlaneUIKeyActionsTest, HudAndChatActions)
         std::vector<std::string> expected;
         if (row.line != nullptr)
             expected.push_back(row.line);
-        expected.push_back("game OnKeyAction " + std::to_string(row.action));
+        expected.push_back("game OnActionPressed " + std::to_string(row.action));
         EXPECT_EQ(Run(row.action), expected);
     }
     EXPECT_EQ(ui->GetScreenshotCountdown(), 4u);
@@ -316,14 +316,14 @@ TEST_F(VorlaneUIKeyActionsTest, HudAndChatActions)
         SCOPED_TRACE(row.action);
         const std::vector<std::string> lines = Run(row.action);
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[0], "game OnKeyAction " + std::to_string(row.action));
+        EXPECT_EQ(lines[0], "game OnActionPressed " + std::to_string(row.action));
         EXPECT_EQ(lines[1], row.line);
     }
 
     // A frame whose input is suppressed (focus lost) disables the shortcuts.
     ClientOptions::Global().clientFlags |= kClientFocusLost;
     ui->Update();
-    EXPECT_EQ(Run(44), std::vector<std::string>{"game OnKeyAction 44"});
+    EXPECT_EQ(Run(44), std::vector<std::string>{"game OnActionPressed 44"});
     ClientOptions::Global().clientFlags &= ~kClientFocusLost;
 }
 

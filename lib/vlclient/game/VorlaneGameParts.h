@@ -1,0 +1,102 @@
+// What the game controller makes and reaches: its managers and the neighbours it calls, each of which may be
+// missing (null), as the controller tests every one before use.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+#include "utils/TimerClock.h"
+#include "vlclient/frontend/NewsReader.h"
+#include "vlclient/game/BattlePlanManager.h"
+#include "vlclient/game/OutfitManager.h"
+#include "vlclient/game/SquadManager.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/NameLabelCanvas.h"
+#include "vlclient/objects/SplashHitTester.h"
+#include "vlclient/objects/VehicleZoneTracker.h"
+#include "vlclient/social/VoiceClient.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class HUD;
+class MissionScript;
+class MusicManager;
+class PhysicsFactory;
+class VlComm;
+
+class VorlaneGameParts {
+public:
+    virtual ~VorlaneGameParts() = default;
+
+    // The construction's progress texts (the start-up trace) and the console commands' texts (the debug
+    // print).
+    virtual void StartupStep(const char* /*label*/) {}
+    virtual void Trace(const char* /*text*/) {}
+
+    // The neighbours the controller calls.
+    virtual HUD* GetHud() { return nullptr; }
+    virtual VlComm* GetComm() { return nullptr; }
+    virtual PhysicsFactory* GetPhysicsFactory() { return nullptr; }
+    virtual MusicManager* GetMusic() { return nullptr; }
+    virtual MissionScript* GetMissionScript() { return nullptr; }
+    // The user's "nice level": seconds the frame sleeps, rounded to milliseconds.
+    virtual float GetNiceLevel() { return 0.0f; }
+    // The clock that sleeps for the nice level.
+    virtual TimerClock& GetClock() { return SystemTimerClock(); }
+    // The main window's handle, for the voice client.
+    virtual void* GetWindowHandle() { return nullptr; }
+    // The zone id of a zone's short name; 0 for the empty or an unknown name.
+    virtual int32_t GetZoneId(const std::string& /*zoneName*/) { return 0; }
+    // The UI controller's camera and full-screen map.
+    virtual bool IsFreeCamera() { return false; }
+    virtual bool IsMapViewShown() { return false; }
+    virtual void ToggleMapView(bool /*force*/) {}
+    // A new session: the first-person view is reset and every waypoint removed.
+    virtual void ResetWorldViews() {}
+    // The offline training: whether it is active and the zone id of its running mission (0: none).
+    virtual bool IsOfflineTrainingActive() { return false; }
+    virtual int32_t GetOfflineMissionZoneId() { return 0; }
+    // The offline mission: made ready when the controlled object changes (the mission script is reset unless
+    // the training has started) and started five seconds after an offline map load.
+    virtual void PrepareOfflineMission() {}
+    virtual void StartOfflineMission() {}
+    // The view override of the darklight vision ends when the controlled object changes.
+    virtual void ResetViewOverride() {}
+    // The camera returns to the avatar after a respawn.
+    virtual void FollowAvatarCamera() {}
+    // Steps of the frame owned by other parts of the client: the weather's indoor state, the offline mission
+    // script's frame, the map's ambient sounds around the controlled object, and the mute of 3D sounds
+    // while the player sits in a station vehicle.
+    virtual void SetPlayerIndoors(bool /*indoors*/) {}
+    virtual void UpdateMissionScript(float /*seconds*/) {}
+    virtual void UpdateMapSounds(float /*seconds*/, const Vector3d& /*position*/, bool /*outside*/) {}
+    virtual void Set3DSoundMuted(bool /*muted*/) {}
+    // The map load: a request (the names have passed IsSafeMapName), its step of the frame (false while the
+    // frame must do no game work after it), and whether one is pending.
+    virtual void RequestLoadMap(const std::string& /*mapName*/, const std::string& /*zoneName*/,
+                                uint16_t /*idBase*/, uint16_t /*idCount*/, bool /*combat*/, bool /*training*/,
+                                uint32_t /*checksum*/)
+    {
+    }
+    virtual bool ProcessLoadMap() { return true; }
+    virtual bool IsLoadMapPending() { return false; }
+    // Runs a console line (the offline drop-pod launch runs "vlc_loadmap").
+    virtual void ExecuteCommand(const char* /*line*/) {}
+
+    // The managers Initialize makes; null when one cannot be made.
+    virtual std::unique_ptr<ClientGameObjectManager> CreateObjectManager() { return nullptr; }
+    virtual std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager& /*objects*/)
+    {
+        return nullptr;
+    }
+    virtual std::unique_ptr<SplashHitTester> CreateObjectRegistry() { return nullptr; }
+    virtual std::unique_ptr<VehicleZoneTracker> CreateObjectIndex(ClientGameObjectManager& /*objects*/)
+    {
+        return nullptr;
+    }
+    virtual std::unique_ptr<VoiceClient> CreateVoiceClient() { return nullptr; }
+    virtual std::unique_ptr<SquadManager> CreateSquadManager() { return nullptr; }
+    virtual std::unique_ptr<OutfitManager> CreateOutfitManager() { return nullptr; }
+    virtual std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() { return nullptr; }
+    virtual std::unique_ptr<NewsReader> CreateNewsReader() { return nullptr; }
+};

@@ -1,0 +1,406 @@
+// The game controller over recording parts: a client object manager on the object model's test definitions
+// that gives each object a recording client object, recording managers and HUD, a watched world client, a
+// hand-driven clock and captured log lines. Everything the controller does to its neighbours is written into
+// one journal, in order.
+#pragma once
+
+#include "game_objects/definitions/AvatarProperties.h"
+#include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/definitions/GameProperties.h"
+#include "game_objects/definitions/InventoryObjectProperties.h"
+#include "game_objects/definitions/LoadObjectProperties.h"
+#include "game_objects/definitions/VehicleProperties.h"
+#include "game_objects/definitions/WeaponProperties.h"
+#include "game_objects/model/GameObject.h"
+#include "support/DefinitionsFixture.h"
+#include "testkit/CapturingLogSink.h"
+#include "testkit/FakeTimerClock.h"
+#include "utils/CommandParser.h"
+#include "utils/Resource.h"
+#include "utils/Timer.h"
+#include "vlclient/comm/VlComm.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/game/VorlaneGameParts.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientGameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+using Journal = std::vector<std::string>;
+
+// A client object that writes what the controller does to it.
+class RecordingClient final : public ClientGameObject {
+public:
+    RecordingClient(GameObject* object, Journal& journal) : m_object(object), m_journal(journal) {}
+    GameObject* GetGameObject() override { return m_object; }
+    ClientGameObject* GetParent() override
+    {
+        return m_object->mParent != nullptr ? m_object->mParent->mClientObject : nullptr;
+    }
+    bool IsKindOf(int32_t kind) override { return m_object->IsKindOf(kind); }
+    void GetPosition(Vector3d& out) override
+    {
+        const MessageVector p = m_object->GetPosition();
+        out = {p.x, p.y, p.z};
+    }
+    float GetHealth() override { return 100.0f; }
+    void ShowTree() override { Note("ShowTree"); }
+    void HideTree() override {}
+    float GetZoomFactor() override { return 1.0f; }
+    bool IsScoped() override { return false; }
+    bool IsFirstPerson() override { return false; }
+    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { GetPosition(eye), angles = {}; }
+    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
+    bool GetTargetCentre(Vector3d&) override { return false; }
+    void SetControlled(bool controlled) override { Note(controlled ? "SetControlled 1" : "SetControlled 0"); }
+    void EnsurePhysics() override { Note("EnsurePhysics"); }
+    void ProcessKeyMaps(KeyMapManager&) override { Note("ProcessKeyMaps"); }
+    uint32_t GetMovementState() override { return movementState; }
+    void RefreshKeyMaps() override { Note("RefreshKeyMaps"); }
+    GameObject* GetHeldObject() override { return held; }
+    void SetHeldObject(GameObject* object) override { held = object; }
+
+    uint32_t movementState = 0;
+    GameObject* held = nullptr;
+
+private:
+    void Note(const std::string& what)
+    {
+        m_journal.push_back("client " + std::to_string(m_object->GetGuid()) + " " + what);
+    }
+    GameObject* m_object;
+    Journal& m_journal;
+};
+
+// The object manager of the tests: definitions from the fixture's database, a recording client object for
+// every object of a class not listed in withoutClient, removal through the object model's late deletion.
+class TestClientObjectManager final : public ClientGameObjectManager {
+public:
+    TestClientObjectManager(ResourceDatabase& definitions, Journal& journal) : m_journal(journal)
+    {
+        mDefinitions = &definitions;
+    }
+    ~TestClientObjectManager() override { m_journal.push_back("objects deleted"); }
+
+    bool Initialize() override
+    {
+        m_journal.push_back("objects Initialize");
+        return GameObjectManager::Initialize();
+    }
+    GameObject* CreateLocalGameObject(InternedName, const Vector3d&, const EulerAngles16&) override
+    {
+        return nullptr;
+    }
+    GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t tag) override
+    {
+        GameObject* object = GameObjectManager::CreateGameObject(className, guid, tag);
+        if (object != nullptr && withoutClient.count(className.Text()) == 0) {
+            auto client = std::make_unique<RecordingClient>(object, m_journal);
+            object->mClientObject = client.get();
+            m_clients[client.get()] = std::move(client);
+        }
+        return object;
+    }
+    GameObject* Create(const char* className, uint16_t guid)
+    {
+        return CreateGameObject(InternedName(className), guid, 0);
+    }
+    RecordingClient* ClientOf(uint16_t guid)
+    {
+        return static_cast<RecordingClient*>(GetObject(guid)->mClientObject);
+    }
+
+    void Update(float) override
+    {
+        m_journal.push_back("objects Update");
+        GameObjectManager::Update();
+    }
+    void RemoveObject(GameObject* object, bool recursive) override
+    {
+        m_journal.push_back("objects RemoveObject " + std::to_string(object->GetGuid()));
+        DestroyGameObject(object, recursive);
+    }
+    void Reset() override
+    {
+        m_journal.push_back("objects Reset");
+        GameObjectManager::Reset();
+    }
+    void ReleaseClientObject(ClientGameObject* client) override
+    {
+        m_clients.erase(static_cast<RecordingClient*>(client));
+    }
+    GameProperties* GetGlobalProperties(InternedName name) override { return Lookup(m_global, name); }
+    GameObjectProperties* GetGameObjectProperties(InternedName name) override
+    {
+        return Lookup(m_generic, name);
+    }
+    AvatarProperties* GetAvatarProperties(InternedName name) override { return Lookup(m_avatars, name); }
+    VehicleProperties* GetVehicleProperties(InternedName name) override { return Lookup(m_vehicles, name); }
+    WeaponProperties* GetWeaponProperties(InternedName name) override { return Lookup(m_weapons, name); }
+    InventoryObjectProperties* GetInventoryObjectProperties(InternedName name) override
+    {
+        return Lookup(m_inventory, name);
+    }
+
+    std::set<std::string> withoutClient;
+
+private:
+    template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
+    {
+        const auto cached = cache.find(name);
+        if (cached != cache.end())
+            return cached->second.get();
+        Resource* resource = mDefinitions->Find(name);
+        if (resource == nullptr)
+            return nullptr;
+        auto definition = std::make_unique<T>();
+        if constexpr (std::is_base_of_v<GameObjectProperties, T>)
+            static_cast<GameObjectProperties&>(*definition)
+                .SetIdentity(this, resource->Name(), GetClassCode(resource->Name()));
+        LoadObjectProperties(*definition, *resource);
+        return cache.emplace(name, std::move(definition)).first->second.get();
+    }
+
+    Journal& m_journal;
+    std::map<RecordingClient*, std::unique_ptr<RecordingClient>> m_clients;
+    std::map<InternedName, std::unique_ptr<GameProperties>> m_global;
+    std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_generic;
+    std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatars;
+    std::map<InternedName, std::unique_ptr<VehicleProperties>> m_vehicles;
+    std::map<InternedName, std::unique_ptr<WeaponProperties>> m_weapons;
+    std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventory;
+};
+
+// A manager of the social and map families that writes its calls under its name; the messages it is handed
+// are not these tests' concern.
+template <class Base> class RecordingManager : public Base {
+public:
+    RecordingManager(Journal& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
+    ~RecordingManager() override { m_journal.push_back(m_name + " deleted"); }
+    bool Initialize() override { return Note("Initialize"), true; }
+    void Update(float) override { Note("Update"); }
+    void Reset() override { Note("Reset"); }
+
+private:
+    void Note(const std::string& what) { m_journal.push_back(m_name + " " + what); }
+    Journal& m_journal;
+    std::string m_name;
+};
+
+class RecordingSquads final : public RecordingManager<SquadManager> {
+public:
+    explicit RecordingSquads(Journal& journal) : RecordingManager(journal, "squads") {}
+    void HandleSquadReply(SquadMembershipResponseMessage&) override {}
+    void HandleSquadEvent(SquadMemberEventMessage&) override {}
+    void HandleSquadState(SquadStateMessage&) override {}
+    void HandleWaypointEvent(SquadWaypointEventMessage&) override {}
+};
+
+class RecordingOutfits final : public RecordingManager<OutfitManager> {
+public:
+    explicit RecordingOutfits(Journal& journal) : RecordingManager(journal, "outfits") {}
+    void HandleMembershipResponse(OutfitMembershipResponseMessage&) override {}
+    void HandleOutfitEvent(OutfitEventMessage&) override {}
+    void HandleMemberEvent(OutfitMemberEventMessage&) override {}
+    void HandleMemberUpdate(OutfitMemberUpdateMessage&) override {}
+    void HandleOutfitList(OutfitListEventMessage&) override {}
+};
+
+class RecordingBattlePlans final : public RecordingManager<BattlePlanManager> {
+public:
+    explicit RecordingBattlePlans(Journal& journal) : RecordingManager(journal, "battle plans") {}
+    void HandleMessage(BattlePlanMessage&) override {}
+};
+
+class RecordingVoice final : public VoiceClient {
+public:
+    explicit RecordingVoice(Journal& journal) : m_journal(journal) {}
+    bool Initialize(void*) override { return m_journal.push_back("voice Initialize"), true; }
+    void StartTransmitting() override { m_journal.push_back("voice StartTransmitting"); }
+    void StopTransmitting() override { m_journal.push_back("voice StopTransmitting"); }
+    void Shutdown() override { m_journal.push_back("voice Shutdown"); }
+
+private:
+    Journal& m_journal;
+};
+
+class RecordingLabels final : public NameLabelCanvas {
+public:
+    explicit RecordingLabels(Journal& journal) : m_journal(journal) {}
+    ~RecordingLabels() override { m_journal.push_back("labels deleted"); }
+    bool Initialize() override { return m_journal.push_back("labels Initialize"), true; }
+    void Reset() override { m_journal.push_back("labels Reset"); }
+    void Draw(ClientGameObject*) override {}
+
+private:
+    Journal& m_journal;
+};
+
+class RecordingHud final : public HUD {
+public:
+    explicit RecordingHud(Journal& journal) : m_journal(journal) {}
+    void SetFrameRate(float) override {}
+    void SetFieldOfView(float) override {}
+    void SetHeading(int32_t, int32_t) override {}
+    void SetCrosshairOffset(int32_t, int32_t) override {}
+    void DrawIndicators(ClientGameObject*, bool) override {}
+    void RefreshMouseInput(bool) override {}
+    void ShowMouseCursor() override {}
+    void UpdateArea() override {}
+    void OnActionResult(bool, int32_t) override {}
+    int32_t TranslateKey(int32_t key) override { return key; }
+    void Attach(UIPage*) override {}
+    void Detach() override {}
+    void Update(uint32_t) override {}
+    void UpdateFrame(float) override { m_journal.push_back("hud Update"); }
+    void Reset() override { m_journal.push_back("hud Reset"); }
+    void SetPingText(const char* text) override { m_journal.push_back(std::string("hud ping ") + text); }
+    void ShowProgressBar(bool show, int32_t kind) override
+    {
+        m_journal.push_back("hud ShowProgressBar " + std::to_string(show) + " " + std::to_string(kind));
+    }
+    void SetProgress(int32_t kind, int32_t percent) override
+    {
+        m_journal.push_back("hud SetProgress " + std::to_string(kind) + " " + std::to_string(percent));
+    }
+
+private:
+    Journal& m_journal;
+};
+
+// A world client whose connection counts as open; every message handed over is kept by its type.
+class WatchedComm final : public VlComm {
+public:
+    bool IsConnected() const override { return true; }
+    bool Send(const uint8_t* data, int length, bool) override
+    {
+        types.push_back(length > 0 ? data[0] : -1);
+        return true;
+    }
+    using VlComm::Send;
+    std::vector<int> types;
+};
+
+class RecordingParts : public VorlaneGameParts {
+public:
+    RecordingParts(Journal& journal, ResourceDatabase& definitions, testkit::FakeTimerClock& clock)
+        : m_journal(journal), m_definitions(definitions), m_clock(clock)
+    {
+    }
+    void StartupStep(const char* label) override { m_journal.push_back(std::string("step ") + label); }
+    void Trace(const char* text) override { traces.push_back(text); }
+    HUD* GetHud() override { return hud; }
+    VlComm* GetComm() override { return comm; }
+    float GetNiceLevel() override { return niceLevel; }
+    TimerClock& GetClock() override { return m_clock; }
+    void ResetWorldViews() override { m_journal.push_back("world views Reset"); }
+    bool ProcessLoadMap() override
+    {
+        m_journal.push_back("ProcessLoadMap");
+        return loadStepDone;
+    }
+    void RequestLoadMap(const std::string& map, const std::string& zone, uint16_t base, uint16_t count,
+                        bool combat, bool training, uint32_t checksum) override
+    {
+        loads.push_back(map + " " + zone + " " + std::to_string(base) + " " + std::to_string(count) + " " +
+                        std::to_string(combat) + " " + std::to_string(training) + " " +
+                        std::to_string(static_cast<int32_t>(checksum)));
+    }
+    void UpdateMapSounds(float, const Vector3d&, bool) override { m_journal.push_back("map sounds"); }
+
+    std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override
+    {
+        auto made = std::make_unique<TestClientObjectManager>(m_definitions, m_journal);
+        objects = made.get();
+        return made;
+    }
+    std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager&) override
+    {
+        return std::make_unique<RecordingLabels>(m_journal);
+    }
+    std::unique_ptr<VoiceClient> CreateVoiceClient() override
+    {
+        return std::make_unique<RecordingVoice>(m_journal);
+    }
+    std::unique_ptr<SquadManager> CreateSquadManager() override
+    {
+        return std::make_unique<RecordingSquads>(m_journal);
+    }
+    std::unique_ptr<OutfitManager> CreateOutfitManager() override
+    {
+        return std::make_unique<RecordingOutfits>(m_journal);
+    }
+    std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() override
+    {
+        return std::make_unique<RecordingBattlePlans>(m_journal);
+    }
+
+    TestClientObjectManager* objects = nullptr;
+    HUD* hud = nullptr;
+    VlComm* comm = nullptr;
+    float niceLevel = 0.0f;
+    bool loadStepDone = true;
+    std::vector<std::string> traces;
+    std::vector<std::string> loads;
+
+private:
+    Journal& m_journal;
+    ResourceDatabase& m_definitions;
+    testkit::FakeTimerClock& m_clock;
+};
+
+// The classes: "soldier" (avatar), "buggy" (vehicle), "rifle" (weapon), "crate" (generic).
+class GameControllerTest : public ::testing::Test {
+protected:
+    GameControllerTest()
+    {
+        definitions.Define("soldier").Set("type", "avatar");
+        definitions.Define("buggy").Set("type", "vehicle");
+        definitions.Define("rifle").Set("type", "weapon");
+        definitions.Define("crate").Set("type", "generic");
+        definitions.Define("game_properties");
+        Timer::SetInstanceClock(&clock);
+        Timer::Destroy();
+        Timer::Instance();
+    }
+    ~GameControllerTest() override
+    {
+        game.reset();
+        Timer::Destroy();
+        Timer::SetInstanceClock(nullptr);
+    }
+    void MakeGame()
+    {
+        game = std::make_unique<VorlaneGame>(parts);
+        journal.clear();
+    }
+    TestClientObjectManager& Objects() { return *parts.objects; }
+    void SetNow(uint32_t ms) { Timer::Instance()->SetMilliseconds(ms); }
+    // The journal's lines that start with the prefix, in order.
+    std::vector<std::string> Lines(const std::string& prefix) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : journal)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    testkit::FakeTimerClock clock;
+    testkit::CapturingLogSink log;
+    CommandParser commands;
+    testkit::DefinitionsFixture definitions;
+    Journal journal;
+    RecordingParts parts{journal, definitions.Database(), clock};
+    std::unique_ptr<VorlaneGame> game;
+};
+
+} // namespace gametest
