@@ -274,6 +274,17 @@ public:
     virtual void ReportVehicleSubstates(float /*seconds*/) {}
     virtual void UpdateInteractionCode() {}
     virtual void ShowInteractionPrompt() {}
+    // Effects of handlers that the later parts of the game fill in: each runs once its object was found and
+    // is of the right kind. An object deleted by the server waits in the pending removals.
+    virtual void ReloadWeapon(GameObject* /*weapon*/, ReloadMessage& /*message*/) {}
+    virtual void SetWeaponFireState(GameObject* /*weapon*/, ChangeFireStateMessage& /*message*/) {}
+    virtual void SetWeaponFireMode(GameObject* /*weapon*/, ChangeFireModeMessage& /*message*/) {}
+    virtual void SetWeaponAmmo(GameObject* /*weapon*/, ChangeAmmoTypeMessage& /*message*/) {}
+    virtual void SetAvatarHeldObject(GameObject* /*avatar*/, ObjectHeldMessage& /*message*/) {}
+    virtual void DeleteObject(GameObject* object, bool fadeOut);
+
+    // The fixed sub-steps' time not yet used.
+    float GetFixedStepAccumulator() const { return m_fixedStepAccumulator; }
 
     // Connection events. By default each is shown by the front end (the UI controller unless another is set);
     // the controller adds its own session steps.
@@ -319,7 +330,7 @@ public:
 
     // Handlers that take fields of their message.
     // The answer to the client's ping: the round trip in milliseconds, twice.
-    virtual void OnPing(uint32_t /*roundTripMs*/, uint32_t /*roundTripMs2*/) {}
+    virtual void OnPing(uint32_t roundTripMs, uint32_t roundTripMs2);
     // The server's vehicle control: a signed speed when hasSpeed, a turn when hasTurn.
     virtual void OnVehicleOverride(bool /*hasSpeed*/, float /*speed*/, bool /*hasTurn*/, float /*turn*/) {}
     // A numbered or a text attribute of an object that has a client object.
@@ -334,7 +345,7 @@ public:
     virtual void OnActionResultMsg(bool /*success*/, uint32_t /*errorCode*/) {}
     virtual void Emote(uint16_t /*avatarGuid*/, int32_t /*emote*/) {}
     virtual void OnUnuseItem(uint16_t /*userGuid*/, uint16_t /*itemGuid*/) {}
-    virtual void AttachObjects(uint16_t /*parentGuid*/, uint16_t /*childGuid*/, uint16_t /*slot*/) {}
+    virtual void AttachObjects(uint16_t parentGuid, uint16_t childGuid, uint16_t slot);
     virtual void MountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, uint16_t /*carrierGuid*/,
                                    uint8_t /*mountPoint*/)
     {
@@ -345,38 +356,38 @@ public:
     }
 
     // Handlers that take the whole message.
-    virtual void ChangeFireState(ChangeFireStateMessage& /*message*/) {}
-    virtual void ChangeFireMode(ChangeFireModeMessage& /*message*/) {}
-    virtual void ChangeAmmo(ChangeAmmoTypeMessage& /*message*/) {}
-    virtual void OnReceive(PlayerStateMessage& /*message*/) {}
+    virtual void ChangeFireState(ChangeFireStateMessage& message);
+    virtual void ChangeFireMode(ChangeFireModeMessage& message);
+    virtual void ChangeAmmo(ChangeAmmoTypeMessage& message);
+    virtual void OnReceive(PlayerStateMessage& message);
     virtual void OnReceive(HitNoticeMessage& /*message*/) {}
     virtual void OnReceive(DamageMessage& /*message*/) {}
     virtual void OnReceive(DestroyMessage& /*message*/) {}
-    virtual void OnReceive(ReloadMessage& /*message*/) {}
+    virtual void OnReceive(ReloadMessage& message);
     virtual void OnReceive(BindPlayerMessage& /*message*/) {}
     virtual void OnReceive(ObjectCreateMessage& /*message*/) {}
-    virtual void OnReceive(ObjectDeleteMessage& /*message*/) {}
-    virtual void OnReceive(VehicleStateMessage& /*message*/) {}
-    virtual void OnReceive(GenericObjectStateMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDeleteMessage& message);
+    virtual void OnReceive(VehicleStateMessage& message);
+    virtual void OnReceive(GenericObjectStateMessage& message);
     virtual void OnReceive(ChildObjectStateMessage& /*message*/) {}
     virtual void OnReceive(ActionProgressMessage& /*message*/) {}
     virtual void OnReceive(ActionCancelMessage& /*message*/) {}
     virtual void OnReceive(ActionCancelAcknowledgeMessage& /*message*/) {}
     virtual void OnReceive(SetEmpireMessage& /*message*/) {}
     virtual void OnReceive(ObjectDetachMessage& /*message*/) {}
-    virtual void OnReceive(ObjectHeldMessage& /*message*/) {}
-    virtual void OnReceive(WeaponFireMessage& /*message*/) {}
-    virtual void OnReceive(InventoryStateMessage& /*message*/) {}
+    virtual void OnReceive(ObjectHeldMessage& message);
+    virtual void OnReceive(WeaponFireMessage& message);
+    virtual void OnReceive(InventoryStateMessage& message);
     virtual void OnReceive(QuantityUpdateMessage& /*message*/) {}
     virtual void OnReceive(ArmorChangedMessage& /*message*/) {}
-    virtual void OnReceive(ProjectileStateMessage& /*message*/) {}
+    virtual void OnReceive(ProjectileStateMessage& message);
     virtual void OnReceive(CargoMountPointStatusMessage& /*message*/) {}
     virtual void OnReceive(ItemTransactionResponseMessage& /*message*/) {}
     virtual void OnReceive(DeployRequestMessage& /*message*/) {}
     virtual void OnReceive(RepairMessage& /*message*/) {}
     virtual void OnReceive(TargetingInfoMessage& /*message*/) {}
     virtual void OnReceive(TriggerEffectMessage& /*message*/) {}
-    virtual void OnReceive(WeaponDryFireMessage& /*message*/) {}
+    virtual void OnReceive(WeaponDryFireMessage& message);
     virtual void OnReceive(DropPodLaunchResponseMessage& /*message*/) {}
     virtual void OnReceive(GenericObjectActionMessage& /*message*/) {}
     virtual void OnReceive(AvatarVehicleTimerMessage& /*message*/) {}
@@ -385,7 +396,7 @@ public:
     virtual void OnReceive(OrbitalShuttleTimeMessage& /*message*/) {}
     virtual void OnReceive(ObjectDetectedMessage& /*message*/) {}
     virtual void OnReceive(InventoryFavoritesResponseMessage& /*message*/) {}
-    virtual void OnReceive(WeaponJammedMessage& /*message*/) {}
+    virtual void OnReceive(WeaponJammedMessage& message);
     virtual void OnReceive(LinkDeadAwarenessMessage& /*message*/) {}
     virtual void OnReceive(DropPodFreeFallingMessage& /*message*/) {}
     virtual void OnReceive(AggravatedDamageMessage& /*message*/) {}
@@ -448,6 +459,10 @@ private:
     void OnDetonation(const GameObjectEvent& event);
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void UpdateUseProgress(HUD* hud);
+    GameObject* FindObject(uint16_t guid) const;
+    // The weapon with the guid; null after logging the missing or wrong-kind text (formats take the guid,
+    // and the class name after it).
+    GameObject* FindWeapon(uint16_t guid, const char* category, const char* missing, const char* wrongType);
 
     static VorlaneGame* s_instance;
     static VorlaneGameParts* s_parts;

@@ -11,6 +11,7 @@
 #include <string>
 
 class Crosshair;
+class GameMessage;
 class GameObject;
 struct Matrix;
 struct WeaponMountAim;
@@ -151,6 +152,8 @@ public:
     {
         return false;
     }
+    // A state message of the object from the server, handed to its network behaviour.
+    virtual void ReceiveNetworkState(GameMessage& /*message*/) {}
     // Ends an appearance fade at once.
     virtual void FinishFade() {}
 
