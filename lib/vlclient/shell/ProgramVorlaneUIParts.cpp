@@ -8,11 +8,17 @@
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
+#include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
 {
     return std::make_unique<ClientScriptEngine>();
+}
+
+std::unique_ptr<VorlaneGame> ProgramVorlaneUIParts::CreateGame()
+{
+    return std::make_unique<VorlaneGame>(ProgramVorlaneGameParts::Instance());
 }
 
 std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()

@@ -8,6 +8,8 @@
 class ProgramVorlaneUIParts : public VorlaneUIParts {
 public:
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;
+    // The game controller over the program's game parts.
+    std::unique_ptr<VorlaneGame> CreateGame() override;
     // The world-server client, handing what it receives to the controller's game controller (made before it).
     std::unique_ptr<VlComm> CreateVlComm() override;
     std::unique_ptr<LoginUI> CreateLogin() override;

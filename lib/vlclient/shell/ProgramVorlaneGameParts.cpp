@@ -1,0 +1,79 @@
+// The running program's parts of the game controller, reached through the UI controller's singleton.
+#include "vlclient/shell/ProgramVorlaneGameParts.h"
+
+#include "physics/PhysicsFactory_C.h"
+#include "utils/CommandParser.h"
+#include "utils/DebugTrace.h"
+#include "utils/OutputLog.h"
+#include "vlclient/frontend/UserOptions.h"
+#include "vlclient/shell/MusicManager.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+ProgramVorlaneGameParts& ProgramVorlaneGameParts::Instance()
+{
+    static ProgramVorlaneGameParts parts;
+    return parts;
+}
+
+void ProgramVorlaneGameParts::StartupStep(const char* label)
+{
+    StartupTrace(GetOutputLog(), label);
+}
+
+void ProgramVorlaneGameParts::Trace(const char* text)
+{
+    DebugPrint(GetOutputLog(), "%s", text);
+}
+
+HUD* ProgramVorlaneGameParts::GetHud()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr ? ui->GetHud() : nullptr;
+}
+
+VlComm* ProgramVorlaneGameParts::GetComm()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr ? ui->GetVlComm() : nullptr;
+}
+
+PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
+{
+    return PhysicsFactory_C::Instance();
+}
+
+MusicManager* ProgramVorlaneGameParts::GetMusic()
+{
+    return MusicManager::IsAvailable() ? MusicManager::Instance() : nullptr;
+}
+
+float ProgramVorlaneGameParts::GetNiceLevel()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    UserOptions* options = ui != nullptr ? ui->GetUserOptions() : nullptr;
+    return options != nullptr ? options->Current().niceLevel : 0.0f;
+}
+
+bool ProgramVorlaneGameParts::IsFreeCamera()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr && ui->IsFreeCamera();
+}
+
+bool ProgramVorlaneGameParts::IsMapViewShown()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr && ui->IsMapViewShown();
+}
+
+void ProgramVorlaneGameParts::ToggleMapView(bool force)
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->ToggleMapView(force);
+}
+
+void ProgramVorlaneGameParts::ExecuteCommand(const char* line)
+{
+    if (CommandParser* parser = CommandParser::Global())
+        parser->ExecuteLine(line);
+}

@@ -1,0 +1,24 @@
+// The parts the running program gives the game controller: the UI controller's HUD, world client, camera and
+// options, the physics factory when one exists, the console and the traces. The managers of subsystems that
+// the client does not have yet are not made, and the controller runs without them.
+#pragma once
+
+#include "vlclient/game/VorlaneGameParts.h"
+
+class ProgramVorlaneGameParts final : public VorlaneGameParts {
+public:
+    // The program's one set of parts.
+    static ProgramVorlaneGameParts& Instance();
+
+    void StartupStep(const char* label) override;
+    void Trace(const char* text) override;
+    HUD* GetHud() override;
+    VlComm* GetComm() override;
+    PhysicsFactory* GetPhysicsFactory() override;
+    MusicManager* GetMusic() override;
+    float GetNiceLevel() override;
+    bool IsFreeCamera() override;
+    bool IsMapViewShown() override;
+    void ToggleMapView(bool force) override;
+    void ExecuteCommand(const char* line) override;
+};
