@@ -454,6 +454,9 @@ private:
     void ClearTrackedTarget();
     void SetZone(const std::string& zoneName);
     void OnGuidOccupied(uint16_t guid);
+    // A weapon the controlled object holds, carries or controls.
+    bool IsWeaponOfControlledObject(GameObject* weapon) const;
+    void OnWeaponFireStateChanged(GameObject* weapon);
     void OnObjectDeleted(GameObject* object);
     void OnObjectDestroyed(GameObject* object);
     void OnDetonation(const GameObjectEvent& event);

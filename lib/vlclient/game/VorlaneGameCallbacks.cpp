@@ -161,6 +161,20 @@ void VorlaneGame::NotifyObjectChanged(const GameObjectEvent& event)
         RemoveNow(child);
         return;
     }
+    case kEventWeaponFiringChanged:
+        OnWeaponFireStateChanged(event.object);
+        return;
+    case kEventWeaponOutOfAmmo:
+    case kEventWeaponJammed:
+        if (event.object != nullptr && IsWeaponOfControlledObject(event.object)) {
+            if (VlComm* comm = m_parts.GetComm()) {
+                if (event.id == kEventWeaponOutOfAmmo)
+                    comm->SendWeaponDryFire(*event.object);
+                else
+                    comm->SendWeaponJammed(*event.object);
+            }
+        }
+        return;
     case kEventJumped:
         if (VlComm* comm = m_parts.GetComm())
             comm->SendAvatarJumpSet();
@@ -187,6 +201,36 @@ void VorlaneGame::NotifyObjectChanged(const GameObjectEvent& event)
         return;
     default:
         return;
+    }
+}
+
+bool VorlaneGame::IsWeaponOfControlledObject(GameObject* weapon) const
+{
+    GameObject* controlled = GameObjectOf(m_current);
+    if (controlled == nullptr || !weapon->IsKindOf(kGameObjectTypeWeapon))
+        return false;
+    return weapon->mController == controlled || weapon->IsInParentChain(controlled);
+}
+
+void VorlaneGame::OnWeaponFireStateChanged(GameObject* weapon)
+{
+    if (weapon == nullptr || !IsWeaponOfControlledObject(weapon))
+        return;
+    VlComm* comm = m_parts.GetComm();
+    if (comm != nullptr && !weapon->IsKindOf(kGameObjectTypeHandGrenade))
+        comm->SendChangeFireState(*weapon);
+    // A tool with a timed use ends its use when its trigger changes.
+    const bool timedTool = weapon->IsKindOf(kGameObjectTypeApplicator) ||
+                           weapon->IsKindOf(kGameObjectTypeBank) ||
+                           weapon->IsKindOf(kGameObjectTypeNanoDispenser);
+    if (timedTool && m_useProgress != nullptr) {
+        weapon->SetTriggerPulled(false);
+        HUD* hud = m_parts.GetHud();
+        if (hud != nullptr)
+            hud->SetProgress(0, 0);
+        m_useProgress.reset();
+        if (hud != nullptr)
+            hud->ShowProgressBar(false, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/model/GameObjectEvent.h"
+#include "messages/MessageTypes.h"
 
 #include <gmock/gmock.h>
 
@@ -125,6 +126,31 @@ TEST_F(GameControllerTest, FinishedRayQueries)
     EXPECT_TRUE(game->AcceptHit(9, {}, task));
     EXPECT_TRUE(game->AcceptHit(1234, {}, task));
     EXPECT_TRUE(game->AcceptHit(30, {}, task));
+}
+
+} // namespace
+} // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(GameControllerTest, TheControlledObjectsWeaponsReportTheirDryFireAndFireState)
+{
+    WatchedComm comm;
+    comm.Init(false);
+    parts.comm = &comm;
+    MakeGame();
+    GameObject* avatar = Objects().Create("soldier", 7);
+    GameObject* own = Objects().Create("rifle", 20);
+    GameObject* other = Objects().Create("rifle", 21);
+    ASSERT_TRUE(avatar->AddChild(own, 0));
+    game->SetPlayerObject(7);
+
+    for (GameObject* weapon : {own, other}) {
+        weapon->RaiseEvent(kEventWeaponOutOfAmmo);
+        weapon->RaiseEvent(kEventWeaponFiringChanged);
+    }
+    EXPECT_THAT(comm.types, ElementsAre(PPT_WEAPONDRYFIRE, PPT_CHANGEFIRESTATE));
 }
 
 } // namespace
