@@ -396,3 +396,26 @@ TEST(CollisionZoneAlone, WithoutAUniverseAGatherLeavesTheZoneEmpty)
 }
 
 } // namespace
+
+TEST(CollisionZoneAlone, TheWalkBuffersGoWithTheMemoryManagerThatMadeThem)
+{
+    testkit::RecordingEngineHost host;
+    {
+        // A manager that ends without releasing the buffers its zone made.
+        MyMem first{8 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+        CollisionZone* zone = CollisionZone::Create();
+        zone->SetAcquireRegion({-1, -1, -1}, {1, 1, 1}, 1.0f, 1.0f);
+        EXPECT_TRUE(zone->Acquire({5, 5, 5}));
+        CollisionZone::Destroy(zone);
+    }
+    // The next manager makes its own and releases only its own.
+    MyMem second{8 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    CollisionZone* zone = CollisionZone::Create();
+    zone->SetAcquireRegion({-1, -1, -1}, {1, 1, 1}, 1.0f, 1.0f);
+    EXPECT_TRUE(zone->Acquire({5, 5, 5}));
+    CollisionZone::Destroy(zone);
+    const int64_t before = second.GetLiveBlocks();
+    CollisionZone::ReleaseScratch();
+    EXPECT_LT(second.GetLiveBlocks(), before);
+    CollisionZone::ReleaseScratch(); // twice is harmless
+}

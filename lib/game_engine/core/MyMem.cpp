@@ -6,6 +6,7 @@
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/core/MyMemPools.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +36,8 @@ MyMem::MyMem(size_t arenaSize, const PoolCapacities& poolCapacities) : m_arenaSi
     }
     // Without an arena every block comes from the process heap.
     m_arena.Init(m_arenaBase, m_arenaBase ? arenaSize : 0);
+    static std::atomic<uint64_t> lastSerial{0};
+    m_serial = ++lastSerial;
     g_myMem = this;
     m_pools = new MyMemPools();
     m_pools->Init(poolCapacities);

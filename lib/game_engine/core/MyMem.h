@@ -90,6 +90,8 @@ public:
 
     // The registered instance, or null.
     static MyMem* Get();
+    // A number no other manager of this process had: tells a manager from an earlier one at the same address.
+    uint64_t GetSerial() const { return m_serial; }
 
     // One block of count elements under the kind; the memory is not cleared. Null only when the size cannot
     // be represented or the process heap is exhausted, both reported through the engine host first.
@@ -215,6 +217,7 @@ private:
 
     std::array<MyMemKindStats, kMyMemKindCount> m_kinds;
     int64_t m_liveBlocks = 0;
+    uint64_t m_serial = 0;
     char* m_arenaBase = nullptr;
     size_t m_arenaSize = 0;
     int64_t m_arenaBytes = 0;

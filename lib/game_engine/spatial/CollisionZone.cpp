@@ -19,8 +19,10 @@ constexpr float kMinimumNormalLength = 0.000001f;
 constexpr uint32_t kTriangleColour = 0xFF00FF00;
 constexpr uint32_t kPrimitiveColour = 0xFFFFFF00;
 
-// The buffers every zone's walk writes into: made once by the first zone and kept.
+// The buffers every zone's walk writes into: made once by the first zone and kept, in the memory manager
+// that was current then (tests make and destroy managers; the buffers go with theirs).
 struct ZoneScratch {
+    uint64_t ownerSerial = 0;
     CollisionTri* triangles = nullptr;
     Vector3d* vertices = nullptr;
     Vector3d* normals = nullptr;
@@ -32,11 +34,13 @@ ZoneScratch g_scratch;
 
 bool MakeScratch()
 {
-    if (g_scratch.triangles)
-        return true;
     MyMem* memory = MyMem::Get();
+    if (g_scratch.triangles && memory && memory->GetSerial() == g_scratch.ownerSerial)
+        return true;
+    g_scratch = ZoneScratch{}; // made by a manager that is gone: its memory went with it
     if (!memory)
         return false;
+    g_scratch.ownerSerial = memory->GetSerial();
     g_scratch.triangles = memory->NewArray<CollisionTri>(CollisionZone::kMaxTriangles);
     g_scratch.vertices = memory->NewArray<Vector3d>(3 * CollisionZone::kMaxTriangles);
     g_scratch.normals = memory->NewArray<Vector3d>(CollisionZone::kMaxTriangles);
@@ -163,7 +167,8 @@ void CollisionZone::Destroy(CollisionZone* zone)
 
 void CollisionZone::ReleaseScratch()
 {
-    if (MyMem* memory = MyMem::Get()) {
+    MyMem* memory = MyMem::Get();
+    if (memory && memory->GetSerial() == g_scratch.ownerSerial) {
         memory->Delete(g_scratch.triangles);
         memory->Delete(g_scratch.vertices);
         memory->Delete(g_scratch.normals);
