@@ -1,7 +1,8 @@
 // An object manager over a test definitions database: definitions cached by name and filled from their
 // resource chains, local objects at the lowest free guid, a client listener given to every object made, and
-// the inventory grids and armours it hands out counted. Header-only, so that fuzz targets and benchmarks use
-// it too.
+// the inventory grids and armours it hands out counted. In client mode it makes the client's definitions,
+// mount records and building mount zones, as the client's manager does. Header-only, so that fuzz targets
+// and benchmarks use it too.
 #pragma once
 
 #include "game_objects/definitions/AmmunitionProperties.h"
@@ -9,6 +10,23 @@
 #include "game_objects/definitions/ArmorProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/BuildingProperties.h"
+#include "game_objects/definitions/ClientArmorProperties.h"
+#include "game_objects/definitions/ClientAvatarProperties.h"
+#include "game_objects/definitions/ClientBuildingMountZoneProperties.h"
+#include "game_objects/definitions/ClientBuildingProperties.h"
+#include "game_objects/definitions/ClientCargoMountPointProperties.h"
+#include "game_objects/definitions/ClientCreatureProperties.h"
+#include "game_objects/definitions/ClientEquipmentMountPointProperties.h"
+#include "game_objects/definitions/ClientEquipmentMountZoneProperties.h"
+#include "game_objects/definitions/ClientGameObjectProperties.h"
+#include "game_objects/definitions/ClientInventoryObjectProperties.h"
+#include "game_objects/definitions/ClientMountZoneProperties.h"
+#include "game_objects/definitions/ClientProjectileProperties.h"
+#include "game_objects/definitions/ClientTerminalProperties.h"
+#include "game_objects/definitions/ClientVehicleProperties.h"
+#include "game_objects/definitions/ClientVehicleSeatProperties.h"
+#include "game_objects/definitions/ClientWeaponMountPointProperties.h"
+#include "game_objects/definitions/ClientWeaponProperties.h"
 #include "game_objects/definitions/CreatureProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
@@ -21,6 +39,7 @@
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/ClientBuildingMountZone.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/InventoryGrid.h"
@@ -29,6 +48,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 class GameObjectListener;
@@ -37,8 +57,10 @@ namespace testkit {
 
 class TestObjectManager : public GameObjectManager {
 public:
-    // Initialized over the database, which outlives the manager.
-    explicit TestObjectManager(ResourceDatabase& definitions)
+    // Initialized over the database, which outlives the manager; in client mode with the client's
+    // definition classes and records.
+    explicit TestObjectManager(ResourceDatabase& definitions, bool clientMode = false)
+        : m_clientMode(clientMode)
     {
         mDefinitions = &definitions;
         Initialize();
@@ -75,11 +97,11 @@ public:
     }
     GameObjectProperties* GetGameObjectProperties(InternedName className) override
     {
-        return Lookup(m_gameObjectDefinitions, className);
+        return Lookup<ClientGameObjectProperties>(m_gameObjectDefinitions, className);
     }
     ArmorProperties* GetArmorProperties(InternedName name) override
     {
-        return Lookup(m_armorDefinitions, name);
+        return Lookup<ClientArmorProperties>(m_armorDefinitions, name);
     }
     AmmunitionProperties* GetAmmunitionProperties(InternedName className) override
     {
@@ -91,11 +113,11 @@ public:
     }
     InventoryObjectProperties* GetInventoryObjectProperties(InternedName className) override
     {
-        return Lookup(m_inventoryDefinitions, className);
+        return Lookup<ClientInventoryObjectProperties>(m_inventoryDefinitions, className);
     }
     WeaponProperties* GetWeaponProperties(InternedName className) override
     {
-        return Lookup(m_weaponDefinitions, className);
+        return Lookup<ClientWeaponProperties>(m_weaponDefinitions, className);
     }
     SpawnTubeProperties* GetSpawnTubeProperties(InternedName className) override
     {
@@ -103,7 +125,7 @@ public:
     }
     ProjectileProperties* GetProjectileProperties(InternedName className) override
     {
-        return Lookup(m_projectileDefinitions, className);
+        return Lookup<ClientProjectileProperties>(m_projectileDefinitions, className);
     }
     ImplantProperties* GetImplantProperties(InternedName name) override
     {
@@ -111,23 +133,23 @@ public:
     }
     AvatarProperties* GetAvatarProperties(InternedName className) override
     {
-        return Lookup(m_avatarDefinitions, className);
+        return Lookup<ClientAvatarProperties>(m_avatarDefinitions, className);
     }
     CreatureProperties* GetCreatureProperties(InternedName className) override
     {
-        return Lookup(m_creatureDefinitions, className);
+        return Lookup<ClientCreatureProperties>(m_creatureDefinitions, className);
     }
     BuildingProperties* GetBuildingProperties(InternedName className) override
     {
-        return Lookup(m_buildingDefinitions, className);
+        return Lookup<ClientBuildingProperties>(m_buildingDefinitions, className);
     }
     TerminalProperties* GetTerminalProperties(InternedName className) override
     {
-        return Lookup(m_terminalDefinitions, className);
+        return Lookup<ClientTerminalProperties>(m_terminalDefinitions, className);
     }
     VehicleProperties* GetVehicleProperties(InternedName className) override
     {
-        return Lookup(m_vehicleDefinitions, className);
+        return Lookup<ClientVehicleProperties>(m_vehicleDefinitions, className);
     }
     // The base's armour, counted.
     AvatarArmor* GetArmorRecord(InternedName armorClass) override
@@ -156,6 +178,50 @@ public:
     }
     void ReleaseClientObject(ClientGameObject*) override { ++releasedClientObjects; }
 
+    // The mount records: the client's kinds in client mode.
+    WeaponMountPointProperties* CreateWeaponMountPointProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientWeaponMountPointProperties
+                            : GameObjectManager::CreateWeaponMountPointProperties();
+    }
+    VehicleSeatProperties* CreateVehicleSeatProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientVehicleSeatProperties
+                            : GameObjectManager::CreateVehicleSeatProperties();
+    }
+    MountZoneProperties* CreateMountZoneProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientMountZoneProperties
+                            : GameObjectManager::CreateMountZoneProperties();
+    }
+    CargoMountPointProperties* CreateCargoMountPointProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientCargoMountPointProperties
+                            : GameObjectManager::CreateCargoMountPointProperties();
+    }
+    EquipmentMountPointProperties* CreateEquipmentMountPointProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientEquipmentMountPointProperties
+                            : GameObjectManager::CreateEquipmentMountPointProperties();
+    }
+    EquipmentMountZoneProperties* CreateEquipmentMountZoneProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientEquipmentMountZoneProperties
+                            : GameObjectManager::CreateEquipmentMountZoneProperties();
+    }
+    BuildingMountZoneProperties* CreateBuildingMountZoneProperties() override
+    {
+        return m_clientMode ? new (std::nothrow) ClientBuildingMountZoneProperties
+                            : GameObjectManager::CreateBuildingMountZoneProperties();
+    }
+    // The client's zone in client mode.
+    BuildingMountZone* CreateBuildingMountZone(BuildingMountZoneProperties* record) override
+    {
+        if (!m_clientMode)
+            return GameObjectManager::CreateBuildingMountZone(record);
+        return record != nullptr ? new (std::nothrow) ClientBuildingMountZone(record) : nullptr;
+    }
+
     // Creation by class name text.
     GameObject* Create(const char* className, uint16_t guid, uintptr_t creationTag = 0)
     {
@@ -173,8 +239,10 @@ public:
     int liveArmorRecords = 0;
 
 private:
-    // The definition of class T for the name, made and filled on the first request; null without a resource.
-    template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
+    // The definition of class T (in client mode: of its client class) for the name, made and filled on the
+    // first request; null without a resource.
+    template <class Client = void, class T>
+    T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
     {
         const auto cached = cache.find(name);
         if (cached != cache.end())
@@ -182,13 +250,18 @@ private:
         Resource* resource = mDefinitions->Find(name);
         if (resource == nullptr)
             return nullptr;
-        auto definition = std::make_unique<T>();
+        std::unique_ptr<T> definition;
+        if constexpr (!std::is_void_v<Client>)
+            definition.reset(m_clientMode ? new Client : new T);
+        else
+            definition = std::make_unique<T>();
         if constexpr (std::is_base_of_v<GameObjectProperties, T>)
             static_cast<GameObjectProperties&>(*definition)
                 .SetIdentity(this, resource->Name(), GetClassCode(resource->Name()));
         LoadObjectProperties(*definition, *resource);
         return cache.emplace(name, std::move(definition)).first->second.get();
     }
+    bool m_clientMode = false;
 
     std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_gameObjectDefinitions;
     std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventoryDefinitions;

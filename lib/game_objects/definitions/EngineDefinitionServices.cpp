@@ -1,0 +1,39 @@
+// The definitions' engine calls, forwarded to the engine's factories, and the services in use.
+#include "game_objects/definitions/EngineDefinitionServices.h"
+
+#include "game_engine/effects/EffectFactory.h"
+#include "game_engine/render/MaterialFactory.h"
+
+namespace {
+
+DefinitionEngineServices* g_installed = nullptr;
+
+} // namespace
+
+DefinitionEngineServices& DefinitionEngineServices::Get()
+{
+    static EngineDefinitionServices engine;
+    return g_installed != nullptr ? *g_installed : engine;
+}
+
+void DefinitionEngineServices::Set(DefinitionEngineServices* services)
+{
+    g_installed = services;
+}
+
+int32_t EngineDefinitionServices::GetBoneIndex(EngineHandle*, InternedName)
+{
+    return 0;
+}
+
+void EngineDefinitionServices::TerminateEffect(Effect* effect)
+{
+    if (EffectFactory* effects = EffectFactory::Get(); effects != nullptr && effect != nullptr)
+        effects->TerminateEffect(effect);
+}
+
+Material* EngineDefinitionServices::FindMaterial(InternedName name)
+{
+    MaterialFactory* materials = MaterialFactory::Get();
+    return materials != nullptr ? materials->GetMaterial(name) : nullptr;
+}

@@ -1,0 +1,34 @@
+// A building's mount zone as the client keeps it: the owner's flag word and the engine effect that marks the
+// zone, ended with the zone.
+#pragma once
+
+#include "game_objects/model/BuildingMountZone.h"
+
+#include <cstdint>
+
+class Effect;
+
+class ClientBuildingMountZone : public BuildingMountZone {
+public:
+    explicit ClientBuildingMountZone(const BuildingMountZoneProperties* properties)
+        : BuildingMountZone(properties)
+    {
+    }
+    // Ends the effect, when one is held.
+    ~ClientBuildingMountZone() override;
+
+    // Nothing can fail: true.
+    bool Initialize() override;
+    // The base's, then copies the owner's flag word.
+    void SetOwner(GameObject* owner) override;
+
+    // The running effect that the client building code started for the zone; the zone ends it.
+    void SetEffect(Effect* effect) { mEffect = effect; }
+    Effect* GetEffect() const { return mEffect; }
+    uint32_t GetOwnerFlags() const { return mOwnerFlags; }
+
+private:
+    uint32_t mOwnerFlags = 0;
+    uint32_t mReserved = 0;
+    Effect* mEffect = nullptr;
+};
