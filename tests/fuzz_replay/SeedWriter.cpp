@@ -802,6 +802,69 @@ void WriteEffectSeeds()
                  "\nef_begin odd\nef_effect odd odd odd\nef_emitter odd 0\n"
                  "ef_execute odd 1e39 0 0\nef_end\nef_end\nef_begin loop\nef_effect loop2\nef_end\n"
                  "ef_begin loop2\nef_begin loop\nef_effect loop\nef_end\n");
+
+// Client definition keys: wheels, the throttle and critical health lists, deploy angles, fire modes with
+// their muzzles and clip textures, projectile effects, building lists, seat sounds and quoted cookies, with
+// numbers at and beyond their bounds.
+void WriteClientDefinitionSeeds()
+{
+    SaveText("ClientPropertiesFill", "vehicle",
+             "wheel2_radius 0.5\n"
+             "WHEEL2_rollmatname tread\n"
+             "wheel2_rollmatlen 0\n"
+             "wheel5\n"
+             "wheel_tread 3\n"
+             "secondstothrottle3 2\n"
+             "throttlevalue64 0.9\n"
+             "throttlevalue65 1\n"
+             "secondstothrottle0 1\n"
+             "criticalhealthvalue_randomperiod4095 3\n"
+             "criticalhealthvalue_randomvariance4096 1\n"
+             "deploymaxangle2 90 45\n"
+             "deployrate 10 20 30 40\n"
+             "secondstomaxwheel 0\n"
+             "spawndoormaxangle 45\n"
+             "engineidlevolumecrossover 1\n"
+             "flightwatermaxentryangle_y 90\n"
+             "sound_range 150\n"
+             "alternate_dismount_mz_id none\n"
+             "meshsequence body turret\n"
+             "ambient_noise hum.wav\n"
+             "usesphysics yes\n");
+    SaveText("ClientPropertiesFill", "weapon_projectile",
+             "clientfiremode1_fire_sound weapon_fire.wav 0.9\n"
+             "clientfiremode1_muzzle2 muzzle_b\n"
+             "clientfiremode1_muzzle10 muzzle_far\n"
+             "clientfiremode63_cliptexturename4095 clip\n"
+             "clientfiremode64_crosshair x\n"
+             "clientfiremode0_play_fire_animation false\n"
+             "clientfiremode0_recoilsXYZ true\n"
+             "clientfiremode0_recoilbone slide\n"
+             "clientfiremode2\n"
+             "useable_object_types locker door\n"
+             "basepose RifleLong\n"
+             "size_class Medium\n"
+             "projectile_effect plasma_trail\n"
+             "empire_effect TRUE\n"
+             "spawnprojectileat Eye\n"
+             "sound whiz_a whiz_b\n");
+    SaveText("ClientPropertiesFill", "building_records",
+             "barrier3 1 2 3\n"
+             "barrier0 1 1 1\n"
+             "physicshingemax1 90\n"
+             "physicshinge2 true\n"
+             "buildinganimobject4096 fan\n"
+             "anglebarrier-1 5\n"
+             "mountzone1_acceptedBuildings 'tower b' tower_c\n"
+             "sound_heavy_mount\n"
+             "sound_mount in.wav\n"
+             "lookuplimit 45\n"
+             "physicsbodycookies crate \"left door\"\n"
+             "AttachBones gun_a gun_b\n"
+             "HasPopupDialog true\n"
+             "forsale1 rifle 100\n"
+             "armor_effects shine glow\n"
+             "turn_rate 90\n");
 }
 
 } // namespace
@@ -827,6 +890,7 @@ int main(int argc, char** argv)
     WriteObjectCreateSeeds();
     WriteAnimationSeeds();
     WriteArmamentDefinitionSeeds();
+    WriteClientDefinitionSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();
