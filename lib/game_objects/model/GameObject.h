@@ -288,6 +288,8 @@ public:
     // The running cloak's level, reported when it changed.
     void SetCloakingLevel(int32_t level);
     bool IsAutoTargeting() const { return mStates.IsPresent(kStateAutoTargeting); }
+    // A new automatic targeting of the object of that guid, replacing a running one; returns it.
+    GameObjectState* StartAutoTargeting(uint16_t targetGuid);
     void StopAutoTargeting();
     // The guid of the auto-targeting state's related object; 0 without one.
     uint16_t GetAutoTargetGuid() const;

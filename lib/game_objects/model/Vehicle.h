@@ -219,8 +219,6 @@ public:
     Vector3d mInitialPosition;
     float mResourceLevel = 0.0f;
     int32_t mResourceTenths = 0;
-    // The guid of the auto-target last read from the state stream; 0 when it named none.
-    uint16_t mReceivedAutoTargetGuid = 0;
 
 private:
     // Whether the slot lies in the trunk.

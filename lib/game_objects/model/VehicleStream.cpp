@@ -58,9 +58,9 @@ void Vehicle::ReadStateFromStream(MessageBitStream& stream, bool detailed, bool 
     SetDeconstructing(stream.ReadFlag());
     if (mVehicleProperties->canvehiclebedeployed)
         SetDeployState(static_cast<int32_t>(stream.ReadUnsigned(8)));
-    // The auto-targeting state that the guid names is attached by the targeting code.
+    // A set bit starts automatic targeting of the guid that follows; a clear one changes nothing.
     if (stream.ReadFlag())
-        mReceivedAutoTargetGuid = static_cast<uint16_t>(stream.ReadUnsigned(16));
+        StartAutoTargeting(static_cast<uint16_t>(stream.ReadUnsigned(16)));
     if (HasTrunk())
         SetTrunkAccess(static_cast<int32_t>(stream.ReadUnsigned(2)));
     SetMountAccess(static_cast<int32_t>(stream.ReadUnsigned(2)));

@@ -17,6 +17,7 @@
 #include "support/AvatarFixture.h"
 #include "support/BitText.h"
 #include "support/NamePrinter.h"
+#include "utils/SinCosTables.h"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +540,22 @@ TEST_F(VehicleTest, TheStateReadsBackIntoAnotherVehicle)
         EXPECT_EQ(Count(kEventResourceTenthsChanged), 1);
         EXPECT_EQ(stream.GetReadPosition(), stream.GetBitLength());
     }
+}
+
+TEST_F(VehicleTest, AnAutoTargetInTheStreamStartsAutomaticTargeting)
+{
+    BuildSinCosTables();
+    Vehicle* jeep = MakeVehicle();
+    Vehicle* cart = MakeVehicle("cart", 11);
+    jeep->StartAutoTargeting(11);
+    MessageBitStream stream;
+    jeep->WriteStateToStream(stream, false);
+    Vehicle* copy = MakeVehicle("jeep", 12);
+    copy->ReadStateFromStream(stream, false, false);
+    EXPECT_TRUE(copy->IsAutoTargeting());
+    EXPECT_EQ(copy->GetAutoTargetGuid(), 11);
+    EXPECT_EQ(copy->mStates.GetState(kStateAutoTargeting)->GetRelatedObject(), cart);
+    EXPECT_EQ(stream.GetReadPosition(), stream.GetBitLength());
 }
 
 TEST_F(VehicleTest, RespawnTubesAreListedUntilTheyLeaveOrAreDeleted)
