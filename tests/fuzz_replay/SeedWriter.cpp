@@ -15,6 +15,9 @@
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/AddendumFactory.h"
 
+#include "messages/CombatReportMessages.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "messages/ObjectStateMessages.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/video/VideoClipWriter.h"
@@ -867,6 +870,39 @@ void WriteClientDefinitionSeeds()
              "turn_rate 90\n");
 }
 
+// Runs of raw object messages packed by the message classes: an avatar and a crate created, the avatar's
+// state, a held slot, a projectile state for a crate, a destroyed object, a deletion, an unknown type and a
+// deletion cut short.
+void WriteObjectMessageSeeds()
+{
+    testkit::ObjectCreateWorld world;
+    GameObject* soldier = world.Manager().Create("soldier", 40);
+    GameObject* crate = world.Manager().Create("crate", 41);
+    const auto packed = [](GameMessage& message) {
+        message.Pack();
+        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+    };
+    PlayerStateMessage::State state;
+    state.guid = 40;
+    state.position = {100.0f, 200.0f, 10.0f};
+    state.heading = 8192;
+    state.crouched = true;
+    state.pathNum = 5;
+    PlayerStateMessage player(state);
+    ObjectHeldMessage held(2, 40, false);
+    ProjectileStateMessage projectile(41, {1.0f, 2.0f, 3.0f}, {0.5f, 0.0f, 0.0f}, {0, 0, 0}, 1);
+    DestroyMessage destroyed(41, 40, 0, {});
+    ObjectDeleteMessage deleted(41, false);
+    ObjectDeleteMessage unknown(999, true);
+    const Bytes strange{200, 1, 2, 3};
+    const Bytes cut{25};
+    Save("ObjectMessageReceive", "mixed",
+         testkit::FrameMessages({testkit::ObjectCreateBytes(*soldier, true),
+                                 testkit::ObjectCreateBytes(*crate, false), packed(player), packed(held),
+                                 packed(projectile), packed(destroyed), packed(deleted), packed(unknown),
+                                 strange, cut}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -891,6 +927,7 @@ int main(int argc, char** argv)
     WriteAnimationSeeds();
     WriteArmamentDefinitionSeeds();
     WriteClientDefinitionSeeds();
+    WriteObjectMessageSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();

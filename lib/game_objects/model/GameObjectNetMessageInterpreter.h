@@ -1,12 +1,18 @@
-// Applies the world server's object-create messages to the object manager: each creates an object with its
-// whole description and children and puts it under its parent.
+// Applies the world server's object messages to the object manager: creation with the object's whole
+// description and children under its parent, deletion, the held object, avatar and projectile states, and
+// the dispatch of a raw message by its type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class GameObject;
 class GameObjectManager;
 class ObjectCreateMessage;
+class ObjectDeleteMessage;
+class ObjectHeldMessage;
+class PlayerStateMessage;
+class ProjectileStateMessage;
 struct ObjectDescriptionRead;
 
 class GameObjectNetMessageInterpreter {
@@ -20,6 +26,21 @@ public:
     // description fails to read: the object and every object its read created are then destroyed again and
     // the failure logged. A description cut short throws BitStream::EBufferUnderflow after that clean-up.
     GameObject* OnReceive(ObjectCreateMessage& message);
+    // Type 25: destroys the object with its children; an unknown guid is logged.
+    void OnReceive(ObjectDeleteMessage& message);
+    // Type 49: the avatar holds the carried object in the slot; an empty or out-of-range slot changes
+    // nothing; an unknown guid or an object that is no avatar is logged.
+    void OnReceive(ObjectHeldMessage& message);
+    // Type 8: the avatar's position, heading, view angles, crouching, anchoring and path index; an unknown
+    // guid or an object that is no avatar is logged.
+    void OnReceive(PlayerStateMessage& message);
+    // Type 61: the projectile takes the server's state; an unknown guid or an object that is no projectile is
+    // logged.
+    void OnReceive(ProjectileStateMessage& message);
+    // Unpacks a raw message and hands it to its handler: types 8, 23, 24, 25, 49 and 61 are applied, 12, 27
+    // and 54 only unpacked, every other type ignored. A message cut short throws BitStream::EBufferUnderflow
+    // after its message object is freed.
+    void Receive(const uint8_t* bytes, size_t length);
 
 private:
     // Destroys the object of a failed read with its children, and every object the read created that did not

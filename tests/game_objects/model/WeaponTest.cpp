@@ -44,6 +44,7 @@ public:
         ++detonations;
         RaiseEvent(kEventProjectileDetonated);
     }
+    void ApplyServerState(const ProjectileStateMessage&) override {}
     int detonations = 0;
 };
 
