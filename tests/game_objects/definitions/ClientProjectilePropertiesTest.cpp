@@ -60,10 +60,14 @@ TEST(ClientProjectileProperties, OnlyTrueSwitchesTheVariantsAndAChildMaySwitchTh
         EXPECT_EQ(Effect(*bolt, 0), std::make_pair(std::string("bolt"), true)) << name;
         EXPECT_EQ(bolt->empire_effects[0], N("bolt_tr")) << name; // kept from the parent, unused
     }
+    // "NULL" and "null" are one name, spelled as it was first interned: compared as names.
+    InternedName effect;
     const auto none = defs.Load<ClientProjectileProperties>("bolt_none");
-    EXPECT_EQ(Effect(*none, 1), std::make_pair(std::string("null"), false)); // "NULL" is the name null
+    EXPECT_FALSE(none->GetProjectileEffect(effect, 1));
+    EXPECT_EQ(effect, NullName());
     const auto plain = defs.Load<ClientProjectileProperties>("plain");
-    EXPECT_EQ(Effect(*plain, 1), std::make_pair(std::string("null"), false));
+    EXPECT_FALSE(plain->GetProjectileEffect(effect, 1));
+    EXPECT_EQ(effect, NullName());
     EXPECT_EQ(plain->GetRandomSound(), N(""));
 }
 
