@@ -805,6 +805,7 @@ void WriteEffectSeeds()
                  "\nef_begin odd\nef_effect odd odd odd\nef_emitter odd 0\n"
                  "ef_execute odd 1e39 0 0\nef_end\nef_end\nef_begin loop\nef_effect loop2\nef_end\n"
                  "ef_begin loop2\nef_begin loop\nef_effect loop\nef_end\n");
+}
 
 // Client definition keys: wheels, the throttle and critical health lists, deploy angles, fire modes with
 // their muzzles and clip textures, projectile effects, building lists, seat sounds and quoted cookies, with
