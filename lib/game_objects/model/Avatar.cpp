@@ -8,6 +8,7 @@
 #include "game_objects/definitions/GameProperties.h"
 #include "game_objects/definitions/ValueParsers.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/CharacterName.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/ImplantSlots.h"
@@ -16,7 +17,6 @@
 #include "game_objects/model/Vehicle.h"
 #include "utils/AsciiCase.h"
 #include "utils/Timer.h"
-#include "utils/WideCharClass.h"
 
 #include <algorithm>
 #include <new>
@@ -339,19 +339,12 @@ void Avatar::SetFaceHigh(int32_t value)
 
 bool Avatar::IsValidName(std::u16string_view name)
 {
-    const size_t end = name.find(u'\0');
-    if (end != std::u16string_view::npos)
-        name = name.substr(0, end);
-    if (name.size() >= kNameLimit)
-        return false;
-    return std::all_of(name.begin(), name.end(), IsWideLetterOrDigit);
+    return IsPartialCharacterName(name);
 }
 
 bool Avatar::IsValidCharacterName(std::u16string_view name)
 {
-    const size_t end = name.find(u'\0');
-    const size_t length = end != std::u16string_view::npos ? end : name.size();
-    return length >= kMinCharacterNameLength && IsValidName(name);
+    return IsCompleteCharacterName(name);
 }
 
 // Armour.

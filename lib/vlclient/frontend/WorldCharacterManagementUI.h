@@ -17,4 +17,8 @@ public:
     virtual bool SelectCharacterByName(const UIString& name) = 0;
     // The outcome of the player's last request.
     virtual void OnActionResult(bool success, int32_t code) = 0;
+    // The number of this world's characters the last export of the character file wrote.
+    virtual int32_t GetCharacterCount() const = 0;
+    // The empire for new characters, as the empire selection page chose it for a new account.
+    virtual void SetAccountEmpire(int32_t empire) = 0;
 };

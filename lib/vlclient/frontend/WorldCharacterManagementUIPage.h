@@ -52,10 +52,10 @@ public:
     void SetZoneTable(ZoneTable* zones) { m_zones = zones; }
     // The empire of the last record, or the one chosen for a new account.
     int32_t GetAccountEmpire() const { return m_accountEmpire; }
-    void SetAccountEmpire(int32_t empire) { m_accountEmpire = empire; }
+    void SetAccountEmpire(int32_t empire) override { m_accountEmpire = empire; }
     int32_t GetSelectedSlot() const { return m_selectedSlot; }
     // Slot lines written by the last export of the character file.
-    int32_t GetCharacterCount() const { return m_characterCount; }
+    int32_t GetCharacterCount() const override { return m_characterCount; }
     const EmpireIncentiveDisplay& GetIncentives() const { return m_incentives; }
 
     // Rewrites "characters_<account>.txt" in the working directory; enteredId marks the entered character.

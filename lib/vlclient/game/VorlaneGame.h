@@ -208,7 +208,7 @@ public:
     void SetPlayerObjectPtr(ClientGameObject* object);
     // Takes the client object out of the world as the controller keeps it: it is no longer the controlled,
     // inspected, interaction or tracked object.
-    void DetachFromWorld(ClientGameObject* object);
+    virtual void DetachFromWorld(ClientGameObject* object);
     // Logs at level Error with the caller's category and the source "VLGame", formatted into 4,096 bytes.
     static void Log(const char* category, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -218,6 +218,16 @@ public:
     const std::string& GetMapName() const { return m_mapName; }
     bool IsInSanctuary() const { return m_inSanctuary; }
     ClientGameObjectManager* GetObjectManager() const { return m_objectManager.get(); }
+    // The same manager, as the front-end pages reach it (test games hand out their own).
+    virtual ClientGameObjectManager* GetClientObjectManager() { return m_objectManager.get(); }
+    // Client-side objects the game makes without the server (the front end's preview figures): a new object
+    // of the class at the place under the lowest free guid, or null (while connected, outside offline
+    // training, for an unknown class). The flags are the caller's and passed on.
+    virtual ClientGameObject* CreateLocalObject(const char* /*className*/, const Vector3d& /*position*/,
+                                                const EulerAngles16& /*orientation*/, uint32_t /*flags*/)
+    {
+        return nullptr;
+    }
     EventScheduler* GetScheduler() const { return m_scheduler.get(); }
     IdPool* GetIdPool() const { return m_idPool.get(); }
     IdPool* GetLocalProjectileIds() const { return m_localProjectileIds.get(); }

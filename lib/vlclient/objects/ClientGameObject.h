@@ -157,6 +157,17 @@ public:
     // Ends an appearance fade at once.
     virtual void FinishFade() {}
 
+    // The whole flag word; the front-end views mark what they show (bit 23 the creation page's preview
+    // avatar, bit 24 the character list's character).
+    uint32_t GetFlags() const { return m_clientFlags; }
+    void SetFlags(uint32_t flags) { m_clientFlags = flags; }
+    // An avatar's third-person emote (0..22); other kinds ignore it.
+    virtual void PlayEmote(int32_t /*emote*/) {}
+    // Starts the named animation of the object's model at the speed; false without a model.
+    virtual bool TriggerAnimation(const char* /*name*/, float /*speed*/) { return false; }
+    // Advances the model's animations by the frame time.
+    virtual void ProcessAnims(float /*seconds*/) {}
+
 private:
     uint32_t m_clientFlags = 0;
     uint16_t m_region = 0;

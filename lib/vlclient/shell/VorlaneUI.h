@@ -220,6 +220,7 @@ public:
     LoginUI* GetLoginUI() const { return m_login; }
     HelpUI* GetHelpUI() const { return m_help.get(); }
     CreateCharacterUI* GetCreateCharacter() const { return m_createCharacter; }
+    WorldCharacterManagementUI* GetCharacterManagement() const { return m_characterManagement; }
     GameObjectServices* GetObjectServices() const { return m_objects; }
     VideoOptionsUI* GetVideoOptions() const { return m_videoOptions.get(); }
     UserOptions* GetUserOptions() const { return m_userOptions; }

@@ -61,7 +61,9 @@ UIPage* VorlaneUI::FindPopup(std::string_view name)
 
 void VorlaneUI::HideOpenPages()
 {
-    for (UIPage* page : m_openPages)
+    // A page's hide callbacks may change the list (closing a dialog restores a saved set): hide a copy.
+    const OpenPageList pages = m_openPages;
+    for (UIPage* page : pages)
         page->SetVisible(false);
     m_openPages.clear();
 }

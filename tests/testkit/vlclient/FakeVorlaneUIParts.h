@@ -14,6 +14,7 @@
 #include "vlengine/WeatherManager.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,7 +149,13 @@ public:
     {
         writer.Note("OnActionResult " + std::to_string(success) + " " + std::to_string(code));
     }
+    int32_t GetCharacterCount() const override { return characterCount; }
+    void SetAccountEmpire(int32_t empire) override
+    {
+        writer.Note("SetAccountEmpire " + std::to_string(empire));
+    }
     bool selectResult = false;
+    int32_t characterCount = 0;
 };
 
 class FakeCreateCharacterUI final : public FakePage<CreateCharacterUI> {
@@ -364,7 +371,18 @@ public:
     {
         return empire >= 0 && empire < 3 ? incentives[empire] : EmpireIncentives{};
     }
+    ClientGameObject* CreateLocalObject(const char* className, const Vector3d&, const EulerAngles16&,
+                                        uint32_t) override
+    {
+        writer.Note(std::string("CreateLocalObject ") + className);
+        return makeLocalObject ? makeLocalObject(className) : nullptr;
+    }
+    void DetachFromWorld(ClientGameObject*) override { writer.Note("DetachFromWorld"); }
+    ClientGameObjectManager* GetClientObjectManager() override { return clientObjects; }
     JournalWriter writer;
+    // Makes the game's local objects; none without it.
+    std::function<ClientGameObject*(const char*)> makeLocalObject;
+    ClientGameObjectManager* clientObjects = nullptr;
     // The game objects the game knows by guid; it answers each through a plain client object.
     std::map<uint16_t, GameObject*> objectsByGuid;
     EmpireIncentives incentives[3];
