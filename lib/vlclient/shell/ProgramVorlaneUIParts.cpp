@@ -1,12 +1,16 @@
 // The parts the running program gives the UI controller.
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
 
+#include "utils/AsciiCase.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
+#include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
+#include "vlclient/frontend/SelectEmpireUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
+#include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -53,4 +57,19 @@ std::unique_ptr<HelpUI> ProgramVorlaneUIParts::CreateHelp()
 std::unique_ptr<WorldCharacterManagementUI> ProgramVorlaneUIParts::CreateCharacterManagement()
 {
     return std::make_unique<WorldCharacterManagementUIPage>();
+}
+
+std::unique_ptr<CreateCharacterUI> ProgramVorlaneUIParts::CreateCreateCharacter()
+{
+    return std::make_unique<CreateCharacterUIPage>();
+}
+
+UILoaderExtension* ProgramVorlaneUIParts::GetWidgetExtension(std::string_view tag)
+{
+    return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
+}
+
+std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpire()
+{
+    return std::make_unique<SelectEmpireUI>();
 }

@@ -16,4 +16,8 @@ public:
     std::unique_ptr<SelectServerUI> CreateSelectServer() override;
     std::unique_ptr<HelpUI> CreateHelp() override;
     std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() override;
+    std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() override;
+    std::unique_ptr<PageHandler> CreateSelectEmpire() override;
+    // The client widgets built so far: the game-object view.
+    UILoaderExtension* GetWidgetExtension(std::string_view tag) override;
 };

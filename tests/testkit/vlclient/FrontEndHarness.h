@@ -9,14 +9,18 @@
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIWidget.h"
+#include "utils/AsciiCase.h"
 #include "utils/DatabaseManager.h"
 #include "utils/StartupDirectory.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
+#include "vlclient/frontend/SelectEmpireUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
+#include "vlclient/objects/GameObjectView.h"
 
 #include <string>
 #include <string_view>
@@ -27,9 +31,9 @@
 
 namespace testkit {
 
-// What the UI library logged while the shipped markup loaded, less the lines about the 3D character views:
-// their widget type is registered by the client objects, which this harness does not build, so the views
-// load as unknown objects of that type name (and the pages then show no character).
+// What the UI library logged while the shipped markup loaded, less the lines about the 3D character views'
+// tag, for controllers made without the client's widgets: there the views load as unknown objects of that
+// type name (and the pages then show no character).
 inline std::string UnexpectedMarkupLog(const std::string& log)
 {
     std::string kept;
@@ -51,7 +55,7 @@ inline std::string StartupDataDir()
 }
 
 // The fakes, but the markup from data/startup and the login page, the world list page, the character list
-// page and the help window real.
+// page, the creation and empire pages, the help window and the game-object view real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -89,8 +93,29 @@ public:
         return page;
     }
 
+    std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() override
+    {
+        auto page = std::make_unique<CreateCharacterUIPage>(audio);
+        createPage = page.get();
+        return page;
+    }
+    std::unique_ptr<PageHandler> CreateSelectEmpire() override
+    {
+        auto page = std::make_unique<SelectEmpireUI>();
+        empirePage = page.get();
+        return page;
+    }
+    UILoaderExtension* GetWidgetExtension(std::string_view tag) override
+    {
+        return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
+    }
+
+    // The sound service the creation page plays its voice samples through; set before Start.
+    Audio* audio = nullptr;
     LoginUIPage* loginPage = nullptr;
     WorldCharacterManagementUIPage* characterPage = nullptr;
+    CreateCharacterUIPage* createPage = nullptr;
+    SelectEmpireUI* empirePage = nullptr;
     VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;

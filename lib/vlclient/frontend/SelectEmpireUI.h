@@ -1,0 +1,72 @@
+// The empire selection page: the three empire logos on their carousel (the least populated in front), each
+// empire's description, incentives and population share, and the way on to character creation.
+#pragma once
+
+#include "game_objects/model/GameObjectObserver.h"
+#include "ui/core/UIEventCallback.h"
+#include "vlclient/frontend/EmpireCarousel.h"
+#include "vlclient/frontend/EmpireIncentiveDisplay.h"
+#include "vlclient/frontend/PageHandler.h"
+
+#include <cstdint>
+
+class UIButton;
+class UIImage;
+class UIPage;
+class UIText;
+class UIWidget;
+
+class SelectEmpireUI final : public PageHandler, public UIEventCallback, public GameObjectObserver {
+public:
+    SelectEmpireUI() = default;
+    ~SelectEmpireUI() override;
+
+    // PageHandler.
+    void Attach(UIPage* page) override;
+    void Detach() override;
+    // Steps a turning carousel while the page is visible.
+    void Update(uint32_t milliseconds) override;
+
+    // UIEventCallback.
+    bool OnMessage(UIWidget* widget, const UIMessage& message) override;
+    void OnShow(UIWidget* widget) override;
+    void OnHide(UIWidget* widget) override;
+    void OnMouseEnter(UIWidget* widget) override;
+    void OnMouseLeave(UIWidget* widget) override;
+    void OnButtonPressed(UIWidget* widget) override;
+
+    // GameObjectObserver: event 1, new empire incentives.
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+
+    int32_t GetSelectedEmpire() const { return m_selectedEmpire; }
+    const EmpireCarousel& GetCarousel() const { return m_carousel; }
+    const EmpireIncentiveDisplay& GetIncentives() const { return m_incentives; }
+
+private:
+    void SelectEmpire(int32_t empire);
+    void LogoPressed(int32_t empire);
+    void ProceedToCreation();
+    void UpdateIncentives();
+    void SetCarouselButtonsEnabled(bool enabled);
+    int32_t LogoOf(UIWidget* widget) const;
+    template <class Visit> void ForEachRegistered(Visit visit);
+
+    int32_t m_selectedEmpire = -1;
+    UIPage* m_page = nullptr;
+    UIButton* m_nextButton = nullptr;
+    UIButton* m_backButton = nullptr;
+    UIButton* m_helpButton = nullptr;
+    UIButton* m_optionsButton = nullptr;
+    UIButton* m_closeButton = nullptr;
+    UIText* m_descriptionText = nullptr;
+    UIButton* m_descriptionHeading = nullptr;
+    UIPage* m_logoPages[3] = {};
+    UIButton* m_logoButtons[3] = {};
+    UIImage* m_logoImages[3] = {};
+    UIImage* m_glowImages[3] = {};
+    UIButton* m_rotateLeftButton = nullptr;
+    UIButton* m_rotateRightButton = nullptr;
+    EmpireCarousel m_carousel;
+    EmpireIncentiveDisplay m_incentives;
+    bool m_observing = false;
+};
