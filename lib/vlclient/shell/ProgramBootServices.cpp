@@ -20,6 +20,7 @@
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/App.h"
 #include "vlclient/shell/AppOptionsDisplay.h"
 #include "vlclient/shell/AppServices.h"
@@ -269,7 +270,9 @@ void ProgramBootServices::SetTextureReleaseAllowed()
 
 void ProgramBootServices::StartOfflineTraining()
 {
-    NotAvailable("StartOfflineTraining");
+    OfflineTraining* training = OfflineTraining::Create();
+    training->enabled = true;
+    training->RunTrainingList();
 }
 
 void ProgramBootServices::SetHighTextureQuality(bool)
@@ -300,9 +303,11 @@ void ProgramBootServices::DestroyApp()
     App::Destroy();
 }
 
+// The offline training state outlives the pages that read it and saves the player's progress as it goes.
 void ProgramBootServices::DestroyUIController()
 {
     VorlaneUI::Destroy();
+    OfflineTraining::Destroy();
 }
 
 void ProgramBootServices::NotifyAppShutdown()
