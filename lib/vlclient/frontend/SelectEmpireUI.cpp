@@ -4,9 +4,7 @@
 #include "game_objects/model/GameObjectEvent.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
-#include "ui/core/UIText.h"
 #include "ui/widgets/UIButton.h"
-#include "ui/widgets/UIImage.h"
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/WorldCharacterManagementUI.h"
@@ -17,16 +15,10 @@
 namespace {
 
 constexpr int32_t kIncentivesChangedEvent = 1;
-constexpr const char* kEmpireTags[3] = {"TR", "NC", "VS"};
 
 template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
 {
     return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
-
-UIString Key(const std::string& key)
-{
-    return UIString(key.begin(), key.end());
 }
 
 } // namespace
@@ -38,9 +30,7 @@ SelectEmpireUI::~SelectEmpireUI()
 
 template <class Visit> void SelectEmpireUI::ForEachRegistered(Visit visit)
 {
-    UIWidget* widgets[] = {m_page,           m_rotateLeftButton, m_rotateRightButton, m_logoButtons[0],
-                           m_logoButtons[1], m_logoButtons[2],   m_nextButton,        m_backButton,
-                           m_helpButton,     m_optionsButton,    m_closeButton};
+    UIWidget* widgets[] = {m_page, m_nextButton, m_backButton, m_helpButton, m_optionsButton, m_closeButton};
     for (UIWidget* widget : widgets)
         if (widget != nullptr)
             visit(widget);
@@ -57,23 +47,9 @@ void SelectEmpireUI::Attach(UIPage* page)
     m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
     m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
     m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
-    m_descriptionText = FindChild<UIText>(page, "EmpireDescription.EmpireText", UITypeText);
-    m_descriptionHeading = FindChild<UIButton>(page, "EmpireDescription.Heading", UITypeButton);
-    for (int e = 0; e < 3; ++e) {
-        const std::string base = std::string("Logos.") + kEmpireTags[e];
-        m_logoPages[e] = FindChild<UIPage>(page, base, UITypePage);
-        m_logoButtons[e] = FindChild<UIButton>(page, base + ".Button", UITypeButton);
-        m_logoImages[e] = FindChild<UIImage>(page, base + ".Logo", UITypeImage);
-        m_glowImages[e] = FindChild<UIImage>(page, base + ".Glow", UITypeImage);
-    }
-    m_carousel.SetLogoPages(m_logoPages[0], m_logoPages[1], m_logoPages[2]);
-    m_rotateLeftButton = FindChild<UIButton>(page, "RotateLeft", UITypeButton);
-    m_rotateRightButton = FindChild<UIButton>(page, "RotateRight", UITypeButton);
+    m_logos.Attach(page, this);
     m_incentives.Attach(page);
     ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
-    // The heading is a label.
-    if (m_descriptionHeading != nullptr)
-        m_descriptionHeading->SetEnabled(false);
     UpdateIncentives();
     SelectEmpire(-1);
     OnShow(page);
@@ -89,48 +65,20 @@ void SelectEmpireUI::Detach()
     }
     m_page = nullptr;
     m_nextButton = m_backButton = m_helpButton = m_optionsButton = m_closeButton = nullptr;
-    m_descriptionText = nullptr;
-    m_descriptionHeading = nullptr;
-    for (int e = 0; e < 3; ++e) {
-        m_logoPages[e] = nullptr;
-        m_logoButtons[e] = nullptr;
-        m_logoImages[e] = m_glowImages[e] = nullptr;
-    }
-    m_carousel.SetLogoPages(nullptr, nullptr, nullptr);
-    m_rotateLeftButton = m_rotateRightButton = nullptr;
+    m_logos.Detach(this);
     m_incentives.Detach();
-    m_selectedEmpire = -1;
 }
 
 void SelectEmpireUI::Update(uint32_t milliseconds)
 {
-    if (m_page == nullptr || !m_page->IsVisible())
-        return;
-    if (m_carousel.Tick(milliseconds))
-        SetCarouselButtonsEnabled(true);
-}
-
-int32_t SelectEmpireUI::LogoOf(UIWidget* widget) const
-{
-    for (int32_t e = 0; e < 3; ++e)
-        if (widget != nullptr && widget == m_logoButtons[e])
-            return e;
-    return -1;
-}
-
-void SelectEmpireUI::SetCarouselButtonsEnabled(bool enabled)
-{
-    for (UIButton* button :
-         {m_logoButtons[0], m_logoButtons[1], m_logoButtons[2], m_rotateLeftButton, m_rotateRightButton})
-        if (button != nullptr)
-            button->SetEnabled(enabled);
+    if (m_page != nullptr && m_page->IsVisible())
+        m_logos.Tick(milliseconds);
 }
 
 void SelectEmpireUI::OnShow(UIWidget* widget)
 {
     if (widget == nullptr || widget != m_page)
         return;
-    m_carousel.RestartClock();
     UpdateIncentives();
     if (!m_observing) {
         if (VorlaneUI* ui = VorlaneUI::Get(); ui != nullptr && ui->GetObjectServices() != nullptr) {
@@ -138,10 +86,9 @@ void SelectEmpireUI::OnShow(UIWidget* widget)
             m_observing = true;
         }
     }
-    m_carousel.ArrangeByPopulation(m_incentives.GetPopulationPercent(0), m_incentives.GetPopulationPercent(1),
-                                   m_incentives.GetPopulationPercent(2));
-    m_carousel.Step();
-    SetCarouselButtonsEnabled(true);
+    // The least populated empire stands in front.
+    m_logos.Arrange(m_incentives.GetPopulationPercent(0), m_incentives.GetPopulationPercent(1),
+                    m_incentives.GetPopulationPercent(2));
 }
 
 void SelectEmpireUI::OnHide(UIWidget* widget)
@@ -168,21 +115,17 @@ void SelectEmpireUI::UpdateIncentives()
 
 void SelectEmpireUI::OnMouseEnter(UIWidget* widget)
 {
-    const int32_t e = LogoOf(widget);
-    if (e >= 0 && m_glowImages[e] != nullptr)
-        m_glowImages[e]->SetVisible(true);
+    m_logos.OnMouseEnter(widget);
 }
 
 void SelectEmpireUI::OnMouseLeave(UIWidget* widget)
 {
-    const int32_t e = LogoOf(widget);
-    if (e >= 0 && m_glowImages[e] != nullptr)
-        m_glowImages[e]->SetVisible(e == m_selectedEmpire);
+    m_logos.OnMouseLeave(widget);
 }
 
 bool SelectEmpireUI::OnMessage(UIWidget* widget, const UIMessage& message)
 {
-    const int32_t e = LogoOf(widget);
+    const int32_t e = m_logos.LogoOf(widget);
     if (e >= 0 && message.type == UIMessageLeftDoubleClick) {
         SelectEmpire(e);
         ProceedToCreation();
@@ -211,45 +154,20 @@ void SelectEmpireUI::OnButtonPressed(UIWidget* widget)
     } else if (widget == m_helpButton) {
         if (ui != nullptr)
             ui->ShowHelpTopic("FrontendEmpire", true);
-    } else if (widget == m_rotateLeftButton || widget == m_rotateRightButton) {
-        const int32_t at = m_carousel.EmpireAt(widget == m_rotateLeftButton ? EmpireCarousel::kBackRight
-                                                                            : EmpireCarousel::kBackLeft);
-        if (at >= 0 && m_logoButtons[at] != nullptr)
-            m_logoButtons[at]->Press();
-    } else if (const int32_t e = LogoOf(widget); e >= 0) {
-        LogoPressed(e);
+    } else if (!m_logos.Rotate(widget)) {
+        if (const int32_t e = m_logos.LogoOf(widget); e >= 0) {
+            m_logos.Press(e);
+            if (m_nextButton != nullptr)
+                m_nextButton->SetEnabled(m_logos.GetSelected() != -1);
+        }
     }
 }
 
 void SelectEmpireUI::SelectEmpire(int32_t empire)
 {
-    m_selectedEmpire = empire;
+    m_logos.Select(empire);
     if (m_nextButton != nullptr)
         m_nextButton->SetEnabled(empire != -1);
-    for (int32_t e = 0; e < 3; ++e) {
-        if (m_logoImages[e] != nullptr)
-            m_logoImages[e]->SetVisible(e != empire);
-        if (m_glowImages[e] != nullptr)
-            m_glowImages[e]->SetVisible(e == empire);
-    }
-    const std::string number = std::to_string(empire + 1);
-    if (m_descriptionText != nullptr) {
-        m_descriptionText->SetText(Key("@Empire" + number + "Description"));
-        m_descriptionText->SetScrollLocation({0, 0});
-    }
-    if (m_descriptionHeading != nullptr)
-        m_descriptionHeading->SetText(Key("@Empire" + number));
-}
-
-void SelectEmpireUI::LogoPressed(int32_t empire)
-{
-    if (empire == m_selectedEmpire) {
-        SelectEmpire(-1);
-        return;
-    }
-    SelectEmpire(empire);
-    if (m_carousel.StartTurnToFront(empire))
-        SetCarouselButtonsEnabled(false);
 }
 
 void SelectEmpireUI::ProceedToCreation()
@@ -257,9 +175,10 @@ void SelectEmpireUI::ProceedToCreation()
     VorlaneUI* ui = VorlaneUI::Get();
     if (ui == nullptr)
         return;
+    const int32_t empire = m_logos.GetSelected();
     if (WorldCharacterManagementUI* list = ui->GetCharacterManagement())
-        list->SetAccountEmpire(m_selectedEmpire);
+        list->SetAccountEmpire(empire);
     ui->FindPopup("CreateCharacter");
     if (CreateCharacterUI* create = ui->GetCreateCharacter())
-        create->SetEmpire(m_selectedEmpire);
+        create->SetEmpire(empire);
 }

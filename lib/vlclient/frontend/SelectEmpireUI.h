@@ -4,16 +4,14 @@
 
 #include "game_objects/model/GameObjectObserver.h"
 #include "ui/core/UIEventCallback.h"
-#include "vlclient/frontend/EmpireCarousel.h"
 #include "vlclient/frontend/EmpireIncentiveDisplay.h"
+#include "vlclient/frontend/EmpireLogoPicker.h"
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
 
 class UIButton;
-class UIImage;
 class UIPage;
-class UIText;
 class UIWidget;
 
 class SelectEmpireUI final : public PageHandler, public UIEventCallback, public GameObjectObserver {
@@ -38,35 +36,23 @@ public:
     // GameObjectObserver: event 1, new empire incentives.
     void NotifyObjectChanged(const GameObjectEvent& event) override;
 
-    int32_t GetSelectedEmpire() const { return m_selectedEmpire; }
-    const EmpireCarousel& GetCarousel() const { return m_carousel; }
+    int32_t GetSelectedEmpire() const { return m_logos.GetSelected(); }
+    const EmpireCarousel& GetCarousel() const { return m_logos.GetCarousel(); }
     const EmpireIncentiveDisplay& GetIncentives() const { return m_incentives; }
 
 private:
     void SelectEmpire(int32_t empire);
-    void LogoPressed(int32_t empire);
     void ProceedToCreation();
     void UpdateIncentives();
-    void SetCarouselButtonsEnabled(bool enabled);
-    int32_t LogoOf(UIWidget* widget) const;
     template <class Visit> void ForEachRegistered(Visit visit);
 
-    int32_t m_selectedEmpire = -1;
     UIPage* m_page = nullptr;
     UIButton* m_nextButton = nullptr;
     UIButton* m_backButton = nullptr;
     UIButton* m_helpButton = nullptr;
     UIButton* m_optionsButton = nullptr;
     UIButton* m_closeButton = nullptr;
-    UIText* m_descriptionText = nullptr;
-    UIButton* m_descriptionHeading = nullptr;
-    UIPage* m_logoPages[3] = {};
-    UIButton* m_logoButtons[3] = {};
-    UIImage* m_logoImages[3] = {};
-    UIImage* m_glowImages[3] = {};
-    UIButton* m_rotateLeftButton = nullptr;
-    UIButton* m_rotateRightButton = nullptr;
-    EmpireCarousel m_carousel;
+    EmpireLogoPicker m_logos;
     EmpireIncentiveDisplay m_incentives;
     bool m_observing = false;
 };

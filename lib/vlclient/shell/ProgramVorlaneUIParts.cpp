@@ -7,6 +7,7 @@
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
+#include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
@@ -72,4 +73,9 @@ UILoaderExtension* ProgramVorlaneUIParts::GetWidgetExtension(std::string_view ta
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpire()
 {
     return std::make_unique<SelectEmpireUI>();
+}
+
+std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpireOffline()
+{
+    return std::make_unique<SelectEmpireOfflineUI>();
 }

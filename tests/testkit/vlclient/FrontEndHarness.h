@@ -17,6 +17,7 @@
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
+#include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
@@ -55,7 +56,7 @@ inline std::string StartupDataDir()
 }
 
 // The fakes, but the markup from data/startup and the login page, the world list page, the character list
-// page, the creation and empire pages, the help window and the game-object view real.
+// page, the creation and empire pages (online and offline), the help window and the game-object view real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -105,6 +106,12 @@ public:
         empirePage = page.get();
         return page;
     }
+    std::unique_ptr<PageHandler> CreateSelectEmpireOffline() override
+    {
+        auto page = std::make_unique<SelectEmpireOfflineUI>();
+        offlineEmpirePage = page.get();
+        return page;
+    }
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override
     {
         return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
@@ -116,6 +123,7 @@ public:
     WorldCharacterManagementUIPage* characterPage = nullptr;
     CreateCharacterUIPage* createPage = nullptr;
     SelectEmpireUI* empirePage = nullptr;
+    SelectEmpireOfflineUI* offlineEmpirePage = nullptr;
     VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;

@@ -1,0 +1,136 @@
+// The offline empire page's controller.
+#include "vlclient/frontend/SelectEmpireOfflineUI.h"
+
+#include "platform/sys/Rand.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIPage.h"
+#include "ui/widgets/UIButton.h"
+#include "utils/Timer.h"
+#include "vlclient/scripting/OfflineTraining.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <string>
+
+namespace {
+
+template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
+{
+    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
+}
+
+} // namespace
+
+SelectEmpireOfflineUI::~SelectEmpireOfflineUI()
+{
+    Detach();
+}
+
+template <class Visit> void SelectEmpireOfflineUI::ForEachRegistered(Visit visit)
+{
+    UIWidget* widgets[] = {m_page,       m_nextButton,    m_creditsButton,
+                           m_helpButton, m_optionsButton, m_closeButton};
+    for (UIWidget* widget : widgets)
+        if (widget != nullptr)
+            visit(widget);
+}
+
+void SelectEmpireOfflineUI::Attach(UIPage* page)
+{
+    Detach();
+    m_page = page;
+    if (page == nullptr)
+        return;
+    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
+    m_creditsButton = FindChild<UIButton>(page, "FrontendBasic.CreditsButton", UITypeButton);
+    m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
+    m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
+    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
+    m_logos.Attach(page, this);
+    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    SelectEmpire(-1);
+    OnShow(page);
+}
+
+void SelectEmpireOfflineUI::Detach()
+{
+    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
+    m_page = nullptr;
+    m_nextButton = m_creditsButton = m_helpButton = m_optionsButton = m_closeButton = nullptr;
+    m_logos.Detach(this);
+}
+
+void SelectEmpireOfflineUI::Update(uint32_t milliseconds)
+{
+    if (m_page != nullptr && m_page->IsVisible())
+        m_logos.Tick(milliseconds);
+}
+
+void SelectEmpireOfflineUI::OnShow(UIWidget* widget)
+{
+    if (widget == nullptr || widget != m_page)
+        return;
+    // A new order each show, from a sequence of the page's own seeded with the time, so the process-wide one
+    // is left alone.
+    Timer* timer = Timer::Instance();
+    uint32_t state = timer != nullptr ? timer->GetMilliseconds() : 0;
+    for (int32_t& value : m_orderValues)
+        value = platform::NextRand(state) % 100;
+    m_logos.Arrange(m_orderValues[0], m_orderValues[1], m_orderValues[2]);
+}
+
+void SelectEmpireOfflineUI::OnMouseEnter(UIWidget* widget)
+{
+    m_logos.OnMouseEnter(widget);
+}
+
+void SelectEmpireOfflineUI::OnMouseLeave(UIWidget* widget)
+{
+    m_logos.OnMouseLeave(widget);
+}
+
+bool SelectEmpireOfflineUI::OnMessage(UIWidget* widget, const UIMessage& message)
+{
+    const int32_t e = m_logos.LogoOf(widget);
+    if (e >= 0 && message.type == UIMessageLeftDoubleClick) {
+        SelectEmpire(e);
+        if (m_nextButton != nullptr)
+            m_nextButton->Press();
+    }
+    return true;
+}
+
+void SelectEmpireOfflineUI::OnButtonPressed(UIWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    VorlaneUI* ui = VorlaneUI::Get();
+    if (widget == m_nextButton) {
+        if (ui != nullptr)
+            ui->FindPopup("selectmissionoffline");
+    } else if (widget == m_creditsButton) {
+        if (ui != nullptr)
+            ui->ShowCredits();
+    } else if (widget == m_optionsButton) {
+        if (ui != nullptr)
+            ui->OpenOptionsWindow(0, true);
+    } else if (widget == m_closeButton) {
+        if (ui != nullptr)
+            ui->ConfirmQuit();
+    } else if (widget == m_helpButton) {
+        if (ui != nullptr)
+            ui->ShowHelpTopic("FrontendEmpire", true);
+    } else if (!m_logos.Rotate(widget)) {
+        if (const int32_t e = m_logos.LogoOf(widget); e >= 0) {
+            m_logos.Press(e);
+            SelectEmpire(m_logos.GetSelected());
+        }
+    }
+}
+
+void SelectEmpireOfflineUI::SelectEmpire(int32_t empire)
+{
+    m_logos.Select(empire);
+    if (m_nextButton != nullptr)
+        m_nextButton->SetEnabled(empire != -1);
+    OfflineTraining::Create()->empire = empire;
+}
