@@ -15,6 +15,8 @@ public:
     virtual int32_t GetEnvironmentById(int32_t zoneId) = 0;
     // The string key of the zone's shown name ("@..."), or null for an unknown zone.
     virtual const char* GetLocalizedKeyById(int32_t /*zoneId*/) { return nullptr; }
+    // The short name of the zone whose map has that name (any case), or null when no zone has the map.
+    virtual const char* GetShortNameByMapName(const char* /*mapName*/) { return nullptr; }
 };
 
 // True for the three empire sanctuaries, zone ids 11 to 13.

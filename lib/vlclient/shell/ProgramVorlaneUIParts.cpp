@@ -9,6 +9,7 @@
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
+#include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -78,4 +79,9 @@ std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpire()
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpireOffline()
 {
     return std::make_unique<SelectEmpireOfflineUI>();
+}
+
+std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectMissionOffline()
+{
+    return std::make_unique<SelectMissionOfflineUI>();
 }

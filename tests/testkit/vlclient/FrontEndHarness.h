@@ -19,6 +19,7 @@
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
+#include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -56,7 +57,8 @@ inline std::string StartupDataDir()
 }
 
 // The fakes, but the markup from data/startup and the login page, the world list page, the character list
-// page, the creation and empire pages (online and offline), the help window and the game-object view real.
+// page, the creation and empire pages, the offline empire and mission pages, the help window and the
+// game-object view real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -112,6 +114,12 @@ public:
         offlineEmpirePage = page.get();
         return page;
     }
+    std::unique_ptr<PageHandler> CreateSelectMissionOffline() override
+    {
+        auto page = std::make_unique<SelectMissionOfflineUI>();
+        offlineMissionPage = page.get();
+        return page;
+    }
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override
     {
         return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
@@ -124,6 +132,7 @@ public:
     CreateCharacterUIPage* createPage = nullptr;
     SelectEmpireUI* empirePage = nullptr;
     SelectEmpireOfflineUI* offlineEmpirePage = nullptr;
+    SelectMissionOfflineUI* offlineMissionPage = nullptr;
     VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;

@@ -22,8 +22,8 @@ protected:
         m_start = platform::CurrentDirectory();
         ASSERT_TRUE(platform::ChangeDirectory(engine.directory.Path()));
         Start();
-        // The pages the buttons lead to, built elsewhere.
-        for (const char* name : {"selectmissionoffline", "Credits"}) {
+        // The credits page, built elsewhere.
+        for (const char* name : {"Credits"}) {
             auto* page = new UIPage;
             page->SetName(name);
             page->SetVisible(false);
