@@ -5,6 +5,7 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/frontend/CreateCharacterUIPage.h"
+#include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
@@ -84,4 +85,9 @@ std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpireOffline()
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectMissionOffline()
 {
     return std::make_unique<SelectMissionOfflineUI>();
+}
+
+std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateCredits()
+{
+    return std::make_unique<CreditsUI>();
 }

@@ -15,6 +15,7 @@
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/CreateCharacterUIPage.h"
+#include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
@@ -120,6 +121,12 @@ public:
         offlineMissionPage = page.get();
         return page;
     }
+    std::unique_ptr<PageHandler> CreateCredits() override
+    {
+        auto page = std::make_unique<CreditsUI>();
+        creditsPage = page.get();
+        return page;
+    }
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override
     {
         return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
@@ -133,6 +140,7 @@ public:
     SelectEmpireUI* empirePage = nullptr;
     SelectEmpireOfflineUI* offlineEmpirePage = nullptr;
     SelectMissionOfflineUI* offlineMissionPage = nullptr;
+    CreditsUI* creditsPage = nullptr;
     VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;

@@ -22,13 +22,6 @@ protected:
         m_start = platform::CurrentDirectory();
         ASSERT_TRUE(platform::ChangeDirectory(engine.directory.Path()));
         Start();
-        // The credits page, built elsewhere.
-        for (const char* name : {"Credits"}) {
-            auto* page = new UIPage;
-            page->SetName(name);
-            page->SetVisible(false);
-            ASSERT_TRUE(ui->GetRootPage()->AddChild(page));
-        }
     }
     void TearDown() override
     {
