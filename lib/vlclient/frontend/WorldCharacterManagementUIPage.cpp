@@ -17,9 +17,11 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/GameObjectServices.h"
+#include "vlclient/frontend/InstantActionUI.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/GameObjectView.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <cstdio>
@@ -38,6 +40,8 @@ GameObject* GameObjectByGuid(VorlaneGame* game, uint16_t guid)
 }
 
 constexpr int32_t kIncentivesChangedEvent = 1;
+// The view's yaw when the page takes it: a little turned from straight on.
+constexpr int32_t kInitialYaw = 682;
 constexpr int32_t kPlaceholderZone = 10000;
 constexpr int32_t kNoZoneImage = 999;
 constexpr uint32_t kShownFlag = 1u << 24;
@@ -231,9 +235,15 @@ void WorldCharacterManagementUIPage::Attach(UIPage* page)
     m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
     // The 3D view is registered on whatever it is; a widget of another type is not used as a view.
     m_viewWidget = FindChild<UIWidget>(page, "CharacterView.3DCharacterView", UITypeWidget);
+    m_characterView = GameObjectView::FromWidget(m_viewWidget);
+    if (m_characterView != nullptr) {
+        m_characterView->SetFramingMode(0);
+        m_characterView->SetYaw(kInitialYaw);
+    }
     m_zoneImage = FindChild<UIImage>(page, "CharacterView.MapImage", UITypeImage);
     m_zoneImageRegistered = false;
     ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    m_viewControls.Attach(page, this);
     UpdateIncentives();
     for (int n = 0; n < kSlotCount; ++n)
         ClearSlot(n);
@@ -243,6 +253,7 @@ void WorldCharacterManagementUIPage::Attach(UIPage* page)
 void WorldCharacterManagementUIPage::Detach()
 {
     ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
+    m_viewControls.Detach(this);
     if (m_zoneImage != nullptr && m_zoneImageRegistered)
         m_zoneImage->RemoveCallback(this);
     ForgetConfirmButtons();
@@ -256,6 +267,7 @@ void WorldCharacterManagementUIPage::Detach()
         slot = Slot{};
     m_deleteButton = m_nextButton = m_closeButton = m_helpButton = m_backButton = m_optionsButton = nullptr;
     m_viewWidget = nullptr;
+    m_characterView = nullptr;
     m_zoneImage = nullptr;
     m_zoneImageRegistered = false;
     m_incentives.Detach();
@@ -263,7 +275,28 @@ void WorldCharacterManagementUIPage::Detach()
 
 void WorldCharacterManagementUIPage::Update(uint32_t /*milliseconds*/)
 {
-    // The 3D view's turning and zoom act on a character view; none is built into this page yet.
+    if (m_page == nullptr || !m_page->IsVisible() || m_characterView == nullptr)
+        return;
+    m_viewControls.Apply(*m_characterView);
+}
+
+void WorldCharacterManagementUIPage::ShowInView(ClientGameObject* object)
+{
+    if (m_characterView != nullptr)
+        m_characterView->SetGameObject(object);
+}
+
+ClientGameObject* WorldCharacterManagementUIPage::SlotAvatar(int slot) const
+{
+    if (slot < 0 || slot >= kSlotCount || m_slots[slot].button == nullptr)
+        return nullptr;
+    VorlaneUI* ui = VorlaneUI::Get();
+    VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
+    ClientGameObject* client =
+        game != nullptr
+            ? game->GetObjectByGuid(static_cast<uint16_t>(ReadInteger(m_slots[slot].button, "CharacterGuid")))
+            : nullptr;
+    return client != nullptr && dynamic_cast<Avatar*>(client->GetGameObject()) != nullptr ? client : nullptr;
 }
 
 void WorldCharacterManagementUIPage::ClearAllSlots()
@@ -561,10 +594,10 @@ void WorldCharacterManagementUIPage::ShowSelectedCharacter()
         return;
     UIButton* button = m_slots[m_selectedSlot].button;
     VorlaneUI* ui = VorlaneUI::Get();
-    VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-    GameObject* object = GameObjectByGuid(game, static_cast<uint16_t>(ReadInteger(button, "CharacterGuid")));
-    if (dynamic_cast<Avatar*>(object) == nullptr)
+    ClientGameObject* avatar = SlotAvatar(m_selectedSlot);
+    if (avatar == nullptr)
         return;
+    ShowInView(avatar);
     if (m_zoneImage != nullptr) {
         m_zoneImage->SetVisible(false);
         if (m_zoneImageRegistered)
@@ -595,6 +628,11 @@ void WorldCharacterManagementUIPage::ShowSelectedCharacter()
             m_zoneImage->AddCallback(this);
             m_zoneImageRegistered = true;
             m_zoneImage->SetStyle(style);
+            // The picture at its own size (a mirrored fragment counts by its extent), centred beside the
+            // view.
+            const UIPoint size = style->GetSize();
+            m_zoneImage->SetSize({std::abs(size.x), std::abs(size.y)});
+            m_zoneImage->CenterInParent();
         }
     }
     if (m_zoneImage == nullptr)
@@ -610,6 +648,7 @@ void WorldCharacterManagementUIPage::ShowSelectedCharacter()
 void WorldCharacterManagementUIPage::ResetButtons()
 {
     m_selectedSlot = -1;
+    ShowInView(nullptr);
     if (m_deleteButton != nullptr)
         m_deleteButton->SetEnabled(false);
     if (m_nextButton != nullptr)
@@ -666,6 +705,7 @@ void WorldCharacterManagementUIPage::EnterWorld()
     // One double click reaches the slot more than once; the request goes out once until the page shows again.
     if (m_entering)
         return;
+    ShowInView(nullptr);
     const int32_t id = SlotCharacterId(m_selectedSlot);
     if (id == 0) {
         ResetButtons();
@@ -679,6 +719,10 @@ void WorldCharacterManagementUIPage::EnterWorld()
     m_slots[m_selectedSlot].button->GetProperty("CharacterNoob", noob);
     if (noob == u"true") {
         // The instant-action page sends the enter request itself.
+        if (InstantActionUI* instantAction = ui->GetInstantAction()) {
+            instantAction->SetCharacterId(id);
+            instantAction->SetCharacter(SlotAvatar(m_selectedSlot));
+        }
         ui->FindPopup("InstantAction");
         return;
     }

@@ -4,12 +4,15 @@
 
 #include "game_objects/model/GameObjectObserver.h"
 #include "ui/core/UIEventCallback.h"
+#include "vlclient/frontend/CharacterViewControls.h"
 #include "vlclient/frontend/EmpireIncentiveDisplay.h"
 #include "vlclient/frontend/WorldCharacterManagementUI.h"
 
 #include <cstdint>
 #include <string>
 
+class ClientGameObject;
+class GameObjectView;
 class UIButton;
 class UIImage;
 class UIPage;
@@ -57,6 +60,7 @@ public:
     // Slot lines written by the last export of the character file.
     int32_t GetCharacterCount() const override { return m_characterCount; }
     const EmpireIncentiveDisplay& GetIncentives() const { return m_incentives; }
+    GameObjectView* GetCharacterView() const { return m_characterView; }
 
     // Rewrites "characters_<account>.txt" in the working directory; enteredId marks the entered character.
     void ExportCharacterList(int32_t enteredId);
@@ -73,6 +77,9 @@ private:
     void ResetButtons();
     void RefreshSlotStyles();
     void ShowSelectedCharacter();
+    // The client object of a slot's "CharacterGuid" when its game object is an avatar, else null.
+    ClientGameObject* SlotAvatar(int slot) const;
+    void ShowInView(ClientGameObject* object);
     void EnterWorld();
     void PressSlot(int slot);
     void UpdateIncentives();
@@ -100,7 +107,10 @@ private:
     UIButton* m_optionsButton = nullptr;
     UIButton* m_confirmOkButton = nullptr;
     UIButton* m_confirmCancelButton = nullptr;
+    // Whatever "CharacterView.3DCharacterView" is (registered on); the view when it is one.
     UIWidget* m_viewWidget = nullptr;
+    GameObjectView* m_characterView = nullptr;
+    CharacterViewControls m_viewControls;
     UIImage* m_zoneImage = nullptr;
     bool m_zoneImageRegistered = false;
     EmpireIncentiveDisplay m_incentives;

@@ -7,6 +7,7 @@
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
+#include "vlclient/frontend/InstantActionUIPage.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
@@ -65,6 +66,11 @@ std::unique_ptr<WorldCharacterManagementUI> ProgramVorlaneUIParts::CreateCharact
 std::unique_ptr<CreateCharacterUI> ProgramVorlaneUIParts::CreateCreateCharacter()
 {
     return std::make_unique<CreateCharacterUIPage>();
+}
+
+std::unique_ptr<InstantActionUI> ProgramVorlaneUIParts::CreateInstantAction()
+{
+    return std::make_unique<InstantActionUIPage>();
 }
 
 UILoaderExtension* ProgramVorlaneUIParts::GetWidgetExtension(std::string_view tag)

@@ -21,6 +21,7 @@ public:
     std::unique_ptr<PageHandler> CreateSelectEmpireOffline() override;
     std::unique_ptr<PageHandler> CreateSelectMissionOffline() override;
     std::unique_ptr<PageHandler> CreateCredits() override;
+    std::unique_ptr<InstantActionUI> CreateInstantAction() override;
     // The client widgets built so far: the game-object view.
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override;
 };

@@ -196,7 +196,8 @@ VorlaneUI::VorlaneUI(bool startFlag, VorlaneUIParts& parts)
     StartupStep("InitializeSelectServer");
     RegisterPage("selectempire", keep(parts.CreateSelectEmpire()));
     StartupStep("InitializeSelectEmpire");
-    RegisterPage("instantaction", keep(parts.CreateInstantAction()));
+    m_instantAction = keep(parts.CreateInstantAction());
+    RegisterPage("instantaction", m_instantAction);
     StartupStep("InitializeInstantAction");
     RegisterPage("selectempireoffline", keep(parts.CreateSelectEmpireOffline()));
     StartupStep("InitializeOfflineEmpireSelect");
@@ -364,6 +365,7 @@ VorlaneUI::~VorlaneUI()
     m_login = nullptr;
     m_selectServer = nullptr;
     m_characterManagement = nullptr;
+    m_instantAction = nullptr;
     m_createCharacter = nullptr;
     m_hud = nullptr;
     m_pageWindows.clear();

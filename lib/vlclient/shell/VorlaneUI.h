@@ -24,6 +24,7 @@ class GameObjectServices;
 class GameSoundCanvas;
 class HelpUI;
 class HUD;
+class InstantActionUI;
 class InventoryBinder;
 class KeyMapUI;
 class KeyMapManager;
@@ -221,6 +222,7 @@ public:
     HelpUI* GetHelpUI() const { return m_help.get(); }
     CreateCharacterUI* GetCreateCharacter() const { return m_createCharacter; }
     WorldCharacterManagementUI* GetCharacterManagement() const { return m_characterManagement; }
+    InstantActionUI* GetInstantAction() const { return m_instantAction; }
     GameObjectServices* GetObjectServices() const { return m_objects; }
     VideoOptionsUI* GetVideoOptions() const { return m_videoOptions.get(); }
     UserOptions* GetUserOptions() const { return m_userOptions; }
@@ -305,6 +307,7 @@ private:
     LoginUI* m_login = nullptr;
     SelectServerUI* m_selectServer = nullptr;
     WorldCharacterManagementUI* m_characterManagement = nullptr;
+    InstantActionUI* m_instantAction = nullptr;
     CreateCharacterUI* m_createCharacter = nullptr;
     HUD* m_hud = nullptr;
     std::unique_ptr<HelpUI> m_help;

@@ -6,6 +6,7 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/HelpUI.h"
+#include "vlclient/frontend/InstantActionUI.h"
 #include "vlclient/frontend/LoadingUI.h"
 #include "vlclient/frontend/LoginUI.h"
 #include "vlclient/frontend/PageHandler.h"
@@ -81,7 +82,7 @@ public:
     virtual std::unique_ptr<LoginUI> CreateLogin() { return nullptr; }
     virtual std::unique_ptr<SelectServerUI> CreateSelectServer() { return nullptr; }
     virtual std::unique_ptr<PageHandler> CreateSelectEmpire() { return nullptr; }
-    virtual std::unique_ptr<PageHandler> CreateInstantAction() { return nullptr; }
+    virtual std::unique_ptr<InstantActionUI> CreateInstantAction() { return nullptr; }
     virtual std::unique_ptr<PageHandler> CreateSelectEmpireOffline() { return nullptr; }
     virtual std::unique_ptr<PageHandler> CreateSelectMissionOffline() { return nullptr; }
     virtual std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() { return nullptr; }

@@ -3,6 +3,8 @@
 // call order; and the root page's markup they run against.
 #pragma once
 
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectObserver.h"
 #include "testkit/MemoryFileSource.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIScriptEngine.h"
@@ -156,6 +158,24 @@ public:
     }
     bool selectResult = false;
     int32_t characterCount = 0;
+};
+
+class FakeInstantActionUI final : public FakePage<InstantActionUI> {
+public:
+    using FakePage::FakePage;
+    void SetCharacterId(int32_t id) override
+    {
+        characterId = id;
+        writer.Note("SetCharacterId " + std::to_string(id));
+    }
+    int32_t GetCharacterId() const override { return characterId; }
+    void SetCharacter(ClientGameObject* object) override
+    {
+        character = object;
+        writer.Note(object != nullptr ? "SetCharacter" : "SetCharacter null");
+    }
+    int32_t characterId = 0;
+    ClientGameObject* character = nullptr;
 };
 
 class FakeCreateCharacterUI final : public FakePage<CreateCharacterUI> {
@@ -533,17 +553,31 @@ public:
 };
 
 // Observation requests, as "observe <event>" / "stop <event>" for every object and "observe <event> on" /
-// "stop <event> on" for one.
+// "stop <event> on" for one; Raise hands an event to those observing it from every object.
 class FakeObjectServices final : public GameObjectServices {
 public:
     explicit FakeObjectServices(VorlaneUIJournal& journal) : writer{journal, "objects"} {}
-    void StartObservingEvent(GameObjectObserver*, int32_t id) override
+    void StartObservingEvent(GameObjectObserver* observer, int32_t id) override
     {
         writer.Note("observe " + std::to_string(id));
+        eventObservers.insert({id, observer});
     }
-    void StopObservingEvent(GameObjectObserver*, int32_t id) override
+    void StopObservingEvent(GameObjectObserver* observer, int32_t id) override
     {
         writer.Note("stop " + std::to_string(id));
+        for (auto [at, end] = eventObservers.equal_range(id); at != end; ++at)
+            if (at->second == observer) {
+                eventObservers.erase(at);
+                break;
+            }
+    }
+    void Raise(const GameObjectEvent& event)
+    {
+        std::vector<GameObjectObserver*> observers;
+        for (auto [at, end] = eventObservers.equal_range(event.id); at != end; ++at)
+            observers.push_back(at->second);
+        for (GameObjectObserver* observer : observers)
+            observer->NotifyObjectChanged(event);
     }
     void StartObservingObject(GameObjectObserver*, GameObject*, int32_t id) override
     {
@@ -557,6 +591,7 @@ public:
     ClientGameObject* GetClientObject(GameObject*) override { return nullptr; }
     std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
     JournalWriter writer;
+    std::multimap<int32_t, GameObjectObserver*> eventObservers;
 };
 
 // Makes every part as a recording fake ("create <part>" in the journal) and keeps pointers to them; the
@@ -607,9 +642,10 @@ public:
     {
         return Handler("selectempire", selectEmpire);
     }
-    std::unique_ptr<PageHandler> CreateInstantAction() override
+    std::unique_ptr<InstantActionUI> CreateInstantAction() override
     {
-        return Handler("instantaction", instantAction);
+        return Made("instantaction", instantAction,
+                    std::make_unique<FakeInstantActionUI>(journal, "instantaction"));
     }
     std::unique_ptr<PageHandler> CreateSelectEmpireOffline() override
     {
@@ -680,7 +716,7 @@ public:
     FakeLoginUI* login = nullptr;
     FakeSelectServerUI* selectServer = nullptr;
     FakePageHandler* selectEmpire = nullptr;
-    FakePageHandler* instantAction = nullptr;
+    FakeInstantActionUI* instantAction = nullptr;
     FakePageHandler* selectEmpireOffline = nullptr;
     FakePageHandler* selectMissionOffline = nullptr;
     FakeCharacterManagementUI* characters = nullptr;

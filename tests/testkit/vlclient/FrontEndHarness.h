@@ -1,11 +1,13 @@
 // The front-end pages as a player meets them: the UI controller over the recording fakes, loading the
-// shipped markup and string table of data/startup, with the real login and world list page controllers and
-// the real help window, the timer and the UI clock on one fake time, and a player that clicks, double-clicks,
-// types and presses keys on widgets found by path through the UI manager.
+// shipped markup and string table of data/startup, with the real login, world list, character list and
+// instant-action page controllers, the real 3D view widget and the real help window, the timer and the UI
+// clock on one fake time, and a player that clicks, double-clicks, types and presses keys on widgets found by
+// path through the UI manager.
 #pragma once
 
 #include "platform/sys/FileSystem.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
+#include "ui/core/UILoaderExtension.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIWidget.h"
@@ -17,6 +19,7 @@
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
+#include "vlclient/frontend/InstantActionUIPage.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
@@ -58,8 +61,8 @@ inline std::string StartupDataDir()
 }
 
 // The fakes, but the markup from data/startup and the login page, the world list page, the character list
-// page, the creation and empire pages, the offline empire and mission pages, the help window and the
-// game-object view real.
+// page, the instant-action page, the creation and empire pages, the offline empire and mission pages, the
+// help window and the game-object view real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -127,15 +130,27 @@ public:
         creditsPage = page.get();
         return page;
     }
+    // The 3D views load as views unless a test leaves them unknown.
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override
     {
-        return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
+        if (registerViews && AsciiEqualsNoCase(tag, GameObjectView::kTag))
+            return &GameObjectView::LoaderExtension();
+        return nullptr;
     }
 
+    std::unique_ptr<InstantActionUI> CreateInstantAction() override
+    {
+        auto page = std::make_unique<InstantActionUIPage>();
+        instantActionPage = page.get();
+        return page;
+    }
+
+    bool registerViews = true;
     // The sound service the creation page plays its voice samples through; set before Start.
     Audio* audio = nullptr;
     LoginUIPage* loginPage = nullptr;
     WorldCharacterManagementUIPage* characterPage = nullptr;
+    InstantActionUIPage* instantActionPage = nullptr;
     CreateCharacterUIPage* createPage = nullptr;
     SelectEmpireUI* empirePage = nullptr;
     SelectEmpireOfflineUI* offlineEmpirePage = nullptr;

@@ -1,191 +1,22 @@
 // The character list page from the shipped markup: records filling the slots, the selected character's
 // zone picture, entering, deleting, going back, the per-account character file and the empire incentives.
-#include "game_objects/definitions/AvatarProperties.h"
-#include "game_objects/model/Avatar.h"
-#include "game_objects/model/GameObjectEvent.h"
-#include "messages/CharacterMessages.h"
-#include "messages/LoginMessages.h"
-#include "testkit/net/LoopbackNet.h"
-#include "testkit/net/LoopbackWorldServer.h"
-#include "testkit/ui/CapturingUILog.h"
-#include "testkit/vlclient/FrontEndHarness.h"
-#include "udp/UdpManager.h"
-#include "ui/core/UIPage.h"
-#include "ui/core/UIText.h"
-#include "ui/widgets/UIButton.h"
-#include "ui/widgets/UIImage.h"
-#include "ui/widgets/UIImageStyle.h"
-#include "ui/widgets/UIProgressbar.h"
-#include "vlclient/comm/NetConnection.h"
-#include "vlclient/comm/VlComm.h"
+#include "CharacterPagesFixture.h"
+#include "vlclient/objects/GameObjectView.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-using testkit::FrontEndHarness;
-
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string Narrow(const std::u16string& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-// An avatar of an empire's class name ("trmdef", "ncfdef", "vsmdef") and a name.
-struct TestAvatar {
-    TestAvatar(const char* className, const char16_t* name, uint16_t guid)
-    {
-        properties.name = InternedName(className);
-        avatar = std::make_unique<Avatar>(&properties, guid);
-        avatar->SetName(name);
-    }
-    AvatarProperties properties;
-    std::unique_ptr<Avatar> avatar;
-};
-
-class WorldCharacterManagementTest : public FrontEndHarness {
-protected:
-    void SetUp() override
-    {
-        FrontEndHarness::SetUp();
-        clock.ticks = 1000;
-        m_start = platform::CurrentDirectory();
-        ASSERT_TRUE(platform::ChangeDirectory(engine.directory.Path()));
-    }
-    void TearDown() override
-    {
-        ui.reset();
-        platform::ChangeDirectory(m_start);
-        ClientOptions::Global().CommandLineCharacterName.clear();
-        FrontEndHarness::TearDown();
-    }
-
-    WorldCharacterManagementUIPage& Page() const { return *frontEndParts.characterPage; }
-    // A character the game knows by its guid.
-    Avatar* Known(const char* className, const char16_t* name, uint16_t guid)
-    {
-        m_avatars.push_back(std::make_unique<TestAvatar>(className, name, guid));
-        frontEndParts.game->objectsByGuid[guid] = m_avatars.back()->avatar.get();
-        return m_avatars.back()->avatar.get();
-    }
-    // The records as the world connection's dispatcher hands them over, then the end of the list.
-    void Records(const std::vector<std::array<int32_t, 3>>& records)
-    {
-        for (const auto& r : records)
-            ui->ShowCharacterManagement(r[0], r[1], r[2]);
-        ui->ShowCharacterManagement(0, 0, 0);
-    }
-    UIButton* Button(const std::string& path) const
-    {
-        return static_cast<UIButton*>(ui->FindObject("WorldCharacterManagement." + path, UITypeButton));
-    }
-    UIButton* Slot(int n) const
-    {
-        return Button("CharacterSelect.Character" + std::to_string(n + 1) + ".Button");
-    }
-    std::string SlotProperty(int n, const char* name) const
-    {
-        std::string value;
-        Slot(n)->GetPropertyNarrow(name, value);
-        return value;
-    }
-    // A single click, apart in time from the last one (a second press soon after is a double click).
-    bool ClickSlot(int n)
-    {
-        Advance(1000);
-        return Click(SlotPath(n));
-    }
-    std::string SlotPath(int n) const
-    {
-        return "WorldCharacterManagement.CharacterSelect.Character" + std::to_string(n + 1) + ".Button";
-    }
-    std::string Text(const std::string& path) const
-    {
-        auto* text = static_cast<UIText*>(ui->FindObject("WorldCharacterManagement." + path, UITypeText));
-        return text != nullptr ? Narrow(text->GetLocalText()) : "<none>";
-    }
-    UIImage* Image(const std::string& path) const
-    {
-        return static_cast<UIImage*>(
-            ui->FindObject("WorldCharacterManagement.CharacterView." + path, UITypeImage));
-    }
-    std::string ActivePage() const
-    {
-        std::string name;
-        ui->GetActivePageName(name);
-        return name;
-    }
-    // The confirmation's OK; its own script (which the harness's script engine does not run) hides it.
-    void ConfirmDelete()
-    {
-        ASSERT_TRUE(Click("Dialogs.FrontendOKCancelDialog.OK"));
-        ui->HideDialog(static_cast<UIPage*>(ui->FindObject("Dialogs.FrontendOKCancelDialog", UITypePage)));
-    }
-    std::string TopDialogText() const
-    {
-        UIText* text = nullptr;
-        if (ui->GetTopDialog(nullptr, &text) == nullptr || text == nullptr)
-            return "";
-        return Narrow(text->GetText());
-    }
-    static std::string Localized(const char* key)
-    {
-        return Narrow(VorlaneStringMap::Instance()->Lookup(key));
-    }
-
-    // Connects the world client to a loopback world server named "alpha"; what it sends is read there.
-    void ConnectWorld()
-    {
-        VlComm* comm = ui->GetVlComm();
-        ASSERT_EQ(comm, frontEndParts.worldClient);
-        if (comm->GetConnection() == nullptr) {
-            ASSERT_TRUE(comm->Init(false));
-        }
-        net.Add([comm] { comm->Update(0); },
-                [comm] {
-                    NetConnection* c = comm->GetConnection();
-                    return c && c->Manager() ? c->Manager()->SocketHandle() : -1;
-                });
-        net.Add([this] { world.Pump(); }, [this] { return world.Socket(); });
-        ConnectToWorldMessage there("alpha", world.Port(), "127.0.0.1");
-        const Bytes order = testkit::LoopbackServer::Frame({&there});
-        comm->OnConnectToWorld(order.data(), static_cast<int>(order.size()));
-        ASSERT_TRUE(net.RunUntil([&] { return comm->IsConnected() && !world.Received().empty(); }));
-        m_seen = world.Received().size();
-    }
-    // The character requests the world server received since the last call.
-    std::vector<Bytes> Requests()
-    {
-        net.RunUntil([] { return false; }, 60);
-        std::vector<Bytes> out(world.Received().begin() + static_cast<long>(m_seen), world.Received().end());
-        m_seen = world.Received().size();
-        return out;
-    }
-    static Bytes Request(uint32_t id, uint32_t action)
-    {
-        CharacterRequestMessage message(id, action);
-        message.Pack();
-        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
-    }
-
-    testkit::LoopbackNet net;
-    testkit::LoopbackWorldServer world;
-
-private:
-    std::string m_start;
-    size_t m_seen = 0;
-    std::vector<std::unique_ptr<TestAvatar>> m_avatars;
-};
+using fakes::Bytes;
+using fakes::Narrow;
+using WorldCharacterManagementTest = fakes::CharacterPagesFixture;
 
 TEST_F(WorldCharacterManagementTest, RecordsFillTheSlotsInOrderAndTheFirstIsSelected)
 {
@@ -237,19 +68,23 @@ TEST_F(WorldCharacterManagementTest, TheSelectedZoneShowsItsPictureOrTheEmpireBa
     Known("ncfdef", u"Dogwood", 14);
     Records({{101, 11, 2 * 65536 + 5}, {102, 12, 7}, {103, 13, 999}, {104, 14, 0}});
 
+    // The picture takes its style's size and is centred in the 472 x 420 view area.
     struct Case {
         int slot;
         const char* style; // null: the empire background shows instead
-    } cases[] = {{0, "/Frontend.ZoneImages.TrainingDRStyle"},
-                 {1, "/Frontend.ZoneImages.Map07Style"},
-                 {2, nullptr},
-                 {3, "/Frontend.ZoneImages.Map11Style"}};
+        UIPoint size, location;
+    } cases[] = {{0, "/Frontend.ZoneImages.TrainingDRStyle", {320, 200}, {76, 110}},
+                 {1, "/Frontend.ZoneImages.Map07Style", {256, 256}, {108, 82}},
+                 {2, nullptr, {}, {}},
+                 {3, "/Frontend.ZoneImages.Map11Style", {256, 256}, {108, 82}}};
     for (const Case& c : cases) {
         ASSERT_TRUE(ClickSlot(c.slot)) << c.slot;
         EXPECT_EQ(Page().GetSelectedSlot(), c.slot);
         if (c.style != nullptr) {
             EXPECT_TRUE(Image("MapImage")->IsVisible()) << c.slot;
             EXPECT_EQ(Image("MapImage")->GetStyle(), ui->FindObject(c.style, UITypeImageStyle)) << c.slot;
+            EXPECT_EQ(Image("MapImage")->GetSize(), c.size) << c.slot;
+            EXPECT_EQ(Image("MapImage")->GetLocation(), c.location) << c.slot;
             EXPECT_FALSE(Image("NCBackground")->IsVisible()) << c.slot;
         } else {
             EXPECT_FALSE(Image("MapImage")->IsVisible()) << c.slot;
@@ -271,6 +106,7 @@ TEST_F(WorldCharacterManagementTest, EnteringSendsTheRequestUnlessTheCharacterIs
     EXPECT_EQ(Page().GetSelectedSlot(), 1);
     ASSERT_TRUE(Click("WorldCharacterManagement.FrontendBasic.NextButton"));
     EXPECT_EQ(ActivePage(), "InstantAction");
+    EXPECT_EQ(frontEndParts.instantActionPage->GetCharacterId(), 102);
     EXPECT_EQ(Requests(), std::vector<Bytes>{});
     ui->FindPopup("WorldCharacterManagement");
     Advance(1000);
@@ -455,6 +291,101 @@ TEST_F(WorldCharacterManagementTest, IncentivesShowPercentTextsAndBarsHeldToAHun
             EXPECT_FLOAT_EQ(bar->GetProgress(), c.bar) << c.label;
         }
     }
+}
+
+TEST_F(WorldCharacterManagementTest, IncentivesFollowTheirEventOnlyWhileThePageIsShown)
+{
+    Start();
+    Records({});
+    auto label = [this] { return Narrow(Button("EmpireIncentives.TRIncentive")->GetLocalText()); };
+    auto raise = [this](float experience) {
+        frontEndParts.game->incentives[0] = {experience, 0.0f, 0.5f};
+        frontEndParts.objects.Raise(GameObjectEvent(nullptr, 1));
+    };
+    raise(0.1f);
+    EXPECT_EQ(label(), "EXP +10%");
+    // Another event changes nothing.
+    frontEndParts.game->incentives[0] = {0.3f, 0.0f, 0.5f};
+    frontEndParts.objects.Raise(GameObjectEvent(nullptr, 2));
+    EXPECT_EQ(label(), "EXP +10%");
+
+    ui->FindPopup("Login");
+    raise(0.2f);
+    EXPECT_EQ(label(), "EXP +10%");
+    // Shown again, the page reads the current values and follows the event again.
+    ui->FindPopup("WorldCharacterManagement");
+    EXPECT_EQ(label(), "EXP +20%");
+    raise(0.4f);
+    EXPECT_EQ(label(), "EXP +40%");
+}
+
+TEST_F(WorldCharacterManagementTest, TheViewShowsTheSelectedAvatarAndTurnsAndZoomsWhileAButtonIsHeld)
+{
+    Start();
+    Avatar* ash = Known("trmdef", u"Ash", 11);
+    Known("trmdef", u"Birch", 12);
+    Records({{101, 11, 4}, {102, 12, 4}});
+    GameObjectView* view = Page().GetCharacterView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetFramingMode(), 0);
+    EXPECT_EQ(view->GetYaw(), 682);
+    ASSERT_NE(view->GetGameObject(), nullptr);
+    EXPECT_EQ(view->GetGameObject()->GetGameObject(), ash);
+
+    struct Case {
+        const char* button;
+        int32_t yaw;
+        float zoom;
+        int frames;
+        int32_t yawAfter;
+        float zoomAfter;
+    } cases[] = {
+        {"RotateRight", 16300, 1.0f, 1, 29, 1.0f},    // wraps past a full turn
+        {"RotateRight", 16271, 1.0f, 1, 16384, 1.0f}, // a full turn exactly stays
+        {"RotateRight", 100, 1.0f, 3, 439, 1.0f},     // per frame
+        {"RotateLeft", 50, 1.0f, 1, 16321, 1.0f},     // wraps below 0
+        {"ZoomIn", 0, 2.49f, 1, 0, 2.5f},             // stops at 2.5
+        {"ZoomIn", 0, 2.49f, 3, 0, 2.5f},
+        {"ZoomOut", 0, 1.01f, 3, 0, 1.0f}, // stops at 1.0
+        {"ZoomOut", 0, 2.0f, 2, 0, 1.96f},
+    };
+    for (const Case& c : cases) {
+        view->SetYaw(c.yaw);
+        view->SetZoom(c.zoom);
+        const std::string path = std::string("WorldCharacterManagement.CharacterView.") + c.button;
+        ASSERT_TRUE(Send(UIMessageMouseMove, path));
+        ASSERT_TRUE(Send(UIMessageLeftDown, path));
+        for (int n = 0; n < c.frames; ++n)
+            Frame();
+        ASSERT_TRUE(Send(UIMessageLeftUp, path));
+        // Released, the view stays.
+        Frame();
+        EXPECT_EQ(view->GetYaw(), c.yawAfter) << c.button << " " << c.yaw;
+        EXPECT_FLOAT_EQ(view->GetZoom(), c.zoomAfter) << c.button << " " << c.zoom;
+        EXPECT_FLOAT_EQ(view->GetInverseZoom(), 1.0f / c.zoomAfter) << c.button;
+    }
+
+    // Selecting another character shows it; entering shows nothing.
+    ASSERT_TRUE(ClickSlot(1));
+    EXPECT_EQ(view->GetGameObject()->GetGameObject(), frontEndParts.game->objectsByGuid[12]);
+    ASSERT_TRUE(Click("WorldCharacterManagement.FrontendBasic.NextButton"));
+    EXPECT_EQ(view->GetGameObject(), nullptr);
+}
+
+TEST_F(WorldCharacterManagementTest, AViewTagNobodyRegisteredIsNotTakenForAView)
+{
+    frontEndParts.registerViews = false;
+    Start();
+    Known("trmdef", u"Ash", 11);
+    Records({{101, 11, 4}});
+    EXPECT_EQ(Page().GetCharacterView(), nullptr);
+    ASSERT_NE(Widget("WorldCharacterManagement.CharacterView.3DCharacterView"), nullptr);
+    // The rest of the page works: the character is selected and its buttons act without a view.
+    EXPECT_EQ(Page().GetSelectedSlot(), 0);
+    ASSERT_TRUE(Send(UIMessageLeftDown, "WorldCharacterManagement.CharacterView.RotateRight"));
+    Frame();
+    ASSERT_TRUE(Send(UIMessageLeftUp, "WorldCharacterManagement.CharacterView.RotateRight"));
+    EXPECT_TRUE(Button("FrontendBasic.NextButton")->IsEnabled());
 }
 
 } // namespace
