@@ -98,6 +98,13 @@ private:
 class RecordingObjectManager final : public ClientGameObjectManager {
 public:
     void RemoveObject(GameObject* object, bool recursive) override { removed.push_back({object, recursive}); }
+    void Update(float) override {}
+    GameObject* CreateLocalGameObject(InternedName, const Vector3d&, const EulerAngles16&) override
+    {
+        return nullptr;
+    }
+    GameProperties* GetGlobalProperties(InternedName) override { return nullptr; }
+    GameObjectProperties* GetGameObjectProperties(InternedName) override { return nullptr; }
     std::vector<std::pair<GameObject*, bool>> removed;
 };
 
