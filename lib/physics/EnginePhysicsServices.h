@@ -4,7 +4,8 @@
 #include "physics/PhysicsEngineServices.h"
 
 // Forwards to Engine3d::Get(); does nothing while there is no engine. The engine keeps no mesh sequences yet,
-// so every bone reads as absent and bone writes go nowhere.
+// so every bone reads as absent and bone writes go nowhere. Collision zones are the engine's own, made from
+// its memory manager; the sphere-pack query searches the universe's sphere packs.
 class EnginePhysicsServices final : public PhysicsEngineServices {
 public:
     void DebugSphere(const Vector3d& centre, float radius, uint32_t colour, float value) override;
@@ -17,4 +18,26 @@ public:
     void SetBoneOffset(EngineHandle* mesh, int32_t bone, const Vector3d& offset) override;
     void SetQuat(EngineHandle* mesh, int32_t bone, const Quaternion& rotation) override;
     void SetBoneRotation(EngineHandle* mesh, int32_t bone, const EulerAngles16& angles) override;
+
+    EngineHandle* CreateCollisionZone() override;
+    void ReleaseCollisionZone(EngineHandle* zone) override;
+    void SetAcquireRegion(EngineHandle* zone, float size) override;
+    void SetAcquireRegion(EngineHandle* zone, const Vector3d& minimum, const Vector3d& maximum, float radius,
+                          float tolerance) override;
+    void SetCollisionZoneState(EngineHandle* zone, int32_t flags) override;
+    void ClearCollisionZone(EngineHandle* zone) override;
+    bool AcquireCollisionZone(EngineHandle* zone, const Vector3d& point) override;
+    void ReAcquireCollisionZone(EngineHandle* zone, const Vector3d& point) override;
+    void RenderCollisionZone(EngineHandle* zone) override;
+    bool IsCollisionZoneDirty(EngineHandle* zone) override;
+    Vector3d GetLastQueryLocation(EngineHandle* zone) override;
+    const ZoneCylinder* GetCylinders(EngineHandle* zone, int32_t& count) override;
+    const ZoneBox* GetOBBs(EngineHandle* zone, int32_t& count) override;
+    const ZoneSphere* GetSpheres(EngineHandle* zone, int32_t& count) override;
+    const CollisionTri* GetWorld(EngineHandle* zone, int32_t& count) override;
+    float GetGroundZ(EngineHandle* zone, const Vector3d& point) override;
+    float GetGroundZ(EngineHandle* zone, const Vector3d& point, int32_t surface[3], int32_t key) override;
+    void SetWaterOffset(EngineHandle* zone, float offset) override;
+    void QuerySpherePacks(const Vector3d& centre, float radius, uint32_t kinds,
+                          std::vector<void*>& values) override;
 };

@@ -1,4 +1,5 @@
-// The engine operations the physics simulation calls: debug shapes and the bones of meshes.
+// The engine operations the physics simulation calls: debug shapes, the bones of meshes, the collision zones
+// that gather world geometry and the sphere-pack query.
 #pragma once
 
 #include "game_engine/core/EulerAngles16.h"
@@ -8,8 +9,13 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
+#include <vector>
 
+struct CollisionTri;
 struct EngineHandle;
+struct ZoneBox;
+struct ZoneCylinder;
+struct ZoneSphere;
 
 // Colours are 0xRRGGBB; the last value of each shape is the engine's lifetime argument.
 class PhysicsEngineServices {
@@ -33,4 +39,63 @@ public:
     virtual void SetQuat(EngineHandle* mesh, int32_t bone, const Quaternion& rotation) = 0;
     // A bone's rotation as three angles of 16384 units a turn, overriding its animation.
     virtual void SetBoneRotation(EngineHandle* mesh, int32_t bone, const EulerAngles16& angles) = 0;
+
+    // Collision zones, by the handle CreateCollisionZone gives (null when none can be made). Each operation
+    // answers 0, false, null or a count of 0 for a null handle; services without an engine make no zone.
+    virtual EngineHandle* CreateCollisionZone() { return nullptr; }
+    virtual void ReleaseCollisionZone(EngineHandle* /*zone*/) {}
+    // The region as a size about the point, or as a box relative to the point with the re-acquire radius and
+    // the vertical tolerance.
+    virtual void SetAcquireRegion(EngineHandle* /*zone*/, float /*size*/) {}
+    virtual void SetAcquireRegion(EngineHandle* /*zone*/, const Vector3d& /*minimum*/,
+                                  const Vector3d& /*maximum*/, float /*radius*/, float /*tolerance*/)
+    {
+    }
+    virtual void SetCollisionZoneState(EngineHandle* /*zone*/, int32_t /*flags*/) {}
+    virtual void ClearCollisionZone(EngineHandle* /*zone*/) {}
+    virtual bool AcquireCollisionZone(EngineHandle* /*zone*/, const Vector3d& /*point*/) { return false; }
+    virtual void ReAcquireCollisionZone(EngineHandle* /*zone*/, const Vector3d& /*point*/) {}
+    virtual void RenderCollisionZone(EngineHandle* /*zone*/) {}
+    virtual bool IsCollisionZoneDirty(EngineHandle* /*zone*/) { return false; }
+    virtual Vector3d GetLastQueryLocation(EngineHandle* /*zone*/) { return {}; }
+    // What the zone's last gather kept: arrays valid until its next gather. Each entry's identifier is its
+    // second user word; a cylinder rises from the centre of its base.
+    virtual const ZoneCylinder* GetCylinders(EngineHandle* /*zone*/, int32_t& count)
+    {
+        count = 0;
+        return nullptr;
+    }
+    virtual const ZoneBox* GetOBBs(EngineHandle* /*zone*/, int32_t& count)
+    {
+        count = 0;
+        return nullptr;
+    }
+    virtual const ZoneSphere* GetSpheres(EngineHandle* /*zone*/, int32_t& count)
+    {
+        count = 0;
+        return nullptr;
+    }
+    // The triangles; reading them clears the zone's dirty state.
+    virtual const CollisionTri* GetWorld(EngineHandle* /*zone*/, int32_t& count)
+    {
+        count = 0;
+        return nullptr;
+    }
+    // The ground height under a point among the zone's triangles; the second form also gives the surface's
+    // three angle words for a heading (the key).
+    virtual float GetGroundZ(EngineHandle* /*zone*/, const Vector3d& /*point*/) { return 0.0f; }
+    virtual float GetGroundZ(EngineHandle* /*zone*/, const Vector3d& /*point*/, int32_t /*surface*/[3],
+                             int32_t /*key*/)
+    {
+        return 0.0f;
+    }
+    virtual void SetWaterOffset(EngineHandle* /*zone*/, float /*offset*/) {}
+
+    // The user words (the client objects) of the sphere packs within the radius of the point, at most 400;
+    // the kind mask is the engine's.
+    virtual void QuerySpherePacks(const Vector3d& /*centre*/, float /*radius*/, uint32_t /*kinds*/,
+                                  std::vector<void*>& values)
+    {
+        values.clear();
+    }
 };

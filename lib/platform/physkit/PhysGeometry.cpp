@@ -16,6 +16,9 @@ float PhysGeometry::BoundingRadius() const
                                 m_dimensions[2] * m_dimensions[2]);
     case kPhysCylinder:
         return std::sqrt(m_dimensions[0] * m_dimensions[0] + 0.25f * m_dimensions[1] * m_dimensions[1]);
+    case kPhysTriangleList:
+        return 0.5f * std::sqrt(m_dimensions[0] * m_dimensions[0] + m_dimensions[1] * m_dimensions[1] +
+                                m_dimensions[2] * m_dimensions[2]);
     case kPhysAggregate:
         break;
     }

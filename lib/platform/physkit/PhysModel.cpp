@@ -114,15 +114,11 @@ int PhysModel::ElementOf(const dxGeom* shape) const
 void PhysModel::Freeze()
 {
     m_frozen = true;
-    for (dxGeom* shape : m_shapes)
-        dGeomDisable(shape);
 }
 
 void PhysModel::Unfreeze()
 {
     m_frozen = false;
-    for (dxGeom* shape : m_shapes)
-        dGeomEnable(shape);
 }
 
 } // namespace platform

@@ -17,9 +17,10 @@ class PhysGeometry;
 
 // Made by the universe from a geometry and a transform, outside the collision space until inserted. A model
 // without a body is fixed: it stays at its transform and only bodies collide with it. A model on a body sits
-// at a transform relative to the body's frame. A frozen model takes part in no collision until it is
-// unfrozen. An aggregate model is one ODE shape per element, each riding with the model; a contact names the
-// touched element.
+// at a transform relative to the body's frame. A frozen model stays in the space and collides as before, but
+// never with another frozen model (the models of resting bodies and the fixed world do not meet each other).
+// An aggregate model is one ODE shape per element, each riding with the model; a contact names the touched
+// element.
 class PhysModel {
 public:
     PhysGeometry* Geometry() const { return m_geometry; }

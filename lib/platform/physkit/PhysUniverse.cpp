@@ -124,6 +124,9 @@ PhysUniverse::~PhysUniverse()
             dGeomDestroy(shape);
     m_models.clear();
     m_bodies.clear();
+    for (auto& geometry : m_geometries)
+        if (geometry->m_meshData)
+            dGeomTriMeshDataDestroy(geometry->m_meshData);
     m_geometries.clear();
     dJointGroupDestroy(m_contactJoints);
     dSpaceDestroy(m_space);
@@ -182,6 +185,64 @@ PhysGeometry* PhysUniverse::CreateCylinder(float radius, float height)
     return Adopt(m_geometries, std::make_unique<PhysGeometry>(kPhysCylinder, radius, height, 0.0f));
 }
 
+PhysGeometry* PhysUniverse::CreateTriangleList(float extentX, float extentY, float extentZ)
+{
+    return Adopt(m_geometries, std::make_unique<PhysGeometry>(kPhysTriangleList, extentX, extentY, extentZ));
+}
+
+void PhysUniverse::SetTriangles(PhysGeometry* list, const PhysTriangle* triangles, int count)
+{
+    if (!Owns(m_geometries, list, "SetTriangles"))
+        return;
+    if (list->m_kind != kPhysTriangleList) {
+        PhysDiagnostic("PhysUniverse::SetTriangles: The geometry is not a triangle list.\n");
+        return;
+    }
+    list->m_triangles.clear();
+    for (int i = 0; triangles && i < count; ++i) {
+        bool finite = true;
+        for (const PhysVector& corner : triangles[i].corners)
+            finite = finite && std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z);
+        if (finite)
+            list->m_triangles.push_back(triangles[i]);
+    }
+    list->m_vertices.clear();
+    list->m_indices.clear();
+    for (const PhysTriangle& triangle : list->m_triangles) {
+        for (const PhysVector& corner : triangle.corners) {
+            list->m_indices.push_back(static_cast<uint32_t>(list->m_vertices.size() / 3));
+            list->m_vertices.insert(list->m_vertices.end(), {corner.x, corner.y, corner.z});
+        }
+    }
+    // The models let go of the old mesh before it goes.
+    dxTriMeshData* old = list->m_meshData;
+    list->m_meshData = nullptr;
+    if (!list->m_triangles.empty()) {
+        list->m_meshData = dGeomTriMeshDataCreate();
+        dGeomTriMeshDataBuildSingle(list->m_meshData, list->m_vertices.data(), 3 * sizeof(float),
+                                    static_cast<int>(list->m_vertices.size() / 3), list->m_indices.data(),
+                                    static_cast<int>(list->m_indices.size()), 3 * sizeof(uint32_t));
+    }
+    RefreshTriangleShapes(*list);
+    if (old)
+        dGeomTriMeshDataDestroy(old);
+}
+
+void PhysUniverse::RefreshTriangleShapes(PhysGeometry& list)
+{
+    for (auto& model : m_models) {
+        if (model->m_geometry != &list)
+            continue;
+        // ODE cannot test a mesh without triangles: the shape sits out of ODE's space while the list is empty.
+        dxGeom* shape = model->m_shapes[0];
+        if (!list.m_meshData && dGeomGetSpace(shape))
+            dSpaceRemove(m_space, shape);
+        dGeomTriMeshSetData(shape, list.m_meshData);
+        if (list.m_meshData && model->m_inSpace && !dGeomGetSpace(shape))
+            dSpaceAdd(m_space, shape);
+    }
+}
+
 PhysGeometry* PhysUniverse::CreateAggregate(int capacity)
 {
     auto aggregate = std::make_unique<PhysGeometry>(kPhysAggregate, 0.0f, 0.0f, 0.0f);
@@ -195,7 +256,7 @@ int PhysUniverse::AddAggregateElement(PhysGeometry* aggregate, PhysGeometry* ele
     if (!Owns(m_geometries, aggregate, "AddAggregateElement") ||
         !Owns(m_geometries, element, "AddAggregateElement"))
         return -1;
-    if (aggregate->m_kind != kPhysAggregate || element->m_kind == kPhysAggregate) {
+    if (aggregate->m_kind != kPhysAggregate || element->m_kind > kPhysCylinder) {
         PhysDiagnostic("PhysUniverse::AddAggregateElement: Only plain shapes go into an aggregate.\n");
         return -1;
     }
@@ -251,6 +312,8 @@ bool PhysUniverse::DestroyGeometry(PhysGeometry* geometry)
     }
     for (const PhysGeometry::Element& element : geometry->m_elements)
         --element.geometry->m_users;
+    if (geometry->m_meshData)
+        dGeomTriMeshDataDestroy(geometry->m_meshData);
     Drop(m_geometries, geometry);
     return true;
 }
@@ -265,6 +328,8 @@ dxGeom* PhysUniverse::CreateShape(const PhysGeometry& geometry)
         const dReal height = ShapeSize(geometry.Dimension(1));
         return dCreateCylinder(nullptr, a, height);
     }
+    case kPhysTriangleList:
+        return dCreateTriMesh(nullptr, geometry.m_meshData, nullptr, nullptr, nullptr);
     default: {
         const dReal b = ShapeSize(geometry.Dimension(1));
         const dReal c = ShapeSize(geometry.Dimension(2));
@@ -317,8 +382,10 @@ void PhysUniverse::Insert(PhysModel* model)
 {
     if (!Owns(m_models, model, "Insert") || model->m_inSpace)
         return;
+    const bool emptyList = model->m_geometry->m_kind == kPhysTriangleList && !model->m_geometry->m_meshData;
     for (dxGeom* shape : model->m_shapes)
-        dSpaceAdd(m_space, shape);
+        if (!emptyList)
+            dSpaceAdd(m_space, shape);
     model->m_inSpace = true;
 }
 
@@ -327,7 +394,8 @@ void PhysUniverse::Remove(PhysModel* model)
     if (!Owns(m_models, model, "Remove") || !model->m_inSpace)
         return;
     for (dxGeom* shape : model->m_shapes)
-        dSpaceRemove(m_space, shape);
+        if (dGeomGetSpace(shape))
+            dSpaceRemove(m_space, shape);
     model->m_inSpace = false;
 }
 
@@ -485,7 +553,7 @@ void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2)
         return; // two fixed models, or two models of one body
     const bool awake1 = b1 && b1->IsEnabled();
     const bool awake2 = b2 && b2->IsEnabled();
-    if (!awake1 && !awake2)
+    if ((!awake1 && !awake2) || (m1->m_frozen && m2->m_frozen))
         return;
     if (!IsPairEnabled(m1, m2))
         return;

@@ -38,6 +38,7 @@ struct PhysUniverseSizes {
 // after every step. The universe owns every geometry, model and body made through it and destroys what is
 // left with itself. What ODE lacks is done here:
 // - per-pair collision switches, a table checked before two models are tested;
+// - triangle lists whose triangles change as a whole: ODE's mesh data is built again from a copy of them;
 // - one intersect result per pair of models: the points that ODE finds between their shapes are gathered for
 //   the whole step and sorted by pair (a model on a body first when the other is fixed), and the pair's
 //   contact callback is asked once per point before its contact joint is made;
@@ -98,6 +99,11 @@ public:
     int AddAggregateElement(PhysGeometry* aggregate, PhysGeometry* element, const PhysMatrix& relative);
     // Moves an element within its aggregate, and so within every model made from it.
     void SetAggregateElementTransform(PhysGeometry* aggregate, int index, const PhysMatrix& relative);
+    // A triangle list of the given extents, empty until its triangles are set.
+    PhysGeometry* CreateTriangleList(float extentX, float extentY, float extentZ);
+    // Replaces a triangle list's triangles (copied), which every model using it takes at once; the mesh is
+    // built again. Triangles with a corner that is not finite are left out. An empty list touches nothing.
+    void SetTriangles(PhysGeometry* list, const PhysTriangle* triangles, int count);
     // A new radius for a sphere, which every model using it takes at once.
     void SetSphereRadius(PhysGeometry* sphere, float radius);
     bool DestroyGeometry(PhysGeometry* geometry);
@@ -156,6 +162,8 @@ private:
     void ReserveContactStorage();
     void KeepAwakeWhileAccelerating(float seconds);
     dxGeom* CreateShape(const PhysGeometry& geometry);
+    // Points every model of a triangle list at its current mesh (none while empty).
+    void RefreshTriangleShapes(PhysGeometry& list);
     bool JointBodiesValid(PhysBody* body0, PhysBody* body1, bool needBoth, const char* operation);
 
     // Owning lists with each object's slot stored in it, so removal is constant time; an object that is not

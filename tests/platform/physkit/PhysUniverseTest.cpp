@@ -94,10 +94,19 @@ TEST(PhysUniverse, SphereComesToRestOnAFixedBoxAtItsRadiusTheSameOnEveryRun)
     EXPECT_EQ(first.z, second.z);
 }
 
-TEST(PhysUniverse, DisabledPairsAndFrozenModelsPassThrough)
+TEST(PhysUniverse, DisabledPairsAndTwoFrozenModelsPassThrough)
 {
-    enum Case { kCollides, kPairDisabled, kPairReEnabled, kGroundFrozen, kGroundUnfrozen, kOutOfSpace };
-    for (Case c : {kCollides, kPairDisabled, kPairReEnabled, kGroundFrozen, kGroundUnfrozen, kOutOfSpace}) {
+    enum Case {
+        kCollides,
+        kPairDisabled,
+        kPairReEnabled,
+        kGroundFrozen,
+        kBothFrozen,
+        kGroundUnfrozen,
+        kOutOfSpace
+    };
+    for (Case c : {kCollides, kPairDisabled, kPairReEnabled, kGroundFrozen, kBothFrozen, kGroundUnfrozen,
+                   kOutOfSpace}) {
         SCOPED_TRACE(c);
         Scene scene;
         PhysModel* ball = scene.Drop(scene.universe.CreateSphere(0.5f), 1.0f, {0.0f, 0.0f, 1.0f});
@@ -114,6 +123,10 @@ TEST(PhysUniverse, DisabledPairsAndFrozenModelsPassThrough)
         case kGroundFrozen:
             scene.ground->Freeze();
             break;
+        case kBothFrozen:
+            scene.ground->Freeze();
+            ball->Freeze();
+            break;
         case kGroundUnfrozen:
             scene.ground->Freeze();
             scene.ground->Unfreeze();
@@ -124,7 +137,7 @@ TEST(PhysUniverse, DisabledPairsAndFrozenModelsPassThrough)
         }
         EXPECT_EQ(scene.universe.IsPairEnabled(ball, scene.ground), c != kPairDisabled);
         scene.Run(90);
-        const bool passes = c == kPairDisabled || c == kGroundFrozen || c == kOutOfSpace;
+        const bool passes = c == kPairDisabled || c == kBothFrozen || c == kOutOfSpace;
         if (passes)
             EXPECT_LT(ball->Body()->Position().z, -5.0f);
         else
@@ -427,7 +440,7 @@ TEST(PhysUniverse, AnAggregateTouchesTheGroundInOneResultNamingEachMember)
             for (int i = 0; i < result.count; ++i)
                 seen.push_back(result.contacts[i].element1);
             std::sort(seen.begin(), seen.end());
-        members.push_back(seen);
+            members.push_back(seen);
             EXPECT_NEAR(result.normal[2], 1.0f, 1e-5f);
             return true;
         }};
