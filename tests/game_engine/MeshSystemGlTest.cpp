@@ -65,6 +65,17 @@ protected:
     // Draws the left mesh in place and the right one raised by 3, with vertex colours straight through.
     void Draw(MeshSystem& system)
     {
+        Matrix up;
+        up.SetIdentity();
+        up.m[3][2] = 3.0f;
+        Draw(system, [&] {
+            system.FindMesh(InternedName("left"))->Render(nullptr, nullptr);
+            system.FindMesh(InternedName("right"))->Render(&up, nullptr);
+        });
+    }
+    // Runs the draws in a scene with vertex colours straight through and reads the frame back.
+    template <class F> void Draw(MeshSystem&, F&& draws)
+    {
         core->BeginScene();
         core->PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
                               0xFFFFFFFF, 0, 5, 6);
@@ -74,11 +85,7 @@ protected:
               std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
               std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
             run(device->SetTextureStageState(0, state, value));
-        Matrix up;
-        up.SetIdentity();
-        up.m[3][2] = 3.0f;
-        system.FindMesh(InternedName("left"))->Render(nullptr, nullptr);
-        system.FindMesh(InternedName("right"))->Render(&up, nullptr);
+        draws();
         core->EndScene();
         core->PopRenderState();
         testkit::ReadFront(*device, run);
@@ -132,6 +139,35 @@ TEST_F(MeshSystemGlTest, ASystemFromTheUberFileDrawsTheSamePixels)
     Draw(*fromUber);
     EXPECT_EQ(run.pixels, fromFile);
     world.ReleaseAll();
+}
+
+TEST_F(MeshSystemGlTest, ImmediateAndCulledDrawsReachThePixels)
+{
+    MeshSystem* loaded = world.Get("signs");
+    ASSERT_NE(loaded, nullptr);
+    Mesh* left = loaded->FindMesh(InternedName("left"));
+    Mesh* right = loaded->FindMesh(InternedName("right"));
+    // With no queue installed only what is drawn at once can show.
+    MeshRender::Install(nullptr);
+    Draw(*loaded, [&] { left->RenderImmediate(nullptr, nullptr); });
+    MeshRender::Install(&queue);
+    EXPECT_TRUE(testkit::Near(PixelAt({-5, 10, 0}), kBlue));
+    EXPECT_TRUE(testkit::Near(PixelAt({5, 10, 0}), RenderCore::kDefaultClearColor));
+
+    // Culled draws queue what the transformed box leaves in view: the right sign moved onto the left
+    // draws there, moved far to the side it is left out.
+    Matrix ontoLeft, aside;
+    ontoLeft.SetIdentity();
+    ontoLeft.m[3][0] = -10.0f;
+    aside.SetIdentity();
+    aside.m[3][0] = 40.0f;
+    run = testkit::Run();
+    Draw(*loaded, [&] {
+        right->RenderCulled(&ontoLeft, nullptr);
+        left->RenderCulled(&aside, nullptr);
+    });
+    EXPECT_TRUE(testkit::Near(PixelAt({-5, 10, 0}), kRed));
+    EXPECT_TRUE(testkit::Near(PixelAt({5, 10, 0}), RenderCore::kDefaultClearColor));
 }
 
 } // namespace

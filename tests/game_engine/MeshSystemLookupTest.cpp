@@ -1,5 +1,6 @@
 // Mesh-system lookups: section names within a capacity, section descriptions, level-of-detail meshes,
 // material use through overlays, skin and material swaps, and the bones deform sections use.
+#include "game_engine/effects/DecalProjector.h"
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSection.h"
 #include "game_engine/render/CustomMaterial.h"
@@ -113,6 +114,83 @@ TEST(MeshLookupTest, UsedBonesBringTheirAncestors)
     system->FindMesh(InternedName("skin"))->MarkUsedBones(used, parents, 5, count);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(used, (std::vector<uint8_t>{1, 1, 0, 1, 0}));
+    EXPECT_EQ(system->CountUsedBones(), 2) << "bones 3 and 9, each once";
+}
+
+// Takes the mesh of one name and counts the offers.
+class TakingProjector final : public DecalProjector {
+public:
+    explicit TakingProjector(const char* wanted) : m_wanted(wanted) {}
+    bool TakeMesh(Mesh& mesh) override
+    {
+        offered.push_back(mesh.name.Text());
+        return mesh.name == m_wanted;
+    }
+    std::vector<std::string> offered;
+
+private:
+    InternedName m_wanted;
+};
+
+class ListedMaterials final : public MaterialListCallback {
+public:
+    void OnMaterial(EngineHandle* handle, const char* const* name) override
+    {
+        handles.push_back(handle);
+        names.push_back(*name);
+    }
+    std::vector<EngineHandle*> handles;
+    std::vector<std::string> names;
+};
+
+TEST(MeshLookupTest, MeshesAreOfferedInOrderAndMaterialsListedWithRepeats)
+{
+    MeshWorld world;
+    MeshSystem* system = Build(world, "hut", {"thatch", "wood"});
+    TakingProjector takesBody("body");
+    EXPECT_TRUE(system->AnyMesh(takesBody));
+    ASSERT_FALSE(takesBody.offered.empty());
+    EXPECT_EQ(takesBody.offered.back(), "body") << "no mesh is offered after the one taken";
+    TakingProjector takesNone("roof");
+    EXPECT_FALSE(system->AnyMesh(takesNone));
+    EXPECT_EQ(takesNone.offered.size(), 2u);
+
+    ListedMaterials listed;
+    system->GetMaterialList(listed);
+    ASSERT_EQ(listed.names.size(), 3u);
+    const auto thatch = std::find(listed.names.begin(), listed.names.end(), "thatch");
+    ASSERT_NE(thatch, listed.names.end());
+    EXPECT_EQ(*(thatch + 1), "wood") << "sections in array order";
+    EXPECT_EQ(listed.handles[size_t(thatch - listed.names.begin())],
+              world.materials.GetMaterial(InternedName("thatch"))->GetHandle());
+
+    std::vector<const char*> meshNames;
+    system->CollectMeshNames(meshNames);
+    EXPECT_EQ(meshNames.size(), 2u);
+    int32_t bytes = 0;
+    EXPECT_STREQ(system->FindMesh(InternedName("body"))->GetSectionInfo("wood", bytes),
+                 "TriangleList : unlitvertex : 4 vertices : 128 bytes.");
+    EXPECT_EQ(system->FindMesh(InternedName("body"))->GetSectionInfo("slate", bytes), nullptr);
+}
+
+TEST(MeshLookupTest, TheFirstOverlayNameAndASharedMaterial)
+{
+    MeshWorld world;
+    const char* overlay = nullptr;
+    EXPECT_FALSE(Build(world, "plainwall", {"stone"})->GetFirstOverlayName(overlay));
+    MeshSystem* system = world.Create("mossy");
+    const UnlitVertex a = Unlit(0, 0, 0), b = Unlit(1, 0, 0), c = Unlit(0, 1, 0);
+    system->AddTri("Wall", "stone+lichen", VertexFormat::kUnlit, &a, &b, &c);
+    system->AddTri("Wall", "stone", VertexFormat::kUnlit, &a, &b, &c);
+    system->CollectMeshSystem();
+    ASSERT_TRUE(system->GetFirstOverlayName(overlay));
+    EXPECT_STREQ(overlay, "lichen");
+
+    Material* gold = world.materials.GetMaterial(InternedName("gold"));
+    system->SetMaterial(gold);
+    std::vector<const char*> names;
+    system->GetMaterialList(names);
+    EXPECT_EQ(names, (std::vector<const char*>{gold->name.Text()}));
 }
 
 } // namespace

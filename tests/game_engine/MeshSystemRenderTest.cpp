@@ -167,6 +167,46 @@ TEST(MeshSystemDrawTest, WithoutPortalStateTheMeshesAreQueuedDirectly)
     world.factory.ReleaseMeshSystem(system);
 }
 
+TEST(MeshSystemDrawTest, CulledDrawsQueueOnlyWhatTheViewHolds)
+{
+    MeshWorld world;
+    RenderCore core;
+    core.SetScreenWidth(64.0f);
+    core.SetScreenHeight(64.0f);
+    core.SetViewport(0, 0, 63, 63);
+    core.SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
+    core.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1); // along +y
+    CountingQueue queue;
+    MeshSystem* system = world.Create("post");
+    const UnlitVertex a = Unlit(-1, 10, 0), b = Unlit(1, 10, 0), c = Unlit(0, 10, 1);
+    system->AddTri("Sign", "Wood", VertexFormat::kUnlit, &a, &b, &c);
+    system->AddTri("Sign", "Iron", VertexFormat::kUnlit, &a, &b, &c);
+    system->CollectMeshSystem();
+    Mesh* sign = system->FindMesh(InternedName("sign"));
+    const struct {
+        const char* what;
+        Vector3d offset;
+        size_t queued;
+    } cases[] = {{"ahead", {0, 0, 0}, 2},
+                 {"behind the camera", {0, -20, 0}, 0},
+                 {"far to the side", {50, 0, 0}, 0},
+                 {"beyond the far plane", {0, 200, 0}, 0},
+                 {"moved back into view from the side", {-3, 0, 0}, 2}};
+    for (const auto& c : cases) {
+        Matrix placed;
+        placed.SetIdentity();
+        placed.m[3][0] = c.offset.x;
+        placed.m[3][1] = c.offset.y;
+        placed.m[3][2] = c.offset.z;
+        queue.queued.clear();
+        sign->RenderCulled(&placed, nullptr);
+        EXPECT_EQ(queue.queued.size(), c.queued) << c.what;
+    }
+    queue.queued.clear();
+    sign->GetSection(1)->RenderCulledPass(nullptr, nullptr, 14);
+    EXPECT_EQ(queue.queued.size(), 1u);
+}
+
 TEST(MeshSystemDrawTest, TheLevelIsChosenOncePerViewChange)
 {
     MeshWorld world;

@@ -13,6 +13,7 @@ class Allocator;
 class ChunkReader;
 class ChunkWriter;
 class CustomMaterial;
+class DecalProjector;
 class GeometryCallback;
 class Material;
 class MeshRecordReader;
@@ -72,8 +73,23 @@ public:
     void SetPortalSpace(int32_t code) { portalSpace = code; }
     // Draws every section now (not queued) with the override material, or each section's own.
     void RenderImmediate(const Matrix* transform, Material* overrideMaterial);
+    // Queues the sections whose transformed box the renderer does not find outside the view; the pass form
+    // gives the first portal code of the visibility test.
+    void RenderCulled(const Matrix* transform, CustomMaterial* custom);
+    void RenderCulledPass(const Matrix* transform, CustomMaterial* custom, uint32_t portalCode);
     // Every triangle with its three vertex records.
     void PerformCallbacks(GeometryCallback& receiver);
+    // Hands the mesh to the decal projector; true when it took it.
+    bool Offer(DecalProjector& projector);
+    // Every section takes the material.
+    void SetMaterial(Material* material);
+    // The text after the first '+' of the first section's material name; false without one.
+    bool GetFirstOverlayName(const char*& overlay) const;
+    // The distinct bone indices of the deform sections, each met index stored in the table (entries -1 are
+    // free); count grows by each new one.
+    void CountUsedBones(std::vector<int32_t>& seen, int32_t& count) const;
+    // The description of the first section of the material, as MeshSection::GetInfo; null when none has it.
+    const char* GetSectionInfo(const char* materialName, int32_t& vertexBytes) const;
     // Tests the task's segment against the deform sections' triangles, each corner moved by its first bone's
     // matrix; records a strictly nearer hit. True when one was recorded.
     bool RayTestDeformed(RaytraceTask& task, const Matrix* bones, int32_t boneCount);

@@ -91,6 +91,11 @@ public:
 
     // Draws the section now with the override material, or its own.
     void RenderImmediate(const Matrix* transform, Material* overrideMaterial);
+    // Queued when the box of its transformed bounds is not outside the view (portal codes as given).
+    void RenderCulled(const Matrix* transform, CustomMaterial* custom);
+    void RenderCulledPass(const Matrix* transform, CustomMaterial* custom, uint32_t portalCode);
+    // "TriangleStrip : unlitvertex : 4 vertices : 128 bytes.", interned.
+    const char* GetInfo() const;
     // Every triangle's positions to OnTriangle with the material's handle, when the section has a material.
     void WalkPositionTriangles(GeometryCallback& receiver);
 

@@ -21,10 +21,13 @@ class Mesh;
 class MeshRecordReader;
 class MeshSystemAABB;
 class CustomMaterial;
+class DecalProjector;
 class GeometryCallback;
+class MeshReport;
 class PortalSystem;
 class PortalSystemState;
 class Skeleton;
+struct RaytraceCollider;
 struct RaytraceTask;
 class UberMeshReader;
 class UberMeshWriter;
@@ -37,6 +40,36 @@ struct MeshLodState {
     int32_t level = 0;
     int32_t viewStamp = -1; // the renderer's view-change counter at the choice
     LodCurve* curve = nullptr;
+};
+
+// The options word of the queries that a coarse companion or a collision representation may answer.
+enum MeshQueryOption : int32_t {
+    kQueryCoarse = 0x40,           // a coarse query: "no_coarse" systems answer nothing, companions answer
+    kQueryCollision = 0x80,        // a collision representation answers in place of the triangle tree
+    kQueryNoCompanion = 0x200,     // the system's own geometry answers, never its companion
+    kQueryNoCompanionFine = 0x800, // the same, for fine queries
+};
+
+// A box query of a mesh system (a swept box when motion is not zero). The box is in the system's frame, or
+// in the frame boxTransform maps into it; what reaches the receiver goes through the instance transform and
+// then the model transform (each where given), in the form of the gather flags.
+struct MeshBoxQuery {
+    AABB box;
+    Vector3d motion{};
+    const Matrix* boxTransform = nullptr;
+    const Matrix* transform = nullptr; // the system's frame to world space
+    const Matrix* instanceTransform = nullptr;
+    Vector3d scale{1.0f, 1.0f, 1.0f}; // of collision primitives
+    int32_t options = 0;              // MeshQueryOption
+    int32_t gatherFlags = 0;          // MeshGatherFlags
+    PortalSystemState* portalState = nullptr;
+};
+
+// Receives each section's material while a system lists them.
+class MaterialListCallback {
+public:
+    virtual ~MaterialListCallback() = default;
+    virtual void OnMaterial(EngineHandle* material, const char* const* materialName) = 0;
 };
 
 // A system is loaded from its ".msh" file, taken from the uber mesh file, or built at run time triangle by
@@ -159,6 +192,19 @@ public:
     void SegmentQuery(RaytraceTask& task, const Vector3d& start, const Vector3d& end, const Matrix* transform,
                       const Matrix* instanceTransform);
 
+    // Box queries through the coarse selection: a no-coarse system answers a coarse query with nothing, a
+    // coarse companion answers for the system in coarse queries (in every query when "all_coarse"), a
+    // collision representation answers collision queries, the triangle tree the others; the portal system's
+    // mesh items add theirs while the receiver has room. Nothing when the receiver is full.
+    void CoarseBoxQuery(const MeshBoxQuery& query, GeometryCallback& receiver);
+    // The same over the box swept by the query's motion.
+    void CoarseQuery(const MeshBoxQuery& query, GeometryCallback& receiver);
+    // The system that answers a query of those options: itself, its companion, or null for none.
+    MeshSystem* SelectCoarse(int32_t options);
+    // The segment (in the system's frame) through the triangle tree, as the ray-trace service asks it.
+    void TreeQuery(RaytraceTask& task, const Vector3d& start, const Vector3d& end, const Matrix* transform,
+                   const Matrix* instanceTransform, const RaytraceCollider* collider);
+
     // Lookups. Names in the out arrays are interned texts; at most capacity are written.
     Mesh* LocateMesh(InternedName meshName) const { return FindMesh(meshName); }
     int32_t GetMeshes(const char** names, int32_t capacity) const;
@@ -174,6 +220,23 @@ public:
     bool LocateMeshSystemPosition(InternedName pointName, Vector3d& position, int32_t angles[3]) const;
     // Every section's material name once, and the base name of overlay materials once.
     int32_t GetMaterialList(std::vector<const char*>& names) const;
+    // Every section's material (repeats included), mesh by mesh.
+    void GetMaterialList(MaterialListCallback& receiver) const;
+    // Offers each mesh to the projector until one is taken; true when one was.
+    bool AnyMesh(DecalProjector& projector) const;
+    // Every section of every mesh takes the material.
+    void SetMaterial(Material* material);
+    // Appends every mesh name.
+    void CollectMeshNames(std::vector<const char*>& names) const;
+    MeshSystemAABB* GetTriangleTree() const { return triangleTree; }
+    // The text after the first '+' of the first mesh's first section's material name; false without one.
+    bool GetFirstOverlayName(const char*& overlay) const;
+    // The distinct bone indices the deform sections use.
+    int32_t CountUsedBones() const;
+    // The name and box as one trace line.
+    void ReportBound() const;
+    // Appends the system's report to the report's text and fills its statistics.
+    void Report(MeshReport& report);
     // True when a section's material is named so, or is an overlay on a base of that name (case ignored).
     bool UsesMaterial(const char* materialName) const;
     // Swaps the materials whose name before its first '+' ends in the suffix (case ignored) to the
@@ -188,7 +251,10 @@ public:
     // The task's segment (world space) through the triangle tree in the system's frame, brought there by the
     // world-to-local transform, else by the inverse of the local-to-world one, else taken as it is. A hit
     // shortens the task's segment to the hit point.
-    void RayTest(RaytraceTask& task, const Matrix* worldToLocal, const Matrix* localToWorld);
+    // With the local-to-world transform and a placement's portal state, the portal system's mesh items are
+    // tested afterwards over the (shortened) segment.
+    void RayTest(RaytraceTask& task, const Matrix* worldToLocal, const Matrix* localToWorld,
+                 PortalSystemState* portalState = nullptr);
 
     Mesh* FindMesh(InternedName meshName) const;
     Mesh* FindMeshByNumber(int32_t number) const;

@@ -1,6 +1,8 @@
 // Mesh-system lookups: meshes, sections, skeletons and levels by name, material lists, material use and the
 // skin and material swaps, and the bones deform sections use.
+#include "game_engine/core/EngineLog.h"
 #include "game_engine/core/Quaternion.h"
+#include "game_engine/effects/DecalProjector.h"
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSection.h"
 #include "game_engine/mesh/MeshSystem.h"
@@ -62,12 +64,7 @@ bool MeshSystem::GetMeshSectionInfo(InternedName meshName, InternedName material
         const MeshSection* section = mesh->GetSection(i);
         if (!section || section->materialName != materialName.Text())
             continue;
-        char line[256];
-        std::snprintf(line, sizeof(line), "%s : %s : %d vertices : %d bytes.",
-                      section->primitive == MeshSection::kStripPrimitive ? "TriangleStrip" : "TriangleList",
-                      VertexFormat::ReportName(section->vertexFormat), section->vertexCount,
-                      section->vertexBytes);
-        text = InternedName::Make(line);
+        text = section->GetInfo();
         vertexBytes = section->vertexBytes;
         return true;
     }
@@ -246,4 +243,115 @@ void Mesh::MarkUsedBones(std::vector<uint8_t>& used, const int32_t* parents, int
                 if (bone < boneCount)
                     mark(bone);
     }
+}
+
+void MeshSystem::GetMaterialList(MaterialListCallback& receiver) const
+{
+    for (const auto& [meshName, mesh] : meshes)
+        for (int32_t i = 0; i < mesh->sectionCount; ++i)
+            if (const MeshSection* section = mesh->GetSection(i); section && section->material)
+                receiver.OnMaterial(section->material->GetHandle(), &section->materialName);
+}
+
+bool MeshSystem::AnyMesh(DecalProjector& projector) const
+{
+    for (const auto& [meshName, mesh] : meshes)
+        if (mesh->Offer(projector))
+            return true;
+    return false;
+}
+
+void MeshSystem::SetMaterial(Material* material)
+{
+    for (const auto& [meshName, mesh] : meshes)
+        mesh->SetMaterial(material);
+}
+
+void MeshSystem::CollectMeshNames(std::vector<const char*>& names) const
+{
+    for (const auto& [meshName, mesh] : meshes)
+        names.push_back(meshName.Text());
+}
+
+bool MeshSystem::GetFirstOverlayName(const char*& overlay) const
+{
+    return !meshes.empty() && meshes.begin()->second->GetFirstOverlayName(overlay);
+}
+
+int32_t MeshSystem::CountUsedBones() const
+{
+    std::vector<int32_t> seen;
+    int32_t count = 0;
+    for (const auto& [meshName, mesh] : meshes)
+        mesh->CountUsedBones(seen, count);
+    return count;
+}
+
+void MeshSystem::ReportBound() const
+{
+    EngineLogPrintf(GetEngineLog(), "ReportBound: %s = (%0.2f,%0.2f,%0.2f) (%0.2f,%0.2f,%0.2f)\n",
+                    name.Text(), double(bounds[0]), double(bounds[1]), double(bounds[2]), double(bounds[3]),
+                    double(bounds[4]), double(bounds[5]));
+}
+
+bool Mesh::Offer(DecalProjector& projector)
+{
+    return projector.TakeMesh(*this);
+}
+
+void Mesh::SetMaterial(Material* newMaterial)
+{
+    for (int32_t i = 0; i < sectionCount; ++i)
+        if (MeshSection* section = GetSection(i)) {
+            section->material = newMaterial;
+            if (newMaterial)
+                section->materialName = newMaterial->name.Text();
+        }
+}
+
+bool Mesh::GetFirstOverlayName(const char*& overlay) const
+{
+    const MeshSection* first = GetSection(0);
+    const char* plus = first ? std::strchr(first->materialName, '+') : nullptr;
+    if (!plus)
+        return false;
+    overlay = InternedName::Make(plus + 1);
+    return true;
+}
+
+void Mesh::CountUsedBones(std::vector<int32_t>& seen, int32_t& count) const
+{
+    for (int32_t i = 0; i < sectionCount; ++i) {
+        MeshSection* section = sections[size_t(i)];
+        if (!section || section->vertexFormat != VertexFormat::kDeform)
+            continue;
+        const auto* vertices = static_cast<const DeformVertex*>(section->GetVertexData());
+        for (int32_t v = 0; vertices && v < section->vertexCount; ++v)
+            for (int32_t bone : {int32_t(vertices[v].firstBone), int32_t(vertices[v].secondBone)}) {
+                if (std::find(seen.begin(), seen.end(), bone) != seen.end())
+                    continue;
+                seen.push_back(bone);
+                ++count;
+            }
+    }
+}
+
+const char* Mesh::GetSectionInfo(const char* materialName, int32_t& vertexBytes) const
+{
+    const char* interned = InternedName::Make(materialName);
+    for (int32_t i = 0; i < sectionCount; ++i)
+        if (const MeshSection* section = GetSection(i); section && section->materialName == interned) {
+            vertexBytes = section->vertexBytes;
+            return section->GetInfo();
+        }
+    return nullptr;
+}
+
+const char* MeshSection::GetInfo() const
+{
+    char line[256];
+    std::snprintf(line, sizeof(line), "%s : %s : %d vertices : %d bytes.",
+                  primitive == kStripPrimitive ? "TriangleStrip" : "TriangleList",
+                  VertexFormat::ReportName(vertexFormat), vertexCount, vertexBytes);
+    return InternedName::Make(line);
 }

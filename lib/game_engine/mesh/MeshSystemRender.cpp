@@ -1,6 +1,7 @@
 // Mesh systems in use: drawing (queued, by level of detail, immediate), triangle walks, the deformed ray
 // test, the segment query and the foundation points.
 #include "game_engine/mesh/ClipBox.h"
+#include "game_engine/mesh/Frustum.h"
 #include "game_engine/mesh/LodCurve.h"
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSection.h"
@@ -8,6 +9,7 @@
 #include "game_engine/mesh/Triangle.h"
 #include "game_engine/mesh/VertexPool.h"
 #include "game_engine/render/Material.h"
+#include "game_engine/render/MeshRender.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/MeshSystemAABB.h"
@@ -168,7 +170,8 @@ void MeshSystem::SegmentQuery(RaytraceTask& task, const Vector3d& start, const V
     triangleTree->SegmentQuery(task, start, end, transform, instanceTransform, nullptr);
 }
 
-void MeshSystem::RayTest(RaytraceTask& task, const Matrix* worldToLocal, const Matrix* localToWorld)
+void MeshSystem::RayTest(RaytraceTask& task, const Matrix* worldToLocal, const Matrix* localToWorld,
+                         PortalSystemState* portalState)
 {
     if ((flags & kNoTriangleTree) || !triangleTree)
         return;
@@ -182,8 +185,50 @@ void MeshSystem::RayTest(RaytraceTask& task, const Matrix* worldToLocal, const M
     }
     EngineHandle* before = task.hitMaterial;
     triangleTree->SegmentQuery(task, start, end, localToWorld, nullptr, nullptr);
-    if (task.hitMaterial && task.hitMaterial != before)
+    if (task.hitMaterial && task.hitMaterial != before) {
         task.SetEnd(task.hitPoint);
+        if (localToWorld)
+            localToWorld->InverseTransformPoint(task.hitPoint, end);
+        else
+            end = task.hitPoint;
+    }
+    if (localToWorld && portalState && portalSystem && portalSystem->HasMeshItems())
+        portalSystem->RayTestMeshItems(task, start, end, *localToWorld, *portalState);
+}
+
+void Mesh::RenderCulled(const Matrix* transform, CustomMaterial* custom)
+{
+    RenderCulledPass(transform, custom, uint32_t(MeshSystem::kUndefined));
+}
+
+void Mesh::RenderCulledPass(const Matrix* transform, CustomMaterial* custom, uint32_t portalCode)
+{
+    for (int32_t i = 0; i < sectionCount; ++i)
+        if (MeshSection* section = sections[size_t(i)])
+            section->RenderCulledPass(transform, custom, portalCode);
+}
+
+void MeshSection::RenderCulled(const Matrix* transform, CustomMaterial* custom)
+{
+    RenderCulledPass(transform, custom, uint32_t(MeshSystem::kUndefined));
+}
+
+void MeshSection::RenderCulledPass(const Matrix* transform, CustomMaterial* custom, uint32_t portalCode)
+{
+    RenderCore* core = RenderCore::Get();
+    MeshRender* queue = MeshRender::Get();
+    if (!core || !queue)
+        return;
+    const Matrix& placed = transform ? *transform : Identity();
+    AABB box;
+    box.SetEmpty();
+    for (int corner = 0; corner < 8; ++corner)
+        box.GrowTransformed(placed, bounds[(corner & 1) ? 3 : 0], bounds[(corner & 2) ? 4 : 1],
+                            bounds[(corner & 4) ? 5 : 2]);
+    const float corners[6] = {box.minimum.x, box.minimum.y, box.minimum.z,
+                              box.maximum.x, box.maximum.y, box.maximum.z};
+    if (core->VisibilityTestBox(corners, portalCode, uint32_t(MeshSystem::kUndefined)) != Frustum::kOutside)
+        queue->Queue(this, transform, material, custom);
 }
 
 void Mesh::RenderImmediate(const Matrix* transform, Material* overrideMaterial)

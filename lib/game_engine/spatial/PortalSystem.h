@@ -7,8 +7,12 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
+#include <string>
 
+struct AABB;
 class ChunkReader;
+class GeometryCallback;
+struct RaytraceTask;
 class ChunkWriter;
 class MeshSystem;
 class PortalSystemState;
@@ -41,6 +45,24 @@ public:
                         int32_t pass, PortalSystemState& state) = 0;
     // Draws the whole system.
     virtual void RenderWhole(const Matrix& transform, void* drawState) = 0;
+
+    // The mesh items placed in it answer after the mesh system's own tree; a system without items answers
+    // nothing.
+    virtual bool HasMeshItems() const { return false; }
+    // What of the items lies in the box (the mesh system's frame) to the receiver, while it has room.
+    virtual void QueryMeshItems(const AABB& localBox, GeometryCallback& receiver, const Matrix& localToWorld,
+                                PortalSystemState& state)
+    {
+        (void)localBox, (void)receiver, (void)localToWorld, (void)state;
+    }
+    // Tests the items against the segment (the mesh system's frame); a nearer hit is recorded in the task.
+    virtual void RayTestMeshItems(RaytraceTask& task, const Vector3d& localStart, const Vector3d& localEnd,
+                                  const Matrix& localToWorld, PortalSystemState& state)
+    {
+        (void)task, (void)localStart, (void)localEnd, (void)localToWorld, (void)state;
+    }
+    // Appends its lines to the mesh system's report.
+    virtual void Report(std::string& text) const { (void)text; }
 
     class Maker {
     public:
