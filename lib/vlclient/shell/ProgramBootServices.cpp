@@ -6,7 +6,6 @@
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/TerminationSignal.h"
 #include "platform/window/EventPump.h"
-#include "utils/AsciiCase.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
 #include "utils/LogSink.h"
@@ -59,7 +58,6 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
         PlugOptionServices();
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
-        ReshowSplashScreen();
     };
     m_appHost.updateUIController = [this] {
         if (VorlaneUI* ui = VorlaneUI::Get())
@@ -79,18 +77,6 @@ ProgramBootServices::~ProgramBootServices()
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);
     }
-}
-
-// The controller shows the splash page before its script engine exists, so the page's own OnShow script
-// cannot run then. While no splash controller takes the page, it is shown once more now that scripts run.
-void ProgramBootServices::ReshowSplashScreen()
-{
-    VorlaneUI* ui = VorlaneUI::Get();
-    std::string active;
-    if (ui == nullptr || ui->IsPageAttached("splashscreen") || !ui->GetActivePageName(active) ||
-        !AsciiEqualsNoCase(active, "SplashScreen"))
-        return;
-    ui->FindPopup("splashscreen");
 }
 
 // The option store reaches the owners that exist once the window, the input devices and sound are up.

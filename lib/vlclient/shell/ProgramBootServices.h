@@ -80,7 +80,6 @@ public:
 
 private:
     void PlugOptionServices();
-    void ReshowSplashScreen();
 
     bool m_headless = false;
     AudioOptionsAdapter m_audioOptions;

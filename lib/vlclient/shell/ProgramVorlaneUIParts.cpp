@@ -8,11 +8,13 @@
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/InstantActionUIPage.h"
+#include "vlclient/frontend/LoadingUIPage.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
 #include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
+#include "vlclient/frontend/SplashScreenUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
@@ -91,6 +93,16 @@ std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpireOffline()
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectMissionOffline()
 {
     return std::make_unique<SelectMissionOfflineUI>();
+}
+
+std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSplashScreen()
+{
+    return std::make_unique<SplashScreenUI>();
+}
+
+std::unique_ptr<LoadingUI> ProgramVorlaneUIParts::CreateLoading()
+{
+    return std::make_unique<LoadingUIPage>();
 }
 
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateCredits()

@@ -20,6 +20,8 @@ public:
     std::unique_ptr<PageHandler> CreateSelectEmpire() override;
     std::unique_ptr<PageHandler> CreateSelectEmpireOffline() override;
     std::unique_ptr<PageHandler> CreateSelectMissionOffline() override;
+    std::unique_ptr<PageHandler> CreateSplashScreen() override;
+    std::unique_ptr<LoadingUI> CreateLoading() override;
     std::unique_ptr<PageHandler> CreateCredits() override;
     std::unique_ptr<InstantActionUI> CreateInstantAction() override;
     // The client widgets built so far: the game-object view.

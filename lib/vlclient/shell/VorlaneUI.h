@@ -163,7 +163,8 @@ public:
     // One record of the character list; guid 0 (low 16 bits) ends the list.
     void ShowCharacterManagement(int32_t characterId, int32_t guid, int32_t zoneId);
     void OnActionResult(bool success, int32_t code);
-    void ShowLoadingScreen();
+    // The map being loaded names the picture behind the loading page; the page shows none without one.
+    void ShowLoadingScreen(std::string_view mapName = {});
     void OnLoadingFinished();
     void Quit();
     void ReturnToLogin();
@@ -216,6 +217,7 @@ public:
     UIInputAdapter* GetInputAdapter() const { return m_inputAdapter.get(); }
     CameraManager* GetCameraManager() const { return m_cameraManager.get(); }
     VorlaneGame* GetGame() const { return m_game.get(); }
+    VorlaneEngine* GetWorld() const { return m_world.get(); }
     VlComm* GetVlComm() const { return m_vlComm.get(); }
     HUD* GetHud() const { return m_hud; }
     LoginUI* GetLoginUI() const { return m_login; }

@@ -315,7 +315,7 @@ void VorlaneUI::OnActionResult(bool success, int32_t code)
         m_characterManagement->OnActionResult(success, code);
 }
 
-void VorlaneUI::ShowLoadingScreen()
+void VorlaneUI::ShowLoadingScreen(std::string_view mapName)
 {
     if (m_loading == nullptr)
         return;
@@ -331,7 +331,7 @@ void VorlaneUI::ShowLoadingScreen()
         FindPopup("Loading");
         SetProperty("Loading.RunEngine", "true");
     }
-    m_loading->BeginLoad();
+    m_loading->BeginLoad(mapName);
 }
 
 void VorlaneUI::OnLoadingFinished()

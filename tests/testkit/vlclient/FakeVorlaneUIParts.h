@@ -16,10 +16,12 @@
 #include "vlengine/WeatherManager.h"
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -190,7 +192,10 @@ public:
 class FakeLoadingUI final : public FakePage<LoadingUI> {
 public:
     using FakePage::FakePage;
-    void BeginLoad() override { writer.Note("BeginLoad"); }
+    void BeginLoad(std::string_view mapName) override
+    {
+        writer.Note(mapName.empty() ? std::string("BeginLoad") : "BeginLoad " + std::string(mapName));
+    }
     void FinishLoad() override { writer.Note("FinishLoad"); }
 };
 
@@ -366,7 +371,10 @@ public:
     ~FakeGame() override { writer.Note("deleted"); }
     void Update(float seconds) override { updates.push_back(seconds); }
     void ProcessInput(KeyMapManager&) override { ++inputs; }
-    void OnActionPressed(int32_t action) override { writer.Note("OnActionPressed " + std::to_string(action)); }
+    void OnActionPressed(int32_t action) override
+    {
+        writer.Note("OnActionPressed " + std::to_string(action));
+    }
     void UseQuickSlot(int32_t slot) override { writer.Note("UseQuickSlot " + std::to_string(slot)); }
     ClientGameObject* GetControlledObject() override { return controlled; }
     GameObject* GetPlayerObject() override { return nullptr; }
@@ -483,7 +491,22 @@ public:
         writer.Note("Update");
         owner.OnOwnerEvent(seconds);
     }
+    // Answers the queued steps one per call, then null.
+    const char* LoadMapStep(int32_t* percent) override
+    {
+        if (loadSteps.empty())
+            return nullptr;
+        m_status = loadSteps.front().first;
+        *percent = loadSteps.front().second;
+        loadSteps.pop_front();
+        return m_status.c_str();
+    }
     JournalWriter writer;
+    // The map load's status texts and percentages still to come.
+    std::deque<std::pair<std::string, int32_t>> loadSteps;
+
+private:
+    std::string m_status;
 };
 
 class FakeWeather final : public WeatherManager {

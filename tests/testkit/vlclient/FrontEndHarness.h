@@ -1,8 +1,8 @@
 // The front-end pages as a player meets them: the UI controller over the recording fakes, loading the
-// shipped markup and string table of data/startup, with the real login, world list, character list and
-// instant-action page controllers, the real 3D view widget and the real help window, the timer and the UI
-// clock on one fake time, and a player that clicks, double-clicks, types and presses keys on widgets found by
-// path through the UI manager.
+// shipped markup and string table of data/startup, with the real splash, loading, login, world list,
+// character list and instant-action page controllers, the real 3D view widget and the real help window, the
+// timer and the UI clock on one fake time, and a player that clicks, double-clicks, types and presses keys on
+// widgets found by path through the UI manager.
 #pragma once
 
 #include "platform/sys/FileSystem.h"
@@ -20,11 +20,13 @@
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/InstantActionUIPage.h"
+#include "vlclient/frontend/LoadingUIPage.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
 #include "vlclient/frontend/SelectEmpireUI.h"
 #include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
+#include "vlclient/frontend/SplashScreenUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/objects/GameObjectView.h"
 
@@ -60,9 +62,9 @@ inline std::string StartupDataDir()
     return std::string(VL_FIXTURES_DIR) + "/../../data/startup";
 }
 
-// The fakes, but the markup from data/startup and the login page, the world list page, the character list
-// page, the instant-action page, the creation and empire pages, the offline empire and mission pages, the
-// help window and the game-object view real.
+// The fakes, but the markup from data/startup and the splash page, the loading page, the login page, the
+// world list page, the character list page, the instant-action page, the creation and empire pages, the
+// offline empire and mission pages, the help window and the game-object view real.
 class FrontEndParts : public FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
@@ -124,6 +126,23 @@ public:
         offlineMissionPage = page.get();
         return page;
     }
+    // The console's UI commands, as the pages' scripts and the splash page run them.
+    std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) override
+    {
+        return VorlaneUIParts::CreateUICommands(controller);
+    }
+    std::unique_ptr<PageHandler> CreateSplashScreen() override
+    {
+        auto page = std::make_unique<SplashScreenUI>();
+        splashPage = page.get();
+        return page;
+    }
+    std::unique_ptr<LoadingUI> CreateLoading() override
+    {
+        auto page = std::make_unique<LoadingUIPage>();
+        loadingPage = page.get();
+        return page;
+    }
     std::unique_ptr<PageHandler> CreateCredits() override
     {
         auto page = std::make_unique<CreditsUI>();
@@ -156,6 +175,8 @@ public:
     SelectEmpireOfflineUI* offlineEmpirePage = nullptr;
     SelectMissionOfflineUI* offlineMissionPage = nullptr;
     CreditsUI* creditsPage = nullptr;
+    SplashScreenUI* splashPage = nullptr;
+    LoadingUIPage* loadingPage = nullptr;
     VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;

@@ -142,6 +142,9 @@ protected:
             pathBuilt = console != nullptr && console->HasToken(InternedName("ui_showpage")) &&
                         VorlaneUI::Get()->GetLoginUI() != nullptr;
         }
+        // The player clicks through the splash page's logos to the login page.
+        if (ActivePage() == "SplashScreen")
+            Click("SplashScreen");
         const UIWidget* form = Widget("Login.username");
         formShown = formShown || (ActivePage() == "Login" && form != nullptr && form->IsVisible());
         LoginComm* comm = Comm();
@@ -187,7 +190,7 @@ protected:
     testkit::HeadlessClient client;
     testkit::StepTrace trace{kSteps};
     // The program reaches the login page only once the UI's page command and the login page's controller
-    // are in it; until then the splash page stays and no step can be reached.
+    // are in it; until then no step can be reached.
     bool checkedPath = false;
     bool pathBuilt = false;
     bool formShown = false;

@@ -172,6 +172,7 @@ TEST_F(HelpUITest, APageHelpButtonOpensItsTopicExpandingTheCollapsedHeading)
 TEST_F(HelpUITest, UnknownTopicsSelectTheFirstRowAndAnItemSelectedByThePlayerShowsItsText)
 {
     Start();
+    ui->FindPopup("hud"); // in the game: the splash page takes every click
     ui->ShowHelpTopic("HUDTrade", false);
     ASSERT_EQ(Selected(), "HUDTrade");
     ui->ShowHelpTopic("NoSuchTopic", false);
@@ -190,6 +191,7 @@ TEST_F(HelpUITest, UnknownTopicsSelectTheFirstRowAndAnItemSelectedByThePlayerSho
 TEST_F(HelpUITest, AHeadingTogglesOnReleaseAndAgainOnADoubleClick)
 {
     Start();
+    ui->FindPopup("hud"); // in the game: the splash page takes every click
     ui->ShowHelpTopic("HelpItem", false);
     ASSERT_EQ(RowOf("HUDView"), -1);
 
@@ -210,6 +212,7 @@ TEST_F(HelpUITest, AHeadingTogglesOnReleaseAndAgainOnADoubleClick)
 TEST_F(HelpUITest, AFirstToggleOfAHeadingThatNeverSaidCollapsesIt)
 {
     Start();
+    ui->FindPopup("hud"); // in the game: the splash page takes every click
     ui->ShowHelpTopic("HelpItem", false);
     // A heading without "IsExpanded" counts as expanded when toggled.
     Item("HeadingBasics")->RemoveProperty("IsExpanded");

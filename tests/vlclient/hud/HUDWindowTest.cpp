@@ -102,6 +102,7 @@ protected:
 TEST_F(HUDWindowTest, ThePlayerMovesAndResizesTheHelpWindow)
 {
     Start();
+    ui->FindPopup("hud"); // in the game: the splash page takes every click
     ui->ShowHelpTopic("HelpItem", false);
     UIPage* help = Help();
     ASSERT_TRUE(help->IsVisible());

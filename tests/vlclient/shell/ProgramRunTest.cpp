@@ -4,8 +4,8 @@
 #include "platform/sys/PrivateProfile.h"
 #include "platform/window/EventPump.h"
 #include "testkit/TempDir.h"
-#include "utils/CommandParser.h"
-#include "utils/InternedName.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIMessage.h"
 #include "utils/PackDirectory.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/ProgramBootServices.h"
@@ -37,16 +37,21 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
     services.SetHeadless(true);
     int frames = 0;
     std::string shown;
-    // The splash page's OnShow runs "ui_showpage login"; the console knows that command once the UI
-    // controller's commands are registered, and the splash page stays without them.
-    bool showPageKnown = false;
+    // The player clicks through the splash page's logos; after the last one the login page shows.
     services.onFrame = [&] {
         ++frames;
         VorlaneUI* ui = VorlaneUI::Get();
-        showPageKnown = CommandParser::Global()->HasToken(InternedName("ui_showpage"));
-        const char* expected = showPageKnown ? "Login" : "SplashScreen";
-        if (ui != nullptr && ui->GetActivePageName(shown) && shown == expected && frames >= 3)
-            platform::PostQuit(0);
+        if (ui != nullptr && ui->GetActivePageName(shown) && frames >= 3) {
+            if (shown == "Login") {
+                platform::PostQuit(0);
+            } else if (shown == "SplashScreen") {
+                UIMessage click;
+                click.type = UIMessageLeftDown;
+                click.x = 512;
+                click.y = 384;
+                UIManager::Instance().ProcessMessage(click);
+            }
+        }
         if (frames == 200)
             platform::PostQuit(0); // bounded: the page never showing ends the run too
     };
@@ -55,7 +60,7 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
 
     EXPECT_EQ(code, 0);
     EXPECT_LT(frames, 200);
-    EXPECT_EQ(shown, showPageKnown ? "Login" : "SplashScreen");
+    EXPECT_EQ(shown, "Login");
     EXPECT_EQ(VorlaneUI::Get(), nullptr); // shut down
     EXPECT_TRUE(platform::IsRegularFile(dir.File("platformstats.txt")));
 }

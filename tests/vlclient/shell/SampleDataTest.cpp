@@ -75,14 +75,34 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
     UILog::Instance().SetWriter(previous);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(testkit::UnexpectedMarkupLog(complaints), "");
-    for (const char* path :
-         {"/SplashScreen.Legal", "/Login.username", "/Login.password", "/Login.enterbutton",
-          "/Login.exitbutton", "/Login.Login_Progress.Status_Message",
-          "/Login.Login_Progress.Login_Progress_bar", "/SelectServer.ServerListPage.ServerList",
-          "/SelectServer.ServerListPage.ServerNameHeading", "/SelectServer.FrontendBasic.NextButton",
-          "/SelectServer.FrontendBasic.HelpButton", "/Datasources.ServerList", "/Loading", "/hud.Inventory",
-          "/Help.HelpList", "/Help.HelpText", "/VersionInfo.Version", "/Dialogs.DefaultOKDialog.Text",
-          "/Dialogs.FrontendTextDialog.TextInput", "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
+    for (const char* path : {"/SplashScreen.HalvicLogo",
+                             "/SplashScreen.RatingLogo",
+                             "/SplashScreen.VLLogo",
+                             "/SplashScreen.LegalText1",
+                             "/SplashScreen.LegalText2",
+                             "/SplashScreen.LegalText3",
+                             "/Login.username",
+                             "/Login.password",
+                             "/Login.enterbutton",
+                             "/Login.exitbutton",
+                             "/Login.Login_Progress.Status_Message",
+                             "/Login.Login_Progress.Login_Progress_bar",
+                             "/SelectServer.ServerListPage.ServerList",
+                             "/SelectServer.ServerListPage.ServerNameHeading",
+                             "/SelectServer.FrontendBasic.NextButton",
+                             "/SelectServer.FrontendBasic.HelpButton",
+                             "/Datasources.ServerList",
+                             "/Loading.MapImage",
+                             "/Loading.Status.Text",
+                             "/Loading.Status.Progress",
+                             "/Loading.map01",
+                             "/hud.Inventory",
+                             "/Help.HelpList",
+                             "/Help.HelpText",
+                             "/VersionInfo.Version",
+                             "/Dialogs.DefaultOKDialog.Text",
+                             "/Dialogs.FrontendTextDialog.TextInput",
+                             "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
         EXPECT_NE(root->FindObject(path), nullptr) << path;
     // Every printable ASCII character has a glyph cut from the font image.
     auto* text = dynamic_cast<UITextStyle*>(root->FindObject("/Default"));
@@ -95,9 +115,6 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
         ASSERT_NE(image, nullptr);
         EXPECT_STREQ(image->GetTextureName().Text(), "ui_font");
     }
-    std::string onShow;
-    root->FindObject("/SplashScreen")->GetPropertyNarrow("OnShow", onShow);
-    EXPECT_EQ(onShow, "ui_showpage login");
     root->Destroy();
 }
 

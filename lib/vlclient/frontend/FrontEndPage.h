@@ -1,0 +1,56 @@
+// The part the front-end page controllers share: the page they are attached to, their widgets found by path
+// below it, and the widgets they listen to, all let go of together.
+#pragma once
+
+#include "ui/core/UIEventCallback.h"
+#include "ui/core/UIPage.h"
+
+#include <string_view>
+#include <vector>
+
+class UIWidget;
+
+// A controller derives from it beside its page-controller interface, and receives the events of the widgets
+// it listens to.
+class FrontEndPage : public UIEventCallback {
+public:
+    FrontEndPage() = default;
+    // Stops listening to every widget (the controller may go before its page).
+    ~FrontEndPage() override;
+    FrontEndPage(const FrontEndPage&) = delete;
+    FrontEndPage& operator=(const FrontEndPage&) = delete;
+
+    UIPage* GetPage() const { return m_page; }
+
+protected:
+    // Lets go of any earlier page, then takes this one (null only lets go).
+    void BindPage(UIPage* page);
+    // Stops listening to the widgets and forgets the page.
+    void ReleasePage();
+
+    // The widget of the type at a dotted path below the page; null when it is missing or of another type.
+    template <class Widget> Widget* Find(std::string_view path) const
+    {
+        return m_page != nullptr ? static_cast<Widget*>(m_page->GetObjectFromPath(path, Widget::TypeId))
+                                 : nullptr;
+    }
+    // This controller receives the widget's events until the page is released; null is skipped.
+    template <class Widget> Widget* Listen(Widget* widget)
+    {
+        if (widget != nullptr)
+            ListenTo(widget);
+        return widget;
+    }
+    template <class Widget> Widget* FindAndListen(std::string_view path)
+    {
+        return Listen(Find<Widget>(path));
+    }
+    bool IsPageVisible() const { return m_page != nullptr && m_page->IsVisible(); }
+
+    UIPage* m_page = nullptr;
+
+private:
+    void ListenTo(UIWidget* widget);
+
+    std::vector<UIWidget*> m_listened;
+};

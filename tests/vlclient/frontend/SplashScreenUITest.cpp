@@ -1,0 +1,173 @@
+// The splash page from the shipped markup as the program starts on it: each logo's fade-in and hold on the
+// page's 16 ms ticks, keys and clicks that skip, and where the splash ends, online and in offline training.
+#include "testkit/vlclient/FrontEndHarness.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UIText.h"
+#include "ui/widgets/UIImage.h"
+#include "utils/CommandParser.h"
+#include "vlclient/scripting/OfflineTraining.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testkit::FrontEndHarness;
+
+namespace {
+
+class SplashScreenTest : public FrontEndHarness {
+protected:
+    void SetUp() override
+    {
+        FrontEndHarness::SetUp();
+        Start();
+        Frame(); // the page's clock starts
+        Frame(1);
+        // From here each Frame(16) runs exactly one tick.
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        OfflineTraining::Destroy();
+        FrontEndHarness::TearDown();
+    }
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame(16);
+    }
+    UIPage* Splash() const { return static_cast<UIPage*>(ui->FindObject("SplashScreen", UITypePage)); }
+    bool Visible(const char* name) const
+    {
+        return static_cast<UIWidget*>(ui->FindObject(std::string("SplashScreen.") + name, UITypeWidget))
+            ->IsVisible();
+    }
+    // The indices of the named widgets that are up, "-" for none.
+    std::string Up(const char* const (&names)[3]) const
+    {
+        std::string up;
+        for (int i = 0; i < 3; ++i)
+            if (Visible(names[i]))
+                up += std::to_string(i);
+        return up.empty() ? "-" : up;
+    }
+    // Which logos and which legal texts are up, as "logos/texts".
+    std::string Shown() const
+    {
+        static const char* const logos[3] = {"HalvicLogo", "RatingLogo", "VLLogo"};
+        static const char* const texts[3] = {"LegalText1", "LegalText2", "LegalText3"};
+        return Up(logos) + "/" + Up(texts);
+    }
+    std::string ActivePage() const
+    {
+        std::string name;
+        ui->GetActivePageName(name);
+        return name;
+    }
+    // Every key release or button press on the page skips.
+    void Skip() { ASSERT_TRUE(Click("SplashScreen")); }
+    SplashScreenUI& Page() const { return *frontEndParts.splashPage; }
+    bool PageVisible(const char* name) const
+    {
+        return static_cast<UIPage*>(ui->FindObject(name, UITypePage))->IsVisible();
+    }
+
+    // The console the UI commands register with, as in the program.
+    CommandParser console;
+};
+
+TEST_F(SplashScreenTest, EachLogoFadesInForSixtyOneTicksHoldsFor250AndTheLastOpensTheLoginPage)
+{
+    EXPECT_EQ(ActivePage(), "SplashScreen");
+    EXPECT_EQ(Shown(), "0/0");
+    for (int logo = 0; logo < 3; ++logo) {
+        EXPECT_EQ(Splash()->GetOpacity(), 0.0f) << logo;
+        Ticks(60);
+        EXPECT_LT(Splash()->GetOpacity(), 1.0f) << logo;
+        Ticks(1);
+        EXPECT_GE(Splash()->GetOpacity(), 1.0f) << logo;
+        Ticks(250);
+        EXPECT_EQ(Page().GetHoldTicks(), 0) << logo;
+        EXPECT_EQ(Page().GetCurrentLogo(), static_cast<size_t>(logo));
+        Ticks(1);
+        if (logo < 2) {
+            EXPECT_EQ(Shown(), std::to_string(logo + 1) + "/" + std::to_string(logo + 1));
+        }
+    }
+    EXPECT_EQ(Shown(), "-/-");
+    EXPECT_EQ(ActivePage(), "Login");
+    EXPECT_FALSE(Splash()->IsVisible());
+}
+
+TEST_F(SplashScreenTest, AKeyReleaseOrAButtonPressSkipsToTheNextLogoFadingInAgain)
+{
+    struct Case {
+        int32_t type;
+        bool skips;
+    } cases[] = {
+        {UIMessageKeyDown, false},   {UIMessageKeyUp, true},      {UIMessageLeftDown, true},
+        {UIMessageLeftUp, false},    {UIMessageMiddleDown, true}, {UIMessageRightDown, true},
+        {UIMessageMouseMove, false}, {UIMessageWheel, false},
+    };
+    for (const Case& c : cases) {
+        ui->FindPopup("SplashScreen");
+        Page().Attach(Splash()); // back to the first logo
+        Splash()->SetOpacity(0.0f);
+        Ticks(10); // fading in
+        ASSERT_GT(Splash()->GetOpacity(), 0.0f);
+        ASSERT_TRUE(Send(c.type, "SplashScreen")) << c.type;
+        EXPECT_EQ(Page().GetCurrentLogo(), c.skips ? 1u : 0u) << c.type;
+        EXPECT_EQ(Shown(), c.skips ? "1/1" : "0/0") << c.type;
+        if (c.skips) {
+            EXPECT_EQ(Splash()->GetOpacity(), 0.0f) << c.type;
+        }
+    }
+}
+
+TEST_F(SplashScreenTest, AGapOverAHundredMillisecondsOnlyRecordsTheTime)
+{
+    Ticks(5);
+    const float opacity = Splash()->GetOpacity();
+    Frame(101);
+    EXPECT_EQ(Splash()->GetOpacity(), opacity);
+    Frame(16); // 16 ms after the recorded time: not yet a tick
+    EXPECT_EQ(Splash()->GetOpacity(), opacity);
+    Frame(1);
+    EXPECT_GT(Splash()->GetOpacity(), opacity);
+}
+
+TEST_F(SplashScreenTest, SkippingEveryLogoOpensTheLoginPage)
+{
+    for (int i = 0; i < 3; ++i)
+        Skip();
+    EXPECT_EQ(ActivePage(), "Login");
+    EXPECT_EQ(ui->GetTopDialog(), nullptr);
+}
+
+TEST_F(SplashScreenTest, OfflineTrainingOpensTheOfflineEmpirePageWithTheFirstRunHintOnce)
+{
+    OfflineTraining* training = OfflineTraining::Create();
+    training->enabled = true;
+    training->firstTime = true;
+    for (int i = 0; i < 3; ++i)
+        Skip();
+    EXPECT_TRUE(PageVisible("selectempireoffline"));
+    EXPECT_FALSE(PageVisible("Login"));
+    UIText* text = nullptr;
+    ASSERT_NE(ui->GetTopDialog(nullptr, &text), nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(UIWideToNarrow(text->GetLocalText()).rfind("Welcome to offline training", 0), 0u);
+    EXPECT_FALSE(training->firstTime);
+
+    // Shown again (its logos all seen), the splash ends on the next skip, without the hint.
+    ui->HideDialog();
+    ASSERT_EQ(ui->GetTopDialog(), nullptr);
+    ui->FindPopup("SplashScreen");
+    Skip();
+    EXPECT_TRUE(PageVisible("selectempireoffline"));
+    EXPECT_FALSE(PageVisible("SplashScreen"));
+    EXPECT_EQ(ui->GetTopDialog(), nullptr);
+}
+
+} // namespace
