@@ -30,6 +30,8 @@ public:
     // flag is set and false is returned; once the end flag is set every read fails. Reading the last bytes
     // sets the end flag but succeeds.
     bool ReadBytes(void* destination, uint32_t count) { return m_cursor.ReadBytes(destination, count); }
+    // The next string in place (see ChunkCursor::ReadToken); null once the data ends.
+    const char* ReadToken() { return m_cursor.ReadToken(); }
 
     // Chunk navigation (see ChunkCursor): while a chunk is current the cursor covers exactly its body.
     bool NextChunk() { return m_cursor.NextChunk(); }

@@ -24,6 +24,7 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/DdsBuilder.h"
 #include "testkit/TempDir.h"
+#include "testkit/ZoneGridFiles.h"
 #include "udp/PacketKind.h"
 #include "udp/WtlsSession.h"
 #include "utils/CommandParser.h"
@@ -32,6 +33,7 @@
 #include "utils/LzoPackBuilder.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlengine/MapContents.h"
 
 #include <cmath>
 #include <cstdio>
@@ -904,6 +906,42 @@ void WriteObjectMessageSeeds()
                                  strange, cut}));
 }
 
+// A map contents file from its writer, whole and cut; water and drop-pod grids from the test kit's writers.
+void WriteZoneFileSeeds(const testkit::TempDir& scratch)
+{
+    MapContents contents("seedmap");
+    contents.headerValue1 = 12.0f;
+    contents.names = {InternedName("tech_plant"), InternedName("warpgate"), InternedName("gate_north")};
+    contents.lakes = {InternedName("lake01")};
+    contents.sections = {0, 37, 1023};
+    contents.waterSections = {5};
+    MapObjectRecord record;
+    record.position = {100.0f, 200.0f, 30.0f};
+    record.scale = {1.0f, 1.0f, 1.0f};
+    contents.objects.push_back(record);
+    record.nameIndex = 1;
+    record.instanceIndex = 3;
+    contents.objects.push_back(record);
+    contents.Write(scratch.Path());
+    const Bytes file = ReadAll(scratch.File("contents_seedmap.mpo"));
+    SaveWithCut("MapContentsFile", "contents.mpo", file, file.size() - 30);
+
+    testkit::WaterLayer first = testkit::DryLayer(16);
+    first.palette = {3.0f, 12.5f};
+    first.rows[1] = {testkit::WaterRun{0, 0, 10}, testkit::WaterRun{1, 1, 6}};
+    testkit::WaterLayer second = testkit::DryLayer(16);
+    second.palette.assign(130, 40.0f);
+    second.rows[1] = {testkit::WaterRun{1, 129, 16}};
+    const std::string water = testkit::WaterFile(8192, 512, first, &second);
+    SaveWithCut("ZoneGridFiles", "map.water", Bytes(water.begin(), water.end()), water.size() / 2);
+    std::vector<std::pair<float, float>> cells;
+    for (int i = 0; i < 64; ++i)
+        cells.emplace_back(float(i % 8) * 1024.0f + 512.0f, float(i / 8) * 1024.0f + 512.0f);
+    const std::string drops = testkit::DropPodFile(8192, 1024, cells);
+    SaveWithCut("ZoneGridFiles", "map.droppod", Bytes(drops.begin(), drops.end()), drops.size() - 5);
+}
+
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -932,5 +970,6 @@ int main(int argc, char** argv)
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();
+    WriteZoneFileSeeds(scratch);
     return g_failures == 0 ? 0 : 1;
 }
