@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -172,12 +173,17 @@ TEST_F(AsciiDatabaseTest, PrefixSearchIgnoresCaseAndAnEmptyPrefixListsEverySecti
         std::vector<InternedName> names;
         list.FindSectionsWithPrefix(prefix, names);
         std::set<std::string> texts;
-        for (InternedName name : names)
-            texts.insert(name.Text());
+        // Interned names keep the spelling met first in the process: compare them lowered.
+        for (InternedName name : names) {
+            std::string text = name.Text();
+            for (char& ch : text)
+                ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            texts.insert(text);
+        }
         return texts;
     };
-    EXPECT_EQ(find("Tank+"), (std::set<std::string>{"tank+red", "TANK+blue"}));
-    EXPECT_EQ(find(""), (std::set<std::string>{"tank+red", "TANK+blue", "buggy", "ta"}));
+    EXPECT_EQ(find("Tank+"), (std::set<std::string>{"tank+red", "tank+blue"}));
+    EXPECT_EQ(find(""), (std::set<std::string>{"tank+red", "tank+blue", "buggy", "ta"}));
     EXPECT_EQ(find("tank+reddish"), std::set<std::string>{});
     EXPECT_TRUE(list.HasSection(InternedName("BUGGY")));
     EXPECT_FALSE(list.HasSection(InternedName("tank")));

@@ -71,10 +71,11 @@ TEST(MaterialTest, NamesDefineMaterialsByConvention)
     for (const Case& c : cases) {
         const Material* m = world.Get(c.name);
         ASSERT_NE(m, nullptr) << c.name;
-        EXPECT_STREQ(TextureName(m, 0), c.texture0) << c.name;
+        // Texture names are interned, keeping the spelling met first in the process.
+        EXPECT_STRCASEEQ(TextureName(m, 0), c.texture0) << c.name;
         EXPECT_STREQ(StageName(m, 0), c.stage0) << c.name;
         if (c.texture1) {
-            EXPECT_STREQ(TextureName(m, 1), c.texture1) << c.name;
+            EXPECT_STRCASEEQ(TextureName(m, 1), c.texture1) << c.name;
         }
         EXPECT_STREQ(StageName(m, 1), c.stage1) << c.name;
         EXPECT_EQ(m->surfaceType, c.surface) << c.name;

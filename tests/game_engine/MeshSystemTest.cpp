@@ -117,7 +117,7 @@ TEST(MeshBuildTest, TrianglesOfOneMeshAndMaterialWeldIntoOneSection)
     ASSERT_NE(wall, nullptr);
     ASSERT_EQ(wall->sectionsByMaterial.size(), 1u);
     MeshSection* brick = wall->sectionsByMaterial.begin()->second;
-    EXPECT_STREQ(brick->materialName, "brick");
+    EXPECT_STRCASEEQ(brick->materialName, "brick"); // interned: the spelling met first in the process
     EXPECT_EQ(brick->vertexPool->GetStagedCount(), 4);
     EXPECT_EQ(brick->buildIndices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
     EXPECT_EQ(brick->flags, uint32_t(MeshSection::kConvertToStrip));

@@ -7,9 +7,11 @@
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/FakeVorlaneUIParts.h"
 #include "ui/core/UIPage.h"
+#include "utils/DatabaseManager.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
 #include "utils/Timer.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
@@ -53,6 +55,9 @@ protected:
     void TearDown() override
     {
         ui.reset();
+        // The string table and the file database the controller made on first use go too.
+        VorlaneStringMap::Destroy();
+        DatabaseManager::Destroy();
         UserOptions::Destroy();
         Win32Keyboard::Destroy();
         Timer::Destroy();

@@ -139,6 +139,7 @@ protected:
     {
         ui.reset();
         audio.reset();
+        DatabaseManager::Destroy(); // the voices pack goes with it, so no later test finds it open
         platform::ChangeDirectory(m_start);
         FrontEndHarness::TearDown();
     }
