@@ -7,6 +7,7 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class PhysGeometry;
@@ -14,6 +15,8 @@ class PhysModel;
 } // namespace platform
 class PhysicsOwner;
 struct PhysicsPart;
+class PhysicsZone;
+struct StaticModelRecord;
 
 // The game, the factory's step and the contact filter drive an instance through these operations; the
 // factory holds instances through this interface and deletes them when they are released. Parts are the
@@ -109,6 +112,28 @@ public:
     // Moves the second member of the first aggregate that has one to a height within the aggregate.
     virtual void SetSecondMemberHeight(float z) = 0;
 
+    // Activation: the bodies, joints and collision models enter the simulation with a collision zone and a
+    // world triangle model, placed at the owner's pose; Deactivate takes them out again.
+    virtual void Activate() = 0;
+    virtual void Deactivate() = 0;
+    virtual void DeactivateIfActive() = 0;
+    // Freezing: key 0 means every part model, another key the members of that secondary aggregate.
+    virtual void FreezeModels(int32_t key) = 0;
+    virtual void UnfreezeModels(int32_t key) = 0;
+    virtual bool AreModelsFrozen(int32_t key) = 0;
+    // Collision switches with the world triangles, a single model and another instance.
+    virtual void EnableWorldCollision() = 0;
+    virtual void DisableWorldCollision() = 0;
+    virtual void DisableCollisionWithModel(platform::PhysModel* model) = 0;
+    virtual void EnableCollisionWithModel(platform::PhysModel* model) = 0;
+    virtual void EnableCollisionWith(Physics* other) = 0;
+    virtual void DisableCollisionWith(Physics* other) = 0;
+    virtual void EnableCollisionWithKey(Physics* other, int32_t key) = 0;
+    // Bodies and joints on again (an avatar's feet excepted); the feet of an avatar on and off.
+    virtual void EnableBodies() = 0;
+    virtual void EnableFeet() = 0;
+    virtual void DisableFeet() = 0;
+
     // The part whose collision model, or whose geometry, is the given one (null when none is).
     virtual PhysicsPart* FindPartByModel(const platform::PhysModel* /*model*/) const { return nullptr; }
     virtual PhysicsPart* FindPartByGeometry(const platform::PhysGeometry* /*geometry*/) const
@@ -132,6 +157,15 @@ public:
     bool IsActive() const { return m_active; }
     PhysicsOwner* GetOwner() const { return m_owner; }
 
+    // What exists while the instance is active: its collision zone (null when the pool had none), its world
+    // triangle model with the triangle list it is made of, and the world statics gathered from the zone by
+    // kind (cylinders, boxes, spheres).
+    enum WorldStaticKind { kStaticCylinders, kStaticBoxes, kStaticSpheres, kWorldStaticKinds };
+    PhysicsZone* GetCollisionZone() const { return m_zone; }
+    platform::PhysModel* GetWorldModel() const { return m_worldModel; }
+    platform::PhysGeometry* GetWorldGeometry() const { return m_worldGeometry; }
+    std::vector<StaticModelRecord*>& WorldStatics(WorldStaticKind kind) { return m_worldStatics[kind]; }
+
 protected:
     float m_orientationDefaults[3] = {0.0f, 0.0f, 0.0f};
     PhysicsOwner* m_owner = nullptr;
@@ -145,4 +179,8 @@ protected:
     float m_frontalArea = 0.0f;
     // Minus the root primitive's template position.
     Vector3d m_rootOffset;
+    PhysicsZone* m_zone = nullptr;
+    platform::PhysModel* m_worldModel = nullptr;
+    platform::PhysGeometry* m_worldGeometry = nullptr;
+    std::vector<StaticModelRecord*> m_worldStatics[kWorldStaticKinds];
 };

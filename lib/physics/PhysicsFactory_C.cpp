@@ -6,6 +6,7 @@
 #include "physics/PhysicsDebugLog.h"
 #include "physics/PhysicsInstanceBuilder.h"
 #include "physics/PhysicsTrace.h"
+#include "physics/PhysicsZone.h"
 #include "physics/Physics_C.h"
 #include "platform/physkit/PhysUniverse.h"
 #include "utils/CommandParser.h"
@@ -14,6 +15,7 @@
 #include "utils/SinCosTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -124,6 +126,7 @@ PhysicsFactory_C::~PhysicsFactory_C()
     m_pendingReleases.clear();
     m_suspendedPairs.clear();
     m_touchingPairs.clear();
+    GiveBackZones();
     // Fixed records live in the process-wide pool: give them back before their models go with the universe.
     ReleaseAllFixedModels();
     m_typeRecords.clear();
@@ -287,7 +290,7 @@ void PhysicsFactory_C::FlushPendingReleases()
 
 void PhysicsFactory_C::Reset()
 {
-    // The player and ground-query zones do not exist before the fixed-step world makes them.
+    GiveBackZones();
     m_previousPlayerRoot = nullptr;
     if (PhysicsDebugLog::IsOpen())
         PhysicsDebugLog::Write("\n$$$$ RESET : num models %d, num static models %d *************\n",
@@ -295,61 +298,43 @@ void PhysicsFactory_C::Reset()
                                static_cast<int>(m_fixedModels.size()));
 }
 
+void PhysicsFactory_C::GiveBackZones()
+{
+    PhysicsZone::Give(m_playerZone);
+    PhysicsZone::Give(m_groundZone);
+    m_playerZone = nullptr;
+    m_groundZone = nullptr;
+}
+
 void PhysicsFactory_C::InvalidateZones()
 {
-    // No collision zone exists before the fixed-step world gathers one.
+    for (Physics* instance : m_instances)
+        if (PhysicsZone* zone = instance->GetCollisionZone())
+            zone->Clear();
+    if (m_playerZone)
+        m_playerZone->Clear();
+    if (m_groundZone)
+        m_groundZone->Clear();
 }
 
-float PhysicsFactory_C::QueryGround(const Vector3d&, Vector3d&, int32_t)
+float PhysicsFactory_C::QueryGround(const Vector3d& point, Vector3d& outNormal, int32_t key)
 {
-    return -1.0f; // the ground-query zone does not exist yet
+    if (!m_groundZone)
+        return -1.0f;
+    PhysicsZone& zone = *m_groundZone;
+    const Vector3d& last = zone.cachedPoint;
+    if (key != zone.queryKey || std::fabs(point.x - last.x) > 0.1f || std::fabs(point.y - last.y) > 0.1f ||
+        std::fabs(point.z - last.z) > 0.1f) {
+        zone.cachedPoint = point;
+        zone.queryKey = key;
+        zone.UpdateGroundZ(true);
+    }
+    outNormal = {static_cast<float>(zone.surface[0]), static_cast<float>(zone.surface[1]),
+                 static_cast<float>(zone.surface[2])};
+    return zone.groundHeight;
 }
 
-bool PhysicsFactory_C::AcquireGroundZone(const Vector3d&)
+bool PhysicsFactory_C::AcquireGroundZone(const Vector3d& point)
 {
-    return false; // the ground-query zone does not exist yet
-}
-
-// The fixed-step world and its pair, ghost and static-kind bookkeeping are not built yet: these leave the
-// simulation as it is, and the ghost list stays empty.
-
-void PhysicsFactory_C::Process(float)
-{
-}
-
-void PhysicsFactory_C::SuspendCollisionUntilSeparated(Physics*, Physics*)
-{
-}
-
-void PhysicsFactory_C::MarkTouching(Physics*, Physics*)
-{
-}
-
-void PhysicsFactory_C::ResolveTouching()
-{
-}
-
-void PhysicsFactory_C::AddGhost(Physics*)
-{
-}
-
-void PhysicsFactory_C::RemoveGhost(Physics*)
-{
-}
-
-bool PhysicsFactory_C::IsGhost(Physics* instance)
-{
-    return std::find(m_ghosts.begin(), m_ghosts.end(), instance) != m_ghosts.end();
-}
-
-void PhysicsFactory_C::EnableStaticKindCollision(Physics*, int32_t)
-{
-}
-
-void PhysicsFactory_C::DisableStaticKindCollision(Physics*, int32_t)
-{
-}
-
-void PhysicsFactory_C::MarkNearbyTouching(Physics*)
-{
+    return m_groundZone && m_groundZone->Acquire(point);
 }

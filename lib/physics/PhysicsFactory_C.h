@@ -10,6 +10,7 @@
 #include "utils/CommandHandler.h"
 #include "utils/InternedName.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,11 +26,13 @@ class PhysUniverse;
 struct PhysCollisionContact;
 struct PhysContact;
 struct PhysIntersectResult;
+struct PhysTriangle;
 } // namespace platform
 class CommandParser;
 class DatabaseManager;
 class PhysicsEngineServices;
 class PhysicsInstanceBuilder;
+class PhysicsZone;
 
 class PhysicsFactory_C final : public PhysicsFactory, public CommandHandler {
 public:
@@ -45,6 +48,10 @@ public:
     static constexpr int kAmsFixedCost = 19;
     // Radians to angle units, as the deploy poses convert a primitive's orientation.
     static constexpr float kRadiansToAngle = 2607.5967f;
+    // The step's search flags of the sphere-pack query.
+    static constexpr uint32_t kNearObjectKinds = 0x2003;
+    // Pairs of instances are close within the sum of their radii, never beyond this.
+    static constexpr float kPairDistanceLimit = 10.0f;
     static constexpr const char* kScript = "physics.lst";
     static constexpr const char* kBarrierScript = "physics_barrier.lst";
 
@@ -163,6 +170,34 @@ public:
     bool AcquireGroundZone(const Vector3d& point) override;
     // Releases every instance whose release was asked for during a step, once each.
     void FlushPendingReleases();
+
+    // The step's parts: far objects lose their physics (every 30th step), near ones get it and are activated
+    // (every step); each returns how many it changed. Both do nothing while the player zone does not exist.
+    int ReleaseFarPhysics();
+    int ActivateNearPhysics();
+    // The world statics of an active instance follow its collision zone; released when it is deactivated.
+    void SyncWorldStatics(Physics* instance);
+    void ReleaseWorldStatics(Physics* instance);
+    // What an instance's activation asks of the factory: the active list, its world triangle model kept apart
+    // from every other instance and fixed model, and its collisions with the other active instances.
+    void AddActiveInstance(Physics* instance);
+    void RemoveActiveInstance(Physics* instance);
+    void DisableWorldModelPairs(Physics* instance);
+    void SetCollisionWithActiveInstances(Physics* instance);
+    // Whether the game runs a training mission: every instance activated then is a ghost. Installed by the
+    // game controller; false without one.
+    void SetTrainingModeTest(std::function<bool()> test) { m_trainingMode = std::move(test); }
+    bool IsTrainingMode() const { return m_trainingMode && m_trainingMode(); }
+    // Whether two instances are close: their owners' positions within the sum of their radii, at most 10.
+    static bool AreClose(Physics* a, Physics* b);
+
+    // The step's state, for the game's debug views and tests.
+    float Accumulator() const { return m_accumulator; }
+    PhysicsZone* PlayerZone() const { return m_playerZone; }
+    PhysicsZone* GroundZone() const { return m_groundZone; }
+    const std::vector<Physics*>& Ghosts() const { return m_ghosts; }
+    const std::vector<std::pair<Physics*, Physics*>>& SuspendedPairs() const { return m_suspendedPairs; }
+    const std::vector<std::pair<Physics*, Physics*>>& TouchingPairs() const { return m_touchingPairs; }
 
     // While a scope lives the factory counts as stepping: releases wait for FlushPendingReleases.
     class StepScope {
@@ -295,13 +330,31 @@ private:
                              const EulerAngles16& angles);
     void ReleaseAllFixedModels();
 
+    // The step.
+    void SubStep(PhysicsOwner* player, int index);
+    bool IsNear(PhysicsOwner* owner, const Vector3d& centre) const;
+    void GiveBackZones();
+    void TraceStaticChange(const char* format, const platform::PhysModel* model) const;
+    void DestroyWorldStatic(StaticModelRecord* record);
+
     Services m_services;
     std::unique_ptr<platform::PhysUniverse> m_universe;
     PhysicsGameContext* m_game = nullptr;
     PhysicsInstanceBuilder* m_builder = nullptr;
 
     int m_stepCount = 0;
+    int m_thirtyStepCounter = 0;
+    float m_accumulator = 0.0f;
     bool m_inStep = false;
+    // The search radius and squared activation distance of the current frame.
+    float m_searchRadius = 5.0f;
+    float m_activationDistance = 25.0f;
+    PhysicsZone* m_playerZone = nullptr;
+    PhysicsZone* m_groundZone = nullptr;
+    std::function<bool()> m_trainingMode;
+    // Scratch lists of the step, kept to spare allocations.
+    std::vector<void*> m_nearValues;
+    std::vector<platform::PhysTriangle> m_triangles;
 
     std::vector<Physics*> m_instances; // owned
     std::vector<Physics*> m_activeInstances;

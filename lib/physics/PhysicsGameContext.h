@@ -12,4 +12,8 @@ public:
     virtual PhysicsOwner* GetControlledObject() = 0;
     // True while the game runs without a world server.
     virtual bool IsOffline() = 0;
+    // True once the client object manager exists.
+    virtual bool HasObjectManager() { return true; }
+    // The client object a sphere pack's user word names, as the physics reaches it (null for none).
+    virtual PhysicsOwner* OwnerOfSpherePack(void* /*value*/) { return nullptr; }
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct EngineHandle;
+class Physics;
 
 // The client's object class implements this; the physics reaches its owners only through it. Whatever a kind
 // of object does not have answers as an object without it (no flags, no speed, not a vehicle); the contact
@@ -31,6 +32,15 @@ public:
     static constexpr uint32_t kAvatarOnFlightVehicle = 0x10000000;
     // Client flag of the local player's own object.
     static constexpr uint32_t kClientLocalPlayer = 0x2;
+    // Avatar state flag of a soldier indoors: the physics around him is gathered closer.
+    static constexpr uint32_t kAvatarIndoors = 0x100000;
+    // Vehicle kinds whose collision zones reach below them by their model's extent.
+    enum VehicleKind : int32_t {
+        kVehicleApc = 2,
+        kVehicleDropship = 4,
+        kVehicleProwler = 12,
+        kVehicleVanguard = 20,
+    };
 
     virtual ~PhysicsOwner() = default;
 
@@ -48,6 +58,41 @@ public:
     // Contacts counted for the owner in a step; the instance reports (1, 1) when it is released. Plain
     // objects do nothing with them.
     virtual void ProcessContacts(int /*count*/, int /*step*/) {}
+
+    // The step's calls. GetPhysics: the object's instance, or null. CreatePhysics makes it when the object
+    // has none; ReleasePhysics gives it back through the factory. IsCollidable: whether the object wants
+    // physics near the player. OnBehaviourUpdate: the drive input of a locally driven object before each kit
+    // step (the step's time). ClearInvalidPosition: the soldier forgets the listed part he touched.
+    // PostPhysicsStep: a vehicle reads the step's results. ClearStepContacts: a vehicle clears its per-step
+    // contact flag and force sums before each kit step.
+    virtual Physics* GetPhysics() { return nullptr; }
+    virtual void CreatePhysics() {}
+    virtual void ReleasePhysics() {}
+    virtual bool IsCollidable() { return false; }
+    virtual void OnBehaviourUpdate(float /*seconds*/) {}
+    virtual void ClearInvalidPosition() {}
+    virtual void PostPhysicsStep() {}
+    virtual void ClearStepContacts() {}
+    // The vehicle's option of its player collision zone.
+    virtual bool GetZoneOption() { return false; }
+    // The client object of the root of the game object's parents (itself when it has none).
+    virtual PhysicsOwner* GetRootOwner() { return this; }
+    // The game object's radius, and its definition's activation sphere (offset from the position, radius).
+    virtual float GetRadius() { return 0.0f; }
+    virtual Vector3d GetSphereOffset() { return {}; }
+    virtual float GetSphereRadius() { return 0.0f; }
+    // The flag of objects whose drive input moves their physics (the vehicle classes set it).
+    virtual bool HasDrivePhysics() { return false; }
+    // A vehicle's sub-state report time: positive while the game reports it, -1 otherwise.
+    virtual float GetSubstateReportTime() { return -1.0f; }
+    // A vehicle's kind (-1 for other objects).
+    virtual int32_t GetVehicleKind() { return -1; }
+    // The two collision-zone options of a vehicle's class properties; false when it has none.
+    virtual bool GetZoneOptions(bool& /*first*/, bool& /*second*/) { return false; }
+    // The water offset of a vehicle whose class properties mark it as floating; false for others.
+    virtual bool GetFloatingWaterOffset(float& /*offset*/) { return false; }
+    // The object's own name (an avatar's character name), as the physics debug file shows it.
+    virtual const char* GetObjectName() { return "null"; }
 
     // What the contact rules read of the game object and its client object.
     virtual bool IsKindOf(int32_t typeCode) { return typeCode == 0; }

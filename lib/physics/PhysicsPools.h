@@ -15,8 +15,9 @@ public:
     // Made on first use, destroyed at exit.
     static PhysicsPools& Get();
 
-    // Destroyed in the reverse order: zones, parts, then static model records. The zones' engine zones are given
-    // back by their holders (the engine may be gone at exit).
+    // Destroyed in the reverse order: zones, parts, then static model records. The zones' engine zones are
+    // given back by their holders (the engine may be gone at exit).
+
     // Fixed collision models of barriers, deployed structures and world statics.
     RecordPool<StaticModelRecord> staticModels{kStaticModelRecords};
     // The bodies, aggregates, members and joints of every physics instance.

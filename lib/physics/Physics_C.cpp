@@ -845,6 +845,10 @@ void Physics_C::Release()
     if (m_owner)
         m_owner->ProcessContacts(1, 1);
     platform::PhysUniverse& universe = Universe();
+    // What exists only while active: the zone, the world statics and the world triangle model.
+    ReleaseCollisionZone();
+    m_factory.ReleaseWorldStatics(this);
+    ReleaseWorldModel();
     if (m_active) {
         if (!universe.IsChanging())
             universe.BeginChanges();

@@ -166,6 +166,30 @@ public:
     Physics* GetAttachedTo() override { return m_attachedTo; }
     const char* FindMaterialById(int id) override;
     void SetSecondMemberHeight(float z) override;
+    void Activate() override;
+    void Deactivate() override;
+    void DeactivateIfActive() override;
+    void FreezeModels(int32_t key) override;
+    void UnfreezeModels(int32_t key) override;
+    bool AreModelsFrozen(int32_t key) override;
+    void EnableWorldCollision() override;
+    void DisableWorldCollision() override;
+    void DisableCollisionWithModel(platform::PhysModel* model) override;
+    void EnableCollisionWithModel(platform::PhysModel* model) override;
+    void EnableCollisionWith(Physics* other) override;
+    void DisableCollisionWith(Physics* other) override;
+    void EnableCollisionWithKey(Physics* other, int32_t key) override;
+    void EnableBodies() override;
+    void EnableFeet() override;
+    void DisableFeet() override;
+
+    // The collision models of the parts (an aggregate's for its part), each with the secondary aggregate it
+    // belongs to (0: none).
+    struct PartModel {
+        platform::PhysModel* model;
+        int32_t secondary;
+    };
+    void CollectPartModels(std::vector<PartModel>& models) const;
 
 private:
     friend class PhysicsInstanceTestAccess;
@@ -200,6 +224,14 @@ private:
     // The wheel body of a part with a car-wheel, prismatic or spring joint.
     static platform::PhysBody* WheelBody(const PhysicsPart* part);
     bool WarpOrientation(const EulerAngles16& angles);
+    // Activation's steps: the collision zone's region, the world triangle model, the ground clearance of
+    // "dirt" parts; and the teardown of the zone and the world model.
+    void MakeCollisionZone();
+    void MakeWorldModel();
+    void LiftDirtParts();
+    void ReleaseWorldModel();
+    void ReleaseCollisionZone();
+    void TraceOwner(const char* avatarPrefix, const char* vehiclePrefix) const;
 
     PhysicsFactory_C& m_factory;
     std::vector<PhysicsPart*> m_parts;

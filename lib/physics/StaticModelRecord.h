@@ -5,6 +5,8 @@
 #include "physics/PhysicsModelTypes.h"
 #include "utils/InternedName.h"
 
+#include <cstdint>
+
 namespace platform {
 class PhysModel;
 }
@@ -20,4 +22,6 @@ struct StaticModelRecord {
     InternedName cookie;
     // The client object that asked for a deploy model; null otherwise.
     PhysicsOwner* owner = nullptr;
+    // A world static's identifier in its collision zone.
+    uint32_t worldId = 0;
 };

@@ -424,6 +424,11 @@ PhysicsOwner* VorlaneGame::PhysicsContext::GetControlledObject()
     return m_game.m_current != nullptr ? m_game.m_current->GetPhysicsOwner() : nullptr;
 }
 
+PhysicsOwner* VorlaneGame::PhysicsContext::OwnerOfSpherePack(void* value)
+{
+    return value != nullptr ? static_cast<ClientGameObject*>(value)->GetPhysicsOwner() : nullptr;
+}
+
 // Input.
 
 void VorlaneGame::ProcessInput(KeyMapManager& keyMaps)

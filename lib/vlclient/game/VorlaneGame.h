@@ -449,6 +449,9 @@ private:
         explicit PhysicsContext(VorlaneGame& game) : m_game(game) {}
         PhysicsOwner* GetControlledObject() override;
         bool IsOffline() override { return m_game.IsOffline(); }
+        bool HasObjectManager() override { return m_game.m_objectManager != nullptr; }
+        // Sphere packs carry their client object as their user word.
+        PhysicsOwner* OwnerOfSpherePack(void* value) override;
 
     private:
         VorlaneGame& m_game;
