@@ -2,6 +2,7 @@
 // of the events that carry values.
 #pragma once
 
+#include "game_engine/core/Vector3d.h"
 #include "game_objects/model/game_object_events.h"
 #include "utils/InternedName.h"
 
@@ -283,6 +284,21 @@ public:
     int32_t slot;
     int32_t implantType;
     bool flag;
+};
+
+// Events 135 (the object hit, contact point and normal), 136 (the object hit or null, and the projectile's
+// position as the point) and 139 (the normal only).
+class ProjectileImpactEvent : public GameObjectEvent {
+public:
+    ProjectileImpactEvent(GameObject* projectile, int32_t eventId, GameObject* hitObject, const Vector3d& at,
+                          const Vector3d& surfaceNormal)
+        : GameObjectEvent(projectile, eventId), hit(hitObject), point(at), normal(surfaceNormal)
+    {
+    }
+
+    GameObject* hit;
+    Vector3d point;
+    Vector3d normal;
 };
 
 // Event 84: the item now in the avatar's hands and the one it held before (either may be null).

@@ -5,6 +5,7 @@
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
+#include "game_objects/definitions/ProjectileProperties.h"
 #include "game_objects/definitions/SpawnTubeProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Ammunition.h"
@@ -20,6 +21,7 @@
 #include "game_objects/model/InventoryObject.h"
 #include "game_objects/model/LockerContainer.h"
 #include "game_objects/model/OrbitalShuttlePad.h"
+#include "game_objects/model/Projectile.h"
 #include "game_objects/model/SpawnPoint.h"
 #include "game_objects/model/SpawnTube.h"
 #include "game_objects/model/TradeContainer.h"
@@ -53,6 +55,8 @@ GameObjectFactory GameObjectFactory::Standard()
                                                             &GameObjectManager::GetAmmunitionProperties);
     factory.RegisterPlain<Weapon, WeaponProperties>(kGameObjectTypeWeapon, "CreateWeapon",
                                                     &GameObjectManager::GetWeaponProperties);
+    factory.RegisterPlain<Projectile, ProjectileProperties>(kGameObjectTypeProjectile, "CreateProjectile",
+                                                            &GameObjectManager::GetProjectileProperties);
     factory.RegisterPlain<SpawnTube, SpawnTubeProperties>(kGameObjectTypeSpawnTube, "CreateSpawnTube",
                                                           &GameObjectManager::GetSpawnTubeProperties);
     // The placed objects whose class definition is the plain game object definition.

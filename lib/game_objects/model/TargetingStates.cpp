@@ -3,11 +3,11 @@
 
 #include "game_engine/core/Quaternion.h"
 #include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/model/AngleConversions.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/Vehicle.h"
-#include "utils/SinCosTables.h"
 
 #include <cmath>
 
@@ -27,21 +27,6 @@ int32_t RoundToInt(double value)
     if (rounded <= -2147483648.0)
         return -2147483647 - 1;
     return static_cast<int32_t>(rounded);
-}
-
-// The rotation of three angles from the application's tables at half of each angle (entry (a / 2) & 16383,
-// the division truncating towards zero).
-Quaternion FromAngles(int32_t a, int32_t b, int32_t c)
-{
-    const auto half = [](int32_t angle) { return static_cast<size_t>((angle / 2) & SinCosTables::kMask); };
-    const float sa = SinCosTables::sine[half(a)];
-    const float ca = SinCosTables::cosine[half(a)];
-    const float sb = SinCosTables::sine[half(b)];
-    const float cb = SinCosTables::cosine[half(b)];
-    const float sc = SinCosTables::sine[half(c)];
-    const float cc = SinCosTables::cosine[half(c)];
-    return Quaternion{sa * cb * cc - ca * sb * sc, ca * sb * cc + sa * cb * sc, ca * cb * sc - sa * sb * cc,
-                      ca * cb * cc + sa * sb * sc};
 }
 
 float Dot(const Quaternion& a, const Quaternion& b)
@@ -225,8 +210,8 @@ void GOS_IsAutoTargeting::Aim(float seconds)
         RoundToInt(std::atan2(static_cast<double>(eye.z) - aim.z, std::sqrt(dx * dx + dy * dy)) *
                    kUnitsPerRadian) &
         0x3FFF;
-    const Quaternion desired = FromAngles(0, pitch, yaw);
-    const Quaternion current = FromAngles(mCurrentAim.x, mCurrentAim.y, mCurrentAim.z);
+    const Quaternion desired = AnglesToQuaternion({0, pitch, yaw});
+    const Quaternion current = AnglesToQuaternion(mCurrentAim);
     const EulerAngles16* ownerAim = owner.GetAimAngles();
 
     Quaternion aimed = desired;

@@ -193,8 +193,16 @@ enum GameObjectEventId : int32_t {
     // A weapon's ammunition children, or their quantities, changed.
     kEventWeaponAmmoChanged = 130,
     kEventWeaponConeOfFireChanged = 131,
-    // A projectile detonated.
+    // A projectile bounced; payload ProjectileImpactEvent with the object hit, the contact point and normal.
+    kEventProjectileBounced = 135,
+    // A projectile detonated; payload ProjectileImpactEvent with the object hit (or null) and the position.
     kEventProjectileDetonated = 136,
+    // A projectile's life span ended without an action.
+    kEventProjectileExpired = 137,
+    // A projectile splashed into something it passes through.
+    kEventProjectileSplashed = 138,
+    // A projectile was a dud; payload ProjectileImpactEvent with the normal (zero without one).
+    kEventProjectileDud = 139,
     kEventDoorOpened = 140,
     kEventDoorClosed = 141,
     // An object used the warpgate; payload RelatedObjectEvent with the object.

@@ -120,7 +120,7 @@ public:
     // An avatar target is first told who hit it (unreliably); the hit records the weapon's position now.
     void SendHit(GameObject* source, GameObject* target, const MessageObject& weapon,
                  const MessageVector& hitLocation);
-    // The projectile's owner counts as the source of the warning.
+    // The root container of the projectile's shooter counts as the source of the warning.
     void SendSplashHit(GameObject* target, const Projectile& projectile, const MessageVector& hitLocation);
     void SendLash(GameObject* source, GameObject& target, const MessageObject& projectile,
                   const MessageVector& hitLocation);

@@ -3,6 +3,7 @@
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Projectile.h"
 #include "messages/CombatReportMessages.h"
 #include "messages/DeployObjectMessage.h"
 #include "messages/HitMessages.h"
@@ -10,7 +11,6 @@
 #include "messages/WeaponMessages.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
-#include "vlclient/objects/Projectile.h"
 
 namespace {
 
@@ -111,12 +111,12 @@ void VlComm::SendHit(GameObject* source, GameObject* target, const MessageObject
 
 void VlComm::SendSplashHit(GameObject* target, const Projectile& projectile, const MessageVector& hitLocation)
 {
-    WarnOfFriendlyHit(target, projectile.GetOwner());
+    WarnOfFriendlyHit(target, projectile.GetShooterRoot());
     if (target && target->IsKindOf(kGameObjectTypeAvatar)) {
         HitNoticeMessage notice(projectile.GetGuid(), target->GetGuid());
         Send(notice, false);
     }
-    SplashHitMessage message(TimeStamp(), target, projectile, hitLocation);
+    SplashHitMessage message(TimeStamp(), target, projectile.AsMessageProjectile(), hitLocation);
     Send(message, true);
 }
 

@@ -35,19 +35,6 @@ public:
     mutable InventoryGrid grid;
 };
 
-// A projectile as the guiding weapon reaches it: it counts its detonations and announces each.
-class FakeProjectile : public Projectile {
-public:
-    FakeProjectile(GameObjectProperties* properties, uint16_t guid) : Projectile(properties, guid) {}
-    void Detonate(GameObject*, const Vector3d*) override
-    {
-        ++detonations;
-        RaiseEvent(kEventProjectileDetonated);
-    }
-    void ApplyServerState(const ProjectileStateMessage&) override {}
-    int detonations = 0;
-};
-
 class WeaponTest : public ObjectModelTest {
 protected:
     WeaponTest()
@@ -103,8 +90,6 @@ protected:
         manager->listener = &listener;
         manager->GetFactory().RegisterPlain<GridHolder, GameObjectProperties>(
             kGameObjectTypeAvatar, "CreateAvatar", &GameObjectManager::GetGameObjectProperties);
-        manager->GetFactory().RegisterPlain<FakeProjectile, GameObjectProperties>(
-            kGameObjectTypeProjectile, "CreateProjectile", &GameObjectManager::GetGameObjectProperties);
     }
 
     Weapon* MakeWeapon(const char* className, uint16_t guid)
@@ -408,8 +393,15 @@ TEST_F(WeaponTest, RangeComesFromLockOnOrTheLoadedProjectile)
 
 TEST_F(WeaponTest, GuidingEndsWithTheProjectileAndStopGuidingDetonatesIt)
 {
+    const auto detonations = [this](uint16_t guid) {
+        const std::string prefix = "L 136 #" + std::to_string(guid) + " ";
+        int count = 0;
+        for (const std::string& line : journal.Lines())
+            count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    };
     Weapon* weapon = HeldWeapon("burst_gun", "gun_ammo", 30);
-    auto* first = static_cast<FakeProjectile*>(manager->Create("bullet", 1));
+    GameObject* first = manager->Create("bullet", 1);
     ASSERT_NE(first, nullptr);
     weapon->StartGuiding(nullptr);
     EXPECT_FALSE(weapon->IsGuiding());
@@ -419,24 +411,25 @@ TEST_F(WeaponTest, GuidingEndsWithTheProjectileAndStopGuidingDetonatesIt)
     EXPECT_FALSE(weapon->UpdateFiring()); // no shots while guiding
     weapon->StopGuiding();
     weapon->StopGuiding();
-    EXPECT_EQ(first->detonations, 1);
+    EXPECT_EQ(detonations(1), 1);
     EXPECT_FALSE(weapon->IsGuiding());
     EXPECT_EQ(weapon->mGuidedProjectile, nullptr);
 
     // Deleted while guided: forgotten, never detonated afterwards.
-    auto* second = static_cast<FakeProjectile*>(manager->Create("bullet", 2));
+    GameObject* second = manager->Create("bullet", 2);
     weapon->StartGuiding(second);
     manager->DestroyGameObject(second, true);
     manager->Update();
     EXPECT_EQ(weapon->mGuidedProjectile, nullptr);
     weapon->StopGuiding();
+    EXPECT_EQ(detonations(2), 0);
 
     // Destroyed: the guiding ends.
-    auto* third = static_cast<FakeProjectile*>(manager->Create("bullet", 3));
+    GameObject* third = manager->Create("bullet", 3);
     weapon->StartGuiding(third);
     third->SetHealth(0.0f);
     EXPECT_FALSE(weapon->IsGuiding());
-    EXPECT_EQ(third->detonations, 0);
+    EXPECT_EQ(detonations(3), 0);
 }
 
 TEST_F(WeaponTest, TheFireModeAndTheFiringBitTravelInTheDescription)

@@ -164,6 +164,19 @@ std::string EventJournal::Payload(const GameObjectEvent& event)
     case kEventClientActiveChanged:
         text << "value=" << static_cast<const BoolValueEvent&>(event).value;
         break;
+    case kEventProjectileBounced:
+    case kEventProjectileDetonated:
+    case kEventProjectileDud: {
+        const auto& e = static_cast<const ProjectileImpactEvent&>(event);
+        const auto vector = [&text](const Vector3d& v) {
+            text << "(" << v.x << "," << v.y << "," << v.z << ")";
+        };
+        text << "hit=" << Guid(e.hit) << " at=";
+        vector(e.point);
+        text << " n=";
+        vector(e.normal);
+        break;
+    }
     default:
         break;
     }

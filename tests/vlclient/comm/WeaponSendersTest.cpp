@@ -2,9 +2,11 @@
 #include "SenderFixture.h"
 
 #include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/definitions/ProjectileProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectState.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Projectile.h"
 #include "messages/CombatReportMessages.h"
 #include "messages/DeployObjectMessage.h"
 #include "messages/HitMessages.h"
@@ -12,7 +14,6 @@
 #include "messages/WeaponMessages.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "vlclient/objects/ClientGameObject.h"
-#include "vlclient/objects/Projectile.h"
 
 #include <gtest/gtest.h>
 
@@ -54,22 +55,23 @@ private:
 // An exploding projectile with two objects in its splash.
 class Shell final : public Projectile {
 public:
-    explicit Shell(GameObject* owner) : m_owner(owner) {}
-    uint16_t GetGuid() const override { return 0x0321; }
-    bool IsKindOf(int typeCode) const override { return typeCode == 0; }
-    MessageVector GetPosition() const override { return {1.0f, 2.0f, 3.0f}; }
-    MessageAngles GetAngles() const override { return {100, 200, 300}; }
-    MessageVector GetVelocity() const override { return {10.0f, 0.0f, -1.0f}; }
-    uint32_t GetStateFlags() const override { return 0; }
-    float GetInitialVelocity() const override { return 50.0f; }
-    float GetReachFactor() const override { return 2.0f; }
-    uint32_t GetDefinitionWord(size_t index) const override { return static_cast<uint32_t>(index); }
-    const std::vector<SplashEntry>& GetSplashList() const override { return m_splash; }
-    GameObject* GetOwner() const override { return m_owner; }
+    explicit Shell(GameObject* owner) : Projectile(&Properties(), 0x0321)
+    {
+        mPosition = {1.0f, 2.0f, 3.0f};
+        mOrientation = {100, 200, 300};
+        mVelocity = {10.0f, 0.0f, -1.0f};
+        mSplashList = {{11, {1.0f, 1.0f, 1.0f}, 40}, {12, {2.0f, 2.0f, 2.0f}, 20}};
+        SetShooter(owner);
+    }
 
 private:
-    GameObject* m_owner;
-    std::vector<SplashEntry> m_splash{{11, {1.0f, 1.0f, 1.0f}, 40}, {12, {2.0f, 2.0f, 2.0f}, 20}};
+    static ProjectileProperties& Properties()
+    {
+        static ProjectileProperties properties;
+        properties.initial_velocity = 50.0f;
+        properties.acceleration = 2.0f;
+        return properties;
+    }
 };
 
 // A client object that only wraps its game object.
@@ -129,8 +131,8 @@ TEST_F(WeaponSendersTest, EachSenderPacksItsMessageWithItsDelivery)
 
     ExpectRows({
         {"WeaponFire",
-         [&] { comm.SendWeaponFire(weapon, shell); },
-         {built(WeaponFireMessage(kStamp, weapon, shell), true)}},
+         [&] { comm.SendWeaponFire(weapon, shell.AsMessageProjectile()); },
+         {built(WeaponFireMessage(kStamp, weapon, shell.AsMessageProjectile()), true)}},
         {"WeaponDryFire",
          [&] { comm.SendWeaponDryFire(weapon); },
          {built(WeaponDryFireMessage(weapon), true)}},
@@ -168,10 +170,11 @@ TEST_F(WeaponSendersTest, EachSenderPacksItsMessageWithItsDelivery)
          {built(HitMessage(kStamp, &avatar, weapon, weapon.GetPosition(), kLocation), true)}},
         {"SplashHit on an avatar",
          [&] { comm.SendSplashHit(&avatar, shell, kLocation); },
-         {notice(0x321, 0x20), built(SplashHitMessage(kStamp, &avatar, shell, kLocation), true)}},
+         {notice(0x321, 0x20),
+          built(SplashHitMessage(kStamp, &avatar, shell.AsMessageProjectile(), kLocation), true)}},
         {"SplashHit on nothing",
          [&] { comm.SendSplashHit(nullptr, shell, kLocation); },
-         {built(SplashHitMessage(kStamp, nullptr, shell, kLocation), true)}},
+         {built(SplashHitMessage(kStamp, nullptr, shell.AsMessageProjectile(), kLocation), true)}},
         {"Lash",
          [&] { comm.SendLash(&shooter, avatar, shell, kLocation); },
          {built(LashMessage(kStamp, &shooter, avatar, shell, kLocation), true)}},
