@@ -37,24 +37,12 @@ namespace {
 constexpr int32_t kObjectGoneEvent = 22;
 constexpr int32_t kMale = 1;
 constexpr int32_t kFemale = 2;
-// The view's turn in 1/16384 of a turn and its zoom, per frame while a button is held.
-constexpr int32_t kFullTurn = 16384;
-constexpr int32_t kTurnStep = 113;
-constexpr float kZoomStep = 0.02f;
-constexpr float kZoomMin = 1.0f;
-constexpr float kZoomMax = 2.5f;
-
 // The voice samples: each row's sample kind names the file, its emote is played by the preview avatar.
 struct VoiceSample {
     const char* kind;
     int32_t emote;
 };
 constexpr VoiceSample kVoiceSamples[5] = {{"VVW", 4}, {"VVE", 22}, {"VVB", 14}, {"VVZ", 8}, {"VVA", 18}};
-
-template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
-{
-    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
 
 UIString Lookup(std::string_view key)
 {
@@ -99,74 +87,57 @@ Audio* CreateCharacterUIPage::GetAudio() const
     return m_audio != nullptr ? m_audio : Audio::Instance();
 }
 
-template <class Visit> void CreateCharacterUIPage::ForEachRegistered(Visit visit)
-{
-    UIWidget* widgets[] = {m_page,          m_nextButton,       m_backButton,        m_closeButton,
-                           m_helpButton,    m_optionsButton,    m_viewWidget,        m_zoomInButton,
-                           m_zoomOutButton, m_rotateLeftButton, m_rotateRightButton, m_nameBox,
-                           m_maleBox,       m_femaleBox,        m_headGrid};
-    for (UIWidget* widget : widgets)
-        if (widget != nullptr)
-            visit(widget);
-    for (int i = 0; i < kVoiceCount; ++i) {
-        if (m_voiceButtons[i] != nullptr)
-            visit(static_cast<UIWidget*>(m_voiceButtons[i]));
-        if (m_voiceBoxes[i] != nullptr)
-            visit(static_cast<UIWidget*>(m_voiceBoxes[i]));
-    }
-}
-
 void CreateCharacterUIPage::Attach(UIPage* page)
 {
     Detach();
-    m_page = page;
+    BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
-    m_backButton = FindChild<UIButton>(page, "FrontendBasic.BackButton", UITypeButton);
-    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
-    m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
-    m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
-    m_viewWidget = FindChild<UIWidget>(page, "CharacterView.3DCharacterView", UITypeWidget);
+    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
+    m_backButton = Find<UIButton>("FrontendBasic.BackButton");
+    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
+    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
+    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
+    m_viewWidget = Find<UIWidget>("CharacterView.3DCharacterView");
     m_characterView = GameObjectView::FromWidget(m_viewWidget);
     if (m_characterView != nullptr) {
         m_characterView->SetFramingMode(0);
         m_characterView->SetYaw(682);
     }
-    m_zoomInButton = FindChild<UIButton>(page, "CharacterView.ZoomIn", UITypeButton);
-    m_zoomOutButton = FindChild<UIButton>(page, "CharacterView.ZoomOut", UITypeButton);
-    m_rotateLeftButton = FindChild<UIButton>(page, "CharacterView.RotateLeft", UITypeButton);
-    m_rotateRightButton = FindChild<UIButton>(page, "CharacterView.RotateRight", UITypeButton);
     static constexpr const char* kBackgrounds[3] = {
         "CharacterView.TRBackground", "CharacterView.NCBackground", "CharacterView.VSBackground"};
     for (int e = 0; e < 3; ++e)
-        m_empireBackgrounds[e] = FindChild<UIImage>(page, kBackgrounds[e], UITypeImage);
-    m_nameBox = FindChild<UITextbox>(page, "CharacterView.Name", UITypeTextbox);
-    m_maleBox = FindChild<UICheckbox>(page, "Male", UITypeCheckbox);
-    m_femaleBox = FindChild<UICheckbox>(page, "Female", UITypeCheckbox);
+        m_empireBackgrounds[e] = Find<UIImage>(kBackgrounds[e]);
+    m_nameBox = Find<UITextbox>("CharacterView.Name");
+    m_maleBox = Find<UICheckbox>("Male");
+    m_femaleBox = Find<UICheckbox>("Female");
     for (int i = 0; i < kVoiceCount; ++i) {
         const std::string base = "SoundPage.Voice" + std::to_string(i);
-        m_voiceButtons[i] = FindChild<UIButton>(page, base + "Text", UITypeButton);
-        m_voiceBoxes[i] = FindChild<UICheckbox>(page, base, UITypeCheckbox);
+        m_voiceButtons[i] = Find<UIButton>(base + "Text");
+        m_voiceBoxes[i] = Find<UICheckbox>(base);
     }
-    m_headGrid = FindChild<UIGrid>(page, "Heads.HeadGrid", UITypeGrid);
+    m_headGrid = Find<UIGrid>("Heads.HeadGrid");
     if (m_headGrid != nullptr)
         m_headGrid->SetSingleSelection(true);
-    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    // Listening starts once the widgets are set up.
+    ListenAll(page, m_nextButton, m_backButton, m_closeButton, m_helpButton, m_optionsButton, m_viewWidget,
+              m_nameBox, m_maleBox, m_femaleBox, m_headGrid);
+    for (int i = 0; i < kVoiceCount; ++i)
+        ListenAll(m_voiceButtons[i], m_voiceBoxes[i]);
+    m_viewControls.Attach(page, this);
     RefreshVoiceButtons();
     OnShow(page);
 }
 
 void CreateCharacterUIPage::Detach()
 {
-    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
-    m_page = nullptr;
+    ReleasePage();
+    m_viewControls.Detach(this);
     m_nextButton = m_backButton = m_closeButton = m_helpButton = m_optionsButton = nullptr;
     if (m_characterView != nullptr && m_characterView->GetGameObject() == m_previewAvatar)
         m_characterView->SetGameObject(nullptr);
     m_viewWidget = nullptr;
     m_characterView = nullptr;
-    m_zoomInButton = m_zoomOutButton = m_rotateLeftButton = m_rotateRightButton = nullptr;
     std::fill(std::begin(m_empireBackgrounds), std::end(m_empireBackgrounds), nullptr);
     m_nameBox = nullptr;
     m_maleBox = m_femaleBox = nullptr;
@@ -184,22 +155,7 @@ void CreateCharacterUIPage::Update(uint32_t /*milliseconds*/)
         m_previewAvatar->ProcessAnims(ui != nullptr ? ui->GetFrameSeconds() : 0.0f);
     if (m_characterView == nullptr)
         return;
-    const auto held = [](UIButton* button) { return button != nullptr && button->IsActivated(); };
-    int32_t yaw = m_characterView->GetYaw();
-    if (held(m_rotateRightButton)) {
-        yaw += kTurnStep;
-        if (yaw > kFullTurn)
-            yaw -= kFullTurn;
-    } else if (held(m_rotateLeftButton)) {
-        yaw -= kTurnStep;
-        if (yaw < 0)
-            yaw += kFullTurn;
-    }
-    m_characterView->SetYaw(yaw);
-    if (held(m_zoomInButton))
-        m_characterView->SetZoom(std::min(m_characterView->GetZoom() + kZoomStep, kZoomMax));
-    else if (held(m_zoomOutButton))
-        m_characterView->SetZoom(std::max(m_characterView->GetZoom() - kZoomStep, kZoomMin));
+    m_viewControls.Apply(*m_characterView);
 }
 
 void CreateCharacterUIPage::SetEmpire(int32_t empire)

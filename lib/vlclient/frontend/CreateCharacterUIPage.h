@@ -4,9 +4,10 @@
 
 #include "game_objects/model/GameObjectObserver.h"
 #include "platform/audio/SoundLibrary.h"
-#include "ui/core/UIEventCallback.h"
 #include "utils/UIString.h"
+#include "vlclient/frontend/CharacterViewControls.h"
 #include "vlclient/frontend/CreateCharacterUI.h"
+#include "vlclient/frontend/FrontEndPage.h"
 
 #include <cstdint>
 
@@ -23,9 +24,7 @@ class UIPage;
 class UITextbox;
 class UIWidget;
 
-class CreateCharacterUIPage final : public CreateCharacterUI,
-                                    public UIEventCallback,
-                                    public GameObjectObserver {
+class CreateCharacterUIPage final : public CreateCharacterUI, public FrontEndPage, public GameObjectObserver {
 public:
     static constexpr int kVoiceCount = 5;
     // The bit of the client object's flag word that marks the preview avatar.
@@ -74,10 +73,8 @@ private:
     // Lets go of the preview avatar; with remove set it is also taken out of the game.
     void ForgetPreview(bool remove);
     Audio* GetAudio() const;
-    template <class Visit> void ForEachRegistered(Visit visit);
 
     Audio* m_audio = nullptr;
-    UIPage* m_page = nullptr;
     UIButton* m_nextButton = nullptr;
     UIButton* m_backButton = nullptr;
     UIButton* m_closeButton = nullptr;
@@ -86,10 +83,7 @@ private:
     // The widget at the view's path (registered whatever it is) and the view it is, when it is one.
     UIWidget* m_viewWidget = nullptr;
     GameObjectView* m_characterView = nullptr;
-    UIButton* m_zoomInButton = nullptr;
-    UIButton* m_zoomOutButton = nullptr;
-    UIButton* m_rotateLeftButton = nullptr;
-    UIButton* m_rotateRightButton = nullptr;
+    CharacterViewControls m_viewControls;
     UIImage* m_empireBackgrounds[3] = {};
     UITextbox* m_nameBox = nullptr;
     UIString m_acceptedName;

@@ -18,11 +18,6 @@ namespace {
 // A line no longer than this many units (its terminator aside) is read; a longer one ends the reading.
 constexpr size_t kMaxLineUnits = 1023;
 
-template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
-{
-    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
-
 void AddRow(UIDataSource& source, const UIString& name, bool heading, bool title, bool isName)
 {
     auto* row = new UIData;
@@ -60,41 +55,32 @@ CreditsUI::~CreditsUI()
     Detach();
 }
 
-template <class Visit> void CreditsUI::ForEachRegistered(Visit visit)
-{
-    for (UIWidget* widget : {static_cast<UIWidget*>(m_page), m_parent, static_cast<UIWidget*>(m_nextButton),
-                             static_cast<UIWidget*>(m_closeButton)})
-        if (widget != nullptr)
-            visit(widget);
-}
-
 void CreditsUI::Attach(UIPage* page)
 {
     Detach();
-    m_page = page;
+    BindPage(page);
     if (page == nullptr)
         return;
     m_parent = page->GetParentWidget();
-    m_creditsList = FindChild<UIListbox>(page, "List", UITypeListbox);
+    m_creditsList = Find<UIListbox>("List");
     if (m_creditsList != nullptr) {
         m_creditsList->SetScrollLocation({0, 0});
         LoadCredits();
     }
-    m_leftImage = FindChild<UIImage>(page, "ImageLeft.Image", UITypeImage);
-    m_rightImage = FindChild<UIImage>(page, "ImageRight.Image", UITypeImage);
+    m_leftImage = Find<UIImage>("ImageLeft.Image");
+    m_rightImage = Find<UIImage>("ImageRight.Image");
     for (UIImage* image : {m_leftImage, m_rightImage})
         if (image != nullptr)
             image->SetVisible(false);
-    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
-    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
-    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
+    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
+    ListenAll(page, m_parent, m_nextButton, m_closeButton);
     m_firstUpdate = true;
 }
 
 void CreditsUI::Detach()
 {
-    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
-    m_page = nullptr;
+    ReleasePage();
     m_parent = nullptr;
     m_creditsList = nullptr;
     m_leftImage = m_rightImage = nullptr;
@@ -173,7 +159,7 @@ void CreditsUI::Update(uint32_t milliseconds)
 
 void CreditsUI::Tick()
 {
-    if (m_page == nullptr || !m_page->IsVisible())
+    if (!IsPageVisible())
         return;
     if (m_creditsList != nullptr) {
         UIPoint scroll = m_creditsList->GetScrollLocation();
@@ -234,8 +220,7 @@ void CreditsUI::NextSlide()
     m_slideNumber = m_slideNumber % kPictureCount + 1;
     const bool left = m_slideNumber % 2 == 0;
     UIImage* image = left ? m_leftImage : m_rightImage;
-    auto* style =
-        FindChild<UIImageStyle>(m_page, "Images.Image" + std::to_string(m_slideNumber), UITypeImageStyle);
+    auto* style = Find<UIImageStyle>("Images.Image" + std::to_string(m_slideNumber));
     if (style != nullptr) {
         image->SetStyle(style);
         const UIPoint size = style->GetSize();

@@ -2,7 +2,7 @@
 // twelve pictures fading in and out at the left and right edges.
 #pragma once
 
-#include "ui/core/UIEventCallback.h"
+#include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
@@ -13,7 +13,7 @@ class UIListbox;
 class UIPage;
 class UIWidget;
 
-class CreditsUI final : public PageHandler, public UIEventCallback {
+class CreditsUI final : public PageHandler, public FrontEndPage {
 public:
     static constexpr const char* kCreditsFile = "credits.txt";
     // Empty rows before the credits, so that they start below the visible area.
@@ -40,9 +40,7 @@ private:
     void LoadCredits();
     void Tick();
     void NextSlide();
-    template <class Visit> void ForEachRegistered(Visit visit);
 
-    UIPage* m_page = nullptr;
     UIWidget* m_parent = nullptr;
     UIListbox* m_creditsList = nullptr;
     UIImage* m_leftImage = nullptr;

@@ -45,6 +45,7 @@ protected:
     {
         return Listen(Find<Widget>(path));
     }
+    template <class... Widgets> void ListenAll(Widgets*... widgets) { (Listen(widgets), ...); }
     bool IsPageVisible() const { return m_page != nullptr && m_page->IsVisible(); }
 
     UIPage* m_page = nullptr;

@@ -9,59 +9,38 @@
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/VorlaneUI.h"
 
-#include <string>
-
-namespace {
-
-template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
-{
-    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
-
-} // namespace
-
 SelectEmpireOfflineUI::~SelectEmpireOfflineUI()
 {
     Detach();
 }
 
-template <class Visit> void SelectEmpireOfflineUI::ForEachRegistered(Visit visit)
-{
-    UIWidget* widgets[] = {m_page,       m_nextButton,    m_creditsButton,
-                           m_helpButton, m_optionsButton, m_closeButton};
-    for (UIWidget* widget : widgets)
-        if (widget != nullptr)
-            visit(widget);
-}
-
 void SelectEmpireOfflineUI::Attach(UIPage* page)
 {
     Detach();
-    m_page = page;
+    BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
-    m_creditsButton = FindChild<UIButton>(page, "FrontendBasic.CreditsButton", UITypeButton);
-    m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
-    m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
-    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
+    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
+    m_creditsButton = Find<UIButton>("FrontendBasic.CreditsButton");
+    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
+    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
+    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
     m_logos.Attach(page, this);
-    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    ListenAll(page, m_nextButton, m_creditsButton, m_helpButton, m_optionsButton, m_closeButton);
     SelectEmpire(-1);
     OnShow(page);
 }
 
 void SelectEmpireOfflineUI::Detach()
 {
-    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
-    m_page = nullptr;
+    ReleasePage();
     m_nextButton = m_creditsButton = m_helpButton = m_optionsButton = m_closeButton = nullptr;
     m_logos.Detach(this);
 }
 
 void SelectEmpireOfflineUI::Update(uint32_t milliseconds)
 {
-    if (m_page != nullptr && m_page->IsVisible())
+    if (IsPageVisible())
         m_logos.Tick(milliseconds);
 }
 

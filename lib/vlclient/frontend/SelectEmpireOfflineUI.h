@@ -2,8 +2,8 @@
 // logos in a random order; the choice is kept in the offline training state.
 #pragma once
 
-#include "ui/core/UIEventCallback.h"
 #include "vlclient/frontend/EmpireLogoPicker.h"
+#include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@ class UIButton;
 class UIPage;
 class UIWidget;
 
-class SelectEmpireOfflineUI final : public PageHandler, public UIEventCallback {
+class SelectEmpireOfflineUI final : public PageHandler, public FrontEndPage {
 public:
     SelectEmpireOfflineUI() = default;
     ~SelectEmpireOfflineUI() override;
@@ -39,9 +39,7 @@ public:
 
 private:
     void SelectEmpire(int32_t empire);
-    template <class Visit> void ForEachRegistered(Visit visit);
 
-    UIPage* m_page = nullptr;
     UIButton* m_nextButton = nullptr;
     UIButton* m_creditsButton = nullptr;
     UIButton* m_helpButton = nullptr;

@@ -10,16 +10,9 @@
 #include "vlclient/frontend/WorldCharacterManagementUI.h"
 #include "vlclient/shell/VorlaneUI.h"
 
-#include <string>
-
 namespace {
 
 constexpr int32_t kIncentivesChangedEvent = 1;
-
-template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
-{
-    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
 
 } // namespace
 
@@ -28,28 +21,20 @@ SelectEmpireUI::~SelectEmpireUI()
     Detach();
 }
 
-template <class Visit> void SelectEmpireUI::ForEachRegistered(Visit visit)
-{
-    UIWidget* widgets[] = {m_page, m_nextButton, m_backButton, m_helpButton, m_optionsButton, m_closeButton};
-    for (UIWidget* widget : widgets)
-        if (widget != nullptr)
-            visit(widget);
-}
-
 void SelectEmpireUI::Attach(UIPage* page)
 {
     Detach();
-    m_page = page;
+    BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
-    m_backButton = FindChild<UIButton>(page, "FrontendBasic.BackButton", UITypeButton);
-    m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
-    m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
-    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
+    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
+    m_backButton = Find<UIButton>("FrontendBasic.BackButton");
+    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
+    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
+    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
     m_logos.Attach(page, this);
     m_incentives.Attach(page);
-    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    ListenAll(page, m_nextButton, m_backButton, m_helpButton, m_optionsButton, m_closeButton);
     UpdateIncentives();
     SelectEmpire(-1);
     OnShow(page);
@@ -57,13 +42,12 @@ void SelectEmpireUI::Attach(UIPage* page)
 
 void SelectEmpireUI::Detach()
 {
-    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
+    ReleasePage();
     if (m_observing) {
         if (VorlaneUI* ui = VorlaneUI::Get(); ui != nullptr && ui->GetObjectServices() != nullptr)
             ui->GetObjectServices()->StopObservingEvent(this, kIncentivesChangedEvent);
         m_observing = false;
     }
-    m_page = nullptr;
     m_nextButton = m_backButton = m_helpButton = m_optionsButton = m_closeButton = nullptr;
     m_logos.Detach(this);
     m_incentives.Detach();
@@ -71,7 +55,7 @@ void SelectEmpireUI::Detach()
 
 void SelectEmpireUI::Update(uint32_t milliseconds)
 {
-    if (m_page != nullptr && m_page->IsVisible())
+    if (IsPageVisible())
         m_logos.Tick(milliseconds);
 }
 

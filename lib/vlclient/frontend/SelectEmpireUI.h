@@ -3,9 +3,9 @@
 #pragma once
 
 #include "game_objects/model/GameObjectObserver.h"
-#include "ui/core/UIEventCallback.h"
 #include "vlclient/frontend/EmpireIncentiveDisplay.h"
 #include "vlclient/frontend/EmpireLogoPicker.h"
+#include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class UIButton;
 class UIPage;
 class UIWidget;
 
-class SelectEmpireUI final : public PageHandler, public UIEventCallback, public GameObjectObserver {
+class SelectEmpireUI final : public PageHandler, public FrontEndPage, public GameObjectObserver {
 public:
     SelectEmpireUI() = default;
     ~SelectEmpireUI() override;
@@ -44,9 +44,7 @@ private:
     void SelectEmpire(int32_t empire);
     void ProceedToCreation();
     void UpdateIncentives();
-    template <class Visit> void ForEachRegistered(Visit visit);
 
-    UIPage* m_page = nullptr;
     UIButton* m_nextButton = nullptr;
     UIButton* m_backButton = nullptr;
     UIButton* m_helpButton = nullptr;

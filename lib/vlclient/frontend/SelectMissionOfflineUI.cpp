@@ -18,11 +18,6 @@
 
 namespace {
 
-template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
-{
-    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
-
 UIString Key(const std::string& key)
 {
     return UIString(key.begin(), key.end());
@@ -38,51 +33,42 @@ SelectMissionOfflineUI::~SelectMissionOfflineUI()
     Detach();
 }
 
-template <class Visit> void SelectMissionOfflineUI::ForEachRegistered(Visit visit)
-{
-    UIWidget* widgets[] = {m_page, m_nextButton, m_closeButton, m_helpButton, m_backButton, m_optionsButton};
-    for (UIWidget* widget : widgets)
-        if (widget != nullptr)
-            visit(widget);
-    for (UIButton* button : m_missionButtons)
-        visit(static_cast<UIWidget*>(button));
-}
-
 void SelectMissionOfflineUI::Attach(UIPage* page)
 {
     Detach();
-    m_page = page;
+    BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
-    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
-    m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
-    m_backButton = FindChild<UIButton>(page, "FrontendBasic.BackButton", UITypeButton);
-    m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
+    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
+    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
+    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
+    m_backButton = Find<UIButton>("FrontendBasic.BackButton");
+    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
     m_unlockedCount = OfflineTraining::Create()->levelReached;
     // The slots run from 0 to the first one missing its button or its status.
     for (int32_t i = 0; i < kMaxSlots; ++i) {
         const std::string base = "Mission" + std::to_string(i);
-        auto* button = FindChild<UIButton>(page, base + ".Button", UITypeButton);
-        auto* status = FindChild<UIText>(page, base + ".Status", UITypeText);
+        auto* button = Find<UIButton>(base + ".Button");
+        auto* status = Find<UIText>(base + ".Status");
         if (button == nullptr || status == nullptr)
             break;
         m_missionButtons.push_back(button);
         m_missionStatusTexts.push_back(status);
     }
     m_missionCount = static_cast<int32_t>(m_missionButtons.size());
-    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    ListenAll(page, m_nextButton, m_closeButton, m_helpButton, m_backButton, m_optionsButton);
+    for (UIButton* button : m_missionButtons)
+        Listen(button);
     m_selectedMission = 0;
-    m_missionImage = FindChild<UIImage>(page, "MissionImage", UITypeImage);
-    m_missionDescription = FindChild<UIText>(page, "MissionDescription.SelectMissionOfflineInfo", UITypeText);
+    m_missionImage = Find<UIImage>("MissionImage");
+    m_missionDescription = Find<UIText>("MissionDescription.SelectMissionOfflineInfo");
     UpdateMissionSlots(true);
     SelectMission(m_selectedMission);
 }
 
 void SelectMissionOfflineUI::Detach()
 {
-    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
-    m_page = nullptr;
+    ReleasePage();
     m_nextButton = m_closeButton = m_helpButton = m_backButton = m_optionsButton = nullptr;
     m_missionImage = nullptr;
     m_missionDescription = nullptr;
@@ -187,8 +173,7 @@ void SelectMissionOfflineUI::SelectMission(int32_t mission)
         m_missionDescription->SetEnabled(true);
         m_missionDescription->SetVisibleSilently(true);
     }
-    auto* style =
-        FindChild<UIImageStyle>(m_page, "Mission" + std::to_string(mission) + ".style", UITypeImageStyle);
+    auto* style = Find<UIImageStyle>("Mission" + std::to_string(mission) + ".style");
     if (style != nullptr && m_missionImage != nullptr)
         m_missionImage->SetStyle(style);
 }

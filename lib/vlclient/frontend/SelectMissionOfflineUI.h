@@ -2,7 +2,7 @@
 // and description, and the start of the chosen one by loading its map.
 #pragma once
 
-#include "ui/core/UIEventCallback.h"
+#include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/PageHandler.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class UIText;
 class UIWidget;
 class ZoneTable;
 
-class SelectMissionOfflineUI final : public PageHandler, public UIEventCallback {
+class SelectMissionOfflineUI final : public PageHandler, public FrontEndPage {
 public:
     // Mission slots are looked up up to this index.
     static constexpr int32_t kMaxSlots = 255;
@@ -44,9 +44,7 @@ private:
     void SelectMission(int32_t mission);
     void StartMission();
     int32_t MissionOf(UIWidget* widget) const;
-    template <class Visit> void ForEachRegistered(Visit visit);
 
-    UIPage* m_page = nullptr;
     UIButton* m_nextButton = nullptr;
     UIButton* m_closeButton = nullptr;
     UIButton* m_helpButton = nullptr;

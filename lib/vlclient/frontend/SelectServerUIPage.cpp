@@ -17,11 +17,6 @@
 
 namespace {
 
-template <class Widget> Widget* FindChild(UIPage* page, const char* path, int typeId)
-{
-    return page != nullptr ? static_cast<Widget*>(page->GetObjectFromPath(path, typeId)) : nullptr;
-}
-
 // The sort kinds of UIDataSource::SetSort.
 constexpr int32_t kSortText = 0;
 constexpr int32_t kSortInteger = 1;
@@ -36,50 +31,37 @@ SelectServerUIPage::~SelectServerUIPage()
     SetLoginComm(nullptr);
 }
 
-template <class Visit> void SelectServerUIPage::ForEachRegistered(Visit visit)
-{
-    for (UIWidget* widget :
-         {static_cast<UIWidget*>(m_page), static_cast<UIWidget*>(m_nextButton),
-          static_cast<UIWidget*>(m_closeButton), static_cast<UIWidget*>(m_helpButton),
-          static_cast<UIWidget*>(m_optionsButton), static_cast<UIWidget*>(m_creditsButton),
-          static_cast<UIWidget*>(m_serverList), static_cast<UIWidget*>(m_nameHeading),
-          static_cast<UIWidget*>(m_playerCountHeading), static_cast<UIWidget*>(m_statusHeading),
-          static_cast<UIWidget*>(m_typeHeading), static_cast<UIWidget*>(m_pingHeading),
-          static_cast<UIWidget*>(m_needHeading), static_cast<UIWidget*>(m_newsSelection),
-          static_cast<UIWidget*>(m_archiveCloseButton), static_cast<UIWidget*>(m_archiveOpenButton)})
-        if (widget != nullptr)
-            visit(widget);
-}
-
 void SelectServerUIPage::Attach(UIPage* page)
 {
     Detach();
-    m_page = page;
+    BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = FindChild<UIButton>(page, "FrontendBasic.NextButton", UITypeButton);
-    m_closeButton = FindChild<UIButton>(page, "FrontendBasic.CloseButton", UITypeButton);
-    m_helpButton = FindChild<UIButton>(page, "FrontendBasic.HelpButton", UITypeButton);
-    m_optionsButton = FindChild<UIButton>(page, "FrontendBasic.OptionsButton", UITypeButton);
-    m_creditsButton = FindChild<UIButton>(page, "FrontendBasic.CreditsButton", UITypeButton);
-    m_bannerText = FindChild<UIText>(page, "ScrollingTextPage.Text", UITypeText);
-    m_serverList = FindChild<UIListbox>(page, "ServerListPage.ServerList", UITypeListbox);
-    m_nameHeading = FindChild<UIButton>(page, "ServerListPage.ServerNameHeading", UITypeButton);
-    m_playerCountHeading = FindChild<UIButton>(page, "ServerListPage.PlayerCountHeading", UITypeButton);
-    m_statusHeading = FindChild<UIButton>(page, "ServerListPage.ServerStatusHeading", UITypeButton);
-    m_typeHeading = FindChild<UIButton>(page, "ServerListPage.ServerTypeHeading", UITypeButton);
-    m_pingHeading = FindChild<UIButton>(page, "ServerListPage.ServerPingHeading", UITypeButton);
-    m_needHeading = FindChild<UIButton>(page, "ServerListPage.ServerNeedHeading", UITypeButton);
-    m_archivePage = FindChild<UIPage>(page, "ArchivePage", UITypePage);
+    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
+    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
+    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
+    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
+    m_creditsButton = Find<UIButton>("FrontendBasic.CreditsButton");
+    m_bannerText = Find<UIText>("ScrollingTextPage.Text");
+    m_serverList = Find<UIListbox>("ServerListPage.ServerList");
+    m_nameHeading = Find<UIButton>("ServerListPage.ServerNameHeading");
+    m_playerCountHeading = Find<UIButton>("ServerListPage.PlayerCountHeading");
+    m_statusHeading = Find<UIButton>("ServerListPage.ServerStatusHeading");
+    m_typeHeading = Find<UIButton>("ServerListPage.ServerTypeHeading");
+    m_pingHeading = Find<UIButton>("ServerListPage.ServerPingHeading");
+    m_needHeading = Find<UIButton>("ServerListPage.ServerNeedHeading");
+    m_archivePage = Find<UIPage>("ArchivePage");
     if (m_archivePage != nullptr) {
-        m_newsSelection = FindChild<UIListbox>(page, "ArchivePage.NewsSelection", UITypeListbox);
-        m_archiveCloseButton = FindChild<UIButton>(page, "ArchivePage.NewsArchive", UITypeButton);
+        m_newsSelection = Find<UIListbox>("ArchivePage.NewsSelection");
+        m_archiveCloseButton = Find<UIButton>("ArchivePage.NewsArchive");
     }
-    m_newsTopicHeading = FindChild<UIButton>(page, "NewsPage.NewsTopicHeading", UITypeButton);
-    m_newsDate = FindChild<UIText>(page, "NewsPage.NewsDate", UITypeText);
-    m_archiveOpenButton = FindChild<UIButton>(page, "NewsPage.NewsArchive", UITypeButton);
-    m_newsText = FindChild<UIText>(page, "NewsPage.NewsText", UITypeText);
-    ForEachRegistered([this](UIWidget* widget) { widget->AddCallback(this); });
+    m_newsTopicHeading = Find<UIButton>("NewsPage.NewsTopicHeading");
+    m_newsDate = Find<UIText>("NewsPage.NewsDate");
+    m_archiveOpenButton = Find<UIButton>("NewsPage.NewsArchive");
+    m_newsText = Find<UIText>("NewsPage.NewsText");
+    ListenAll(page, m_nextButton, m_closeButton, m_helpButton, m_optionsButton, m_creditsButton, m_serverList,
+              m_nameHeading, m_playerCountHeading, m_statusHeading, m_typeHeading, m_pingHeading,
+              m_needHeading, m_newsSelection, m_archiveCloseButton, m_archiveOpenButton);
     if (m_archivePage != nullptr)
         m_archivePage->SetVisible(false);
     if (UserOptions* options = UserOptions::Instance())
@@ -90,8 +72,7 @@ void SelectServerUIPage::Attach(UIPage* page)
 
 void SelectServerUIPage::Detach()
 {
-    ForEachRegistered([this](UIWidget* widget) { widget->RemoveCallback(this); });
-    m_page = nullptr;
+    ReleasePage();
     m_nextButton = m_closeButton = m_helpButton = m_optionsButton = m_creditsButton = nullptr;
     m_bannerText = nullptr;
     m_serverList = nullptr;
@@ -118,7 +99,7 @@ void SelectServerUIPage::SetLoginComm(LoginComm* comm)
 
 void SelectServerUIPage::Update(uint32_t nowMs)
 {
-    if (m_page == nullptr || !m_page->IsVisible())
+    if (!IsPageVisible())
         return;
     const uint32_t elapsed = nowMs - m_lastUpdateMs;
     if (m_bannerText != nullptr) {

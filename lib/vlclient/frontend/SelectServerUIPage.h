@@ -2,8 +2,8 @@
 // for its transfer, the news banner and the news panes.
 #pragma once
 
-#include "ui/core/UIEventCallback.h"
 #include "utils/UIString.h"
+#include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/SelectServerUI.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class UIWidget;
 
 // Attached to the page "selectserver". The login page lends its login client after each accepted login;
 // the page reads the rows the client builds into "/Datasources.ServerList".
-class SelectServerUIPage final : public SelectServerUI, public UIEventCallback {
+class SelectServerUIPage final : public SelectServerUI, public FrontEndPage {
 public:
     // Pings go out at most this often while the page is visible.
     static constexpr uint32_t kPingIntervalMs = 5000;
@@ -58,10 +58,8 @@ private:
     void SelectRememberedWorld();
     void ShowSelectedNews();
     // Every widget the page registers on.
-    template <class Visit> void ForEachRegistered(Visit visit);
 
     LoginComm* m_loginComm = nullptr;
-    UIPage* m_page = nullptr;
     UIButton* m_nextButton = nullptr;
     UIButton* m_closeButton = nullptr;
     UIButton* m_helpButton = nullptr;
