@@ -5,6 +5,7 @@
 #include "game_objects/model/MapObject.h"
 
 #include <cstdint>
+#include <vector>
 
 class Building : public MapObject {
 public:
@@ -18,6 +19,16 @@ public:
     // Sets or clears bits of the status word; no event is raised for them.
     virtual void SetStatusBits(uint32_t bits, bool set) = 0;
 
+    // The building's paths among the path manager's, as the map load numbers them: appended in order.
+    void AddPathIndices(const std::vector<int32_t>& indices)
+    {
+        mPathIndices.insert(mPathIndices.end(), indices.begin(), indices.end());
+    }
+    const std::vector<int32_t>& GetPathIndices() const { return mPathIndices; }
+
 protected:
     Building(GameObjectProperties* properties, uint16_t guid);
+
+private:
+    std::vector<int32_t> mPathIndices;
 };
