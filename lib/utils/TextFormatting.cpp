@@ -93,3 +93,32 @@ void FormatShortDateFromTime(UIString& out, std::time_t calendarTime)
     FormatShortDate(out, static_cast<uint32_t>(local.tm_mday), static_cast<uint32_t>(local.tm_mon + 1),
                     static_cast<uint32_t>(local.tm_year + 1900 - 2000));
 }
+
+void FormatStringArguments(UIString& out, const char16_t* format,
+                           std::initializer_list<const char16_t*> arguments, size_t maxUnits)
+{
+    if (format == nullptr)
+        return;
+    const size_t limit = out.size() + maxUnits;
+    const auto append = [&out, limit](const char16_t* text, size_t count) {
+        const size_t room = limit > out.size() ? limit - out.size() : 0;
+        out.append(text, count < room ? count : room);
+    };
+    auto next = arguments.begin();
+    for (const char16_t* p = format; *p != 0 && out.size() < limit; ++p) {
+        if (*p != u'%' || (p[1] != u's' && p[1] != u'S' && p[1] != u'%')) {
+            append(p, 1);
+            continue;
+        }
+        ++p;
+        if (*p == u'%') {
+            append(p, 1);
+            continue;
+        }
+        if (next == arguments.end())
+            continue;
+        if (const char16_t* argument = *next)
+            append(argument, std::char_traits<char16_t>::length(argument));
+        ++next;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 
 // Appends the format to out (which is not cleared) with "%1" and "%2" replaced by the arguments (nothing
@@ -13,6 +14,11 @@
 // text, "\\\\" giving one backslash and "\\n" a line feed. Null or empty formats append nothing.
 void FormatLocalizedText(UIString& out, const char16_t* format, const char16_t* first,
                          const char16_t* second);
+// Appends a localised text written as a printf format with string arguments, without ever taking it as a
+// format: each "%s" or "%S" takes the next argument (nothing for a null one or one past the list), "%%"
+// gives "%", and every other "%" is copied as text. What is appended is cut at maxUnits units.
+void FormatStringArguments(UIString& out, const char16_t* format,
+                           std::initializer_list<const char16_t*> arguments, size_t maxUnits = 4096);
 
 // "h:mm:ss", or "m:ss" when the hours are 0. The hours are counted modulo 24, as a clock shows them.
 void FormatDurationSeconds(std::string& out, uint32_t seconds);

@@ -71,3 +71,30 @@ TEST(TextFormatting, LocalTimesAndShortDates)
     savedLcAll ? setenv("LC_ALL", savedLc.c_str(), 1) : unsetenv("LC_ALL");
     tzset();
 }
+
+TEST(FormatStringArgumentsTest, OnlyStringSpecifiersTakeArgumentsAndTheTextIsBounded)
+{
+    struct Case {
+        const char16_t* format;
+        const char16_t* expected;
+    } cases[] = {
+        {u"%s locked %S", u"NC locked Ravoro"},
+        {u"%d %x %n %s", u"%d %x %n NC"},
+        {u"100%% %s%", u"100% NC%"},
+        {u"%s %s %s", u"NC Ravoro "},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        UIString out = u">";
+        FormatStringArguments(out, c.format, {u"NC", u"Ravoro"});
+        EXPECT_EQ(out, UIString(u">") + c.expected);
+    }
+    UIString out;
+    FormatStringArguments(out, u"a%sb", {nullptr});
+    EXPECT_EQ(out, u"ab");
+    out.clear();
+    FormatStringArguments(out, u"%s%s", {u"abcdef", u"ghij"}, 8);
+    EXPECT_EQ(out, u"abcdefgh");
+    FormatStringArguments(out, nullptr, {});
+    EXPECT_EQ(out, u"abcdefgh");
+}

@@ -2,6 +2,8 @@
 #pragma once
 
 class ClientGameObject;
+class OHI_UIOverlayObject;
+class UIImageStyle;
 
 #include <cstdint>
 
@@ -58,4 +60,17 @@ public:
     virtual void ClearLayer(int32_t /*zoneId*/, int32_t /*layer*/) {}
     // The player the map centres on and marks (null: none).
     virtual void SetPlayer(ClientGameObject* /*player*/) {}
+
+    // The overlay layers of every continent, by index.
+    enum OverlayLayer : int32_t {
+        kLayerBuilding = 0,
+        kLayerBuildingLink = 1,
+        kLayerHotSpot = 6,
+    };
+    // A continent's overlay layer, or null when the window has none.
+    virtual OHI_UIOverlayObject* GetOverlayLayer(int32_t /*zoneId*/, int32_t /*layer*/) { return nullptr; }
+    // The image the hot-spot markers are drawn with, or null.
+    virtual UIImageStyle* GetHotSpotImage() { return nullptr; }
+    // Colours a continent on the global map by the empire that locked it (-1: none).
+    virtual void SetContinentLock(int32_t /*zoneId*/, int32_t /*empire*/) {}
 };

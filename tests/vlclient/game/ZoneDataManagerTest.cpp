@@ -11,30 +11,15 @@
 #include "vlclient/game/ZoneTable.h"
 #include "vlengine/MapContents.h"
 
+#include "ZoneMapFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
 
-// Objects by mesh name and instance name ("" for none), each at x = its guid.
-void WriteMap(const std::string& directory, const char* map,
-              const std::vector<std::pair<const char*, const char*>>& objects)
-{
-    MapContents contents(map);
-    for (const auto& [mesh, instance] : objects) {
-        MapObjectRecord record;
-        contents.names.emplace_back(mesh);
-        record.nameIndex = static_cast<uint16_t>(contents.names.size() - 1);
-        if (*instance != '\0') {
-            contents.names.emplace_back(instance);
-            record.instanceIndex = static_cast<int16_t>(contents.names.size());
-        }
-        record.position.x = static_cast<float>(contents.objects.size() + 1);
-        contents.objects.push_back(record);
-    }
-    ASSERT_TRUE(contents.Write(directory));
-}
+using testkit::WriteMap;
 
 class ZoneDataTest : public ::testing::Test {
 protected:

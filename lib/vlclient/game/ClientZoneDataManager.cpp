@@ -1,0 +1,315 @@
+// The client's zone data: its display objects, hot spots and the zone-data messages.
+#include "vlclient/game/ClientZoneDataManager.h"
+
+#include "messages/ChatMessages.h"
+#include "messages/MapOverlayMessages.h"
+#include "messages/WorldStateMessages.h"
+#include "utils/CommandParser.h"
+#include "utils/LogSink.h"
+#include "utils/TextFormatting.h"
+#include "utils/VorlaneStringMap.h"
+#include "vlclient/game/ZoneTable.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/MapLinkLine.h"
+#include "vlclient/map/OHI_UIOverlayImage.h"
+#include "vlclient/map/WarpgateOverlayObject.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+ClientZoneDataManager* g_instance = nullptr;
+GameObjectManager* g_objects = nullptr;
+
+UIString Localized(const std::string& key)
+{
+    return VorlaneStringMap::Instance()->LookupString(key);
+}
+
+WarpgateOverlayObject* AsOverlayObject(BuildingInformation* building)
+{
+    // Every building record of the client's zone data is made by CreateBuildingInformation below.
+    return static_cast<WarpgateOverlayObject*>(building);
+}
+
+} // namespace
+
+ClientZoneDataManager::ClientZoneDataManager(GameObjectManager* objects, CommandParser* parser)
+    : ZoneDataManager(objects, parser)
+{
+}
+
+ClientZoneDataManager::~ClientZoneDataManager() = default;
+
+ClientZoneDataManager* ClientZoneDataManager::Instance()
+{
+    if (g_instance == nullptr) {
+        g_instance = new ClientZoneDataManager(g_objects, CommandParser::Global());
+        g_instance->Initialize();
+    }
+    return g_instance;
+}
+
+void ClientZoneDataManager::Destroy()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void ClientZoneDataManager::SetObjectManager(GameObjectManager* objects)
+{
+    g_objects = objects;
+}
+
+void ClientZoneDataManager::Log(const char* source, const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    LogWrite(LOG_ERROR, "ClientZoneDataManager", source, "%s", text);
+}
+
+bool ClientZoneDataManager::Initialize()
+{
+    const char* source = "Initialize";
+    if (!ZoneDataManager::Initialize()) {
+        Log(source, "Unable to initialize the map info");
+        return false;
+    }
+    if (!LoadBuildingInfo()) {
+        Log(source, "Unable to load building info for the maps");
+        return false;
+    }
+    if (!LoadWarpgateLinks() || !LoadBuildingLinks()) {
+        Log(source, "Unable to load warpgate link info");
+        return false;
+    }
+    for (int32_t zoneId : ZoneTable::GetZoneIds()) {
+        if (IsOrbitalStationZone(zoneId))
+            continue;
+        auto record = std::make_unique<HotSpotRecord>();
+        record->zoneId = zoneId;
+        if (!m_hotSpotsByZone.emplace(zoneId, record.get()).second) {
+            Log(source, "Couldn't add hot spot info to map for zone '%u'", static_cast<unsigned>(zoneId));
+            continue;
+        }
+        m_hotSpotRecords.push_back(std::move(record));
+    }
+    return true;
+}
+
+std::unique_ptr<BuildingInformation>
+ClientZoneDataManager::CreateBuildingInformation(const BuildingInformation& from)
+{
+    return std::make_unique<WarpgateOverlayObject>(from,
+                                                   Localized(std::string("@") + from.instanceName.Text()),
+                                                   Localized(std::string("@") + from.meshName.Text()));
+}
+
+std::unique_ptr<BuildingLink> ClientZoneDataManager::CreateBuildingLink(const BuildingLink& from)
+{
+    return std::make_unique<MapLinkLine>(from, this);
+}
+
+void ClientZoneDataManager::ClearHotSpots()
+{
+    for (const auto& record : m_hotSpotRecords)
+        record->points.clear();
+    m_hotSpotsChanged = true;
+}
+
+UIString ClientZoneDataManager::GetBuildingName(int32_t zoneId, int32_t mapGuid) const
+{
+    BuildingInformation* building = FindBuilding(zoneId, mapGuid);
+    return building != nullptr ? AsOverlayObject(building)->GetDisplayName() : UIString();
+}
+
+bool ClientZoneDataManager::GetZoneLockInfo(int32_t zoneId, int32_t& empire, bool& isSanctuary) const
+{
+    const ZoneInformation* zone = FindZoneInfo(zoneId);
+    if (zone == nullptr)
+        return false;
+    empire = zone->lockEmpire;
+    isSanctuary = IsSanctuaryZone(zoneId);
+    return true;
+}
+
+const ClientZoneDataManager::HotSpotRecord* ClientZoneDataManager::FindHotSpotRecord(int32_t zoneId) const
+{
+    const auto found = m_hotSpotsByZone.find(zoneId);
+    return found != m_hotSpotsByZone.end() ? found->second : nullptr;
+}
+
+void ClientZoneDataManager::OnBuildingInfoUpdate(BuildingInfoUpdateMessage& message)
+{
+    const BuildingInfo& info = message.GetInfo();
+    BuildingInformation* found = FindBuilding(info.zoneId, info.mapGuid);
+    if (found == nullptr)
+        return;
+    WarpgateOverlayObject* building = AsOverlayObject(found);
+    if (building->GetOwner() != info.ownership) {
+        building->SetOwner(info.ownership);
+        std::vector<BuildingLink*> links;
+        GetBuildingLinks(info.zoneId, info.mapGuid, links);
+        for (BuildingLink* link : links)
+            static_cast<MapLinkLine*>(link)->Refresh();
+    }
+    building->SetGeneratorState(info.generatorState);
+    building->SetHackEmpire(info.hackEmpire);
+    building->SetResourceLevel(info.resourceLevelIndicator);
+    building->SetSpawnTubesActive(info.spawnTubesActive);
+    UpdateAmpStationBenefits(info.zoneId);
+}
+
+void ClientZoneDataManager::UpdateAmpStationBenefits(int32_t zoneId)
+{
+    const auto* buildings = FindZoneBuildings(zoneId);
+    if (buildings == nullptr)
+        return;
+    bool working[3] = {false, false, false};
+    for (const auto& building : *buildings) {
+        const int32_t owner = building->GetOwner();
+        if (building->buildingType == 1 && owner >= 0 && owner <= 2 && building->GetHackEmpire() == -1 &&
+            building->GetGeneratorState() == 0)
+            working[owner] = true;
+    }
+    for (const auto& building : *buildings) {
+        const int32_t owner = building->GetOwner();
+        AsOverlayObject(building.get())->SetAmpStationBenefit(owner >= 0 && owner <= 2 && working[owner]);
+    }
+}
+
+void ClientZoneDataManager::OnHotSpotUpdate(HotspotUpdateMessage& message)
+{
+    const auto found = m_hotSpotsByZone.find(static_cast<int32_t>(message.GetZoneId()));
+    if (found == m_hotSpotsByZone.end())
+        return;
+    HotSpotRecord& record = *found->second;
+    record.points.clear();
+    for (size_t i = 0; i < message.GetHotSpotCount(); ++i) {
+        auto point = std::make_unique<HotSpot>();
+        message.GetHotSpot(i, point->x, point->y);
+        point->zoneId = record.zoneId;
+        record.points.push_back(std::move(point));
+    }
+    record.priority = message.GetZonePriority();
+    record.flag = static_cast<uint8_t>(message.GetFlags() & 1u);
+    RefreshHotSpotMarkers(true);
+}
+
+void ClientZoneDataManager::RefreshHotSpotMarkers(bool force)
+{
+    if (!force && !m_hotSpotsChanged)
+        return;
+    m_hotSpotsChanged = false;
+    std::vector<HotSpotRecord*> ordered;
+    for (const auto& record : m_hotSpotRecords)
+        ordered.push_back(record.get());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const HotSpotRecord* a, const HotSpotRecord* b) {
+        return a->priority < b->priority;
+    });
+    const bool anyUnflagged = std::any_of(ordered.begin(), ordered.end(),
+                                          [](const HotSpotRecord* record) { return record->flag == 0; });
+    static const std::vector<std::unique_ptr<HotSpot>> none;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const HotSpotRecord& record = *ordered[i];
+        const bool shown = anyUnflagged ? record.flag == 0 : i == 0;
+        ShowHotSpotMarkers(record.zoneId, shown ? record.points : none);
+    }
+}
+
+void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
+                                               const std::vector<std::unique_ptr<HotSpot>>& points)
+{
+    HUDOverheadMap* map = m_hud != nullptr ? m_hud->GetOverheadMap() : nullptr;
+    OHI_UIOverlayObject* layer =
+        map != nullptr ? map->GetOverlayLayer(zoneId, HUDOverheadMap::kLayerHotSpot) : nullptr;
+    if (layer == nullptr)
+        return;
+    layer->RemoveAllChildren();
+    UIImageStyle* image = map->GetHotSpotImage();
+    if (image == nullptr)
+        return;
+    const OHI_UIOverlayImage::Rect bounds{-48.0f, -48.0f, 48.0f, 48.0f};
+    const OHI_UIOverlayImage::Rect imageRect{-8.0f, -8.0f, 8.0f, 8.0f};
+    for (const auto& point : points) {
+        for (const bool pulse : {true, false}) {
+            auto item = std::make_unique<OHI_UIOverlayImage>();
+            item->SetPosition(point->x, point->y);
+            item->SetImage(image);
+            item->SetBounds(bounds);
+            item->SetImageRect(imageRect);
+            item->SetShadow(pulse);
+            item->AddColourKey(0, 0xFFFFFF00u);
+            item->AddScaleKey(0, 1.0f);
+            if (pulse) {
+                item->AddColourKey(600, 0x80FF8000u);
+                item->AddColourKey(600, 0x00FF0000u);
+                item->AddScaleKey(1200, 3.5f);
+            }
+            layer->AddChild(std::move(item));
+        }
+    }
+}
+
+const ClientZoneDataManager::HotSpot*
+ClientZoneDataManager::FindNearestHotSpot(int32_t zoneId, const Vector3d& position) const
+{
+    if (zoneId == 0 || (position.x == 0.0f && position.y == 0.0f && position.z == 0.0f))
+        return nullptr;
+    const HotSpotRecord* record = FindHotSpotRecord(zoneId);
+    if (record == nullptr)
+        return nullptr;
+    const HotSpot* nearest = nullptr;
+    float best = 0.0f;
+    for (const auto& point : record->points) {
+        if (point->x * point->x + point->y * point->y <= 0.0f)
+            continue;
+        const float dx = point->x - position.x;
+        const float dy = point->y - position.y;
+        const float distance = dx * dx + dy * dy;
+        if (nearest == nullptr || distance <= best) {
+            nearest = point.get();
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void ClientZoneDataManager::RefreshAllBuildingLinks()
+{
+    for (BuildingLink* link : GetAllBuildingLinks())
+        static_cast<MapLinkLine*>(link)->Refresh();
+}
+
+void ClientZoneDataManager::OnContinentalLockUpdate(ContinentalLockUpdateMessage& message)
+{
+    ZoneInformation* zone = FindZoneInfo(message.GetZoneId());
+    const int32_t owner = message.GetZoneOwner();
+    if (zone == nullptr || owner == zone->lockEmpire)
+        return;
+    zone->lockEmpire = owner;
+    HUDOverheadMap* map = m_hud != nullptr ? m_hud->GetOverheadMap() : nullptr;
+    if (map == nullptr)
+        return;
+    map->SetContinentLock(zone->zoneId, owner);
+    if (owner < 0 || owner > 2)
+        return;
+    static const char* const empires[3] = {"@RoduveZidozero", "@RerOdiradazuvad", "@ZuvaDoziduzizud"};
+    const char* shortName = ZoneTable::GetShortNameById(zone->zoneId);
+    const UIString empire = Localized(empires[owner]);
+    const UIString zoneName = Localized(std::string("@") + (shortName != nullptr ? shortName : ""));
+    UIString text;
+    FormatStringArguments(text, Localized("@ContinentLockMessage").c_str(),
+                          {empire.c_str(), zoneName.c_str()});
+    ChatMessage chat;
+    chat.SetChannel(kLockNoticeChannel);
+    chat.SetWideText(text);
+    m_hud->AddChatMessage(chat);
+}
