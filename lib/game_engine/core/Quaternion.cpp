@@ -1,8 +1,10 @@
-// The quaternion of three engine angles, read from the engine's half-angle tables.
+// Quaternions of engine angles (from the engine's half-angle tables) and of matrices, and their products.
 #include "game_engine/core/Quaternion.h"
 
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/Matrix.h"
+
+#include <cmath>
 
 Quaternion Quaternion::FromAngles16(int32_t a0, int32_t a1, int32_t a2)
 {
@@ -21,4 +23,34 @@ void Quaternion::ToAngles16(const Quaternion& q, int32_t angles[3])
     Matrix rotation;
     rotation.SetRotationFromQuaternion(q);
     rotation.GetAngles(angles[0], angles[1], angles[2]);
+}
+
+Quaternion Quaternion::FromMatrix(const Matrix& m)
+{
+    Quaternion q;
+    m.GetQuaternion(q);
+    return q;
+}
+
+Quaternion Quaternion::Product(const Quaternion& a, const Quaternion& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+void Quaternion::Multiply(const Quaternion& other)
+{
+    *this = Product(*this, other);
+    Normalize();
+}
+
+void Quaternion::Normalize()
+{
+    const float length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (length == 0.0f)
+        return;
+    x /= length;
+    y /= length;
+    z /= length;
+    w /= length;
 }
