@@ -4,6 +4,7 @@
 #include "StepTestKit.h"
 
 #include "physics/CollisionUserData.h"
+#include "physics/PhysicsDebugLog.h"
 #include "physics/PhysicsPools.h"
 #include "physics/StaticModelRecord.h"
 
@@ -372,4 +373,50 @@ TEST(StepRerun, ABuggyRollingDownFourThousandTrianglesEndsBitForBitTheSame)
     // It rolled down the slope (towards +x) on the triangles rather than falling through.
     EXPECT_GT(first[12], 2.0f);
     EXPECT_GT(first[14], -0.05f * first[12] - 1.0f);
+}
+
+TEST_F(Step, TrainingModeMakesEveryActivatedInstanceAGhost)
+{
+    bool training = false;
+    factory->SetTrainingModeTest([&training] { return training; });
+    StepOwner& a = Active("threemanheavybuggy", {kVehicle}, {0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(factory->IsGhost(a.instance));
+    training = true;
+    StepOwner& b = Active("threemanheavybuggy", {kVehicle}, {20.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(factory->IsGhost(b.instance));
+    std::vector<Physics_C::PartModel> am;
+    std::vector<Physics_C::PartModel> bm;
+    Of(a).CollectPartModels(am);
+    Of(b).CollectPartModels(bm);
+    for (const auto& x : am)
+        for (const auto& y : bm)
+            EXPECT_FALSE(factory->Universe().IsPairEnabled(x.model, y.model));
+    // Released, it leaves the ghost list.
+    b.ReleasePhysics();
+    EXPECT_TRUE(factory->Ghosts().empty());
+}
+
+TEST_F(Step, TheDebugFileTellsActivationsAndWorldStaticsAndZonesCanBeMadeToGatherAgain)
+{
+    zones.onCreate = [](FakeZoneServices::Zone& zone) {
+        zone.cylinders = {{{3.0f, 0.0f, 0.0f}, 4.0f, 0.5f, 0.25f, 0, 101}};
+        zone.dirty = true;
+    };
+    StepOwner& soldier = Active("avatar", {kAvatar}, {0.0f, 0.0f, 0.0f});
+    Frames({1.0f / 60.0f});
+    factory->InvalidateZones();
+    FakeZoneServices::Zone& zone = *zones.ZoneOf(soldier.instance->GetCollisionZone()->Handle());
+    EXPECT_EQ(zone.clears, 1);
+    EXPECT_EQ(zones.ZoneOf(factory->PlayerZone()->Handle())->clears, 1);
+    zone.cylinders.clear();
+    zone.dirty = true;
+    Frames({1.0f / 60.0f});
+    soldier.instance->Deactivate();
+    const std::string log = dir.Read(PhysicsDebugLog::kFileName);
+    for (const char* line :
+         {"************Activating instance ", "\nAvatar with name Tester", "\nActivate model ",
+          "\nActivating terrain model ", "***** Inserted static Cylinder Model with model id ",
+          "***** Removed static Cylinder Model with model id ", "Deactivating instance ",
+          "\nRemoving terrain model ", "--[avatar] AngularVelocity ("})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }

@@ -109,7 +109,7 @@ PhysUniverse::PhysUniverse(const PhysUniverseSizes& sizes) : m_sizes(sizes), m_m
 {
     PhysInitOde();
     m_world = dWorldCreate();
-    m_space = dHashSpaceCreate(nullptr);
+    m_space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
     dSpaceSetCleanup(m_space, 0);
     m_contactJoints = dJointGroupCreate(0);
     dWorldSetAutoDisableFlag(m_world, 0);
@@ -233,12 +233,14 @@ void PhysUniverse::RefreshTriangleShapes(PhysGeometry& list)
     for (auto& model : m_models) {
         if (model->m_geometry != &list)
             continue;
-        // ODE cannot test a mesh without triangles: the shape sits out of ODE's space while the list is empty.
+        // ODE marks a shape with new mesh data dirty without telling its space, which then never takes the
+        // new bounds: the shape leaves the space while its data changes and comes back after. ODE cannot test
+        // a mesh without triangles, so while the list is empty the shape stays out.
         dxGeom* shape = model->m_shapes[0];
-        if (!list.m_meshData && dGeomGetSpace(shape))
+        if (dGeomGetSpace(shape))
             dSpaceRemove(m_space, shape);
         dGeomTriMeshSetData(shape, list.m_meshData);
-        if (list.m_meshData && model->m_inSpace && !dGeomGetSpace(shape))
+        if (list.m_meshData && model->m_inSpace)
             dSpaceAdd(m_space, shape);
     }
 }

@@ -34,7 +34,8 @@ struct PhysUniverseSizes {
     int materials = 100;
 };
 
-// Over ODE: a world stepped with its quick-step solver, one hash space, and a contact joint group emptied
+// Over ODE: a world stepped with its quick-step solver, one sweep-and-prune space (it takes the many fixed
+// world models of the step better than a hash space), and a contact joint group emptied
 // after every step. The universe owns every geometry, model and body made through it and destroys what is
 // left with itself. What ODE lacks is done here:
 // - per-pair collision switches, a table checked before two models are tested;
