@@ -68,6 +68,7 @@ void DriveInstance(PhysicsFactory_C& factory, const std::string& name,
     if (!instance)
         return;
     instance->SetGameObject(&owner);
+    instance->Activate();
     const Vector3d at{1.0f, 2.0f, 3.0f};
     instance->ConstrainPosition(1.0f, 0.5f, 0.0f);
     instance->ConstrainOrientation(0.0001f, 1.0f, 2.0f);
@@ -87,8 +88,18 @@ void DriveInstance(PhysicsFactory_C& factory, const std::string& name,
     }
     instance->SyncMeshToPhysics();
     instance->SyncConstraintToBody();
-    for (int i = 0; i < 3; ++i)
-        factory.Universe().Step(1.0f / 60.0f);
+    instance->EnableFeet();
+    instance->FreezeModels(1);
+    instance->UnfreezeModels(0);
+    instance->EnableCollisionWithKey(nullptr, 1);
+    instance->DisableWorldCollision();
+    instance->EnableWorldCollision();
+    factory.AddGhost(instance);
+    factory.RemoveGhost(instance);
+    // Three kit steps of the fixed-step world, then out of the simulation and back.
+    factory.Process(0.05f);
+    instance->Deactivate();
+    instance->Activate();
     instance->SyncMeshToPhysics();
     factory.ReleasePhysics(instance);
 }

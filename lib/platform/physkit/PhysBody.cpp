@@ -42,6 +42,20 @@ float Steppable(float value, const char* what)
     return kSmallest;
 }
 
+// Poses and speeds beyond this, and forces beyond the second, would overflow ODE's step into numbers that are
+// not finite, which ends the process: they are refused.
+constexpr float kLargestPlace = 1e9f;
+constexpr float kLargestForce = 1e15f;
+
+bool Usable(const PhysVector& v, float largest, const char* operation)
+{
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= largest &&
+        std::fabs(v.y) <= largest && std::fabs(v.z) <= largest)
+        return true;
+    PhysDiagnostic("PhysBody::%s: (%g, %g, %g) not valid - ignored.\n", operation, v.x, v.y, v.z);
+    return false;
+}
+
 } // namespace
 
 void PhysBody::ApplyMass()
@@ -73,6 +87,8 @@ void PhysBody::SetInertia(float inertiaX, float inertiaY, float inertiaZ)
 
 void PhysBody::SetCentreOfMassTransform(const PhysMatrix& transform)
 {
+    if (!Usable(transform.TranslationPart(), kLargestPlace, "SetCentreOfMassTransform"))
+        return;
     const PhysVector frame = Position();
     m_centreOfMass = transform;
     SetPosition(frame);
@@ -88,6 +104,8 @@ PhysVector PhysBody::CentreOfMass() const
 void PhysBody::SetPosition(const PhysVector& position)
 {
     const PhysVector centre = Add(position, Transform().TransformDirection(Offset()));
+    if (!Usable(centre, kLargestPlace, "SetPosition"))
+        return;
     dBodySetPosition(m_body, centre.x, centre.y, centre.z);
 }
 
@@ -103,6 +121,12 @@ void PhysBody::SetRotation(const PhysMatrix& rotation)
 
 void PhysBody::SetQuaternion(const PhysQuaternion& rotation)
 {
+    const float length =
+        rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+    if (!std::isfinite(length) || length < 1e-12f) {
+        PhysDiagnostic("PhysBody::SetQuaternion: Rotation not valid - ignored.\n");
+        return;
+    }
     const PhysVector frame = Position();
     const dQuaternion q = {rotation.w, rotation.x, rotation.y, rotation.z};
     dBodySetQuaternion(m_body, q);
@@ -125,6 +149,8 @@ PhysMatrix PhysBody::Transform() const
 
 void PhysBody::SetLinearVelocity(const PhysVector& velocity)
 {
+    if (!Usable(velocity, kLargestPlace, "SetLinearVelocity"))
+        return;
     dBodySetLinearVel(m_body, velocity.x, velocity.y, velocity.z);
 }
 
@@ -135,6 +161,8 @@ PhysVector PhysBody::LinearVelocity() const
 
 void PhysBody::SetAngularVelocity(const PhysVector& velocity)
 {
+    if (!Usable(velocity, kLargestPlace, "SetAngularVelocity"))
+        return;
     dBodySetAngularVel(m_body, velocity.x, velocity.y, velocity.z);
 }
 
@@ -156,16 +184,23 @@ void PhysBody::ResetForces()
 
 void PhysBody::AddForce(const PhysVector& force)
 {
+    if (!Usable(force, kLargestForce, "AddForce"))
+        return;
     dBodyAddForce(m_body, force.x, force.y, force.z);
 }
 
 void PhysBody::AddForceAtPosition(const PhysVector& force, const PhysVector& point)
 {
+    if (!Usable(force, kLargestForce, "AddForceAtPosition") ||
+        !Usable(point, kLargestPlace, "AddForceAtPosition"))
+        return;
     dBodyAddForceAtPos(m_body, force.x, force.y, force.z, point.x, point.y, point.z);
 }
 
 void PhysBody::AddTorque(const PhysVector& torque)
 {
+    if (!Usable(torque, kLargestForce, "AddTorque"))
+        return;
     dBodyAddTorque(m_body, torque.x, torque.y, torque.z);
 }
 
@@ -187,11 +222,16 @@ void PhysBody::ResetImpulses()
 
 void PhysBody::AddImpulse(const PhysVector& impulse)
 {
+    if (!Usable(impulse, kLargestForce, "AddImpulse"))
+        return;
     m_impulse = Add(m_impulse, impulse);
 }
 
 void PhysBody::AddImpulseAtPosition(const PhysVector& impulse, const PhysVector& point)
 {
+    if (!Usable(impulse, kLargestForce, "AddImpulseAtPosition") ||
+        !Usable(point, kLargestPlace, "AddImpulseAtPosition"))
+        return;
     m_impulse = Add(m_impulse, impulse);
     m_angularImpulse = Add(m_angularImpulse, Cross(Subtract(point, CentreOfMass()), impulse));
 }

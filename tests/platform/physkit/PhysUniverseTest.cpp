@@ -506,3 +506,27 @@ TEST(PhysUniverse, SurfaceVelocityAndSlideVelocityCarryABodyAlongTheGround)
         EXPECT_NEAR(v.y, c.expected.y, 0.02f);
     }
 }
+
+TEST(PhysUniverse, BodyPosesSpeedsAndForcesODECannotStepAreRefusedWithADiagnostic)
+{
+    Scene scene;
+    PhysModel* ball = scene.Drop(scene.universe.CreateSphere(0.5f), 1.0f, {0.0f, 0.0f, 2.0f});
+    PhysBody* body = ball->Body();
+    DiagnosticCapture capture;
+    const float inf = INFINITY;
+    body->SetPosition({inf, 0.0f, 0.0f});
+    body->SetPosition({1e30f, 0.0f, 0.0f});
+    body->SetQuaternion({NAN, 0.0f, 0.0f, 0.0f});
+    body->SetQuaternion({0.0f, 0.0f, 0.0f, 0.0f});
+    body->SetLinearVelocity({0.0f, NAN, 0.0f});
+    body->SetAngularVelocity({0.0f, 0.0f, -inf});
+    body->AddForce({inf, 0.0f, 0.0f});
+    body->AddTorque({0.0f, 1e30f, 0.0f});
+    body->AddImpulseAtPosition({1.0f, 0.0f, 0.0f}, {NAN, 0.0f, 0.0f});
+    body->SetCentreOfMassTransform(PhysMatrix::Translation(0.0f, inf, 0.0f));
+    EXPECT_EQ(capture.lines.size(), 10u);
+    scene.Run(120);
+    const PhysVector at = body->Position();
+    EXPECT_FLOAT_EQ(at.x, 0.0f);
+    EXPECT_NEAR(at.z, 0.5f, 0.005f);
+}
