@@ -146,8 +146,8 @@ void PhysicsFactory_C::SubStep(PhysicsOwner* player, int index)
         m_universe->BeginChanges();
 
     // The player's root object always has its bodies awake; static kind 5 collides with it alone.
-    if (player && m_game->HasObjectManager()) {
-        PhysicsOwner* root = player->GetRootOwner();
+    PhysicsOwner* root = player && m_game->HasObjectManager() ? player->GetRootOwner() : nullptr;
+    if (root) {
         Physics* rootPhysics = root->GetPhysics();
         if (!rootPhysics) {
             root->CreatePhysics();
@@ -281,8 +281,7 @@ int PhysicsFactory_C::ActivateNearPhysics()
     if (!m_playerZone)
         return 0;
     PhysicsOwner* player = m_game ? m_game->GetControlledObject() : nullptr;
-    if (player) {
-        PhysicsOwner* root = player->GetRootOwner();
+    if (PhysicsOwner* root = player ? player->GetRootOwner() : nullptr) {
         if (!root->GetPhysics())
             root->CreatePhysics();
         m_playerZone->Acquire(root->GetGameObjectPosition());

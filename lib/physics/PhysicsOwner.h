@@ -75,7 +75,8 @@ public:
     virtual void ClearStepContacts() {}
     // The vehicle's option of its player collision zone.
     virtual bool GetZoneOption() { return false; }
-    // The client object of the root of the game object's parents (itself when it has none).
+    // The client object of the root of the game object's parents (itself when it has none; null when the root
+    // has no client object, which the step treats as no player).
     virtual PhysicsOwner* GetRootOwner() { return this; }
     // The game object's radius, and its definition's activation sphere (offset from the position, radius).
     virtual float GetRadius() { return 0.0f; }
