@@ -93,11 +93,7 @@ void CreateCharacterUIPage::Attach(UIPage* page)
     BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
-    m_backButton = Find<UIButton>("FrontendBasic.BackButton");
-    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
-    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
-    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
+    m_bar = FindBarButtons();
     m_viewWidget = Find<UIWidget>("CharacterView.3DCharacterView");
     m_characterView = GameObjectView::FromWidget(m_viewWidget);
     if (m_characterView != nullptr) {
@@ -120,8 +116,8 @@ void CreateCharacterUIPage::Attach(UIPage* page)
     if (m_headGrid != nullptr)
         m_headGrid->SetSingleSelection(true);
     // Listening starts once the widgets are set up.
-    ListenAll(page, m_nextButton, m_backButton, m_closeButton, m_helpButton, m_optionsButton, m_viewWidget,
-              m_nameBox, m_maleBox, m_femaleBox, m_headGrid);
+    ListenAll(page, m_bar.next, m_bar.back, m_bar.close, m_bar.help, m_bar.options, m_viewWidget, m_nameBox,
+              m_maleBox, m_femaleBox, m_headGrid);
     for (int i = 0; i < kVoiceCount; ++i)
         ListenAll(m_voiceButtons[i], m_voiceBoxes[i]);
     m_viewControls.Attach(page, this);
@@ -133,7 +129,7 @@ void CreateCharacterUIPage::Detach()
 {
     ReleasePage();
     m_viewControls.Detach(this);
-    m_nextButton = m_backButton = m_closeButton = m_helpButton = m_optionsButton = nullptr;
+    m_bar = {};
     if (m_characterView != nullptr && m_characterView->GetGameObject() == m_previewAvatar)
         m_characterView->SetGameObject(nullptr);
     m_viewWidget = nullptr;
@@ -190,8 +186,8 @@ void CreateCharacterUIPage::OnShow(UIWidget* widget)
         m_nameBox->SetFocus();
     }
     m_acceptedName = prompt;
-    if (m_nextButton != nullptr)
-        m_nextButton->SetEnabled(false);
+    if (m_bar.next != nullptr)
+        m_bar.next->SetEnabled(false);
     SelectFirstHead();
     SetGender(kMale);
     m_head = 1;
@@ -257,35 +253,26 @@ void CreateCharacterUIPage::OnTextboxChanged(UIWidget* widget)
 
 void CreateCharacterUIPage::RefreshNextButton()
 {
-    if (m_nextButton == nullptr)
+    if (m_bar.next == nullptr)
         return;
-    m_nextButton->SetEnabled(false);
+    m_bar.next->SetEnabled(false);
     if (m_nameBox != nullptr && !m_promptShown)
-        m_nextButton->SetEnabled(IsCompleteCharacterName(m_nameBox->GetLocalText()));
+        m_bar.next->SetEnabled(IsCompleteCharacterName(m_nameBox->GetLocalText()));
 }
 
 void CreateCharacterUIPage::OnButtonPressed(UIWidget* widget)
 {
-    if (widget == nullptr)
+    if (widget == nullptr || PressBarButton(widget, m_bar, "FrontendCreate"))
         return;
     VorlaneUI* ui = VorlaneUI::Get();
-    if (widget == m_backButton) {
+    if (widget == m_bar.back) {
         if (ui == nullptr)
             return;
         WorldCharacterManagementUI* list = ui->GetCharacterManagement();
         ui->FindPopup(list != nullptr && list->GetCharacterCount() != 0 ? "WorldCharacterManagement"
                                                                         : "SelectEmpire");
-    } else if (widget == m_nextButton) {
+    } else if (widget == m_bar.next) {
         SubmitRequest();
-    } else if (widget == m_closeButton) {
-        if (ui != nullptr)
-            ui->ConfirmQuit();
-    } else if (widget == m_helpButton) {
-        if (ui != nullptr)
-            ui->ShowHelpTopic("FrontendCreate", true);
-    } else if (widget == m_optionsButton) {
-        if (ui != nullptr)
-            ui->OpenOptionsWindow(0, true);
     } else {
         for (int i = 0; i < kVoiceCount; ++i)
             if (widget == m_voiceButtons[i])

@@ -75,11 +75,7 @@ private:
     Audio* GetAudio() const;
 
     Audio* m_audio = nullptr;
-    UIButton* m_nextButton = nullptr;
-    UIButton* m_backButton = nullptr;
-    UIButton* m_closeButton = nullptr;
-    UIButton* m_helpButton = nullptr;
-    UIButton* m_optionsButton = nullptr;
+    BarButtons m_bar;
     // The widget at the view's path (registered whatever it is) and the view it is, when it is one.
     UIWidget* m_viewWidget = nullptr;
     GameObjectView* m_characterView = nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class UIButton;
 class UIWidget;
 
 // A controller derives from it beside its page-controller interface, and receives the events of the widgets
@@ -23,6 +24,16 @@ public:
     UIPage* GetPage() const { return m_page; }
 
 protected:
+    // The buttons of the page's bar "FrontendBasic"; those it lacks stay null.
+    struct BarButtons {
+        UIButton* next = nullptr;
+        UIButton* back = nullptr;
+        UIButton* close = nullptr;
+        UIButton* help = nullptr;
+        UIButton* options = nullptr;
+        UIButton* credits = nullptr;
+    };
+
     // Lets go of any earlier page, then takes this one (null only lets go).
     void BindPage(UIPage* page);
     // Stops listening to the widgets and forgets the page.
@@ -46,6 +57,12 @@ protected:
         return Listen(Find<Widget>(path));
     }
     template <class... Widgets> void ListenAll(Widgets*... widgets) { (Listen(widgets), ...); }
+    // Finds the bar's buttons; the controller listens to those it handles.
+    BarButtons FindBarButtons() const;
+    // What the bar's Close, Options, Help and Credits buttons do on every front-end page: ask whether to
+    // quit, open the options window, show the page's help topic, show the credits. False for any other
+    // widget.
+    static bool PressBarButton(UIWidget* widget, const BarButtons& bar, std::string_view helpTopic);
     bool IsPageVisible() const { return m_page != nullptr && m_page->IsVisible(); }
 
     UIPage* m_page = nullptr;

@@ -20,13 +20,9 @@ void SelectEmpireOfflineUI::Attach(UIPage* page)
     BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
-    m_creditsButton = Find<UIButton>("FrontendBasic.CreditsButton");
-    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
-    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
-    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
+    m_bar = FindBarButtons();
     m_logos.Attach(page, this);
-    ListenAll(page, m_nextButton, m_creditsButton, m_helpButton, m_optionsButton, m_closeButton);
+    ListenAll(page, m_bar.next, m_bar.credits, m_bar.help, m_bar.options, m_bar.close);
     SelectEmpire(-1);
     OnShow(page);
 }
@@ -34,7 +30,7 @@ void SelectEmpireOfflineUI::Attach(UIPage* page)
 void SelectEmpireOfflineUI::Detach()
 {
     ReleasePage();
-    m_nextButton = m_creditsButton = m_helpButton = m_optionsButton = m_closeButton = nullptr;
+    m_bar = {};
     m_logos.Detach(this);
 }
 
@@ -72,32 +68,20 @@ bool SelectEmpireOfflineUI::OnMessage(UIWidget* widget, const UIMessage& message
     const int32_t e = m_logos.LogoOf(widget);
     if (e >= 0 && message.type == UIMessageLeftDoubleClick) {
         SelectEmpire(e);
-        if (m_nextButton != nullptr)
-            m_nextButton->Press();
+        if (m_bar.next != nullptr)
+            m_bar.next->Press();
     }
     return true;
 }
 
 void SelectEmpireOfflineUI::OnButtonPressed(UIWidget* widget)
 {
-    if (widget == nullptr)
+    if (widget == nullptr || PressBarButton(widget, m_bar, "FrontendEmpire"))
         return;
     VorlaneUI* ui = VorlaneUI::Get();
-    if (widget == m_nextButton) {
+    if (widget == m_bar.next) {
         if (ui != nullptr)
             ui->FindPopup("selectmissionoffline");
-    } else if (widget == m_creditsButton) {
-        if (ui != nullptr)
-            ui->ShowCredits();
-    } else if (widget == m_optionsButton) {
-        if (ui != nullptr)
-            ui->OpenOptionsWindow(0, true);
-    } else if (widget == m_closeButton) {
-        if (ui != nullptr)
-            ui->ConfirmQuit();
-    } else if (widget == m_helpButton) {
-        if (ui != nullptr)
-            ui->ShowHelpTopic("FrontendEmpire", true);
     } else if (!m_logos.Rotate(widget)) {
         if (const int32_t e = m_logos.LogoOf(widget); e >= 0) {
             m_logos.Press(e);
@@ -109,7 +93,7 @@ void SelectEmpireOfflineUI::OnButtonPressed(UIWidget* widget)
 void SelectEmpireOfflineUI::SelectEmpire(int32_t empire)
 {
     m_logos.Select(empire);
-    if (m_nextButton != nullptr)
-        m_nextButton->SetEnabled(empire != -1);
+    if (m_bar.next != nullptr)
+        m_bar.next->SetEnabled(empire != -1);
     OfflineTraining::Create()->empire = empire;
 }

@@ -40,11 +40,7 @@ public:
 private:
     void SelectEmpire(int32_t empire);
 
-    UIButton* m_nextButton = nullptr;
-    UIButton* m_creditsButton = nullptr;
-    UIButton* m_helpButton = nullptr;
-    UIButton* m_optionsButton = nullptr;
-    UIButton* m_closeButton = nullptr;
+    BarButtons m_bar;
     EmpireLogoPicker m_logos;
     int32_t m_orderValues[3] = {};
 };

@@ -27,14 +27,10 @@ void SelectEmpireUI::Attach(UIPage* page)
     BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
-    m_backButton = Find<UIButton>("FrontendBasic.BackButton");
-    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
-    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
-    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
+    m_bar = FindBarButtons();
     m_logos.Attach(page, this);
     m_incentives.Attach(page);
-    ListenAll(page, m_nextButton, m_backButton, m_helpButton, m_optionsButton, m_closeButton);
+    ListenAll(page, m_bar.next, m_bar.back, m_bar.help, m_bar.options, m_bar.close);
     UpdateIncentives();
     SelectEmpire(-1);
     OnShow(page);
@@ -48,7 +44,7 @@ void SelectEmpireUI::Detach()
             ui->GetObjectServices()->StopObservingEvent(this, kIncentivesChangedEvent);
         m_observing = false;
     }
-    m_nextButton = m_backButton = m_helpButton = m_optionsButton = m_closeButton = nullptr;
+    m_bar = {};
     m_logos.Detach(this);
     m_incentives.Detach();
 }
@@ -119,30 +115,21 @@ bool SelectEmpireUI::OnMessage(UIWidget* widget, const UIMessage& message)
 
 void SelectEmpireUI::OnButtonPressed(UIWidget* widget)
 {
-    if (widget == nullptr)
+    if (widget == nullptr || PressBarButton(widget, m_bar, "FrontendEmpire"))
         return;
     VorlaneUI* ui = VorlaneUI::Get();
-    if (widget == m_nextButton) {
+    if (widget == m_bar.next) {
         ProceedToCreation();
-    } else if (widget == m_backButton) {
+    } else if (widget == m_bar.back) {
         if (ui != nullptr)
             ui->ShowDialog(0x3, u"@CheckDisconnect",
                            "Enabled=false\nParent.Cancel.Enabled=false\nvlcomm_disconnect\nui_hidedialog",
                            nullptr);
-    } else if (widget == m_optionsButton) {
-        if (ui != nullptr)
-            ui->OpenOptionsWindow(0, true);
-    } else if (widget == m_closeButton) {
-        if (ui != nullptr)
-            ui->ConfirmQuit();
-    } else if (widget == m_helpButton) {
-        if (ui != nullptr)
-            ui->ShowHelpTopic("FrontendEmpire", true);
     } else if (!m_logos.Rotate(widget)) {
         if (const int32_t e = m_logos.LogoOf(widget); e >= 0) {
             m_logos.Press(e);
-            if (m_nextButton != nullptr)
-                m_nextButton->SetEnabled(m_logos.GetSelected() != -1);
+            if (m_bar.next != nullptr)
+                m_bar.next->SetEnabled(m_logos.GetSelected() != -1);
         }
     }
 }
@@ -150,8 +137,8 @@ void SelectEmpireUI::OnButtonPressed(UIWidget* widget)
 void SelectEmpireUI::SelectEmpire(int32_t empire)
 {
     m_logos.Select(empire);
-    if (m_nextButton != nullptr)
-        m_nextButton->SetEnabled(empire != -1);
+    if (m_bar.next != nullptr)
+        m_bar.next->SetEnabled(empire != -1);
 }
 
 void SelectEmpireUI::ProceedToCreation()

@@ -45,11 +45,7 @@ private:
     void ProceedToCreation();
     void UpdateIncentives();
 
-    UIButton* m_nextButton = nullptr;
-    UIButton* m_backButton = nullptr;
-    UIButton* m_helpButton = nullptr;
-    UIButton* m_optionsButton = nullptr;
-    UIButton* m_closeButton = nullptr;
+    BarButtons m_bar;
     EmpireLogoPicker m_logos;
     EmpireIncentiveDisplay m_incentives;
     bool m_observing = false;

@@ -39,11 +39,7 @@ void SelectMissionOfflineUI::Attach(UIPage* page)
     BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
-    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
-    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
-    m_backButton = Find<UIButton>("FrontendBasic.BackButton");
-    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
+    m_bar = FindBarButtons();
     m_unlockedCount = OfflineTraining::Create()->levelReached;
     // The slots run from 0 to the first one missing its button or its status.
     for (int32_t i = 0; i < kMaxSlots; ++i) {
@@ -56,7 +52,7 @@ void SelectMissionOfflineUI::Attach(UIPage* page)
         m_missionStatusTexts.push_back(status);
     }
     m_missionCount = static_cast<int32_t>(m_missionButtons.size());
-    ListenAll(page, m_nextButton, m_closeButton, m_helpButton, m_backButton, m_optionsButton);
+    ListenAll(page, m_bar.next, m_bar.close, m_bar.help, m_bar.back, m_bar.options);
     for (UIButton* button : m_missionButtons)
         Listen(button);
     m_selectedMission = 0;
@@ -69,7 +65,7 @@ void SelectMissionOfflineUI::Attach(UIPage* page)
 void SelectMissionOfflineUI::Detach()
 {
     ReleasePage();
-    m_nextButton = m_closeButton = m_helpButton = m_backButton = m_optionsButton = nullptr;
+    m_bar = {};
     m_missionImage = nullptr;
     m_missionDescription = nullptr;
     m_missionButtons.clear();
@@ -119,23 +115,14 @@ bool SelectMissionOfflineUI::OnMessage(UIWidget* widget, const UIMessage& messag
 
 void SelectMissionOfflineUI::OnButtonPressed(UIWidget* widget)
 {
-    if (widget == nullptr)
+    if (widget == nullptr || PressBarButton(widget, m_bar, "OfflineMissionSelectHelp"))
         return;
     VorlaneUI* ui = VorlaneUI::Get();
-    if (widget == m_closeButton) {
-        if (ui != nullptr)
-            ui->ConfirmQuit();
-    } else if (widget == m_helpButton) {
-        if (ui != nullptr)
-            ui->ShowHelpTopic("OfflineMissionSelectHelp", true);
-    } else if (widget == m_nextButton) {
+    if (widget == m_bar.next) {
         StartMission();
-    } else if (widget == m_backButton) {
+    } else if (widget == m_bar.back) {
         if (ui != nullptr)
             ui->FindPopup("selectempireoffline");
-    } else if (widget == m_optionsButton) {
-        if (ui != nullptr)
-            ui->OpenOptionsWindow(0, true);
     } else if (const int32_t mission = MissionOf(widget); mission >= 0 && mission < m_unlockedCount) {
         m_selectedMission = mission;
         SelectMission(mission);

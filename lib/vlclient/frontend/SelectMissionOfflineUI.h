@@ -45,11 +45,7 @@ private:
     void StartMission();
     int32_t MissionOf(UIWidget* widget) const;
 
-    UIButton* m_nextButton = nullptr;
-    UIButton* m_closeButton = nullptr;
-    UIButton* m_helpButton = nullptr;
-    UIButton* m_backButton = nullptr;
-    UIButton* m_optionsButton = nullptr;
+    BarButtons m_bar;
     UIImage* m_missionImage = nullptr;
     UIText* m_missionDescription = nullptr;
     std::vector<UIButton*> m_missionButtons;

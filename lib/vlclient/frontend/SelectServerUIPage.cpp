@@ -37,11 +37,7 @@ void SelectServerUIPage::Attach(UIPage* page)
     BindPage(page);
     if (page == nullptr)
         return;
-    m_nextButton = Find<UIButton>("FrontendBasic.NextButton");
-    m_closeButton = Find<UIButton>("FrontendBasic.CloseButton");
-    m_helpButton = Find<UIButton>("FrontendBasic.HelpButton");
-    m_optionsButton = Find<UIButton>("FrontendBasic.OptionsButton");
-    m_creditsButton = Find<UIButton>("FrontendBasic.CreditsButton");
+    m_bar = FindBarButtons();
     m_bannerText = Find<UIText>("ScrollingTextPage.Text");
     m_serverList = Find<UIListbox>("ServerListPage.ServerList");
     m_nameHeading = Find<UIButton>("ServerListPage.ServerNameHeading");
@@ -59,7 +55,7 @@ void SelectServerUIPage::Attach(UIPage* page)
     m_newsDate = Find<UIText>("NewsPage.NewsDate");
     m_archiveOpenButton = Find<UIButton>("NewsPage.NewsArchive");
     m_newsText = Find<UIText>("NewsPage.NewsText");
-    ListenAll(page, m_nextButton, m_closeButton, m_helpButton, m_optionsButton, m_creditsButton, m_serverList,
+    ListenAll(page, m_bar.next, m_bar.close, m_bar.help, m_bar.options, m_bar.credits, m_serverList,
               m_nameHeading, m_playerCountHeading, m_statusHeading, m_typeHeading, m_pingHeading,
               m_needHeading, m_newsSelection, m_archiveCloseButton, m_archiveOpenButton);
     if (m_archivePage != nullptr)
@@ -73,7 +69,7 @@ void SelectServerUIPage::Attach(UIPage* page)
 void SelectServerUIPage::Detach()
 {
     ReleasePage();
-    m_nextButton = m_closeButton = m_helpButton = m_optionsButton = m_creditsButton = nullptr;
+    m_bar = {};
     m_bannerText = nullptr;
     m_serverList = nullptr;
     m_nameHeading = m_playerCountHeading = m_statusHeading = m_typeHeading = m_pingHeading = m_needHeading =
@@ -145,23 +141,10 @@ void SelectServerUIPage::OnShow(UIWidget* widget)
 
 void SelectServerUIPage::OnButtonPressed(UIWidget* widget)
 {
-    if (widget == nullptr)
+    if (widget == nullptr || PressBarButton(widget, m_bar, "FrontendServer"))
         return;
-    VorlaneUI* ui = VorlaneUI::Get();
-    if (widget == m_nextButton) {
+    if (widget == m_bar.next) {
         ConnectSelectedWorld();
-    } else if (widget == m_closeButton) {
-        if (ui != nullptr)
-            ui->ConfirmQuit();
-    } else if (widget == m_creditsButton) {
-        if (ui != nullptr)
-            ui->ShowCredits();
-    } else if (widget == m_helpButton) {
-        if (ui != nullptr)
-            ui->ShowHelpTopic("FrontendServer", true);
-    } else if (widget == m_optionsButton) {
-        if (ui != nullptr)
-            ui->OpenOptionsWindow(0, true);
     } else if (widget == m_archiveOpenButton) {
         if (m_archivePage != nullptr)
             m_archivePage->SetVisible(true);
@@ -200,8 +183,8 @@ void SelectServerUIPage::OnListboxDoubleClick(UIWidget* widget)
     if (widget == nullptr)
         return;
     if (widget == m_serverList) {
-        if (m_nextButton != nullptr && m_nextButton->IsEnabled())
-            m_nextButton->Press();
+        if (m_bar.next != nullptr && m_bar.next->IsEnabled())
+            m_bar.next->Press();
     } else if (widget == m_newsSelection && m_archivePage != nullptr) {
         m_archivePage->SetVisible(false);
     }
@@ -209,12 +192,12 @@ void SelectServerUIPage::OnListboxDoubleClick(UIWidget* widget)
 
 void SelectServerUIPage::UpdateNextButton()
 {
-    if (m_nextButton == nullptr)
+    if (m_bar.next == nullptr)
         return;
     int status = -1;
     const UIData* row = m_serverList != nullptr ? m_serverList->GetSelectedData() : nullptr;
     const bool up = row != nullptr && row->GetPropertyInteger("status_num", status) && status == 0;
-    m_nextButton->SetEnabled(up);
+    m_bar.next->SetEnabled(up);
 }
 
 void SelectServerUIPage::ConnectSelectedWorld()
@@ -226,8 +209,8 @@ void SelectServerUIPage::ConnectSelectedWorld()
     std::string name(wide.size(), '\0');
     for (size_t i = 0; i < wide.size(); ++i)
         name[i] = static_cast<char>(wide[i] & 0xFF);
-    if (m_nextButton != nullptr)
-        m_nextButton->SetEnabled(false);
+    if (m_bar.next != nullptr)
+        m_bar.next->SetEnabled(false);
     // Without a login client ConnectToWorld reports the failure, and no connecting dialog opens that could
     // never close.
     const bool canConnect = m_loginComm != nullptr;

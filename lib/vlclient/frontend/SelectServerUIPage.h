@@ -60,11 +60,7 @@ private:
     // Every widget the page registers on.
 
     LoginComm* m_loginComm = nullptr;
-    UIButton* m_nextButton = nullptr;
-    UIButton* m_closeButton = nullptr;
-    UIButton* m_helpButton = nullptr;
-    UIButton* m_optionsButton = nullptr;
-    UIButton* m_creditsButton = nullptr;
+    BarButtons m_bar;
     UIText* m_bannerText = nullptr;
     UIListbox* m_serverList = nullptr;
     UIButton* m_nameHeading = nullptr;
