@@ -39,7 +39,7 @@ void LoadingUIPage::OnShow(UIWidget* widget)
 {
     if (widget == nullptr || widget != m_page || m_loadFinished)
         return;
-    m_firstUpdate = true;
+    m_ticks.Restart();
     m_lastStatus.clear();
     if (m_statusGroup != nullptr)
         m_statusGroup->SetVisible(false);
@@ -87,18 +87,7 @@ void LoadingUIPage::Update(uint32_t milliseconds)
     if (const char* status = world != nullptr ? world->LoadMapStep(&percent) : nullptr)
         ShowStatus(status, percent);
 
-    // Unsigned differences stay right across the timer's 32-bit wrap.
-    if (m_firstUpdate) {
-        m_firstUpdate = false;
-        m_lastTickMs = milliseconds;
-    } else if (milliseconds - m_lastTickMs > kMaxGapMs) {
-        m_lastTickMs = milliseconds;
-    } else {
-        while (milliseconds - m_lastTickMs > kTickMs) {
-            Tick();
-            m_lastTickMs += kTickMs;
-        }
-    }
+    m_ticks.Advance(milliseconds, [this] { Tick(); });
 }
 
 void LoadingUIPage::ShowStatus(const char* status, int32_t percent)

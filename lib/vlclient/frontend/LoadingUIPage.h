@@ -4,6 +4,7 @@
 
 #include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/LoadingUI.h"
+#include "vlclient/frontend/PageTickClock.h"
 
 #include <cstdint>
 #include <string>
@@ -14,10 +15,6 @@ class UIText;
 
 class LoadingUIPage final : public LoadingUI, public FrontEndPage {
 public:
-    static constexpr uint32_t kTickMs = 16;
-    // A longer gap between frames only records the time.
-    static constexpr uint32_t kMaxGapMs = 100;
-
     LoadingUIPage() = default;
 
     // PageHandler.
@@ -45,7 +42,6 @@ private:
     UIText* m_statusLog = nullptr;
     UIProgressbar* m_progressBar = nullptr;
     std::string m_lastStatus;
-    uint32_t m_lastTickMs = 0;
-    bool m_firstUpdate = true;
+    PageTickClock m_ticks;
     bool m_loadFinished = false;
 };

@@ -41,7 +41,7 @@ void SplashScreenUI::Attach(UIPage* page)
     ShowFirstOnly(m_legalTexts);
     m_currentLogo = 0;
     m_currentLegalText = 0;
-    m_firstUpdate = true;
+    m_ticks.Restart();
 }
 
 void SplashScreenUI::Detach()
@@ -78,18 +78,7 @@ bool SplashScreenUI::OnMessage(UIWidget* /*widget*/, const UIMessage& message)
 
 void SplashScreenUI::Update(uint32_t milliseconds)
 {
-    // Unsigned differences stay right across the timer's 32-bit wrap.
-    if (m_firstUpdate) {
-        m_firstUpdate = false;
-        m_lastTickMs = milliseconds;
-    } else if (milliseconds - m_lastTickMs > kMaxGapMs) {
-        m_lastTickMs = milliseconds;
-    } else {
-        while (milliseconds - m_lastTickMs > kTickMs) {
-            Tick();
-            m_lastTickMs += kTickMs;
-        }
-    }
+    m_ticks.Advance(milliseconds, [this] { Tick(); });
 }
 
 void SplashScreenUI::Tick()

@@ -5,6 +5,7 @@
 
 #include "vlclient/frontend/FrontEndPage.h"
 #include "vlclient/frontend/PageHandler.h"
+#include "vlclient/frontend/PageTickClock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +16,6 @@ class UIText;
 
 class SplashScreenUI final : public PageHandler, public FrontEndPage {
 public:
-    static constexpr uint32_t kTickMs = 16;
-    // A longer gap between frames only records the time.
-    static constexpr uint32_t kMaxGapMs = 100;
     // Ticks a logo stays once it is fully visible.
     static constexpr int32_t kHoldTicks = 250;
     // The opacity gained each tick of the fade-in (a sixtieth; not clamped, so the 61st tick passes 1.0).
@@ -53,6 +51,5 @@ private:
     std::vector<UIText*> m_legalTexts;
     size_t m_currentLegalText = 0;
     int32_t m_holdTicks = kHoldTicks;
-    uint32_t m_lastTickMs = 0;
-    bool m_firstUpdate = true;
+    PageTickClock m_ticks;
 };
