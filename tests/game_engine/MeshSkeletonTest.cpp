@@ -67,16 +67,6 @@ TEST(QuaternionTest, ProductsAndMatrices)
     EXPECT_EQ(zero.w, 0.0f) << "a zero quaternion stays as it is";
 }
 
-TEST(MeshSkeletonTest, LevelsComeFromTheName)
-{
-    const struct {
-        const char* name;
-        int32_t level;
-    } cases[] = {{"Bip01", 0}, {"BIP01", 0}, {"bip01_lod02", 2}, {"skeleton_05", 5}, {"b", 0}, {"body", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(MeshSkeleton::LevelFromName(c.name), c.level) << c.name;
-}
-
 TEST(MeshSkeletonTest, LevelBonesMapOntoTheRootSkeleton)
 {
     const int32_t rootParents[] = {-1, 0, 1};

@@ -3,9 +3,9 @@
 #include "game_engine/anim/MeshSkeleton.h"
 
 #include "game_engine/anim/MeshPose.h"
+#include "game_engine/mesh/Skeleton.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -57,7 +57,7 @@ void DoubleMatrix::Multiply(const DoubleMatrix& a, const DoubleMatrix& b, Double
 
 MeshSkeleton::MeshSkeleton(InternedName name, int32_t boneCount, const int32_t* parents,
                            const InternedName* boneNames)
-    : m_name(name), m_level(LevelFromName(name.Text()))
+    : m_name(name), m_level(Skeleton::LevelOfName(name.Text()))
 {
     const size_t count = size_t(boneCount > 0 ? boneCount : 0);
     m_parents.resize(count, -1);
@@ -73,17 +73,6 @@ MeshSkeleton::MeshSkeleton(InternedName name, int32_t boneCount, const int32_t* 
     identity.SetIdentity();
     m_inverseReference.assign(count, identity);
     m_referenceKeys.resize(count);
-}
-
-int32_t MeshSkeleton::LevelFromName(const char* name)
-{
-    if (!name || strcasecmp(name, "Bip01") == 0)
-        return 0;
-    const size_t length = std::strlen(name);
-    if (length < 2)
-        return 0;
-    const char lastTwo[3] = {name[length - 2], name[length - 1], 0};
-    return std::atoi(lastTwo);
 }
 
 void MeshSkeleton::MapToRoot(const MeshSkeleton& root)

@@ -29,12 +29,8 @@ public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Meshskeleton;
 
     // Copies the parents (one that does not precede its bone is taken as none) and the names; the root map
-    // starts as the identity; the level comes from the name.
+    // starts as the identity; the level comes from the name as a skeleton's does.
     MeshSkeleton(InternedName name, int32_t boneCount, const int32_t* parents, const InternedName* boneNames);
-
-    // 0 for "Bip01" in any case; otherwise the number the last two characters spell (0 for a shorter name
-    // or one that does not end in digits).
-    static int32_t LevelFromName(const char* name);
 
     // Maps every bone onto the level-0 skeleton: a bone named "null" onto none; another onto the first root
     // bone of the same name, less two trailing digits, ignoring case. An unmatched bone keeps its own index
