@@ -13,6 +13,10 @@ public:
 
     GOS_IsHacking() : GameObjectState(kStateHacking, kName, nullptr) {}
 
+    // Ends when the hack can no longer be made from where the hacker stands, or when an avatar no longer
+    // holds a remote electronics kit with its trigger held; otherwise reports the share of the duration.
+    bool Update(float seconds) override;
+
     uint16_t targetGuid = 0;
     uint16_t hackerGuid = 0;
     int32_t duration = -1;

@@ -4,6 +4,7 @@
 #include "game_engine/core/Matrix.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/model/GOS_IsCloaking.h"
+#include "game_objects/model/GOS_IsHacked.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectState.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -371,6 +373,15 @@ bool GameObject::IsDamaged() const
 int32_t GameObject::GetRadarStealthLevel() const
 {
     return mProperties->radar_stealth_level;
+}
+
+int32_t GameObject::GetHackingEmpire() const
+{
+    // A plain marker state of the hacked id carries no empire.
+    const GameObjectState* state = mStates.GetState(kStateHacked);
+    if (state == nullptr || std::string_view(state->GetName()) != GOS_IsHacked::kName)
+        return kEmpireNone;
+    return static_cast<const GOS_IsHacked*>(state)->GetHackingEmpire();
 }
 
 int32_t GameObject::GetInteraction(GameObject*)

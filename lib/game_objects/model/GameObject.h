@@ -307,6 +307,9 @@ public:
     // training state (null for 0).
     GameObjectState* SetTrainingMode(int32_t mode);
     bool IsHacked() const { return mStates.IsPresent(kStateHacked); }
+    // The empire of the object's hacked state; -1 without one. A capture terminal and its building answer
+    // with the terminal's hack.
+    virtual int32_t GetHackingEmpire() const;
 
     uint32_t mFlags = kFlagTimed;
     GameObjectManager* mManager = nullptr;
@@ -353,6 +356,11 @@ public:
     bool mAutoRepairInactive = false;
     int32_t mAutoRepairDamageState = 0;
 
+protected:
+    // Observation through the manager (nothing without one).
+    void Observe(GameObject* object, int32_t eventId);
+    void StopObserving(GameObject* object, int32_t eventId);
+
 private:
     // A drop of health keeps a running cloak down for the damage, in whole points.
     void AddCloakingDamage(float oldHealth, float newHealth);
@@ -368,7 +376,4 @@ private:
     bool HoldsChild(const GameObject* child, const char* source) const;
     // Sets or clears bits of mFlags; true when that changed them.
     bool ChangeFlag(uint32_t bits, bool set);
-    // Observation through the manager.
-    void Observe(GameObject* object, int32_t eventId);
-    void StopObserving(GameObject* object, int32_t eventId);
 };

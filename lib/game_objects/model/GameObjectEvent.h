@@ -120,7 +120,7 @@ public:
     int32_t value;
 };
 
-// Events 116 and 121: a state's new and old values.
+// Events 116, 120 and 121: a state's new and old values.
 class StateTransitionEvent : public GameObjectEvent {
 public:
     StateTransitionEvent(GameObject* eventObject, int32_t eventId, int32_t next, int32_t previous)
@@ -200,6 +200,35 @@ public:
 
     bool member;
     int32_t key;
+};
+
+// Event 144: a capture terminal's hacking empire before and after.
+class HackStateEvent : public GameObjectEvent {
+public:
+    HackStateEvent(GameObject* eventObject, int32_t eventId, int32_t previous, int32_t next)
+        : GameObjectEvent(eventObject, eventId), previousEmpire(previous), newEmpire(next)
+    {
+    }
+
+    int32_t previousEmpire;
+    int32_t newEmpire;
+};
+
+// Event 156: the deployable (null when the counts were reset) and the change: 0 counted, 1 uncounted, -1
+// reset.
+class DeployableEvent : public GameObjectEvent {
+public:
+    static constexpr int32_t kAdded = 0;
+    static constexpr int32_t kRemoved = 1;
+    static constexpr int32_t kReset = -1;
+
+    DeployableEvent(GameObject* building, int32_t eventId, GameObject* eventDeployable, int32_t eventChange)
+        : GameObjectEvent(building, eventId), deployable(eventDeployable), change(eventChange)
+    {
+    }
+
+    GameObject* deployable;
+    int32_t change;
 };
 
 // Event 47: the armour now worn (null when the manager had none for the class).

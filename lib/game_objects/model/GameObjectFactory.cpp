@@ -2,19 +2,27 @@
 #include "game_objects/model/GameObjectFactory.h"
 
 #include "game_objects/definitions/AmmunitionProperties.h"
+#include "game_objects/definitions/ApplicatorProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
+#include "game_objects/definitions/CreatureProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/ProjectileProperties.h"
 #include "game_objects/definitions/SpawnTubeProperties.h"
+#include "game_objects/definitions/TerminalProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Ammunition.h"
 #include "game_objects/model/AnimatedBarrier.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/AvatarBot.h"
 #include "game_objects/model/Barrier.h"
+#include "game_objects/model/Building.h"
+#include "game_objects/model/BuildingResourceSilo.h"
+#include "game_objects/model/CaptureTerminal.h"
+#include "game_objects/model/CarriedItems.h"
 #include "game_objects/model/Door.h"
 #include "game_objects/model/DoorLock.h"
+#include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GeneratorBase.h"
@@ -22,8 +30,11 @@
 #include "game_objects/model/LockerContainer.h"
 #include "game_objects/model/OrbitalShuttlePad.h"
 #include "game_objects/model/Projectile.h"
+#include "game_objects/model/Shifter.h"
 #include "game_objects/model/SpawnPoint.h"
 #include "game_objects/model/SpawnTube.h"
+#include "game_objects/model/Terminal.h"
+#include "game_objects/model/Tools.h"
 #include "game_objects/model/TradeContainer.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleCreationPad.h"
@@ -77,6 +88,47 @@ GameObjectFactory GameObjectFactory::Standard()
     placed.operator()<OrbitalShuttlePad>(kGameObjectTypeOrbitalShuttlePad, "CreateOrbitalShuttlePad");
     placed.operator()<VehicleLandingPad>(kGameObjectTypeVehicleLandingPad, "CreateVehicleLandingPad");
     placed.operator()<VehicleCreationPad>(kGameObjectTypeVehicleCreationPad, "CreateVehicleCreationPad");
+    factory.Register(kGameObjectTypeFlightVehicle, &FlightVehicle::Create);
+    factory.Register(kGameObjectTypeHoverVehicle, &HoverVehicle::Create);
+    factory.RegisterPlain<Shifter, CreatureProperties>(kGameObjectTypeShifter, "CreateShifter",
+                                                       &GameObjectManager::GetCreatureProperties);
+    const auto item = [&factory]<class T>(GameObjectTypeId code, const char* source) {
+        factory.RegisterPlain<T, InventoryObjectProperties>(code, source,
+                                                            &GameObjectManager::GetInventoryObjectProperties);
+    };
+    item.operator()<Medkit>(kGameObjectTypeMedkit, "CreateMedkit");
+    item.operator()<Boomer>(kGameObjectTypeBoomer, "CreateBoomer");
+    item.operator()<HeMine>(kGameObjectTypeHeMine, "CreateHEMine");
+    item.operator()<MotionAlarmSensor>(kGameObjectTypeMotionAlarmSensor, "CreateMotionSensor");
+    const auto tool = [&factory]<class T>(GameObjectTypeId code, const char* source) {
+        factory.RegisterPlain<T, WeaponProperties>(code, source, &GameObjectManager::GetWeaponProperties);
+    };
+    tool.operator()<BoomerTrigger>(kGameObjectTypeBoomerTrigger, "CreateBoomerTrigger");
+    tool.operator()<HeavyWeapon>(kGameObjectTypeHeavyWeapon, "CreateHeavyWeapon");
+    tool.operator()<HandGrenade>(kGameObjectTypeHandGrenade, "CreateHandGrenade");
+    tool.operator()<Bank>(kGameObjectTypeBank, "CreateBank");
+    tool.operator()<NanoDispenser>(kGameObjectTypeNanoDispenser, "CreateNanoDispenser");
+    tool.operator()<Rek>(kGameObjectTypeRek, "CreateRemoteElectronicsKit");
+    tool.operator()<UplinkDevice>(kGameObjectTypeUplinkDevice, "CreateUplinkDevice");
+    factory.RegisterPlain<Applicator, ApplicatorProperties>(kGameObjectTypeApplicator, "CreateApplicator",
+                                                            &GameObjectManager::GetApplicatorProperties);
+    factory.Register(kGameObjectTypeBuilding, &Building::Create);
+    const auto terminal = [&factory]<class T>(GameObjectTypeId code, const char* source) {
+        factory.RegisterPlain<T, TerminalProperties>(code, source, &GameObjectManager::GetTerminalProperties);
+    };
+    terminal.operator()<CaptureTerminal>(kGameObjectTypeCaptureTerminal, "CreateCaptureTerminal");
+    terminal.operator()<VehiclePurchaseTerminal>(kGameObjectTypeVehicleTerminal,
+                                                 "CreateVehiclePurchaseTerminal");
+    terminal.operator()<OrderTerminal>(kGameObjectTypeOrderTerminal, "CreateOrderTerminal");
+    terminal.operator()<MedicalTerminal>(kGameObjectTypeMedicalTerminal, "CreateMedicalTerminal");
+    terminal.operator()<MainTerminal>(kGameObjectTypeMainTerminal, "CreateMainTerminal");
+    terminal.operator()<ImplantTerminalInterface>(kGameObjectTypeImplantTerminalInterface,
+                                                  "CreateImplantTerminalInterface");
+    terminal.operator()<Locker>(kGameObjectTypeLocker, "CreateLocker");
+    terminal.operator()<SpawnTerminal>(kGameObjectTypeSpawnTerminal, "CreateSpawnTerminal");
+    terminal.operator()<CertificationTerminal>(kGameObjectTypeCertificationTerminal,
+                                               "CreateCertificationTerminal");
+    terminal.operator()<BuildingResourceSilo>(kGameObjectTypeResourceSilo, "CreateBuildingResourceSilo");
     return factory;
 }
 

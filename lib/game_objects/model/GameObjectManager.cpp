@@ -4,6 +4,7 @@
 
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/FacilityRegistry.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectObserver.h"
@@ -102,6 +103,8 @@ GameObjectManager::GameObjectManager() : mFactory(GameObjectFactory::Standard())
 
 GameObjectManager::~GameObjectManager()
 {
+    // The registry withdraws its registrations while the objects and this manager are whole.
+    mFacilityRegistry.reset();
     // Objects still held are deleted without events: the client's part of the manager is gone already.
     std::set<GameObject*> objects(mLocalObjects);
     mObjectsByGuid.ForEach([&objects](GameObject* object) { objects.insert(object); });
@@ -141,7 +144,8 @@ bool GameObjectManager::Initialize()
                  "messages carry",
                  mClassNames.size(), kMaxClassCodes);
     }
-    return true;
+    mFacilityRegistry = std::make_unique<FacilityRegistry>(*this);
+    return mFacilityRegistry->Initialize();
 }
 
 void GameObjectManager::BuildClassCodes()

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -37,6 +38,7 @@ class EquipmentMountPoint;
 class EquipmentMountPointProperties;
 class EquipmentMountZone;
 class EquipmentMountZoneProperties;
+class FacilityRegistry;
 class GameObject;
 class GameObjectEvent;
 class GameObjectObserver;
@@ -207,6 +209,8 @@ public:
     void Shutdown();
 
     bool IsInitialized() const { return mInitialized; }
+    // The book of buildings and warpgates, made by Initialize; null before.
+    FacilityRegistry* GetFacilityRegistry() const { return mFacilityRegistry.get(); }
     GameObjectFactory& GetFactory() { return mFactory; }
     const ObjectGuidTable& GetObjectsByGuid() const { return mObjectsByGuid; }
     const std::set<GameObject*>& GetLocalObjects() const { return mLocalObjects; }
@@ -261,4 +265,5 @@ private:
     std::map<InternedName, int32_t> mClassCodes;
     std::vector<InternedName> mClassNames;
     GameObjectFactory mFactory;
+    std::unique_ptr<FacilityRegistry> mFacilityRegistry;
 };

@@ -10,6 +10,7 @@
 #include "game_objects/model/CargoMountZone.h"
 #include "game_objects/model/EquipmentMountPoint.h"
 #include "game_objects/model/EquipmentMountZone.h"
+#include "game_objects/model/FacilityMembership.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/InventoryGrid.h"
@@ -74,13 +75,19 @@ Vehicle::~Vehicle()
 
 GameObject* Vehicle::Create(GameObjectManager& manager, InternedName className, uint16_t guid)
 {
-    VehicleProperties* properties = manager.GetVehicleProperties(className);
-    Vehicle* vehicle = properties != nullptr ? new (std::nothrow) Vehicle(properties, guid) : nullptr;
-    if (vehicle == nullptr) {
-        LogWrite(LOG_ERROR, kCategory, "CreateVehicle", "No vehicle properties found for class '%s'",
-                 className.Text());
-        return nullptr;
-    }
+    return CreateOfClass<Vehicle>(manager, className, guid, "CreateVehicle", Parts::kAll);
+}
+
+void Vehicle::LogMissingProperties(const char* source, InternedName className)
+{
+    LogWrite(LOG_ERROR, kCategory, source, "No vehicle properties found for class '%s'", className.Text());
+}
+
+GameObject* Vehicle::Assemble(GameObjectManager& manager, Vehicle* vehicle, VehicleProperties* properties,
+                              InternedName className, Parts parts)
+{
+    const bool cargo = parts == Parts::kAll;
+    const bool equipment = parts != Parts::kSeatsAndWeapons;
 
     // One running slot number over the records of every point kind; a missing record keeps its number.
     int32_t slot = 0;
@@ -103,6 +110,8 @@ GameObject* Vehicle::Create(GameObjectManager& manager, InternedName className, 
         ++slot;
     }
     for (const auto& record : properties->cargo_mount_points) {
+        if (!cargo)
+            break;
         CargoMountPoint* point = manager.CreateCargoMountPoint(record.get());
         if (point != nullptr) {
             point->mSlotIndex = slot;
@@ -112,6 +121,8 @@ GameObject* Vehicle::Create(GameObjectManager& manager, InternedName className, 
         ++slot;
     }
     for (const auto& record : properties->equipment_mount_points) {
+        if (!equipment)
+            break;
         EquipmentMountPoint* point = manager.CreateEquipmentMountPoint(record.get());
         if (point != nullptr) {
             point->mSlotIndex = slot;
@@ -127,12 +138,12 @@ GameObject* Vehicle::Create(GameObjectManager& manager, InternedName className, 
         if (MountZone::InitializeOrDiscard(zone, MountZone::Kind::kVehicle, i, name))
             vehicle->AddMountZone(zone);
     }
-    for (size_t i = 0; i < properties->cargo_mount_zones.size(); ++i) {
+    for (size_t i = 0; cargo && i < properties->cargo_mount_zones.size(); ++i) {
         CargoMountZone* zone = manager.CreateCargoMountZone(properties->cargo_mount_zones[i].get());
         if (MountZone::InitializeOrDiscard(zone, MountZone::Kind::kCargo, i, name))
             vehicle->AddCargoMountZone(zone);
     }
-    for (size_t i = 0; i < properties->equipment_mount_zones.size(); ++i) {
+    for (size_t i = 0; equipment && i < properties->equipment_mount_zones.size(); ++i) {
         EquipmentMountZone* zone =
             manager.CreateEquipmentMountZone(properties->equipment_mount_zones[i].get());
         if (MountZone::InitializeOrDiscard(zone, MountZone::Kind::kEquipment, i, name))
@@ -165,6 +176,7 @@ void Vehicle::NotifyObjectChanged(const GameObjectEvent& event)
         DropRespawnTube(event.object);
     }
     GameObject::NotifyObjectChanged(event);
+    UpdateFacilityMembership(*this, event);
 }
 
 bool Vehicle::Initialize()

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/VehicleKind.h"
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class CargoMountPoint;
@@ -60,6 +62,16 @@ public:
     // The factory's creator: the vehicle of the class with its seats, points and zones added and linked;
     // null (logged) without a vehicle definition.
     static GameObject* Create(GameObjectManager& manager, InternedName className, uint16_t guid);
+    // Which mount points and zones a vehicle class takes from its definition.
+    enum class Parts {
+        kAll,             // seats, weapons, cargo and equipment
+        kNoCargo,         // all but the cargo points and zones
+        kSeatsAndWeapons, // seats, weapon mount points and mount zones only
+    };
+    // The creator of a vehicle class T (constructed from the definition and the guid).
+    template <class T>
+    static GameObject* CreateOfClass(GameObjectManager& manager, InternedName className, uint16_t guid,
+                                     const char* source, Parts parts);
 
     void NotifyObjectChanged(const GameObjectEvent& event) override;
     bool Initialize() override;
@@ -221,6 +233,11 @@ public:
     int32_t mResourceTenths = 0;
 
 private:
+    static void LogMissingProperties(const char* source, InternedName className);
+    // Adds the points and zones of the definition to a new vehicle and links them; returns the vehicle.
+    static GameObject* Assemble(GameObjectManager& manager, Vehicle* vehicle, VehicleProperties* properties,
+                                InternedName className, Parts parts);
+
     // Whether the slot lies in the trunk.
     bool InTrunk(uint32_t slot) const;
     // The offset turned with the orientation.
@@ -233,3 +250,16 @@ private:
     void StartObserving(GameObject* object, int32_t eventId);
     void StopObservingObject(GameObject* object, int32_t eventId);
 };
+
+template <class T>
+GameObject* Vehicle::CreateOfClass(GameObjectManager& manager, InternedName className, uint16_t guid,
+                                   const char* source, Parts parts)
+{
+    VehicleProperties* properties = manager.GetVehicleProperties(className);
+    T* vehicle = properties != nullptr ? new (std::nothrow) T(properties, guid) : nullptr;
+    if (vehicle == nullptr) {
+        LogMissingProperties(source, className);
+        return nullptr;
+    }
+    return Assemble(manager, vehicle, properties, className, parts);
+}

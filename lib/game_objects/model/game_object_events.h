@@ -35,6 +35,8 @@ enum GameObjectEventId : int32_t {
     kEventInventoryGridRebuilt = 12,
     // The object was destroyed: its health reached 0.
     kEventObjectDestroyed = 13,
+    // A motion sensor stored a detection (or none).
+    kEventSensorDetection = 14,
     // The empire changed; the old one is in mPreviousEmpire.
     kEventEmpireChanged = 15,
     // The health changed; payload FloatValueEvent with the old health.
@@ -175,6 +177,8 @@ enum GameObjectEventId : int32_t {
     kEventVehicleMountAccessChanged = 117,
     kEventVehicleOnlyDriverCanMountChanged = 118,
     kEventVehicleTrunkAccessChanged = 119,
+    // Payload StateTransitionEvent with the new and the old flight state.
+    kEventFlightStateChanged = 120,
     // Payload StateTransitionEvent with the new and the old power state.
     kEventVehiclePowerStateChanged = 121,
     // An inventory object's quantity changed; payload IntValueEvent with the previous quantity.
@@ -208,12 +212,28 @@ enum GameObjectEventId : int32_t {
     // An object used the warpgate; payload RelatedObjectEvent with the object.
     kEventWarpgateUsed = 142,
     kEventWarpgateLinkValueChanged = 143,
+    // A capture terminal's hack was set; payload HackStateEvent with the previous and the new hacking empire.
+    kEventHackStateChanged = 144,
     // The orbital shuttle's drop sequence, states 1 to 4 (no object, manager-wide only): the gantry rises,
     // the shuttle lifts off, the shuttle lands, the gantry lowers.
     kEventShuttleGantryRaised = 145,
     kEventShuttleLiftOff = 146,
     kEventShuttleLanding = 147,
     kEventShuttleGantryLowered = 148,
+    // A building: its spawn-allowed status bit changed; its capture terminal's hack changed; its power,
+    // generator or resource state changed.
+    kEventBuildingSpawnAllowedChanged = 150,
+    kEventBuildingHackChanged = 151,
+    kEventBuildingPowerStateChanged = 152,
+    kEventBuildingGeneratorStateChanged = 153,
+    kEventBuildingResourceStateChanged = 154,
+    // A deployable was counted against a building or uncounted, or the counts were reset; payload
+    // DeployableEvent.
+    kEventBuildingDeployablesChanged = 156,
+    // The facility registry updated its counts for the building.
+    kEventFacilityCountsUpdated = 157,
+    // A medical terminal was switched on or off.
+    kEventMedicalTerminalActiveChanged = 158,
     // The mission script engine (no object, manager-wide only): a script started, the walk moved on, the
     // engine was reset, a script ended.
     kEventMissionScriptStarted = 159,

@@ -1,6 +1,7 @@
 // The parts the running program gives the UI controller.
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
 
+#include "game_objects/model/HackRules.h"
 #include "utils/AsciiCase.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
@@ -41,6 +42,7 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
         targets.hud = ui->GetHud();
     }
     targets.weather = GetWeather();
+    targets.hackRules = &ObjectHackRules::Instance();
     comm->SetTargets(targets);
     return comm;
 }

@@ -23,17 +23,6 @@ namespace {
 using testkit::ObjectModelTest;
 using Strings = std::vector<std::string>;
 
-// A building as far as its pad reaches it: the status word it is told.
-class FakeBuilding : public Building {
-public:
-    FakeBuilding(GameObjectProperties* properties, uint16_t guid) : Building(properties, guid) {}
-    void SetStatusBits(uint32_t bits, bool set) override
-    {
-        status = set ? (status | bits) : (status & ~bits);
-    }
-    uint32_t status = 0xA00;
-};
-
 // A generic object of one more kind: flight vehicles, vehicles, vehicle creation pads.
 template <GameObjectTypeId Kind> class KindObject : public GameObject {
 public:
@@ -74,8 +63,6 @@ protected:
         manager = std::make_unique<testkit::TestObjectManager>(definitions.Database());
         manager->listener = &listener;
         GameObjectFactory& factory = manager->GetFactory();
-        factory.RegisterPlain<FakeBuilding, GameObjectProperties>(
-            kGameObjectTypeBuilding, "CreateBuilding", &GameObjectManager::GetGameObjectProperties);
         factory.RegisterPlain<KindObject<kGameObjectTypeFlightVehicle>, GameObjectProperties>(
             kGameObjectTypeFlightVehicle, "CreateFlightVehicle", &GameObjectManager::GetGameObjectProperties);
         factory.RegisterPlain<KindObject<kGameObjectTypeVehicle>, GameObjectProperties>(
@@ -231,7 +218,7 @@ TEST_F(PlacedObjectsTest, DoorsOpenAndCloseOnceByCommand)
 
 TEST_F(PlacedObjectsTest, TheShuttlePadTellsItsBuildingAboutFlightVehicles)
 {
-    auto* tower = static_cast<FakeBuilding*>(Make("tower", 1));
+    auto* tower = static_cast<Building*>(Make("tower", 1));
     GameObject* pad = Make("shuttle_pad", 2);
     GameObject* shuttle = Make("shuttle", 3);
     GameObject* buggy = Make("buggy", 4);
@@ -239,17 +226,17 @@ TEST_F(PlacedObjectsTest, TheShuttlePadTellsItsBuildingAboutFlightVehicles)
     // Not yet on a building: nothing to tell.
     pad->AddChild(shuttle, 0);
     pad->RemoveChild(shuttle);
-    EXPECT_EQ(tower->status, 0xA00u);
+    EXPECT_EQ(tower->GetStatusBits(), 0xA00u);
 
     tower->AddChild(pad, 0);
     pad->AddChild(buggy, 1);
-    EXPECT_EQ(tower->status, 0xA00u);
+    EXPECT_EQ(tower->GetStatusBits(), 0xA00u);
     pad->AddChild(shuttle, 0);
-    EXPECT_EQ(tower->status, 0x1A00u);
+    EXPECT_EQ(tower->GetStatusBits(), 0x1A00u);
     pad->RemoveChild(buggy);
-    EXPECT_EQ(tower->status, 0x1A00u);
+    EXPECT_EQ(tower->GetStatusBits(), 0x1A00u);
     pad->RemoveChild(shuttle);
-    EXPECT_EQ(tower->status, 0xA00u);
+    EXPECT_EQ(tower->GetStatusBits(), 0xA00u);
 }
 
 TEST_F(PlacedObjectsTest, AnAnimatedBarrierTakesTheNearestPadWithinReachAndForgetsItWhenDeleted)

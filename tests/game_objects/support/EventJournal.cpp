@@ -177,6 +177,21 @@ std::string EventJournal::Payload(const GameObjectEvent& event)
         vector(e.normal);
         break;
     }
+    case kEventFlightStateChanged: {
+        const auto& e = static_cast<const StateTransitionEvent&>(event);
+        text << "new=" << e.newState << " old=" << e.oldState;
+        break;
+    }
+    case kEventHackStateChanged: {
+        const auto& e = static_cast<const HackStateEvent&>(event);
+        text << "previous=" << e.previousEmpire << " new=" << e.newEmpire;
+        break;
+    }
+    case kEventBuildingDeployablesChanged: {
+        const auto& e = static_cast<const DeployableEvent&>(event);
+        text << "deployable=" << Guid(e.deployable) << " change=" << e.change;
+        break;
+    }
     default:
         break;
     }

@@ -15,12 +15,6 @@
 
 namespace {
 
-class TestBuilding final : public Building {
-public:
-    TestBuilding(GameObjectProperties* properties, uint16_t guid) : Building(properties, guid) {}
-    void SetStatusBits(uint32_t, bool) override {}
-};
-
 struct PathFixture : ::testing::Test {
     PathFixture() { BuildSinCosTables(); }
 
@@ -54,11 +48,11 @@ TEST_F(PathFixture, PathsAreNumberedAcrossBuildingsAndLoseTheirLastPointUnlessAT
     auto plant = Definition("tech_plant");
     AddParts(meshA);
     AddParts(meshB);
-    TestBuilding first(plain.get(), 11);
+    Building first(plain.get(), 11);
     first.mPosition = {100.0f, 200.0f, 10.0f};
     first.mOrientation = {0, 0, 4096}; // a quarter turn about z
-    TestBuilding second(plant.get(), 12);
-    TestBuilding noMesh(plain.get(), 13);
+    Building second(plant.get(), 12);
+    Building noMesh(plain.get(), 13);
     testkit::TempDir dir;
     paths.ExtractPaths(
         {{&first, plain.get(), meshA}, {&noMesh, plain.get(), nullptr}, {&second, plant.get(), meshB}},
@@ -91,7 +85,7 @@ TEST_F(PathFixture, NearestPathByEitherEndSkipsTheExcludedOne)
 {
     auto plant = Definition("tech_plant");
     AddParts(meshA);
-    TestBuilding building(plant.get(), 1);
+    Building building(plant.get(), 1);
     paths.ExtractPaths({{&building, plant.get(), meshA}}, engine, "");
     float distance = 0.0f;
     EXPECT_EQ(paths.FindNearestPath(true, {1.0f, 0.0f, 0.0f}, distance, -1), 0);
@@ -138,7 +132,7 @@ TEST_F(PathFixture, ForwardAndBackwardWalksEndAtTheirLastPoint)
 {
     auto plant = Definition("bunker_sm");
     AddParts(meshA); // path 0: points 1, 2 and 3 along x after the last is dropped
-    TestBuilding building(plant.get(), 1);
+    Building building(plant.get(), 1);
     paths.ExtractPaths({{&building, plant.get(), meshA}}, engine, "");
     EXPECT_EQ(Walk(paths, 0, true), (std::vector<int>{0, 1, 2}));
     int32_t path = 0;
@@ -154,7 +148,7 @@ TEST_F(PathFixture, TurnsWrapAroundAndAreLimited)
 {
     auto plant = Definition("tech_plant");
     AddParts(meshA);
-    TestBuilding building(plant.get(), 1);
+    Building building(plant.get(), 1);
     paths.ExtractPaths({{&building, plant.get(), meshA}}, engine, "");
     ASSERT_TRUE(paths.BeginPath(0, true));
     // Point 0 is at (1, 0, 0): seen from (0, 0.1483, 0) its heading is 16000, just short of a full turn.
@@ -179,7 +173,7 @@ TEST_F(PathFixture, DebugSpheresMarkTheApproachedPoint)
 {
     auto plant = Definition("tech_plant");
     AddParts(meshA);
-    TestBuilding building(plant.get(), 1);
+    Building building(plant.get(), 1);
     paths.ExtractPaths({{&building, plant.get(), meshA}}, engine, "");
     paths.BeginPath(0, true);
     paths.DrawAllPaths(engine);
