@@ -146,6 +146,31 @@ TEST_F(HackRulesTest, LocksAndVehiclesOutsideBuildings)
     EXPECT_EQ(GetHackAction(hacker, turret), -2) << "a dead hacker";
 }
 
+TEST_F(HackRulesTest, AHackerThatThePlayerSeesMustBeWithinReach)
+{
+    GameObject* lock = Target("door_lock", 10, false);  // use radius 5
+    GameObject* prowler = Target("prowler", 11, false); // use radius 10, 0.6 of it for a vehicle
+    // Only the address matters: a hacker with a client object is one the player sees.
+    alignas(8) char seen[8];
+    hacker->mClientObject = reinterpret_cast<ClientGameObject*>(seen);
+    const struct {
+        GameObject* target;
+        float at;
+        bool inReach;
+    } rows[] = {
+        {lock, 5.0f, true},
+        {lock, 5.01f, false},
+        {prowler, 6.0f, true},
+        {prowler, 6.01f, false},
+    };
+    for (const auto& row : rows) {
+        row.target->SetPosition({row.at, 0, 0});
+        EXPECT_EQ(CanHackInRange(hacker, row.target), row.inReach) << row.target->GetClassName() << row.at;
+    }
+    hacker->mClientObject = nullptr;
+    EXPECT_TRUE(CanHackInRange(hacker, prowler)) << "no reach without a client object";
+}
+
 TEST_F(HackRulesTest, OnlyObjectsThatCanCarryAHackAreHackable)
 {
     EXPECT_FALSE(IsHackableTarget(nullptr));
