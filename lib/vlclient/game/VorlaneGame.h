@@ -258,6 +258,16 @@ public:
     void QueuePendingRemoval(GameObject* object);
     // A drop-pod launch was asked for ("vlc_launchdroppod").
     virtual void OnDropPodLaunch();
+    // The landing point of a drop pod aimed at the picked point of a continent: the landing position of the
+    // picked cell, or when that lies inside a building the nearest cell position outside every building.
+    // False, with a chat notice, when the zone has no drop-pod cells or no position outside the buildings.
+    bool FindDropPodLanding(int32_t zoneId, float pickedX, float pickedY, float& outX, float& outY);
+    // The point lies within the circle of a building of the zone (its edge included).
+    bool IsInsideZoneBuilding(int32_t zoneId, float x, float y);
+    float mDropPodX = 0.0f;
+    float mDropPodY = 0.0f;
+    float mDropPodGroundZ = 0.0f;
+    float mDropPodMeshHeight = -1.0f;
     // Delays a weapon's local fire by its fire delay (scheduled event 2); replaces an older entry.
     void ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs);
     bool HasDelayedFire(GameObject* weapon) const { return m_delayedFires.count(weapon) != 0; }

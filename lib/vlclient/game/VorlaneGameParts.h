@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+class ClientZoneDataManager;
 class HUD;
 class MissionScript;
 class MusicManager;
@@ -56,6 +57,8 @@ public:
     // The offline training: whether it is active and the zone id of its running mission (0: none).
     virtual bool IsOfflineTrainingActive() { return false; }
     virtual int32_t GetOfflineMissionZoneId() { return 0; }
+    // The client's zone data: the buildings of every zone.
+    virtual ClientZoneDataManager* GetZoneData() { return nullptr; }
     // The offline mission: made ready when the controlled object changes (the mission script is reset unless
     // the training has started) and started five seconds after an offline map load.
     virtual void PrepareOfflineMission() {}

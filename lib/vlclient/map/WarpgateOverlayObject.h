@@ -41,6 +41,15 @@ public:
     void SetAmpStationBenefit(bool benefit) { m_ampStationBenefit = benefit; }
     bool HasAmpStationBenefit() const { return m_ampStationBenefit; }
 
+    // The circle the building covers on the map: its radius, times the factor while that is enabled.
+    void SetRadius(float radius, float factor, bool factorEnabled)
+    {
+        m_radius = radius;
+        m_radiusFactor = factor;
+        m_radiusFactorEnabled = factorEnabled;
+    }
+    float GetCoveredRadius() const { return m_radiusFactorEnabled ? m_radius * m_radiusFactor : m_radius; }
+
     const UIString& GetDisplayName() const { return m_displayName; }
     const UIString& GetMeshText() const { return m_meshText; }
 
@@ -52,4 +61,7 @@ private:
     UIString m_displayName;
     UIString m_meshText;
     bool m_ampStationBenefit = false;
+    float m_radius = 0.0f;
+    float m_radiusFactor = 1.0f;
+    bool m_radiusFactorEnabled = false;
 };

@@ -271,6 +271,10 @@ public:
     {
         m_journal.push_back("hud SetProgress " + std::to_string(kind) + " " + std::to_string(percent));
     }
+    void PrintToChat(const UIString& text) override
+    {
+        m_journal.push_back("hud chat " + std::string(text.begin(), text.end()));
+    }
 
 private:
     Journal& m_journal;
@@ -298,6 +302,7 @@ public:
     void StartupStep(const char* label) override { m_journal.push_back(std::string("step ") + label); }
     void Trace(const char* text) override { traces.push_back(text); }
     HUD* GetHud() override { return hud; }
+    ClientZoneDataManager* GetZoneData() override { return zoneData; }
     VlComm* GetComm() override { return comm; }
     float GetNiceLevel() override { return niceLevel; }
     TimerClock& GetClock() override { return m_clock; }
@@ -345,6 +350,7 @@ public:
 
     TestClientObjectManager* objects = nullptr;
     HUD* hud = nullptr;
+    ClientZoneDataManager* zoneData = nullptr;
     VlComm* comm = nullptr;
     float niceLevel = 0.0f;
     bool loadStepDone = true;
