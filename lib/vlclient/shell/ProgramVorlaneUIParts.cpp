@@ -17,6 +17,7 @@
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/SplashScreenUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
+#include "vlclient/game/ZoneTable.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
@@ -64,7 +65,9 @@ std::unique_ptr<HelpUI> ProgramVorlaneUIParts::CreateHelp()
 
 std::unique_ptr<WorldCharacterManagementUI> ProgramVorlaneUIParts::CreateCharacterManagement()
 {
-    return std::make_unique<WorldCharacterManagementUIPage>();
+    auto page = std::make_unique<WorldCharacterManagementUIPage>();
+    page->SetZoneTable(&ZoneTable::Instance());
+    return page;
 }
 
 std::unique_ptr<CreateCharacterUI> ProgramVorlaneUIParts::CreateCreateCharacter()
@@ -94,7 +97,9 @@ std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpireOffline()
 
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectMissionOffline()
 {
-    return std::make_unique<SelectMissionOfflineUI>();
+    auto page = std::make_unique<SelectMissionOfflineUI>();
+    page->SetZoneTable(&ZoneTable::Instance());
+    return page;
 }
 
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSplashScreen()
