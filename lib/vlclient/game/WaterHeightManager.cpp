@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kCategory = "WaterHeightManager";
 
-// The cell coordinate of a world coordinate before the division by the cell size: rounded (ties to even),
-// limited to the map, and one more when the value lies half a unit or more beyond that.
-int32_t GridCoordinate(float value)
+// The cell coordinate of a world coordinate before the division by the cell size: rounded (ties to even) and
+// limited to the map. Rows also count one more when the value lies half a unit or more beyond that.
+int32_t GridCoordinate(float value, bool roundHalfUp)
 {
     double rounded = std::nearbyint(static_cast<double>(value));
     if (!(rounded >= 0.0))
@@ -23,7 +23,7 @@ int32_t GridCoordinate(float value)
     else if (rounded > 8191.0)
         rounded = 8191.0;
     int32_t coordinate = static_cast<int32_t>(rounded);
-    if (static_cast<double>(value) - rounded >= 0.5)
+    if (roundHalfUp && static_cast<double>(value) - rounded >= 0.5)
         ++coordinate;
     return coordinate;
 }
@@ -168,10 +168,10 @@ bool WaterHeightManager::GetWaterInfoAt(float x, float y, float& height, bool& s
     secondLayer = false;
     if (m_mapSize == 0 || m_cellSize == 0)
         return false;
-    const int32_t row = GridCoordinate(y) / m_cellSize;
+    const int32_t row = GridCoordinate(y, true) / m_cellSize;
     if (row >= m_cellsPerSide)
         return false;
-    const int32_t column = GridCoordinate(x) / m_cellSize;
+    const int32_t column = GridCoordinate(x, false) / m_cellSize;
     const Run* run = FindRun(m_first, row, column);
     if (run == nullptr)
         return false;

@@ -186,6 +186,16 @@ TEST(WaterHeightManagerTest, HalfUnitsRoundUpBeforeTheDivision)
         bool second = false;
         EXPECT_EQ(water.GetWaterInfoAt(4.0f, c.y, height, second), c.wet) << c.y;
     }
+    // Columns round without the half-unit step: in row 1, wet from column 3 on, x 2.5 still reads column 2.
+    WaterLayer columns = testkit::DryLayer(16);
+    columns.palette = {7.0f};
+    columns.rows[1] = {WaterRun{0, 0, 2}, WaterRun{1, 0, 14}};
+    FileBuffer columnFile = Buffer(testkit::WaterFile(16, 1, columns));
+    ASSERT_TRUE(water.Read(columnFile));
+    float height = 0.0f;
+    bool second = false;
+    EXPECT_FALSE(water.GetWaterInfoAt(2.5f, 1.0f, height, second));
+    EXPECT_TRUE(water.GetWaterInfoAt(3.0f, 1.0f, height, second));
 }
 
 TEST(WaterHeightManagerTest, PaletteIndexWidthAndSecondLayer)
