@@ -273,6 +273,10 @@ public:
     bool HasDelayedFire(GameObject* weapon) const { return m_delayedFires.count(weapon) != 0; }
     // Fires a weapon of the player locally: the projectile spawning of the weapon-fire handlers.
     virtual void FireLocalWeapon(GameObject* /*weapon*/, bool /*delayed*/) {}
+    // Shows the shot of a weapon that is not the player's with projectiles of its ammunition.
+    virtual void SpawnRemoteProjectile(GameObject* /*weapon*/, GameObject* /*ammo*/) {}
+    // Whether a map load is under way: detonations and local projectiles then report nothing.
+    virtual bool IsMapLoadPending() const { return false; }
     // A projectile of the player whose state is reported every 250 ms.
     void TrackProjectile(GameObject* projectile);
     const std::vector<GameObject*>& GetTrackedProjectiles() const { return m_trackedProjectiles; }
@@ -482,7 +486,14 @@ private:
     void OnWeaponFireStateChanged(GameObject* weapon);
     void OnObjectDeleted(GameObject* object);
     void OnObjectDestroyed(GameObject* object);
+    // Event 84 of the controlled object: the server hears of a held-object change it did not make.
+    void OnHeldObjectChanged(const GameObjectEvent& event);
+    // Event 126: another's shot shows remote projectiles; the player's fires, after its charge or delay.
+    void OnShotFired(GameObject* weapon);
+    // Event 136: the detonation of a projectile, reported to the server as a state and a hit.
     void OnDetonation(const GameObjectEvent& event);
+    // Event 22 of one of the player's own projectiles: the server is asked to destroy it and its id is free.
+    void OnLocalProjectileDeleted(GameObject* projectile);
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void UpdateUseProgress(HUD* hud);
     GameObject* FindObject(uint16_t guid) const;

@@ -2,8 +2,12 @@
 // switch of the controlled object.
 #include "vlclient/game/VorlaneGame.h"
 
+#include "game_objects/definitions/ProjectileProperties.h"
+#include "game_objects/model/Ammunition.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/Projectile.h"
+#include "game_objects/model/Weapon.h"
 #include "physics/PhysicsFactory.h"
 #include "utils/IdPool.h"
 #include "utils/LogSink.h"
@@ -13,9 +17,11 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/shell/MusicManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -179,6 +185,15 @@ void VorlaneGame::NotifyObjectChanged(const GameObjectEvent& event)
         if (VlComm* comm = m_parts.GetComm())
             comm->SendAvatarJumpSet();
         return;
+    case kEventHeldObjectChanged:
+        OnHeldObjectChanged(event);
+        return;
+    case kEventWeaponShotFired:
+        OnShotFired(event.object);
+        return;
+    case kEventProjectileDetonated:
+        OnDetonation(event);
+        return;
     case kEventDoorOpened:
     case kEventDoorClosed:
         if (m_physicsFactory != nullptr)
@@ -202,6 +217,114 @@ void VorlaneGame::NotifyObjectChanged(const GameObjectEvent& event)
     default:
         return;
     }
+}
+
+void VorlaneGame::OnHeldObjectChanged(const GameObjectEvent& event)
+{
+    GameObject* avatar = GameObjectOf(m_current);
+    if (avatar == nullptr || event.object != avatar || m_current->TakeServerHeldChange())
+        return;
+    VlComm* comm = m_parts.GetComm();
+    if (comm == nullptr)
+        return;
+    GameObject* held = static_cast<const HeldObjectEvent&>(event).newObject;
+    const int32_t slot =
+        held != nullptr && held->mParent == avatar ? static_cast<int32_t>(held->mSlotIndex) : -1;
+    comm->SendObjectHeld(avatar->GetGuid(), slot);
+}
+
+void VorlaneGame::OnShotFired(GameObject* weapon)
+{
+    if (weapon == nullptr || !weapon->IsKindOf(kGameObjectTypeWeapon))
+        return;
+    GameObject* avatar = GameObjectOf(m_current);
+    if (!IsWeaponOfControlledObject(weapon) || avatar->IsAutoTargeting()) {
+        SpawnRemoteProjectile(weapon, static_cast<Weapon*>(weapon)->GetAmmunition());
+        return;
+    }
+    ClientGameObject* client = ClientOf(weapon);
+    if (client != nullptr && client->IsCharging()) {
+        client->ReleaseCharge();
+        return;
+    }
+    VlComm* comm = m_parts.GetComm();
+    const uint32_t delay = client != nullptr ? client->GetFireDelayMs() : 0;
+    if (delay != 0 && !client->FiresImmediately()) {
+        if (comm != nullptr)
+            comm->SendWeaponDelayFire(*weapon);
+        m_current->PlayFireAnimation(static_cast<float>(delay) * 0.001f);
+        client->SetDelayedFire(true);
+        ScheduleDelayedFire(weapon, delay);
+        return;
+    }
+    if (weapon->IsKindOf(kGameObjectTypeHandGrenade) && comm != nullptr)
+        comm->SendChangeFireState(*weapon);
+    FireLocalWeapon(weapon, false);
+}
+
+void VorlaneGame::OnDetonation(const GameObjectEvent& event)
+{
+    if (IsMapLoadPending() || event.object == nullptr || !event.object->IsKindOf(kGameObjectTypeProjectile))
+        return;
+    auto* projectile = static_cast<Projectile*>(event.object);
+    const auto& detonation = static_cast<const ProjectileImpactEvent&>(event);
+    const ProjectileProperties& definition = projectile->GetProjectileProperties();
+    GameObject* hit = detonation.hit;
+
+    bool reported = false;
+    if (projectile->GetGuid() != 0) {
+        auto tracked = std::find(m_trackedProjectiles.begin(), m_trackedProjectiles.end(), projectile);
+        if (!definition.HasProjectileFlag(ProjectileProperties::kFlagExistsOnRemoteClients)) {
+            reported = true;
+        } else if (tracked != m_trackedProjectiles.end()) {
+            reported = true;
+            m_trackedProjectiles.erase(tracked);
+        }
+    }
+
+    // A detonation nearer to the launch point than the arming distance is a dud and hits nothing.
+    ClientGameObject* client = ClientOf(projectile);
+    Vector3d launch;
+    if (client != nullptr && client->GetLaunchPoint(launch) &&
+        definition.minimum_detonation_distance > std::sqrt(launch.DistanceSquared(detonation.point))) {
+        projectile->mProjectileFlags |= Projectile::kDud;
+        hit = nullptr;
+    }
+    if (!reported)
+        return;
+
+    if (hit != nullptr && ClientOf(hit) != nullptr &&
+        (ClientOf(hit)->GetClientFlags() & ClientGameObject::kClientIgnoresHits) != 0)
+        hit = nullptr;
+    const MessageVector point{detonation.point.x, detonation.point.y, detonation.point.z};
+    if (VlComm* comm = m_parts.GetComm()) {
+        const auto counter = m_projectileReports.find(projectile);
+        comm->SendProjectileState(projectile->GetGuid(), projectile->GetPosition(), projectile->GetAngles(),
+                                  projectile->GetVelocity(),
+                                  counter != m_projectileReports.end() ? counter->second : 0, true,
+                                  hit != nullptr ? hit->GetGuid() : 0);
+    }
+    m_projectileReports.erase(projectile);
+    const bool dud = (projectile->mProjectileFlags & Projectile::kDud) != 0;
+    if ((definition.damage_type == 1 || definition.damage_type == 2) && !dud) {
+        if (m_objectRegistry != nullptr)
+            m_objectRegistry->OnAreaImpact(projectile, detonation.point);
+    } else if (VlComm* comm = m_parts.GetComm()) {
+        comm->SendHit(GameObjectOf(m_player), hit, *projectile, point);
+    }
+}
+
+void VorlaneGame::OnLocalProjectileDeleted(GameObject* object)
+{
+    auto* projectile = static_cast<Projectile*>(object);
+    if ((projectile->mProjectileFlags & Projectile::kLocalShot) == 0)
+        return;
+    if ((projectile->mProjectileFlags & Projectile::kDetonated) == 0 && !IsMapLoadPending()) {
+        if (VlComm* comm = m_parts.GetComm())
+            comm->SendRequestDestroy(*projectile);
+    }
+    if (m_localProjectileIds != nullptr && projectile->GetGuid() != 0)
+        m_localProjectileIds->Release(projectile->GetGuid());
 }
 
 bool VorlaneGame::IsWeaponOfControlledObject(GameObject* weapon) const
@@ -324,6 +447,7 @@ void VorlaneGame::OnObjectDeleted(GameObject* object)
         }
     }
     if (object->IsKindOf(kGameObjectTypeProjectile)) {
+        OnLocalProjectileDeleted(object);
         auto tracked = std::find(m_trackedProjectiles.begin(), m_trackedProjectiles.end(), object);
         if (tracked != m_trackedProjectiles.end())
             m_trackedProjectiles.erase(tracked);

@@ -168,6 +168,21 @@ public:
     // Advances the model's animations by the frame time.
     virtual void ProcessAnims(float /*seconds*/) {}
 
+    // A client weapon: whether a charge is being built up, and its release instead of a shot; the fire
+    // delay of its current fire mode in milliseconds; whether it fires at once whatever that delay; the flag
+    // of a delayed shot under way.
+    virtual bool IsCharging() { return false; }
+    virtual void ReleaseCharge() {}
+    virtual uint32_t GetFireDelayMs() { return 0; }
+    virtual bool FiresImmediately() { return false; }
+    virtual void SetDelayedFire(bool /*pending*/) {}
+    // A client avatar: its fire animation for the seconds; whether its last held-object change came from the
+    // server (asking clears the flag).
+    virtual void PlayFireAnimation(float /*seconds*/) {}
+    virtual bool TakeServerHeldChange() { return false; }
+    // A client projectile: the point it was launched from; false when it keeps none.
+    virtual bool GetLaunchPoint(Vector3d& /*point*/) { return false; }
+
 private:
     uint32_t m_clientFlags = 0;
     uint16_t m_region = 0;

@@ -1,10 +1,14 @@
 // The game controller's callbacks: an occupied guid, the deletion of the controlled object, a weapon
-// destroyed while its delayed fire waits, and finished ray queries.
+// destroyed while its delayed fire waits, finished ray queries, held-object changes, shots fired, detonations
+// and the deletion of the player's own projectiles.
 #include "GameControllerFixture.h"
 
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/Projectile.h"
+#include "messages/FakeMessageObject.h"
 #include "messages/MessageTypes.h"
+#include "utils/IdPool.h"
 
 #include <gmock/gmock.h>
 
@@ -123,9 +127,11 @@ TEST_F(GameControllerTest, FinishedRayQueries)
     EXPECT_THAT(game->GetBlockedGuids(), ElementsAre(30u));
 
     // Anything but a projectile stops a query, unknown guids included.
+    Objects().Create("shot", 31);
     EXPECT_TRUE(game->AcceptHit(9, {}, task));
     EXPECT_TRUE(game->AcceptHit(1234, {}, task));
     EXPECT_TRUE(game->AcceptHit(30, {}, task));
+    EXPECT_FALSE(game->AcceptHit(31, {}, task));
 }
 
 } // namespace
@@ -151,6 +157,206 @@ TEST_F(GameControllerTest, TheControlledObjectsWeaponsReportTheirDryFireAndFireS
         weapon->RaiseEvent(kEventWeaponFiringChanged);
     }
     EXPECT_THAT(comm.types, ElementsAre(PPT_WEAPONDRYFIRE, PPT_CHANGEFIRESTATE));
+}
+
+} // namespace
+} // namespace gametest
+
+namespace gametest {
+namespace {
+
+// A controller that writes down the local and remote shots it is asked for, and may be loading a map.
+class ShootingGame final : public VorlaneGame {
+public:
+    explicit ShootingGame(VorlaneGameParts& parts) : VorlaneGame(parts) {}
+    void FireLocalWeapon(GameObject* weapon, bool delayed) override
+    {
+        shots.push_back("local " + std::to_string(weapon->GetGuid()) + (delayed ? " delayed" : ""));
+    }
+    void SpawnRemoteProjectile(GameObject* weapon, GameObject* ammo) override
+    {
+        shots.push_back("remote " + std::to_string(weapon->GetGuid()) + (ammo != nullptr ? " ammo" : ""));
+    }
+    bool IsMapLoadPending() const override { return loading; }
+    std::vector<std::string> shots;
+    bool loading = false;
+};
+
+// The object registry's area impacts.
+class RecordingRegistry final : public SplashHitTester {
+public:
+    explicit RecordingRegistry(Journal& journal) : m_journal(journal) {}
+    void OnAreaImpact(GameObject* projectile, const Vector3d& point) override
+    {
+        m_journal.push_back("area " + std::to_string(projectile->GetGuid()) + " at " +
+                            std::to_string(point.x));
+    }
+
+private:
+    Journal& m_journal;
+};
+
+// What a world client sends for the call: the bytes the controller's messages are compared with.
+template <class Call> std::vector<std::vector<uint8_t>> Expected(Call call)
+{
+    WatchedComm reference;
+    reference.Init(false);
+    call(reference);
+    return reference.messages;
+}
+
+class ShotsTest : public GameControllerTest {
+protected:
+    ShotsTest()
+    {
+        comm.Init(false);
+        parts.comm = &comm;
+        parts.makeRegistry = [this] { return std::make_unique<RecordingRegistry>(journal); };
+        game = std::make_unique<ShootingGame>(parts);
+        shooter = static_cast<ShootingGame*>(game.get());
+        avatar = Objects().Create("soldier", 7);
+        game->SetPlayerObject(7);
+        journal.clear();
+    }
+
+    WatchedComm comm;
+    ShootingGame* shooter = nullptr;
+    GameObject* avatar = nullptr;
+};
+
+TEST_F(ShotsTest, HeldObjectChangesOfTheControlledAvatarAreToldUnlessTheServerMadeThem)
+{
+    GameObject* rifle = Objects().Create("rifle", 20);
+    ASSERT_TRUE(avatar->AddChild(rifle, 3));
+    GameObject* other = Objects().Create("soldier", 8);
+    RecordingClient* client = Objects().ClientOf(7);
+
+    avatar->RaiseEvent(HeldObjectEvent(avatar, kEventHeldObjectChanged, rifle, nullptr));
+    client->serverHeldChange = true;
+    avatar->RaiseEvent(HeldObjectEvent(avatar, kEventHeldObjectChanged, nullptr, rifle)); // the server's own
+    EXPECT_FALSE(client->serverHeldChange);
+    avatar->RaiseEvent(HeldObjectEvent(avatar, kEventHeldObjectChanged, nullptr, rifle));
+    other->RaiseEvent(HeldObjectEvent(other, kEventHeldObjectChanged, nullptr, nullptr)); // not observed
+    EXPECT_EQ(comm.messages, Expected([](VlComm& c) {
+                  c.SendObjectHeld(7, 3);
+                  c.SendObjectHeld(7, -1);
+              }));
+}
+
+TEST_F(ShotsTest, AShotFiredShowsRemoteProjectilesOrFiresThePlayersWeaponAfterItsChargeOrDelay)
+{
+    GameObject* own = Objects().Create("rifle", 20);
+    GameObject* other = Objects().Create("rifle", 21);
+    ASSERT_TRUE(avatar->AddChild(own, 0));
+    RecordingClient* ownClient = Objects().ClientOf(20);
+
+    other->RaiseEvent(kEventWeaponShotFired); // not the player's
+    own->RaiseEvent(kEventWeaponShotFired);   // no charge, no delay
+    ownClient->charging = true;
+    own->RaiseEvent(kEventWeaponShotFired);
+    ownClient->charging = false;
+    ownClient->fireDelayMs = 300;
+    ownClient->firesImmediately = true;
+    own->RaiseEvent(kEventWeaponShotFired);
+    ownClient->firesImmediately = false;
+    own->RaiseEvent(kEventWeaponShotFired); // delayed
+    EXPECT_TRUE(shooter->HasDelayedFire(own));
+    // The delayed shot's message, taken before the frame's own reports and the clock's step.
+    EXPECT_EQ(comm.messages, Expected([&](VlComm& c) { c.SendWeaponDelayFire(*own); }));
+    SetNow(Timer::Instance()->GetMilliseconds() + 301);
+    shooter->Update(0.0f);
+    avatar->StartAutoTargeting(0);
+    own->RaiseEvent(kEventWeaponShotFired); // an auto-targeting player's shot shows as remote
+
+    EXPECT_THAT(shooter->shots,
+                ElementsAre("remote 21", "local 20", "local 20", "local 20 delayed", "remote 20"));
+    EXPECT_THAT(Lines("client 20"), ElementsAre("client 20 ReleaseCharge", "client 20 SetDelayedFire 1"));
+    EXPECT_THAT(Lines("client 7 Play"), ElementsAre("client 7 PlayFireAnimation 0.300000"));
+}
+
+TEST_F(ShotsTest, DetonationsAreReportedAsAStateAndAHitOrAnAreaImpact)
+{
+    struct Case {
+        const char* name;
+        const char* className;
+        uint16_t guid;
+        float launchX; // the shot detonates at x = 10
+        bool tracked;
+        bool ignoresHits;
+        bool loading;
+        bool reported;
+        bool dud;
+        bool area;
+    } const cases[] = {
+        {"direct hit", "shot", 40, 0.0f, false, false, false, true, false, false},
+        {"inside the arming distance", "shot", 41, 7.0f, false, false, false, true, true, false},
+        {"area damage", "bomb", 42, 0.0f, false, false, false, true, false, true},
+        {"area damage of a dud", "bomb", 43, 9.0f, false, false, false, true, true, false},
+        {"tracked class, tracked", "tracer", 44, 0.0f, true, false, false, true, false, false},
+        {"tracked class, not tracked", "tracer", 45, 0.0f, false, false, false, false, false, false},
+        {"no guid", "shot", 0, 0.0f, false, false, false, false, false, false},
+        {"a target that ignores hits", "shot", 46, 0.0f, false, true, false, true, false, false},
+        {"while a map loads", "shot", 47, 0.0f, false, false, true, false, false, false},
+    };
+    GameObject* target = Objects().Create("crate", 30);
+    for (const Case& c : cases) {
+        comm.messages.clear();
+        journal.clear();
+        auto* shot = static_cast<Projectile*>(Objects().Create(c.className, c.guid));
+        ASSERT_NE(shot, nullptr) << c.name;
+        shot->SetPosition({10.0f, 0.0f, 0.0f});
+        static_cast<RecordingClient*>(shot->mClientObject)->launchPoint = {c.launchX, 0.0f, 0.0f};
+        Objects().ClientOf(30)->SetClientFlags(ClientGameObject::kClientIgnoresHits, c.ignoresHits);
+        shooter->loading = c.loading;
+        if (c.tracked)
+            shooter->TrackProjectile(shot);
+        Objects().StartObservingObject(game.get(), shot, kEventProjectileDetonated);
+        const Vector3d up{0.0f, 0.0f, 1.0f};
+        shot->Detonate(target, &up);
+
+        EXPECT_EQ((shot->mProjectileFlags & Projectile::kDud) != 0, c.dud) << c.name;
+        EXPECT_TRUE(shooter->GetTrackedProjectiles().empty()) << c.name;
+        const uint16_t hitGuid = c.dud || c.ignoresHits ? 0 : 30;
+        GameObject* hit = hitGuid != 0 ? target : nullptr;
+        std::vector<std::vector<uint8_t>> expected;
+        if (c.reported)
+            expected = Expected([&](VlComm& v) {
+                v.SendProjectileState(c.guid, shot->GetPosition(), shot->GetAngles(), shot->GetVelocity(), 0,
+                                      true, hitGuid);
+                if (!c.area)
+                    v.SendHit(avatar, hit, *shot, {10.0f, 0.0f, 0.0f});
+            });
+        EXPECT_EQ(comm.messages, expected) << c.name;
+        EXPECT_EQ(Lines("area"), c.area ? Journal{"area 42 at 10.000000"} : Journal{}) << c.name;
+        shooter->loading = false;
+        Objects().DestroyGameObject(shot, true);
+        Objects().GameObjectManager::Update();
+    }
+}
+
+TEST_F(ShotsTest, ThePlayersOwnProjectilesAreDestroyedOnTheServerUnlessTheyDetonated)
+{
+    IdPool* ids = game->GetLocalProjectileIds();
+    const uint16_t first = ids->AllocateId();
+    const uint16_t second = ids->AllocateId();
+    for (const uint16_t guid : {first, second}) {
+        auto* shot = static_cast<Projectile*>(Objects().Create("shot", guid));
+        shot->mProjectileFlags |= Projectile::kLocalShot;
+        if (guid == second)
+            shot->Detonate(nullptr, nullptr);
+        Objects().StartObservingObject(game.get(), shot, kEventObjectDeleted);
+        Objects().DestroyGameObject(shot, true);
+        Objects().GameObjectManager::Update();
+    }
+    auto* remote = static_cast<Projectile*>(Objects().Create("shot", 60));
+    Objects().StartObservingObject(game.get(), remote, kEventObjectDeleted);
+    Objects().DestroyGameObject(remote, true);
+    Objects().GameObjectManager::Update();
+
+    EXPECT_EQ(comm.messages,
+              Expected([&](VlComm& c) { c.SendRequestDestroy(testkit::FakeMessageObject(first)); }));
+    EXPECT_EQ(ids->AllocateId(), first); // both ids came back, in order
+    EXPECT_EQ(ids->AllocateId(), second);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game_objects/definitions/GameProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
+#include "game_objects/definitions/ProjectileProperties.h"
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/GameObject.h"
@@ -26,10 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -67,9 +70,26 @@ public:
     void RefreshKeyMaps() override { Note("RefreshKeyMaps"); }
     GameObject* GetHeldObject() override { return held; }
     void SetHeldObject(GameObject* object) override { held = object; }
+    bool IsCharging() override { return charging; }
+    void ReleaseCharge() override { Note("ReleaseCharge"); }
+    uint32_t GetFireDelayMs() override { return fireDelayMs; }
+    bool FiresImmediately() override { return firesImmediately; }
+    void SetDelayedFire(bool pending) override { Note(pending ? "SetDelayedFire 1" : "SetDelayedFire 0"); }
+    void PlayFireAnimation(float seconds) override { Note("PlayFireAnimation " + std::to_string(seconds)); }
+    bool TakeServerHeldChange() override { return std::exchange(serverHeldChange, false); }
+    bool GetLaunchPoint(Vector3d& point) override
+    {
+        point = launchPoint;
+        return true;
+    }
 
     uint32_t movementState = 0;
     GameObject* held = nullptr;
+    bool charging = false;
+    uint32_t fireDelayMs = 0;
+    bool firesImmediately = false;
+    bool serverHeldChange = false;
+    Vector3d launchPoint;
 
 private:
     void Note(const std::string& what)
@@ -149,6 +169,10 @@ public:
     {
         return Lookup(m_inventory, name);
     }
+    ProjectileProperties* GetProjectileProperties(InternedName name) override
+    {
+        return Lookup(m_projectiles, name);
+    }
 
     std::set<std::string> withoutClient;
 
@@ -177,6 +201,7 @@ private:
     std::map<InternedName, std::unique_ptr<VehicleProperties>> m_vehicles;
     std::map<InternedName, std::unique_ptr<WeaponProperties>> m_weapons;
     std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventory;
+    std::map<InternedName, std::unique_ptr<ProjectileProperties>> m_projectiles;
 };
 
 // A manager of the social and map families that writes its calls under its name; the messages it is handed
@@ -287,10 +312,12 @@ public:
     bool Send(const uint8_t* data, int length, bool) override
     {
         types.push_back(length > 0 ? data[0] : -1);
+        messages.emplace_back(data, data + (length > 0 ? length : 0));
         return true;
     }
     using VlComm::Send;
     std::vector<int> types;
+    std::vector<std::vector<uint8_t>> messages;
 };
 
 class RecordingParts : public VorlaneGameParts {
@@ -327,6 +354,10 @@ public:
         objects = made.get();
         return made;
     }
+    std::unique_ptr<SplashHitTester> CreateObjectRegistry() override
+    {
+        return makeRegistry ? makeRegistry() : nullptr;
+    }
     std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager&) override
     {
         return std::make_unique<RecordingLabels>(m_journal);
@@ -349,6 +380,8 @@ public:
     }
 
     TestClientObjectManager* objects = nullptr;
+    // Makes the object registry; none without it.
+    std::function<std::unique_ptr<SplashHitTester>()> makeRegistry;
     HUD* hud = nullptr;
     ClientZoneDataManager* zoneData = nullptr;
     VlComm* comm = nullptr;
@@ -363,7 +396,9 @@ private:
     testkit::FakeTimerClock& m_clock;
 };
 
-// The classes: "soldier" (avatar), "buggy" (vehicle), "rifle" (weapon), "crate" (generic).
+// The classes: "soldier" (avatar), "buggy" (vehicle), "rifle" (weapon), "crate" (generic), and the
+// projectiles "shot" (armed 5 units from its launch), "bomb" (as "shot", with an area of
+// damage) and "tracer" (as "shot", tracked).
 class GameControllerTest : public ::testing::Test {
 protected:
     GameControllerTest()
@@ -372,6 +407,12 @@ protected:
         definitions.Define("buggy").Set("type", "vehicle");
         definitions.Define("rifle").Set("type", "weapon");
         definitions.Define("crate").Set("type", "generic");
+        definitions.Define("shot")
+            .Set("type", "projectile")
+            .Set("lifespan", "2")
+            .Set("minimum_detonation_distance", "5");
+        definitions.Define("bomb", "shot").Set("damage_type", "1");
+        definitions.Define("tracer", "shot").Set("exists_on_remote_clients", "true");
         definitions.Define("game_properties");
         Timer::SetInstanceClock(&clock);
         Timer::Destroy();
