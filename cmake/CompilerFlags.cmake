@@ -1,5 +1,13 @@
-# Warnings and sanitizer flags shared by every target.
+# Warnings and sanitizer flags shared by every target, and the lighter flags of a build made once to run the
+# tests.
 add_compile_options(-Wall -Wextra)
+
+option(VL_CI_BUILD "A throw-away build that only runs the tests: line tables only, test code at -O1" OFF)
+if(VL_CI_BUILD)
+    # Line tables keep backtraces readable at a fraction of the compile and link time of full debug info.
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+endif()
 
 if(VL_SANITIZE)
     # Undefined behaviour stops the test at its first report.
