@@ -114,6 +114,7 @@ public:
     void SetParticleEffects(bool on) { m_current.particleEffects = on; }
     void SetCloudEffects(bool on) { m_current.cloudEffects = on; }
     void SetWarpgateEffect(bool on) { m_current.warpgateEffect = on; }
+    void SetExclamationHelp(bool on) { m_current.exclamationHelp = on; }
     // Group 0..12 (weapons .. map); another group is ignored.
     void SetFullRes(int32_t group, bool on)
     {

@@ -19,4 +19,9 @@ public:
     virtual void HandleMemberEvent(OutfitMemberEventMessage& message) = 0;               // type 144
     virtual void HandleMemberUpdate(OutfitMemberUpdateMessage& message) = 0;             // type 145
     virtual void HandleOutfitList(OutfitListEventMessage& message) = 0;                  // type 153
+    // The player's standing: a confirmed member of an outfit; holding an outfit record not yet confirmed;
+    // allowed to found an outfit.
+    virtual bool IsConfirmedMember() { return false; }
+    virtual bool HasUnconfirmedOutfit() { return false; }
+    virtual bool CanFoundOutfit() { return false; }
 };

@@ -179,6 +179,8 @@ public:
     virtual GameObject* GetPlayerObject();
     // The player avatar's client object: the controlled object when that is an avatar, else null.
     ClientGameObject* GetPlayer() const { return m_player; }
+    // The outfit manager the controller made, or null.
+    OutfitManager* GetOutfitManager() const { return m_outfits.get(); }
     virtual bool IsPlayerInStationVehicle();
     virtual bool IsPlayerDeadOrWaiting();
     // Set when the controller is made, cleared when the login connection opens.

@@ -1,11 +1,12 @@
 // The HUD's customer-service window, as the world-server client hands it appeal messages.
 #pragma once
 
+#include "vlclient/hud/HUDWindow.h"
+
 class CSAssistMessage;
 
-class HUDCSManagement {
+class HUDCSManagement : public HUDWindow {
 public:
-    virtual ~HUDCSManagement() = default;
     // A customer-service message from the server (type 174).
     virtual void HandleAppealMessage(CSAssistMessage& message) = 0;
 };

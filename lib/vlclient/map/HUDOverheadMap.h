@@ -1,15 +1,17 @@
 // The HUD's overhead map window, as the key actions zoom it, move it and switch its layers.
 #pragma once
 
+#include "vlclient/hud/HUDWindow.h"
+
+#include <cstdint>
+
 class ClientGameObject;
 class OHI_UIOverlayObject;
 class UIImageStyle;
 
-#include <cstdint>
-
 // The map keeps two layer filter words, one per map mode; the filter operations work on the word of the
 // current mode.
-class HUDOverheadMap {
+class HUDOverheadMap : public HUDWindow {
 public:
     // Filter bits of the layers the key actions switch.
     enum Filter : uint32_t {
@@ -24,8 +26,6 @@ public:
         kFilterBattlePlans = 0x1000,
     };
     static constexpr int32_t kMaxZoomLevel = 7;
-
-    virtual ~HUDOverheadMap() = default;
 
     // True while the global view is shown, false in the continent view.
     virtual bool IsGlobalView() = 0;
@@ -58,6 +58,8 @@ public:
     virtual void RefreshMapStorms() {}
     // Empties an overlay layer (0..5) of a continent: a new session.
     virtual void ClearLayer(int32_t /*zoneId*/, int32_t /*layer*/) {}
+    // The timer's milliseconds, while the map shows: its edge scrolling.
+    virtual void Tick(uint32_t /*now*/) {}
     // The player the map centres on and marks (null: none).
     virtual void SetPlayer(ClientGameObject* /*player*/) {}
 

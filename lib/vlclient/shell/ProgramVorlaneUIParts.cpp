@@ -18,6 +18,8 @@
 #include "vlclient/frontend/SplashScreenUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/game/ZoneTable.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
@@ -26,6 +28,14 @@
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
 {
     return std::make_unique<ClientScriptEngine>();
+}
+
+// The HUD with the window classes the program has.
+std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
+{
+    HUDClasses classes;
+    classes.minimizeBar = [](HUD&) { return std::make_unique<HUDMinimizeBar>(); };
+    return std::make_unique<HUD>(std::move(classes));
 }
 
 std::unique_ptr<VorlaneGame> ProgramVorlaneUIParts::CreateGame()

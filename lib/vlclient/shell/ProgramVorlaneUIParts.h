@@ -7,6 +7,7 @@
 // controller until its owner provides it.
 class ProgramVorlaneUIParts : public VorlaneUIParts {
 public:
+    std::unique_ptr<HUD> CreateHud() override;
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;
     // The game controller over the program's game parts.
     std::unique_ptr<VorlaneGame> CreateGame() override;

@@ -30,6 +30,8 @@
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/objects/GameObjectView.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -164,7 +166,19 @@ public:
         return page;
     }
 
+    // The HUD controller: the recording fake unless a test gives a maker.
+    std::unique_ptr<HUD> CreateHud() override
+    {
+        if (!makeHud)
+            return FakeVorlaneUIParts::CreateHud();
+        auto made = makeHud();
+        realHud = made.get();
+        return made;
+    }
+
     bool registerViews = true;
+    std::function<std::unique_ptr<HUD>()> makeHud;
+    HUD* realHud = nullptr;
     // The sound service the creation page plays its voice samples through; set before Start.
     Audio* audio = nullptr;
     LoginUIPage* loginPage = nullptr;

@@ -596,6 +596,7 @@ public:
         m_trace.Add("trade.BindContainer " + Args({container}));
     }
     void HandleTradeMessage(TradeMessage& m) override { m_trace.AddMessage("trade.HandleTradeMessage", m); }
+    bool Open(const UIPoint&) override { return true; }
     HUDPlayerPane* GetPlayerPane() override { return hasPlayerPane ? this : nullptr; }
     void OnSearchResults(AvatarSearchResponseMessage& m) override
     {
