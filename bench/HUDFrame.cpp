@@ -1,0 +1,242 @@
+// The HUD controller's own frame (its tick and its game-frame step) with every window made and bound to the
+// shipped HUD markup, beside the UI library's update and render of the same HUD page on the screen canvas.
+#include "game_engine/core/Engine3d.h"
+#include "game_engine/core/EngineHost.h"
+#include "testkit/FakeTimerClock.h"
+#include "testkit/vlclient/FakeVorlaneUIParts.h"
+#include "ui/core/UIManager.h"
+#include "utils/DatabaseManager.h"
+#include "utils/LogDeviceManager.h"
+#include "utils/StandardLogDevices.h"
+#include "utils/Timer.h"
+#include "vlclient/frontend/KeyMapManager.h"
+#include "vlclient/frontend/UserOptions.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDActiveItems.h"
+#include "vlclient/hud/HUDAlarm.h"
+#include "vlclient/hud/HUDCSManagement.h"
+#include "vlclient/hud/HUDCharacterPane.h"
+#include "vlclient/hud/HUDDamageDirection.h"
+#include "vlclient/hud/HUDDragAndDropManager.h"
+#include "vlclient/hud/HUDEscapeMenu.h"
+#include "vlclient/hud/HUDExclamation.h"
+#include "vlclient/hud/HUDGriefIndicator.h"
+#include "vlclient/hud/HUDIndicatorDisplay.h"
+#include "vlclient/hud/HUDMinimizeBar.h"
+#include "vlclient/hud/HUDPlayerInterfaceMenu.h"
+#include "vlclient/hud/HUDPlayerPane.h"
+#include "vlclient/hud/HUDRespawnMenu.h"
+#include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSquadList.h"
+#include "vlclient/hud/HUDStatusIcon.h"
+#include "vlclient/hud/PerformancePane.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/HUDRadar.h"
+#include "vlclient/shell/ScreenCanvas.h"
+#include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitPane.h"
+#include "vlclient/social/HUDVoiceMacro.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#ifndef VL_SOURCE_DIR
+#error "VL_SOURCE_DIR names the source tree"
+#endif
+
+namespace {
+
+class QuietHost final : public EngineHost {
+public:
+    void Error(const char* text, const char* file, int line) override
+    {
+        std::fprintf(stderr, "engine error: %s (%s:%d)\n", text, file, line);
+    }
+};
+
+class BenchRadar final : public HUDRadar {
+public:
+    void RangeUp(bool) override {}
+    void RangeDown(bool) override {}
+};
+
+class BenchMap final : public HUDOverheadMap {
+public:
+    bool IsGlobalView() override { return false; }
+    int32_t GetZoomLevel() override { return 0; }
+    void SetZoomLevel(int32_t) override {}
+    void CenterOnPlayer() override {}
+    void ShowGlobalView() override {}
+    bool CanFilterBattlePlans() override { return false; }
+    void SetBattlePlansShown(bool) override {}
+    bool IsOnPlayerContinent() override { return true; }
+    bool HasFilter(uint32_t) override { return false; }
+    void SetFilter(uint32_t) override {}
+    void ClearFilter(uint32_t) override {}
+    void RefreshLayers() override {}
+};
+
+class BenchCSManagement final : public HUDCSManagement {
+public:
+    void HandleAppealMessage(CSAssistMessage&) override {}
+};
+
+class BenchPlayerPane final : public HUDPlayerPane {
+public:
+    void OnSearchResults(AvatarSearchResponseMessage&) override {}
+};
+
+template <class Base, class Made = Base> HUDClasses::Maker<Base> Plain()
+{
+    return [](HUD&) -> std::unique_ptr<Base> { return std::make_unique<Made>(); };
+}
+
+// Every slot of the HUD filled with its class as the HUD sees it.
+HUDClasses EveryWindow()
+{
+    HUDClasses c;
+    c.minimizeBar = Plain<HUDMinimizeBar>();
+    c.radar = Plain<HUDRadar, BenchRadar>();
+    c.characterPane = Plain<HUDCharacterPane>();
+    c.statisticsPane = c.outfitCreationPane = c.outfitListPane = c.soldierStatus = Plain<HUDWindow>();
+    c.soldierManagement = c.bugReport = c.csNewRequest = c.soulMark = c.addSoulMark = Plain<HUDWindow>();
+    c.vehicleIcons = c.outfitInvitation = c.squadInvitation = c.voiceInvitation = Plain<HUDWindow>();
+    c.friends = c.griefWarningDialog = c.trainingZone = c.avatarOxygen = c.vehicleOxygen = Plain<HUDWindow>();
+    c.rankPopup = Plain<HUDWindow>();
+    c.outfitPane = Plain<HUDOutfitPane>();
+    c.playerPane = Plain<HUDPlayerPane, BenchPlayerPane>();
+    c.chat = Plain<HUDChat>();
+    c.voiceMacro = Plain<HUDVoiceMacro>();
+    c.overheadMap = Plain<HUDOverheadMap, BenchMap>();
+    c.shortcuts = Plain<HUDShortcutPage>();
+    c.playerInterfaceMenu = Plain<HUDPlayerInterfaceMenu>();
+    c.escapeMenu = Plain<HUDEscapeMenu>();
+    c.csManagement = Plain<HUDCSManagement, BenchCSManagement>();
+    c.alarm = Plain<HUDAlarm>();
+    c.respawnMenu = Plain<HUDRespawnMenu>();
+    c.indicatorDisplay = Plain<HUDIndicatorDisplay>();
+    c.activeItems = Plain<HUDActiveItems>();
+    c.squadList = Plain<HUDSquadList>();
+    c.exclamation = Plain<HUDExclamation>();
+    c.performance = Plain<PerformancePane>();
+    c.dragAndDrop = Plain<HUDDragAndDropManager>();
+    c.damageDirection = Plain<HUDDamageDirection>();
+    c.radarIcon = c.mosquitoIcon = c.crouchIcon = Plain<HUDStatusIcon>();
+    c.griefIndicator = Plain<HUDGriefIndicator>();
+    return c;
+}
+
+// The recording fakes, but the shipped markup and the real HUD.
+class HUDParts final : public testkit::FakeVorlaneUIParts {
+public:
+    FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
+    std::unique_ptr<HUD> CreateHud() override
+    {
+        auto made = std::make_unique<HUD>(EveryWindow());
+        realHud = made.get();
+        return made;
+    }
+    HUD* realHud = nullptr;
+};
+
+// An engine, a fake clock and the UI controller on the shipped markup, in a scratch folder for the logs,
+// with the HUD page on the screen.
+class HUDRig {
+public:
+    HUDRig() : m_previousDirectory(std::filesystem::current_path())
+    {
+        m_directory = std::filesystem::temp_directory_path() / "vl_bench_hudframe";
+        std::filesystem::create_directories(m_directory);
+        FileLogDevice::SetFolder(m_directory.string());
+        SetEngineHost(&m_host);
+        // The default pools: the markup's pictures take materials.
+        EngineInitParams params;
+        params.host = &m_host;
+        params.arenaSize = 16 << 20;
+        m_engine = std::make_unique<Engine3d>(params);
+        m_engine->SetScreenWidth(800.0f);
+        m_engine->SetScreenHeight(600.0f);
+        // The file database indexes the folder it is in.
+        const std::filesystem::path data = std::filesystem::path(VL_SOURCE_DIR) / "data" / "startup";
+        std::filesystem::current_path(data);
+        DatabaseManager::Instance()->AddPath(data.string());
+        DatabaseManager::Instance()->DiskReadAllowed = 1;
+        std::filesystem::current_path(m_directory);
+        Timer::Destroy();
+        Timer::SetInstanceClock(&clock);
+        UserOptions::SetInstanceServices({});
+        KeyMapManager::SetInstanceServices({});
+        ui = std::make_unique<VorlaneUI>(false, parts);
+        ui->FindPopup("hud");
+        hud = parts.realHud;
+    }
+    ~HUDRig()
+    {
+        ui.reset();
+        UserOptions::Destroy();
+        KeyMapManager::Destroy();
+        Timer::Destroy();
+        Timer::SetInstanceClock(nullptr);
+        LogDeviceManager::DestroyInstance();
+        UIManager::Release();
+        DatabaseManager::Destroy();
+        m_engine.reset();
+        Engine3d::DestroySingletons();
+        SetEngineHost(nullptr);
+        FileLogDevice::SetFolder("");
+        std::filesystem::current_path(m_previousDirectory);
+        std::filesystem::remove_all(m_directory);
+    }
+
+    testkit::FakeTimerClock clock;
+    HUDParts parts;
+    std::unique_ptr<VorlaneUI> ui;
+    HUD* hud = nullptr;
+
+private:
+    std::filesystem::path m_previousDirectory;
+    std::filesystem::path m_directory;
+    QuietHost m_host;
+    std::unique_ptr<Engine3d> m_engine;
+};
+
+// The HUD's per-frame cost: its tick and the game's frame step, with every window made.
+void BM_HUDTickAndUpdate(benchmark::State& state)
+{
+    HUDRig rig;
+    if (rig.hud == nullptr || rig.hud->GetPage() == nullptr) {
+        state.SkipWithError("the HUD did not attach");
+        return;
+    }
+    uint32_t now = 1000;
+    for (auto _ : state) {
+        now += 16;
+        rig.hud->Tick(now);
+        rig.hud->UpdateFrame(0.016f);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HUDTickAndUpdate)->Unit(benchmark::kMicrosecond);
+
+// The reference: the UI library's update and render of the same HUD page on the screen canvas.
+void BM_UIManagerHUDPage(benchmark::State& state)
+{
+    HUDRig rig;
+    ScreenCanvas canvas({800, 600});
+    UIManager& manager = UIManager::Instance();
+    for (auto _ : state) {
+        rig.clock.ticks += 16;
+        manager.Update();
+        canvas.BeginFrame();
+        manager.Render(canvas);
+        canvas.Flush();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UIManagerHUDPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
