@@ -885,4 +885,15 @@ TEST_F(HUDTest, TogglingTheContextHelpSaysSoInTheChat)
     EXPECT_TRUE(options->Current().exclamationHelp);
 }
 
+TEST_F(HUDTest, ThePointerOnTheHUDPageItselfEndsTheHoverSuppression)
+{
+    ui->FindPopup("hud");
+    HideAll();
+    Frame();
+    HUDWindow::sSuppressHover = true;
+    SendAt(UIMessageMouseMove, "hud", 600, 300);
+    Frame();
+    EXPECT_FALSE(HUDWindow::sSuppressHover);
+}
+
 } // namespace
