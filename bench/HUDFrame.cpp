@@ -23,12 +23,15 @@
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
+#include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
+#include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
@@ -104,7 +107,10 @@ HUDClasses EveryWindow()
     c.characterPane = Plain<HUDCharacterPane>();
     c.statisticsPane = c.outfitCreationPane = c.outfitListPane = c.soldierStatus = Plain<HUDWindow>();
     c.soldierManagement = c.bugReport = c.csNewRequest = c.soulMark = c.addSoulMark = Plain<HUDWindow>();
-    c.vehicleIcons = c.outfitInvitation = c.squadInvitation = c.voiceInvitation = Plain<HUDWindow>();
+    c.vehicleIcons = Plain<HUDWindow>();
+    c.outfitInvitation = Plain<HUDOutfitInvitation>();
+    c.squadInvitation = Plain<HUDSquadInvitation>();
+    c.voiceInvitation = Plain<HUDVoiceInvitation>();
     c.friends = c.griefWarningDialog = c.trainingZone = c.avatarOxygen = c.vehicleOxygen = Plain<HUDWindow>();
     c.rankPopup = Plain<HUDWindow>();
     c.outfitPane = Plain<HUDOutfitPane>();

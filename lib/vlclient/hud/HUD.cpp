@@ -20,13 +20,16 @@
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDObjectPane.h"
+#include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDTrade.h"
+#include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
@@ -164,9 +167,9 @@ void HUD::MakeWindows()
     mIndicatorDisplay = Make<HUDIndicatorDisplay>(c.indicatorDisplay, *this);
     mActiveItems = Make<HUDActiveItems>(c.activeItems, *this);
     mVehicleIcons = Make<HUDWindow>(c.vehicleIcons, *this);
-    mOutfitInvitation = Make<HUDWindow>(c.outfitInvitation, *this);
-    mSquadInvitation = Make<HUDWindow>(c.squadInvitation, *this);
-    mVoiceInvitation = Make<HUDWindow>(c.voiceInvitation, *this);
+    mOutfitInvitation = Make<HUDOutfitInvitation>(c.outfitInvitation, *this);
+    mSquadInvitation = Make<HUDSquadInvitation>(c.squadInvitation, *this);
+    mVoiceInvitation = Make<HUDVoiceInvitation>(c.voiceInvitation, *this);
     mSquadList = Make<HUDSquadList>(c.squadList, *this);
     mFriends = Make<HUDWindow>(c.friends, *this);
     mExclamation = Make<HUDExclamation>(c.exclamation, *this);
@@ -339,39 +342,40 @@ void HUD::DetachWindows()
         if (window != nullptr && window->GetPage() != nullptr)
             window->Detach();
     };
-    for (HUDWindow* window :
-         {static_cast<HUDWindow*>(mRadar.get()), static_cast<HUDWindow*>(mCharacterPane.get()),
-          mStatisticsPane.get(), static_cast<HUDWindow*>(mActiveItems.get()), mVehicleIcons.get(),
-          static_cast<HUDWindow*>(mOutfitPane.get()), mOutfitCreationPane.get(), mOutfitListPane.get(),
-          static_cast<HUDWindow*>(mPlayerPane.get()), mSoldierStatus.get(),
-          static_cast<HUDWindow*>(mChat.get()), static_cast<HUDWindow*>(mVoiceMacro.get())})
+    for (HUDWindow* window : std::initializer_list<HUDWindow*>{
+             static_cast<HUDWindow*>(mRadar.get()), static_cast<HUDWindow*>(mCharacterPane.get()),
+             mStatisticsPane.get(), static_cast<HUDWindow*>(mActiveItems.get()), mVehicleIcons.get(),
+             static_cast<HUDWindow*>(mOutfitPane.get()), mOutfitCreationPane.get(), mOutfitListPane.get(),
+             static_cast<HUDWindow*>(mPlayerPane.get()), mSoldierStatus.get(),
+             static_cast<HUDWindow*>(mChat.get()), static_cast<HUDWindow*>(mVoiceMacro.get())})
         detach(window);
     if (mPerformance)
         mPerformance->Release();
-    for (HUDWindow* window : {static_cast<HUDWindow*>(mSquadList.get()),
-                              mFriends.get(),
-                              static_cast<HUDWindow*>(mExclamation.get()),
-                              mOKDialog.get(),
-                              mTrainingZone.get(),
-                              static_cast<HUDWindow*>(mOverheadMap.get()),
-                              static_cast<HUDWindow*>(mShortcuts.get()),
-                              mSoldierManagement.get(),
-                              static_cast<HUDWindow*>(mPlayerInterfaceMenu.get()),
-                              static_cast<HUDWindow*>(mEscapeMenu.get()),
-                              mBugReport.get(),
-                              static_cast<HUDWindow*>(mCSManagement.get()),
-                              mCSNewRequest.get(),
-                              static_cast<HUDWindow*>(mAlarm.get()),
-                              mSoulMark.get(),
-                              mAddSoulMark.get(),
-                              static_cast<HUDWindow*>(mRespawnMenu.get()),
-                              mOutfitInvitation.get(),
-                              mSquadInvitation.get(),
-                              mVoiceInvitation.get(),
-                              static_cast<HUDWindow*>(mMinimizeBar.get()),
-                              mAvatarOxygen.get(),
-                              mVehicleOxygen.get(),
-                              mRankPopup.get()})
+    for (HUDWindow* window :
+         std::initializer_list<HUDWindow*>{static_cast<HUDWindow*>(mSquadList.get()),
+                                           mFriends.get(),
+                                           static_cast<HUDWindow*>(mExclamation.get()),
+                                           mOKDialog.get(),
+                                           mTrainingZone.get(),
+                                           static_cast<HUDWindow*>(mOverheadMap.get()),
+                                           static_cast<HUDWindow*>(mShortcuts.get()),
+                                           mSoldierManagement.get(),
+                                           static_cast<HUDWindow*>(mPlayerInterfaceMenu.get()),
+                                           static_cast<HUDWindow*>(mEscapeMenu.get()),
+                                           mBugReport.get(),
+                                           static_cast<HUDWindow*>(mCSManagement.get()),
+                                           mCSNewRequest.get(),
+                                           static_cast<HUDWindow*>(mAlarm.get()),
+                                           mSoulMark.get(),
+                                           mAddSoulMark.get(),
+                                           static_cast<HUDWindow*>(mRespawnMenu.get()),
+                                           mOutfitInvitation.get(),
+                                           mSquadInvitation.get(),
+                                           mVoiceInvitation.get(),
+                                           static_cast<HUDWindow*>(mMinimizeBar.get()),
+                                           mAvatarOxygen.get(),
+                                           mVehicleOxygen.get(),
+                                           mRankPopup.get()})
         detach(window);
 }
 
@@ -436,16 +440,16 @@ bool HUD::IsMouseModeNeeded()
         return true;
     auto visible = [](HUDWindow* window) { return window != nullptr && window->IsVisible(); };
     if (mHUDPage != nullptr && mHUDPage->IsVisible())
-        for (HUDWindow* window :
-             {static_cast<HUDWindow*>(mCharacterPane.get()), mStatisticsPane.get(),
-              static_cast<HUDWindow*>(mPlayerPane.get()), static_cast<HUDWindow*>(mOutfitPane.get()),
-              mOutfitCreationPane.get(), mBugReport.get()})
+        for (HUDWindow* window : std::initializer_list<HUDWindow*>{
+                 static_cast<HUDWindow*>(mCharacterPane.get()), mStatisticsPane.get(),
+                 static_cast<HUDWindow*>(mPlayerPane.get()), static_cast<HUDWindow*>(mOutfitPane.get()),
+                 mOutfitCreationPane.get(), mBugReport.get()})
             if (visible(window))
                 return true;
-    for (HUDWindow* window :
-         {static_cast<HUDWindow*>(mVoiceMacro.get()), mTrainingZone.get(),
-          static_cast<HUDWindow*>(mPlayerInterfaceMenu.get()), static_cast<HUDWindow*>(mExclamation.get()),
-          mSoulMark.get(), mAddSoulMark.get(), static_cast<HUDWindow*>(mRespawnMenu.get())})
+    for (HUDWindow* window : std::initializer_list<HUDWindow*>{
+             static_cast<HUDWindow*>(mVoiceMacro.get()), mTrainingZone.get(),
+             static_cast<HUDWindow*>(mPlayerInterfaceMenu.get()), static_cast<HUDWindow*>(mExclamation.get()),
+             mSoulMark.get(), mAddSoulMark.get(), static_cast<HUDWindow*>(mRespawnMenu.get())})
         if (visible(window))
             return true;
     if (mChat && mChat->IsInTextEntry())

@@ -257,6 +257,10 @@ public:
     void HideVoiceMacro();
     // A received chat message, for the voice macro it may name.
     void PassVoiceMacroMessage(ChatMessage& message, const UIString& sender);
+    // The invitations: the inviting player's name, or the voice invitation's text, then shown.
+    void ShowOutfitInvitation(const UIString& playerName);
+    void ShowSquadInvitation(const UIString& playerName);
+    void ShowVoiceInvitation();
     void HideOutfitInvitation();
     void HideSquadInvitation();
     void HideVoiceInvitation();
@@ -306,9 +310,9 @@ public:
     HUDIndicatorDisplay* GetIndicatorDisplay() { return mIndicatorDisplay.get(); }
     HUDActiveItems* GetActiveItems() { return mActiveItems.get(); }
     HUDWindow* GetVehicleIcons() { return mVehicleIcons.get(); }
-    HUDWindow* GetOutfitInvitation() { return mOutfitInvitation.get(); }
-    HUDWindow* GetSquadInvitation() { return mSquadInvitation.get(); }
-    HUDWindow* GetVoiceInvitation() { return mVoiceInvitation.get(); }
+    HUDOutfitInvitation* GetOutfitInvitation() { return mOutfitInvitation.get(); }
+    HUDSquadInvitation* GetSquadInvitation() { return mSquadInvitation.get(); }
+    HUDVoiceInvitation* GetVoiceInvitation() { return mVoiceInvitation.get(); }
     HUDSquadList* GetSquadList() { return mSquadList.get(); }
     HUDWindow* GetFriends() { return mFriends.get(); }
     HUDExclamation* GetExclamation() { return mExclamation.get(); }
@@ -398,9 +402,9 @@ private:
     std::unique_ptr<HUDIndicatorDisplay> mIndicatorDisplay;
     std::unique_ptr<HUDActiveItems> mActiveItems;
     std::unique_ptr<HUDWindow> mVehicleIcons;
-    std::unique_ptr<HUDWindow> mOutfitInvitation;
-    std::unique_ptr<HUDWindow> mSquadInvitation;
-    std::unique_ptr<HUDWindow> mVoiceInvitation;
+    std::unique_ptr<HUDOutfitInvitation> mOutfitInvitation;
+    std::unique_ptr<HUDSquadInvitation> mSquadInvitation;
+    std::unique_ptr<HUDVoiceInvitation> mVoiceInvitation;
     std::unique_ptr<HUDSquadList> mSquadList;
     std::unique_ptr<HUDWindow> mFriends;
     std::unique_ptr<HUDExclamation> mExclamation;

@@ -291,10 +291,11 @@ void HUD::CloseExclusiveWindows()
     CloseAllPanes();
     CloseAllPanes();
     if (mHUDPage != nullptr) {
-        for (HUDWindow* window : {static_cast<HUDWindow*>(mCharacterPane.get()), mStatisticsPane.get(),
-                                  static_cast<HUDWindow*>(mPlayerPane.get()),
-                                  static_cast<HUDWindow*>(mOutfitPane.get()), mOutfitCreationPane.get(),
-                                  mOutfitListPane.get(), static_cast<HUDWindow*>(mPlayerInterfaceMenu.get())})
+        for (HUDWindow* window : std::initializer_list<HUDWindow*>{
+                 static_cast<HUDWindow*>(mCharacterPane.get()), mStatisticsPane.get(),
+                 static_cast<HUDWindow*>(mPlayerPane.get()), static_cast<HUDWindow*>(mOutfitPane.get()),
+                 mOutfitCreationPane.get(), mOutfitListPane.get(),
+                 static_cast<HUDWindow*>(mPlayerInterfaceMenu.get())})
             if (window != nullptr)
                 window->Hide();
         if (mVoiceMacro) {
@@ -390,8 +391,9 @@ void HUD::ShowVoiceMacro()
 void HUD::ToggleOutfitWindow()
 {
     if (mHUDPage != nullptr && mHUDPage->IsVisible()) {
-        for (HUDWindow* window :
-             {mOutfitCreationPane.get(), static_cast<HUDWindow*>(mOutfitPane.get()), mOutfitListPane.get()})
+        for (HUDWindow* window : std::initializer_list<HUDWindow*>{mOutfitCreationPane.get(),
+                                                                   static_cast<HUDWindow*>(mOutfitPane.get()),
+                                                                   mOutfitListPane.get()})
             if (window != nullptr && window->IsVisible()) {
                 window->Hide();
                 return;

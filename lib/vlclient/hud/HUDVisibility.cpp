@@ -10,12 +10,15 @@
 #include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDEscapeMenu.h"
 #include "vlclient/hud/HUDExclamation.h"
+#include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
+#include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -101,9 +104,10 @@ void HUD::ShowOverheadMap()
         return;
     mOverheadMap->BringToFront();
     mOverheadMap->SetVisible(true);
-    for (HUDWindow* window : {static_cast<HUDWindow*>(mChat.get()), mBugReport.get(),
-                              static_cast<HUDWindow*>(mCSManagement.get()), mCSNewRequest.get(),
-                              static_cast<HUDWindow*>(mVoiceMacro.get())})
+    for (HUDWindow* window :
+         std::initializer_list<HUDWindow*>{static_cast<HUDWindow*>(mChat.get()), mBugReport.get(),
+                                           static_cast<HUDWindow*>(mCSManagement.get()), mCSNewRequest.get(),
+                                           static_cast<HUDWindow*>(mVoiceMacro.get())})
         if (window != nullptr)
             window->BringToFront();
     ShowMouseCursor();
@@ -188,6 +192,31 @@ void HUD::PassVoiceMacroMessage(ChatMessage& message, const UIString& sender)
 {
     if (mHUDPage != nullptr && mVoiceMacro)
         mVoiceMacro->HandleChatMessage(message, sender);
+}
+
+void HUD::ShowOutfitInvitation(const UIString& playerName)
+{
+    if (!mOutfitInvitation)
+        return;
+    mOutfitInvitation->SetInvitation(playerName);
+    mOutfitInvitation->SetVisible(true);
+}
+
+void HUD::ShowSquadInvitation(const UIString& playerName)
+{
+    if (!mSquadInvitation)
+        return;
+    mSquadInvitation->SetInvitation(playerName);
+    mSquadInvitation->SetVisible(true);
+}
+
+void HUD::ShowVoiceInvitation()
+{
+    if (!mVoiceInvitation)
+        return;
+    if (VorlaneStringMap* map = VorlaneStringMap::Instance())
+        mVoiceInvitation->SetText(map->LookupString("@VoiceInvitation"));
+    mVoiceInvitation->SetVisible(true);
 }
 
 void HUD::HideOutfitInvitation()

@@ -25,13 +25,16 @@
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDOKDialog.h"
 #include "vlclient/hud/HUDObjectPane.h"
+#include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDTrade.h"
+#include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
@@ -146,6 +149,18 @@ public:
     bool IsDragging() const override { return dragging; }
     void CancelDrag() override { mJournal.push_back("CancelDrag"), dragging = false; }
     bool dragging = false;
+};
+
+class TestSquadInvitation : public HUDSquadInvitation {
+public:
+    void SetInvitation(const UIString& name) override { WideToNarrow(name, invitedBy); }
+    std::string invitedBy;
+};
+
+class TestVoiceInvitation : public HUDVoiceInvitation {
+public:
+    void SetText(const UIString& shown) override { WideToNarrow(shown, text); }
+    std::string text;
 };
 
 class TestChat : public HUDChat {
@@ -295,9 +310,9 @@ protected:
         c.indicatorDisplay = Object<HUDIndicatorDisplay>("IndicatorDisplay");
         c.activeItems = Window<HUDActiveItems, Recorded<TestActiveItems>>("ActiveItems");
         c.vehicleIcons = Window<HUDWindow>("VehicleIcons");
-        c.outfitInvitation = Window<HUDWindow>("OutfitInvitation");
-        c.squadInvitation = Window<HUDWindow>("SquadInvitation");
-        c.voiceInvitation = Window<HUDWindow>("VoiceInvitation");
+        c.outfitInvitation = Window<HUDOutfitInvitation>("OutfitInvitation");
+        c.squadInvitation = Window<HUDSquadInvitation, Recorded<TestSquadInvitation>>("SquadInvitation");
+        c.voiceInvitation = Window<HUDVoiceInvitation, Recorded<TestVoiceInvitation>>("VoiceInvitation");
         c.squadList = Window<HUDSquadList, Recorded<TestSquadList>>("SquadList");
         c.friends = Window<HUDWindow>("Friends");
         c.exclamation = Window<HUDExclamation>("Exclamation");
@@ -894,6 +909,20 @@ TEST_F(HUDTest, ThePointerOnTheHUDPageItselfEndsTheHoverSuppression)
     SendAt(UIMessageMouseMove, "hud", 600, 300);
     Frame();
     EXPECT_FALSE(HUDWindow::sSuppressHover);
+}
+
+TEST_F(HUDTest, InvitationsAreShownWithWhoInvitedAndTheVoiceText)
+{
+    hud->ShowSquadInvitation(u"Ranger");
+    EXPECT_EQ(static_cast<TestSquadInvitation*>(hud->GetSquadInvitation())->invitedBy, "Ranger");
+    EXPECT_TRUE(Shown("SquadInvitation"));
+    hud->ShowVoiceInvitation();
+    EXPECT_EQ(static_cast<TestVoiceInvitation*>(hud->GetVoiceInvitation())->text,
+              "Your squad leader invites you to the squad voice channel.");
+    hud->GetPage()->SetVisible(true);
+    EXPECT_TRUE(hud->IsVoiceInvitationVisible());
+    hud->HideVoiceInvitation();
+    EXPECT_FALSE(hud->IsVoiceInvitationVisible());
 }
 
 } // namespace
