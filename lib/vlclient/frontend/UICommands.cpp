@@ -96,7 +96,10 @@ Audio* UICommands::GetAudio() const
 
 MusicManager* UICommands::GetMusic() const
 {
-    return m_services.music != nullptr ? m_services.music : MusicManager::Instance();
+    if (m_services.music != nullptr)
+        return m_services.music;
+    // Without a zone table there is no music manager: the music commands then do nothing.
+    return MusicManager::IsAvailable() ? MusicManager::Instance() : nullptr;
 }
 
 bool UICommands::SwitchOn(const std::vector<std::string>& args)

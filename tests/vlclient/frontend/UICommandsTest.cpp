@@ -7,6 +7,7 @@
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
+#include "testkit/FatalErrorRecorder.h"
 #include "testkit/TempDir.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIManager.h"
@@ -200,6 +201,21 @@ TEST_F(UICommandsTest, MusicVolumeIsClampedAndNonNumbersChangeNothing)
     EXPECT_NE(music->GetFlags() & MusicManager::kDisabled, 0u);
     Run("music_unmute now");
     EXPECT_EQ(music->GetFlags() & MusicManager::kDisabled, 0u);
+}
+
+TEST_F(UICommandsTest, WithoutAMusicManagerTheMusicCommandsDoNothing)
+{
+    // The running program has no music manager until a zone table is given to it.
+    ASSERT_FALSE(MusicManager::IsAvailable());
+    ui.reset();
+    commandParts.services.music = nullptr;
+    ui = std::make_unique<VorlaneUI>(false, commandParts);
+    const float volume = music->Volume();
+    testkit::FatalErrorRecorder fatal;
+    for (const char* line : {"music_mute", "music_setvolume 40", "music_unmute"})
+        Run(line);
+    EXPECT_TRUE(fatal.Texts().empty());
+    EXPECT_FLOAT_EQ(music->Volume(), volume);
 }
 
 TEST_F(UICommandsTest, DisabledAudioStopsWhatPlaysAndKeepsNewSamplesSilent)
