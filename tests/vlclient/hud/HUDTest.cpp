@@ -740,7 +740,10 @@ TEST_F(HUDTest, PanesAreReusedRevivedToggledAndPlacedBesideTheInventory)
     mark = journal.size();
     hud->OpenTerminal(&avatar, &order);
     EXPECT_EQ(Lines("open ", mark), std::vector<std::string>{"Equipment 50,100"});
-    EXPECT_EQ(Lines("close ", mark), (std::vector<std::string>{"Inventory", "Trunk"}));
+    // Open panes are kept by object address, so they close in no fixed order.
+    std::vector<std::string> closed = Lines("close ", mark);
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (std::vector<std::string>{"Inventory", "Trunk"}));
     EXPECT_EQ(hud->FindPane(&avatar), inventory);
     EXPECT_EQ(inventory->GetPage(), nullptr); // no markup page: the test panes stay unbound
     hud->UpdateFrame(0.0f);
