@@ -34,6 +34,8 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlengine/MapContents.h"
+#include "vlengine/SurfaceTile.h"
+#include "vlengine/TerrainSurfaces.h"
 
 #include <cmath>
 #include <cstdio>
@@ -941,6 +943,24 @@ void WriteZoneFileSeeds(const testkit::TempDir& scratch)
     SaveWithCut("ZoneGridFiles", "map.droppod", Bytes(drops.begin(), drops.end()), drops.size() - 5);
 }
 
+// A surface name list and a surface tile from their writers, the list also cut.
+void WriteSurfaceSeeds(const testkit::TempDir& scratch)
+{
+    TerrainSurfaces::WriteNames(scratch.File("seedmap"), {"grass", "base", "road", "lakebed", "default"});
+    const Bytes names = ReadAll(scratch.File("seedmap.srf"));
+    SaveWithCut("TerrainSurfaceFiles", "names.srf", names, names.size() - 9);
+    SurfaceTile tile;
+    tile.originX = 256;
+    tile.originY = 512;
+    for (int32_t i = 0; i < 128; ++i) {
+        uint8_t* cell = tile.CellAtIndex(i, i);
+        cell[0] = uint8_t(1 + i % 5);
+        cell[1] = uint8_t(i % 3);
+        cell[3] = 0x80;
+    }
+    tile.Write(scratch.File("seedmap0102"));
+    Save("TerrainSurfaceFiles", "tile.srf", ReadAll(scratch.File("seedmap0102.srf")));
+}
 
 } // namespace
 
@@ -971,5 +991,6 @@ int main(int argc, char** argv)
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();
     WriteZoneFileSeeds(scratch);
+    WriteSurfaceSeeds(scratch);
     return g_failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,30 @@
+// The map's script as the world controller uses it: every map mesh is placed through it, and its editor
+// commands add, select, move, delete and save the script's objects.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+#include "utils/InternedName.h"
+
+#include <cstdint>
+
+struct EngineHandle;
+
+class MapScript {
+public:
+    virtual ~MapScript() = default;
+
+    // Places a map mesh into the quadtree (over every tile of a tiled space); answers the next id.
+    virtual int32_t PlaceMesh(EngineHandle* quadTree, InternedName meshName, int32_t id,
+                              const Vector3d& position, const Vector3d& scale, const int32_t angles[3]) = 0;
+
+    // The editor: shows the script's objects in the quadtree.
+    virtual void AttachEditor(EngineHandle* quadTree) = 0;
+    // The status line of the selection; called once per frame while the editor is attached.
+    virtual const char* GetEditorStatus() = 0;
+    virtual void AddScriptObject(InternedName name, InternedName type, const Vector3d& position,
+                                 const int32_t angles[3]) = 0;
+    virtual void SelectNearest(const Vector3d& point) = 0;
+    virtual void MoveSelected(const Vector3d& position, const int32_t angles[3]) = 0;
+    virtual void DeleteSelected() = 0;
+    virtual void SaveScript() = 0;
+};

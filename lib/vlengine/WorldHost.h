@@ -1,0 +1,31 @@
+// What the world needs from the program above its library: client option values, the game objects and
+// buildings, the game controller's object and the map script.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+#include "utils/InternedName.h"
+
+#include <cstdint>
+#include <memory>
+
+class MapScript;
+
+class WorldHost {
+public:
+    virtual ~WorldHost() = default;
+
+    // The detail-flora level option ("vle_detail").
+    virtual void SetDetailFloraLevel(int32_t level) = 0;
+    // Toggles the working-set analysis bit of the debug flag word; answers whether it is now on.
+    virtual bool ToggleWorkingSetAnalysis() = 0;
+    // Whether the triangle-web rebuild bit of the render flag word was set; the bit is cleared.
+    virtual bool TakeTriangleWebRebuild() = 0;
+    // Sets the lighting state of the building nearest the point (1 normal, 2 hacked, 3 offline, other values
+    // derived from the building); nothing when there is no building.
+    virtual void SetNearestBuildingLighting(const Vector3d& point, int32_t state) = 0;
+    // The game controller's stateless object: made when absent, and deleted.
+    virtual void CreateGameControllerObject() = 0;
+    virtual void DestroyGameControllerObject() = 0;
+    // The map script of a map, read on creation.
+    virtual std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) = 0;
+};
