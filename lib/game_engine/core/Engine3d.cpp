@@ -87,6 +87,7 @@ struct EngineSingletons {
 };
 
 EngineSingletons g_engine;
+uint32_t g_generation = 0;
 EngineMonitoredRenderer g_monitoredRenderer;
 
 // Stages that the application may call once the device exists, or before, find the renderer absent only in
@@ -126,6 +127,7 @@ Engine3d::Engine3d(EngineInitParams params)
     // 1. The instance, the host and the name table. Names are interned through the process-wide table, which
     // the program hands over as its own.
     g_engine.engine = this;
+    ++g_generation;
     g_engine.nameTable = params.nameTable ? params.nameTable : &NameTable::Instance();
     SetEngineHost(params.host);
     // Chunk files (compiled keyword lists, meshes, animations) are read through the host as well.
@@ -204,6 +206,11 @@ Engine3d::~Engine3d()
 Engine3d* Engine3d::Get()
 {
     return g_engine.engine;
+}
+
+uint32_t Engine3d::GetGeneration()
+{
+    return g_generation;
 }
 
 void Engine3d::SetRenderApp(RenderApp* application)

@@ -4,6 +4,7 @@
 
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/EngineInitParams.h"
+#include "utils/InternedName.h"
 
 #include <cstdint>
 
@@ -32,6 +33,8 @@ public:
 
     // The engine, or null before it is constructed.
     static Engine3d* Get();
+    // Counts the engines built in this process; the members' shared results start again with each.
+    static uint32_t GetGeneration();
 
     // Start-up, device and frame.
 
@@ -79,6 +82,159 @@ public:
     void SetTimeOfDay(float seconds);
     // Game seconds per real second.
     void SetTimeOfDayRate(float rate);
+    // Selects the set of hour lights of that name from the list "timeofday".
+    void SetTimeOfDaySet(InternedName setName);
+    // Seconds since midnight; 0 before the dynamic lights exist.
+    float GetTimeOfDay();
+    // The clock moves on by the step times the rate; with apply, the hour lights around the new time are
+    // blended into the global light. False before the dynamic lights exist.
+    bool AdvanceTimeOfDay(float seconds, bool apply);
+
+    // Materials (Engine3dMaterials.cpp). Material handles are type 10; on a bad handle a member returns
+    // 0, false or null, or leaves its shared holder as it was.
+
+    // The material of that name, made from the list "materials" or from the name when new; null when the
+    // pool is exhausted.
+    EngineHandle* LocateMaterial(InternedName name);
+    bool ReleaseMaterial(EngineHandle* material);
+    // False when no material of that name is held.
+    bool ReleaseNamedMaterial(InternedName name);
+    // The shared name holder: "null" until a call succeeds, then the last material's name.
+    InternedName GetMaterialName(EngineHandle* material);
+    // The size of the stage's texture, 0 x 0 without one; false for a stage outside the material.
+    bool GetMaterialSize(EngineHandle* material, int32_t stage, int32_t& width, int32_t& height);
+    // The material's keyword text, in a shared buffer emptied at each call.
+    const char* Dissassemble(EngineHandle* material);
+    EngineHandle* CreateMaterialFromTexture(InternedName name, EngineHandle* texture);
+    uint32_t GetSurfaceType(EngineHandle* material);
+    void SetSurfaceType(EngineHandle* material, uint32_t surfaceType);
+    // The stage's texture becomes the texture of that name; false for a stage outside the material.
+    bool ForceTexture(EngineHandle* material, int32_t stage, InternedName textureName);
+    // The surface type numbers 0 to 47 by name (case ignored; 0 when none matches) and their names
+    // ("default" outside 0..47).
+    int32_t GetSurfaceTypeByName(const char* name);
+    const char* GetSurfaceTypeName(int32_t surfaceType);
+    // The texture names of the material's set stages in stage order, then its detail texture when its tile
+    // rate is not 0; the list is shared and replaced by the next call.
+    const InternedName* GetMaterialTextures(InternedName materialName, int32_t& count);
+    // The held materials whose names begin with the pattern (case ignored), in the factory's order; null
+    // with the count and the previous list kept when none matches.
+    EngineHandle* const* FindMaterials(const char* pattern, int32_t& count);
+    // The names of the list "materials" beginning with the prefix (case ignored), in list order.
+    int32_t FindMaterialNames(const char* prefix, const InternedName*& names);
+    // Traces every held material with a missing stage file, then every material made afterwards.
+    void VerifyMaterials();
+    // Forgets the materials of both names and the texture of the second; the texture removal's result.
+    bool ReleaseMapTextures(InternedName materialName, InternedName textureName);
+
+    // Textures and texture packs (Engine3dTextures.cpp). Texture handles are type 19.
+
+    // The texture is held, or "<name>.dds" is in a texture pack.
+    bool IsTextureAvailable(InternedName name);
+    // A created texture of a texture type, named "dynamic<n>" with n from 1; null when none can be made.
+    EngineHandle* CreateDynamicTexture(int32_t textureType);
+    bool ReleaseTexture(EngineHandle* texture);
+    // The texture type of "<name>.dds" (1 to 53); 0 when it is missing or of no known type.
+    int32_t GetTextureTypeId(const InternedName* name, bool& flag);
+    // Loads an image file into a paletted image and drops it; whether the load worked.
+    bool TestLoadImage(const char* fileName);
+    // The pixels of the texture's top level with its size and row pitch; null, the outs untouched, when it
+    // has no device texture or the lock fails.
+    uint8_t* LockTexture(EngineHandle* texture, int32_t& width, int32_t& height, int32_t& pitch);
+    bool UnlockTexture(EngineHandle* texture);
+    // Registers a streamed texture pack under its pack bit, replacing the one there; false for a bit without
+    // a slot, a file that does not open, or a name that is absolute or holds "..".
+    bool AddTexturePack(int32_t packBit, const char* fileName);
+    // Binds each entry of a texture flat file to its texture; a map file (bit 0x8000) replaces the previous
+    // map's. True only when a file of that name was bound before; false also for a name that is absolute or
+    // holds "..".
+    bool LoadTextureFlatFile(const char* fileName, int32_t packBit, int32_t deferredMask, int32_t preload);
+    // Makes the texture when absent, counts a reference and loads it now; true.
+    bool PreloadTexture(const char* name);
+    // Bytes of the textures whose pack bits meet the mask, and how many of them have any.
+    int64_t GetTexturePackUsage(int32_t packMask, int32_t& count);
+    void SetTextureMemoryBudget(int32_t bytes);
+    void SetTextureDetail(int32_t value);
+    // Pack textures load one size smaller while set, never while the device lacks DXT5 textures.
+    void SetHighTextureQuality(int32_t on);
+    void SetTextureReleaseAllowed(bool allowed);
+    // The device's estimate of free texture memory in bytes; 0 without a device.
+    uint32_t GetAvailableTextureMemory();
+
+    // Game vertex buffers (Engine3dVertexBuffers.cpp), handles of type 13, drawn as triangle lists.
+
+    // A buffer of count vertices of a vertex format, filled from data (zeros when null), whose draw uses
+    // drawCount vertices; null when it can't be made.
+    EngineHandle* CreateVertexBuffer(int32_t format, const void* data, int32_t count, int32_t drawCount);
+    bool ReleaseVertexBuffer(EngineHandle* buffer);
+    void* LockVertexBuffer(EngineHandle* buffer);
+    bool UnlockVertexBuffer(EngineHandle* buffer);
+    // Unlocks; later draws use that many triangles (kept within the buffer).
+    bool UnlockVertexBuffer(EngineHandle* buffer, int32_t triangles);
+    // Draws the buffer with the material: that many triangles, or the stored count.
+    bool RenderVertexBuffer(EngineHandle* buffer, EngineHandle* material, int32_t triangles);
+    bool RenderVertexBuffer(EngineHandle* buffer, EngineHandle* material);
+
+    // Lights (Engine3dLights.cpp). Dynamic-light handles are type 20.
+
+    // A dynamic light of the named light at the position; null when the light is unknown or the pool is
+    // empty.
+    EngineHandle* CreateDynamicLight(InternedName lightName, const Vector3d& position);
+    // The light leaves at once, or fades out over the seconds given when it is a timed light.
+    bool ReleaseDynamicLight(EngineHandle* light, float fadeSeconds);
+    bool SetDynamicLightPosition(EngineHandle* light, const Vector3d& position);
+    // Posts the light for this frame; past 128 posts a post is dropped. True for a good handle.
+    bool PostDynamicLight(EngineHandle* light);
+    // Ages the dynamic lights and sends the nearest to the device; false before they exist.
+    bool UpdateDynamicLights(float seconds);
+    // The scene's global light becomes the light of that name, made when the list has none; its handle.
+    EngineHandle* SetGlobalLight(InternedName name, int32_t unused = 0);
+    // "null" until a global light is set.
+    InternedName GetGlobalLightName();
+    // The fog of a directional global light and true; another type gives false with the outs untouched;
+    // without a global light false with the defaults 0xFFFFFFFF, 8192, 0.1 and 1.
+    bool GetGlobalLightFog(uint32_t& fogColor, float& yon, float& fogStart, float& fogEnd);
+    // The light set is the global light, with a colour kept beside it for the caller (white at start).
+    void GetLightSet(InternedName& name, float& red, float& green, float& blue);
+    void SetLightSet(InternedName name, float red, float green, float blue);
+
+    // Flat files (Engine3dFlatFiles.cpp), handles of type 27.
+
+    // An empty flat file of that path to build; nothing is opened.
+    EngineHandle* CreateFlatFile(const char* fileName);
+    // The flat file opened whole, result its entry count; null and 0, nothing kept, when it does not open.
+    EngineHandle* OpenFlatFile(const char* fileName, int32_t& result);
+    bool ReleaseFlatFile(EngineHandle* flatFile);
+    // Appends the named file's bytes; 0 when nothing could be read.
+    int32_t AddToFlatFile(EngineHandle* flatFile, const char* fileName);
+    // Writes the flat file; the entries written, 0 on failure.
+    int32_t SaveFlatFile(EngineHandle* flatFile);
+    // The entry's bytes and length, null and 0 when absent. The bytes of a streamed flat file are its own
+    // copy, valid until its next call or its release.
+    const uint8_t* LocateFlatFile(EngineHandle* flatFile, InternedName entryName, int32_t& length);
+
+    // Uber meshes and uber animations (Engine3dUberFiles.cpp). Uber mesh handles are type 28.
+
+    EngineHandle* CreateUberMesh(InternedName name);
+    // Adds a mesh system to the uber mesh being built; 0 for a name longer than 62 characters or a system
+    // that does not load.
+    int32_t AddToUberMesh(EngineHandle* uberMesh, InternedName systemName);
+    bool ReleaseUberMesh(EngineHandle* uberMesh);
+    // Loads "<name>.ubr" and its mesh systems, mapped when asked; 0 on failure.
+    int32_t LoadUberMesh(EngineHandle* uberMesh, bool mapped);
+    // The same for the uber mesh named at start-up; false when none was.
+    bool LoadUberMesh(bool mapped);
+    int32_t SaveUberMesh(EngineHandle* uberMesh);
+    // Writes the uber mesh's sizes to the engine trace.
+    bool ReportUberMesh(EngineHandle* uberMesh);
+    // A new, empty uber animation set of that name; true.
+    bool BeginUberAnimations(InternedName name);
+    // False when no set is being built.
+    bool AddToUberAnimations(InternedName animationName);
+    // Writes the set being built to "<name>.ubr" and drops it; false when there is none.
+    bool SaveUberAnimations();
+    // Reads "<name>.ubr", mapped when asked, and hands out its animations; true.
+    bool LoadUberAnimations(InternedName name, bool mapped);
 
     // Camera, projection and screen tests.
 

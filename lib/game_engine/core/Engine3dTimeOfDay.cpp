@@ -25,3 +25,24 @@ void Engine3d::SetTimeOfDayRate(float rate)
     if (TimeOfDay* timeOfDay = CurrentTimeOfDay())
         timeOfDay->SetTimeScale(rate);
 }
+
+void Engine3d::SetTimeOfDaySet(InternedName setName)
+{
+    if (TimeOfDay* timeOfDay = CurrentTimeOfDay())
+        timeOfDay->Select(setName);
+}
+
+float Engine3d::GetTimeOfDay()
+{
+    TimeOfDay* timeOfDay = CurrentTimeOfDay();
+    return timeOfDay ? timeOfDay->GetTime() : 0.0f;
+}
+
+bool Engine3d::AdvanceTimeOfDay(float seconds, bool apply)
+{
+    TimeOfDay* timeOfDay = CurrentTimeOfDay();
+    if (!timeOfDay)
+        return false;
+    timeOfDay->Update(seconds, apply);
+    return true;
+}

@@ -194,6 +194,15 @@ const uint8_t* FlatFile::LocateFlatFile(InternedName name, int32_t& length)
     return entry.address;
 }
 
+const uint8_t* FlatFile::LocateKept(InternedName name, int32_t& length)
+{
+    const uint8_t* bytes = LocateFlatFile(name, length);
+    if (!bytes || !m_file || !m_file->IsStreamed())
+        return bytes;
+    m_kept.assign(bytes, bytes + length);
+    return m_kept.data();
+}
+
 bool FlatFile::AddToFlatFile(const char* fileName)
 {
     EngineHost* host = GetEngineHost();

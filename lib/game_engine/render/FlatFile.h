@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One named file of a flat file. An entry of an opened pack lies at a file offset of the pack (its bytes are
 // at that offset of the view when the pack is loaded or mapped); an entry added to a flat file being built
@@ -76,6 +77,9 @@ public:
     // pack are read into the streaming window (so an entry longer than the window gives null) and stay valid
     // until the next streamed read.
     const uint8_t* LocateFlatFile(InternedName name, int32_t& length);
+    // The same, except that the bytes of a streamed pack are copied into a buffer of this flat file, valid
+    // until its next such call or its release, whatever else is read meanwhile.
+    const uint8_t* LocateKept(InternedName name, int32_t& length);
 
     // Writes one entry record of the FLAT layout, or one record of the ".fdx" layout (the entry's offset in
     // its pack); false when the name is absent, its bytes are not resident or the stream refuses them.
@@ -97,4 +101,5 @@ private:
     EngineHandle m_handle;
     std::unique_ptr<FileMemory> m_file;
     int32_t m_category = 0;
+    std::vector<uint8_t> m_kept;
 };
