@@ -6,7 +6,6 @@
 #include "game_engine/anim/AnimationPackageFactory.h"
 #include "game_engine/core/AudioServices.h"
 #include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/effects/WavePackage.h"
 #include "game_engine/effects/WavePackageFactory.h"
 #include "game_engine/render/AsciiDatabase.h"
 
@@ -43,12 +42,6 @@ public:
     }
 };
 
-class SilentWaves final : public WavePackageFactory, public WavePackage {
-public:
-    WavePackage* GetWavePackage(InternedName) override { return this; }
-    void PlayRandom(const Vector3d&, const Vector3d&, float, int32_t, int32_t, bool) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static EngineCommandParser parser;
     static Outsider outsider;
     static SilentAudio audio;
-    static SilentWaves waves;
+    static WavePackageFactory waves;
     AudioServices::Set(&audio);
     input.data = data;
     input.size = size;

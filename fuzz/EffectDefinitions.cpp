@@ -1,6 +1,6 @@
 // Fuzzes the effect keyword compiler and the instance build: the input is compiled as the "effects" list,
 // every section is looked up (replaying it, and the sections it names), and each definition is started
-// plainly, spooled and with a target point, then updated and released.
+// plainly, spooled and with a target point, then run for ten frames through the interpreter.
 #include "KeywordListInput.h"
 
 #include "game_engine/core/EngineCommandParser.h"
@@ -12,21 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-// Reads every word of the op stream, so that a stream longer than its buffer shows.
-bool ReadOps(Effect& instance, const Vector3d&, float frameTime)
-{
-    static volatile uint32_t sink = 0;
-    const uint8_t* ops = instance.GetOps();
-    for (int32_t i = 0; i < instance.GetOpLength(); ++i)
-        sink = sink + ops[i];
-    instance.age += frameTime;
-    return instance.age < 0.5f;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     EffectFactory effects;
-    EffectFactory::SetInstanceUpdate(ReadOps);
     const int32_t angles[3] = {0, 4096, -4096};
     int placed = 0;
     for (const InternedName name : input.Sections("effects")) {
@@ -60,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         effects.CreateEffectWithTarget(name, at, {9, 9, 9}, angles, nullptr, 0, nullptr, false,
                                        EffectFactory::kAny);
     }
-    effects.UpdateAll({0, 0, 0}, 0.25f);
-    effects.UpdateAll({0, 0, 0}, 0.5f);
-    EffectFactory::SetInstanceUpdate(nullptr);
+    // Every built instance runs ten updates through the interpreter.
+    for (int frame = 0; frame < 10; ++frame)
+        effects.UpdateAll({0, 0, 0}, frame % 2 ? 0.25f : 0.05f);
     return 0;
 }

@@ -688,6 +688,11 @@ void WriteAnimationSeeds()
              "ap_add turret turn true none loop_audio_intermittent 0 none\n"
              "ap_add turret turn false hum, freeze_frame_last\n"
              "ap_end\n");
+    SaveText("WaveLists", "waves.lst",
+             "wav_file stray\nwav_begin boom\nwav_file boom_a.wav\nwav_file boom_b.wav\nwav_end\n"
+             "wav_begin boom\nwav_file boom_c.wav\nwav_end\nwav_begin steps\nwav_file step1\n"
+             "wav_file step2 extra\nwav_file\nwav_begin odd one\nwav_end ignored\nwav_begin open\n"
+             "wav_file left_open\n");
 }
 
 

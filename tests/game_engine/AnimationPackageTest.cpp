@@ -5,7 +5,7 @@
 #include "game_engine/anim/RefPose.h"
 #include "game_engine/core/AudioServices.h"
 #include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/effects/WavePackage.h"
+#include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/WavePackageFactory.h"
 #include "platform/sys/Rand.h"
 
@@ -174,7 +174,7 @@ TEST_F(AnimationPackageTest, ReferenceAnimationNamesFollowTheAnimation)
     EXPECT_EQ(entry.GetRefAnimationName(3), InternedName("prone_ref03"));
 }
 
-// The audio services and the wave packages, recording what they are asked to play.
+// The audio services, recording what they are asked to play.
 class RecordingAudio final : public AudioServices {
 public:
     RecordingAudio() { Set(this); }
@@ -193,29 +193,6 @@ public:
         return 1;
     }
     std::vector<std::string> played;
-};
-
-class RecordingWavePackage final : public WavePackage {
-public:
-    void PlayRandom(const Vector3d& position, const Vector3d&, float range, int32_t volume, int32_t parameter,
-                    bool local) override
-    {
-        played.push_back("wave x" + std::to_string(int(position.x)) + " r" + std::to_string(int(range)) +
-                         " v" + std::to_string(volume) + " p" + std::to_string(parameter) +
-                         (local ? " local" : ""));
-    }
-    std::vector<std::string> played;
-};
-
-class RecordingWavePackages final : public WavePackageFactory {
-public:
-    WavePackage* GetWavePackage(InternedName name) override
-    {
-        asked.push_back(name.Text());
-        return name == InternedName("steps") ? &package : nullptr;
-    }
-    RecordingWavePackage package;
-    std::vector<std::string> asked;
 };
 
 TEST_F(AnimationPackageTest, TheSoundCuePicksBySeededRandomThroughTheServices)
@@ -260,16 +237,18 @@ TEST_F(AnimationPackageTest, TheSoundCuePicksBySeededRandomThroughTheServices)
     EXPECT_EQ(platform::Rand(), next);
     AudioServices::Set(&audio);
 
-    // A wave package plays instead of the names; it is looked up once.
-    RecordingWavePackages waves;
+    // A wave package from the "waves" list plays instead of the names, through the effect sounds.
+    ASSERT_TRUE(folder.Compile("waves", "wav_begin", "wav_begin steps\nwav_file thud\nwav_end\n"));
+    WavePackageFactory waves;
+    EffectFactory effects;
+    audio.played.clear();
     Entry* run = package->FindEntry(InternedName("r"));
     run->PlayAudio(here, still);
     run->PlayAudio(here, still);
-    EXPECT_EQ(waves.package.played, (std::vector<std::string>{"wave x5 r8 v16 p0", "wave x5 r8 v16 p0"}));
-    Entry* hop = package->FindEntry(InternedName("h"));
-    hop->PlayAudio(here, still);
-    EXPECT_EQ(waves.asked, (std::vector<std::string>{"steps", "gone"}));
-    EXPECT_EQ(audio.played.size(), 1u) << "a wave package that is not there plays nothing";
+    package->FindEntry(InternedName("h"))->PlayAudio(here, still);
+    effects.UpdateAll(here, 0.0f);
+    EXPECT_EQ(audio.played, (std::vector<std::string>{"3d thud 1 x5 r8 v16 p0", "3d thud 1 x5 r8 v16 p0"}))
+        << "a wave package that is not there plays nothing";
 }
 
 TEST(RefPoseTest, LookupPicksTheCellOfBothAnglesAndClamps)

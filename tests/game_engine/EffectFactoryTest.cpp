@@ -76,14 +76,9 @@ protected:
         ResetSeedSequence();
         ResetRandom();
         platform::SRand(1);
-        EffectFactory::SetInstanceUpdate(nullptr);
         files.Compile("light3d", "lc_begin", "lc_begin lamp\nlc_end\n");
     }
-    ~EffectFactoryTest() override
-    {
-        EffectFactory::SetInstanceUpdate(nullptr);
-        AudioServices::Set(nullptr);
-    }
+    ~EffectFactoryTest() override { AudioServices::Set(nullptr); }
 
     // Compiles the text as the effect list and starts a new effect system over it.
     EffectFactory& Load(const std::string& text)
@@ -622,16 +617,9 @@ TEST_F(EffectFactoryTest, OpStreams)
 
 TEST_F(EffectFactoryTest, UpdatesReleaseFinishedInstancesAndPlayTheirSounds)
 {
-    Load("ef_begin spark\nef_lifespan 1\nef_end\n");
+    Load("ef_begin spark\nef_lifespan 0.2\nef_end\n");
     FakeAudio audio;
     AudioServices::Set(&audio);
-    static int updates;
-    updates = 0;
-    EffectFactory::SetInstanceUpdate([](Effect& instance, const Vector3d&, float frameTime) {
-        ++updates;
-        instance.age += frameTime;
-        return instance.age < 0.3f;
-    });
     effects->SetTimeScale(2.0f);
     Effect* spark = Start(Find("spark"));
     EngineHandle* handle = spark->GetHandle();
@@ -655,12 +643,12 @@ TEST_F(EffectFactoryTest, UpdatesReleaseFinishedInstancesAndPlayTheirSounds)
     effects->QueueSound(edge);
 
     effects->UpdateAll({0, 0, 0}, 0.1f);
-    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(spark->age, 0.2f) << "scaled time: the lifespan is reached and the instance runs once more";
     EXPECT_EQ(audio.played, (std::vector<std::string>{"2d click 1", "3d near 1 10 v0 20 90 2"}))
         << "a positional sound plays only strictly within its distance";
     EXPECT_EQ(effects->GetQueuedSoundCount(), 0u);
 
-    effects->UpdateAll({0, 0, 0}, 0.1f); // 0.4 s of scaled time: both finish
+    effects->UpdateAll({0, 0, 0}, 0.1f); // both finish
     EXPECT_EQ(effects->GetLiveEffectCount(), 0);
     EXPECT_EQ(handle->object, nullptr);
     // The storage is reused by the next instance, which the kept handle then reaches.
@@ -670,12 +658,12 @@ TEST_F(EffectFactoryTest, UpdatesReleaseFinishedInstancesAndPlayTheirSounds)
 
     core.passFlags |= RenderCore::kEffectsPaused;
     effects->UpdateAll({0, 0, 0}, 0.1f);
-    EXPECT_EQ(updates, 4);
+    EXPECT_EQ(again->age, 0.0f);
     core.passFlags &= ~RenderCore::kEffectsPaused;
     effects->SetEnabled(false);
     EXPECT_EQ(Start(Find("spark")), nullptr);
     effects->UpdateAll({0, 0, 0}, 0.1f);
-    EXPECT_EQ(updates, 4);
+    EXPECT_EQ(again->age, 0.0f);
 }
 
 TEST_F(EffectFactoryTest, TargetsParentsWorldSpaceAndFadeDistance)
@@ -735,15 +723,10 @@ TEST_F(EffectFactoryTest, ReprogrammingImmediateDrawingAndLoadTimePlacement)
     EXPECT_EQ(Words(*replacement)[1], Bits(2));
     EXPECT_EQ(effects->GetReprogrammedEffect(replacement), replacement);
 
-    static int updates;
-    updates = 0;
-    EffectFactory::SetInstanceUpdate([](Effect& instance, const Vector3d&, float) {
-        ++updates;
-        return (instance.state & Effect::kOff) == 0;
-    });
     const int depth = core.GetStackDepth();
+    replacement->state |= Effect::kOff;
     Effect::ExecuteRenderImmediate(replacement, 0.1f);
-    EXPECT_EQ(updates, 1) << "the instance is switched on for the update";
+    EXPECT_FLOAT_EQ(replacement->age, 0.1f) << "the instance is switched on for the update";
     EXPECT_NE(replacement->state & Effect::kOff, 0u);
     EXPECT_EQ(core.GetStackDepth(), depth);
     EXPECT_EQ(core.passFlags & (RenderCore::kDrawingEffects | RenderCore::kImmediateEffects), 0u);

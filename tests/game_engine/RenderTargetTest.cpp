@@ -1,6 +1,5 @@
-// Tests of drawing into a texture and of the camera-jolt source, on the recording device.
+// Tests of drawing into a texture, on the recording device.
 #include "game_engine/core/Matrix.h"
-#include "game_engine/effects/JoltCamera.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/Texture.h"
 
@@ -99,66 +98,6 @@ TEST_F(RenderTargetTest, EndPutsBackEverythingBeginSaved)
     core->BeginRenderToTexture(&texture, 0);
     core->EndRenderToTexture();
     EXPECT_EQ(RenderCounters::viewChanges, changes + 4);
-}
-
-struct FakeJolt : JoltCamera {
-    const InternedName* GetKeys(int32_t& count) const override
-    {
-        count = 1;
-        return &key;
-    }
-    bool AddJolt(InternedName name, const Vector3d&, float a, float, float) override
-    {
-        if (name != key)
-            return false;
-        strength += a;
-        return true;
-    }
-    bool Sample(float& a, float& b, float& c) const override
-    {
-        a = strength;
-        b = c = 0.0f;
-        return true;
-    }
-    void Release() override { ++*released; }
-
-    InternedName key{"explosion"};
-    float strength = 0.0f;
-    int* released = nullptr;
-};
-
-int g_released = 0;
-FakeJolt g_jolt;
-
-JoltCamera* MakeJolt(InternedName effect)
-{
-    if (effect != InternedName("camerashake"))
-        return nullptr;
-    g_jolt.released = &g_released;
-    return &g_jolt;
-}
-
-TEST_F(RenderTargetTest, AJoltSourceExistsOnlyForAKnownEffect)
-{
-    float a = -1.0f, b = 0.0f, c = 0.0f;
-    int32_t count = -1;
-    EXPECT_FALSE(core->SetJoltCameraSource(InternedName("camerashake"))) << "no maker installed";
-    EXPECT_FALSE(core->SampleJolt(a, b, c));
-    EXPECT_EQ(core->GetJoltKeys(count), nullptr);
-    EXPECT_EQ(count, 0);
-
-    JoltCamera::Maker before = JoltCamera::Install(&MakeJolt);
-    g_released = 0;
-    EXPECT_TRUE(core->SetJoltCameraSource(InternedName("camerashake")));
-    EXPECT_TRUE(core->AddJolt(InternedName("explosion"), {0, 0, 0}, 2.0f, 0, 0));
-    EXPECT_FALSE(core->AddJolt(InternedName("thud"), {0, 0, 0}, 2.0f, 0, 0));
-    EXPECT_TRUE(core->SampleJolt(a, b, c));
-    EXPECT_EQ(a, 2.0f);
-    EXPECT_FALSE(core->SetJoltCameraSource(InternedName("nothing")));
-    EXPECT_EQ(g_released, 1) << "the old source is freed";
-    EXPECT_EQ(core->GetJoltCameraSource(), nullptr);
-    EXPECT_FALSE(core->AddJolt(InternedName("explosion"), {0, 0, 0}, 2.0f, 0, 0));
-    JoltCamera::Install(before);
 }
 
 } // namespace

@@ -49,9 +49,11 @@ void AnimationPackageEntry::PlayAudio(const Vector3d& position, const Vector3d& 
     if (flags & kWavePackage) {
         if (!m_wavePackage)
             if (WavePackageFactory* factory = WavePackageFactory::Get())
-                m_wavePackage = factory->GetWavePackage(m_waveName);
+                m_wavePackage = factory->FindWavePackage(m_waveName);
+        // Effect sounds keep angles only with the request; a start sound has none to give.
+        const int32_t still[3] = {0, 0, 0};
         if (m_wavePackage)
-            m_wavePackage->PlayRandom(position, velocity, range, volume, soundParameter, local);
+            m_wavePackage->PlayRandom(position, still, range, volume, soundParameter, local);
         return;
     }
     if (soundNames.empty())

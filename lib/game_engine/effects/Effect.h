@@ -7,6 +7,7 @@
 #include "game_engine/core/ObjectPool.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/effects/EffectLayerState.h"
+#include "game_engine/effects/ScriptEvent.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "utils/InternedName.h"
 
@@ -17,18 +18,9 @@ class EffectCollisionSet;
 class Effector;
 class FastPhysicsObject;
 class MeshSequence;
+struct EffectFrameContext;
 struct EffectReference;
 struct EffectSpool;
-
-// The receiver of an instance's script events (spins, toggles, swaps, animation triggers).
-class EffectEventReceiver {
-public:
-    virtual ~EffectEventReceiver() = default;
-    // Eleven values: event code, name, definition, three floats, a word, kind, second name, two more words.
-    virtual void TriggerScriptEvent(int32_t code, const char* name, Effector* definition, float a, float b,
-                                    float c, int32_t word, int32_t kind, const char* secondName,
-                                    int32_t word2, int32_t word3) = 0;
-};
 
 // Instances live in the effect system's blocks, built in place from their definition's byte code: every
 // random range is drawn once into the op stream, which the interpreter then runs each frame. Angles are
@@ -83,6 +75,10 @@ public:
         kBuildSpooled = 0x2,
         kUseOverride = 0x4, // point pairs take the definition's position override
     };
+    // Bits of events.
+    enum Events : uint32_t {
+        kHitPending = 0x1, // the body touched something; the next ef_hit_effect runs
+    };
     // What a step of the spool did.
     enum class SpoolStep { kWaiting, kMoved, kEnded };
 
@@ -115,6 +111,13 @@ public:
     void TerminateEffectDeSpool(const Vector3d& position, const int32_t endAngles[3]);
     // One step along the recorded path, first thing in an update.
     SpoolStep StepSpool(float frameTime);
+
+    // Runs the instance for one frame: advances its clocks, fades, path and body, then executes its op
+    // stream, drawing its layers. False when it is finished and must be released.
+    bool Update(const Vector3d& camera, float frameTime);
+    // Brings the world position up to date when it is stale (from the body, the parent's bone or the local
+    // position) and, for a lasting instance that is not cloaked, its zone culling.
+    void RecomputeWorldPosition(const Matrix* boneMatrix);
 
     // Runs one update of the instance outside the per-frame walk, between the effects' render states.
     static void ExecuteRenderImmediate(Effect* instance, float frameTime);
@@ -182,7 +185,7 @@ public:
     Vector3d wellPoint;
     float wellSpeed = 0.0f;
     Vector3d startPosition;
-    EffectEventReceiver* eventReceiver = nullptr;
+    ScriptEventReceiver* eventReceiver = nullptr;
     int32_t poolClass = 0;
     ObjectPool<Effect>* block = nullptr;
     EffectCollisionSet* collisionSet = nullptr;
@@ -192,6 +195,10 @@ public:
     bool rayHit = false;
 
 private:
+    // The op loop of an update.
+    void Execute(EffectFrameContext& context);
+    // Sends an event to the receiver, when there is one.
+    void Send(const ScriptEvent& event) const;
     // Every field back to its default for a new build; the op buffer and the block stay.
     void ResetFor(const Effector& source);
     void FreePointTrails();

@@ -182,13 +182,6 @@ int32_t EffectFactory::GetEffectorVersion(const Effector* definition)
     return definition ? definition->redefinitionCount : 0;
 }
 
-EffectFactory::InstanceUpdate EffectFactory::SetInstanceUpdate(InstanceUpdate update)
-{
-    const InstanceUpdate previous = s_instanceUpdate;
-    s_instanceUpdate = update;
-    return previous;
-}
-
 int EffectFactory::NextBuildRandom()
 {
     return platform::NextRand(m_buildRandom);

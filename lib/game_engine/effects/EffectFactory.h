@@ -20,6 +20,10 @@
 class AsciiDatabase;
 class Effect;
 class EffectCollisionSet;
+struct EffectFrameContext;
+struct EffectLayerState;
+struct EffectRenderItem;
+struct Matrix;
 class Effector;
 class MeshSequence;
 struct RaytraceTask;
@@ -55,9 +59,6 @@ public:
 
     // Lookup modes of FindEffector.
     enum LookupMode : int { kFiniteOnScreen = 0, kFiniteOnly = 1, kInfiniteOnly = 2, kAny = 3 };
-
-    // Runs one instance for one frame; false when it is finished. The interpreter's step.
-    using InstanceUpdate = bool (*)(Effect& instance, const Vector3d& camera, float frameTime);
 
     // Registers the keywords, and builds the reference pools and the collision set when the memory manager
     // exists.
@@ -120,11 +121,14 @@ public:
     // Steps the collision world and runs every instance of pools 0 to 2, releasing those that finished, then
     // plays the sounds they asked for.
     void UpdateAll(const Vector3d& camera, float frameTime);
-    // Installs the instance step (null removes it); returns the previous one. Without one an instance lives
-    // until it expires.
-    static InstanceUpdate SetInstanceUpdate(InstanceUpdate update);
-    // One update of an instance through the installed step.
+    // One update of an instance (Effect::Update).
     bool RunUpdate(Effect& instance, const Vector3d& camera, float frameTime);
+    // Draws one layer of an instance: prepares the instance once per update (motion, body settings), applies
+    // the colour modulation and fades, brings the world position up to date and, unless the instance is
+    // culled by its zone, draws the render item in the bone's frame or the instance's rotation. The render
+    // item starts again for the next layer.
+    void RenderLayer(Effect& instance, EffectRenderItem& item, const Matrix* boneMatrix,
+                     EffectFrameContext& context, EffectLayerState& layer, float frameTime);
     // Queues a sound for the end of the update.
     void QueueSound(const EffectSoundRequest& request);
     size_t GetQueuedSoundCount() const { return m_sounds.size(); }
@@ -214,6 +218,4 @@ private:
     int32_t m_statistics[2] = {0, 0};
     float m_timeScale = 1.0f;
     uint32_t m_buildRandom = 0;
-
-    static inline InstanceUpdate s_instanceUpdate = nullptr;
 };

@@ -263,12 +263,7 @@ Effect* EffectFactory::GetReprogrammedEffect(Effect* instance)
 
 bool EffectFactory::RunUpdate(Effect& instance, const Vector3d& camera, float frameTime)
 {
-    if (s_instanceUpdate)
-        return s_instanceUpdate(instance, camera, frameTime);
-    // Without the interpreter an instance does nothing and lives until it is expired.
-    if (instance.state & Effect::kOff)
-        return true;
-    return !(instance.flags & Effect::kExpired);
+    return instance.Update(camera, frameTime);
 }
 
 void EffectFactory::BeginEffectDrawing(bool immediate)

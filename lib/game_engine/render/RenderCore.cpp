@@ -1,11 +1,11 @@
 // The renderer's construction, device set-up and release, scene and frame bracketing, clears and switches.
 #include "game_engine/render/RenderCore.h"
 
+#include "game_engine/anim/JoltCamera.h"
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/PerformanceMonitor.h"
 #include "game_engine/core/RenderApp.h"
-#include "game_engine/effects/JoltCamera.h"
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/mesh/GeometryConstants.h"
 #include "game_engine/mesh/VertexBufferManager.h"
@@ -80,8 +80,7 @@ RenderCore::~RenderCore()
     m_indexBufferMap.ReleaseAll();
     if (g_renderCore == this)
         g_renderCore = nullptr;
-    if (m_jolt)
-        m_jolt->Release();
+    delete m_jolt;
     if (DebugWireQueue::Get() == this)
         DebugWireQueue::Install(m_previousWireQueue);
     if (m_wiresReady && MyMem::Get())

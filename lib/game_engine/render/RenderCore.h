@@ -227,13 +227,15 @@ public:
     platform::GfxResult BeginRenderToTexture(Texture* texture, uint32_t colour);
     void EndRenderToTexture();
 
-    // Camera jolts come from one source made for an effect name ("camerashake"); false and no source when
-    // no such effect exists. The forwarders answer false or null without a source.
-    bool SetJoltCameraSource(InternedName effect);
+    // Camera jolts come from one source animation ("camerashake"), whose tracks are the kinds of jolt. The
+    // source is made again for each name and kept only when it has track names; true when one remains. The
+    // forwarders answer false or null without a source.
+    bool SetJoltCameraSource(InternedName animation);
     JoltCamera* GetJoltCameraSource() const { return m_jolt; }
-    const InternedName* GetJoltKeys(int32_t& count) const;
-    bool AddJolt(InternedName key, const Vector3d& position, float a, float b, float c);
-    bool SampleJolt(float& a, float& b, float& c) const;
+    const InternedName* GetJoltNames(int32_t& count) const;
+    // Starts a jolt with the camera origin as the listener.
+    bool StartJolt(InternedName key, const Vector3d& point, float range, float strength, float speed);
+    bool UpdateJolt(float dt, const Vector3d& camera, Vector3d& offset, int32_t angles[3]);
 
     // The engine clock: frame time in seconds; engine time is their sum, also in rounded milliseconds.
     void SetFrameTime(float seconds);

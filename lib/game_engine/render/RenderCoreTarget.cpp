@@ -1,7 +1,7 @@
 // The renderer drawing into a texture, and its camera-jolt source.
 #include "game_engine/render/RenderCore.h"
 
-#include "game_engine/effects/JoltCamera.h"
+#include "game_engine/anim/JoltCamera.h"
 #include "game_engine/render/Texture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxResource.h"
@@ -56,26 +56,29 @@ void RenderCore::EndRenderToTexture()
     SetViewport(m_saved.viewport[0], m_saved.viewport[1], m_saved.viewport[2], m_saved.viewport[3]);
 }
 
-bool RenderCore::SetJoltCameraSource(InternedName effect)
+bool RenderCore::SetJoltCameraSource(InternedName animation)
 {
-    if (m_jolt)
-        m_jolt->Release();
-    m_jolt = JoltCamera::Create(effect);
+    delete m_jolt;
+    m_jolt = new JoltCamera(animation);
+    if (!m_jolt->HasNames()) {
+        delete m_jolt;
+        m_jolt = nullptr;
+    }
     return m_jolt != nullptr;
 }
 
-const InternedName* RenderCore::GetJoltKeys(int32_t& count) const
+const InternedName* RenderCore::GetJoltNames(int32_t& count) const
 {
-    count = 0;
-    return m_jolt ? m_jolt->GetKeys(count) : nullptr;
+    return m_jolt ? m_jolt->GetJoltNames(count) : nullptr;
 }
 
-bool RenderCore::AddJolt(InternedName key, const Vector3d& position, float a, float b, float c)
+bool RenderCore::StartJolt(InternedName key, const Vector3d& point, float range, float strength, float speed)
 {
-    return m_jolt && m_jolt->AddJolt(key, position, a, b, c);
+    return m_jolt && m_jolt->StartJolt(key, point, range, strength, speed, m_eye);
 }
 
-bool RenderCore::SampleJolt(float& a, float& b, float& c) const
+bool RenderCore::UpdateJolt(float dt, const Vector3d& camera, Vector3d& offset, int32_t angles[3])
 {
-    return m_jolt && m_jolt->Sample(a, b, c);
+    (void)camera; // the jolt plays the same wherever the camera is
+    return m_jolt && m_jolt->UpdateJolt(dt, offset, angles);
 }
