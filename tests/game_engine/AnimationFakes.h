@@ -34,6 +34,10 @@ public:
     void EnsureLoaded() override { ++loads; }
     float GetDuration() const override { return duration; }
     int32_t GetTrackCount() const override { return static_cast<int32_t>(trackNames.size()); }
+    InternedName GetTrackName(int32_t track) const override
+    {
+        return track >= 0 && size_t(track) < trackNames.size() ? trackNames[size_t(track)] : InternedName();
+    }
     void SetFrameStamp(int32_t frame) override { frameStamp = frame; }
 
     float duration;
@@ -234,11 +238,8 @@ public:
     }
 
     int32_t GetBoneCount() override { return static_cast<int32_t>(boneMatrices.size()); }
-    const Matrix& GetBoneMatrix(int32_t bone) override
-    {
-        ++boneUpdates;
-        return boneMatrices[bone];
-    }
+    void GetBoneTransform() override { ++boneUpdates; }
+    const Matrix* GetBoneMatrix(int32_t bone) override { return &boneMatrices[size_t(bone)]; }
     MeshSequence* GetParent() override { return parent; }
     void SetPos(int32_t bone, const Vector3d& position) override { setPos.push_back({bone, position}); }
     void SetRot(int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z) override

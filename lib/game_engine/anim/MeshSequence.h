@@ -1,84 +1,272 @@
-// What animation playback and the alpha fades reach of a mesh sequence (a skinned, animated mesh instance):
-// its pool of controls, its list of influences, the binding of animations to its bones and the blend of the
-// samples into their poses.
+// One animated, skinned instance of a mesh system: its bone poses and matrices, the animation controls that
+// drive them, its level of detail, its parent when it hangs on another sequence's bone, and its drawing.
 #pragma once
 
+#include "game_engine/anim/MeshControl.h"
+#include "game_engine/anim/MeshPose.h"
+#include "game_engine/anim/MeshSkeleton.h"
 #include "game_engine/core/EngineAngle.h"
+#include "game_engine/core/EngineHandle.h"
+#include "game_engine/core/Matrix.h"
+#include "game_engine/core/MyMemKind.h"
+#include "game_engine/core/Quaternion.h"
 #include "game_engine/core/Vector3d.h"
+#include "game_engine/mesh/MeshSystem.h"
+#include "game_engine/render/DynamicMeshUnlitVertex.h"
 #include "utils/InternedName.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 class Animation;
 class AnimationSystem;
 class BoneTemplate;
-class MeshControl;
-struct BoneKey;
-struct Matrix;
+class CustomMaterial;
+class Decal;
+class MeshSequenceBase;
+class Shadow;
+struct MeshSequenceLod;
 
-// One animated bone of a binding: the animation's track, the sequence's bone and the channel weight.
-struct TrackBinding {
-    int32_t track = 0;
-    int32_t bone = 0;
-    float weight = 1.0f;
-};
-
-// Implemented by the mesh sequence. Its per-frame step advances the active controls in list order, the first
-// with MeshControl::AdvanceGroup over the others; then rebuilds the bones that received samples; then calls
-// MeshControl::FinishQueuedRelease on each control of its release list and empties the list.
-class MeshSequence {
+// Every per-bone array is indexed by root (level-0) bone and holds the base's root bone count; the current
+// level record's skeleton maps its own bones onto them. Bone matrices are recomputed only while the dirty
+// byte is set, which every pose change sets and every computation clears. Controls come from a fixed pool of
+// kControlPoolSize, and at most kMaxActiveControls of them influence the bones at once, sorted by layer, so
+// the frame step allocates nothing.
+//
+// The operations that animation playback, the effects and the engine's bone calls reach are virtual, so that
+// their tests can stand in for a sequence; a stand-in is built empty with the protected constructor.
+class MeshSequence : public SkinOwner {
 public:
+    static constexpr MyMemKind kMyMemKind = MyMemKind::Meshsequence;
     static constexpr int32_t kControlPoolSize = 32;
     static constexpr int32_t kMaxActiveControls = 16;
     static constexpr int32_t kMaxQueuedReleases = 16;
+    // The distance beyond which a throttled sequence animates in fixed steps, squared.
+    static constexpr float kDefaultFarAnimationDistance2 = 400.0f;
 
-    virtual ~MeshSequence() = default;
+    enum Flag : int32_t {
+        kAttachOffset = 0x2,   // the attach offset moves the parent bone's matrix
+        kCastsShadow = 0x4,    // the shadow factory gave a shadow
+        kFarThrottled = 0x10,  // controls run while drawing, in fixed steps when far
+        kFullResolution = 0x20 // always level 0, bones in double precision
+    };
 
-    // Control pool: takes a control from the free list into the in-use list and runs MeshControl::Init with
+    // Takes the base's shared data; with bones, the poses (all clear), the matrices (identity) and the local
+    // matrices of the level-0 record's bones from their reference keys. Asks the shadow factory for a shadow.
+    MeshSequence(int32_t uniqueId, MeshSequenceBase* base);
+    // Detaches from the parent and from the children, frees the animation systems, releases the decals,
+    // effect packages, bound effects, shadow and custom material; the handle is emptied.
+    ~MeshSequence() override;
+    MeshSequence(const MeshSequence&) = delete;
+    MeshSequence& operator=(const MeshSequence&) = delete;
+
+    EngineHandle* GetHandle() { return &m_handle; }
+    InternedName GetName() const { return m_name; }
+    int32_t GetUniqueId() const { return m_uniqueId; }
+    MeshSequenceBase* GetBase() const { return m_base; }
+    MeshSystem* GetMeshSystem() const;
+    int32_t GetFlags() const { return m_flags; }
+    void SetFlag(int32_t flag, bool on) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
+    bool IsDirty() const { return m_dirty; }
+    void MarkDirty() { m_dirty = true; }
+    const Vector3d& GetPosition() const { return m_position; }
+    const Quaternion& GetRootRotation() const { return m_rootRotation; }
+    const Vector3d& GetScale() const { return m_scale; }
+    MeshSequenceLod* GetCurrentRecord() const { return m_currentRecord; }
+    MeshSkeleton* GetRootSkeleton() const { return m_rootSkeleton; }
+    const MeshPose* GetPose(int32_t bone) const { return HasBone(bone) ? &m_poses[size_t(bone)] : nullptr; }
+    // The local (parent-relative) and skin matrices of a bone; null outside the bones.
+    const Matrix* GetLocalMatrix(int32_t bone) const
+    {
+        return HasBone(bone) ? &m_local[size_t(bone)] : nullptr;
+    }
+    const Matrix* GetSkinMatrix(int32_t bone) const
+    {
+        return HasBone(bone) ? &m_skin[size_t(bone)] : nullptr;
+    }
+    const std::vector<MeshSequence*>& GetChildren() const { return m_children; }
+    int32_t GetParentBone() const { return m_parentBone; }
+    int32_t GetMemoryFootprint() const { return m_memoryFootprint; }
+    int32_t GetControlHighWater() const { return m_usedHighWater; }
+    int32_t GetActiveControlCount() const { return m_activeCount; }
+    Shadow* GetShadow() const { return m_shadow; }
+    void SetFarAnimationDistance(float distance) { m_farAnimationDistance2 = distance * distance; }
+    float GetFarAnimationTime() const { return m_farAnimationTime; }
+    MeshLodState& GetLevelState() { return m_levelState; }
+
+    // The link an attachment builds on: hangs this sequence on the parent's bone (entered once in the
+    // parent's children) and marks it dirty; a null parent unlinks it.
+    void LinkToParent(MeshSequence* parent, int32_t parentBone);
+    void SetAttachOffset(const Vector3d& offset) { m_attachOffset = offset; }
+
+    // The custom material of the sequence's draws, allocated when missing and create is set.
+    CustomMaterial* GetCustomMaterial(bool create);
+    // Effect packages and decals bound to the sequence, let go of when it is destroyed.
+    void AddEffectPackage(int32_t packageId) { m_effectPackages.push_back(packageId); }
+    void AddDecal(Decal* decal) { m_decals.push_back(decal); }
+
+    // Animation systems: a new system for the package (null, and freed, when the package is missing), kept
+    // in the list until released or until the sequence is destroyed. Releasing a system not in the list is
+    // false; the controls it owned lose their owner.
+    AnimationSystem* CreateAnimationSystem(InternedName packageName, EngineHandle* handle);
+    bool ReleaseAnimationSystem(AnimationSystem* system);
+
+    // Control pool: takes a control from the free list into the used list and runs MeshControl::Init with
     // the arguments and this sequence; a control whose initialisation fails goes back and the result is null,
     // as it is when all are in use.
     virtual MeshControl* AllocControl(InternedName animation, AnimationSystem* owner,
-                                      BoneTemplate* boneTemplate) = 0;
+                                      BoneTemplate* boneTemplate);
     // Puts a control back on the free list (MeshControl::Release calls it).
-    virtual void FreeControl(MeshControl* control) = 0;
-
+    virtual void FreeControl(MeshControl* control);
     // Influences: at most kMaxActiveControls, sorted by MeshControl::GetLayer ascending; a control goes
     // before the first with a greater layer, so the newest of a layer comes last. False when full.
-    virtual bool AddControl(MeshControl* control) = 0;
-    virtual void RemoveControl(MeshControl* control) = 0;
-    // Appends to the release list; false when it holds kMaxQueuedReleases.
-    virtual bool QueueRelease(MeshControl* control) = 0;
+    virtual bool AddControl(MeshControl* control);
+    virtual void RemoveControl(MeshControl* control);
+    // Appends to the release list, run after the step; false when it holds kMaxQueuedReleases.
+    virtual bool QueueRelease(MeshControl* control);
 
-    // For each bone of the skeleton with a track of its name in the animation: {track, bone, weight}. With a
-    // template, bones it does not list are left out and its weight is the channel weight, else 1.0. The list
-    // is cleared first.
+    // For each bone of the root skeleton with a track of its name in the animation: {track, bone, weight}.
+    // With a template, bones it does not list are left out and its weight is the channel weight, else 1.0.
+    // The list is cleared first.
     virtual void BindTracks(Animation& animation, const BoneTemplate* boneTemplate,
-                            std::vector<TrackBinding>& out) = 0;
-    // One enable byte per bone at the current level of detail, or null for all bones.
-    virtual const uint8_t* GetActiveBoneMask() = 0;
-    // Opens a new blend: the first sample each bone receives afterwards replaces its key.
-    virtual void NextBlendPass() = 0;
-    // Blends an evaluated key into the bone's pose with the weight (0 to 1, or more).
-    virtual void BlendBoneKey(const BoneKey& key, int32_t bone, float weight) = 0;
+                            std::vector<TrackBinding>& out);
+    // The base's active-bone mask of the current level, or null for all bones.
+    virtual const uint8_t* GetActiveBoneMask();
+    // Opens a new blend pass: the first key each bone receives afterwards replaces its own key.
+    virtual void NextBlendPass() { ++m_blendPass; }
+    // Blends an evaluated key into the bone's pose with the weight; nothing outside the bones.
+    virtual void BlendBoneKey(const BoneKey& key, int32_t bone, float weight);
 
-    // The level of detail, 0 to 9.
-    virtual int32_t GetLevelOfDetail() = 0;
-    // The world position of the first bone, its transforms brought up to date first when stale.
-    virtual Vector3d GetFirstBonePosition() = 0;
-    // Translucency: an alpha of 256 or more acts as 255; the two blend words; with recurse also the attached
-    // children.
-    virtual void SetAlpha(int32_t alpha, int32_t sourceBlend, int32_t destBlend, bool recurse) = 0;
+    // The level chosen at the last draw, 0 to 9.
+    virtual int32_t GetLevelOfDetail() { return m_currentLevel; }
+    // The world position of bone 0, the bone matrices brought up to date first; the position without bones.
+    virtual Vector3d GetFirstBonePosition();
+    // Translucency: an alpha of 256 or more acts as 255, which removes it; the two blend words when not 0;
+    // with recurse also the attached children.
+    virtual void SetAlpha(int32_t alpha, int32_t sourceBlend, int32_t destBlend, bool recurse);
 
-    // Bones, as the engine's bone queries reach them.
-    virtual int32_t GetBoneCount() = 0;
-    // The bone's world matrix (0 <= bone < GetBoneCount), the bone matrices brought up to date first when
-    // stale.
-    virtual const Matrix& GetBoneMatrix(int32_t bone) = 0;
-    // The sequence this one is attached to, or null; an attached sequence's root belongs to its parent.
-    virtual MeshSequence* GetParent() = 0;
-    // A bone's (0 the root) position or rotation; a value that differs from the bone's is stored and the bone
-    // is brought up to date on demand.
-    virtual void SetPos(int32_t bone, const Vector3d& position) = 0;
-    virtual void SetRot(int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z) = 0;
+    virtual int32_t GetBoneCount() { return m_boneCount; }
+    // The world matrix of a root bone, as last computed: null outside the bones or when the current level
+    // lacks the bone. Without a level record, the root matrix (root rotation x scale, at the position).
+    virtual const Matrix* GetBoneMatrix(int32_t bone);
+    // Recomputes the bone matrices when dirty.
+    virtual void GetBoneTransform();
+    // The sequence this one hangs on, or null.
+    virtual MeshSequence* GetParent() { return m_parent; }
+
+    // Bone setters. A value equal to the one held leaves the sequence clean. Bone 0 also sets the sequence's
+    // position and root rotation, with or without bones; other bones outside the skeleton change nothing.
+    virtual void SetPos(int32_t bone, const Vector3d& position);
+    void SetQuat(int32_t bone, const Quaternion& rotation);
+    // Angles in 1/16384 turns about x, y and z.
+    virtual void SetRot(int32_t bone, EngineAngle x, EngineAngle y, EngineAngle z);
+    void SetPosQuat(int32_t bone, const Vector3d& position, const Quaternion& rotation);
+    void SetPosRot(int32_t bone, const Vector3d& position, EngineAngle x, EngineAngle y, EngineAngle z);
+    // Turns the bone about the pivot; shows at the next bone computation (the sequence is not marked dirty).
+    void SetPosRotPivot(int32_t bone, const Vector3d& position, const Vector3d& pivot, EngineAngle x,
+                        EngineAngle y, EngineAngle z);
+    // Bone 0 also sets the scale of a sequence without skeleton; not marked dirty.
+    void SetScale(int32_t bone, const Vector3d& scale);
+    // The key position stays unturned under the bone's rotation override.
+    void KeepReferencePosition(int32_t bone);
+
+    // The root skeleton's reference key position or rotation of a bone; false without skeleton or outside it.
+    bool GetSkeletonBonePos(int32_t bone, Vector3d& out) const;
+    bool GetSkeletonBoneQuat(int32_t bone, Quaternion& out) const;
+    // Moves bone 0 of every level skeleton of the base to the origin, unturned: this changes every sequence
+    // of the mesh system. False without base.
+    bool ResetRootNodeTransform();
+
+    // One animation step: the controls for t seconds, level 0 when no level is chosen yet, then the bone
+    // matrices when dirty.
+    void ProcessAnims(float t);
+    // The active controls for t seconds as one blend, the animated bones' local matrices rebuilt, then the
+    // queued releases.
+    void RunControls(float t);
+    // Level 0, and the bone matrices brought up to date.
+    void UpdateBones();
+    // Makes the record the current one; the local matrices of bones 1 on are rebuilt with its skeleton.
+    void SetLod(MeshSequenceLod* record);
+    // Draws the sequence once per engine frame: chooses the level, runs throttled controls, draws the level's
+    // meshes with the skin matrices and updates the shadow.
+    void RenderMeshSequence(float t, const Vector3d& eye);
+
+    // What the skinning batches read.
+    const Matrix* GetSkinMatrices() const override { return m_skin.empty() ? nullptr : m_skin.data(); }
+    int32_t GetSkinBoneCount() const override { return m_boneCount; }
+
+protected:
+    // An empty sequence without base or bones, for stand-ins.
+    MeshSequence();
+
+private:
+    bool HasBone(int32_t bone) const { return bone >= 0 && bone < m_boneCount; }
+    bool HasPoses() const { return !m_poses.empty(); }
+    // The local matrix of a root bone from its pose, when the current level's skeleton has the bone.
+    void RecomputeLocal(int32_t bone);
+    // Children dirty, this one clean, then the world and skin matrices with the current record's skeleton;
+    // the double-precision path when asked.
+    void ComputeBones(bool fullResolution);
+    // The parent bone's matrix moved by the attach offset, or false when not attached.
+    bool BuildAttachMatrix(Matrix& out);
+    void BuildRootMatrix();
+    // The level of the curve for the reference position, cached until the view changes.
+    int32_t ChooseLevel(const Vector3d& reference, const Vector3d& eye);
+    void DrawLevelMeshes(int32_t level, uint8_t deformation);
+    void DrawRigidBindings(int32_t level);
+
+    InternedName m_name{"null"};
+    int32_t m_flags = 0;
+    int32_t m_uniqueId = 0;
+    int32_t m_boneCount = 0;
+    int32_t m_lastDrawnFrame = -1;
+    Vector3d m_position{};
+    EngineAngles m_rootAngles{};
+    Vector3d m_scale{1.0f, 1.0f, 1.0f};
+    Quaternion m_rootRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    Matrix m_rootMatrix;
+    MeshSequenceBase* m_base = nullptr;
+    std::vector<MeshPose> m_poses;
+    std::vector<Matrix> m_local;
+    std::vector<Matrix> m_skin;
+    std::vector<Matrix> m_world;
+    std::vector<DoubleMatrix> m_doubleLocal;
+    std::vector<DoubleMatrix> m_doubleSkin;
+    std::vector<DoubleMatrix> m_doubleWorld;
+    int32_t m_currentLevel = 0;
+    MeshSequenceLod* m_currentRecord = nullptr;
+    MeshSkeleton* m_rootSkeleton = nullptr;
+    int32_t m_parentBone = -1;
+    MeshSequence* m_parent = nullptr;
+    bool m_deformable = false;
+    int32_t m_ownAttachBone = 0;
+    Vector3d m_attachOffset{};
+    std::vector<MeshSequence*> m_children;
+
+    int32_t m_activeCount = 0;
+    std::array<MeshControl*, kMaxActiveControls> m_active{};
+    int32_t m_releaseCount = 0;
+    std::array<MeshControl*, kMaxQueuedReleases> m_releases{};
+    MeshControl* m_controlCursor = nullptr;
+    std::array<MeshControl, kControlPoolSize> m_controlPool;
+    MeshControl* m_usedHead = nullptr;
+    MeshControl* m_freeHead = nullptr;
+    int32_t m_usedCount = 0;
+    int32_t m_freeCount = 0;
+    int32_t m_usedHighWater = 0;
+
+    Shadow* m_shadow = nullptr;
+    CustomMaterial* m_customMaterial = nullptr;
+    std::vector<AnimationSystem*> m_animationSystems;
+    std::vector<int32_t> m_effectPackages;
+    std::vector<Decal*> m_decals;
+    bool m_dirty = true;
+    float m_farAnimationDistance2 = kDefaultFarAnimationDistance2;
+    int32_t m_memoryFootprint = 0;
+    Vector3d m_lastLevelPosition{};
+    MeshLodState m_levelState;
+    int32_t m_blendPass = 0;
+    float m_farAnimationTime = 0.0f;
+    EngineHandle m_handle{this, EHT_MESH_SEQUENCE};
 };

@@ -2,6 +2,9 @@
 // composition in single and double precision.
 #include "game_engine/anim/MeshSkeleton.h"
 
+#include "game_engine/anim/AnimTrack.h"
+#include "game_engine/anim/Animation.h"
+#include "game_engine/anim/BoneTemplateFactory.h"
 #include "game_engine/anim/MeshPose.h"
 #include "game_engine/mesh/Skeleton.h"
 
@@ -220,5 +223,35 @@ void MeshSkeleton::ComputeBoneMatricesDouble(const DoubleMatrix* attach, const D
         else
             world[root] = locals[root];
         DoubleMatrix::Multiply(m_inverseReferenceDouble[size_t(bone)], world[root], skin[root]);
+    }
+}
+
+void MeshSkeleton::BindTracks(Animation& animation, const BoneTemplate* boneTemplate,
+                              std::vector<TrackBinding>& out) const
+{
+    animation.EnsureLoaded();
+    const int32_t trackCount = animation.GetTrackCount();
+    if (trackCount <= 0)
+        return;
+    // Animations read from their own file keep a table by name; uber tracks and stand-ins are searched.
+    const auto& table = animation.GetTrackTable();
+    for (int32_t bone = 0; bone < GetBoneCount(); ++bone) {
+        const InternedName boneName = m_names[size_t(bone)];
+        int32_t track = -1;
+        if (!table.empty()) {
+            const auto found = table.find(boneName);
+            if (found != table.end() && found->second)
+                track = found->second->index;
+        } else {
+            for (int32_t i = 0; i < trackCount && track < 0; ++i)
+                if (animation.GetTrackName(i) == boneName)
+                    track = i;
+        }
+        if (track < 0 || track >= trackCount)
+            continue;
+        float weight = 1.0f;
+        if (boneTemplate && !boneTemplate->GetWeight(boneName, weight))
+            continue;
+        out.push_back({track, bone, weight});
     }
 }

@@ -10,7 +10,16 @@
 #include <cstdint>
 #include <vector>
 
+class Animation;
+class BoneTemplate;
 struct MeshPose;
+
+// One animated bone of a binding: the animation's track, the sequence's bone and the channel weight.
+struct TrackBinding {
+    int32_t track = 0;
+    int32_t bone = 0;
+    float weight = 1.0f;
+};
 
 // A 4 x 4 matrix in double precision, same layout as Matrix (points as row vectors).
 struct DoubleMatrix {
@@ -53,6 +62,11 @@ public:
     // The same in double precision; the inverse reference matrices are converted once and kept.
     void ComputeBoneMatricesDouble(const DoubleMatrix* attach, const DoubleMatrix* locals, DoubleMatrix* skin,
                                    DoubleMatrix* world);
+
+    // For each bone with a track of its name in the animation, in bone order: {track, bone, weight}. With a
+    // template, bones it does not list are left out and its weight is taken, else 1.0. Appends to out.
+    void BindTracks(Animation& animation, const BoneTemplate* boneTemplate,
+                    std::vector<TrackBinding>& out) const;
 
     InternedName GetName() const { return m_name; }
     int32_t GetLevel() const { return m_level; }

@@ -35,7 +35,8 @@ const Matrix* BoneMatrixOf(EngineHandle* sequence, int32_t bone)
     MeshSequence* mesh = SequenceOf(sequence);
     if (bone < 0 || bone >= mesh->GetBoneCount())
         return nullptr;
-    return &mesh->GetBoneMatrix(bone);
+    mesh->GetBoneTransform();
+    return mesh->GetBoneMatrix(bone);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class Decal;
 class DecalPackage;
 struct RaytraceTask;
 struct Vector3d;
@@ -40,6 +41,8 @@ public:
         return false;
     }
 
+    // Releases a decal placed on a mesh sequence.
+    virtual void ReleaseDecal(Decal* decal) { (void)decal; }
     // Runs "decals.lst" with this factory as the only permitted handler; false when the list was not read.
     bool LoadList()
     {

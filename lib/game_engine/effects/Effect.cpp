@@ -170,7 +170,8 @@ const Matrix* Effect::GetBoneMatrix() const
 {
     if (!parent || boneIndex < 0 || boneIndex >= parent->GetBoneCount())
         return nullptr;
-    return &parent->GetBoneMatrix(boneIndex);
+    parent->GetBoneTransform();
+    return parent->GetBoneMatrix(boneIndex);
 }
 
 void Effect::OnRaytraceDone(bool hit, RaytraceTask& task)

@@ -20,7 +20,8 @@ const Matrix* BoneMatrixOf(MeshSequence* parent, int32_t bone)
 {
     if (!parent || bone < 0 || bone >= parent->GetBoneCount())
         return nullptr;
-    return &parent->GetBoneMatrix(bone);
+    parent->GetBoneTransform();
+    return parent->GetBoneMatrix(bone);
 }
 
 float EngineTime()

@@ -4,8 +4,25 @@
 #include "game_engine/core/EngineSingleton.h"
 #include "game_engine/core/MyMemKind.h"
 
+#include <cstdint>
+#include <vector>
+
+class MeshSequence;
+
 // Made once when the engine's resources start; it holds no packages until packages are loaded.
 class EffectPackageFactory : public EngineSingleton<EffectPackageFactory> {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Effectpackagefactory;
+
+    virtual ~EffectPackageFactory() = default;
+
+    // The package lets go of a sequence being destroyed.
+    virtual void DetachSequence(int32_t packageId, MeshSequence* sequence)
+    {
+        (void)packageId;
+        (void)sequence;
+    }
+
+    // The ids of the packages to update this frame: every drawn sequence appends those bound to it.
+    std::vector<int32_t> updateList;
 };
