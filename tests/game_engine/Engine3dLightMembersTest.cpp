@@ -3,9 +3,11 @@
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/render/DynamicLightFactory.h"
 #include "game_engine/render/Light.h"
+#include "game_engine/render/RenderCore.h"
 #include "game_engine/render/Texture.h"
 #include "game_engine/render/TextureType.h"
 
+#include "KeywordListFiles.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,26 @@ TEST(Engine3dLightMembersTest, TheTimeOfDayWrapsAtMidnight)
     engine->SetTimeOfDayRate(2.0f);
     EXPECT_TRUE(engine->AdvanceTimeOfDay(50.0f, true));
     EXPECT_FLOAT_EQ(engine->GetTimeOfDay(), 200.0f);
+}
+
+// The hour lights of a set, from the lists as the engine reads them, become the global light as the clock
+// runs.
+TEST(Engine3dLightMembersTest, ASelectedTimeOfDaySetBlendsItsHourLightsIntoTheGlobalLight)
+{
+    testkit::KeywordListFiles files;
+    files.Compile("light3d", "lc_begin",
+                  "lc_begin dawn\nlc_range 0\nlc_end\nlc_begin dusk\nlc_range 12\nlc_end\n");
+    files.Compile("timeofday", "tod_begin",
+                  "tod_begin day\ntod_time dawn 6am 0\ntod_time dusk 6pm 0\ntod_end\n");
+    testkit::TestEngine engine;
+    engine->SetTimeOfDaySet(InternedName("day"));
+    engine->SetTimeOfDay(6 * 3600.0f);
+    engine->SetTimeOfDayRate(60.0f);
+    EXPECT_TRUE(engine->AdvanceTimeOfDay(180.0f, true)) << "three hours at a minute a second";
+    EXPECT_FLOAT_EQ(engine->GetTimeOfDay(), 9 * 3600.0f);
+    const Light* global = RenderCore::Get()->GetGlobalLight();
+    ASSERT_NE(global, nullptr);
+    EXPECT_NEAR(global->range, 3.0f, 1e-4f) << "a quarter of the way from dawn to dusk";
 }
 
 TEST(Engine3dLightMembersTest, TheGlobalFogHasDefaultsUntilALightIsSetAndOnlyADirectionalLightGivesItsOwn)

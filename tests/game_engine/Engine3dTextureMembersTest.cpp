@@ -7,6 +7,7 @@
 #include "game_engine/render/TextureFactory.h"
 
 #include "FlatPackBuilders.h"
+#include "platform/gfx/RecordingDevice.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/DdsBuilder.h"
 #include "testkit/TestEngine.h"
@@ -47,6 +48,8 @@ protected:
     }
 
     testkit::CapturingLogSink log;
+    // Outlives the engine, whose textures may hold its resources.
+    platform::RecordingDevice device;
     testkit::TestEngine engine;
 };
 
@@ -106,12 +109,24 @@ TEST_F(Engine3dTextureMembersTest, AMapTextureFileReplacesTheLastMapsAndOtherFil
     EXPECT_EQ(ExtraPackNames(), std::vector<std::string>{"two_dxt1.fat"});
 
     Pack("props.fat", {{"crate__.dds", tile}});
+    Pack("crates.fat", {{"crate__.dds", tile}});
     EXPECT_FALSE(e.LoadTextureFlatFile("props.fat", 16, 0, 1));
     EXPECT_TRUE(e.LoadTextureFlatFile("props.fat", 16, 0, 1)) << "bound before: nothing done";
     EXPECT_EQ(ExtraPackNames(), (std::vector<std::string>{"two_dxt1.fat", "props.fat"}));
     Texture* crate = Factory().FindTexture(InternedName("crate"));
     ASSERT_NE(crate, nullptr);
     EXPECT_STREQ(crate->packEntryName.Text(), "crate__.dds");
+
+    // A texture that holds data keeps it when a later file names it too. Data needs a device.
+    e.SetDevice(&device);
+    EXPECT_FALSE(e.LoadTextureFlatFile("crates.fat", 16, 0, 1));
+    ASSERT_NE(crate->low, nullptr);
+    Pack("more.fat", {{"crate_2.dds", tile}, {"lamp__.dds", tile}});
+    EXPECT_FALSE(e.LoadTextureFlatFile("more.fat", 4096, 0, 1));
+    EXPECT_STREQ(crate->packEntryName.Text(), "crate__.dds");
+    EXPECT_EQ(crate->category, 16);
+    ASSERT_NE(Factory().FindTexture(InternedName("lamp")), nullptr);
+    EXPECT_EQ(Factory().FindTexture(InternedName("lamp"))->category, 4096);
 }
 
 TEST_F(Engine3dTextureMembersTest, TheFactorySettingsAndMapReleaseForward)
