@@ -5,6 +5,7 @@
 #include "game_engine/render/GifImageWriter.h"
 #include "game_engine/render/Texture.h"
 #include "game_engine/render/TextureFactory.h"
+#include "game_engine/render/TextureType.h"
 
 #include "FlatPackBuilders.h"
 #include "platform/gfx/RecordingDevice.h"
@@ -153,6 +154,24 @@ TEST_F(Engine3dTextureMembersTest, TheFactorySettingsAndMapReleaseForward)
     EXPECT_EQ(Factory().FindTexture(InternedName("terrain_map")), nullptr);
     EXPECT_FALSE(e.ReleaseNamedMaterial(InternedName("terrain_map"))) << "released with the texture";
     EXPECT_FALSE(e.ReleaseMapTextures(InternedName("map_material"), InternedName("terrain_map")));
+}
+
+TEST_F(Engine3dTextureMembersTest, TextureTypesComeFromTheFilesHeader)
+{
+    engine.host.files["stone.dds"] = Dxt1Tile();
+    engine.host.files["junk.dds"] = "not a texture";
+    const struct {
+        const char* name;
+        int32_t type;
+    } cases[] = {{"stone", TT_DXT1_4X4 + 1}, {"junk", 0}, {"missing", 0}};
+    for (const auto& c : cases) {
+        const InternedName name(c.name);
+        bool flag = true;
+        EXPECT_EQ(engine->GetTextureTypeId(&name, flag), c.type) << c.name;
+        EXPECT_FALSE(flag);
+    }
+    bool flag = true;
+    EXPECT_EQ(engine->GetTextureTypeId(nullptr, flag), 0);
 }
 
 TEST_F(Engine3dTextureMembersTest, TestLoadImageReportsWhetherTheImageLoads)
