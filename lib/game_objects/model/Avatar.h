@@ -499,6 +499,10 @@ public:
     void SetOutfitTitle(int32_t title);
     void SetOutfitDecal(int32_t decal);
     void SetSquadSearchActive(int32_t active);
+    // The player behind the avatar lost (or regained) the connection to the world: the flag word's
+    // disconnected bit; event 66 when it changes.
+    void SetDisconnected(bool disconnected);
+    bool IsDisconnected() const { return (mFlags & kFlagDisconnected) != 0; }
     // Event 98 when set; clearing raises nothing.
     void SetReleased(bool released);
     // Event 102 every time.

@@ -551,6 +551,17 @@ void Avatar::SetSquadId(int32_t id)
         RaiseEvent(kEventSquadIdChanged);
 }
 
+void Avatar::SetDisconnected(bool disconnected)
+{
+    if (disconnected == IsDisconnected())
+        return;
+    if (disconnected)
+        mFlags |= kFlagDisconnected;
+    else
+        mFlags &= ~kFlagDisconnected;
+    RaiseEvent(kEventDisconnectedChanged);
+}
+
 void Avatar::SetServerValue(int32_t value)
 {
     if (Change(mServerValue, value))

@@ -26,6 +26,8 @@ public:
     GameObject* mOccupant = nullptr;
     int32_t mSlotIndex = 0;
     uint32_t mState = 0;
+    // The state before the last one the game set.
+    uint32_t mPreviousState = 0;
 
 private:
     const CargoMountPointProperties* mProperties;

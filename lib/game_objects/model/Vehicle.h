@@ -231,6 +231,9 @@ public:
     Vector3d mInitialPosition;
     float mResourceLevel = 0.0f;
     int32_t mResourceTenths = 0;
+    // Set by hits the player saw (one of the four at random); the vehicle's sub-state report sends them as
+    // a mask and clears them.
+    std::array<uint8_t, 4> mHitFlags{};
 
 private:
     static void LogMissingProperties(const char* source, InternedName className);

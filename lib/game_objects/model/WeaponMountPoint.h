@@ -25,6 +25,8 @@ public:
     // The mounted weapon; null while none is.
     GameObject* mWeapon = nullptr;
     int32_t mSlotIndex = 0;
+    // The mounted weapon's aim from the server: two 16-bit angles and a third value.
+    int32_t mAim[3] = {0, 0, 0};
     // The seats that control the point (each seat appends itself when it is linked).
     std::vector<VehicleSeat*> mSeats;
 

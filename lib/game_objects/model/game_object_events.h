@@ -114,6 +114,8 @@ enum GameObjectEventId : int32_t {
     // Payload IntValueEvent with the old command rank.
     kEventCommandRankChanged = 65,
     kEventCloakingSuppressedChanged = 66,
+    // The avatar's disconnected flag changed (the same id as the cloaking suppression).
+    kEventDisconnectedChanged = 66,
     // Payload RelatedObjectEvent with the old vehicle.
     kEventControlledVehicleChanged = 68,
     // Payload LinkedValueEvent with the old value.
