@@ -203,8 +203,7 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
             Handle<DismountVehicleCargoMessage>(
                 *this, bytes, length, kCommon, [game](DismountVehicleCargoMessage& m) {
                     if (game)
-                        game->DismountVehicleCargo(m.GetAvatarGuid(), m.GetCargoGuid(), m.GetBail(),
-                                                   m.GetExtraFlag());
+                        game->DismountVehicleCargo(m.GetAvatarGuid(), m.GetCargoGuid(), m.GetBail());
                 });
             break;
         case 65:

@@ -141,7 +141,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
     case 42:
         Handle<SetAttributeMessage>(*this, bytes, length, kCommon, [game](SetAttributeMessage& m) {
             if (ClientGameObject* object = LookUp(game, m.GetGuid(), false))
-                game->OnSetAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
+                game->SetAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
         });
         break;
     case 70:
@@ -249,7 +249,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
         Handle<SetStringAttributeMessage>(
             *this, bytes, length, kCommon, [game](SetStringAttributeMessage& m) {
                 if (ClientGameObject* object = LookUp(game, m.GetGuid(), false))
-                    game->OnSetStringAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
+                    game->SetStringAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
             });
         break;
     case 150:

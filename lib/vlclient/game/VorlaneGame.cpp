@@ -362,11 +362,6 @@ GameObject* VorlaneGame::GetPlayerObject()
     return object != nullptr && object->IsKindOf(kGameObjectTypeAvatar) ? object : nullptr;
 }
 
-bool VorlaneGame::IsPlayerInStationVehicle()
-{
-    return m_player != nullptr && (m_player->GetClientFlags() & ClientGameObject::kClientStationVehicle) != 0;
-}
-
 bool VorlaneGame::IsPlayerDeadOrWaiting()
 {
     return m_deadStateFlag || m_waitingRespawn;
@@ -535,6 +530,7 @@ void VorlaneGame::CommandCallback(int id, const std::vector<std::string>& args)
 void VorlaneGame::RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t number1,
                                  uint16_t number2, bool request, bool option, uint32_t checksum)
 {
+    m_firstShuttleMessage = true;
     m_parts.RequestLoadMap(mapName, zoneName, number1, number2, request, option, checksum);
 }
 

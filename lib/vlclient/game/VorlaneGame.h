@@ -7,6 +7,7 @@
 #include "physics/PhysicsGameContext.h"
 #include "utils/CommandHandler.h"
 #include "utils/EventScheduler.h"
+#include "utils/UIString.h"
 #include "vlclient/game/VorlaneGameParts.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -21,8 +22,10 @@
 #include <string_view>
 #include <vector>
 
+class Building;
 class ClientGameObject;
 class HUD;
+struct DamageFeedbackParty;
 class ClientGameObjectManager;
 class GameObjectNetMessageInterpreter;
 class IdPool;
@@ -297,16 +300,16 @@ public:
     virtual void UpdateUseTarget(ClientGameObject* /*candidate*/) {}
     virtual void UpdateTargetDisplay(ClientGameObject* /*candidate*/) {}
     virtual void UpdateProximity() {}
-    virtual void ReportVehicleSubstates(float /*seconds*/) {}
+    virtual void ReportVehicleSubstates(float seconds);
     virtual void UpdateInteractionCode() {}
     virtual void ShowInteractionPrompt() {}
     // Effects of handlers that the later parts of the game fill in: each runs once its object was found and
     // is of the right kind. An object deleted by the server waits in the pending removals.
-    virtual void ReloadWeapon(GameObject* /*weapon*/, ReloadMessage& /*message*/) {}
-    virtual void SetWeaponFireState(GameObject* /*weapon*/, ChangeFireStateMessage& /*message*/) {}
-    virtual void SetWeaponFireMode(GameObject* /*weapon*/, ChangeFireModeMessage& /*message*/) {}
-    virtual void SetWeaponAmmo(GameObject* /*weapon*/, ChangeAmmoTypeMessage& /*message*/) {}
-    virtual void SetAvatarHeldObject(GameObject* /*avatar*/, ObjectHeldMessage& /*message*/) {}
+    virtual void ReloadWeapon(GameObject* weapon, ReloadMessage& message);
+    virtual void SetWeaponFireState(GameObject* weapon, ChangeFireStateMessage& message);
+    virtual void SetWeaponFireMode(GameObject* weapon, ChangeFireModeMessage& message);
+    virtual void SetWeaponAmmo(GameObject* weapon, ChangeAmmoTypeMessage& message);
+    virtual void SetAvatarHeldObject(GameObject* avatar, ObjectHeldMessage& message);
     virtual void DeleteObject(GameObject* object, bool fadeOut);
 
     // The fixed sub-steps' time not yet used.
@@ -347,7 +350,7 @@ public:
         float hitPoints = 0.0f;
         float population = 0.0f;
     };
-    virtual EmpireIncentives GetEmpireIncentives(int32_t /*empire*/) { return {}; }
+    virtual EmpireIncentives GetEmpireIncentives(int32_t empire);
     // The zone's training option is set or the offline training runs.
     virtual bool IsTrainingMode() { return false; }
 
@@ -358,98 +361,124 @@ public:
     // The answer to the client's ping: the round trip in milliseconds, twice.
     virtual void OnPing(uint32_t roundTripMs, uint32_t roundTripMs2);
     // The server's vehicle control: a signed speed when hasSpeed, a turn when hasTurn.
-    virtual void OnVehicleOverride(bool /*hasSpeed*/, float /*speed*/, bool /*hasTurn*/, float /*turn*/) {}
-    // A numbered or a text attribute of an object that has a client object.
-    virtual void OnSetAttribute(GameObject* /*object*/, int32_t /*attribute*/, int32_t /*value*/) {}
-    virtual void OnSetStringAttribute(GameObject* /*object*/, int32_t /*attribute*/,
-                                      const std::u16string& /*value*/)
-    {
-    }
-    virtual void MountVehicle(uint16_t /*mountingGuid*/, uint16_t /*vehicleGuid*/, uint8_t /*seat*/) {}
-    virtual void DismountVehicle(uint16_t /*guid*/, bool /*bail*/) {}
+    virtual void OnVehicleOverride(bool hasSpeed, float speed, bool hasTurn, float turn);
+    // A numbered attribute (codes 0..52) of an object: its kind is tested, the value converted and the
+    // object's setter called. Nothing for a null object or another code.
+    virtual void SetAttribute(GameObject* object, int32_t code, int32_t value);
+    // A text attribute: only code 0, an avatar's outfit name.
+    virtual void SetStringAttribute(GameObject* object, int32_t code, const std::u16string& text);
+    // The server's mount and dismount of a seat: events 6 (vehicle, seat) and 20 (bail) or 7 to the object.
+    virtual void MountVehicle(uint16_t mountingGuid, uint16_t vehicleGuid, uint8_t seat);
+    virtual void DismountVehicle(uint16_t guid, bool bail);
     virtual void OnUseItem(uint16_t /*userGuid*/, uint16_t /*usedItemGuid*/, uint16_t /*targetGuid*/) {}
     virtual void OnActionResultMsg(bool /*success*/, uint32_t /*errorCode*/) {}
-    virtual void Emote(uint16_t /*avatarGuid*/, int32_t /*emote*/) {}
+    virtual void Emote(uint16_t avatarGuid, int32_t emote);
     virtual void OnUnuseItem(uint16_t /*userGuid*/, uint16_t /*itemGuid*/) {}
     virtual void AttachObjects(uint16_t parentGuid, uint16_t childGuid, uint16_t slot);
+    // The server's cargo mount is only checked here: the client vehicle mounts its cargo itself.
     virtual void MountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, uint16_t /*carrierGuid*/,
                                    uint8_t /*mountPoint*/)
     {
     }
-    virtual void DismountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, bool /*bail*/,
-                                      bool /*extraFlag*/)
-    {
-    }
+    // Releases the carried vehicle from its carrier's cargo mount unless the driver bailed.
+    virtual void DismountVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, bool bail);
+    // The client vehicle's own cargo mount: the mounting vehicle, without a parent of its own and carrying
+    // the avatar, goes onto the cargo mount point of the carrier (a flight vehicle).
+    void MountVehicleWithChild(uint16_t avatarGuid, uint16_t mountingGuid, uint16_t carrierGuid,
+                               uint8_t mountPoint);
+    // The vehicle's sub-state is reported for 4.5 s from now; a vehicle new to the list reports at once.
+    void StartVehicleReport(ClientGameObject* vehicle);
+    // One vehicle's report step: its timer runs down by the seconds; the last report is sent when it ran
+    // out or the vehicle came to rest, and the vehicle leaves the list.
+    void ReportVehicle(ClientGameObject* vehicle, float seconds);
+    const std::vector<ClientGameObject*>& GetReportedVehicles() const { return m_reportedVehicles; }
+    // Damage shown to the player: a flash or a directional marker when the target is the controlled object
+    // or sits in it, a hit flag on a vehicle target, and event 18 to the target.
+    void ShowDamage(uint16_t targetGuid, uint16_t sourceGuid, float amount, bool undirected);
+    // The implant of the avatar's client object changed its state (the value of attribute 26).
+    virtual void OnImplantActive(ClientGameObject* /*avatar*/, int32_t /*value*/) {}
+    // The bind point of a kind (0..5) and the spawn options (bit n: option n is available).
+    struct BindPoint {
+        std::string name = "null";
+        int32_t zoneId = 0;
+        Vector3d position;
+        int32_t value = 0;
+    };
+    static constexpr int32_t kBindKinds = 6;
+    const BindPoint& GetBindPoint(int32_t kind) const { return m_bindPoints[kind]; }
+    uint32_t GetSpawnOptions() const { return m_spawnOptions; }
+    int32_t GetKind2BindValue() const { return m_kind2BindValue; }
+    int32_t GetKind3BindValue() const { return m_kind3BindValue; }
 
     // Handlers that take the whole message.
     virtual void ChangeFireState(ChangeFireStateMessage& message);
     virtual void ChangeFireMode(ChangeFireModeMessage& message);
     virtual void ChangeAmmo(ChangeAmmoTypeMessage& message);
     virtual void OnReceive(PlayerStateMessage& message);
-    virtual void OnReceive(HitNoticeMessage& /*message*/) {}
-    virtual void OnReceive(DamageMessage& /*message*/) {}
-    virtual void OnReceive(DestroyMessage& /*message*/) {}
+    virtual void OnReceive(HitNoticeMessage& message);
+    virtual void OnReceive(DamageMessage& message);
+    virtual void OnReceive(DestroyMessage& message);
     virtual void OnReceive(ReloadMessage& message);
-    virtual void OnReceive(BindPlayerMessage& /*message*/) {}
-    virtual void OnReceive(ObjectCreateMessage& /*message*/) {}
+    virtual void OnReceive(BindPlayerMessage& message);
+    virtual void OnReceive(ObjectCreateMessage& message);
     virtual void OnReceive(ObjectDeleteMessage& message);
     virtual void OnReceive(VehicleStateMessage& message);
     virtual void OnReceive(GenericObjectStateMessage& message);
-    virtual void OnReceive(ChildObjectStateMessage& /*message*/) {}
+    virtual void OnReceive(ChildObjectStateMessage& message);
     virtual void OnReceive(ActionProgressMessage& /*message*/) {}
     virtual void OnReceive(ActionCancelMessage& /*message*/) {}
     virtual void OnReceive(ActionCancelAcknowledgeMessage& /*message*/) {}
-    virtual void OnReceive(SetEmpireMessage& /*message*/) {}
-    virtual void OnReceive(ObjectDetachMessage& /*message*/) {}
+    virtual void OnReceive(SetEmpireMessage& message);
+    virtual void OnReceive(ObjectDetachMessage& message);
     virtual void OnReceive(ObjectHeldMessage& message);
     virtual void OnReceive(WeaponFireMessage& message);
     virtual void OnReceive(InventoryStateMessage& message);
-    virtual void OnReceive(QuantityUpdateMessage& /*message*/) {}
-    virtual void OnReceive(ArmorChangedMessage& /*message*/) {}
+    virtual void OnReceive(QuantityUpdateMessage& message);
+    virtual void OnReceive(ArmorChangedMessage& message);
     virtual void OnReceive(ProjectileStateMessage& message);
-    virtual void OnReceive(CargoMountPointStatusMessage& /*message*/) {}
-    virtual void OnReceive(ItemTransactionResponseMessage& /*message*/) {}
-    virtual void OnReceive(DeployRequestMessage& /*message*/) {}
+    virtual void OnReceive(CargoMountPointStatusMessage& message);
+    virtual void OnReceive(ItemTransactionResponseMessage& message);
+    virtual void OnReceive(DeployRequestMessage& message);
     virtual void OnReceive(RepairMessage& /*message*/) {}
-    virtual void OnReceive(TargetingInfoMessage& /*message*/) {}
-    virtual void OnReceive(TriggerEffectMessage& /*message*/) {}
+    virtual void OnReceive(TargetingInfoMessage& message);
+    virtual void OnReceive(TriggerEffectMessage& message);
     virtual void OnReceive(WeaponDryFireMessage& message);
-    virtual void OnReceive(DropPodLaunchResponseMessage& /*message*/) {}
+    virtual void OnReceive(DropPodLaunchResponseMessage& message);
     virtual void OnReceive(GenericObjectActionMessage& /*message*/) {}
     virtual void OnReceive(AvatarVehicleTimerMessage& /*message*/) {}
     virtual void OnReceive(AvatarImplantActionMessage& /*message*/) {}
-    virtual void OnReceive(DelayedPathMountMessage& /*message*/) {}
-    virtual void OnReceive(OrbitalShuttleTimeMessage& /*message*/) {}
+    virtual void OnReceive(DelayedPathMountMessage& message);
+    virtual void OnReceive(OrbitalShuttleTimeMessage& message);
     virtual void OnReceive(ObjectDetectedMessage& /*message*/) {}
-    virtual void OnReceive(InventoryFavoritesResponseMessage& /*message*/) {}
+    virtual void OnReceive(InventoryFavoritesResponseMessage& message);
     virtual void OnReceive(WeaponJammedMessage& message);
-    virtual void OnReceive(LinkDeadAwarenessMessage& /*message*/) {}
-    virtual void OnReceive(DropPodFreeFallingMessage& /*message*/) {}
-    virtual void OnReceive(AggravatedDamageMessage& /*message*/) {}
-    virtual void OnReceive(TriggerSoundMessage& /*message*/) {}
-    virtual void OnReceive(TriggerEnvironmentalDamageMessage& /*message*/) {}
+    virtual void OnReceive(LinkDeadAwarenessMessage& message);
+    virtual void OnReceive(DropPodFreeFallingMessage& message);
+    virtual void OnReceive(AggravatedDamageMessage& message);
+    virtual void OnReceive(TriggerSoundMessage& message);
+    virtual void OnReceive(TriggerEnvironmentalDamageMessage& message);
     virtual void OnReceive(DeployableObjInfoMessage& /*message*/) {}
-    virtual void OnReceive(OxygenStateMessage& /*message*/) {}
-    virtual void OnReceive(DamageFeedbackMessage& /*message*/) {}
+    virtual void OnReceive(OxygenStateMessage& message);
+    virtual void OnReceive(DamageFeedbackMessage& message);
     virtual void OnReceive(GenericObjectAction2Message& /*message*/) {}
-    virtual void OnReceive(TriggerBotActionMessage& /*message*/) {}
-    virtual void OnReceive(OffshoreVehicleMessage& /*message*/) {}
+    virtual void OnReceive(TriggerBotActionMessage& message);
+    virtual void OnReceive(OffshoreVehicleMessage& message);
     virtual void OnReceive(ObjectDeployedMessage& /*message*/) {}
     virtual void OnReceive(ObjectDeployedCountMessage& /*message*/) {}
     virtual void OnReceive(MedicalTerminalUseMessage& /*message*/) {}
-    virtual void OnReceive(EmpireIncentivesMessage& /*message*/) {}
-    virtual void OnReceive(NSyncMessage& /*message*/) {}
-    virtual void OnReceive(SoulmarkMessage& /*message*/) {}
+    virtual void OnReceive(EmpireIncentivesMessage& message);
+    virtual void OnReceive(NSyncMessage& message);
+    virtual void OnReceive(SoulmarkMessage& message);
     virtual void OnReceive(ProjectileLaunchMessage& /*message*/) {}
-    virtual void OnReceive(DamageWithPositionMessage& /*message*/) {}
+    virtual void OnReceive(DamageWithPositionMessage& message);
     virtual void OnReceive(GenericActionMessage& /*message*/) {}
-    virtual void OnReceive(AvatarGrenadeStateMessage& /*message*/) {}
+    virtual void OnReceive(AvatarGrenadeStateMessage& message);
     virtual void OnReceive(AvatarDeadStateMessage& /*message*/) {}
     virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
     // After the HUD has shown it.
-    virtual void OnReceive(ChatMessage& /*message*/) {}
+    virtual void OnReceive(ChatMessage& message);
     // Only for zone type 4: the player was expelled from the training zone for their rank.
-    virtual void OnReceive(TrainingZoneMessage& /*message*/) {}
+    virtual void OnReceive(TrainingZoneMessage& message);
 
 protected:
     // A controller without session, parts or managers, that does not become the singleton: for stand-ins of
@@ -496,6 +525,10 @@ private:
     void OnDetonation(const GameObjectEvent& event);
     // Event 22 of one of the player's own projectiles: the server is asked to destroy it and its id is free.
     void OnLocalProjectileDeleted(GameObject* projectile);
+    // A party of a damage feedback line: an avatar's name, a localised class name or the name given.
+    UIString DamageFeedbackName(const DamageFeedbackParty& party, const char* defaultClass);
+    // The capture music of a building that changed its empire, when the player is in it or near it.
+    void PlayCaptureCue(Building* building, int32_t empire);
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void UpdateUseProgress(HUD* hud);
     GameObject* FindObject(uint16_t guid) const;
@@ -587,4 +620,11 @@ private:
     Vector3d m_eyePosition;
     EulerAngles16 m_eyeAngles;
     bool m_held = false;
+    BindPoint m_bindPoints[kBindKinds];
+    uint32_t m_spawnOptions = 0;
+    int32_t m_kind2BindValue = 0;
+    int32_t m_kind3BindValue = 0;
+    EmpireIncentives m_incentives[3];
+    // Until the first orbital shuttle message after construction or a map load.
+    bool m_firstShuttleMessage = true;
 };

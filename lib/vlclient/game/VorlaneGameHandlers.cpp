@@ -4,6 +4,7 @@
 #include "vlclient/game/VorlaneGame.h"
 
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/Weapon.h"
 #include "messages/CombatReportMessages.h"
 #include "messages/ItemUseMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
@@ -24,6 +25,8 @@ constexpr int32_t kPostWeaponDryFired = 12;
 constexpr int32_t kPostWeaponJammed = 13;
 constexpr int32_t kPostStateHealth = 16;
 constexpr int32_t kPostStateOther = 17;
+// A projectile's client object that keeps the impact of its state message.
+constexpr uint32_t kClientImpactRecorded = 0x40;
 
 } // namespace
 
@@ -115,8 +118,10 @@ void VorlaneGame::OnReceive(WeaponDryFireMessage& message)
     if (GameObject* weapon = FindWeapon(
             message.GetWeaponGuid(), "Network",
             "Received weapon dry fire message for object %d that doesn't exist",
-            "Received weapon dry fire message for object %d which is not a weapon, it is of class %s"))
+            "Received weapon dry fire message for object %d which is not a weapon, it is of class %s")) {
         weapon->PostEvent(kPostWeaponDryFired, 0, 0);
+        static_cast<Weapon*>(weapon)->mWeaponState |= Weapon::kStateDepleted;
+    }
 }
 
 void VorlaneGame::OnReceive(WeaponJammedMessage& message)
@@ -209,8 +214,15 @@ void VorlaneGame::OnReceive(ProjectileStateMessage& message)
                  guid, object->GetClassName());
         return;
     }
-    if (ClientGameObject* client = ClientOf(object))
-        client->ReceiveNetworkState(message);
+    ClientGameObject* client = ClientOf(object);
+    if (client == nullptr)
+        return;
+    client->ReceiveNetworkState(message);
+    if (message.GetHit()) {
+        const MessageVector& p = message.GetPosition();
+        client->SetClientFlags(kClientImpactRecorded, true);
+        client->SetImpact({p.x, p.y, p.z}, message.GetHitGuid());
+    }
 }
 
 void VorlaneGame::OnReceive(ObjectDeleteMessage& message)
@@ -223,31 +235,4 @@ void VorlaneGame::OnReceive(ObjectDeleteMessage& message)
         return;
     }
     DeleteObject(object, message.GetFadeOut());
-}
-
-void VorlaneGame::DeleteObject(GameObject* object, bool /*fadeOut*/)
-{
-    QueuePendingRemoval(object);
-}
-
-void VorlaneGame::AttachObjects(uint16_t parentGuid, uint16_t childGuid, uint16_t slot)
-{
-    GameObject* child = FindObject(childGuid);
-    if (child == nullptr) {
-        LogWrite(LOG_ERROR, "VorlaneGame", "AttachObjects", "Child object with Guid %d does not exist",
-                 childGuid);
-        return;
-    }
-    GameObject* parent = FindObject(parentGuid);
-    if (parent == nullptr) {
-        LogWrite(LOG_ERROR, "VorlaneGame", "AttachObjects", "Parent object with Guid %d does not exist",
-                 parentGuid);
-        return;
-    }
-    if (child->mParent == parent) {
-        parent->ChangeChildSlotIndex(child, slot);
-        return;
-    }
-    child->RemoveFromParent();
-    parent->AddChild(child, slot);
 }

@@ -4,6 +4,7 @@
 
 #include "game_engine/core/Vector3d.h"
 #include "utils/TimerClock.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/NewsReader.h"
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/OutfitManager.h"
@@ -85,6 +86,23 @@ public:
     virtual bool IsLoadMapPending() { return false; }
     // Runs a console line (the offline drop-pod launch runs "vlc_loadmap").
     virtual void ExecuteCommand(const char* /*line*/) {}
+    // What the server's notices play and show beside the HUD: a 2D sound, a 3D sound (range, volume), an
+    // effect of the engine at a place, the map window's bind points and drop-pod error, the UI's OK dialog
+    // with the text of a key, and an emote of the first-person view.
+    virtual void PlaySound2D(const char* /*name*/) {}
+    virtual void PlaySound3D(const char* /*name*/, const Vector3d& /*position*/, float /*range*/,
+                             float /*volume*/)
+    {
+    }
+    virtual void CreateEffect(const char* /*name*/, const Vector3d& /*position*/, const int32_t /*angles*/[3])
+    {
+    }
+    virtual void RefreshMapBindPoints() {}
+    virtual void OnDropPodLaunchError(int32_t /*code*/) {}
+    virtual void ShowOKDialog(const char* /*key*/) {}
+    virtual void PlayFirstPersonEmote(int32_t /*emote*/) {}
+    // The localised texts of the game's notices.
+    virtual VorlaneStringMap* GetStringMap() { return VorlaneStringMap::Instance(); }
 
     // The managers Initialize makes; null when one cannot be made.
     virtual std::unique_ptr<ClientGameObjectManager> CreateObjectManager() { return nullptr; }

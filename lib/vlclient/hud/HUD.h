@@ -26,6 +26,7 @@ class HUDRadar;
 class HUDTrade;
 class ItemTransactionResponseMessage;
 class SetChatFilterMessage;
+class SoulmarkMessage;
 class UIPage;
 class UIText;
 class UIWidget;
@@ -176,6 +177,37 @@ public:
     virtual void SetPingText(const char* /*text*/) {}
     // A flash of the damage display (amount 0: the hard-landing flash).
     virtual void ShowDamageFlash(int32_t /*amount*/) {}
+    // A hit of the player from a direction (a 16-bit angle): the flash and the marker of the source's guid;
+    // refreshOnly marks the server's plain hit notice.
+    virtual void OnDamage(uint16_t /*sourceGuid*/, float /*amount*/, int32_t /*direction*/,
+                          bool /*refreshOnly*/)
+    {
+    }
+    // Whether the chat window shows the damage one does and takes (its damage-feedback switch).
+    virtual bool IsDamageFeedbackShown() { return true; }
+    // Message-line notices of the game controller's server handlers.
+    virtual void ShowSomeoneAttemptingHeal() {}
+    virtual void ShowSomeoneAttemptingRepair() {}
+    virtual void ShowCargoIsDismounting() {}
+    virtual void ShowDeployingMessage() {}
+    virtual void ShowUndeployingMessage() {}
+    virtual void ShowPlayerBound() {}
+    virtual void ShowPlayerUnbound() {}
+    // The capture banner: the building's full name and the key of its new empire's name.
+    virtual void ShowBuildingEmpireChange(const UIString& /*firstText*/, const char* /*secondKey*/) {}
+    // The driver's link state, each with the vehicle's class name.
+    virtual void ShowDriverLinkDead(bool /*confirmed*/, const char* /*className*/, bool /*aircraft*/) {}
+    virtual void ShowDriverLinkDeadHasParent(bool /*confirmed*/, const char* /*className*/) {}
+    virtual void ShowDriverParentLinkDead(bool /*confirmed*/, const char* /*className*/) {}
+    virtual void ShowDriverParentBackInControl(const char* /*className*/) {}
+    virtual void ShowVehicleIsNowLanding(const char* /*className*/) {}
+    virtual void ShowVehicleBadPositionBailingOccupants(const char* /*className*/) {}
+    // The maximum-health award of the player's empire, printed when it is not 0.
+    virtual void ShowMaxHealthAdjustment() {}
+    // The context help popup with the text of a key for holdMs.
+    virtual void ShowExclamationText(const char* /*key*/, int32_t /*holdMs*/) {}
+    // The soulmark window takes the server's statistics.
+    virtual void ShowSoulmark(SoulmarkMessage& /*message*/) {}
     // The drop-pod launch chosen on the map: the zone id with its short name and map name, and the landing
     // point; false without a selection.
     virtual bool GetDropPodSelection(int32_t& /*zoneId*/, std::string& /*shortName*/,

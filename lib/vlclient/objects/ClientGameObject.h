@@ -183,7 +183,74 @@ public:
     // A client projectile: the point it was launched from; false when it keeps none.
     virtual bool GetLaunchPoint(Vector3d& /*point*/) { return false; }
 
+    // What the game controller's server handlers ask of client objects; each kind answers what concerns it
+    // and the base does nothing.
+    // A server-created object's network behaviour hears of its creation.
+    virtual void OnNetworkCreated() {}
+    // Fades the object out over the seconds with the surface effect mode.
+    virtual void FadeOut(float /*seconds*/, int32_t /*surfaceMode*/) {}
+    // The damage notification (an aggravated or environmental hit).
+    virtual void NotifyDamage() {}
+    // A projectile's impact from its state message: the point and the message's final value.
+    virtual void SetImpact(const Vector3d& /*position*/, uint16_t /*value*/) {}
+    // A weapon stops firing.
+    virtual void StopFiring() {}
+    // Burning sets or clears client flag 0x4000; avatars add their own effect.
+    virtual void SetBurning(bool burning) { SetClientFlags(kClientBurning, burning); }
+    // An avatar draws the holster; plays its sound of an item dropped; its talk indicator (1.0 when it
+    // speaks or emotes); drops its tracked target.
+    virtual void UseHolster(int32_t /*holster*/) {}
+    virtual void PlayDropSound() {}
+    virtual void SetTalkIndicator(float /*value*/) {}
+    virtual void DropTrackedTarget() {}
+    // Whether the object is simulated on this machine.
+    virtual bool IsLocallyControlled() { return false; }
+    // An avatar's drowning state (oxygen value and flag); a vehicle takes its own.
+    virtual void SetOxygenState(float /*value*/, bool /*flag*/) {}
+    // A vehicle: its refuel and unload effects (each started once), the jolt of a hit of the amount (by its
+    // class's damage threshold), the server's override of its drive, the free fall of a drop pod.
+    virtual void StartRefuelEffect() {}
+    virtual void StartUnloadEffect() {}
+    virtual void JoltByDamage(float /*amount*/) {}
+    virtual void ApplyOverride(bool /*hasSpeed*/, float /*speed*/, bool /*hasTurn*/, float /*turn*/) {}
+    virtual void StartFreeFall(const Vector3d& /*direction*/, const Vector3d& /*first*/,
+                               const Vector3d& /*second*/, const Vector3d& /*third*/,
+                               const Vector3d& /*fourth*/)
+    {
+    }
+    // Whether the physics engine has disabled the vehicle's body (it came to rest).
+    virtual bool IsPhysicsAtRest() { return false; }
+    // A flight vehicle carrying cargo: attaches the vehicle to a cargo mount, detaches it, or resets every
+    // cargo mount.
+    virtual void AttachCargo(GameObject* /*vehicle*/) {}
+    virtual void DetachCargo(GameObject* /*vehicle*/) {}
+    virtual void ResetCargoMounts() {}
+    // Fades the named effect of the object's first effect package in or out over the seconds, the
+    // packages loaded on first use; false when the object has no such package or effect.
+    virtual bool FadePackageEffect(const std::string& /*name*/, bool /*fadeIn*/, float /*seconds*/)
+    {
+        return false;
+    }
+    // A silo's resource transfer effect.
+    virtual void SetTransferEffect(bool /*on*/) {}
+    // An orbital shuttle: its time to go and its place in the path's sequence. Its pad: the state (15 until
+    // the server set one), the timers of the shuttle's departure, the time of the first message after a map
+    // load, and the step into a new state.
+    virtual void SetShuttleTime(float /*seconds*/) {}
+    virtual void SetShuttleSequence(int32_t /*sequence*/) {}
+    virtual int32_t GetShuttleState() { return 15; }
+    virtual void SetShuttleState(int32_t /*state*/) {}
+    virtual void SetShuttleTimers(float /*first*/, float /*second*/) {}
+    virtual void SetShuttleStartTime(float /*seconds*/) {}
+    virtual void RunShuttleStateChange() {}
+    // A vehicle's sub-state report time: seconds left while the game reports it, -1 otherwise.
+    float GetSubstateReportTime() const { return m_substateReportTime; }
+    void SetSubstateReportTime(float seconds) { m_substateReportTime = seconds; }
+
+    static constexpr uint32_t kClientBurning = 0x4000;
+
 private:
     uint32_t m_clientFlags = 0;
     uint16_t m_region = 0;
+    float m_substateReportTime = -1.0f;
 };

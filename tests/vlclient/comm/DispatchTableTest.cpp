@@ -69,7 +69,7 @@ const std::map<int, std::string> kHandled = {
     {60, "game.OnReceive(ArmorChangedMessage) 60"},
     {61, "game.OnReceive(ProjectileStateMessage) 61"},
     {62, "game.MountVehicleCargo 0,0,0,0"},
-    {63, "game.DismountVehicleCargo 0,0,0,0"},
+    {63, "game.DismountVehicleCargo 0,0,0"},
     {64, "game.OnReceive(CargoMountPointStatusMessage) 64"},
     {65, "game.OnBeginZoning"},
     {67, "game.OnReceive(ItemTransactionResponseMessage) 67"},
@@ -243,7 +243,7 @@ TEST_F(DispatchTableTest, HandlersThatTakeFieldsGetThemInOrder)
         {Packed(unuse), "game.OnUnuseItem 10,11"},
         {Packed(attach), "game.AttachObjects 20,21,5"},
         {Packed(cargo), "game.MountVehicleCargo 30,31,32,3"},
-        {Packed(uncargo), "game.DismountVehicleCargo 40,41,1,0"},
+        {Packed(uncargo), "game.DismountVehicleCargo 40,41,1"},
         {Packed(info), "ui.ShowCharacterManagement 77 0 6"},
     };
     for (const Row& row : rows) {

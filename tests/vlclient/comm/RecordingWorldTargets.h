@@ -192,14 +192,14 @@ public:
         m_trace.Add("game.OnVehicleOverride " + Args({hasSpeed}) + "," + Num(speed) + "," + Args({hasTurn}) +
                     "," + Num(turn));
     }
-    void OnSetAttribute(GameObject* object, int32_t attribute, int32_t value) override
+    void SetAttribute(GameObject* object, int32_t attribute, int32_t value) override
     {
-        m_trace.Add("game.OnSetAttribute " +
+        m_trace.Add("game.SetAttribute " +
                     Args({object != nullptr ? object->GetGuid() : -1, attribute, value}));
     }
-    void OnSetStringAttribute(GameObject* object, int32_t attribute, const std::u16string& value) override
+    void SetStringAttribute(GameObject* object, int32_t attribute, const std::u16string& value) override
     {
-        m_trace.Add("game.OnSetStringAttribute " +
+        m_trace.Add("game.SetStringAttribute " +
                     Args({object != nullptr ? object->GetGuid() : -1, attribute}) + "," + Narrow(value));
     }
     void OnReceive(ChatMessage& m) override { m_trace.AddMessage("game.OnReceive(ChatMessage)", m); }
@@ -248,9 +248,9 @@ public:
     {
         m_trace.Add("game.MountVehicleCargo " + Args({a, b, c, d}));
     }
-    void DismountVehicleCargo(uint16_t a, uint16_t b, bool c, bool d) override
+    void DismountVehicleCargo(uint16_t a, uint16_t b, bool c) override
     {
-        m_trace.Add("game.DismountVehicleCargo " + Args({a, b, c, d}));
+        m_trace.Add("game.DismountVehicleCargo " + Args({a, b, c}));
     }
     void ChangeFireState(ChangeFireStateMessage& m) override
     {

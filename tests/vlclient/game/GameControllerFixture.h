@@ -5,17 +5,21 @@
 #pragma once
 
 #include "game_objects/definitions/AvatarProperties.h"
+#include "game_objects/definitions/BuildingProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
 #include "game_objects/definitions/ProjectileProperties.h"
+#include "game_objects/definitions/TerminalProperties.h"
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/GameObject.h"
+#include "messages/ChatMessages.h"
 #include "support/DefinitionsFixture.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/FakeTimerClock.h"
+#include "testkit/MemoryFileSource.h"
 #include "utils/CommandParser.h"
 #include "utils/Resource.h"
 #include "utils/Timer.h"
@@ -82,6 +86,63 @@ public:
         point = launchPoint;
         return true;
     }
+    // What the server handlers ask of client objects.
+    void OnNetworkCreated() override { Note("OnNetworkCreated"); }
+    void FadeOut(float seconds, int32_t mode) override
+    {
+        Note("FadeOut " + std::to_string(seconds) + " " + std::to_string(mode));
+    }
+    void NotifyDamage() override { Note("NotifyDamage"); }
+    void StopFiring() override { Note("StopFiring"); }
+    void UseHolster(int32_t holster) override { Note("UseHolster " + std::to_string(holster)); }
+    void SetTalkIndicator(float value) override { Note("SetTalkIndicator " + std::to_string(value)); }
+    void DropTrackedTarget() override { Note("DropTrackedTarget"); }
+    bool IsLocallyControlled() override { return locallyControlled; }
+    void PlayEmote(int32_t emote) override { Note("PlayEmote " + std::to_string(emote)); }
+    void StartRefuelEffect() override { Note("StartRefuelEffect"); }
+    void StartUnloadEffect() override { Note("StartUnloadEffect"); }
+    void SetTransferEffect(bool on) override { Note(on ? "SetTransferEffect 1" : "SetTransferEffect 0"); }
+    void JoltByDamage(float amount) override { Note("JoltByDamage " + std::to_string(amount)); }
+    void ApplyOverride(bool hasSpeed, float speed, bool hasTurn, float turn) override
+    {
+        Note("ApplyOverride " + std::to_string(hasSpeed) + " " + std::to_string(speed) + " " +
+             std::to_string(hasTurn) + " " + std::to_string(turn));
+    }
+    bool IsPhysicsAtRest() override { return atRest; }
+    void AttachCargo(GameObject* vehicle) override
+    {
+        Note("AttachCargo " + std::to_string(vehicle->GetGuid()));
+    }
+    void DetachCargo(GameObject* vehicle) override
+    {
+        Note("DetachCargo " + std::to_string(vehicle->GetGuid()));
+    }
+    void ResetCargoMounts() override { Note("ResetCargoMounts"); }
+    void SetShuttleTime(float seconds) override { Note("SetShuttleTime " + std::to_string(seconds)); }
+    void SetShuttleSequence(int32_t sequence) override
+    {
+        Note("SetShuttleSequence " + std::to_string(sequence));
+    }
+    int32_t GetShuttleState() override { return shuttleState; }
+    void SetShuttleState(int32_t state) override
+    {
+        shuttleState = state;
+        Note("SetShuttleState " + std::to_string(state));
+    }
+    void SetShuttleTimers(float first, float second) override
+    {
+        Note("SetShuttleTimers " + std::to_string(first) + " " + std::to_string(second));
+    }
+    void SetShuttleStartTime(float seconds) override
+    {
+        Note("SetShuttleStartTime " + std::to_string(seconds));
+    }
+    void RunShuttleStateChange() override { Note("RunShuttleStateChange"); }
+    bool FadePackageEffect(const std::string& name, bool fadeIn, float seconds) override
+    {
+        Note("FadePackageEffect " + name + " " + std::to_string(fadeIn) + " " + std::to_string(seconds));
+        return true;
+    }
 
     uint32_t movementState = 0;
     GameObject* held = nullptr;
@@ -90,6 +151,9 @@ public:
     bool firesImmediately = false;
     bool serverHeldChange = false;
     Vector3d launchPoint;
+    bool locallyControlled = false;
+    bool atRest = false;
+    int32_t shuttleState = 15;
 
 private:
     void Note(const std::string& what)
@@ -173,6 +237,14 @@ public:
     {
         return Lookup(m_projectiles, name);
     }
+    BuildingProperties* GetBuildingProperties(InternedName name) override
+    {
+        return Lookup(m_buildings, name);
+    }
+    TerminalProperties* GetTerminalProperties(InternedName name) override
+    {
+        return Lookup(m_terminals, name);
+    }
 
     std::set<std::string> withoutClient;
 
@@ -202,6 +274,8 @@ private:
     std::map<InternedName, std::unique_ptr<WeaponProperties>> m_weapons;
     std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventory;
     std::map<InternedName, std::unique_ptr<ProjectileProperties>> m_projectiles;
+    std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildings;
+    std::map<InternedName, std::unique_ptr<TerminalProperties>> m_terminals;
 };
 
 // A manager of the social and map families that writes its calls under its name; the messages it is handed
@@ -300,6 +374,71 @@ public:
     {
         m_journal.push_back("hud chat " + std::string(text.begin(), text.end()));
     }
+    void PrintLocalizedToChat(const char* key) override
+    {
+        m_journal.push_back(std::string("hud chat key ") + key);
+    }
+    void AddChatMessage(ChatMessage& message) override
+    {
+        const std::u16string& name = message.GetName();
+        const std::u16string& text = message.GetWideText();
+        m_journal.push_back("hud chat " + std::to_string(message.GetChannel()) + " " +
+                            std::string(name.begin(), name.end()) + ": " +
+                            std::string(text.begin(), text.end()));
+    }
+    void ShowDamageFlash(int32_t amount) override
+    {
+        m_journal.push_back("hud flash " + std::to_string(amount));
+    }
+    void OnDamage(uint16_t source, float amount, int32_t direction, bool refreshOnly) override
+    {
+        m_journal.push_back("hud damage " + std::to_string(source) + " " + std::to_string(amount) + " " +
+                            std::to_string(direction) + " " + std::to_string(refreshOnly));
+    }
+    bool IsDamageFeedbackShown() override { return damageFeedbackShown; }
+    void ShowSomeoneAttemptingHeal() override { m_journal.push_back("hud SomeoneAttemptingHeal"); }
+    void ShowSomeoneAttemptingRepair() override { m_journal.push_back("hud SomeoneAttemptingRepair"); }
+    void ShowCargoIsDismounting() override { m_journal.push_back("hud CargoIsDismounting"); }
+    void ShowDeployingMessage() override { m_journal.push_back("hud Deploying"); }
+    void ShowUndeployingMessage() override { m_journal.push_back("hud Undeploying"); }
+    void ShowPlayerBound() override { m_journal.push_back("hud PlayerBound"); }
+    void ShowPlayerUnbound() override { m_journal.push_back("hud PlayerUnbound"); }
+    void ShowBuildingEmpireChange(const UIString& text, const char* key) override
+    {
+        m_journal.push_back("hud BuildingEmpireChange " + std::string(text.begin(), text.end()) + " " + key);
+    }
+    void ShowDriverLinkDead(bool confirmed, const char* className, bool aircraft) override
+    {
+        m_journal.push_back("hud DriverLinkDead " + std::to_string(confirmed) + " " + className + " " +
+                            std::to_string(aircraft));
+    }
+    void ShowDriverLinkDeadHasParent(bool confirmed, const char* className) override
+    {
+        m_journal.push_back("hud DriverLinkDeadHasParent " + std::to_string(confirmed) + " " + className);
+    }
+    void ShowDriverParentLinkDead(bool confirmed, const char* className) override
+    {
+        m_journal.push_back("hud DriverParentLinkDead " + std::to_string(confirmed) + " " + className);
+    }
+    void ShowDriverParentBackInControl(const char* className) override
+    {
+        m_journal.push_back(std::string("hud DriverParentBackInControl ") + className);
+    }
+    void ShowVehicleIsNowLanding(const char* className) override
+    {
+        m_journal.push_back(std::string("hud VehicleIsNowLanding ") + className);
+    }
+    void ShowVehicleBadPositionBailingOccupants(const char* className) override
+    {
+        m_journal.push_back(std::string("hud VehicleBadPositionBailingOccupants ") + className);
+    }
+    void ShowMaxHealthAdjustment() override { m_journal.push_back("hud MaxHealthAdjustment"); }
+    void ShowExclamationText(const char* key, int32_t holdMs) override
+    {
+        m_journal.push_back(std::string("hud exclamation ") + key + " " + std::to_string(holdMs));
+    }
+
+    bool damageFeedbackShown = true;
 
 private:
     Journal& m_journal;
@@ -347,6 +486,29 @@ public:
                         std::to_string(static_cast<int32_t>(checksum)));
     }
     void UpdateMapSounds(float, const Vector3d&, bool) override { m_journal.push_back("map sounds"); }
+    void PlaySound2D(const char* name) override { m_journal.push_back(std::string("sound ") + name); }
+    void PlaySound3D(const char* name, const Vector3d& p, float range, float volume) override
+    {
+        m_journal.push_back(std::string("sound3d ") + name + " " + std::to_string(p.x) + " " +
+                            std::to_string(range) + " " + std::to_string(volume));
+    }
+    void CreateEffect(const char* name, const Vector3d& p, const int32_t angles[3]) override
+    {
+        m_journal.push_back(std::string("effect ") + name + " " + std::to_string(p.x) + " " +
+                            std::to_string(angles[0]));
+    }
+    void RefreshMapBindPoints() override { m_journal.push_back("map RefreshBindPoints"); }
+    void OnDropPodLaunchError(int32_t code) override
+    {
+        m_journal.push_back("map DropPodError " + std::to_string(code));
+    }
+    void ShowOKDialog(const char* key) override { m_journal.push_back(std::string("dialog ") + key); }
+    void PlayFirstPersonEmote(int32_t emote) override
+    {
+        m_journal.push_back("first person emote " + std::to_string(emote));
+    }
+    VorlaneStringMap* GetStringMap() override { return &strings; }
+    bool IsLoadMapPending() override { return loadPending; }
 
     std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override
     {
@@ -389,6 +551,10 @@ public:
     bool loadStepDone = true;
     std::vector<std::string> traces;
     std::vector<std::string> loads;
+    testkit::MemoryFileSource noFiles;
+    // The texts of the notices; the tests add the keys they read.
+    VorlaneStringMap strings{noFiles};
+    bool loadPending = false;
 
 private:
     Journal& m_journal;
@@ -430,6 +596,19 @@ protected:
         journal.clear();
     }
     TestClientObjectManager& Objects() { return *parts.objects; }
+    // Hands the controller the message as the world client would: packed, then unpacked from its bytes.
+    template <class M> void DeliverMessage(M& sent)
+    {
+        sent.Pack();
+        M received;
+        ASSERT_TRUE(received.UnpackFrom(sent.GetBytes(), sent.GetByteLength()));
+        game->OnReceive(received);
+    }
+    template <class M, class... Args> void Deliver(Args&&... args)
+    {
+        M sent(std::forward<Args>(args)...);
+        DeliverMessage(sent);
+    }
     void SetNow(uint32_t ms) { Timer::Instance()->SetMilliseconds(ms); }
     // The journal's lines that start with the prefix, in order.
     std::vector<std::string> Lines(const std::string& prefix) const
