@@ -11,8 +11,10 @@
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSequenceFactory.h"
 #include "game_engine/mesh/Skeleton.h"
+#include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/MeshRender.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/render/RenderState.h"
 
 #include "AnimationFakes.h"
 #include "MeshTestKit.h"
@@ -528,3 +530,77 @@ TEST_F(MeshSequenceTest, FarSequencesAnimateInFixedSteps)
 }
 
 } // namespace
+
+TEST_F(MeshSequenceTest, AChildHangsOnItsParentsBoneAndTheOffsetTurnsWithIt)
+{
+    SaveTrooper();
+    MeshSequence* parent = Create("trooper");
+    MeshSequence* child = Create("trooper");
+    child->LinkToParent(parent, 2);
+    parent->SetPos(0, {5, 0, 0});
+    parent->SetRot(0, 0, 0, 4096);
+    parent->UpdateBones();
+    child->UpdateBones();
+    EXPECT_FALSE(child->IsDirty());
+    const Matrix* hand = parent->GetBoneMatrix(2);
+    const Matrix* root = child->GetBoneMatrix(0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(root->m[3][c], hand->m[3][c]) << c;
+
+    // The offset is given in the parent bone's axes: its x, turned a quarter about z, is world y.
+    child->SetAttachOffset({1, 0, 0});
+    child->SetFlag(MeshSequence::kAttachOffset, true);
+    parent->SetPos(0, {6, 0, 0});
+    parent->UpdateBones();
+    EXPECT_TRUE(child->IsDirty()) << "a parent's computation marks its children";
+    child->UpdateBones();
+    EXPECT_NEAR(child->GetBoneMatrix(0)->m[3][0], 6.0f, 1e-5f);
+    EXPECT_NEAR(child->GetBoneMatrix(0)->m[3][1], 1.0f, 1e-5f);
+    EXPECT_NEAR(child->GetFirstBonePosition().z, hand->m[3][2], 1e-5f);
+}
+
+TEST_F(MeshSequenceTest, FullResolutionDrawsTheSameBonesInDoublePrecision)
+{
+    SaveTrooper();
+    MeshSequence* single = Create("trooper");
+    MeshSequence* full = Create("trooper");
+    full->SetFlag(MeshSequence::kFullResolution, true);
+    for (MeshSequence* sequence : {single, full}) {
+        sequence->SetPos(0, {1000.5f, -2000.25f, 3.0f});
+        sequence->SetRot(0, 100, 200, 300);
+        sequence->SetRot(1, 1000, 0, 2000);
+        sequence->SetRot(3, 0, 3000, 0);
+        sequence->RenderMeshSequence(0.016f, {1000, -2000, 0});
+    }
+    for (int32_t bone = 0; bone < 4; ++bone)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(full->GetSkinMatrix(bone)->m[r][c], single->GetSkinMatrix(bone)->m[r][c], 1e-3f)
+                    << bone << " " << r << " " << c;
+    EXPECT_FALSE(full->IsDirty());
+}
+
+TEST_F(MeshSequenceTest, TheShadowFollowsAnOpaqueFreeSequence)
+{
+    SaveTrooper();
+    Witness witness;
+    WitnessShadows shadows(witness);
+    MeshSequence* sequence = Create("trooper");
+    MeshSequence* rider = Create("trooper");
+    rider->LinkToParent(sequence, 1);
+    sequence->SetPos(0, {1, 2, 3});
+    const struct {
+        const char* what;
+        int32_t alpha;
+        size_t updates;
+    } draws[] = {{"opaque", 255, 1}, {"translucent", 128, 1}, {"opaque again", 300, 2}};
+    for (const auto& draw : draws) {
+        sequence->SetAlpha(draw.alpha, 0, 0, true);
+        ++RenderCounters::frame;
+        sequence->RenderMeshSequence(0.016f, {0, 0, 0});
+        rider->RenderMeshSequence(0.016f, {0, 0, 0});
+        EXPECT_EQ(shadows.shadow.updates.size(), draw.updates) << draw.what << ": the rider casts none";
+    }
+    EXPECT_EQ(shadows.shadow.updates.back().z, 3.0f);
+    EXPECT_FALSE(rider->GetCustomMaterial(false)->setMask & RS_ALPHA) << "reached through recurse";
+}

@@ -89,7 +89,7 @@ public:
         return factory.GetMeshSystem(InternedName(name), newlyLoaded);
     }
 
-    MyMem memory{64 << 20, {0, 512, 256, 64, 0, 0, 0, 0, 0}};
+    MyMem memory{64 << 20, {16, 512, 256, 64, 0, 0, 0, 0, 0}};
     VertexBufferManager manager;
     NamedMaterials materials;
     collisiontest::DiskChunkFiles files;
