@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -603,4 +605,121 @@ TEST_F(MeshSequenceTest, TheShadowFollowsAnOpaqueFreeSequence)
     }
     EXPECT_EQ(shadows.shadow.updates.back().z, 3.0f);
     EXPECT_FALSE(rider->GetCustomMaterial(false)->setMask & RS_ALPHA) << "reached through recurse";
+}
+
+TEST_F(MeshSequenceTest, AttachingPlacesTheRootOrTheOwnBoneOnTheParentBone)
+{
+    SaveTrooper();
+    MeshSequence* tank = Create("trooper");
+    MeshSequence* gun = Create("trooper");
+    MeshSequence* shell = Create("trooper");
+    tank->SetPos(0, {5, 0, 0});
+    tank->SetRot(0, 0, 0, 4096);
+    tank->UpdateBones();
+
+    ASSERT_TRUE(gun->AttachToBone(tank, InternedName("gunhand")));
+    EXPECT_EQ(gun->GetParentBone(), 2);
+    EXPECT_FALSE(gun->GetFlags() & MeshSequence::kAttachOffset) << "own bone 0 without align: no offset";
+    gun->UpdateBones();
+    EXPECT_NEAR(gun->GetBoneMatrix(0)->m[3][2], tank->GetBoneMatrix(2)->m[3][2], 1e-5f);
+
+    // Own bone 2 sits 2 up in the bind pose (bone 0 unset): the offset takes it back, in the parent bone's
+    // axes.
+    ASSERT_TRUE(shell->AttachByName(gun, InternedName("bip01_head"), InternedName("gunhand"), false));
+    EXPECT_EQ(shell->GetParentBone(), 3);
+    const Vector3d offset = shell->GetAttachOffset();
+    EXPECT_FLOAT_EQ(offset.z, -2.0f);
+    EXPECT_TRUE(shell->GetFlags() & MeshSequence::kAttachOffset);
+    shell->UpdateBones();
+    EXPECT_NEAR(shell->GetBoneMatrix(2)->m[3][0], gun->GetBoneMatrix(3)->m[3][0], 1e-4f);
+    EXPECT_NEAR(shell->GetBoneMatrix(2)->m[3][2], gun->GetBoneMatrix(3)->m[3][2], 1e-4f);
+
+    EXPECT_FALSE(tank->Attach(shell, InternedName("bip01"), 0, false)) << "onto a descendant";
+    EXPECT_FALSE(tank->Attach(tank, InternedName("bip01"), 0, false)) << "onto itself";
+    EXPECT_EQ(tank->GetParent(), nullptr);
+    ASSERT_TRUE(gun->AttachToBone(tank, InternedName("no_such_bone")));
+    EXPECT_EQ(gun->GetParentBone(), 0);
+    EXPECT_EQ(tank->GetChildren().size(), 1u) << "attached again, listed once";
+
+    gun->SetPos(0, {0, 0, 7});
+    gun->DetachSequence();
+    gun->UpdateBones();
+    EXPECT_EQ(gun->GetParent(), nullptr);
+    EXPECT_TRUE(tank->GetChildren().empty());
+    EXPECT_FLOAT_EQ(gun->GetBoneMatrix(0)->m[3][2], 7.5f) << "where its own position says, on its root key";
+    EXPECT_FLOAT_EQ(gun->GetBoneMatrix(0)->m[3][0], 0.0f);
+
+    EXPECT_EQ(tank->GetBoneIndex(InternedName("bip01_head")), 3);
+    EXPECT_EQ(tank->GetBoneIndex(InternedName("tail")), 0);
+    EXPECT_TRUE(tank->HasBone(InternedName("bip01")));
+    EXPECT_FALSE(tank->HasBone(InternedName("tail")));
+    std::string info;
+    tank->GetBoneInfo(2, info);
+    EXPECT_EQ(info.substr(0, info.find("=")), "BoneParent: bip01_spine : 1\r\nPos: 0.00 0.00 1.00\r\n"
+                                              "Quat: 0.00 0.00 0.00 1.00\r\nEuler: 0.00, 0.00, 0.00\r\n");
+    EXPECT_NE(info.find("LOD: 0 of MeshSequence: trooper Has 3 active bones out of a possible 4.\r\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("Bone:          bip01_spine : ( 1) is active in this mesh. Parent: 0\r\n"),
+              std::string::npos)
+        << info;
+}
+
+TEST_F(MeshSequenceTest, RenderOptionsLandInTheCustomMaterialAndReachTheChildren)
+{
+    MeshSystem* built = world.Create("dressed");
+    const UnlitVertex a = Unlit(0, 0, 0), b = Unlit(1, 0, 0), c = Unlit(0, 1, 0);
+    for (const char* material : {"camo_skin", "visor_Skin+glow", "boots_skins"})
+        ASSERT_TRUE(built->AddTri("Body", material, VertexFormat::kUnlit, &a, &b, &c));
+    ASSERT_TRUE(built->Save(false));
+    MeshSequence* soldier = Create("dressed");
+    MeshSequence* rider = Create("dressed");
+    ASSERT_TRUE(soldier && rider);
+    ASSERT_TRUE(rider->AttachToBone(soldier, InternedName("bip01")));
+
+    ASSERT_TRUE(soldier->SetSkin("desert", "camo"));
+    CustomMaterial* custom = soldier->GetCustomMaterial(false);
+    ASSERT_NE(custom, nullptr);
+    std::vector<std::string> swapped;
+    for (int i = 0; i < custom->swapCount; ++i)
+        swapped.push_back(custom->swapFrom[i]->name.Text());
+    std::sort(swapped.begin(), swapped.end());
+    EXPECT_EQ(swapped, (std::vector<std::string>{"camo_skin", "visor_skin+glow"}));
+    soldier->SwapMaterial("boots_skins", "sand", "boots");
+    soldier->SwapMaterial("boots_skins", "mud", "boots");
+    EXPECT_EQ(custom->swapCount, 3) << "one entry for one material";
+    EXPECT_STREQ(custom->swapTo[2]->name.Text(), "mud");
+    EXPECT_EQ(soldier->RemoveMaterial("CAMO"), 3) << "holes before the last entry stay counted";
+    EXPECT_EQ(custom->swapFrom[0], nullptr);
+    EXPECT_EQ(soldier->RemoveMaterial(nullptr), 0);
+    EXPECT_FALSE(custom->setMask & RS_SWAP);
+
+    soldier->HideMaterial("visor_skin+glow");
+    soldier->HideMaterial("visor_skin+glow");
+    ASSERT_NE(custom->hide, nullptr);
+    EXPECT_EQ(custom->hide->count, 1);
+    soldier->ShowMaterial("visor_skin+glow");
+    EXPECT_EQ(custom->hide->count, 0);
+    EXPECT_FALSE(custom->setMask & RS_HIDE_MATERIAL);
+
+    soldier->SetFogState(false);
+    soldier->SetOutside(false);
+    soldier->SetCustomYonState(true, 300.0f);
+    CustomMaterial* riderCustom = rider->GetCustomMaterial(false);
+    ASSERT_NE(riderCustom, nullptr) << "the options reach the children";
+    EXPECT_TRUE(riderCustom->clearMask & RS_FOG);
+    EXPECT_TRUE(riderCustom->setMask & RS_INTERIOR);
+    EXPECT_TRUE(riderCustom->setMask & RS_YON);
+    EXPECT_EQ(riderCustom->color->yon, 300.0f);
+    soldier->SetFogState(true);
+    EXPECT_FALSE(riderCustom->clearMask & RS_FOG);
+
+    soldier->SetTfactor(0x80FF0000, false);
+    EXPECT_EQ(custom->color->tFactor, 0x80FF0000u);
+    EXPECT_FALSE(riderCustom->setMask & RS_TFACTOR) << "without recurse";
+    soldier->SetAlpha(300, 0, 0, true);
+    EXPECT_FALSE(custom->setMask & RS_ALPHA) << "300 acts as 255";
+    soldier->SetFirstPassState(false, true);
+    EXPECT_TRUE(riderCustom->options & CustomMaterial::kSecondPassOnly);
+    EXPECT_FALSE(soldier->SetShadowState(true)) << "no shadow";
 }

@@ -261,7 +261,7 @@ const uint8_t* MeshSequence::GetActiveBoneMask()
 
 void MeshSequence::BlendBoneKey(const BoneKey& key, int32_t bone, float weight)
 {
-    if (HasBone(bone) && HasPoses())
+    if (IsBone(bone) && HasPoses())
         m_poses[size_t(bone)].Blend(key, weight, m_blendPass);
 }
 
@@ -304,7 +304,7 @@ const Matrix* MeshSequence::GetBoneMatrix(int32_t bone)
         BuildRootMatrix();
         return &m_rootMatrix;
     }
-    if (!HasBone(bone) || !m_currentRecord->skeleton || m_currentRecord->skeleton->GetLevelBone(bone) == -1)
+    if (!IsBone(bone) || !m_currentRecord->skeleton || m_currentRecord->skeleton->GetLevelBone(bone) == -1)
         return nullptr;
     return &m_world[size_t(bone)];
 }
@@ -358,7 +358,7 @@ void MeshSequence::SetPos(int32_t bone, const Vector3d& position)
         RecomputeLocal(0);
         return;
     }
-    if (!HasBone(bone) || !HasPoses())
+    if (!IsBone(bone) || !HasPoses())
         return;
     MeshPose& pose = m_poses[size_t(bone)];
     if (Same(position, pose.position))
@@ -371,7 +371,7 @@ void MeshSequence::SetPos(int32_t bone, const Vector3d& position)
 
 void MeshSequence::SetQuat(int32_t bone, const Quaternion& rotation)
 {
-    if (bone != 0 && (!HasBone(bone) || !HasPoses()))
+    if (bone != 0 && (!IsBone(bone) || !HasPoses()))
         return;
     int32_t flags = MeshPose::kRotation;
     if (bone == 0) {
@@ -423,7 +423,7 @@ void MeshSequence::SetPosRotPivot(int32_t bone, const Vector3d& position, const 
         m_position = position;
         m_rootRotation = rotation;
     }
-    if (!HasBone(bone) || !HasPoses())
+    if (!IsBone(bone) || !HasPoses())
         return;
     MeshPose& pose = m_poses[size_t(bone)];
     pose.position = position;
@@ -437,7 +437,7 @@ void MeshSequence::SetScale(int32_t bone, const Vector3d& scale)
 {
     if (bone == 0)
         m_scale = scale;
-    if (!m_rootSkeleton || !HasBone(bone) || !HasPoses())
+    if (!m_rootSkeleton || !IsBone(bone) || !HasPoses())
         return;
     MeshPose& pose = m_poses[size_t(bone)];
     pose.scale[0][0] = scale.x;
@@ -449,13 +449,13 @@ void MeshSequence::SetScale(int32_t bone, const Vector3d& scale)
 
 void MeshSequence::KeepReferencePosition(int32_t bone)
 {
-    if (HasBone(bone) && HasPoses())
+    if (IsBone(bone) && HasPoses())
         m_poses[size_t(bone)].flags |= MeshPose::kKeepReferencePosition;
 }
 
 bool MeshSequence::GetSkeletonBonePos(int32_t bone, Vector3d& out) const
 {
-    if (!m_rootSkeleton || !HasBone(bone) || bone >= m_rootSkeleton->GetBoneCount())
+    if (!m_rootSkeleton || !IsBone(bone) || bone >= m_rootSkeleton->GetBoneCount())
         return false;
     out = m_rootSkeleton->GetReferenceKeys()[size_t(bone)].position;
     return true;
@@ -463,7 +463,7 @@ bool MeshSequence::GetSkeletonBonePos(int32_t bone, Vector3d& out) const
 
 bool MeshSequence::GetSkeletonBoneQuat(int32_t bone, Quaternion& out) const
 {
-    if (!m_rootSkeleton || !HasBone(bone) || bone >= m_rootSkeleton->GetBoneCount())
+    if (!m_rootSkeleton || !IsBone(bone) || bone >= m_rootSkeleton->GetBoneCount())
         return false;
     out = m_rootSkeleton->GetReferenceKeys()[size_t(bone)].rotation;
     return true;

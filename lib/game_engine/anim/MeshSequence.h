@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Animation;
@@ -24,6 +25,7 @@ class AnimationSystem;
 class BoneTemplate;
 class CustomMaterial;
 class Decal;
+class Material;
 class MeshSequenceBase;
 class Shadow;
 struct MeshSequenceLod;
@@ -75,16 +77,13 @@ public:
     const Vector3d& GetScale() const { return m_scale; }
     MeshSequenceLod* GetCurrentRecord() const { return m_currentRecord; }
     MeshSkeleton* GetRootSkeleton() const { return m_rootSkeleton; }
-    const MeshPose* GetPose(int32_t bone) const { return HasBone(bone) ? &m_poses[size_t(bone)] : nullptr; }
+    const MeshPose* GetPose(int32_t bone) const { return IsBone(bone) ? &m_poses[size_t(bone)] : nullptr; }
     // The local (parent-relative) and skin matrices of a bone; null outside the bones.
     const Matrix* GetLocalMatrix(int32_t bone) const
     {
-        return HasBone(bone) ? &m_local[size_t(bone)] : nullptr;
+        return IsBone(bone) ? &m_local[size_t(bone)] : nullptr;
     }
-    const Matrix* GetSkinMatrix(int32_t bone) const
-    {
-        return HasBone(bone) ? &m_skin[size_t(bone)] : nullptr;
-    }
+    const Matrix* GetSkinMatrix(int32_t bone) const { return IsBone(bone) ? &m_skin[size_t(bone)] : nullptr; }
     const std::vector<MeshSequence*>& GetChildren() const { return m_children; }
     int32_t GetParentBone() const { return m_parentBone; }
     int32_t GetMemoryFootprint() const { return m_memoryFootprint; }
@@ -99,6 +98,66 @@ public:
     // parent's children) and marks it dirty; a null parent unlinks it.
     void LinkToParent(MeshSequence* parent, int32_t parentBone);
     void SetAttachOffset(const Vector3d& offset) { m_attachOffset = offset; }
+    const Vector3d& GetAttachOffset() const { return m_attachOffset; }
+
+    // Attachments. The child's root follows the parent bone of the name (bone 0 when the parent lacks it).
+    // With align, or an own bone other than 0, the own bone as it sits in the bind pose (at the origin) is
+    // placed on the parent bone instead. Refused (false) for a null parent, this sequence itself or one of
+    // its descendants.
+    bool Attach(MeshSequence* parent, InternedName parentBone, int32_t ownBone, bool align);
+    // The own bone by name in the root skeleton; 0 when absent.
+    bool AttachByName(MeshSequence* parent, InternedName parentBone, InternedName ownBone, bool align);
+    // Detaches first, then attaches the root with no offset.
+    bool AttachToBone(MeshSequence* parent, InternedName parentBone);
+    // The sequence keeps its own position and rotation.
+    void DetachSequence();
+    void RemoveChild(MeshSequence* child);
+    // The root bone of the name, 0 when absent (HasBone tells bone 0 from none).
+    int32_t GetBoneIndex(InternedName boneName) const;
+    bool HasBone(InternedName boneName) const;
+
+    // The bone's parent and reference key, then the base's active bones per level, appended as text lines;
+    // nothing without skeleton, no bone lines outside the bones.
+    void GetBoneInfo(int32_t bone, std::string& out) const;
+    // The current level's bones as debug wires for one frame, the selected one marked; the world matrices
+    // are recomputed from the local ones on the way.
+    void RenderSkeleton(int32_t selectedBone);
+
+    // Render options, kept in the custom material. Material names resolve through the material factory.
+    // Swaps every section material whose name (up to its first '+') ends in the suffix ("skin" for SetSkin),
+    // ignoring case; false without mesh system or when nothing was swapped.
+    bool SetSkin(const char* skin, const char* tag);
+    bool SetSkinSuffix(const char* skin, const char* suffix, const char* tag);
+    // One swap; a material swapped before keeps its entry and takes the new target. At most 16.
+    void SwapMaterial(const char* from, const char* to, const char* tag);
+    // The swaps of the tag (ignoring case), or all for null; the swaps left.
+    int32_t RemoveMaterial(const char* tag);
+    void HideMaterial(const char* name);
+    void ShowMaterial(const char* name);
+    // Texture-coordinate roll and rotation of one material; at most four of each.
+    void SetSpeedRollUV(Material* material, float speedU, float speedV);
+    void SetSpeedRotateUV(Material* material, float speed);
+    // Off draws the second pass only (first pass), or no second pass (second pass).
+    void SetFirstPassState(bool on, bool recurse);
+    void SetSecondPassState(bool on, bool recurse);
+    void SetTfactor(uint32_t colour, bool recurse);
+    void SetSecondPassMaterial(Material* material, bool recurse);
+    void RemoveSecondPassMaterial(bool recurse);
+    // These three always reach the children.
+    void SetCustomYonState(bool on, float distance);
+    void SetFogState(bool on);
+    void SetOutside(bool outside);
+    // False without a shadow.
+    bool SetShadowState(bool on);
+    void FadeOutDecals(float value);
+
+    // Decals and effect packages bound to the sequence.
+    bool RemoveDecal(Decal* decal);
+    void RemoveEffectPackage(int32_t packageId);
+    // Whether the sequence was drawn in the last three frames; translucent tells whether it is drawn so.
+    bool WasDrawnRecently(bool& translucent) const;
+    // A world point in the root space of skin matrix 0.
+    Vector3d WorldToRoot(const Vector3d& point) const;
 
     // The custom material of the sequence's draws, allocated when missing and create is set.
     CustomMaterial* GetCustomMaterial(bool create);
@@ -201,7 +260,7 @@ protected:
     MeshSequence();
 
 private:
-    bool HasBone(int32_t bone) const { return bone >= 0 && bone < m_boneCount; }
+    bool IsBone(int32_t bone) const { return bone >= 0 && bone < m_boneCount; }
     bool HasPoses() const { return !m_poses.empty(); }
     // The local matrix of a root bone from its pose, when the current level's skeleton has the bone.
     void RecomputeLocal(int32_t bone);

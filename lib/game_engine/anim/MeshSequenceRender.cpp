@@ -135,7 +135,7 @@ void MeshSequence::DrawLevelMeshes(int32_t level, uint8_t deformation)
             continue;
         if (binding.skeletonBone < 0)
             binding.mesh->RenderBatched(skin, custom, deformation, this);
-        else if (HasBone(binding.rootBone))
+        else if (IsBone(binding.rootBone))
             binding.mesh->Render(&m_skin[size_t(binding.rootBone)], custom);
     }
 }
@@ -151,6 +151,6 @@ void MeshSequence::DrawRigidBindings(int32_t level)
     if (m_dirty)
         ComputeBones(false);
     for (const LodMeshBinding& binding : m_currentRecord->bindings)
-        if (binding.mesh && binding.skeletonBone >= 0 && HasBone(binding.rootBone))
+        if (binding.mesh && binding.skeletonBone >= 0 && IsBone(binding.rootBone))
             binding.mesh->Render(&m_skin[size_t(binding.rootBone)], m_customMaterial);
 }

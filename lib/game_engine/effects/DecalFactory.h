@@ -43,6 +43,12 @@ public:
 
     // Releases a decal placed on a mesh sequence.
     virtual void ReleaseDecal(Decal* decal) { (void)decal; }
+    // Starts the fade of a decal placed on a mesh sequence.
+    virtual void FadeOutDecal(Decal* decal, float value)
+    {
+        (void)decal;
+        (void)value;
+    }
     // Runs "decals.lst" with this factory as the only permitted handler; false when the list was not read.
     bool LoadList()
     {
