@@ -127,8 +127,8 @@ public:
     // the colour modulation and fades, brings the world position up to date and, unless the instance is
     // culled by its zone, draws the render item in the bone's frame or the instance's rotation. The render
     // item starts again for the next layer.
-    void RenderLayer(Effect& instance, EffectRenderItem& item, const Matrix* boneMatrix,
-                     EffectFrameContext& context, EffectLayerState& layer, float frameTime);
+    virtual void RenderLayer(Effect& instance, EffectRenderItem& item, const Matrix* boneMatrix,
+                             EffectFrameContext& context, EffectLayerState& layer, float frameTime);
     // Queues a sound for the end of the update.
     void QueueSound(const EffectSoundRequest& request);
     size_t GetQueuedSoundCount() const { return m_sounds.size(); }
