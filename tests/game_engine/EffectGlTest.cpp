@@ -1,0 +1,179 @@
+// Effect layers drawn by the effect system's per-frame update on the GL device: sprites, beams and trails
+// light the pixels that the renderer's quad builders draw for the arguments the layers predict.
+#include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/core/EngineSinTable.h"
+#include "game_engine/core/MyMem.h"
+#include "game_engine/effects/Effect.h"
+#include "game_engine/effects/EffectFactory.h"
+#include "game_engine/effects/Effector.h"
+#include "game_engine/render/EngineScreenPipeline.h"
+#include "game_engine/render/EngineSpritePipeline.h"
+#include "game_engine/render/Material.h"
+#include "game_engine/render/MaterialFactory.h"
+#include "game_engine/render/PointTrail.h"
+#include "game_engine/render/RenderCore.h"
+#include "game_engine/render/RenderState.h"
+
+#include "KeywordListFiles.h"
+#include "testkit/CapturingLogSink.h"
+#include "testkit/GlTestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testkit::kSize;
+
+// One material, "flare", that draws its vertex colours.
+class OneMaterial final : public MaterialFactory {
+public:
+    Material* GetMaterial(InternedName name) override
+    {
+        return name == InternedName("flare") ? &flare : nullptr;
+    }
+    Material flare;
+};
+
+class EffectGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EngineSinTable::Build();
+        device = testkit::MakeGlDevice();
+        ASSERT_TRUE(device);
+        core = std::make_unique<RenderCore>();
+        core->SetDevice(device.get());
+        core->SetScreenWidth(float(kSize));
+        core->SetScreenHeight(float(kSize));
+        core->SetViewport(0, 0, kSize - 1, kSize - 1);
+        // Looking along +y with z up from the origin, 90 degrees.
+        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
+        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        previousSprites = SpritePipeline::Install(&sprites);
+        previousScreen = ScreenPipeline::Install(&screen);
+    }
+    void TearDown() override
+    {
+        SpritePipeline::Install(previousSprites);
+        ScreenPipeline::Install(previousScreen);
+    }
+
+    // Starts one instance of "t" at the point.
+    Effect* Start(const std::string& lines, const Vector3d& at)
+    {
+        files.Compile("effects", "ef_begin", "ef_begin t\n" + lines + "\nef_end\n");
+        effects = std::make_unique<EffectFactory>();
+        Effector* definition = effects->FindEffector(InternedName("t"), EffectFactory::kAny, nullptr);
+        EXPECT_NE(definition, nullptr);
+        const int32_t zero[3] = {0, 0, 0};
+        return definition ? effects->ExecuteEffector(definition, at, zero, nullptr, 0, nullptr, false)
+                          : nullptr;
+    }
+    // One frame of the draws, unlit and two-sided with vertex colours straight through, read back.
+    std::vector<uint32_t> Frame(const std::function<void()>& draws)
+    {
+        core->BeginScene();
+        core->PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
+                              0xFFFFFFFF, 0, 5, 6);
+        for (auto [state, value] :
+             {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
+              std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
+              std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
+              std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
+            run(device->SetTextureStageState(0, state, value));
+        draws();
+        core->EndScene();
+        core->PopRenderState();
+        run.pixels.clear();
+        testkit::ReadFront(*device, run);
+        EXPECT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+        return run.pixels;
+    }
+    // The builders' draws inside the effects' own render state.
+    std::vector<uint32_t> Predicted(const std::function<void()>& builders)
+    {
+        return Frame([&] {
+            effects->BeginEffectDrawing(false);
+            builders();
+            effects->EndEffectDrawing(false);
+        });
+    }
+    static int Lit(const std::vector<uint32_t>& pixels)
+    {
+        int lit = 0;
+        for (const uint32_t pixel : pixels)
+            lit += testkit::Near(pixel, RenderCore::kDefaultClearColor) ? 0 : 1;
+        return lit;
+    }
+
+    testkit::CapturingLogSink log;
+    MyMem memory{32 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    EngineCommandParser parser;
+    testkit::KeywordListFiles files;
+    OneMaterial materials;
+    std::unique_ptr<platform::GlDevice> device;
+    std::unique_ptr<RenderCore> core;
+    EngineSpritePipeline sprites;
+    EngineScreenPipeline screen;
+    SpritePipeline* previousSprites = nullptr;
+    ScreenPipeline* previousScreen = nullptr;
+    std::unique_ptr<EffectFactory> effects;
+    testkit::Run run;
+};
+
+TEST_F(EffectGlTest, ASpriteLayerLightsWhatTheScreenSpriteBuilderDraws)
+{
+    ASSERT_NE(
+        Start("ef_material flare\nef_size 4\nef_point_width 2\nef_color ffff0000\nef_layer", {1, 10, 0}),
+        nullptr);
+    const std::vector<uint32_t> drawn = Frame([&] { effects->UpdateAll({0, 0, 0}, 0.1f); });
+    const std::vector<uint32_t> predicted = Predicted([&] {
+        core->DrawScreenSprite(&materials.flare, -1, {1, 10, 0}, 2.0f, 4.0f, 1.0f, 1.0f, 0, 0xffff0000,
+                               false);
+    });
+    EXPECT_GT(Lit(drawn), 20);
+    EXPECT_EQ(drawn, predicted);
+}
+
+TEST_F(EffectGlTest, ABeamLayerLightsWhatTheBeamBuilderDraws)
+{
+    ASSERT_NE(Start("ef_material flare\nef_point_pair -3 0 2\nef_point_pair2 3 0 -2\nef_point_width 1\n"
+                    "ef_color ff00ff00\nef_layer",
+                    {0, 10, 0}),
+              nullptr);
+    const std::vector<uint32_t> drawn = Frame([&] { effects->UpdateAll({0, 0, 0}, 0.1f); });
+    const std::vector<uint32_t> predicted = Predicted([&] {
+        core->DrawBeamTransformed(&materials.flare, -1, {3, 0, -2}, {-3, 0, 2}, 1.0f, 1.0f, 0xff00ff00,
+                                  nullptr, {0, 10, 0});
+    });
+    EXPECT_GT(Lit(drawn), 20);
+    EXPECT_EQ(drawn, predicted);
+}
+
+TEST_F(EffectGlTest, ATrailLayerLightsWhatTheTrailBuilderDrawsForItsPoints)
+{
+    ASSERT_NE(Start("ef_material flare\nef_wind 4 0 0\nef_point_trail 16 0.5 1 facing\nef_point_width 0.5\n"
+                    "ef_color ff0000ff\nef_layer",
+                    {-4, 10, 0}),
+              nullptr);
+    std::vector<uint32_t> drawn;
+    for (int frame = 0; frame < 4; ++frame)
+        drawn = Frame([&] { effects->UpdateAll({0, 0, 0}, 0.25f); });
+
+    // The same points fed to a trail of the same settings: the instance moved by 1 before each draw.
+    PointTrail trail(16, 0.5f, 1.0f, PointTrail::kFaceCamera);
+    for (int frame = 1; frame <= 4; ++frame)
+        trail.AddPoint({-4.0f + float(frame), 10.0f, 0.0f}, 0.25f);
+    trail.width = 0.5f;
+    trail.colour = 0xff0000ff;
+    const std::vector<uint32_t> predicted =
+        Predicted([&] { core->RenderPointTrail(&materials.flare, -1, trail); });
+    EXPECT_GT(Lit(drawn), 20);
+    EXPECT_EQ(drawn, predicted);
+}
+
+} // namespace
