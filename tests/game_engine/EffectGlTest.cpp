@@ -1,11 +1,13 @@
 // Effect layers drawn by the effect system's per-frame update on the GL device: sprites, beams and trails
-// light the pixels that the renderer's quad builders draw for the arguments the layers predict.
+// light the pixels that the renderer's quad builders draw for the arguments the layers predict, and a mesh
+// layer's colour reaches the picture through its override.
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/Effector.h"
+#include "game_engine/render/EngineMeshRender.h"
 #include "game_engine/render/EngineScreenPipeline.h"
 #include "game_engine/render/EngineSpritePipeline.h"
 #include "game_engine/render/Material.h"
@@ -15,6 +17,7 @@
 #include "game_engine/render/RenderState.h"
 
 #include "KeywordListFiles.h"
+#include "MeshTestKit.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/GlTestDevice.h"
 
@@ -66,6 +69,7 @@ protected:
     Effect* Start(const std::string& lines, const Vector3d& at)
     {
         files.Compile("effects", "ef_begin", "ef_begin t\n" + lines + "\nef_end\n");
+        effects.reset();
         effects = std::make_unique<EffectFactory>();
         Effector* definition = effects->FindEffector(InternedName("t"), EffectFactory::kAny, nullptr);
         EXPECT_NE(definition, nullptr);
@@ -174,6 +178,92 @@ TEST_F(EffectGlTest, ATrailLayerLightsWhatTheTrailBuilderDrawsForItsPoints)
         Predicted([&] { core->RenderPointTrail(&materials.flare, -1, trail); });
     EXPECT_GT(Lit(drawn), 20);
     EXPECT_EQ(drawn, predicted);
+}
+
+// A mesh system of one square ahead of the camera, drawn by an effect's mesh layer through the mesh queue;
+// the stage takes the texture factor, which the layer's override sets to its colour.
+class EffectMeshGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = testkit::MakeGlDevice();
+        ASSERT_TRUE(device);
+        core = std::make_unique<RenderCore>();
+        core->SetDevice(device.get());
+        core->SetScreenWidth(float(kSize));
+        core->SetScreenHeight(float(kSize));
+        core->SetViewport(0, 0, kSize - 1, kSize - 1);
+        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
+        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        previousQueue = MeshRender::Install(&queue);
+        MeshSystem* built = world.Create("box");
+        const LitVertex a = meshtest::Lit(-3, 10, 3, 0xFFFFFFFF), b = meshtest::Lit(3, 10, 3, 0xFFFFFFFF),
+                        c = meshtest::Lit(-3, 10, -3, 0xFFFFFFFF), d = meshtest::Lit(3, 10, -3, 0xFFFFFFFF);
+        ASSERT_TRUE(built->AddTri("Side", "Paint", VertexFormat::kLit, &a, &c, &b));
+        ASSERT_TRUE(built->AddTri("Side", "Paint", VertexFormat::kLit, &b, &c, &d));
+        ASSERT_TRUE(built->Save(false));
+    }
+    void TearDown() override
+    {
+        effects.reset();
+        world.ReleaseAll();
+        MeshRender::Install(previousQueue);
+    }
+
+    // The centre pixel after one update of a mesh layer of the colour.
+    uint32_t Centre(const char* colour)
+    {
+        effects.reset(); // its keywords go before the new system registers them
+        effects = std::make_unique<EffectFactory>();
+        parser.ExecuteLines(
+            (std::string("ef_begin crate\nef_mesh box\nef_color ") + colour + "\nef_layer\nef_end\n")
+                .c_str());
+        Effector* definition = effects->FindEffector(InternedName("crate"));
+        EXPECT_NE(definition, nullptr);
+        const int32_t zero[3] = {0, 0, 0};
+        EXPECT_NE(effects->ExecuteEffector(definition, {0, 0, 0}, zero), nullptr);
+        core->BeginScene();
+        core->PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
+                              0xFFFFFFFF, 0, 5, 6);
+        for (auto [state, value] :
+             {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
+              std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgTFactor)},
+              std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
+              std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgTFactor)}})
+            run(device->SetTextureStageState(0, state, value));
+        effects->UpdateAll({0, 0, 0}, 0.1f);
+        queue.Flush();
+        queue.FlushSorted();
+        core->EndScene();
+        core->PopRenderState();
+        run.pixels.clear();
+        testkit::ReadFront(*device, run);
+        return run.pixels.size() == size_t(kSize) * kSize ? run.At(kSize / 2, kSize / 2) : 0;
+    }
+
+    meshtest::MeshWorld world;
+    EngineCommandParser parser;
+    std::unique_ptr<platform::GlDevice> device;
+    std::unique_ptr<RenderCore> core;
+    EngineMeshRender queue;
+    MeshRender* previousQueue = nullptr;
+    std::unique_ptr<EffectFactory> effects;
+    testkit::Run run;
+};
+
+TEST_F(EffectMeshGlTest, AHalfTransparentGreyLayerBlendsHalfOverTheClearColour)
+{
+    const uint32_t clear = RenderCore::kDefaultClearColor;
+    uint32_t half = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8)
+        half |= (((clear >> shift & 0xFF) + 0x80) / 2) << shift;
+    const uint32_t blended = Centre("80808080");
+    EXPECT_TRUE(testkit::Near(blended, half, 3)) << std::hex << blended << " " << half;
+    const uint32_t grey = Centre("ff808080");
+    EXPECT_TRUE(testkit::Near(grey, 0xFF808080, 3)) << std::hex << grey;
+    const uint32_t white = Centre("ffffffff");
+    EXPECT_TRUE(testkit::Near(white, 0xFFFFFFFF, 3))
+        << std::hex << white << ": no override, the pushed factor";
 }
 
 } // namespace
