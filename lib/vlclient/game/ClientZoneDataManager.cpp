@@ -232,7 +232,7 @@ void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
         map != nullptr ? map->GetOverlayLayer(zoneId, HUDOverheadMap::kLayerHotSpot) : nullptr;
     if (layer == nullptr)
         return;
-    layer->RemoveAllChildren();
+    layer->DeleteChildren();
     UIImageStyle* image = map->GetHotSpotImage();
     if (image == nullptr)
         return;
@@ -240,7 +240,8 @@ void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
     const OHI_UIOverlayImage::Rect imageRect{-8.0f, -8.0f, 8.0f, 8.0f};
     for (const auto& point : points) {
         for (const bool pulse : {true, false}) {
-            auto item = std::make_unique<OHI_UIOverlayImage>();
+            // Each new item goes to the bottom, below the ones added before it.
+            auto* item = new OHI_UIOverlayImage();
             item->SetPosition(point->x, point->y);
             item->SetImage(image);
             item->SetBounds(bounds);
@@ -253,7 +254,7 @@ void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
                 item->AddColourKey(600, 0x00FF0000u);
                 item->AddScaleKey(1200, 3.5f);
             }
-            layer->AddChild(std::move(item));
+            layer->AddChild(item, OHI_UIOverlayObject::kAtBottom);
         }
     }
 }

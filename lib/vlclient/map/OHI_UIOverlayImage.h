@@ -11,6 +11,11 @@ class UIImageStyle;
 
 class OHI_UIOverlayImage : public OHI_UIOverlayObject {
 public:
+    explicit OHI_UIOverlayImage(OHI_UIOverlayObject* parent = nullptr, bool enabled = true)
+        : OHI_UIOverlayObject(parent, enabled)
+    {
+    }
+
     struct Rect {
         float minX = 0.0f;
         float minY = 0.0f;
@@ -27,6 +32,14 @@ public:
         float scale;
     };
 
+    // Map units of the continent.
+    void SetPosition(float x, float y)
+    {
+        m_x = x;
+        m_y = y;
+    }
+    float GetX() const { return m_x; }
+    float GetY() const { return m_y; }
     void SetImage(UIImageStyle* image) { m_image = image; }
     UIImageStyle* GetImage() const { return m_image; }
     void SetBounds(const Rect& bounds) { m_bounds = bounds; }
@@ -48,6 +61,8 @@ public:
     const std::vector<ScaleKey>& GetScaleKeys() const { return m_scaleKeys; }
 
 private:
+    float m_x = 0.0f;
+    float m_y = 0.0f;
     UIImageStyle* m_image = nullptr;
     Rect m_bounds;
     Rect m_imageRect;

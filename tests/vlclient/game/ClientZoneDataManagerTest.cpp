@@ -118,7 +118,7 @@ protected:
             message.AddHotSpot(point.first, point.second);
         zones->OnHotSpotUpdate(message);
     }
-    size_t Shown(int32_t zone) { return map.layers[zone].GetChildren().size(); }
+    size_t Shown(int32_t zone) { return size_t(map.layers[zone].GetChildCount()); }
 
     testkit::DiskFileDatabase files;
     testkit::CapturingLogSink log;
@@ -181,7 +181,9 @@ TEST_F(ClientZoneDataTest, AnOwnerChangeRecoloursTheBuildingsLinks)
 TEST_F(ClientZoneDataTest, HotSpotsShowTwoImageItemsEach)
 {
     HotSpots(1, 0, 2, {{100.0f, 200.0f}, {300.0f, 400.0f}});
-    const auto& items = map.layers[1].GetChildren();
+    std::vector<const OHI_UIOverlayObject*> items;
+    for (const OHI_UIOverlayObject* item = map.layers[1].GetFirstChild(); item; item = item->GetNextSibling())
+        items.push_back(item);
     ASSERT_EQ(items.size(), 4u);
     const auto& pulse = static_cast<const OHI_UIOverlayImage&>(*items[0]);
     const auto& marker = static_cast<const OHI_UIOverlayImage&>(*items[1]);
@@ -291,7 +293,8 @@ TEST_F(ClientZoneDataTest, MessagesFromTheWireReachTheirRecords)
     ASSERT_TRUE(spotsReceived.UnpackFrom(spots.GetBytes(), spots.GetByteLength()));
     zones->OnHotSpotUpdate(spotsReceived);
     ASSERT_EQ(Shown(1), 2u);
-    EXPECT_NEAR(map.layers[1].GetChildren()[0]->GetX(), 4096.0f, 0.01f);
+    EXPECT_NEAR(static_cast<const OHI_UIOverlayImage*>(map.layers[1].GetFirstChild())->GetX(), 4096.0f,
+                0.01f);
 }
 
 } // namespace
