@@ -3,11 +3,14 @@
 #include "testkit/vlclient/FrontEndHarness.h"
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIButton.h"
+#include "utils/AsciiCase.h"
 #include "utils/CommandHandler.h"
 #include "utils/CommandParser.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/scripting/OfflineTraining.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,9 +32,20 @@ struct ShortNames final : ZoneTable {
     int32_t GetEnvironmentById(int32_t) override { return 2; }
     const char* GetShortNameByMapName(const char* map) override
     {
-        return std::string(map) == "map11" ? "nc_home" : std::string(map) == "z1" ? "shooting" : nullptr;
+        return AsciiEqualsNoCase(map, "map11") ? "nc_home"
+               : AsciiEqualsNoCase(map, "z1")  ? "shooting"
+                                               : nullptr;
     }
 };
+
+// Map names are interned (the first spelling met in the process wins), so tokens compare without case.
+std::vector<std::string> Lowered(std::vector<std::string> tokens)
+{
+    for (std::string& token : tokens)
+        std::transform(token.begin(), token.end(), token.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
+    return tokens;
+}
 
 class SelectMissionOfflineTest : public FrontEndHarness {
 protected:
@@ -131,7 +145,7 @@ TEST_F(SelectMissionOfflineTest, StartingLoadsTheMissionMapWithTheEmpiresHome)
         Frame(1000);
         ASSERT_TRUE(Click("selectmissionoffline.FrontendBasic.NextButton"));
         ASSERT_EQ(loadMap.calls.size(), 1u) << c.mission;
-        EXPECT_EQ(loadMap.calls[0], c.tokens) << c.mission;
+        EXPECT_EQ(Lowered(loadMap.calls[0]), Lowered(c.tokens)) << c.mission;
         EXPECT_EQ(training->selectedMission, c.mission);
         EXPECT_FALSE(Button(0)->IsEnabled());
     }

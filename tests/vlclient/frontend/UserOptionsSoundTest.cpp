@@ -49,8 +49,22 @@ std::string ToneTrack()
 TEST(UserOptionsSound, BuiltInOptionsPlayPositionalSoundThroughTheProviderOnOffer)
 {
     testkit::OpenAlWaveOutputPath(); // before the process's first OpenAL call
+    // The option store opens its provider when it is made: none left by an earlier test may stand in.
+    UserOptions::Destroy();
+    Audio::Destroy();
     testkit::TempDir dir;
-    const std::string start = platform::CurrentDirectory();
+    // Every way out of the test, a failed assertion too, leaves the services and the directory as found.
+    struct Restore {
+        std::string start = platform::CurrentDirectory();
+        ~Restore()
+        {
+            UserOptions::Destroy();
+            Audio::Destroy();
+            Audio::SetHost(nullptr);
+            DatabaseManager::Destroy();
+            platform::ChangeDirectory(start);
+        }
+    } restore;
     ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
     dir.Write("3dsounds.wav", ToneTrack());
     dir.Write("3dsounds.idx", "tone 0 44100 22050 16\n");
@@ -85,10 +99,4 @@ TEST(UserOptionsSound, BuiltInOptionsPlayPositionalSoundThroughTheProviderOnOffe
     const std::string first =
         std::string("setoption \"sound provider\" \"") + UserOptions::kDefaultProvider + "\"\n";
     EXPECT_EQ(dir.Read("user_options.lst").rfind(first, 0), 0u);
-
-    UserOptions::Destroy();
-    Audio::Destroy();
-    Audio::SetHost(nullptr);
-    DatabaseManager::Destroy();
-    platform::ChangeDirectory(start);
 }

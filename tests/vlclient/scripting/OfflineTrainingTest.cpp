@@ -60,8 +60,8 @@ TEST_F(OfflineTrainingTest, TheListRunsOnlyItsOwnCommandsAndMakesOneMissionPerBl
     training->RunTrainingList();
     ASSERT_EQ(training->missions.size(), 1u);
     const OfflineMission& mission = training->missions[0];
-    EXPECT_STREQ(mission.mapName.Text(), "z1");
-    EXPECT_STREQ(mission.scriptName.Text(), "training1.txt");
+    EXPECT_STRCASEEQ(mission.mapName.Text(), "z1"); // interned: the first spelling met wins
+    EXPECT_STRCASEEQ(mission.scriptName.Text(), "training1.txt");
     ExpectStart(mission.startPosition, mission.startHeading, {4000, 4000, 400}, 0, "unset start");
     EXPECT_EQ(training->GetPendingMission(), nullptr);
     // The console takes every command again afterwards.
