@@ -120,6 +120,8 @@ public:
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VORLANE_LOGIN_TOKEN", token.c_str(), 1);
+        // The program starts in a fresh process: no options an earlier run's command line set.
+        ClientOptions::Global() = ClientOptions();
         CommandLine::TakeLoginTokenFromEnvironment(ClientOptions::Global());
 
         const std::string start = platform::CurrentDirectory();
@@ -155,7 +157,7 @@ public:
         platform::ChangeDirectory(start);
         Timer::SetInstanceClock(nullptr);
         FileLogDevice::SetFolder(logFolder);
-        ClientOptions::Global().CommandLineLoginToken.clear();
+        ClientOptions::Global() = ClientOptions();
         return code;
     }
 

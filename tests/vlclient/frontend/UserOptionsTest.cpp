@@ -90,12 +90,14 @@ struct UserOptionsTest : ::testing::Test {
 
     UserOptionsTest()
     {
+        UserOptions::Destroy(); // the global store of an earlier test would answer Instance()
         platform::ChangeDirectory(dir.Path());
         client.SetIniFiles(dir.File("machine.ini"), dir.File("client.ini"));
         client.SetEngine(&services);
     }
     ~UserOptionsTest() override
     {
+        UserOptions::Destroy();
         DatabaseManager::Destroy();
         platform::ChangeDirectory(start);
     }

@@ -162,6 +162,8 @@ struct AppFixture : ::testing::Test {
     {
         testkit::UseOffscreenVideo();
         platform::CancelPostedQuit();
+        // Events an earlier test pushed and never pumped (a close, a quit) would reach this test's pump.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         Timer::SetInstanceClock(&clock);
         Timer::Destroy();
         Timer::Instance();
@@ -190,6 +192,7 @@ struct AppFixture : ::testing::Test {
         Timer::Destroy();
         Timer::SetInstanceClock(nullptr);
         platform::CancelPostedQuit();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
     platform::RecordingDevice& Device() const

@@ -7,6 +7,7 @@
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
 #include "utils/PackDirectory.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/ProgramBootServices.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -55,7 +56,9 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
         if (frames == 200)
             platform::PostQuit(0); // bounded: the page never showing ends the run too
     };
+    ClientOptions::Global() = ClientOptions(); // as in a fresh process
     const int code = ClientBoot(services).Run("-W:\"Test World\"");
+    ClientOptions::Global() = ClientOptions(); // the command line's world is not the next test's
     platform::ChangeDirectory(start);
 
     EXPECT_EQ(code, 0);
