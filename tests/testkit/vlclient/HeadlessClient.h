@@ -3,6 +3,7 @@
 // 127.0.0.1, with the timer, the transport tick and the UI clock all on one injected time.
 #pragma once
 
+#include "game_engine/core/Engine3d.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
@@ -151,8 +152,10 @@ public:
             }
         };
         const int code = ClientBoot(services).Run("-headless");
-        // The process's exit would close the log files: the test reads them next.
+        // The process's exit would close the log files (the test reads them next) and take the engine's
+        // services with it.
         LogDeviceManager::DestroyInstance();
+        Engine3d::DestroySingletons();
 
         platform::ChangeDirectory(start);
         Timer::SetInstanceClock(nullptr);

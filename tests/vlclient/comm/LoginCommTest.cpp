@@ -21,6 +21,7 @@
 #include "ui/core/UIPage.h"
 #include "ui/widgets/UIListbox.h"
 #include "utils/CommandParser.h"
+#include "utils/DatabaseManager.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/PacketPlayer.h"
 #include "utils/Timer.h"
@@ -106,6 +107,7 @@ protected:
         UIManager::Instance().SetRootPage(nullptr);
         ClientOptions::Global().loginServers = savedServers;
         LogDeviceManager::DestroyInstance();
+        DatabaseManager::Destroy(); // the pages' text lookups made one in this test's directory
     }
 
     static int SocketOf(NetConnection* connection)

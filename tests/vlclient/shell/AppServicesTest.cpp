@@ -181,6 +181,7 @@ TEST_F(AppServicesTest, HeapCommandAndEngineFileServicesOverAPack)
         builder.Write();
     }
     dir.Write("loose.txt", "loose");
+    DatabaseManager::Destroy(); // a database an earlier test made indexes another directory
     (void)DatabaseManager::Instance();
     parser.ExecuteLine("db_open_pack assets");
 

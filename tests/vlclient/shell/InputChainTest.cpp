@@ -31,6 +31,7 @@ protected:
     InputChainTest() : root(*new UIPage), m_flags(ClientOptions::Global().clientFlags)
     {
         ClientOptions::Global().clientFlags &= ~kClientMouseExclusive;
+        Win32Keyboard::Destroy(); // keys an earlier run left down would repeat or block here
         std::string error;
         session = platform::VideoSession::Start(platform::VideoSession::Kind::Events, error);
         EXPECT_NE(session, nullptr) << error;
