@@ -236,24 +236,21 @@ void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
     UIImageStyle* image = map->GetHotSpotImage();
     if (image == nullptr)
         return;
-    const OHI_UIOverlayImage::Rect bounds{-48.0f, -48.0f, 48.0f, 48.0f};
-    const OHI_UIOverlayImage::Rect imageRect{-8.0f, -8.0f, 8.0f, 8.0f};
+    // Colours fade from opaque yellow through half-transparent orange to transparent red while the pulse
+    // grows; the fixed marker keeps the first colour and scale.
+    const OverlayColor::Step pulseColors[] = {{0, 0xFFFFFF00u}, {600, 0x80FF8000u}, {600, 0x00FF0000u}};
+    const OHI_UIOverlayImage::ScaleStep pulseScales[] = {{0, 1.0f}, {1200, 3.5f}};
     for (const auto& point : points) {
         for (const bool pulse : {true, false}) {
             // Each new item goes to the bottom, below the ones added before it.
             auto* item = new OHI_UIOverlayImage();
-            item->SetPosition(point->x, point->y);
-            item->SetImage(image);
-            item->SetBounds(bounds);
-            item->SetImageRect(imageRect);
-            item->SetShadow(pulse);
-            item->AddColourKey(0, 0xFFFFFF00u);
-            item->AddScaleKey(0, 1.0f);
-            if (pulse) {
-                item->AddColourKey(600, 0x80FF8000u);
-                item->AddColourKey(600, 0x00FF0000u);
-                item->AddScaleKey(1200, 3.5f);
-            }
+            item->SetPosition({point->x, point->y});
+            item->styleImage = image;
+            item->SetBounds(-48.0f, -48.0f, 48.0f, 48.0f);
+            item->SetExtents(-8.0f, -8.0f, 8.0f, 8.0f);
+            item->hasShadow = pulse;
+            item->SetStateColorKeys(pulseColors, pulse ? 3 : 1, 0, false);
+            item->SetScaleKeys(pulseScales, pulse ? 2 : 1, 0);
             layer->AddChild(item, OHI_UIOverlayObject::kAtBottom);
         }
     }

@@ -181,31 +181,37 @@ TEST_F(ClientZoneDataTest, AnOwnerChangeRecoloursTheBuildingsLinks)
 TEST_F(ClientZoneDataTest, HotSpotsShowTwoImageItemsEach)
 {
     HotSpots(1, 0, 2, {{100.0f, 200.0f}, {300.0f, 400.0f}});
-    std::vector<const OHI_UIOverlayObject*> items;
-    for (const OHI_UIOverlayObject* item = map.layers[1].GetFirstChild(); item; item = item->GetNextSibling())
+    std::vector<OHI_UIOverlayObject*> items;
+    for (OHI_UIOverlayObject* item = map.layers[1].GetFirstChild(); item; item = item->GetNextSibling())
         items.push_back(item);
     ASSERT_EQ(items.size(), 4u);
-    const auto& pulse = static_cast<const OHI_UIOverlayImage&>(*items[0]);
-    const auto& marker = static_cast<const OHI_UIOverlayImage&>(*items[1]);
-    EXPECT_EQ(pulse.GetX(), 100.0f);
-    EXPECT_EQ(marker.GetY(), 200.0f);
-    EXPECT_EQ(static_cast<const OHI_UIOverlayImage&>(*items[2]).GetX(), 300.0f);
-    EXPECT_TRUE(pulse.HasShadow());
-    EXPECT_FALSE(marker.HasShadow());
-    EXPECT_EQ(pulse.GetImage(), map.image);
-    EXPECT_EQ(pulse.GetBounds().minX, -48.0f);
-    EXPECT_EQ(pulse.GetImageRect().maxY, 8.0f);
-    ASSERT_EQ(pulse.GetColourKeys().size(), 3u);
-    EXPECT_EQ(pulse.GetColourKeys()[1].time, 600u);
-    EXPECT_EQ(pulse.GetColourKeys()[1].colour, 0x80FF8000u);
-    EXPECT_EQ(pulse.GetColourKeys()[2].time, 1200u);
-    EXPECT_EQ(pulse.GetColourKeys()[2].colour, 0x00FF0000u);
-    ASSERT_EQ(pulse.GetScaleKeys().size(), 2u);
-    EXPECT_EQ(pulse.GetScaleKeys()[1].time, 1200u);
-    EXPECT_EQ(pulse.GetScaleKeys()[1].scale, 3.5f);
-    ASSERT_EQ(marker.GetColourKeys().size(), 1u);
-    EXPECT_EQ(marker.GetColourKeys()[0].colour, 0xFFFFFF00u);
-    ASSERT_EQ(marker.GetScaleKeys().size(), 1u);
+    auto& pulse = static_cast<OHI_UIOverlayImage&>(*items[0]);
+    auto& marker = static_cast<OHI_UIOverlayImage&>(*items[1]);
+    EXPECT_EQ(pulse.GetPosition().x, 100.0f);
+    EXPECT_EQ(marker.GetPosition().y, 200.0f);
+    EXPECT_EQ(static_cast<const OHI_UIOverlayImage&>(*items[2]).GetPosition().x, 300.0f);
+    EXPECT_TRUE(pulse.hasShadow);
+    EXPECT_FALSE(marker.hasShadow);
+    EXPECT_EQ(pulse.styleImage, map.image);
+    EXPECT_EQ(pulse.boundsX0, -48.0f);
+    EXPECT_EQ(pulse.extentY1, 8.0f);
+    const OverlayColorAnimation* colors = pulse.GetStateColorValue(false).GetAnimation();
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(colors->keys.size(), 3u);
+    EXPECT_EQ(colors->keys[1].time, 600u);
+    EXPECT_EQ(colors->keys[1].color, 0x80FF8000u);
+    EXPECT_EQ(colors->keys[2].time, 1200u);
+    EXPECT_EQ(colors->keys[2].color, 0x00FF0000u);
+    const OverlayScaleAnimation* scales = pulse.GetScaleAnimation();
+    ASSERT_NE(scales, nullptr);
+    ASSERT_EQ(scales->keys.size(), 2u);
+    EXPECT_EQ(scales->keys[1].time, 1200u);
+    EXPECT_EQ(scales->keys[1].value, 3.5f);
+    // The marker's single keys end at once on their values.
+    EXPECT_EQ(marker.GetStateColorValue(false).GetAnimation(), nullptr);
+    EXPECT_EQ(marker.GetColor(), 0xFFFFFF00u);
+    EXPECT_EQ(marker.GetScaleAnimation(), nullptr);
+    EXPECT_EQ(marker.GetScale(), 1.0f);
 
     // A new update replaces the points; without an image the layer is only emptied.
     HotSpots(1, 0, 2, {{5.0f, 5.0f}});
@@ -293,8 +299,8 @@ TEST_F(ClientZoneDataTest, MessagesFromTheWireReachTheirRecords)
     ASSERT_TRUE(spotsReceived.UnpackFrom(spots.GetBytes(), spots.GetByteLength()));
     zones->OnHotSpotUpdate(spotsReceived);
     ASSERT_EQ(Shown(1), 2u);
-    EXPECT_NEAR(static_cast<const OHI_UIOverlayImage*>(map.layers[1].GetFirstChild())->GetX(), 4096.0f,
-                0.01f);
+    EXPECT_NEAR(static_cast<const OHI_UIOverlayImage*>(map.layers[1].GetFirstChild())->GetPosition().x,
+                4096.0f, 0.01f);
 }
 
 } // namespace
