@@ -1,6 +1,6 @@
 // A mesh sequence drawn on the GL device and read back: a two-bone skinned strip posed with a bone rotation
 // covers what a double-precision reference of its corners predicts, and a rigid mesh bound to the turned
-// bone follows it.
+// bone follows it; a hidden material draws nothing, and the skeleton view lights its joints.
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/mesh/MeshSequenceFactory.h"
 #include "game_engine/mesh/Skeleton.h"
@@ -86,6 +86,7 @@ protected:
               std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
             run(device->SetTextureStageState(0, state, value));
         sequence.RenderMeshSequence(0.016f, {0, 0, 0});
+        core->RenderDebugWire(0.016f);
         core->EndScene();
         core->PopRenderState();
         testkit::ReadFront(*device, run);
@@ -97,6 +98,46 @@ protected:
         bool visible = false;
         core->ProjectToScreen({float(p.x), 10.0f, float(p.z)}, projected, visible);
         return run.At(uint32_t(projected.x), uint32_t(projected.y));
+    }
+
+    // A sequence of "crane": the strip runs along x from -6 to 6, 4 high; the right end (x = 6) rides on the
+    // arm, whose joint is at the origin. The flag, a red square beside the arm's end, is bound to the arm.
+    MeshSequence* Crane()
+    {
+        MeshSystem* built = world.Create("crane");
+        const float columns[3] = {-6.0f, 0.0f, 6.0f};
+        DeformVertex v[3][2] = {};
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 2; ++r) {
+                DeformVertex& vertex = v[c][r];
+                vertex.x = columns[c];
+                vertex.z = r == 0 ? -2.0f : 2.0f;
+                vertex.ny = -1.0f;
+                vertex.firstBone = vertex.secondBone = c == 2 ? 1 : 0;
+                vertex.weight = 1.0f;
+            }
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_TRUE(
+                built->AddTri("Strip", "Skin", VertexFormat::kDeform, &v[c][1], &v[c][0], &v[c + 1][1]));
+            EXPECT_TRUE(
+                built->AddTri("Strip", "Skin", VertexFormat::kDeform, &v[c + 1][1], &v[c][0], &v[c + 1][0]));
+        }
+        const LitVertex a = Lit(4, 0, 4.5f, kRed), b = Lit(6, 0, 4.5f, kRed), c = Lit(4, 0, 2.5f, kRed),
+                        d = Lit(6, 0, 2.5f, kRed);
+        EXPECT_TRUE(built->AddTri("Flag", "Paint", VertexFormat::kLit, &a, &c, &b));
+        EXPECT_TRUE(built->AddTri("Flag", "Paint", VertexFormat::kLit, &b, &c, &d));
+        SkeletonBone bones[2];
+        bones[0].name = InternedName("bip01");
+        bones[1].name = InternedName("bip01_arm");
+        bones[1].parent = 0;
+        for (SkeletonBone& bone : bones)
+            bone.key.rotation = {0, 0, 0, 1};
+        auto* skeleton = world.memory.New<Skeleton>("Bip01", bones, 2);
+        skeleton->entries = {{InternedName("strip"), 0, -1, nullptr}, {InternedName("flag"), 0, 1, nullptr}};
+        built->AddSkeleton(skeleton);
+        EXPECT_TRUE(built->Save(false));
+
+        return factory.CreateMeshSequence(0, InternedName("crane"));
     }
 
     // The sections leave the renderer's buffers before the renderer goes.
@@ -114,41 +155,7 @@ protected:
 
 TEST_F(MeshSequenceGlTest, ATurnedBoneCarriesItsVerticesAndItsRigidMesh)
 {
-    // The strip runs along x from -6 to 6, 4 high; the right end (x = 6) rides on the arm, whose joint is
-    // at the origin. The flag, a red square beside the arm's end, is bound to the arm.
-    MeshSystem* built = world.Create("crane");
-    const float columns[3] = {-6.0f, 0.0f, 6.0f};
-    DeformVertex v[3][2] = {};
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 2; ++r) {
-            DeformVertex& vertex = v[c][r];
-            vertex.x = columns[c];
-            vertex.z = r == 0 ? -2.0f : 2.0f;
-            vertex.ny = -1.0f;
-            vertex.firstBone = vertex.secondBone = c == 2 ? 1 : 0;
-            vertex.weight = 1.0f;
-        }
-    for (int c = 0; c < 2; ++c) {
-        ASSERT_TRUE(built->AddTri("Strip", "Skin", VertexFormat::kDeform, &v[c][1], &v[c][0], &v[c + 1][1]));
-        ASSERT_TRUE(
-            built->AddTri("Strip", "Skin", VertexFormat::kDeform, &v[c + 1][1], &v[c][0], &v[c + 1][0]));
-    }
-    const LitVertex a = Lit(4, 0, 4.5f, kRed), b = Lit(6, 0, 4.5f, kRed), c = Lit(4, 0, 2.5f, kRed),
-                    d = Lit(6, 0, 2.5f, kRed);
-    ASSERT_TRUE(built->AddTri("Flag", "Paint", VertexFormat::kLit, &a, &c, &b));
-    ASSERT_TRUE(built->AddTri("Flag", "Paint", VertexFormat::kLit, &b, &c, &d));
-    SkeletonBone bones[2];
-    bones[0].name = InternedName("bip01");
-    bones[1].name = InternedName("bip01_arm");
-    bones[1].parent = 0;
-    for (SkeletonBone& bone : bones)
-        bone.key.rotation = {0, 0, 0, 1};
-    auto* skeleton = world.memory.New<Skeleton>("Bip01", bones, 2);
-    skeleton->entries = {{InternedName("strip"), 0, -1, nullptr}, {InternedName("flag"), 0, 1, nullptr}};
-    built->AddSkeleton(skeleton);
-    ASSERT_TRUE(built->Save(false));
-
-    MeshSequence* crane = factory.CreateMeshSequence(0, InternedName("crane"));
+    MeshSequence* crane = Crane();
     ASSERT_NE(crane, nullptr);
     crane->SetPos(0, {0, 10, 0});
     crane->SetRot(1, 0, 4096, 0); // a quarter turn about y
@@ -194,6 +201,40 @@ TEST_F(MeshSequenceGlTest, ATurnedBoneCarriesItsVerticesAndItsRigidMesh)
     const Point2 flag = arm(5, 3.5);
     EXPECT_TRUE(testkit::Near(PixelAt(flag), kRed)) << "the flag follows the arm";
     EXPECT_TRUE(testkit::Near(PixelAt({5, 3.5}), background)) << "not where it was bound";
+}
+
+TEST_F(MeshSequenceGlTest, HiddenMaterialsAndTheSkeletonView)
+{
+    MeshSequence* crane = Crane();
+    ASSERT_NE(crane, nullptr);
+    crane->SetPos(0, {0, 10, 0});
+    const uint32_t background = RenderCore::kDefaultClearColor;
+
+    crane->HideMaterial("paint");
+    Draw(*crane);
+    EXPECT_TRUE(testkit::Near(PixelAt({5, 3.5}), background)) << "the hidden flag";
+    EXPECT_FALSE(testkit::Near(PixelAt({-3, 0}), background)) << "the strip still drawn";
+
+    crane->ShowMaterial("paint");
+    Draw(*crane);
+    EXPECT_TRUE(testkit::Near(PixelAt({5, 3.5}), kRed)) << "shown again";
+
+    // The skeleton view: a cross on each joint, the selected root marked.
+    crane->HideMaterial("paint");
+    crane->HideMaterial("skin");
+    crane->RenderSkeleton(0);
+    Draw(*crane);
+    ProjectedPoint joint;
+    bool visible = false;
+    core->ProjectToScreen({0, 10, 0}, joint, visible);
+    bool lit = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            lit = lit || !testkit::Near(
+                             run.At(uint32_t(std::lround(joint.x)) + dx, uint32_t(std::lround(joint.y)) + dy),
+                             background);
+    EXPECT_TRUE(lit);
+    EXPECT_TRUE(testkit::Near(PixelAt({-3, 0}), background)) << "wires only";
 }
 
 } // namespace

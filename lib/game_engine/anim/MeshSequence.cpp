@@ -279,20 +279,8 @@ void MeshSequence::SetAlpha(int32_t alpha, int32_t sourceBlend, int32_t destBlen
 {
     if (alpha > 255)
         alpha = 255;
-    if (CustomMaterial* custom = GetCustomMaterial(true)) {
-        constexpr uint32_t kTranslucent = RS_ALPHA | RS_TFACTOR | RS_FORCE_ALPHA_TFACTOR;
-        if (alpha == 255) {
-            custom->setMask &= ~(kTranslucent | RS_SOURCEBLEND | RS_DESTBLEND);
-        } else if (CustomColor* color = custom->EnsureColor()) {
-            if (sourceBlend != 0 && destBlend != 0) {
-                color->srcBlend = sourceBlend;
-                color->destBlend = destBlend;
-                custom->setMask |= RS_SOURCEBLEND | RS_DESTBLEND;
-            }
-            color->tFactor = uint32_t(std::max(alpha, 0)) << 24 | 0xFFFFFF;
-            custom->setMask |= kTranslucent;
-        }
-    }
+    if (CustomMaterial* custom = GetCustomMaterial(true))
+        m_alpha.Apply(alpha, sourceBlend, destBlend, *custom);
     if (recurse)
         for (MeshSequence* child : m_children)
             child->SetAlpha(alpha, sourceBlend, destBlend, true);

@@ -2,6 +2,7 @@
 // drive them, its level of detail, its parent when it hangs on another sequence's bone, and its drawing.
 #pragma once
 
+#include "game_engine/anim/AlphaFade.h"
 #include "game_engine/anim/MeshControl.h"
 #include "game_engine/anim/MeshPose.h"
 #include "game_engine/anim/MeshSkeleton.h"
@@ -317,6 +318,7 @@ private:
 
     Shadow* m_shadow = nullptr;
     CustomMaterial* m_customMaterial = nullptr;
+    CustomAlpha m_alpha;
     std::vector<AnimationSystem*> m_animationSystems;
     std::vector<int32_t> m_effectPackages;
     std::vector<Decal*> m_decals;
