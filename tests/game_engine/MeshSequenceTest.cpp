@@ -4,6 +4,7 @@
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/anim/MeshSequenceBase.h"
 #include "game_engine/effects/EffectPackageFactory.h"
+#include "game_engine/effects/EffectSwapEntry.h"
 #include "game_engine/effects/Shadow.h"
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/mesh/LodCurve.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -722,4 +724,50 @@ TEST_F(MeshSequenceTest, RenderOptionsLandInTheCustomMaterialAndReachTheChildren
     soldier->SetFirstPassState(false, true);
     EXPECT_TRUE(riderCustom->options & CustomMaterial::kSecondPassOnly);
     EXPECT_FALSE(soldier->SetShadowState(true)) << "no shadow";
+}
+
+class SwapPackages final : public EffectPackageFactory {
+public:
+    const EffectSwapPackage* GetSwapPackage(InternedName system, InternedName package) override
+    {
+        asked.push_back(std::string(system.Text()) + "/" + package.Text());
+        const auto found = packages.find(package.Text());
+        return found != packages.end() ? &found->second : nullptr;
+    }
+    std::map<std::string, EffectSwapPackage> packages;
+    std::vector<std::string> asked;
+};
+
+TEST_F(MeshSequenceTest, SwapPackagesHideAndSwapInNameOrder)
+{
+    EffectSwapEntry visor(InternedName("visor+glow"));
+    EXPECT_EQ(visor.flags, uint32_t(EffectSwapEntry::kOverlayName));
+    visor.SetMaterial(InternedName("visor_red"));
+    visor.SetLighting(InternedName("visor_lit"));
+    EXPECT_EQ(visor.flags, 0xBu) << "both replacements kept";
+
+    SaveTrooper();
+    SwapPackages packages;
+    EffectSwapPackage& swap00 = packages.packages["swap00"];
+    swap00.Entry(InternedName("steel")).SetMaterial(InternedName("rust"));
+    swap00.Entry(InternedName("skin")).Hide();
+    swap00.Entry(InternedName("armour")).SetMaterial(InternedName("plate"));
+    swap00.Entry(InternedName("armour")).SetLighting(InternedName("shiny"));
+    MeshSequence* sequence = Create("trooper");
+    EXPECT_EQ(packages.asked, (std::vector<std::string>{"trooper/default", "trooper/swap00"}));
+    CustomMaterial* custom = sequence->GetCustomMaterial(false);
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->swapCount, 2);
+    EXPECT_STREQ(custom->swapFrom[0]->name.Text(), "armour") << "name order";
+    EXPECT_STREQ(custom->swapTo[1]->name.Text(), "rust");
+    ASSERT_NE(custom->hide, nullptr);
+    EXPECT_EQ(custom->hide->count, 1);
+
+    packages.packages["desert"].Entry(InternedName("steel")).SetMaterial(InternedName("sand"));
+    sequence->SwapMaterial("skin", "tan", "kept");
+    EXPECT_TRUE(sequence->SetSwapPackage(InternedName("desert"), nullptr));
+    EXPECT_EQ(custom->swapCount, 1) << "the untagged swaps go first, tagged ones too with a null tag";
+    EXPECT_STREQ(custom->swapTo[0]->name.Text(), "sand");
+    EXPECT_FALSE(sequence->SetSwapPackage(InternedName("arctic"), nullptr));
+    EXPECT_STREQ(custom->swapTo[0]->name.Text(), "sand") << "an unknown package changes nothing";
 }

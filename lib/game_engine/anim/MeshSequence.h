@@ -129,6 +129,9 @@ public:
     // ignoring case; false without mesh system or when nothing was swapped.
     bool SetSkin(const char* skin, const char* tag);
     bool SetSkinSuffix(const char* skin, const char* suffix, const char* tag);
+    // The effect packages' swap package of the name for this mesh system: the tag's swaps go, then each
+    // material of the package is hidden or swapped (tagged), in name order. False without such a package.
+    bool SetSwapPackage(InternedName packageName, const char* tag);
     // One swap; a material swapped before keeps its entry and takes the new target. At most 16.
     void SwapMaterial(const char* from, const char* to, const char* tag);
     // The swaps of the tag (ignoring case), or all for null; the swaps left.

@@ -5,6 +5,8 @@
 
 #include "game_engine/anim/MeshSequenceBase.h"
 #include "game_engine/effects/DecalFactory.h"
+#include "game_engine/effects/EffectPackageFactory.h"
+#include "game_engine/effects/EffectSwapEntry.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderState.h"
@@ -29,6 +31,24 @@ bool MeshSequence::SetSkinSuffix(const char* skin, const char* suffix, const cha
     MeshSystem* system = GetMeshSystem();
     CustomMaterial* custom = system ? GetCustomMaterial(true) : nullptr;
     return custom && system->AddSkinSwaps(*custom, skin, suffix, tag);
+}
+
+bool MeshSequence::SetSwapPackage(InternedName packageName, const char* tag)
+{
+    EffectPackageFactory* packages = EffectPackageFactory::Get();
+    const EffectSwapPackage* package = packages ? packages->GetSwapPackage(m_name, packageName) : nullptr;
+    if (!package)
+        return false;
+    if (GetCustomMaterial(false))
+        RemoveMaterial(tag);
+    for (const EffectSwapEntry* entry : package->InNameOrder()) {
+        if (entry->flags & EffectSwapEntry::kHide)
+            HideMaterial(entry->material.Text());
+        if (entry->flags & EffectSwapEntry::kSwapMaterial)
+            SwapMaterial(entry->material.Text(), entry->materialReplacement.Text(), tag);
+        // A lighting swap changes nothing in the override.
+    }
+    return true;
 }
 
 void MeshSequence::SwapMaterial(const char* from, const char* to, const char* tag)

@@ -60,8 +60,11 @@ MeshSequence* MeshSequenceFactory::CreateMeshSequence(int32_t uniqueId, Interned
         return nullptr;
     MyMem* memory = MyMem::Get();
     MeshSequence* sequence = memory ? memory->New<MeshSequence>(uniqueId, base) : nullptr;
-    if (sequence)
-        m_sequences[uniqueId] = sequence;
+    if (!sequence)
+        return nullptr;
+    m_sequences[uniqueId] = sequence;
+    if (!sequence->SetSwapPackage(InternedName("default"), nullptr))
+        sequence->SetSwapPackage(InternedName("swap00"), nullptr);
     return sequence;
 }
 

@@ -28,7 +28,8 @@ public:
     MeshSequenceFactory& operator=(const MeshSequenceFactory&) = delete;
 
     // A new sequence of the mesh system: id 0 takes the next automatic id (-1, -2, ...). Null for an unknown
-    // or unloadable mesh system (no base is kept then) and for an id in use.
+    // or unloadable mesh system (no base is kept then) and for an id in use. The sequence starts with the
+    // swap package "default", else "swap00".
     MeshSequence* CreateMeshSequence(int32_t uniqueId, InternedName meshSystemName);
     // The base of the name, made on first use; null (and none kept) without its mesh system.
     MeshSequenceBase* GetBase(InternedName meshSystemName);
