@@ -13,6 +13,7 @@
 #include "game_engine/mesh/MeshSequenceFactory.h"
 #include "game_engine/mesh/Skeleton.h"
 #include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/DeformDeferredList.h"
 #include "game_engine/render/MeshRender.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/RenderState.h"
@@ -150,6 +151,8 @@ protected:
     }
     void TearDown() override
     {
+        // Translucent skinned draws wait in the renderer's deferred list for a scene end that never comes.
+        DeformDeferredList::Flush();
         DynamicBatchMaker::Install(m_previousMaker);
         MeshSequenceFactory::Install(m_previousFactory);
     }
@@ -682,15 +685,14 @@ TEST_F(MeshSequenceTest, RenderOptionsLandInTheCustomMaterialAndReachTheChildren
     ASSERT_TRUE(soldier->SetSkin("desert", "camo"));
     CustomMaterial* custom = soldier->GetCustomMaterial(false);
     ASSERT_NE(custom, nullptr);
-    std::vector<std::string> swapped;
-    for (int i = 0; i < custom->swapCount; ++i)
-        swapped.push_back(custom->swapFrom[i]->name.Text());
-    std::sort(swapped.begin(), swapped.end());
-    EXPECT_EQ(swapped, (std::vector<std::string>{"camo_skin", "visor_skin+glow"}));
+    ASSERT_EQ(custom->swapCount, 2);
+    std::vector<InternedName> swapped{custom->swapFrom[0]->name, custom->swapFrom[1]->name};
+    EXPECT_NE(std::find(swapped.begin(), swapped.end(), InternedName("camo_skin")), swapped.end());
+    EXPECT_NE(std::find(swapped.begin(), swapped.end(), InternedName("visor_skin+glow")), swapped.end());
     soldier->SwapMaterial("boots_skins", "sand", "boots");
     soldier->SwapMaterial("boots_skins", "mud", "boots");
     EXPECT_EQ(custom->swapCount, 3) << "one entry for one material";
-    EXPECT_STREQ(custom->swapTo[2]->name.Text(), "mud");
+    EXPECT_EQ(custom->swapTo[2]->name, InternedName("mud"));
     EXPECT_EQ(soldier->RemoveMaterial("CAMO"), 3) << "holes before the last entry stay counted";
     EXPECT_EQ(custom->swapFrom[0], nullptr);
     EXPECT_EQ(soldier->RemoveMaterial(nullptr), 0);
@@ -758,8 +760,8 @@ TEST_F(MeshSequenceTest, SwapPackagesHideAndSwapInNameOrder)
     CustomMaterial* custom = sequence->GetCustomMaterial(false);
     ASSERT_NE(custom, nullptr);
     ASSERT_EQ(custom->swapCount, 2);
-    EXPECT_STREQ(custom->swapFrom[0]->name.Text(), "armour") << "name order";
-    EXPECT_STREQ(custom->swapTo[1]->name.Text(), "rust");
+    EXPECT_EQ(custom->swapFrom[0]->name, InternedName("armour")) << "name order";
+    EXPECT_EQ(custom->swapTo[1]->name, InternedName("rust"));
     ASSERT_NE(custom->hide, nullptr);
     EXPECT_EQ(custom->hide->count, 1);
 
@@ -767,7 +769,7 @@ TEST_F(MeshSequenceTest, SwapPackagesHideAndSwapInNameOrder)
     sequence->SwapMaterial("skin", "tan", "kept");
     EXPECT_TRUE(sequence->SetSwapPackage(InternedName("desert"), nullptr));
     EXPECT_EQ(custom->swapCount, 1) << "the untagged swaps go first, tagged ones too with a null tag";
-    EXPECT_STREQ(custom->swapTo[0]->name.Text(), "sand");
+    EXPECT_EQ(custom->swapTo[0]->name, InternedName("sand"));
     EXPECT_FALSE(sequence->SetSwapPackage(InternedName("arctic"), nullptr));
-    EXPECT_STREQ(custom->swapTo[0]->name.Text(), "sand") << "an unknown package changes nothing";
+    EXPECT_EQ(custom->swapTo[0]->name, InternedName("sand")) << "an unknown package changes nothing";
 }
