@@ -3,6 +3,7 @@
 // without skeleton, and what a draw chooses and queues.
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/anim/MeshSequenceBase.h"
+#include "game_engine/effects/EffectPackageDefinition.h"
 #include "game_engine/effects/EffectPackageFactory.h"
 #include "game_engine/effects/EffectSwapEntry.h"
 #include "game_engine/effects/Shadow.h"
@@ -772,4 +773,29 @@ TEST_F(MeshSequenceTest, SwapPackagesHideAndSwapInNameOrder)
     EXPECT_EQ(custom->swapTo[0]->name, InternedName("sand"));
     EXPECT_FALSE(sequence->SetSwapPackage(InternedName("arctic"), nullptr));
     EXPECT_EQ(custom->swapTo[0]->name, InternedName("sand")) << "an unknown package changes nothing";
+}
+
+TEST(EffectPackageDefinitionTest, EffectLinesBindTheirThirdArgumentOnlyWhenItIsTheLast)
+{
+    EffectPackageDefinition definition(InternedName("jetpack"));
+    const struct {
+        std::vector<const char*> line;
+        bool added;
+        const char* bone;
+    } lines[] = {{{"efp_effect", "thrust"}, false, nullptr},
+                 {{"efp_effect", "thrust", "flame"}, true, "nobone"},
+                 {{"efp_effect", "thrust", "flame", "nozzle"}, true, "nozzle"},
+                 {{"efp_effect", "thrust", "flame", "nozzle", "extra"}, true, "nobone"}};
+    for (const auto& line : lines) {
+        const size_t before = definition.effects.size();
+        EXPECT_EQ(definition.AddEffectLine(int(line.line.size()), line.line.data()), line.added);
+        ASSERT_EQ(definition.effects.size(), before + (line.added ? 1 : 0));
+        if (line.added) {
+            EXPECT_EQ(definition.effects.back().effector, InternedName("flame"));
+            EXPECT_EQ(definition.effects.back().bone, InternedName(line.bone)) << line.line.size();
+        }
+    }
+    definition.BeginSwapPackage(InternedName("swap00")).Entry(InternedName("hull")).Hide();
+    ASSERT_NE(definition.FindSwapPackage(InternedName("swap00")), nullptr);
+    EXPECT_EQ(definition.FindSwapPackage(InternedName("swap01")), nullptr);
 }
