@@ -4,15 +4,14 @@
 
 #include "ui/core/UICanvas.h"
 
-#include <cmath>
-
 namespace {
 
 const char kClassName[] = "OHI_UIOverlayObject";
 
+// round(channel x current / 255) in integers.
 uint8_t Scaled(uint32_t channel, uint8_t current)
 {
-    return static_cast<uint8_t>(std::lround(float(channel) * float(current) / 255.0f));
+    return static_cast<uint8_t>((2 * channel * current + 255) / 510);
 }
 
 } // namespace
@@ -403,17 +402,23 @@ void OHI_UIOverlayObject::Draw(UICanvas& canvas, const OverlayContext& context)
 {
     if ((m_parent && !m_parent->IsShownInTree(true)) || !IsShown())
         return;
+    DrawShown(canvas, context);
+}
+
+void OHI_UIOverlayObject::DrawShown(UICanvas& canvas, const OverlayContext& context)
+{
     const bool wantsDraw = WantsDraw();
     canvas.PushState();
     ApplyColor(canvas);
     if (wantsDraw)
         DrawSelf(canvas, context);
+    // The children's ancestors are all shown: this walk got here.
     for (OHI_UIOverlayObject* child = m_lastChild; child; child = child->m_prevSibling) {
         if (!child->IsShown())
             continue;
         OverlayContext placed = context;
         child->ApplyTransform(placed);
-        child->Draw(canvas, placed);
+        child->DrawShown(canvas, placed);
     }
     if (wantsDraw)
         DrawAfterChildren(canvas, context);

@@ -158,6 +158,8 @@ public:
 private:
     // Unlinks this item from its parent.
     void Unlink();
+    // Draw, for an item whose ancestors are known to be shown.
+    void DrawShown(UICanvas& canvas, const OverlayContext& context);
     bool Gated(bool enabledOnly) const;
 
     OverlayColor m_colors[2];
