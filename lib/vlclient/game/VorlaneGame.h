@@ -261,6 +261,8 @@ public:
     const std::vector<PendingRemoval>& GetPendingRemovals() const { return m_pendingRemovals; }
     // Queues an object for removal after the delay; it is watched for deletion until then.
     void QueuePendingRemoval(GameObject* object);
+    // The controller no longer watches the object for its deletion.
+    void StopObservingRemoval(GameObject* object);
     // A drop-pod launch was asked for ("vlc_launchdroppod").
     virtual void OnDropPodLaunch();
     // The landing point of a drop pod aimed at the picked point of a continent: the landing position of the

@@ -70,6 +70,11 @@ void VorlaneGame::OnReceive(ObjectCreateMessage& message)
         client->OnNetworkCreated();
 }
 
+void VorlaneGame::StopObservingRemoval(GameObject* object)
+{
+    StopObserving(object, kEventObjectDeleted);
+}
+
 void VorlaneGame::DeleteObject(GameObject* object, bool effectFlag)
 {
     GameObject* controlled = GameObjectOf(m_current);

@@ -6,6 +6,7 @@
 #include "utils/DebugTrace.h"
 #include "utils/OutputLog.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/shell/Audio.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -76,4 +77,20 @@ void ProgramVorlaneGameParts::ExecuteCommand(const char* line)
 {
     if (CommandParser* parser = CommandParser::Global())
         parser->ExecuteLine(line);
+}
+
+void ProgramVorlaneGameParts::PlaySound2D(const char* name)
+{
+    if (name != nullptr && *name != '\0')
+        Audio::Instance()->Play2D(InternedName(name), 1);
+}
+
+void ProgramVorlaneGameParts::PlaySound3D(const char* name, const Vector3d& position, float range,
+                                          float volume)
+{
+    // Server sounds play once, at the priority of the world's sounds.
+    constexpr int32_t kServerSoundPriority = 1000;
+    if (name != nullptr && *name != '\0')
+        Audio::Instance()->Play3D(InternedName(name), 1, AudioVector{position.x, position.y, position.z},
+                                  range, volume, kServerSoundPriority);
 }

@@ -21,4 +21,7 @@ public:
     bool IsMapViewShown() override;
     void ToggleMapView(bool force) override;
     void ExecuteCommand(const char* line) override;
+    // The notices' sounds go to the program's audio.
+    void PlaySound2D(const char* name) override;
+    void PlaySound3D(const char* name, const Vector3d& position, float range, float volume) override;
 };
