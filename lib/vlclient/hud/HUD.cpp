@@ -19,7 +19,7 @@
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
-#include "vlclient/hud/HUDObjectPane.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"

@@ -17,7 +17,7 @@
 #include "vlclient/hud/HUDEscapeMenu.h"
 #include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/hud/HUDOKDialog.h"
-#include "vlclient/hud/HUDObjectPane.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"

@@ -1,7 +1,7 @@
 // The trade pane, as the world client hands it the server's trade steps.
 #pragma once
 
-#include "vlclient/hud/HUDObjectPane.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 
 #include <cstdint>
 

@@ -24,7 +24,7 @@
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDOKDialog.h"
-#include "vlclient/hud/HUDObjectPane.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
@@ -204,7 +204,13 @@ public:
         : HUDObjectPane(paneKind, paneObject), mJournal(journal), mName(std::move(name))
     {
     }
-    ~TestPane() override { mJournal.push_back("delete pane " + mName); }
+    // The pane watches nothing, and its objects live on the test's stack: it forgets the object, so the
+    // base has nothing to stop watching.
+    ~TestPane() override
+    {
+        mJournal.push_back("delete pane " + mName);
+        object = nullptr;
+    }
     bool Open(const UIPoint& position) override
     {
         mJournal.push_back("open " + mName + " " + std::to_string(position.x) + "," +
