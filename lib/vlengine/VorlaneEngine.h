@@ -1,9 +1,28 @@
-// The world controller, as the UI controller makes and keeps it.
+// The world controller: everything the client puts into the engine for the current map (the quadtrees, the
+// map objects, the queued decorations, the map script), and the "vle_" commands that place objects, link
+// building scripts and drive the script editor.
 #pragma once
 
-#include <cstdint>
+#include "game_engine/core/Vector3d.h"
+#include "utils/CommandHandler.h"
+#include "utils/InternedName.h"
+#include "vlengine/MapObjectPlacement.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct EngineHandle;
 struct ViewState;
+class MapQuery;
+class MapScript;
+class MaterialLister;
+class ResourceDatabase;
+class TriangleWeb;
+class WorldEngine;
+class WorldHost;
 
 // The world calls its owner while it renders, so that the first-person arms and weapon are drawn into the
 // scene.
@@ -13,16 +32,130 @@ public:
     virtual void OnOwnerEvent(float seconds) = 0;
 };
 
-// What the UI controller calls of the world; the world itself implements it.
-class VorlaneEngine {
+// The frame (ReportEngineExceptions, Update) and the load phases (LoadMapStep) are the map loader's and the
+// frame render's; the commands, the script names, the clock digits and the map bounds are here.
+class VorlaneEngine : public CommandHandler {
 public:
-    virtual ~VorlaneEngine() = default;
+    enum Command {
+        kMap,
+        kExactObject,
+        kFakeServer,
+        kVirtualSpace,
+        kAddStatic,
+        kLink,
+        kRelativeObject,
+        kEnableEditor,
+        kScriptObject,
+        kScriptNearest,
+        kScriptComeHere,
+        kScriptDelete,
+        kScriptSave,
+        kDetail,
+        kWorkingSet,
+        kSelectBuilding,
+        kScriptTest,
+        kBuildingChange,
+        kCommandCount
+    };
+    // The load phase in which the object lists run and "vle_exactobject" queues its objects.
+    static constexpr int32_t kObjectListPhase = 7;
+    static constexpr size_t kScriptNameSize = 128;
+    static constexpr size_t kEditorStatusSize = 512;
+
+    // The live world controller, or null.
+    static VorlaneEngine* Instance();
+
+    // Registers the 18 commands. The engine, the host and the query may be null (a world that draws nothing
+    // and asks no one); the query defaults to the process's map query.
+    VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* query = nullptr);
+    ~VorlaneEngine() override;
 
     // The world's per-frame view step once a map is loaded (camera, clock, engine exceptions logged).
     virtual void ReportEngineExceptions(const ViewState& view, float seconds) = 0;
     // The world's frame; the owner is called while the world renders.
     virtual void Update(const ViewState& view, float seconds, WorldRenderOwner& owner) = 0;
+    // Starts loading a map: the status text of its first step, or null.
+    virtual const char* LoadMap(InternedName mapName);
     // One step of the phased map load: the status text with its percentage (0..100), or null when no load is
     // in progress. Every call moves the load on.
     virtual const char* LoadMapStep(int32_t* /*percent*/) { return nullptr; }
+
+    void CommandCallback(int id, const std::vector<std::string>& args) override;
+
+    // (0, 0, 8192, 8192) for a name beginning with "map", else (-512, -512, 512, 512); then the float
+    // properties "MapMinX", "MapMinY", "MapMaxX" and "MapMaxY" of the database's resource of that name
+    // override the values they give.
+    static void GetMapBounds(const char* mapName, ResourceDatabase* database, float& minX, float& minY,
+                             float& maxX, float& maxY);
+    // Shows two two-digit numbers (each clamped to 0..99) on the four clock materials; only digits that
+    // changed since the last call are forced.
+    void SetClockDigits(int32_t first, int32_t second);
+    // The batch name of a building script: "orbital_building" and "vt_building" scripts are numbered per
+    // prefix ("<first prefix + 3 characters>_<count>"); others keep their name.
+    void MakeScriptName(const char* scriptName, char output[kScriptNameSize]);
+
+    // The frame's copy of the script editor's status line while the editor is attached.
+    void CopyEditorStatus();
+    // Deletes the triangle web and the detail display, and forgets the map's quadtrees.
+    void ReleaseMapTrees();
+    void ReleaseMapHelpers();
+    void CreateMapHelpers();
+
+    MaterialLister* GetMaterialLister() const { return materialLister.get(); }
+
+    InternedName mapName{"null"};
+    InternedName previousMapName{"null"};
+    Vector3d cameraPosition;
+    int32_t cameraAngles[3] = {0, 0, 0};
+    int32_t mapSizeX = 8192;
+    int32_t mapSizeY = 8192;
+    EngineHandle* terrainTree = nullptr;
+    EngineHandle* objectsTree = nullptr;
+    EngineHandle* waterTree = nullptr;
+    EngineHandle* virtualSpaceTree = nullptr;
+    EngineHandle* virtualSpaceMesh = nullptr;
+    Vector3d virtualSpaceOrigin;
+    std::unique_ptr<TriangleWeb> triangleWeb;
+    bool drawOutdoors = false;
+    bool insidePortal = false;
+    float seaLevel = 8.0f;
+    bool detailFloraEnabled = true;
+    int32_t loadPhase = 0;
+    std::vector<MapObjectPlacement> flairQueue;
+    bool editorEnabled = false;
+    MapObjectPlacement linkedObject;
+    std::map<InternedName, MapObjectPlacement> mapObjects;
+    std::unique_ptr<MapScript> mapLoader;
+    int32_t nextStaticId = 0;
+    int32_t nextFlairId = 0;
+    char editorStatus[kEditorStatusSize] = {};
+    std::vector<InternedName> loadedMeshes;
+    int32_t scriptNameCounters[2] = {0, 0};
+    int32_t selectedBuilding = -1;
+    Vector3d selectionBounds[3];
+    int32_t selectionFlag = 0;
+    int32_t leafValue = 0;
+
+protected:
+    WorldEngine* m_engine;
+    WorldHost* m_host;
+    MapQuery* m_query;
+
+private:
+    void ExactObject(const std::vector<std::string>& args);
+    void AddStatic(const std::string& meshName);
+    void Link(const std::string& instance, const std::string& script);
+    void RelativeObject(const std::vector<std::string>& args);
+    void EnableEditor();
+    void ScriptCommand(int id, const std::vector<std::string>& args);
+    void SelectBuilding();
+    void BuildingChange(const std::vector<std::string>& args);
+
+    std::unique_ptr<MaterialLister> materialLister;
+    InternedName m_ignoredShrubs[4];
+    bool m_shrubsInterned = false;
+    InternedName m_clockDigits[10];
+    EngineHandle* m_clockMaterials[4] = {nullptr, nullptr, nullptr, nullptr};
+    int32_t m_clockShown[4] = {-1, -1, -1, -1};
+    bool m_clockReady = false;
 };

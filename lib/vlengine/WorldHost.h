@@ -1,5 +1,5 @@
 // What the world needs from the program above its library: client option values, the game objects and
-// buildings, the game controller's object and the map script.
+// buildings, and the map script.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -23,9 +23,6 @@ public:
     // Sets the lighting state of the building nearest the point (1 normal, 2 hacked, 3 offline, other values
     // derived from the building); nothing when there is no building.
     virtual void SetNearestBuildingLighting(const Vector3d& point, int32_t state) = 0;
-    // The game controller's stateless object: made when absent, and deleted.
-    virtual void CreateGameControllerObject() = 0;
-    virtual void DestroyGameControllerObject() = 0;
     // The map script of a map, read on creation.
     virtual std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) = 0;
 };

@@ -273,6 +273,12 @@ public:
         Note("ForceTexture %s %d %s", m_materialNames[material].c_str(), stage, texture.Text());
     }
 
+    void GetMaterialList(EngineHandle* meshOrSequence, GeometryCallback& callback) override
+    {
+        for (const std::string& name : materialLists[meshOrSequence])
+            callback.OnMaterialName(name.c_str());
+    }
+
     EngineHandle* GetMeshState(int32_t id) override
     {
         const auto found = meshStateIds.find(id);
@@ -312,6 +318,7 @@ public:
     std::map<EngineHandle*, EngineHandle*> portals;
     std::map<EngineHandle*, MeshState> meshStates;
     std::map<int32_t, EngineHandle*> meshStateIds;
+    std::map<EngineHandle*, std::vector<std::string>> materialLists;
     std::map<std::pair<float, float>, float> groundHeights;
     float fixup[2] = {0.0f, 0.0f};
     Vector3d cameraPosition;

@@ -27,8 +27,6 @@ struct WebHost final : WorldHost {
     bool ToggleWorkingSetAnalysis() override { return false; }
     bool TakeTriangleWebRebuild() override { return std::exchange(rebuild, false); }
     void SetNearestBuildingLighting(const Vector3d&, int32_t) override {}
-    void CreateGameControllerObject() override {}
-    void DestroyGameControllerObject() override {}
     std::unique_ptr<MapScript> CreateMapScript(InternedName) override { return nullptr; }
     bool rebuild = false;
 };

@@ -67,6 +67,9 @@ public:
     {
     }
 
+    // One material name of a mesh system or sequence, from a material listing.
+    virtual void OnMaterialName(const char* /*name*/) {}
+
     bool IsFull() const { return offeredCount >= primitiveLimit; }
 
     int32_t primitiveLimit = kDefaultPrimitiveLimit;

@@ -68,6 +68,10 @@ inline constexpr uint32_t kFeatureUberMesh = 0x40000; // "uber.ubr" is present
 // At construction: every layer, 0x400 (another subsystem's switch) and the help hints.
 inline constexpr uint32_t kFeatureDefault = 0x15FF;
 
+// renderFlags: switches of the world's drawing.
+inline constexpr uint32_t kRenderFlag4096 = 0x40;              // the renderer's flag 4096
+inline constexpr uint32_t kRenderRebuildTriangleWeb = 0x8000; // cleared by the triangle web once rebuilt
+
 // weatherFlags.
 inline constexpr uint32_t kWeatherParticles = 0x1;
 inline constexpr uint32_t kWeatherClouds = 0x2;

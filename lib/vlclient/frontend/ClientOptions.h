@@ -107,6 +107,7 @@ public:
     uint32_t clientFlags = 0;
     uint32_t displayFlags = 0;
     uint32_t diagnosticFlags = 0;
+    uint32_t renderFlags = 0;
     int32_t maxYon = 1024; // far view distance
     uint32_t weatherFlags = kWeatherParticles | kWeatherClouds;
     uint32_t featureFlags = kFeatureDefault;

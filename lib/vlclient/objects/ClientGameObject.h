@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class ClientBuilding;
 class Crosshair;
 class GameMessage;
 class GameObject;
@@ -130,6 +131,8 @@ public:
     // Makes the object's physics instance when it has none; the owner the physics reaches it by, or null.
     virtual void EnsurePhysics() {}
     virtual PhysicsOwner* GetPhysicsOwner() { return nullptr; }
+    // The building side of a building's client object; null for every other object.
+    virtual ClientBuilding* GetClientBuilding() { return nullptr; }
     // The client object's own velocity (the game object keeps another).
     virtual void SetClientVelocity(const Vector3d& /*velocity*/) {}
     // The avatar's input of the frame from the key maps, its movement state word, and the refresh of its

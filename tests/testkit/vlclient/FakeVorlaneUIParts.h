@@ -483,7 +483,7 @@ public:
 
 class FakeWorld final : public VorlaneEngine {
 public:
-    explicit FakeWorld(VorlaneUIJournal& journal) : writer{journal, "world"} {}
+    explicit FakeWorld(VorlaneUIJournal& journal) : VorlaneEngine(nullptr, nullptr), writer{journal, "world"} {}
     ~FakeWorld() override { writer.Note("deleted"); }
     void ReportEngineExceptions(const ViewState&, float) override { writer.Note("ReportEngineExceptions"); }
     void Update(const ViewState&, float seconds, WorldRenderOwner& owner) override

@@ -1,0 +1,30 @@
+// The client's side of the world's host: the client options, the buildings of the object manager and the
+// map script.
+#pragma once
+
+#include "vlengine/WorldHost.h"
+
+class ClientOptions;
+class GameObjectManager;
+class WorldEngine;
+
+class ClientWorldHost final : public WorldHost {
+public:
+    // The object manager may be null (no buildings to light) until it is set.
+    ClientWorldHost(ClientOptions& options, GameObjectManager* objects, WorldEngine* engine)
+        : m_options(options), m_objects(objects), m_engine(engine)
+    {
+    }
+    void SetObjectManager(GameObjectManager* objects) { m_objects = objects; }
+
+    void SetDetailFloraLevel(int32_t level) override;
+    bool ToggleWorkingSetAnalysis() override;
+    bool TakeTriangleWebRebuild() override;
+    void SetNearestBuildingLighting(const Vector3d& point, int32_t state) override;
+    std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) override;
+
+private:
+    ClientOptions& m_options;
+    GameObjectManager* m_objects;
+    WorldEngine* m_engine;
+};
