@@ -8,6 +8,7 @@
 #include "game_engine/core/MyThunk.h"
 #include "game_engine/render/ScreenVertex.h"
 #include "testkit/FakeTimerClock.h"
+#include "testkit/TestEngine.h"
 #include "testkit/ui/RecordingCanvas.h"
 #include "utils/Timer.h"
 
@@ -123,6 +124,32 @@ TEST_F(OverlayImageTest, AnIconHasNoSizeUntilItsBoundsAreSetThenSixteenPixels)
     root.Draw(canvas, map);
     ASSERT_EQ(thunk.quads.size(), 1u);
     EXPECT_TRUE(thunk.quads[0].clip);
+}
+
+// A quad wholly inside the map rectangle is still clipped when it leaves the engine's render target.
+TEST(OverlayImageClipTest, AQuadPastTheRenderTargetIsClippedThoughInsideTheMap)
+{
+    testkit::TestEngine engine;
+    engine->SetScreenWidth(100.0f);
+    engine->SetScreenHeight(100.0f);
+    QuadThunk thunk;
+    EngineHandle material{&material, EHT_MATERIAL};
+    testkit::RecordingCanvas canvas;
+    OverlayContext map;
+    map.worldCenterX = 100.0f;
+    map.worldCenterY = 100.0f;
+    map.SetScreenRect({0, 0, 200, 200});
+    OHI_UIOverlayObject root;
+    auto* icon = new OHI_UIOverlayImage(&root);
+    icon->material = &material;
+    icon->UpdateBounds();
+    for (const float x : {50.0f, 150.0f}) {
+        icon->SetPosition({x, 150});
+        root.Draw(canvas, map);
+    }
+    ASSERT_EQ(thunk.quads.size(), 2u);
+    EXPECT_FALSE(thunk.quads[0].clip);
+    EXPECT_TRUE(thunk.quads[1].clip);
 }
 
 TEST_F(OverlayImageTest, AShadowIsDrawnFirstInBlackAndMovedByItsOffset)
