@@ -3,6 +3,7 @@
 // without skeleton, and what a draw chooses and queues.
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/anim/MeshSequenceBase.h"
+#include "game_engine/effects/DecalFactory.h"
 #include "game_engine/effects/EffectPackageDefinition.h"
 #include "game_engine/effects/EffectPackageFactory.h"
 #include "game_engine/effects/EffectSwapEntry.h"
@@ -798,4 +799,54 @@ TEST(EffectPackageDefinitionTest, EffectLinesBindTheirThirdArgumentOnlyWhenItIsT
     definition.BeginSwapPackage(InternedName("swap00")).Entry(InternedName("hull")).Hide();
     ASSERT_NE(definition.FindSwapPackage(InternedName("swap00")), nullptr);
     EXPECT_EQ(definition.FindSwapPackage(InternedName("swap01")), nullptr);
+}
+
+class FadingDecals final : public DecalFactory {
+public:
+    void ReleaseDecal(Decal* decal) override { released.push_back(decal); }
+    void FadeOutDecal(Decal* decal, float value) override { faded.push_back({decal, value}); }
+    std::vector<Decal*> released;
+    std::vector<std::pair<Decal*, float>> faded;
+};
+
+TEST_F(MeshSequenceTest, DecalsSeeTheRecentDrawsAndTheRootSpace)
+{
+    SaveTrooper();
+    FadingDecals decals;
+    MeshSequence* sequence = Create("trooper");
+    auto* first = reinterpret_cast<Decal*>(uintptr_t(0x10));
+    auto* second = reinterpret_cast<Decal*>(uintptr_t(0x20));
+    sequence->AddDecal(first);
+    sequence->AddDecal(second);
+    EXPECT_TRUE(sequence->RemoveDecal(first));
+    EXPECT_FALSE(sequence->RemoveDecal(first));
+    sequence->FadeOutDecals(0.5f);
+    ASSERT_EQ(decals.faded.size(), 1u);
+    EXPECT_EQ(decals.faded[0].first, second);
+
+    sequence->SetPos(0, {10, 0, 0});
+    sequence->SetRot(0, 0, 0, 4096);
+    ++RenderCounters::frame;
+    sequence->RenderMeshSequence(0.016f, {0, 0, 0});
+    bool translucent = true;
+    const struct {
+        int framesLater;
+        bool recent;
+    } cases[] = {{0, true}, {2, true}, {3, false}};
+    const int32_t drawn = RenderCounters::frame;
+    for (const auto& c : cases) {
+        RenderCounters::frame = drawn + c.framesLater;
+        EXPECT_EQ(sequence->WasDrawnRecently(translucent), c.recent) << c.framesLater;
+        EXPECT_FALSE(translucent);
+    }
+    // The model turned a quarter about z and moved to x = 10: the model point (1, 0, 0.5) is world
+    // (10, 1, 0.5), and back.
+    const Vector3d local = sequence->WorldToRoot({10, 1, 0.5f});
+    EXPECT_NEAR(local.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(local.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(local.z, 0.5f, 1e-5f);
+
+    factory.ReleaseMeshSequence(sequence);
+    factory.FlushReleased();
+    EXPECT_EQ(decals.released, std::vector<Decal*>{second}) << "the decals left go with the sequence";
 }
