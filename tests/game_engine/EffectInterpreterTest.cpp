@@ -319,6 +319,8 @@ struct Row {
     int updates;
     float dt;
     std::function<void(EffectInterpreterTest&, Effect&, const Drawn&)> check;
+    // Sets the instance up before its updates, for what the instance's body would report.
+    std::function<void(Effect&)> prepare = nullptr;
 };
 
 TEST_F(EffectInterpreterTest, EveryOpcodeActsOnTheRenderItemLayerStateOrInstance)
@@ -445,6 +447,12 @@ TEST_F(EffectInterpreterTest, EveryOpcodeActsOnTheRenderItemLayerStateOrInstance
          }},
         {"immediate emitter", "ef_emitter_immediate spark 5", 1, 0.0f,
          [](T& t, Effect&, const Drawn&) { EXPECT_EQ(t.effects->GetLiveEffectCount(), 2); }},
+        {"hit effect", "ef_hit_effect spark", 3, 0.1f,
+         [](T& t, Effect& e, const Drawn&) {
+             EXPECT_EQ(t.effects->GetLiveEffectCount(), 2) << "one child for one contact";
+             EXPECT_EQ(e.events & Effect::kHitPending, 0u);
+         },
+         [](Effect& e) { e.events |= Effect::kHitPending; }},
         {"expire effect", "ef_expire_effect spark\nef_lifespan 0.1", 2, 0.1f,
          [](T& t, Effect&, const Drawn&) {
              EXPECT_EQ(t.effects->GetLiveEffectCount(), 1) << "stepped over";
@@ -555,6 +563,8 @@ TEST_F(EffectInterpreterTest, EveryOpcodeActsOnTheRenderItemLayerStateOrInstance
         Effect* instance =
             Start(row.lines + "\nef_layer", "ef_begin spark\nef_lifespan 5\nef_always_emit\nef_end\n");
         ASSERT_NE(instance, nullptr);
+        if (row.prepare)
+            row.prepare(*instance);
         Run(*instance, row.updates, row.dt);
         ASSERT_FALSE(effects->drawn.empty());
         row.check(*this, *instance, effects->drawn.front());
