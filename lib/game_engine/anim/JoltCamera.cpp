@@ -7,6 +7,7 @@
 #include "game_engine/anim/BoneKey.h"
 #include "game_engine/core/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 JoltCamera::JoltCamera(InternedName animationName) : m_sourceName(animationName)
@@ -114,7 +115,9 @@ bool JoltCamera::UpdateJolt(float dt, Vector3d& offset, int32_t angles[3])
     if (jolt->strength != 1.0f) {
         offset = {key.position.x * jolt->strength, key.position.y * jolt->strength,
                   key.position.z * jolt->strength};
-        const int64_t scale = std::lround(jolt->strength * 256.0f);
+        // Strengths come from effect definitions: bounded, so that the product stays within 64 bits.
+        const double bounded = std::clamp(static_cast<double>(jolt->strength) * 256.0, -2.0e9, 2.0e9);
+        const int64_t scale = std::isnan(bounded) ? 0 : std::llround(bounded);
         for (int32_t& angle : turned)
             angle = static_cast<int32_t>(static_cast<int64_t>(angle) * scale / 256);
     }

@@ -662,7 +662,7 @@ void Effect::Execute(EffectFrameContext& c)
                 wellSpeed += dt * acceleration;
                 const Vector3d toWell = wellPoint - localPosition;
                 const float distance = toWell.Length();
-                if (distance > step) {
+                if (distance > step && distance > 0.0f) {
                     localPosition = localPosition + Scaled(toWell, step / distance);
                 } else {
                     localPosition = wellPoint;
