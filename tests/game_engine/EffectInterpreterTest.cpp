@@ -1,6 +1,7 @@
 // Tests of the effect interpreter: small ef_ definitions compiled from the "effects" list, built and run
 // update by update, with every layer's render item recorded as the layer renderer gets it; the lifecycle
-// edges (lifespan, trail decay, start delay, off), events, emitters, ramps and the gravity well.
+// edges (lifespan, trail decay, start delay, off), events, emitters, ramps, the gravity well, fades, and the
+// layers as the renderer gets them.
 #include "game_engine/anim/Anim.h"
 #include "game_engine/anim/Animation.h"
 #include "game_engine/anim/AnimationFactory.h"
@@ -887,6 +888,39 @@ TEST_F(EffectInterpreterTest, TrailDecayDrawsTrailsButNoMeshes)
     EXPECT_FALSE(SpriteVertices("flare").empty()) << "the trail still draws";
     ASSERT_NE(rocket->layers[0].pointTrail, nullptr);
     EXPECT_EQ(rocket->layers[0].pointTrail->fade, 128) << "round(0.5 s left x 1 / s x 256)";
+}
+
+TEST_F(EffectInterpreterTest, FadesAndDistanceScaleTheDrawnAlpha)
+{
+    // Fading out over a second of engine time: half way the alpha is 128 of 256; then hidden.
+    Effect* fading = Start("ef_material flare\nef_size 1\nef_layer");
+    fading->FadeOut(1.0f);
+    core.SetFrameTime(0.5f);
+    Run(*fading, 1, 0.1f);
+    std::vector<ScreenVertex> quad = ScreenVertices("flare");
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].colour >> 24, 255u * 128u / 256u);
+    screen.Flush();
+    core.SetFrameTime(0.6f);
+    Run(*fading, 1, 0.1f);
+    EXPECT_NE(fading->flags & Effect::kHidden, 0u);
+    EXPECT_NE(fading->state & Effect::kFadeFinished, 0u);
+    EXPECT_TRUE(ScreenVertices("flare").empty());
+
+    // Distance fade from 5 to 15 units: at 10 the fraction is a half; beyond 15 the alpha is 0.
+    const struct {
+        Vector3d at;
+        uint32_t alpha;
+    } cases[] = {{{0, 0, 10}, 255u * 128u / 256u}, {{0, 0, 4}, 255u * 255u / 256u}, {{0, 0, 20}, 0u}};
+    for (const auto& c : cases) {
+        Effect* far = Start("ef_fade_distance 5 15\nef_material flare\nef_size 1\nef_layer", "", c.at);
+        ASSERT_NE(far, nullptr);
+        Run(*far, 1, 0.1f);
+        quad = ScreenVertices("flare");
+        ASSERT_EQ(quad.size(), 4u) << c.at.z;
+        EXPECT_EQ(quad[0].colour >> 24, c.alpha) << c.at.z;
+        screen.Flush();
+    }
 }
 
 } // namespace
