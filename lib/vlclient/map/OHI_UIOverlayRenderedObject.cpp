@@ -113,7 +113,7 @@ void OHI_UIOverlayRenderedObject::DrawTexturedQuad(EngineHandle* material, UICan
         return;
     const int classification = context.ClassifyQuad(quad);
     MyThunk* thunk = MyThunk::Get();
-    if (classification == 0 || !thunk)
+    if (classification == 0 || !thunk || QuadArea(quad) == 0.0f)
         return;
     ScreenVertex vertices[4];
     for (int i = 0; i < 4; ++i) {
@@ -137,7 +137,7 @@ void OHI_UIOverlayRenderedObject::DrawStyleImageQuad(UIImageStyle* image, UICanv
     if (!image)
         return;
     const int classification = context.ClassifyQuad(quad);
-    if (classification == 0)
+    if (classification == 0 || QuadArea(quad) == 0.0f)
         return;
     const UIImageFrame* frame = nullptr;
     if (!image->GetFrameAtTime(UiTicksNow(), frame) || !frame)

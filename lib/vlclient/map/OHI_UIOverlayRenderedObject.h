@@ -11,7 +11,7 @@ struct EngineHandle;
 class UIImageStyle;
 
 // Quads are screen pixels with corners top-left, top-right, bottom-right, bottom-left; colours are ARGB per
-// corner in the same order. A quad wholly off the map rectangle makes no drawing call.
+// corner in the same order. A quad wholly off the map rectangle, or without area, makes no drawing call.
 class OHI_UIOverlayRenderedObject : public OHI_UIOverlayObject, public DeadlineTimer {
 public:
     // Engine quads lie at this depth.

@@ -2,6 +2,7 @@
 #include "vlclient/map/OverlayGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 OverlayPoint PointAdd(const OverlayPoint& a, float dx, float dy)
 {
@@ -32,7 +33,19 @@ bool PointInQuad(const OverlayPoint& p, const OverlayQuad& quad)
         else if (side != sign)
             return false;
     }
-    return true;
+    // On every edge's line: the quad has no area, and nothing is inside it.
+    return sign != 0;
+}
+
+float QuadArea(const OverlayQuad& quad)
+{
+    float twice = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const OverlayPoint& a = quad.corners[i];
+        const OverlayPoint& b = quad.corners[(i + 1) % 4];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) * 0.5f;
 }
 
 bool PointInQuadCircle(const OverlayPoint& p, const OverlayQuad& quad)

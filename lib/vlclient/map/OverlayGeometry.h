@@ -22,12 +22,14 @@ struct OverlayQuad {
 OverlayPoint PointAdd(const OverlayPoint& a, float dx, float dy);
 float DistanceSquared(const OverlayPoint& a, const OverlayPoint& b);
 
-// Inside a convex quad of either winding; points on an edge are inside.
+// Inside a convex quad of either winding; points on an edge are inside. A quad without area holds nothing.
 bool PointInQuad(const OverlayPoint& p, const OverlayQuad& quad);
 // Inside the round area of a quad: the circle about the middle of its edge midpoints, of the mean squared
 // distance to the first two of them.
 bool PointInQuadCircle(const OverlayPoint& p, const OverlayQuad& quad);
 // The quad's bounding box and the rectangle (in either corner order) overlap, edges included.
 bool QuadIntersectsRect(const OverlayQuad& quad, const OverlayRect& rect);
+// The area of a simple quad, whatever its winding.
+float QuadArea(const OverlayQuad& quad);
 // The bounding box of the four corners.
 OverlayRect QuadBounds(const OverlayQuad& quad);

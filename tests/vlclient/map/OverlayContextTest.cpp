@@ -146,6 +146,10 @@ TEST(OverlayGeometryTest, PointsOnAQuadsEdgeAreInsideInEitherWinding)
         EXPECT_EQ(PointInQuad(c.p, clockwise), c.inside) << c.p.x << "," << c.p.y;
         EXPECT_EQ(PointInQuad(c.p, counter), c.inside) << c.p.x << "," << c.p.y;
     }
+    const OverlayQuad point{{{3, 3}, {3, 3}, {3, 3}, {3, 3}}};
+    EXPECT_FALSE(PointInQuad({3, 3}, point)) << "a quad without area holds nothing";
+    EXPECT_EQ(QuadArea(point), 0.0f);
+    EXPECT_EQ(QuadArea(counter), 100.0f);
     // The round area of a 10 x 10 square: radius 5 about its middle.
     EXPECT_TRUE(PointInQuadCircle({5, 0}, clockwise));
     EXPECT_FALSE(PointInQuadCircle({0.5f, 0.5f}, clockwise)) << "a corner lies outside the circle";

@@ -97,9 +97,8 @@ TEST_F(OverlayImageTest, AnIconHasNoSizeUntilItsBoundsAreSetThenSixteenPixels)
     icon->SetPosition({50, 150});
     ExpectQuad(Placed(*icon, map), {50, 50, 50, 50});
     root.Draw(canvas, map);
-    ASSERT_EQ(thunk.quads.size(), 1u) << "a point on the map still draws";
-    thunk.quads.clear();
-    EXPECT_EQ(PickAt({50, 50}), icon) << "a point quad";
+    EXPECT_TRUE(thunk.quads.empty()) << "a quad without area draws nothing";
+    EXPECT_EQ(PickAt({50, 50}), nullptr) << "and picks nothing";
 
     icon->UpdateBounds();
     ExpectQuad(Placed(*icon, map), {42, 42, 58, 58});
