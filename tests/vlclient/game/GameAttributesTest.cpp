@@ -5,6 +5,9 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/CaptureTerminal.h"
 #include "game_objects/model/Vehicle.h"
+#include "messages/AttachmentMessages.h"
+#include "messages/AttributeMessages.h"
+#include "vlclient/comm/WorldMessageTargets.h"
 
 #include <functional>
 
@@ -162,6 +165,29 @@ TEST_F(GameAttributesTest, OnlyAnAvatarTakesItsOutfitNameByCodeZero)
     game->SetStringAttribute(vehicle, 0, u"Wolves");
     EXPECT_TRUE(avatar->mOutfitName.empty());
     game->SetStringAttribute(avatar, 0, u"Wolves");
+    EXPECT_EQ(avatar->mOutfitName, u"Wolves");
+}
+
+TEST_F(GameAttributesTest, AttributeMessagesReachTheControllerThroughTheWorldClient)
+{
+    WatchedComm comm;
+    comm.Init(false);
+    WorldMessageTargets targets;
+    targets.game = game.get();
+    comm.SetTargets(targets);
+    SetAttributeMessage grief(1, 12, 250);
+    SetStringAttributeMessage outfit(1, 0, u"Wolves");
+    // One payload of two records, each after its 16-bit length.
+    std::vector<uint8_t> payload;
+    for (GameMessage* message : {static_cast<GameMessage*>(&grief), static_cast<GameMessage*>(&outfit)}) {
+        message->Pack();
+        const size_t length = message->GetByteLength();
+        payload.push_back(static_cast<uint8_t>(length & 0xFF));
+        payload.push_back(static_cast<uint8_t>(length >> 8));
+        payload.insert(payload.end(), message->GetBytes(), message->GetBytes() + length);
+    }
+    comm.OnReceive(payload.data(), static_cast<int>(payload.size()));
+    EXPECT_EQ(avatar->GetGriefPoints(), 2.5f);
     EXPECT_EQ(avatar->mOutfitName, u"Wolves");
 }
 
