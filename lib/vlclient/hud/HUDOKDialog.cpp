@@ -4,7 +4,10 @@
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIButton.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/hud/HUD.h"
+
+int32_t HUDOKDialog::sShown = 0;
 
 HUDOKDialog::HUDOKDialog()
 {
@@ -13,6 +16,7 @@ HUDOKDialog::HUDOKDialog()
 
 HUDOKDialog::~HUDOKDialog()
 {
+    SaveLayout();
     ForgetWidgets();
 }
 
@@ -28,11 +32,14 @@ bool HUDOKDialog::Attach(UIPage* page)
         mOKButton->AddCallback(this);
     if (mCancelButton != nullptr)
         mCancelButton->AddCallback(this);
+    mShowsCursor = true;
+    LoadLayout();
     return true;
 }
 
 void HUDOKDialog::Detach()
 {
+    SaveLayout();
     ForgetWidgets();
     HUDWindow::Detach();
 }
@@ -48,17 +55,52 @@ void HUDOKDialog::ForgetWidgets()
     mText = nullptr;
 }
 
+void HUDOKDialog::SetTextKey(std::string_view key)
+{
+    if (mText == nullptr)
+        return;
+    mText->SetLocalText(VorlaneStringMap::Instance()->Lookup(key));
+    const UIPoint extent = mText->GetTextExtent();
+    const int32_t extra = extent.y - mText->GetHeight();
+    if (extra <= 0)
+        return;
+    mText->SetMinimumSize(extent);
+    if (mPage != nullptr)
+        mPage->SetHeight(mPage->GetHeight() + extra);
+}
+
+void HUDOKDialog::OnShow(UIWidget* widget)
+{
+    HUDWindow::OnShow(widget);
+    if (widget == mPage && mPage != nullptr)
+        ++sShown;
+}
+
 void HUDOKDialog::OnHide(UIWidget* widget)
 {
     HUDWindow::OnHide(widget);
     if (widget != mPage || mPage == nullptr)
         return;
+    const int32_t shown = sShown--;
+    // Steps aside from the dialogs still shown; a move that is not the user's is not saved.
+    const int32_t step = 5 * (shown - 1);
+    mPage->SetLocation(mPage->GetLocation() + UIPoint{step, step});
+    mLayoutDirty = false;
     if (HUD* hud = GetHUD())
         hud->ReleaseDialog(this);
 }
 
 void HUDOKDialog::OnButtonPressed(UIWidget* widget)
 {
-    if (mPage != nullptr && widget != nullptr && (widget == mOKButton || widget == mCancelButton))
+    if (mPage == nullptr || widget == nullptr)
+        return;
+    if (widget == mCancelButton) {
+        if (mCancelCallback != nullptr)
+            mCancelCallback(this);
         Hide();
+    } else if (widget == mOKButton) {
+        if (mOKCallback != nullptr)
+            mOKCallback(this);
+        Hide();
+    }
 }

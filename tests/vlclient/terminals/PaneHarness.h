@@ -8,6 +8,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDClasses.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 
 #include <functional>
 #include <memory>
