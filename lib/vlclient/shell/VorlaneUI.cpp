@@ -1,5 +1,8 @@
 // The UI controller's construction in its fixed order, its teardown and the game object events it follows.
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/terminals/FlashOpacityEffector.h"
+#include "vlclient/terminals/RepeatingLocationEffector.h"
+#include "vlclient/terminals/WinkOnEffector.h"
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/MyThunk.h"
@@ -23,7 +26,6 @@
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/HelpUI.h"
-#include "vlclient/hud/HUDWindow.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/LoadingUI.h"
 #include "vlclient/frontend/LoginUI.h"
@@ -35,6 +37,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/FadeOverlay.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDWindow.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/ClientLogServices.h"
@@ -301,6 +304,11 @@ bool VorlaneUI::InitializeUI()
     for (const char* tag : kWidgetTags)
         if (UILoaderExtension* extension = m_parts.GetWidgetExtension(tag))
             loader.RegisterExtension(tag, extension);
+    // The game's own effectors.
+    loader.RegisterExtension("WinkOnEffector", &UIStandardLoader<WinkOnEffector>::Instance());
+    loader.RegisterExtension("FlashOpacityEffector", &UIStandardLoader<FlashOpacityEffector>::Instance());
+    loader.RegisterExtension("RepeatingLocationEffector",
+                             &UIStandardLoader<RepeatingLocationEffector>::Instance());
     m_rootPage = loader.LoadPage(kRootPageFile);
     if (m_rootPage == nullptr)
         return false;
