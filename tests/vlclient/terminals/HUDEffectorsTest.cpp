@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -130,6 +129,7 @@ TEST_F(HUDEffectorsTest, ARepeatingSweepStartsOverOnArrivalUntilCancelled)
 {
     widget.SetLocation({0, 10});
     auto* sweep = new RepeatingLocationEffector({0, 10}, {0, 0}, {0, 60});
+    sweep->Attach(nullptr); // kept past the cancel
     UIManager::Instance().ExecuteEffector(sweep, &widget);
     int restarts = 0;
     for (int tick = 0; tick < 100; ++tick) {
@@ -141,8 +141,13 @@ TEST_F(HUDEffectorsTest, ARepeatingSweepStartsOverOnArrivalUntilCancelled)
     UIManager::Instance().CancelEffector(sweep, &widget);
     EXPECT_FALSE(Running());
 
-    std::unique_ptr<UIBaseObject> copy(sweep->Clone());
-    EXPECT_STREQ(copy->GetTypeName(), "RepeatingLocationEffector");
+    UIBaseObject* copy = sweep->Clone();
+    copy->Attach(nullptr);
+    UIString target;
+    ASSERT_TRUE(copy->GetProperty("TargetLocation", target));
+    EXPECT_EQ(target, u"0,0");
+    copy->Detach(nullptr);
+    sweep->Detach(nullptr);
 }
 
 } // namespace
