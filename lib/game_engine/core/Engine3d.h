@@ -12,6 +12,7 @@ namespace platform {
 class Device;
 }
 class AudioServices;
+struct EngineStatistics;
 class RenderApp;
 struct Matrix;
 struct ProjectedPoint;
@@ -61,6 +62,8 @@ public:
     // The frame time in seconds; the engine time grows by it.
     void SetFrameTime(float seconds);
     float GetFrameTime();
+    // The statistics display's record; this engine keeps none.
+    const EngineStatistics* GetStatistics() const { return nullptr; }
     void SetFrameRate(float framesPerSecond);
     float GetFrameRate();
     // The engine's frame step, ending with the application's per-frame callback, whose result it returns

@@ -172,7 +172,7 @@ void UICommands::CommandCallback(int id, const std::vector<std::string>& args)
         UIColor color;
         if (count == 1 && UIParseColor(UINarrowToWide(args[1]), color))
             if (HUD* hud = m_ui.GetHud())
-                hud->SetHudColor(color);
+                hud->Colorize(color);
         break;
     }
     case kWasLoginDisconnect:

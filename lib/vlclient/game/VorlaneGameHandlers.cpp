@@ -56,9 +56,7 @@ void VorlaneGame::OnPing(uint32_t roundTripMs, uint32_t /*roundTripMs2*/)
     if (hud == nullptr)
         return;
     // A sent time in the future shows as a negative round trip.
-    char text[32];
-    std::snprintf(text, sizeof text, "%d ms", static_cast<int32_t>(roundTripMs));
-    hud->SetPingText(text);
+    hud->SetPing(static_cast<int32_t>(roundTripMs));
 }
 
 void VorlaneGame::OnReceive(GenericObjectStateMessage& message)

@@ -250,7 +250,7 @@ void VorlaneGame::ReportState()
             -fallSpeed > m_prevVerticalSpeed && -landingSpeed < velocity.z &&
             landingScale * (-fallSpeed - m_prevVerticalSpeed) >= 1.0f) {
             if (HUD* hud = m_parts.GetHud())
-                hud->ShowDamageFlash(0);
+                hud->OnDamageFeedback(0.0f);
         }
         m_prevVerticalSpeed = velocity.z;
     }

@@ -113,7 +113,7 @@ void VorlaneGame::ShowDamage(uint16_t targetGuid, uint16_t sourceGuid, float amo
     GameObject* source = sourceGuid != 0 ? FindObject(sourceGuid) : nullptr;
     if (HUD* hud = m_parts.GetHud()) {
         if (undirected || ClientOf(source) == nullptr || source->GetRootParent() == top) {
-            hud->ShowDamageFlash(Rounded(amount));
+            hud->OnDamageFeedback(static_cast<float>(Rounded(amount)));
         } else {
             const uint16_t attacker =
                 source->mController != nullptr ? source->mController->GetGuid() : sourceGuid;
@@ -147,7 +147,7 @@ void VorlaneGame::OnReceive(DamageWithPositionMessage& message)
             hud->OnDamage(controlled->GetGuid(), amount,
                           AngleFromTo({source.x, source.y, source.z}, PositionOf(controlled)), false);
         else
-            hud->ShowDamageFlash(message.GetAmount());
+            hud->OnDamageFeedback(static_cast<float>(message.GetAmount()));
     }
     GameObject* vehicle = controlled->mParent;
     if (vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle)) {
@@ -200,7 +200,7 @@ void VorlaneGame::OnReceive(TriggerEnvironmentalDamageMessage& message)
     GameObject* controlled = GameObjectOf(m_current);
     if (controlled != nullptr && controlled->GetRootParent() == object) {
         if (HUD* hud = m_parts.GetHud())
-            hud->ShowDamageFlash(0);
+            hud->OnDamageFeedback(0.0f);
     }
 }
 

@@ -6,8 +6,11 @@
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
+#include "ui/core/UITextbox.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/Crosshair.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDCSManagement.h"
@@ -71,10 +74,14 @@ template <class T, class Maker> std::unique_ptr<T> Make(const Maker& maker, HUD&
 
 } // namespace
 
-HUD::HUD() = default;
+HUD::HUD()
+{
+    AddToken(InternedName("hprint"), 0);
+}
 
 HUD::HUD(HUDClasses classes) : mClasses(std::move(classes))
 {
+    AddToken(InternedName("hprint"), 0);
 }
 
 HUD::~HUD()
@@ -210,6 +217,7 @@ void HUD::CreateWindows(UIPage* page)
     if (mGriefIndicator)
         mGriefIndicator->Setup(page);
 
+    FindWidgets(page);
     mUnarmedCrosshairPage = Find<UIPage>(page, "UnarmedCrosshair");
     mDamageFeedback = Find<UIWidget>(page, "DamageFeedback");
     mGriefFeedback = Find<UIWidget>(page, "GriefFeedback");
@@ -316,9 +324,32 @@ void HUD::AttachWindows()
     AttachWindow(mRankPopup.get(), "RankPopup");
 }
 
+void HUD::FindWidgets(UIPage* page)
+{
+    mMessageText = Find<UIText>(page, "Info");
+    mBaseCrosshairPage = Find<UIPage>(page, "BaseCrosshair");
+    mZoomText = Find<UIText>(mBaseCrosshairPage, "Zoom");
+    mTargetNameText = Find<UIText>(mBaseCrosshairPage, "TargettedObjectName");
+    mProgressView = Find<UIPage>(page, "ProgressView");
+    mProgressLabel = Find<UIText>(mProgressView, "InfoText");
+    mProgressBar = Find<UIWidget>(mProgressView, "Progress");
+    if (mTargetNameText != nullptr) {
+        mTargetNameText->SetVisible(true);
+        mTargetNameText->SetOpacity(0.0f);
+        mTargetNameText->SetLocalText(UIString());
+    }
+    mTargetName.clear();
+}
+
 void HUD::ForgetWidgets()
 {
     mHUDPage = nullptr;
+    mMessageText = nullptr;
+    mBaseCrosshairPage = nullptr;
+    mZoomText = mTargetNameText = nullptr;
+    mProgressView = nullptr;
+    mProgressLabel = nullptr;
+    mProgressBar = nullptr;
     mUnarmedCrosshairPage = nullptr;
     mDamageFeedback = nullptr;
     mGriefFeedback = nullptr;
@@ -556,6 +587,49 @@ void HUD::UpdateArea()
     HUDWindow::RepositionAll();
     if (mIndicatorDisplay)
         mIndicatorDisplay->Relayout();
+    for (const std::unique_ptr<Crosshair>& crosshair : mCrosshairs)
+        crosshair->Recentre();
+}
+
+void HUD::Colorize(const UIColor& color)
+{
+    // Child pages are visited as they are met; a list of pending objects keeps deep trees off the stack.
+    if (mHUDPage == nullptr)
+        return;
+    UIObjectList pending{mHUDPage};
+    UIObjectList children;
+    while (!pending.empty()) {
+        UIBaseObject* object = pending.back();
+        pending.pop_back();
+        bool colorize = false;
+        if (object->IsA(UITypeWidget) && object->GetPropertyBoolean("colorize", colorize) && colorize) {
+            static_cast<UIWidget*>(object)->SetColor(color);
+            if (object->IsA(UITypeText))
+                static_cast<UIText*>(object)->SetTextColor(color);
+            else if (object->IsA(UITypeTextbox))
+                static_cast<UITextbox*>(object)->SetTextColor(color);
+        }
+        if (object->IsA(UITypePage)) {
+            object->GetChildren(children);
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+    }
+}
+
+VorlaneStringMap* HUD::GetStringMap()
+{
+    return mStringMap != nullptr ? mStringMap : VorlaneStringMap::Instance();
+}
+
+UIString HUD::Localize(std::string_view key)
+{
+    if (VorlaneStringMap* map = GetStringMap())
+        return map->LookupString(key);
+    UIString missing = u"(";
+    for (char c : key)
+        missing.push_back(static_cast<unsigned char>(c));
+    missing.push_back(u')');
+    return missing;
 }
 
 GameObject* HUD::PlayerObject()

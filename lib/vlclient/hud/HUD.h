@@ -3,19 +3,28 @@
 
 #include "ui/core/UIEventCallback.h"
 #include "ui/core/UITypes.h"
+#include "utils/CommandHandler.h"
+#include "utils/EventScheduler.h"
+#include "utils/TypedTextFormat.h"
 #include "utils/UIString.h"
 #include "vlclient/frontend/PageHandler.h"
 #include "vlclient/hud/HUDClasses.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ChatMessage;
+class EventScheduler;
+enum class HUDMessage : int;
 class ClientGameObject;
 class Crosshair;
+struct EngineStatistics;
+class VorlaneStringMap;
 class GameObject;
 class HUDCSManagement;
 class HUDMinimizeBar;
@@ -37,7 +46,7 @@ class UIWidget;
 // runs their per-frame steps. Windows are made once; a later attach binds the same set again. Closed panes
 // and dialogs are deleted at the start of the next game frame, so a window may close itself from its own
 // handler. What the world client calls and the HUD does not show yet does nothing.
-class HUD : public PageHandler {
+class HUD : public PageHandler, public CommandHandler {
 public:
     // Makes no window: a HUD for tests and tools.
     HUD();
@@ -67,10 +76,11 @@ public:
     virtual UIPage* GetPage() { return mHUDPage; }
     // The bar that holds the minimised windows' restore buttons, or null.
     virtual HUDMinimizeBar* GetMinimizeBar() { return mMinimizeBar.get(); }
-    // The frame-rate readout ("%.1f f/s").
-    virtual void SetFrameRate(float /*framesPerSecond*/) {}
-    // The zoom readout: the view's field of view divided by the zoom factor.
-    virtual void SetFieldOfView(float /*fieldOfView*/) {}
+    // The frame-rate readout ("%.1f f/s"): red below 20, yellow below 40, else green.
+    virtual void SetFrameRate(float framesPerSecond);
+    // The view's field of view divided by the zoom factor, each frame: the radar and the crosshairs follow
+    // it, and the zoom text shows the whole zoom factor while it is above 1.
+    virtual void SetFieldOfView(float fieldOfView);
     // The heading readout: the avatar's two view angles.
     virtual void SetHeading(int32_t /*yaw*/, int32_t /*pitch*/) {}
     // Where the targeted object's centre lies from the screen centre, in pixels.
@@ -113,13 +123,20 @@ public:
     virtual void ToggleVehicleAccessPane();
     virtual bool IsCursorShown();
     virtual void ToggleRadarMinimized();
-    // A line in the chat window's output; the localised text of a string-table key.
-    virtual void PrintToChat(const UIString& /*text*/) {}
-    virtual void PrintLocalizedToChat(const char* key);
+    // A line in the chat window's output (a narrow text widened byte by byte); nothing without the window.
+    virtual void PrintToChat(const UIString& text);
+    void PrintToChat(std::string_view text);
+    // The localised text of a key, a format filled with the arguments (at most 2048 units, or 1024 for the
+    // short form), printed into the chat.
+    void PrintLocalizedToChat(const char* key, std::initializer_list<TextArgument> arguments = {});
+    void PrintLocalizedToChatShort(const char* key, std::initializer_list<TextArgument> arguments = {});
     // Flips the user option of the context help popup and says so in the chat.
     virtual void ToggleExclamationHelp();
-    virtual void OpenChatEntry(bool /*withSlash*/) {}
-    virtual void OpenChatReply() {}
+    // Chat entry: the mouse cursor shows and the chat window opens its input line, starting with "/" when
+    // withSlash is set; a reply to the last private message; the input line closes.
+    virtual void OpenChatEntry(bool withSlash);
+    virtual void OpenChatReply();
+    void CloseChatEntry();
     virtual void ScrollChatOutputUp();
     virtual void ScrollChatOutputDown();
     virtual void ScrollStatusOutputUp();
@@ -127,26 +144,46 @@ public:
     virtual void ShowVoiceMacro();
     virtual void ShowOverheadMap();
     virtual void HideOverheadMap();
-    virtual void SetRadarVisible(bool /*show*/, bool /*evenIfMinimized*/) {}
+    // Shows the radar unless it is minimised (shown all the same with evenIfMinimized), or hides it.
+    virtual void SetRadarVisible(bool show, bool evenIfMinimized);
+    // The statistics page "PingInfo".
+    void SetStatsVisible(bool shown);
     // The OK-dialog window exists and its page is visible.
     virtual bool IsOKDialogVisible();
-    // The crosshairs: the weapons', the unarmed one and the base one; a weapon's crosshair by its name.
-    virtual void HideAllCrosshairs() {}
-    virtual void ShowUnarmedCrosshair() {}
-    virtual void HideUnarmedCrosshair() {}
-    virtual void ShowBaseCrosshair() {}
-    virtual void HideBaseCrosshair() {}
-    virtual Crosshair* GetCrosshair(const char* /*name*/) { return nullptr; }
+    // The crosshairs: the weapons', the unarmed one and the base one.
+    virtual void HideAllCrosshairs();
+    virtual void ShowUnarmedCrosshair();
+    virtual void HideUnarmedCrosshair();
+    virtual void ShowBaseCrosshair();
+    virtual void HideBaseCrosshair();
+    // The crosshair of a weapon by its crosshair name: an existing one bound to a page of that name, else a
+    // new one ("AceCrosshair" and "REKCrosshair" their own kinds, any other name the cone of fire) bound to
+    // "DefaultCrosshair", shown and kept for the HUD's life; null when it can't be made.
+    virtual Crosshair* GetCrosshair(const char* name);
+    const std::vector<std::unique_ptr<Crosshair>>& GetCrosshairs() const { return mCrosshairs; }
+    // The targeted object's name under the crosshair; an empty name hides it.
+    void SetTargetName(const UIString& name);
+    const UIString& GetTargetName() const { return mTargetName; }
+    // The weapon meter of the held weapon (a fraction, clamped to 0..1), with its duration and anchor; kept
+    // for a display that the HUD markup does not have.
+    void SetWeaponMeter(float value, float seconds, const UIPoint& anchor);
+    float GetWeaponMeter() const { return mWeaponMeter; }
     // The HUD's windows, or null.
     virtual HUDOverheadMap* GetOverheadMap() { return mOverheadMap.get(); }
     virtual HUDRadar* GetRadar() { return mRadar.get(); }
 
     // What the world client hands the HUD.
     // The two network readouts, "%d B/s", red above 2000, yellow above 1500, else green.
-    virtual void SetUpstreamRate(int32_t /*bytesPerSecond*/) {}
-    virtual void SetDownstreamRate(int32_t /*bytesPerSecond*/) {}
+    virtual void SetUpstreamRate(int32_t bytesPerSecond);
+    virtual void SetDownstreamRate(int32_t bytesPerSecond);
+    // The ping readouts, "%d ms", red above 500, yellow above 300, else green.
+    virtual void SetPing(int32_t milliseconds);
+    void SetAveragePing(int32_t milliseconds);
+    // The engine's statistics lines on the frame-rate page, each in its colour; hidden when the engine
+    // keeps none.
+    void RefreshEngineStatistics();
     // A chat line for the chat window: one received (type 18), or one the client keeps to itself.
-    virtual void AddChatMessage(ChatMessage& /*message*/) {}
+    virtual void AddChatMessage(ChatMessage& message);
     // Shows or hides the training grief warning window ("@TrainingGriefWarning").
     virtual void SetGriefWarningVisible(bool visible);
     // The chat window's channel filter from the server (type 98).
@@ -164,46 +201,29 @@ public:
         bool uncoloured = false;
     };
     // The kill line of a destroy notice (type 129), for the chat window's status output.
-    virtual void ShowKillMessage(const KillReportParty& /*killer*/, const KillReportParty& /*weapon*/,
-                                 const KillReportParty& /*victim*/)
-    {
-    }
+    virtual void ShowKillMessage(const KillReportParty& killer, const KillReportParty& weapon,
+                                 const KillReportParty& victim);
     // The game's frame of the HUD: the windows' per-frame steps, then the closed panes and dialogs are
     // deleted, and a drag ends unless the cursor shows.
     virtual void UpdateFrame(float seconds);
     // A new session: every pane and exclusive window closes.
     virtual void Reset();
-    // The round trip to the world server on both ping displays ("%d ms").
-    virtual void SetPingText(const char* /*text*/) {}
-    // A flash of the damage display (amount 0: the hard-landing flash).
-    virtual void ShowDamageFlash(int32_t /*amount*/) {}
-    // A hit of the player from a direction (a 16-bit angle): the flash and the marker of the source's guid;
-    // refreshOnly marks the server's plain hit notice.
-    virtual void OnDamage(uint16_t /*sourceGuid*/, float /*amount*/, int32_t /*direction*/,
-                          bool /*refreshOnly*/)
-    {
-    }
+    // A hit of the player from a direction (a 16-bit angle): the damage flash, the direction display's marker
+    // of the source's guid, and the view's flinch for more than 5 at most once a second; refreshOnly marks
+    // the server's plain hit notice, which only refreshes the direction display.
+    virtual void OnDamage(uint16_t sourceGuid, float amount, int32_t direction, bool refreshOnly);
+    // The damage flash alone with the flinch rule (amount 0: the hard-landing flash).
+    virtual void OnDamageFeedback(float amount);
+    // Damage done to a friend: the grief flash, the grief indicator and, at most every 5 s, the grief sound.
+    void OnGriefFeedback(float amount);
     // Whether the chat window shows the damage one does and takes (its damage-feedback switch).
     virtual bool IsDamageFeedbackShown() { return true; }
-    // Message-line notices of the game controller's server handlers.
-    virtual void ShowSomeoneAttemptingHeal() {}
-    virtual void ShowSomeoneAttemptingRepair() {}
-    virtual void ShowCargoIsDismounting() {}
-    virtual void ShowDeployingMessage() {}
-    virtual void ShowUndeployingMessage() {}
-    virtual void ShowPlayerBound() {}
-    virtual void ShowPlayerUnbound() {}
-    // The capture banner: the building's full name and the key of its new empire's name.
-    virtual void ShowBuildingEmpireChange(const UIString& /*firstText*/, const char* /*secondKey*/) {}
-    // The driver's link state, each with the vehicle's class name.
-    virtual void ShowDriverLinkDead(bool /*confirmed*/, const char* /*className*/, bool /*aircraft*/) {}
-    virtual void ShowDriverLinkDeadHasParent(bool /*confirmed*/, const char* /*className*/) {}
-    virtual void ShowDriverParentLinkDead(bool /*confirmed*/, const char* /*className*/) {}
-    virtual void ShowDriverParentBackInControl(const char* /*className*/) {}
-    virtual void ShowVehicleIsNowLanding(const char* /*className*/) {}
-    virtual void ShowVehicleBadPositionBailingOccupants(const char* /*className*/) {}
-    // The maximum-health award of the player's empire, printed when it is not 0.
-    virtual void ShowMaxHealthAdjustment() {}
+    // Message-line notices of the game controller's server handlers (rows of the feedback table).
+    virtual void ShowSomeoneAttemptingHeal();
+    virtual void ShowSomeoneAttemptingRepair();
+    virtual void ShowCargoIsDismounting();
+    virtual void ShowPlayerBound();
+    virtual void ShowPlayerUnbound();
     // The context help popup with the text of a key for holdMs.
     virtual void ShowExclamationText(const char* /*key*/, int32_t /*holdMs*/) {}
     // The soulmark window takes the server's statistics.
@@ -215,11 +235,76 @@ public:
     {
         return false;
     }
-    // The progress bar. Kinds: 1 hack, 2 repair, 3 heal, 5 revive; 0 hides whatever shows. The label is the
-    // localised text of a key; a percentage above 100 counts as full.
-    virtual void SetProgressText(const char* /*key*/) {}
-    virtual void ShowProgressBar(bool /*show*/, int32_t /*kind*/) {}
-    virtual void SetProgress(int32_t /*kind*/, int32_t /*percentage*/) {}
+    // The progress bar. Kinds: 1 hack, 2 repair, 3 heal, 5 revive (each with its colour, repair and heal
+    // with their labels); 6 to 8 go to the character pane. A percentage above 100 counts as full, below 0
+    // as empty. The label is a text, or the localised text of a key.
+    virtual void SetProgressText(const char* key);
+    void SetProgressLabel(const UIString& text);
+    virtual void ShowProgressBar(bool show, int32_t kind);
+    void HideProgressBar() { ShowProgressBar(false, 0); }
+    virtual void SetProgress(int32_t kind, int32_t percentage);
+    void SetProgressFraction(int32_t percentage);
+
+    // The message line at the top of the HUD: the text at full opacity, fading out over fadeSeconds at once
+    // (hold 0) or after holdMilliseconds; an empty text hides the line.
+    void ShowTimedMessage(const UIString& text, float fadeSeconds, uint32_t holdMilliseconds);
+    void ShowBusy();
+    void ShowLocalizedMessage(const char* key);
+    virtual void ShowDeployingMessage();
+    virtual void ShowUndeployingMessage();
+    // The time most messages fade over, in seconds; some fade over a multiple of it.
+    static float sDefaultMessageTime;
+
+    // The feedback messages without arguments and the key hints that name the key of one action, by row.
+    void ShowMessage(HUDMessage message);
+    // A key hint: the key's text with the name of the first key bound to the action, not shown over a
+    // different message still clearly visible unless forced, and not at all while a pane is open unless
+    // forced or when no key is bound; alsoToChat prints it too.
+    void ShowKeyHint(const char* key, int32_t action, float fadeSeconds, bool alsoToChat, bool force);
+    void ShowEnableCloakHint();
+    // Hints that name the use key and an object's display name ("@" + its class name).
+    void ShowUseHint(const char* formatKey, const char* objectClassName);
+    void ShowTrunkHint(const char* objectClassName);
+    void ShowCannotMountInvalidArmor(const char* vehicleClassName);
+    void ShowCannotCargoMountInvalidVehicle(const char* vehicleClassName);
+    // Messages that name a class's display name; the first two show nothing without a name.
+    void ShowDifferingVehicleEmpire(const char* vehicleClassName);
+    void ShowCannotBailFromObject(const char* vehicleClassName);
+    void ShowBuildingHacked(const char* objectClassName);
+    virtual void ShowDriverLinkDead(bool confirmed, const char* vehicleClassName, bool aircraft);
+    virtual void ShowDriverLinkDeadHasParent(bool confirmed, const char* vehicleClassName);
+    virtual void ShowDriverParentLinkDead(bool confirmed, const char* vehicleClassName);
+    virtual void ShowDriverParentBackInControl(const char* vehicleClassName);
+    virtual void ShowVehicleIsNowLanding(const char* vehicleClassName);
+    virtual void ShowVehicleBadPositionBailingOccupants(const char* vehicleClassName);
+    // The flight messages with their numbers: a speed, and a height with the flight ceiling.
+    void ShowFlyingTooFastToLand(float speed);
+    void ShowFlyingAboveFlightCeiling(float ceiling, float height);
+    void ShowFlyingNowBelowFlightCeiling(float ceiling, float height);
+    void ShowFlyingApproachingFlightCeiling(float ceiling, float height);
+    // A capture terminal hacked by, or back with, an empire (0 to 2; any other has the empty name), on the
+    // message line and in the chat; the hack's time left.
+    void ShowCaptureTerminalHacked(const UIString& facilityName, const UIString& zoneName, int32_t empire);
+    void ShowCaptureTerminalUnhacked(const UIString& facilityName, const UIString& zoneName, int32_t empire);
+    void ShowCaptureTerminalTimeRemaining(int32_t empire, int32_t milliseconds);
+    // "@BuildingEmpireChangeHUD" with %1 the text and %2 the second key's text.
+    virtual void ShowBuildingEmpireChange(const UIString& firstText, const char* secondKey);
+    // "@NoHealRequired" while the player holds an applicator, else "@NoRepairRequired"; hides the line
+    // without a player.
+    void ShowNoRepairRequired();
+    void ShowRepairProgressLabel();
+    // The maximum-health bonus of the player's empire (a fraction of the game controller's last incentives),
+    // as a whole percentage in the chat unless it rounds to 0.
+    virtual void ShowMaxHealthAdjustment();
+    void ShowMaxHealthAdjustment(float adjustment);
+    // The default OK dialog with the key's text; its OK quits the game with quitOnOk, else closes it.
+    void ShowNoticeDialog(const char* textKey, bool quitOnOk);
+    // A received text in the escape menu's OK dialog.
+    void ShowChatDialog(const UIString& text);
+    bool IsEscapeMenuOpen();
+
+    // The console command "hprint" (id 0): prints its text word into the chat.
+    void CommandCallback(int id, const std::vector<std::string>& words) override;
     // The trade pane while one is open, else null (the pane sets and clears it itself); OpenTrade closes
     // the other windows and opens it on the other avatar, the initiator inviting, the other one asked.
     virtual HUDTrade* GetTradePane() { return mTradePane; }
@@ -228,8 +313,9 @@ public:
     // The player pane, null until the HUD has made it.
     virtual HUDPlayerPane* GetPlayerPane() { return mPlayerPane.get(); }
 
-    // The colour of the HUD's windows ("ui_sethudcolor"); a HUD without coloured windows keeps its look.
-    virtual void SetHudColor(const UIColor& /*color*/) {}
+    // The colour of the HUD ("ui_sethudcolor"): every widget of the HUD page whose "colorize" is true takes
+    // it, text boxes for their text too.
+    virtual void Colorize(const UIColor& color);
 
     // On-demand panes: one per game object. Kinds: 0 inventory, 1 the object's own pane (corpse, terminal,
     // container), 2 trade, 3 vehicle access.
@@ -362,7 +448,37 @@ public:
     HUDGriefIndicator* GetGriefIndicator() { return mGriefIndicator.get(); }
     UIText* GetFramerateCopy() { return mFramerateCopy; }
 
+    // The string table the HUD's texts come from (the program's unless a test gives one).
+    void SetStringMap(VorlaneStringMap* map) { mStringMap = map; }
+
+protected:
+    // The engine's statistics record, or null (the engine keeps none).
+    virtual const EngineStatistics* QueryEngineStatistics();
+    // The localised text of a key; "(key)" when the key or the table is missing.
+    UIString Localize(std::string_view key);
+    VorlaneStringMap* GetStringMap();
+    // The game's event scheduler, which runs the message line's hold; null without a game.
+    virtual EventScheduler* GetEventScheduler();
+    // The timer's whole seconds.
+    virtual uint32_t GetWholeSeconds();
+    // Plays a 2D sound.
+    virtual void PlaySound(const char* name);
+    // The client avatar's view kick (a flinch), unless its definition forbids it.
+    virtual void Flinch();
+    // Whether the player's avatar holds an applicator (a tool of type 13); false without one.
+    virtual bool IsHoldingApplicator();
+
 private:
+    // The message line's hold: the fade starts when it fires.
+    class MessageHold final : public EventOwner {
+    public:
+        explicit MessageHold(HUD& hud) : mHud(hud) {}
+        bool OnEvent(uint32_t time, ScheduledEvent* event) override;
+
+    private:
+        HUD& mHud;
+    };
+
     // The HUD's callback on its page.
     class PageEvents final : public UIEventCallback {
     public:
@@ -387,11 +503,32 @@ private:
     void HideWithPage(HUDWindow* window);
     GameObject* PlayerObject();
     void ForgetWidgets();
+    // Finds the HUD's own widgets under the page.
+    void FindWidgets(UIPage* page);
+    // Shows a text by the key-hint rule: over a different message only once it faded below 0.2.
+    void ShowHintText(const UIString& text, float fadeSeconds, bool force);
+    // The text of "@" + a class name: its display name.
+    UIString DisplayName(const char* className);
+    // The empire's name, or the empty text for a number outside 0 to 2.
+    UIString EmpireName(int32_t empire);
+    void ShowCaptureTerminal(const char* hudKey, const char* chatKey, const UIString& facilityName,
+                             const UIString& zoneName, int32_t empire);
+    void ShowNamedMessage(const char* key, const char* className, float fadeSeconds);
+    void ShowFlightCeiling(const char* key, float ceiling, float height);
+    // A flash of a feedback widget; starts its fade when it was clear.
+    void Flash(UIWidget* widget, float amount, float base, float maximum, float factor, float rate);
+    // A readout's text and its colour.
+    void SetReadout(UIText* text, const UIString& shown, const UIColor& color);
     // Deletes the closed panes and dialogs.
     void DeleteClosedWindows();
 
     HUDClasses mClasses;
     PageEvents mPageEvents{*this};
+    MessageHold mMessageHold{*this};
+    ScheduledEvent* mMessageHoldEvent = nullptr;
+    float mMessageFadeSeconds = 0.0f;
+    uint32_t mLastFlinchTime = 0;
+    uint32_t mLastGriefSoundTime = 0;
     bool mWindowsMade = false;
 
     UIPage* mHUDPage = nullptr;
@@ -407,6 +544,21 @@ private:
     UIText* mDownstreamText = nullptr;
     UIText* mFramerateCopy = nullptr;
     UIPage* mFrameratePage = nullptr;
+    UIPage* mBaseCrosshairPage = nullptr;
+    UIText* mZoomText = nullptr;
+    UIText* mTargetNameText = nullptr;
+    UIText* mMessageText = nullptr;
+    UIPage* mProgressView = nullptr;
+    UIText* mProgressLabel = nullptr;
+    UIWidget* mProgressBar = nullptr;
+    VorlaneStringMap* mStringMap = nullptr;
+
+    std::vector<std::unique_ptr<Crosshair>> mCrosshairs;
+    float mFieldOfView = 0.0f;
+    UIString mTargetName;
+    float mWeaponMeter = 0.0f;
+    float mWeaponMeterSeconds = 0.0f;
+    UIPoint mWeaponMeterAnchor;
 
     std::unique_ptr<HUDMinimizeBar> mMinimizeBar;
     std::unique_ptr<HUDRadar> mRadar;

@@ -9,4 +9,6 @@ public:
     virtual void Setup(UIPage* /*hudPage*/) {}
     // The game's frame, in seconds.
     virtual void Update(float /*seconds*/) {}
+    // The player's grief points rose by points.
+    virtual void AddGrief(float /*points*/) {}
 };

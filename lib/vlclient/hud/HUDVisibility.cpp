@@ -279,14 +279,6 @@ void HUD::ToggleExclamationHelp()
     PrintLocalizedToChat(on ? "@ExclamationHelpDialogEnabled" : "@ExclamationHelpDialogDisabled");
 }
 
-void HUD::PrintLocalizedToChat(const char* key)
-{
-    VorlaneStringMap* map = VorlaneStringMap::Instance();
-    if (key == nullptr || map == nullptr)
-        return;
-    PrintToChat(map->LookupString(key));
-}
-
 void HUD::SetGriefWarningVisible(bool visible)
 {
     if (mOKDialog)

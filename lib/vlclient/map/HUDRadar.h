@@ -1,4 +1,4 @@
-// The HUD's radar window, as the key actions change its range.
+// The HUD's radar window, as the key actions change its range and the zoom its field of view.
 #pragma once
 
 #include "vlclient/hud/HUDWindow.h"
@@ -10,4 +10,6 @@ public:
     // One range step up (at most 2) or down (at least 0); with wrap set the step goes round instead.
     virtual void RangeUp(bool wrap) = 0;
     virtual void RangeDown(bool wrap) = 0;
+    // The view's field of view (after the zoom), in radians.
+    virtual void SetFieldOfView(float /*fieldOfView*/) {}
 };

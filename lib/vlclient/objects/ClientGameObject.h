@@ -68,6 +68,9 @@ public:
     virtual void SetZoomFactor(float /*factor*/) {}
     virtual int32_t GetZoomStep() { return 0; }
     virtual void SetZoomStep(int32_t /*step*/) {}
+    // The avatar's view kick when damage flinches it, unless its definition forbids flinching; other kinds
+    // ignore it.
+    virtual void Flinch() {}
     virtual ClientGameObject* GetHeldWeapon() { return nullptr; }
     // The avatar is told whether the map view is shown, then refreshes its state.
     virtual void SetMapView(bool /*shown*/) {}

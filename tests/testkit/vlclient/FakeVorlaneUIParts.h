@@ -272,11 +272,11 @@ public:
     }
     HUDOverheadMap* GetOverheadMap() override { return overheadMap; }
     HUDRadar* GetRadar() override { return radar; }
-    void SetHudColor(const UIColor& color) override
+    void Colorize(const UIColor& color) override
     {
         UIString text;
         UIFormatColor(text, color);
-        writer.Note("SetHudColor " + UIWideToNarrow(text));
+        writer.Note("Colorize " + UIWideToNarrow(text));
     }
     static std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
     float frameRate = -1.0f;

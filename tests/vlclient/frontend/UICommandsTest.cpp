@@ -264,7 +264,7 @@ TEST_F(UICommandsTest, PageDialogAndPropertyCommandsActOnTheController)
     Run("ui_sethudcolor #FF8000");
     Run("ui_sethudcolor orange");
     Run("ui_sethudcolor #FF8000 #000000");
-    EXPECT_THAT(JournalOf(mark), ElementsAre("hud SetHudColor #FF8000"));
+    EXPECT_THAT(JournalOf(mark), ElementsAre("hud Colorize #FF8000"));
 
     Run("ui_invalidversion");
     std::string top;

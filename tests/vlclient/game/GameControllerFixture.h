@@ -361,7 +361,10 @@ public:
     void Update(uint32_t) override {}
     void UpdateFrame(float) override { m_journal.push_back("hud Update"); }
     void Reset() override { m_journal.push_back("hud Reset"); }
-    void SetPingText(const char* text) override { m_journal.push_back(std::string("hud ping ") + text); }
+    void SetPing(int32_t milliseconds) override
+    {
+        m_journal.push_back("hud ping " + std::to_string(milliseconds) + " ms");
+    }
     void ShowProgressBar(bool show, int32_t kind) override
     {
         m_journal.push_back("hud ShowProgressBar " + std::to_string(show) + " " + std::to_string(kind));
@@ -386,9 +389,9 @@ public:
                             std::string(name.begin(), name.end()) + ": " +
                             std::string(text.begin(), text.end()));
     }
-    void ShowDamageFlash(int32_t amount) override
+    void OnDamageFeedback(float amount) override
     {
-        m_journal.push_back("hud flash " + std::to_string(amount));
+        m_journal.push_back("hud flash " + std::to_string(static_cast<int32_t>(amount)));
     }
     void OnDamage(uint16_t source, float amount, int32_t direction, bool refreshOnly) override
     {

@@ -1,0 +1,78 @@
+// The rows of the HUD's feedback messages.
+#include "vlclient/hud/HUDMessage.h"
+
+namespace {
+
+const HUDMessageRow kRows[] = {
+    {HUDMessage::NotCertifiedToDrive, "@NotCertifiedToDrive", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::NotEnoughCommandRankToUseObject, "@NotEnoughCommandRankToUseObject", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::ArmorTypeCannotMount, "@ArmorTypeCannotMount", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::TooFarFromObject, "@TooFarFromObject", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::DifferingDeployVehicleEmpire, "@DifferingDeployVehicleEmpire", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::FlyingCannotDismount, "@FlyingCannnotDismount", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::OnScoopCannotDismount, "@OnScoopCannotDismount", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::OnScoopCannotDeploy, "@OnScoopCannotDeploy", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::FlyingCannotLandPossibleDamage, "@FlyingCannnotLandPossibleDamage", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::ValidDeployRegionForBuildingRefuel, "@Vehicle_ValidDeployRegionForBuildingRefuel", -1, 0.0f,
+     1.0f, 3000},
+    {HUDMessage::CannotBailFromHart, "@CannotBailFromHart", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::VehicleIsDisabledDueToWater, "@VehicleIsDisabledDueToWater", -1, 3.0f, 0.0f, 0},
+    {HUDMessage::TooFastToMount, "@TooFastToMount", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CargoWaitUntilMountDismountFinishes, "@CargoWaitUntilMountDismountFinishes", -1, 1.0f, 0.0f,
+     0},
+    {HUDMessage::CargoCannotDismountOnlyBail, "@CargoCannotDismountOnlyBail", 79, 0.0f, 1.0f, 0},
+    {HUDMessage::CargoCannotBailUnlessFlying, "@CargoCannotBailUnlessFlying", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CargoDistanceError, "@CargoDistanceError", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CargoIsMounting, "@CargoIsMountingMessage", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CargoIsDismounting, "@CargoIsDismountingMessage", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CargoIsDismounted, "@CargoIsDismountedMessage", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CargoMountOnGroundError, "@CargoMountOnGroundError", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::AMSDeployedCannotMove, "@AMSDeployedCannotMove", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::TooFastToDeploy, "@TooFastToDeploy", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::BailDriversCannotBail, "@Bail_DriversCannotBail", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::BailOnGroundSimplyDismount, "@Bail_OnGroundSimplyDismount", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::BailLandingCannotBail, "@Bail_LandingCannotBail", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::BailAllowingPlayersToBail, "@Bail_AllowingPlayersToBail", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::BailResumeFullControlOfVehicle, "@Bail_ResumeFullControlOfVehicle", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CannotBailInSanctuaries, "@Vehicle_CannotBailInSanctuaries", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::CannotCrossBarrierWithoutPermission, "@CannotCrossBarrierWithoutPermission", -1, 0.0f, 4.0f,
+     0},
+    {HUDMessage::VehicleMustBeDeployed, "@VehicleMustBeDeployed", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::TerminalDestroyedCantUse, "@TerminalDestroyedCantUse", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::LockerInfo, "@LockerInfo", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::PurchaseTerminalUseInfo, "@PurchaseTerminalUseInfo", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::VehiclePurchaseTerminalUseInfo, "@VehiclePurchaseTerminalUseInfo", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::SpawnTubeUseInfo, "@SpawnTubeUseInfo", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::CertificationTerminalUseInfo, "@CertificationTerminalUseInfo", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::BuildingNotCaptured, "@BuildingNotCapturedMessage", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::GeneratorUnderAttack, "@GeneratorUnderAttackMessage", 27, 0.0f, 4.0f, 0},
+    {HUDMessage::GeneratorOverload, "@GeneratorOverload", -1, 0.0f, 1.0f, 8000},
+    {HUDMessage::LootInfo, "@LootInfo", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::LootUnavailable, "@LootUnavailable", -1, 0.0f, 1.0f, 0},
+    {HUDMessage::AvatarInteraction, "@AvatarInteraction", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::PickupObject, "@PickupObject", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::DeconstructAvatar, "@DeconstructAvatarMessage", 27, 0.0f, 1.0f, 0},
+    {HUDMessage::SomeoneAttemptingHeal, "@Avatar_SomeoneAttemptingHeal", -1, 0.0f, 0.25f, 1000},
+    {HUDMessage::SomeoneAttemptingRepair, "@Avatar_SomeoneAttemptingRepair", -1, 0.0f, 0.25f, 100},
+    {HUDMessage::CaptureTerminalInvalidUse, "@CaptureTerminalInvalidUse", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::FacilityUnpowered, "@FacilityUnpowered", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::NoCertification, "@NoCertification", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::NotEnoughAmmoToRevive, "@NotEnoughAmmoToRevive", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::UsingWarpGate, "@UsingWarpGate", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::WarpGateNotOwnedByPlayersEmpire, "@WarpGateNotOwnedByPlayersEmpire", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::PlayerBound, "@PlayerBound", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::PlayerUnbound, "@PlayerUnbound", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::OSMustBeDockedToMount, "@OSMustBeDockedToMount", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::BuildingHasNoPowerToMount, "@VehicleMount_BuildingHasNoPower", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::AutoDrivingOutOfBuilding, "@AutoDrivingOutOfBldg", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::DriverNowHasControl, "@DriverNowHasControl", -1, 5.0f, 0.0f, 0},
+    {HUDMessage::AutorunEngage, "@AutorunEngage", -1, 1.0f, 0.0f, 0},
+    {HUDMessage::AutorunDisengage, "@AutorunDisengage", -1, 1.0f, 0.0f, 0},
+};
+
+} // namespace
+
+std::span<const HUDMessageRow> HUDMessageRows()
+{
+    return kRows;
+}
