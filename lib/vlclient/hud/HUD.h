@@ -128,7 +128,8 @@ public:
     void PrintToChat(std::string_view text);
     // The localised text of a key, a format filled with the arguments (at most 2048 units, or 1024 for the
     // short form), printed into the chat.
-    void PrintLocalizedToChat(const char* key, std::initializer_list<TextArgument> arguments = {});
+    virtual void PrintLocalizedToChat(const char* key);
+    void PrintLocalizedToChat(const char* key, std::initializer_list<TextArgument> arguments);
     void PrintLocalizedToChatShort(const char* key, std::initializer_list<TextArgument> arguments = {});
     // Flips the user option of the context help popup and says so in the chat.
     virtual void ToggleExclamationHelp();
@@ -247,7 +248,7 @@ public:
 
     // The message line at the top of the HUD: the text at full opacity, fading out over fadeSeconds at once
     // (hold 0) or after holdMilliseconds; an empty text hides the line.
-    void ShowTimedMessage(const UIString& text, float fadeSeconds, uint32_t holdMilliseconds);
+    virtual void ShowTimedMessage(const UIString& text, float fadeSeconds, uint32_t holdMilliseconds);
     void ShowBusy();
     void ShowLocalizedMessage(const char* key);
     virtual void ShowDeployingMessage();
@@ -465,6 +466,8 @@ protected:
     virtual void PlaySound(const char* name);
     // The client avatar's view kick (a flinch), unless its definition forbids it.
     virtual void Flinch();
+    // The name of the first key bound to a key-map action; false when none is bound.
+    virtual bool GetActionKeyName(int32_t action, UIString& name);
     // Whether the player's avatar holds an applicator (a tool of type 13); false without one.
     virtual bool IsHoldingApplicator();
 

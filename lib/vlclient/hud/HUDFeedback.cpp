@@ -2,16 +2,16 @@
 // capture-terminal, link-state and flight messages, and the dialogs raised from notifications.
 #include "vlclient/hud/HUD.h"
 
+#include "game_objects/model/GameObject.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "utils/TextFormatting.h"
 #include "vlclient/frontend/KeyMapManager.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUDEscapeMenu.h"
 #include "vlclient/hud/HUDMessage.h"
 #include "vlclient/hud/InertText.h"
-#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
-#include "game_objects/model/GameObject.h"
 
 #include <cmath>
 #include <string>
@@ -27,8 +27,9 @@ constexpr float kVisibleOpacity = 0.2f;
 constexpr float kHintFadeSeconds = 1.0f;
 constexpr float kCaptureFadeSeconds = 4.0f;
 
-// The name of the first key bound to the action, widened; false when none is bound.
-bool FirstKeyName(int32_t action, UIString& name)
+} // namespace
+
+bool HUD::GetActionKeyName(int32_t action, UIString& name)
 {
     VorlaneUI* ui = VorlaneUI::Get();
     KeyMapManager* keyMaps = ui != nullptr ? ui->GetKeyMaps() : nullptr;
@@ -40,8 +41,6 @@ bool FirstKeyName(int32_t action, UIString& name)
         name.push_back(static_cast<unsigned char>(c));
     return true;
 }
-
-} // namespace
 
 UIString HUD::DisplayName(const char* className)
 {
@@ -81,7 +80,7 @@ void HUD::ShowKeyHint(const char* key, int32_t action, float fadeSeconds, bool a
     if ((HasOpenPane() && !force) || mMessageText == nullptr || key == nullptr)
         return;
     UIString keyName;
-    if (!FirstKeyName(action, keyName))
+    if (!GetActionKeyName(action, keyName))
         return;
     const UIString text = FormatTypedText(Localize(key), {keyName}, kHintTextUnits);
     ShowHintText(text, fadeSeconds, force);
@@ -99,7 +98,7 @@ void HUD::ShowUseHint(const char* formatKey, const char* objectClassName)
     if (HasOpenPane() || mMessageText == nullptr || formatKey == nullptr)
         return;
     UIString keyName;
-    if (!FirstKeyName(kActionUseItem, keyName))
+    if (!GetActionKeyName(kActionUseItem, keyName))
         return;
     ShowHintText(
         FormatTypedText(Localize(formatKey), {keyName, DisplayName(objectClassName)}, kHintTextUnits),
@@ -111,7 +110,7 @@ void HUD::ShowTrunkHint(const char* objectClassName)
     if (HasOpenPane() || mMessageText == nullptr)
         return;
     UIString keyName;
-    if (!FirstKeyName(kActionUseItem, keyName))
+    if (!GetActionKeyName(kActionUseItem, keyName))
         return;
     if (objectClassName == nullptr || *objectClassName == 0) {
         ShowHintText(Localize("@NoTrunk_Permission"), kHintFadeSeconds, false);

@@ -297,6 +297,11 @@ void HUD::PrintToChat(std::string_view text)
     PrintToChat(wide);
 }
 
+void HUD::PrintLocalizedToChat(const char* key)
+{
+    PrintLocalizedToChat(key, {});
+}
+
 void HUD::PrintLocalizedToChat(const char* key, std::initializer_list<TextArgument> arguments)
 {
     if (key != nullptr)

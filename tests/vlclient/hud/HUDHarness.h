@@ -9,9 +9,12 @@
 #include "ui/core/UIText.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/social/HUDChat.h"
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,21 +68,87 @@ private:
     Journal& mJournal;
 };
 
-// The HUD with the engine's statistics record given by the test.
+class RecordingCharacterPane : public HUDCharacterPane {
+public:
+    explicit RecordingCharacterPane(Journal& journal) : mJournal(journal) {}
+    void SetImplantProgress(int32_t slot, float fraction, GameObject*) override
+    {
+        mJournal.push_back("implant " + std::to_string(slot) + " " + std::to_string(fraction));
+    }
+
+private:
+    Journal& mJournal;
+};
+
+// The HUD with the engine's statistics record, its scheduler, clock, sounds, flinches, bound keys, held
+// tool and open panes given or recorded by the test.
 class TestHUD final : public HUD {
 public:
-    using HUD::HUD;
+    TestHUD(HUDClasses classes, Journal& journal) : HUD(std::move(classes)), mJournal(journal) {}
+
     const EngineStatistics* statistics = nullptr;
+    EventScheduler scheduler{0};
+    uint32_t wholeSeconds = 100;
+    std::map<int32_t, std::string> keyNames;
+    bool holdingApplicator = false;
+    bool openPane = false;
+    // Messages are noted instead of shown.
+    bool recordMessages = false;
+
+    bool HasOpenPane() override { return openPane; }
+    void ShowTimedMessage(const UIString& text, float fadeSeconds, uint32_t holdMilliseconds) override
+    {
+        if (!recordMessages) {
+            HUD::ShowTimedMessage(text, fadeSeconds, holdMilliseconds);
+            return;
+        }
+        char timing[64];
+        std::snprintf(timing, sizeof timing, " %.2f %u", fadeSeconds, holdMilliseconds);
+        mJournal.push_back("message " + Narrow(text) + timing);
+    }
 
 protected:
     const EngineStatistics* QueryEngineStatistics() override { return statistics; }
+    EventScheduler* GetEventScheduler() override { return &scheduler; }
+    uint32_t GetWholeSeconds() override { return wholeSeconds; }
+    void PlaySound(const char* name) override { mJournal.push_back(std::string("sound ") + name); }
+    void Flinch() override { mJournal.push_back("flinch"); }
+    bool IsHoldingApplicator() override { return holdingApplicator; }
+    bool GetActionKeyName(int32_t action, UIString& name) override
+    {
+        const auto found = keyNames.find(action);
+        if (found == keyNames.end())
+            return false;
+        name.assign(found->second.begin(), found->second.end());
+        return true;
+    }
+
+private:
+    Journal& mJournal;
 };
 
 // The string table the HUD's tests read: each key with placeholders for the arguments it is given.
 inline const char* const kStringTable = "@Zoom=Zoom x%d\n"
                                         "@Busy=Busy\n"
                                         "@Healing=Healing\n"
-                                        "@RepairProgress=Repairing\n";
+                                        "@RepairProgress=Repairing\n"
+                                        "@LockerInfo=Press %s to open the locker\n"
+                                        "@EnableCloak=Press %s to cloak\n"
+                                        "@TooFarFromObject=Too far\n"
+                                        "@UseTrunk=Press %s to open the %s\n"
+                                        "@NoTrunk_Permission=No permission\n"
+                                        "@Buggy=Buggy\n"
+                                        "@DriverIsLinkDead_Aircraft=The driver of the %s is link-dead\n"
+                                        "@RoduveZidozero=Terran Republic\n"
+                                        "@CaptureTerminalHackedHUD=%s hacked %s on %s\n"
+                                        "@CaptureTerminalHacked=Chat: %s hacked %s on %s\n"
+                                        "@CaptureTerminalTimeRemaining=%s: %d min %02d s\n"
+                                        "@BuildingEmpireChangeHUD=%1 now belongs to %2\n"
+                                        "@FlyingTooFastToLand=Too fast to land at %.0f\n"
+                                        "@FlyingAboveFlightCeiling=At %s above the ceiling of %s\n"
+                                        "@Award_MaxHealtAdjustment=Health bonus %d%%\n"
+                                        "@NoRepairRequired=No repair required\n"
+                                        "@NoHealRequired=No heal required\n";
 
 class HUDHarness : public testkit::FrontEndHarness {
 protected:
@@ -100,7 +169,11 @@ protected:
                 radar = made.get();
                 return made;
             };
-            auto made = std::make_unique<TestHUD>(std::move(classes));
+            classes.characterPane = [this](HUD&) {
+                auto made = std::make_unique<RecordingCharacterPane>(journal);
+                return made;
+            };
+            auto made = std::make_unique<TestHUD>(std::move(classes), journal);
             made->SetStringMap(stringMap.get());
             return made;
         };
