@@ -1,6 +1,7 @@
 // A container's grid rows kept in step with live objects: cells, extents, icons, quantities and trade marks.
 #include "vlclient/terminals/ContainerDataSource.h"
 
+#include "game_objects/model/InventoryGrid.h"
 #include "game_objects/model/InventoryObject.h"
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
@@ -107,10 +108,15 @@ TEST_F(ContainerDataSourceTest, RowsPlaceEachItemAtItsCellAndFollowItsChanges)
     EXPECT_EQ(source->GetChildCount(), 2);
 }
 
-TEST_F(ContainerDataSourceTest, ADeletedContainerIsNoLongerWatched)
+TEST_F(ContainerDataSourceTest, AGridWithoutColumnsGivesNoRowsAndADeletedContainerIsNoLongerWatched)
 {
     GameObject* locker = Make("locker_box", 1);
-    rows->Attach(locker, locker->GetInventoryGrid());
+    ASSERT_TRUE(locker->AddChild(Make("medkit", 2), 3));
+    InventoryGrid empty;
+    rows->Attach(locker, &empty);
+    EXPECT_EQ(source->GetChildCount(), 0);
+    ASSERT_TRUE(locker->AddChild(Make("medkit", 3), 4));
+    EXPECT_EQ(source->GetChildCount(), 0);
     objects->DestroyGameObject(locker, true);
     objects->Update();
     EXPECT_EQ(source->GetChildCount(), 0);
