@@ -8,7 +8,7 @@
 
 static void BM_TypedTextFormat(benchmark::State& state)
 {
-    const UIString name = u"Hossin Biolab";
+    const UIString name = u"Ardent Laboratory";
     UIString out;
     int minutes = 0;
     for (auto _ : state) {
@@ -22,7 +22,7 @@ BENCHMARK(BM_TypedTextFormat);
 
 static void BM_SnprintfReference(benchmark::State& state)
 {
-    const char* name = "Hossin Biolab";
+    const char* name = "Ardent Laboratory";
     char out[1024];
     int minutes = 0;
     for (auto _ : state) {
@@ -35,7 +35,7 @@ BENCHMARK(BM_SnprintfReference);
 
 static void BM_SwprintfReference(benchmark::State& state)
 {
-    const wchar_t* name = L"Hossin Biolab";
+    const wchar_t* name = L"Ardent Laboratory";
     wchar_t out[1024];
     int minutes = 0;
     for (auto _ : state) {

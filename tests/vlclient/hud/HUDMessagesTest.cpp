@@ -271,12 +271,12 @@ TEST_F(HUDMessagesTest, MessagesWithArguments)
     hud->ShowDifferingVehicleEmpire("");
     hud->ShowFlyingTooFastToLand(250.4f);
     hud->ShowFlyingAboveFlightCeiling(300.0f, 312.456f);
-    hud->ShowBuildingEmpireChange(u"Hossin \\#FF0000", "@RoduveZidozero");
+    hud->ShowBuildingEmpireChange(u"Ardent \\#FF0000", "@RoduveZidozero");
     EXPECT_EQ(Since(from), (std::vector<std::string>{
                                "message The driver of the Buggy is link-dead 2.00 0",
                                "message Too fast to land at 250 2.00 0",
                                "message At 312.46 above the ceiling of 300.00 2.00 0",
-                               "message Hossin \\\\#FF0000 now belongs to Terran Republic 4.00 0",
+                               "message Ardent \\\\#FF0000 now belongs to Roduve Union 4.00 0",
                            }));
 }
 
@@ -284,12 +284,12 @@ TEST_F(HUDMessagesTest, CaptureTerminalMessages)
 {
     hud->recordMessages = true;
     size_t from = journal.size();
-    hud->ShowCaptureTerminalHacked(u"Hossin", u"Cyssor", 0);
+    hud->ShowCaptureTerminalHacked(u"Ardent", u"Mireholm", 0);
     // An empire outside 0 to 2 has the empty name.
-    hud->ShowCaptureTerminalUnhacked(u"Hossin", u"Cyssor", 7);
+    hud->ShowCaptureTerminalUnhacked(u"Ardent", u"Mireholm", 7);
     EXPECT_EQ(Since(from), (std::vector<std::string>{
-                               "message Terran Republic hacked Hossin on Cyssor 4.00 0",
-                               "chat Chat: Terran Republic hacked Hossin on Cyssor",
+                               "message Roduve Union hacked Ardent on Mireholm 4.00 0",
+                               "chat Chat: Roduve Union hacked Ardent on Mireholm",
                                "message (@CaptureTerminalUnhackedHUD) 4.00 0",
                                "chat (@CaptureTerminalUnhacked)",
                            }));
@@ -297,11 +297,11 @@ TEST_F(HUDMessagesTest, CaptureTerminalMessages)
     const std::pair<int32_t, const char*> times[] = {
         {0, nullptr},
         {-5, nullptr},
-        {1, "Terran Republic: 0 min 01 s"},
-        {59001, "Terran Republic: 1 min 00 s"},
-        {60000, "Terran Republic: 1 min 00 s"},
-        {61500, "Terran Republic: 1 min 02 s"},
-        {2147483647, "Terran Republic: 35791 min 24 s"},
+        {1, "Roduve Union: 0 min 01 s"},
+        {59001, "Roduve Union: 1 min 00 s"},
+        {60000, "Roduve Union: 1 min 00 s"},
+        {61500, "Roduve Union: 1 min 02 s"},
+        {2147483647, "Roduve Union: 35791 min 24 s"},
     };
     for (const auto& [milliseconds, shown] : times) {
         from = journal.size();
