@@ -4,11 +4,8 @@
 #include "vlclient/shell/ScreenCanvas.h"
 
 #include "game_engine/core/Engine3d.h"
-#include "game_engine/render/Material.h"
-#include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderCore.h"
-#include "game_engine/render/ScreenPipeline.h"
-#include "game_engine/render/ScreenVertex.h"
+#include "testkit/GlScreenPipeline.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/TestEngine.h"
 
@@ -22,72 +19,6 @@ namespace {
 
 using testkit::kSize;
 
-// Knows one material, the interface's plain "ui_null".
-class UiNullMaterials final : public MaterialFactory {
-public:
-    UiNullMaterials() : MaterialFactory(Bare{}), m_previous(Install(this)) {}
-    ~UiNullMaterials() override { Install(m_previous); }
-    Material* GetMaterial(InternedName name) override
-    {
-        return name == InternedName("ui_null") ? &m_plain : nullptr;
-    }
-    void InvalidateDeviceCache() override {}
-    void ResetDeviceCache() override {}
-    void PrepareResources() override {}
-    void ReselectVariants() override {}
-
-private:
-    Material m_plain;
-    MaterialFactory* m_previous;
-};
-
-// Stands in for the engine's screen batches: draws the fans it is handed untextured, in their vertex
-// colours blended by their alpha over what is there.
-class BlendingScreenPipeline final : public ScreenPipeline {
-public:
-    explicit BlendingScreenPipeline(platform::Device& device) : m_device(device), m_previous(Install(this)) {}
-    ~BlendingScreenPipeline() override { Install(m_previous); }
-
-    void AddPolygon(Material*, const ScreenVertex* polygon, int count) override
-    {
-        const auto first = static_cast<uint16_t>(m_vertices.size());
-        m_vertices.insert(m_vertices.end(), polygon, polygon + count);
-        for (int i = 2; i < count; ++i)
-            m_indices.insert(m_indices.end(),
-                             {first, static_cast<uint16_t>(first + i - 1), static_cast<uint16_t>(first + i)});
-    }
-    void Flush() override
-    {
-        if (m_indices.empty())
-            return;
-        using platform::RenderStateId;
-        using platform::StageStateId;
-        m_device.SetTexture(0, nullptr);
-        m_device.SetTextureStageState(0, StageStateId::ColorOp, platform::kOpSelectArg1);
-        m_device.SetTextureStageState(0, StageStateId::ColorArg1, platform::kArgDiffuse);
-        m_device.SetTextureStageState(0, StageStateId::AlphaOp, platform::kOpSelectArg1);
-        m_device.SetTextureStageState(0, StageStateId::AlphaArg1, platform::kArgDiffuse);
-        m_device.SetRenderState(RenderStateId::ZEnable, 0);
-        m_device.SetRenderState(RenderStateId::CullMode, platform::kCullNone);
-        m_device.SetRenderState(RenderStateId::AlphaBlendEnable, 1);
-        m_device.SetRenderState(RenderStateId::SrcBlend, platform::kBlendSrcAlpha);
-        m_device.SetRenderState(RenderStateId::DestBlend, platform::kBlendInvSrcAlpha);
-        m_device.SetVertexFormat(ScreenVertex::kFvf);
-        m_device.DrawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0,
-                                        static_cast<uint32_t>(m_vertices.size()),
-                                        static_cast<uint32_t>(m_indices.size() / 3), m_indices.data(),
-                                        platform::Format::Index16, m_vertices.data(), sizeof(ScreenVertex));
-        m_vertices.clear();
-        m_indices.clear();
-    }
-
-private:
-    platform::Device& m_device;
-    ScreenPipeline* m_previous;
-    std::vector<ScreenVertex> m_vertices;
-    std::vector<uint16_t> m_indices;
-};
-
 TEST(OverlayGlTest, AHalfTransparentLayerHalvesItsIconAndAnUprightIconStaysSquareOnATurnedMap)
 {
     std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
@@ -98,8 +29,8 @@ TEST(OverlayGlTest, AHalfTransparentLayerHalvesItsIconAndAnUprightIconStaysSquar
         engine->SetScreenWidth(float(kSize));
         engine->SetScreenHeight(float(kSize));
         RenderCore::Get()->SetDevice(device.get());
-        UiNullMaterials materials;
-        BlendingScreenPipeline pipeline(*device);
+        testkit::UiNullMaterials materials;
+        testkit::GlScreenPipeline pipeline(*device);
 
         // A 64 x 64 map of the world square (0, 0) to (64, 64), turned an eighth about its centre.
         OverlayContext map;

@@ -3,11 +3,8 @@
 #include "vlclient/shell/ScreenCanvas.h"
 
 #include "game_engine/core/Engine3d.h"
-#include "game_engine/render/Material.h"
-#include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderCore.h"
-#include "game_engine/render/ScreenPipeline.h"
-#include "game_engine/render/ScreenVertex.h"
+#include "testkit/GlScreenPipeline.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
@@ -22,73 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Knows one material, the interface's plain "ui_null".
-class UiNullMaterials final : public MaterialFactory {
-public:
-    UiNullMaterials() : MaterialFactory(Bare{}), m_previous(Install(this)) {}
-    ~UiNullMaterials() override { Install(m_previous); }
-    Material* GetMaterial(InternedName name) override
-    {
-        return name == InternedName("ui_null") ? &m_plain : nullptr;
-    }
-    void InvalidateDeviceCache() override {}
-    void ResetDeviceCache() override {}
-    void PrepareResources() override {}
-    void ReselectVariants() override {}
-
-private:
-    Material m_plain;
-    MaterialFactory* m_previous;
-};
-
-// Stands in for the engine's screen batches: keeps the fans it is handed and draws them, untextured, as one
-// indexed triangle list when flushed.
-class DrawingScreenPipeline final : public ScreenPipeline {
-public:
-    explicit DrawingScreenPipeline(platform::Device& device) : m_device(device), m_previous(Install(this)) {}
-    ~DrawingScreenPipeline() override { Install(m_previous); }
-
-    void AddPolygon(Material*, const ScreenVertex* polygon, int count) override
-    {
-        const auto first = static_cast<uint16_t>(m_vertices.size());
-        m_vertices.insert(m_vertices.end(), polygon, polygon + count);
-        for (int i = 2; i < count; ++i)
-            m_indices.insert(m_indices.end(),
-                             {first, static_cast<uint16_t>(first + i - 1), static_cast<uint16_t>(first + i)});
-        ++polygons;
-    }
-    void Flush() override
-    {
-        if (m_indices.empty())
-            return;
-        using platform::StageStateId;
-        m_device.SetTexture(0, nullptr);
-        m_device.SetTextureStageState(0, StageStateId::ColorOp, platform::kOpSelectArg1);
-        m_device.SetTextureStageState(0, StageStateId::ColorArg1, platform::kArgDiffuse);
-        m_device.SetTextureStageState(0, StageStateId::AlphaOp, platform::kOpSelectArg1);
-        m_device.SetTextureStageState(0, StageStateId::AlphaArg1, platform::kArgDiffuse);
-        m_device.SetRenderState(platform::RenderStateId::ZEnable, 0);
-        m_device.SetRenderState(platform::RenderStateId::CullMode, platform::kCullNone);
-        m_device.SetVertexFormat(ScreenVertex::kFvf);
-        m_device.DrawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0,
-                                        static_cast<uint32_t>(m_vertices.size()),
-                                        static_cast<uint32_t>(m_indices.size() / 3), m_indices.data(),
-                                        platform::Format::Index16, m_vertices.data(), sizeof(ScreenVertex));
-        m_vertices.clear();
-        m_indices.clear();
-        ++flushes;
-    }
-
-    int polygons = 0;
-    int flushes = 0;
-
-private:
-    platform::Device& m_device;
-    ScreenPipeline* m_previous;
-    std::vector<ScreenVertex> m_vertices;
-    std::vector<uint16_t> m_indices;
-};
 
 constexpr uint32_t kNavy = 0x000080, kRed = 0xFF0000, kGreen = 0x00FF00;
 
@@ -109,8 +39,8 @@ TEST(ScreenCanvasGlTest, APageFromMarkupLandsOnItsPixels)
         engine->SetScreenWidth(float(testkit::kSize));
         engine->SetScreenHeight(float(testkit::kSize));
         RenderCore::Get()->SetDevice(device.get());
-        UiNullMaterials materials;
-        DrawingScreenPipeline pipeline(*device);
+        testkit::UiNullMaterials materials;
+        testkit::GlScreenPipeline pipeline(*device);
 
         UILoader loader;
         UIObjectList tops;
