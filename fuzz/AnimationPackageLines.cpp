@@ -2,9 +2,9 @@
 // into the package factory as the only handler lines may reach; every entry then plays its sound cue and
 // names its reference animations.
 #include "KeywordListInput.h"
+#include "TrappingAudio.h"
 
 #include "game_engine/anim/AnimationPackageFactory.h"
-#include "game_engine/core/AudioServices.h"
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/effects/WavePackageFactory.h"
 #include "game_engine/render/AsciiDatabase.h"
@@ -26,22 +26,6 @@ public:
     bool Execute(int, int, const char* const*) override { __builtin_trap(); }
 };
 
-class SilentAudio final : public AudioServices {
-public:
-    void* PlaySound2D(const char* sound, int) override
-    {
-        if (!sound)
-            __builtin_trap();
-        return nullptr;
-    }
-    uint32_t PlaySound3D(const char* sound, int, const Vector3d&, const Vector3d&, float, int, int) override
-    {
-        if (!sound)
-            __builtin_trap();
-        return 0;
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -49,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static KeywordListInput input;
     static EngineCommandParser parser;
     static Outsider outsider;
-    static SilentAudio audio;
+    static TrappingAudio audio;
     static WavePackageFactory waves;
     AudioServices::Set(&audio);
     input.data = data;

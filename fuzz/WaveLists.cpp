@@ -2,8 +2,8 @@
 // wave package factory (replaying it into the handler) and each package plays a few times, plain and
 // positional, into the effect sounds.
 #include "KeywordListInput.h"
+#include "TrappingAudio.h"
 
-#include "game_engine/core/AudioServices.h"
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/WavePackage.h"
@@ -14,29 +14,13 @@
 
 namespace {
 
-class SilentAudio final : public AudioServices {
-public:
-    void* PlaySound2D(const char* sound, int) override
-    {
-        if (!sound)
-            __builtin_trap();
-        return nullptr;
-    }
-    uint32_t PlaySound3D(const char* sound, int, const Vector3d&, const Vector3d&, float, int, int) override
-    {
-        if (!sound)
-            __builtin_trap();
-        return 0;
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static KeywordListInput input;
     static EngineCommandParser parser;
-    static SilentAudio audio;
+    static TrappingAudio audio;
     AudioServices::Set(&audio);
     input.data = data;
     input.size = size;
