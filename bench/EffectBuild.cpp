@@ -8,6 +8,8 @@
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/Effector.h"
 
+#include "HeapAllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> g_heapAllocations{0};
 
 // A typical particle effect: a sprite layer with ramps, an emitter and a sound.
 const char* const kSection = "ef_begin sparks\n"
@@ -70,27 +70,6 @@ struct World {
 };
 
 } // namespace
-
-// The counting allocator replaces the global pair; GCC cannot see that the two belong together.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size)
-{
-    ++g_heapAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 static void BM_SectionCompile(benchmark::State& state)
 {

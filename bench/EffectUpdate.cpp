@@ -18,6 +18,8 @@
 #include "game_engine/render/RenderCore.h"
 #include "utils/LogSink.h"
 
+#include "HeapAllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,8 +28,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> g_heapAllocations{0};
 
 // Four kinds of effect, each lasting; the emitter's children live a fifth of a second.
 const char* const kDefinitions =
@@ -123,27 +123,6 @@ struct World {
 };
 
 } // namespace
-
-// The counting allocator replaces the global pair; GCC cannot see that the two belong together.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size)
-{
-    ++g_heapAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 // The instances asked for; the running pools take 1,400 lasting instances at most (200 + 1,000 + 200), so
 // the 2,000 asked fill them and the rest are refused. The emitters' children come and go on top.
