@@ -15,6 +15,7 @@
 #include "game_engine/render/Texture.h"
 
 #include "platform/gfx/GfxResource.h"
+#include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,7 @@ protected:
         previousMaker = DynamicBatchMaker::Install(&maker);
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        core = std::make_unique<RenderCore>();
-        core->SetDevice(device.get());
-        core->SetScreenWidth(float(kSize));
-        core->SetScreenHeight(float(kSize));
-        core->SetViewport(0, 0, kSize - 1, kSize - 1);
-        // Looking along +y with z up from the origin, 90 degrees.
-        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        core = testkit::MakeGlRenderCore(*device);
         queue = std::make_unique<EngineMeshRender>();
         previousQueue = MeshRender::Install(queue.get());
     }

@@ -19,6 +19,7 @@
 #include "KeywordListFiles.h"
 #include "MeshTestKit.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,7 @@ protected:
         EngineSinTable::Build();
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        core = std::make_unique<RenderCore>();
-        core->SetDevice(device.get());
-        core->SetScreenWidth(float(kSize));
-        core->SetScreenHeight(float(kSize));
-        core->SetViewport(0, 0, kSize - 1, kSize - 1);
-        // Looking along +y with z up from the origin, 90 degrees.
-        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        core = testkit::MakeGlRenderCore(*device);
         previousSprites = SpritePipeline::Install(&sprites);
         previousScreen = ScreenPipeline::Install(&screen);
     }
@@ -188,13 +182,7 @@ protected:
     {
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        core = std::make_unique<RenderCore>();
-        core->SetDevice(device.get());
-        core->SetScreenWidth(float(kSize));
-        core->SetScreenHeight(float(kSize));
-        core->SetViewport(0, 0, kSize - 1, kSize - 1);
-        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        core = testkit::MakeGlRenderCore(*device);
         previousQueue = MeshRender::Install(&queue);
         MeshSystem* built = world.Create("box");
         const LitVertex a = meshtest::Lit(-3, 10, 3, 0xFFFFFFFF), b = meshtest::Lit(3, 10, 3, 0xFFFFFFFF),

@@ -15,6 +15,7 @@
 #include "KeywordListFiles.h"
 #include "RenderFakes.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/RecordingEngineHost.h"
 
@@ -59,14 +60,7 @@ protected:
         queue.hardwareClass = 1;
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        core = std::make_unique<RenderCore>();
-        core->SetDevice(device.get());
-        core->SetScreenWidth(float(kSize));
-        core->SetScreenHeight(float(kSize));
-        core->SetViewport(0, 0, kSize - 1, kSize - 1);
-        // Looking along +y with z up from the origin, 90 degrees.
-        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        core = testkit::MakeGlRenderCore(*device);
     }
 
     // The pixel where a world point lands.

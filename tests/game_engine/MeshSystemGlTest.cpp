@@ -9,6 +9,7 @@
 #include "game_engine/render/RenderState.h"
 
 #include "platform/gfx/GfxResource.h"
+#include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 
 #include "MeshTestKit.h"
@@ -41,14 +42,7 @@ protected:
     {
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        core = std::make_unique<RenderCore>();
-        core->SetDevice(device.get());
-        core->SetScreenWidth(float(kSize));
-        core->SetScreenHeight(float(kSize));
-        core->SetViewport(0, 0, kSize - 1, kSize - 1);
-        // Looking along +y with z up from the origin, 90 degrees.
-        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        core = testkit::MakeGlRenderCore(*device);
         previousQueue = MeshRender::Install(&queue);
         MeshSystem* built = world.Create("signs");
         AddSquare(*built, "Left", "Paint", -5.0f, 2.0f, kBlue);

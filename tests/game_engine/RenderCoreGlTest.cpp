@@ -1,6 +1,7 @@
 // What the renderer's camera, viewport, clears and render-state blocks draw, read back from the GL device.
 #include "game_engine/render/RenderCore.h"
 
+#include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,7 @@ protected:
     {
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        core = std::make_unique<RenderCore>();
-        core->SetDevice(device.get());
-        core->SetScreenWidth(float(kSize));
-        core->SetScreenHeight(float(kSize));
-        core->SetViewport(0, 0, kSize - 1, kSize - 1);
-        // Looking along +y with z up from the origin, 90 degrees.
-        core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        core = testkit::MakeGlRenderCore(*device);
     }
 
     // An upright square of the given half size facing the camera, ten units ahead.
