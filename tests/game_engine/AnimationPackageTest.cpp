@@ -1,6 +1,7 @@
 // Tests of animation packages read from the compiled list "apackage" through the "ap_" keywords: flags, sound
 // lists and play modes, the audio keywords and their reset by a later "ap_add", trigger lists, the sound cue
 // through the audio services or a wave package; and reference poses from their ".ref" files.
+#include "RecordingAudioServices.h"
 #include "game_engine/anim/AnimationPackageFactory.h"
 #include "game_engine/anim/RefPose.h"
 #include "game_engine/core/AudioServices.h"
@@ -174,27 +175,6 @@ TEST_F(AnimationPackageTest, ReferenceAnimationNamesFollowTheAnimation)
     EXPECT_EQ(entry.GetRefAnimationName(3), InternedName("prone_ref03"));
 }
 
-// The audio services, recording what they are asked to play.
-class RecordingAudio final : public AudioServices {
-public:
-    RecordingAudio() { Set(this); }
-    ~RecordingAudio() override { Set(nullptr); }
-    void* PlaySound2D(const char* sound, int loops) override
-    {
-        played.push_back("2d " + std::string(sound) + " " + std::to_string(loops));
-        return nullptr;
-    }
-    uint32_t PlaySound3D(const char* sound, int loops, const Vector3d& position, const Vector3d&,
-                         float distance, int volume, int priority) override
-    {
-        played.push_back("3d " + std::string(sound) + " " + std::to_string(loops) + " x" +
-                         std::to_string(int(position.x)) + " r" + std::to_string(int(distance)) + " v" +
-                         std::to_string(volume) + " p" + std::to_string(priority));
-        return 1;
-    }
-    std::vector<std::string> played;
-};
-
 TEST_F(AnimationPackageTest, TheSoundCuePicksBySeededRandomThroughTheServices)
 {
     AnimationPackage* package = Package("ap_begin soldier\n"
@@ -217,7 +197,7 @@ TEST_F(AnimationPackageTest, TheSoundCuePicksBySeededRandomThroughTheServices)
     for (int i = 0; i < 6; ++i)
         expected.push_back("3d " + std::string(1, char('a' + platform::Rand() % 3)) + " 1 x5 r12 v40 p0");
     platform::SRand(1234);
-    RecordingAudio audio;
+    RecordingAudioServices audio;
     for (int i = 0; i < 6; ++i)
         walk->PlayAudio(here, still);
     EXPECT_EQ(audio.played, expected);

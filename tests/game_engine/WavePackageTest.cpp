@@ -1,6 +1,7 @@
 // Tests of wave lists compiled from the "waves" keyword list and played through the effect sounds and the
 // audio services.
 #include "game_engine/effects/WavePackage.h"
+#include "RecordingAudioServices.h"
 #include "game_engine/core/AudioServices.h"
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/effects/EffectFactory.h"
@@ -15,26 +16,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingAudio final : public AudioServices {
-public:
-    RecordingAudio() { Set(this); }
-    ~RecordingAudio() override { Set(nullptr); }
-    void* PlaySound2D(const char* sound, int loops) override
-    {
-        played.push_back("2d " + std::string(sound) + " " + std::to_string(loops));
-        return nullptr;
-    }
-    uint32_t PlaySound3D(const char* sound, int loops, const Vector3d& position, const Vector3d&,
-                         float distance, int volume, int priority) override
-    {
-        played.push_back("3d " + std::string(sound) + " " + std::to_string(loops) + " x" +
-                         std::to_string(int(position.x)) + " r" + std::to_string(int(distance)) + " v" +
-                         std::to_string(volume) + " p" + std::to_string(priority));
-        return 1;
-    }
-    std::vector<std::string> played;
-};
 
 class WavePackageTest : public ::testing::Test {
 protected:
@@ -51,7 +32,7 @@ protected:
     EngineCommandParser parser;
     WavePackageFactory waves;
     EffectFactory effects;
-    RecordingAudio audio;
+    RecordingAudioServices audio;
 };
 
 TEST_F(WavePackageTest, TheLastBlockOfANameHoldsAndStrayLinesAreIgnored)
