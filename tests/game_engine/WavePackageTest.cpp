@@ -1,7 +1,6 @@
 // Tests of wave lists compiled from the "waves" keyword list and played through the effect sounds and the
 // audio services.
 #include "game_engine/effects/WavePackage.h"
-#include "RecordingAudioServices.h"
 #include "game_engine/core/AudioServices.h"
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/effects/EffectFactory.h"
@@ -9,6 +8,7 @@
 #include "platform/sys/Rand.h"
 
 #include "AnimationDataFiles.h"
+#include "RecordingAudioServices.h"
 
 #include <gtest/gtest.h>
 
