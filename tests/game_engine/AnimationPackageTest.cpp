@@ -1,7 +1,6 @@
 // Tests of animation packages read from the compiled list "apackage" through the "ap_" keywords: flags, sound
 // lists and play modes, the audio keywords and their reset by a later "ap_add", trigger lists, the sound cue
 // through the audio services or a wave package; and reference poses from their ".ref" files.
-#include "RecordingAudioServices.h"
 #include "game_engine/anim/AnimationPackageFactory.h"
 #include "game_engine/anim/RefPose.h"
 #include "game_engine/core/AudioServices.h"
@@ -11,6 +10,7 @@
 #include "platform/sys/Rand.h"
 
 #include "AnimationDataFiles.h"
+#include "RecordingAudioServices.h"
 
 #include <gtest/gtest.h>
 

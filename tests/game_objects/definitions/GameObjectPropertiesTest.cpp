@@ -138,7 +138,7 @@ TEST(GameObjectProperties, MassKeepsItsInverseAndPurchaseEmpireTakesTheThreeEmpi
     EXPECT_EQ(properties.inverse_mass, 1.0f / 3.0f);
 
     const std::pair<const char*, int32_t> empires[] = {
-        {"NC", 1}, {"tr", 0}, {"Vs", 2}, {"terran", -1}, {"nc ", -1}, {"", -1},
+        {"NC", 1}, {"tr", 0}, {"Vs", 2}, {"trx", -1}, {"nc ", -1}, {"", -1},
     };
     for (const auto& [text, empire] : empires) {
         GameObjectProperties buyer;

@@ -82,7 +82,7 @@ protected:
         files.Refresh();
         VorlaneStringMap::Destroy();
         VorlaneStringMap::Instance()->Parse("@TP_A=Tech Plant A\n@ContinentLockMessage=%s locked %s (%d%%)\n"
-                                            "@ZuvaDoziduzizud=Vanu\n@z1=Ravoro\n");
+                                            "@ZuvaDoziduzizud=Zuva Dominion\n@z1=Ravoro\n");
         objects = std::make_unique<testkit::TestObjectManager>(definitions.Database());
         zones = std::make_unique<ClientZoneDataManager>(objects.get(), &files.parser);
         ASSERT_TRUE(zones->Initialize());
@@ -262,7 +262,7 @@ TEST_F(ClientZoneDataTest, LockChangesColourTheMapAndANewEmpireIsAnnounced)
     ASSERT_EQ(hud.chat.size(), 1u);
     EXPECT_EQ(hud.chat[0].first, 48);
     // The template is never a format: "%d" stays as it is.
-    EXPECT_EQ(hud.chat[0].second, u"Vanu locked Ravoro (%d%)");
+    EXPECT_EQ(hud.chat[0].second, u"Zuva Dominion locked Ravoro (%d%)");
 
     zones->OnContinentalLockUpdate(lock); // the same owner: nothing
     ContinentalLockUpdateMessage lifted(1, -1);

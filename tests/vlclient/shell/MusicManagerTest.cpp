@@ -253,7 +253,7 @@ TEST_F(MusicManagerTest, EnteringADesertCrossFadesCalmlyFromTheTitleLoop)
     EXPECT_EQ(audio.samples.at("Travel_Desert").loops, 3);
 }
 
-TEST_F(MusicManagerTest, CombatInANewConglomerateSphereSwitchesUrgentlyAndLoopsWithoutEnd)
+TEST_F(MusicManagerTest, CombatInTheSecondEmpiresSphereSwitchesUrgentlyAndLoopsWithoutEnd)
 {
     StartInDesert();
     music.SetSoi(1, false);
