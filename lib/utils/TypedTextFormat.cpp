@@ -64,9 +64,12 @@ bool ParseConversion(std::u16string_view format, size_t start, Conversion& conve
     conversion.length = at + 1 - start;
     switch (conversion.type) {
     case u's':
+    case u'S':
+    case u'c':
+        return conversion.precision < 0 && !conversion.zeroPad;
     case u'd':
     case u'u':
-        return conversion.precision < 0 && !(conversion.zeroPad && conversion.type == u's');
+        return conversion.precision < 0;
     case u'f':
         return true;
     default:
@@ -79,6 +82,10 @@ TextArgument::Type TypeOf(char16_t conversionType)
     switch (conversionType) {
     case u's':
         return TextArgument::Type::Text;
+    case u'S':
+        return TextArgument::Type::NarrowText;
+    case u'c':
+        return TextArgument::Type::Character;
     case u'd':
         return TextArgument::Type::Signed;
     case u'u':
@@ -130,6 +137,17 @@ bool ConvertArgument(const Conversion& conversion, const TextArgument& argument,
         return false;
     if (conversion.type == u's') {
         field.assign(argument.GetText());
+        return true;
+    }
+    if (conversion.type == u'S') {
+        const std::string_view narrow = argument.GetNarrowText();
+        field.clear();
+        for (const char byte : narrow)
+            field.push_back(static_cast<unsigned char>(byte));
+        return true;
+    }
+    if (conversion.type == u'c') {
+        field.assign(1, argument.GetCharacter());
         return true;
     }
     // Numbers: sign and digits in ASCII, widened.

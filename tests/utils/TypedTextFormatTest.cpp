@@ -53,6 +53,35 @@ TEST(TypedTextFormat, ConversionsAgainstArgumentTypes)
     }
 }
 
+TEST(TypedTextFormat, NarrowTextsAndCharacters)
+{
+    // "%S" takes a narrow text (each byte its own unit), "%c" one character; each refuses the other kinds.
+    struct Case {
+        const char16_t* format;
+        std::vector<TextArgument> arguments;
+        const char16_t* expected;
+    };
+    const std::string owned = "owned";
+    const Case cases[] = {
+        {u"[%S]", {"abc"}, u"[abc]"},
+        {u"[%3S]", {"7"}, u"[  7]"},
+        {u"[%3S]", {"1234"}, u"[1234]"},
+        {u"[%-3S]", {"x"}, u"[x  ]"},
+        {u"[%S]", {owned}, u"[owned]"},
+        {u"[%S]", {std::string_view("\xE9\xFF", 2)}, u"[\u00E9\u00FF]"},
+        {u"[%S|%S]", {static_cast<const char*>(nullptr), ""}, u"[|]"},
+        {u"[%c%c]", {u'A', u'\u20AC'}, u"[A\u20AC]"},
+        {u"[%2c]", {u'z'}, u"[ z]"},
+        // Kinds that do not fit: the conversion is copied and the argument used up.
+        {u"%S %s", {u"wide", u"next"}, u"%S next"},
+        {u"%s %c", {"narrow", 5}, u"%s %c"},
+        {u"%c %d", {u"x", 4}, u"%c 4"},
+        {u"%03S %.2S %03c", {"a", "b", u'c'}, u"%03S %.2S %03c"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTypedText(c.format, c.arguments, 64), c.expected) << Narrow(c.format);
+}
+
 TEST(TypedTextFormat, NumbersMatchPrintfAwayFromHalves)
 {
     // Where no exact half is involved, the results are printf's.
@@ -122,7 +151,7 @@ TEST(TypedTextFormat, WhatIsCopiedAsText)
         {u"%d %s", {u"name", u"other"}, u"%d other"},
         // Conversions this formatter does not know, %n first.
         {u"%n%hn%ln", {1}, u"%n%hn%ln"},
-        {u"%x %p %c %i %S %ls %e %g", {1}, u"%x %p %c %i %S %ls %e %g"},
+        {u"%x %p %C %i %hs %ls %e %g", {1}, u"%x %p %C %i %hs %ls %e %g"},
         {u"%.3s %0s %+d % d %#d", {u"abc"}, u"%.3s %0s %+d % d %#d"},
         {u"%123d %.18f %.f %5.", {1.0}, u"%123d %.18f %.f %5."},
         {u"%*d %-*s", {3, u"x"}, u"%*d %-*s"},
