@@ -2,6 +2,7 @@
 // through the rigid-body layer, beside the same bodies, geoms and joints made and stepped directly in ODE
 // (BM_PhysicsInstancesOverBareOde gives the ratio); and SyncMeshToPhysics of 100 buggies with mesh bones,
 // beside a plain loop that takes every body's position into its root's frame with a matrix.
+#include "BareOdeWorld.h"
 #include "game_engine/core/EngineHandle.h"
 #include "physics/PhysicsEngineServices.h"
 #include "physics/PhysicsFactory_C.h"
@@ -37,7 +38,6 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSpacing = 6.0f;
 // Bare ODE gives every contact this friction; the layer takes it from the material pairs of the script.
 constexpr float kFriction = 1000.0f;
-constexpr int kContactsPerPair = 8;
 
 // The templates: a soldier (body with head and feet held rigidly to it) and a four-wheeled buggy whose wheels
 // write their offsets and turns to mesh bones.
@@ -242,118 +242,18 @@ struct LayerScene {
     InstanceWorld world;
 };
 
-// The bodies, geoms and joints of a layer scene as it stands, made again directly in ODE: bodies at their
-// centres of mass with the same masses and inertias, a geom per model where the model sits, a hinge-2 joint
-// with the same suspension per car wheel (no travel limits) and a fixed joint per rigid relative pose.
+// The bodies, geoms and joints of a layer scene as it stands, made again directly in ODE over a ground box.
 struct BareScene {
     explicit BareScene(const LayerScene& layer)
     {
-        platform::PhysInitOde();
-        world = dWorldCreate();
-        space = dHashSpaceCreate(nullptr);
-        contacts = dJointGroupCreate(0);
-        dWorldSetGravity(world, 0, 0, -9.81);
-        dWorldSetCFM(world, 0.001);
-        dWorldSetERP(world, 0.3);
-        dWorldSetAutoDisableFlag(world, 1);
-        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05));
-        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01));
-        dGeomID ground = dCreateBox(space, 400.0, 400.0, 1.0);
+        dGeomID ground = dCreateBox(ode.space, 400.0, 400.0, 1.0);
         dGeomSetPosition(ground, 0, 0, -0.5);
         dGeomSetData(ground, nullptr);
-
-        std::unordered_map<const platform::PhysBody*, dBodyID> made;
-        for (size_t n = 0; n < layer.world.instances.size(); ++n) {
-            const Physics_C& instance = *layer.world.instances[n];
-            // The instance's number keeps its own geoms from colliding with each other.
-            void* tag = reinterpret_cast<void*>(n + 1);
-            for (const PhysicsPart* part : instance.Parts()) {
-                if (!part->model)
-                    continue;
-                const platform::PhysBody& source = *part->model->Body();
-                dBodyID body = dBodyCreate(world);
-                dMass mass;
-                const platform::PhysVector inertia = source.Inertia();
-                dMassSetParameters(&mass, source.Mass(), 0, 0, 0, inertia.x, inertia.y, inertia.z, 0, 0, 0);
-                dBodySetMass(body, &mass);
-                const platform::PhysVector centre = source.CentreOfMass();
-                dBodySetPosition(body, centre.x, centre.y, centre.z);
-                const platform::PhysQuaternion q = source.Quaternion();
-                const dReal rotation[4] = {q.w, q.x, q.y, q.z};
-                dBodySetQuaternion(body, rotation);
-                made[&source] = body;
-
-                const platform::PhysGeometry& shape = *part->model->Geometry();
-                dGeomID geom =
-                    shape.Kind() == platform::kPhysSphere
-                        ? dCreateSphere(space, shape.Radius())
-                        : dCreateBox(space, shape.Dimension(0), shape.Dimension(1), shape.Dimension(2));
-                dGeomSetData(geom, tag);
-                dGeomSetBody(geom, body);
-                const platform::PhysMatrix at = part->model->Transform();
-                dGeomSetOffsetWorldPosition(geom, at.m[3][0], at.m[3][1], at.m[3][2]);
-            }
-            for (const PhysicsPart* part : instance.Parts()) {
-                if (part->carWheel) {
-                    const platform::PhysCarWheel& wheel = *part->carWheel;
-                    dBodyID chassis = made[wheel.Body(0)];
-                    dBodyID tyre = made[wheel.Body(1)];
-                    dJointID joint = dJointCreateHinge2(world, nullptr);
-                    dJointAttach(joint, chassis, tyre);
-                    const dReal* at = dBodyGetPosition(tyre);
-                    dJointSetHinge2Anchor(joint, at[0], at[1], at[2] + wheel.Reference());
-                    const dReal steering[3] = {0, 0, 1};
-                    const dReal hinge[3] = {0, 1, 0};
-                    dJointSetHinge2Axes(joint, steering, hinge);
-                    const double hk = kStep * static_cast<double>(wheel.Stiffness());
-                    const double sum = hk + static_cast<double>(wheel.Damping());
-                    dJointSetHinge2Param(joint, dParamSuspensionERP, hk / sum);
-                    dJointSetHinge2Param(joint, dParamSuspensionCFM, 1.0 / sum);
-                    if (wheel.SteeringLock()) {
-                        dJointSetHinge2Param(joint, dParamHiStop, 0);
-                        dJointSetHinge2Param(joint, dParamLoStop, 0);
-                    }
-                } else if (part->relativePose) {
-                    const platform::PhysRelativePose& pose = *part->relativePose;
-                    dJointID joint = dJointCreateFixed(world, nullptr);
-                    dJointAttach(joint, made[pose.Body(0)], pose.Body(1) ? made[pose.Body(1)] : nullptr);
-                    dJointSetFixed(joint);
-                }
-            }
-        }
+        for (const auto& instance : layer.world.instances)
+            ode.AddInstance(*instance);
     }
-    ~BareScene()
-    {
-        dJointGroupDestroy(contacts);
-        dSpaceDestroy(space);
-        dWorldDestroy(world);
-    }
-    static void Near(void* data, dGeomID a, dGeomID b)
-    {
-        auto* scene = static_cast<BareScene*>(data);
-        if (dGeomGetData(a) == dGeomGetData(b))
-            return;
-        dContact contact[kContactsPerPair];
-        const int count = dCollide(a, b, kContactsPerPair, &contact[0].geom, sizeof(dContact));
-        for (int i = 0; i < count; ++i) {
-            contact[i].surface.mode = dContactMu2;
-            contact[i].surface.mu = kFriction;
-            contact[i].surface.mu2 = kFriction;
-            dJointAttach(dJointCreateContact(scene->world, scene->contacts, &contact[i]), dGeomGetBody(a),
-                         dGeomGetBody(b));
-        }
-    }
-    void Run()
-    {
-        for (int s = 0; s < kSteps; ++s) {
-            dSpaceCollide(space, this, &BareScene::Near);
-            dWorldQuickStep(world, kStep);
-            dJointGroupEmpty(contacts);
-        }
-    }
-    dWorldID world;
-    dSpaceID space;
-    dJointGroupID contacts;
+    void Run() { ode.Run(kSteps); }
+    BareOdeWorld ode{kStep, kFriction};
 };
 
 double Seconds(void (*run)(void*), void* scene)

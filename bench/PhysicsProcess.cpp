@@ -4,6 +4,7 @@
 // dWorldQuickStep, no filter); BM_ProcessOverBareOde gives the milliseconds per 1/60 s step of both, the
 // ratio and the contacts per step. And SyncWorldStatics of a zone of 200 statics of which 10 % change, beside
 // the symmetric difference of the identifiers in std::unordered_set.
+#include "BareOdeWorld.h"
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/spatial/CollisionZone.h"
 #include "physics/PhysicsEngineServices.h"
@@ -42,7 +43,6 @@ constexpr int kSoldiers = 60;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSpacing = 6.0f;
 constexpr float kFriction = 1000.0f;
-constexpr int kContactsPerPair = 8;
 // The ground: 50 x 40 cells of two triangles over the square of half side 33, gently rippled.
 constexpr int kCellsX = 50;
 constexpr int kCellsY = 40;
@@ -327,124 +327,19 @@ struct ProcessScene {
 };
 
 // The bodies and joints of a process scene as it stands, made again directly in ODE over one mesh of the
-// whole ground: bodies at their centres of mass with the same masses and inertias, a geom per model where it
-// sits, a hinge-2 joint with the same suspension per car wheel and a fixed joint per relative pose.
+// whole ground.
 struct BareScene {
     explicit BareScene(const ProcessScene& layer)
     {
-        platform::PhysInitOde();
-        world = dWorldCreate();
-        space = dHashSpaceCreate(nullptr);
-        contacts = dJointGroupCreate(0);
-        dWorldSetGravity(world, 0, 0, -9.81);
-        dWorldSetCFM(world, 0.001);
-        dWorldSetERP(world, 0.3);
-        dWorldSetAutoDisableFlag(world, 1);
-        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05));
-        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01));
-
-        const std::vector<Vector3d>& corners = StepWorld::Corners();
-        for (const Vector3d& v : corners)
-            vertices.insert(vertices.end(), {v.x, v.y, v.z});
-        for (size_t i = 0; i < corners.size(); ++i)
-            indices.push_back(static_cast<uint32_t>(i));
-        mesh = dGeomTriMeshDataCreate();
-        dGeomTriMeshDataBuildSingle(mesh, vertices.data(), 3 * sizeof(float),
-                                    static_cast<int>(corners.size()), indices.data(),
-                                    static_cast<int>(indices.size()), 3 * sizeof(uint32_t));
-        dGeomSetData(dCreateTriMesh(space, mesh, nullptr, nullptr, nullptr), nullptr);
-
-        std::unordered_map<const platform::PhysBody*, dBodyID> made;
-        size_t n = 0;
-        for (Physics* physics : layer.world.factory->ActiveInstances()) {
-            const Physics_C& instance = *static_cast<Physics_C*>(physics);
-            void* tag = reinterpret_cast<void*>(++n);
-            for (const PhysicsPart* part : instance.Parts()) {
-                if (!part->model)
-                    continue;
-                const platform::PhysBody& source = *part->model->Body();
-                dBodyID body = dBodyCreate(world);
-                dMass mass;
-                const platform::PhysVector inertia = source.Inertia();
-                dMassSetParameters(&mass, source.Mass(), 0, 0, 0, inertia.x, inertia.y, inertia.z, 0, 0, 0);
-                dBodySetMass(body, &mass);
-                const platform::PhysVector centre = source.CentreOfMass();
-                dBodySetPosition(body, centre.x, centre.y, centre.z);
-                const platform::PhysQuaternion q = source.Quaternion();
-                const dReal rotation[4] = {q.w, q.x, q.y, q.z};
-                dBodySetQuaternion(body, rotation);
-                made[&source] = body;
-                const platform::PhysGeometry& shape = *part->model->Geometry();
-                dGeomID geom =
-                    shape.Kind() == platform::kPhysSphere
-                        ? dCreateSphere(space, shape.Radius())
-                        : dCreateBox(space, shape.Dimension(0), shape.Dimension(1), shape.Dimension(2));
-                dGeomSetData(geom, tag);
-                dGeomSetBody(geom, body);
-                const platform::PhysMatrix at = part->model->Transform();
-                dGeomSetOffsetWorldPosition(geom, at.m[3][0], at.m[3][1], at.m[3][2]);
-            }
-            for (const PhysicsPart* part : instance.Parts()) {
-                if (part->carWheel) {
-                    const platform::PhysCarWheel& wheel = *part->carWheel;
-                    dJointID joint = dJointCreateHinge2(world, nullptr);
-                    dJointAttach(joint, made[wheel.Body(0)], made[wheel.Body(1)]);
-                    const dReal* at = dBodyGetPosition(made[wheel.Body(1)]);
-                    dJointSetHinge2Anchor(joint, at[0], at[1], at[2] + wheel.Reference());
-                    const dReal steering[3] = {0, 0, 1};
-                    const dReal hinge[3] = {0, 1, 0};
-                    dJointSetHinge2Axes(joint, steering, hinge);
-                    const double hk = kStep * static_cast<double>(wheel.Stiffness());
-                    const double sum = hk + static_cast<double>(wheel.Damping());
-                    dJointSetHinge2Param(joint, dParamSuspensionERP, hk / sum);
-                    dJointSetHinge2Param(joint, dParamSuspensionCFM, 1.0 / sum);
-                } else if (part->relativePose) {
-                    const platform::PhysRelativePose& pose = *part->relativePose;
-                    dJointID joint = dJointCreateFixed(world, nullptr);
-                    dJointAttach(joint, made[pose.Body(0)], pose.Body(1) ? made[pose.Body(1)] : nullptr);
-                    dJointSetFixed(joint);
-                }
-            }
-        }
+        std::vector<float> corners;
+        for (const Vector3d& v : StepWorld::Corners())
+            corners.insert(corners.end(), {v.x, v.y, v.z});
+        ode.AddGroundMesh(std::move(corners));
+        for (Physics* physics : layer.world.factory->ActiveInstances())
+            ode.AddInstance(*static_cast<Physics_C*>(physics));
     }
-    ~BareScene()
-    {
-        dJointGroupDestroy(contacts);
-        dSpaceDestroy(space);
-        dWorldDestroy(world);
-        dGeomTriMeshDataDestroy(mesh);
-    }
-    static void Near(void* data, dGeomID a, dGeomID b)
-    {
-        auto* scene = static_cast<BareScene*>(data);
-        if (dGeomGetData(a) == dGeomGetData(b))
-            return;
-        dContact contact[kContactsPerPair];
-        const int count = dCollide(a, b, kContactsPerPair, &contact[0].geom, sizeof(dContact));
-        for (int i = 0; i < count; ++i) {
-            contact[i].surface.mode = dContactMu2;
-            contact[i].surface.mu = kFriction;
-            contact[i].surface.mu2 = kFriction;
-            dJointAttach(dJointCreateContact(scene->world, scene->contacts, &contact[i]), dGeomGetBody(a),
-                         dGeomGetBody(b));
-        }
-        scene->found += count;
-    }
-    void Run()
-    {
-        for (int s = 0; s < kSteps; ++s) {
-            dSpaceCollide(space, this, &BareScene::Near);
-            dWorldQuickStep(world, kStep);
-            dJointGroupEmpty(contacts);
-        }
-    }
-    dWorldID world;
-    dSpaceID space;
-    dJointGroupID contacts;
-    dTriMeshDataID mesh;
-    std::vector<float> vertices;
-    std::vector<uint32_t> indices;
-    long found = 0;
+    void Run() { ode.Run(kSteps); }
+    BareOdeWorld ode{kStep, kFriction};
 };
 
 // The thread's processor time of a run, so that a loaded machine does not tip the ratio.
@@ -474,7 +369,7 @@ void BM_ProcessOverBareOde(benchmark::State& state)
         layer += Seconds([](void* s) { static_cast<ProcessScene*>(s)->Run(); }, &processScene);
         bare += Seconds([](void* s) { static_cast<BareScene*>(s)->Run(); }, &bareScene);
         layerContacts += processScene.contacts;
-        bareContacts += bareScene.found;
+        bareContacts += bareScene.ode.contactsFound;
     }
     const double steps = static_cast<double>(state.iterations()) * kSteps;
     state.counters["process_ms_per_step"] = layer * 1000.0 / steps;

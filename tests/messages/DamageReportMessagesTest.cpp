@@ -1,37 +1,15 @@
 // Golden tables of the damage report and effect messages.
 #include "messages/DamageReportMessages.h"
 #include "GoldenTable.h"
+#include "testkit/net/DamageFeedbackParties.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace {
-
-DamageFeedbackParty ByGuid(uint16_t guid)
-{
-    DamageFeedbackParty party;
-    party.isGuid = true;
-    party.guid = guid;
-    return party;
-}
-
-DamageFeedbackParty ByName(std::u16string name)
-{
-    DamageFeedbackParty party;
-    party.isName = true;
-    party.name = std::move(name);
-    return party;
-}
-
-DamageFeedbackParty ByClass(int32_t classCode)
-{
-    DamageFeedbackParty party;
-    party.classCode = classCode;
-    return party;
-}
-
-} // namespace
+using testkit::PartyByClass;
+using testkit::PartyByGuid;
+using testkit::PartyByName;
 
 TEST(DamageReportMessages, AggravatedDamage)
 {
@@ -47,12 +25,15 @@ TEST(DamageReportMessages, AggravatedDamage)
 
 TEST(DamageReportMessages, DamageFeedbackCarriesOneFormPerParty)
 {
-    DamageFeedbackParty both = ByGuid(9);
+    DamageFeedbackParty both = PartyByGuid(9);
     both.isName = true;
     both.name = u"ignored";
     testkit::ExpectGoldenTable<DamageFeedbackMessage>({
         {"source by class (10 bits, no alignment), target by guid",
-         [] { return std::make_unique<DamageFeedbackMessage>(4, ByClass(1023), ByGuid(0x0102), 1, 75, 0); },
+         [] {
+             return std::make_unique<DamageFeedbackMessage>(4, PartyByClass(1023), PartyByGuid(0x0102), 1, 75,
+                                                            0);
+         },
          "", 3 + 2 + 10 + 2 + 16 + 2 + 32 + 2 + 8,
          [](const DamageFeedbackMessage& m) {
              EXPECT_EQ(m.GetKind(), 4);
@@ -63,7 +44,10 @@ TEST(DamageReportMessages, DamageFeedbackCarriesOneFormPerParty)
              EXPECT_EQ(m.GetAmount(), 75);
          }},
         {"source by name aligns before its characters",
-         [] { return std::make_unique<DamageFeedbackMessage>(1, ByName(u"Ann"), ByClass(5), 0, 10, 1); },
+         [] {
+             return std::make_unique<DamageFeedbackMessage>(1, PartyByName(u"Ann"), PartyByClass(5), 0, 10,
+                                                            1);
+         },
          // 8 + 3 + 2, prefix to 21, aligned to 24, 48 bits of name, then 2 + 10 + 2 + 32 + 2.
          "", 24 + 48 + 48,
          [](const DamageFeedbackMessage& m) {
@@ -72,7 +56,7 @@ TEST(DamageReportMessages, DamageFeedbackCarriesOneFormPerParty)
              EXPECT_EQ(m.GetAction(), 1);
          }},
         {"both flags set: the guid only",
-         [&] { return std::make_unique<DamageFeedbackMessage>(0, both, ByGuid(1), 3, 0, 3); }, "",
+         [&] { return std::make_unique<DamageFeedbackMessage>(0, both, PartyByGuid(1), 3, 0, 3); }, "",
          8 + 3 + 2 + 16 + 2 + 16 + 2 + 32 + 2,
          [](const DamageFeedbackMessage& m) {
              EXPECT_EQ(m.GetSource().guid, 9);
@@ -81,7 +65,7 @@ TEST(DamageReportMessages, DamageFeedbackCarriesOneFormPerParty)
          }},
     });
     // Kind 100, flags 00, class 1111111111, flags 10, the guid's bytes 02 01, resource 01, amount, action 00.
-    DamageFeedbackMessage exact(4, ByClass(1023), ByGuid(0x0102), 1, 75, 0);
+    DamageFeedbackMessage exact(4, PartyByClass(1023), PartyByGuid(0x0102), 1, 75, 0);
     exact.Pack();
     EXPECT_EQ(testkit::HexOf(exact), "7B 87 FF 01 00 A9 60 00 00 00");
 }

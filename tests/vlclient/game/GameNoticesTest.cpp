@@ -7,32 +7,14 @@
 #include "messages/DropPodMessages.h"
 #include "messages/EnvironmentMessages.h"
 #include "messages/SpawnMessages.h"
+#include "testkit/net/DamageFeedbackParties.h"
 
 namespace gametest {
 namespace {
 
-DamageFeedbackParty ByGuid(uint16_t guid)
-{
-    DamageFeedbackParty party;
-    party.isGuid = true;
-    party.guid = guid;
-    return party;
-}
-
-DamageFeedbackParty ByName(std::u16string name)
-{
-    DamageFeedbackParty party;
-    party.isName = true;
-    party.name = std::move(name);
-    return party;
-}
-
-DamageFeedbackParty ByClass(int32_t code)
-{
-    DamageFeedbackParty party;
-    party.classCode = code;
-    return party;
-}
+using testkit::PartyByClass;
+using testkit::PartyByGuid;
+using testkit::PartyByName;
 
 // The player Ann (1) in her buggy (2); a crate (3).
 class GameNoticesTest : public GameControllerTest {
@@ -81,19 +63,19 @@ TEST_F(GameNoticesTest, DamageFeedbackFillsTheKeyOfItsKindAndVerb)
         int32_t verb;
         const char* line; // null: nothing printed
     } cases[] = {
-        {0, ByName(u"Bob"), ByGuid(1), 0, 0, "You were hurt for 25 health"},
-        {0, ByName(u"Bob"), ByGuid(1), 1, 1, "You were mended for 25 armor by Bob"},
-        {0, ByName(u"Bob"), ByGuid(1), 0, 3, nullptr},
-        {1, ByGuid(3), ByGuid(1), 2, 0, "You were hurt for 25 shield by Crate"},
-        {1, ByGuid(9), ByGuid(1), 2, 2, "You were fixed for 25 shield by @null!"},
-        {1, ByGuid(1), ByGuid(1), 0, 3, nullptr},
-        {2, ByClass(rifle), ByGuid(2), 0, 0, "Buggy hit for 25 by Rifle"},
-        {3, ByName(u"Bob"), ByGuid(1), 3, 0, "Hit for 25 falling"},
-        {4, ByGuid(1), ByName(u"Cy"), 0, 0, "You hit Cy for 25 health"},
-        {5, ByGuid(1), ByGuid(3), 0, 0, "You hit the Crate for 25"},
-        {6, ByGuid(1), ByGuid(2), 0, 0, "You hit your Buggy for 25"},
-        {7, ByName(u"Bob"), ByGuid(2), 1, 2, "Your Buggy was fixed for 25 armor by Bob"},
-        {7, ByName(u"Bob"), ByGuid(2), 1, 3, "Your Buggy was raised for 25 armor by Bob"},
+        {0, PartyByName(u"Bob"), PartyByGuid(1), 0, 0, "You were hurt for 25 health"},
+        {0, PartyByName(u"Bob"), PartyByGuid(1), 1, 1, "You were mended for 25 armor by Bob"},
+        {0, PartyByName(u"Bob"), PartyByGuid(1), 0, 3, nullptr},
+        {1, PartyByGuid(3), PartyByGuid(1), 2, 0, "You were hurt for 25 shield by Crate"},
+        {1, PartyByGuid(9), PartyByGuid(1), 2, 2, "You were fixed for 25 shield by @null!"},
+        {1, PartyByGuid(1), PartyByGuid(1), 0, 3, nullptr},
+        {2, PartyByClass(rifle), PartyByGuid(2), 0, 0, "Buggy hit for 25 by Rifle"},
+        {3, PartyByName(u"Bob"), PartyByGuid(1), 3, 0, "Hit for 25 falling"},
+        {4, PartyByGuid(1), PartyByName(u"Cy"), 0, 0, "You hit Cy for 25 health"},
+        {5, PartyByGuid(1), PartyByGuid(3), 0, 0, "You hit the Crate for 25"},
+        {6, PartyByGuid(1), PartyByGuid(2), 0, 0, "You hit your Buggy for 25"},
+        {7, PartyByName(u"Bob"), PartyByGuid(2), 1, 2, "Your Buggy was fixed for 25 armor by Bob"},
+        {7, PartyByName(u"Bob"), PartyByGuid(2), 1, 3, "Your Buggy was raised for 25 armor by Bob"},
     };
     for (const auto& c : cases) {
         journal.clear();
@@ -107,14 +89,14 @@ TEST_F(GameNoticesTest, DamageFeedbackFillsTheKeyOfItsKindAndVerb)
 TEST_F(GameNoticesTest, DamageFeedbackSwitchSilencesDamageButNotHeals)
 {
     hud.damageFeedbackShown = false;
-    Deliver<DamageFeedbackMessage>(0, ByName(u"Bob"), ByGuid(1), 0, 25, 0);
-    Deliver<DamageFeedbackMessage>(0, ByName(u"Bob"), ByGuid(1), 0, 25, 1);
+    Deliver<DamageFeedbackMessage>(0, PartyByName(u"Bob"), PartyByGuid(1), 0, 25, 0);
+    Deliver<DamageFeedbackMessage>(0, PartyByName(u"Bob"), PartyByGuid(1), 0, 25, 1);
     EXPECT_EQ(Lines("hud chat"), Journal{"hud chat You were mended for 25 health by Bob"});
 
     // A template whose conversions take other arguments is refused: its key shows.
     parts.strings.Parse("@SelfHitHealedMessage=You were %s for %s\n");
     journal.clear();
-    Deliver<DamageFeedbackMessage>(0, ByName(u"Bob"), ByGuid(1), 0, 25, 1);
+    Deliver<DamageFeedbackMessage>(0, PartyByName(u"Bob"), PartyByGuid(1), 0, 25, 1);
     EXPECT_EQ(Lines("hud chat"), Journal{"hud chat @SelfHitHealedMessage"});
     EXPECT_TRUE(log.Contains("@SelfHitHealedMessage"));
 }
