@@ -4,6 +4,7 @@
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/anim/MeshSequenceBase.h"
 #include "game_engine/effects/DecalFactory.h"
+#include "game_engine/effects/EffectPackage.h"
 #include "game_engine/effects/EffectPackageDefinition.h"
 #include "game_engine/effects/EffectPackageFactory.h"
 #include "game_engine/effects/EffectSwapEntry.h"
@@ -222,10 +223,11 @@ struct Witness {
 class WitnessPackages final : public EffectPackageFactory {
 public:
     explicit WitnessPackages(Witness& witness) : m_witness(witness) {}
-    void DetachSequence(int32_t, MeshSequence* sequence) override
+    void DetachSequence(EffectPackage* package, MeshSequence* sequence) override
     {
         if (sequence == m_witness.dying)
             m_witness.Note("packages");
+        EffectPackageFactory::DetachSequence(package, sequence);
     }
 
 private:
@@ -289,7 +291,7 @@ TEST_F(MeshSequenceTest, IdsReleaseAndTheOrderOfDestruction)
     EXPECT_EQ(last->GetUniqueId(), -3);
     middle->LinkToParent(first, 2);
     last->LinkToParent(middle, 1);
-    middle->AddEffectPackage(11);
+    middle->AddEffectPackage(packages.CreateEmbeddedPackage(nullptr));
     EXPECT_EQ(factory.FindMeshSequence(7), middle);
     factory.ReleaseMeshSequence(middle);
     factory.ReleaseMeshSequence(middle);
@@ -732,7 +734,7 @@ TEST_F(MeshSequenceTest, RenderOptionsLandInTheCustomMaterialAndReachTheChildren
 
 class SwapPackages final : public EffectPackageFactory {
 public:
-    const EffectSwapPackage* GetSwapPackage(InternedName system, InternedName package) override
+    const EffectSwapPackage* FindSwapPackage(InternedName system, InternedName package) override
     {
         asked.push_back(std::string(system.Text()) + "/" + package.Text());
         const auto found = packages.find(package.Text());

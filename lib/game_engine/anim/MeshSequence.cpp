@@ -88,8 +88,8 @@ MeshSequence::~MeshSequence()
         for (Decal* decal : m_decals)
             decals->ReleaseDecal(decal);
     if (EffectPackageFactory* packages = EffectPackageFactory::Get())
-        for (int32_t id : m_effectPackages)
-            packages->DetachSequence(id, this);
+        for (EffectPackage* package : m_effectPackages)
+            packages->DetachSequence(package, this);
     for (MeshSequence* child : m_children) {
         child->m_parent = nullptr;
         child->m_parentBone = -1;

@@ -26,6 +26,7 @@ class AnimationSystem;
 class BoneTemplate;
 class CustomMaterial;
 class Decal;
+class EffectPackage;
 class Material;
 class MeshSequenceBase;
 class Shadow;
@@ -157,7 +158,7 @@ public:
 
     // Decals and effect packages bound to the sequence.
     bool RemoveDecal(Decal* decal);
-    void RemoveEffectPackage(int32_t packageId);
+    void RemoveEffectPackage(EffectPackage* package);
     // Whether the sequence was drawn in the last three frames; translucent tells whether it is drawn so.
     bool WasDrawnRecently(bool& translucent) const;
     // A world point in the root space of skin matrix 0.
@@ -166,7 +167,7 @@ public:
     // The custom material of the sequence's draws, allocated when missing and create is set.
     CustomMaterial* GetCustomMaterial(bool create);
     // Effect packages and decals bound to the sequence, let go of when it is destroyed.
-    void AddEffectPackage(int32_t packageId) { m_effectPackages.push_back(packageId); }
+    void AddEffectPackage(EffectPackage* package) { m_effectPackages.push_back(package); }
     void AddDecal(Decal* decal) { m_decals.push_back(decal); }
 
     // Animation systems: a new system for the package (null, and freed, when the package is missing), kept
@@ -323,7 +324,7 @@ private:
     CustomMaterial* m_customMaterial = nullptr;
     CustomAlpha m_alpha;
     std::vector<AnimationSystem*> m_animationSystems;
-    std::vector<int32_t> m_effectPackages;
+    std::vector<EffectPackage*> m_effectPackages;
     std::vector<Decal*> m_decals;
     bool m_dirty = true;
     float m_farAnimationDistance2 = kDefaultFarAnimationDistance2;

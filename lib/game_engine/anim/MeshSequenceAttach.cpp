@@ -118,9 +118,9 @@ bool MeshSequence::RemoveDecal(Decal* decal)
     return true;
 }
 
-void MeshSequence::RemoveEffectPackage(int32_t packageId)
+void MeshSequence::RemoveEffectPackage(EffectPackage* package)
 {
-    const auto found = std::find(m_effectPackages.begin(), m_effectPackages.end(), packageId);
+    const auto found = std::find(m_effectPackages.begin(), m_effectPackages.end(), package);
     if (found != m_effectPackages.end())
         m_effectPackages.erase(found);
 }

@@ -36,7 +36,7 @@ bool MeshSequence::SetSkinSuffix(const char* skin, const char* suffix, const cha
 bool MeshSequence::SetSwapPackage(InternedName packageName, const char* tag)
 {
     EffectPackageFactory* packages = EffectPackageFactory::Get();
-    const EffectSwapPackage* package = packages ? packages->GetSwapPackage(m_name, packageName) : nullptr;
+    const EffectSwapPackage* package = packages ? packages->FindSwapPackage(m_name, packageName) : nullptr;
     if (!package)
         return false;
     if (GetCustomMaterial(false))

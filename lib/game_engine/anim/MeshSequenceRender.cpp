@@ -52,8 +52,8 @@ void MeshSequence::RenderMeshSequence(float t, const Vector3d& eye)
     m_lastDrawnFrame = RenderCounters::frame;
 
     if (EffectPackageFactory* packages = EffectPackageFactory::Get())
-        packages->updateList.insert(packages->updateList.end(), m_effectPackages.begin(),
-                                    m_effectPackages.end());
+        for (EffectPackage* package : m_effectPackages)
+            packages->QueueEffectPackage(package);
 
     const MeshSequenceFactory* factory = MeshSequenceFactory::Get();
     CustomMaterial* custom = m_customMaterial;

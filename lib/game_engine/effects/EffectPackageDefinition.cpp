@@ -1,6 +1,8 @@
 // Effect-package definitions: the effect list and the swap packages.
 #include "game_engine/effects/EffectPackageDefinition.h"
 
+#include "game_engine/mesh/MeshSystem.h"
+
 void EffectPackageDefinition::AddEffect(const char* key, const char* effector, const char* bone)
 {
     effects.push_back({InternedName(key), InternedName(effector), InternedName(bone)});
@@ -16,12 +18,31 @@ bool EffectPackageDefinition::AddEffectLine(int argc, const char* const* argv)
 
 EffectSwapPackage& EffectPackageDefinition::BeginSwapPackage(InternedName packageName)
 {
-    currentSwapPackage = &swapPackages[packageName];
-    return *currentSwapPackage;
+    EffectSwapPackage& package = swapPackages[packageName];
+    package = EffectSwapPackage{};
+    currentSwapPackage = &package;
+    return package;
 }
 
 const EffectSwapPackage* EffectPackageDefinition::FindSwapPackage(InternedName packageName) const
 {
     const auto found = swapPackages.find(packageName);
     return found != swapPackages.end() ? &found->second : nullptr;
+}
+
+void EffectPackageDefinition::Clear()
+{
+    effects.clear();
+    swapPackages.clear();
+    currentSwapPackage = nullptr;
+}
+
+bool EffectPackageDefinition::UsesMaterialOf(const MeshSystem* system) const
+{
+    if (!system)
+        return false;
+    for (const auto& [swapName, package] : swapPackages)
+        if (package.UsesMaterialOf(*system))
+            return true;
+    return false;
 }

@@ -1,6 +1,8 @@
 // Swap-package entries.
 #include "game_engine/effects/EffectSwapEntry.h"
 
+#include "game_engine/mesh/MeshSystem.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +30,22 @@ EffectSwapEntry& EffectSwapPackage::Entry(InternedName materialName)
         if (entry.material == materialName)
             return entry;
     return entries.emplace_back(materialName);
+}
+
+const EffectSwapEntry* EffectSwapPackage::FindEntry(InternedName materialName) const
+{
+    for (const EffectSwapEntry& entry : entries)
+        if (entry.material == materialName)
+            return &entry;
+    return nullptr;
+}
+
+bool EffectSwapPackage::UsesMaterialOf(const MeshSystem& system) const
+{
+    for (const EffectSwapEntry& entry : entries)
+        if (system.UsesMaterial(entry.material.Text()))
+            return true;
+    return false;
 }
 
 std::vector<const EffectSwapEntry*> EffectSwapPackage::InNameOrder() const

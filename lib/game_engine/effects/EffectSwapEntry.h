@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class MeshSystem;
+
 struct EffectSwapEntry {
     enum Flag : uint32_t {
         kSwapMaterial = 0x1,
@@ -32,6 +34,10 @@ struct EffectSwapEntry {
 struct EffectSwapPackage {
     // The material's entry, made when missing.
     EffectSwapEntry& Entry(InternedName materialName);
+    // The material's entry, or null.
+    const EffectSwapEntry* FindEntry(InternedName materialName) const;
+    // True when an entry names a material of the mesh system.
+    bool UsesMaterialOf(const MeshSystem& system) const;
     // The entries in the order of their material names' text.
     std::vector<const EffectSwapEntry*> InNameOrder() const;
 
