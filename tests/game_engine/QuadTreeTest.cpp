@@ -370,20 +370,18 @@ TEST_F(QuadTreeTest, InstanceStatesAreHandedOutAndFoundByIdAndByNearestPosition)
     EXPECT_THAT(map.stateRequests, ElementsAre(false)) << "a map gets no portal system made for it";
 
     struct Collector : MeshStateReceiver {
-        void OnMeshState(MeshState* state) override { states.push_back(state); }
-        std::vector<MeshState*> states;
+        void OnMeshState(MeshState* state) override { guids.push_back(state->guid); }
+        std::vector<int32_t> guids;
     } collector;
     tree.FindMeshState(collector);
-    using P = worldtest::PlacedMeshSystem;
-    EXPECT_THAT(collector.states, UnorderedElementsAre(P::FakeMeshState(0), P::FakeMeshState(1),
-                                                       P::FakeMeshState(100), P::FakeMeshState(101)));
+    EXPECT_THAT(collector.guids, UnorderedElementsAre(0, 1, 100, 101));
 
     ASSERT_NE(tree.GetMeshState(2), nullptr);
-    EXPECT_EQ(tree.GetMeshState(2)[0], P::FakeMeshState(100));
+    EXPECT_EQ(tree.GetMeshState(2)->guid, 100);
     EXPECT_EQ(tree.GetMeshState(3), nullptr) << "no state";
     EXPECT_EQ(tree.GetMeshState(9), nullptr) << "no leaf";
-    EXPECT_EQ(tree.LocateObject(InternedName("tower"), {450, 450, 0})[0], P::FakeMeshState(100));
-    EXPECT_EQ(tree.LocateObject(InternedName("tower"), {90, 90, 0})[0], P::FakeMeshState(0));
+    EXPECT_EQ(tree.LocateObject(InternedName("tower"), {450, 450, 0})->guid, 100);
+    EXPECT_EQ(tree.LocateObject(InternedName("tower"), {90, 90, 0})->guid, 0);
     EXPECT_EQ(tree.LocateObject(InternedName("map03"), {700, 700, 0}), nullptr);
     EXPECT_EQ(tree.LocateObject(InternedName("shed"), {700, 700, 0}), nullptr);
 

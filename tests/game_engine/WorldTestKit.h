@@ -4,6 +4,7 @@
 
 #include "SyntheticMeshSystem.h"
 #include "game_engine/core/EngineHandle.h"
+#include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/MeshSystemInstanceView.h"
 #include "game_engine/mesh/PortalSystemState.h"
 #include "game_engine/render/RenderCore.h"
@@ -17,8 +18,6 @@
 #include <memory>
 #include <vector>
 
-class MeshState;
-
 namespace worldtest {
 
 // A mesh system as the quadtree places it, standing in for the real one: its triangles live in a synthetic
@@ -26,11 +25,7 @@ namespace worldtest {
 class PlacedMeshSystem final : public MeshSystemInstanceView {
 public:
     explicit PlacedMeshSystem(const char* name) : mesh(name), tree(mesh), m_name(name), m_handle{this, 1} {}
-    ~PlacedMeshSystem() override
-    {
-        for (auto& state : m_states)
-            delete[] state->meshStates;
-    }
+    ~PlacedMeshSystem() override = default;
 
     void AddTriangle(const Vector3d& a, const Vector3d& b, const Vector3d& c)
     {
@@ -58,11 +53,11 @@ public:
         stateRequests.push_back(mayMakePortalSystem);
         if (stateEntries == 0)
             return nullptr;
+        // Item states numbered by instance (hundreds) and entry.
         auto state = std::make_unique<PortalSystemState>();
-        state->meshStateCount = stateEntries;
-        state->meshStates = new MeshState*[static_cast<size_t>(stateEntries)];
-        for (int32_t i = 0; i < stateEntries; ++i)
-            state->meshStates[i] = FakeMeshState(static_cast<int32_t>(m_states.size()) * 100 + i);
+        state->AllocateStates(stateEntries, 0);
+        for (int32_t i = 0; i < state->itemStateCount; ++i)
+            state->itemStates[i].SetMeshStateGuid(static_cast<int32_t>(m_states.size()) * 100 + i);
         m_states.push_back(std::move(state));
         return m_states.back().get();
     }
@@ -120,13 +115,6 @@ public:
     bool QueryVertical(const Vector3d& localPoint, Vector3d corners[3]) override
     {
         return tree.VerticalQuery(localPoint.x, localPoint.y, corners);
-    }
-
-    // A stand-in mesh state: an address no one reads through.
-    static MeshState* FakeMeshState(int32_t number)
-    {
-        static char storage[100000];
-        return reinterpret_cast<MeshState*>(&storage[number]);
     }
 
     struct Region {

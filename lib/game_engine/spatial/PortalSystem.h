@@ -12,6 +12,7 @@
 struct AABB;
 class ChunkReader;
 class GeometryCallback;
+class LeafNode;
 struct RaytraceTask;
 class ChunkWriter;
 class MeshSystem;
@@ -63,6 +64,13 @@ public:
     }
     // Appends its lines to the mesh system's report.
     virtual void Report(std::string& text) const { (void)text; }
+
+    // What a placement's state block is made for: one state per mesh item and regions + 1 region states.
+    virtual int32_t GetMeshItemCount() const { return 0; }
+    virtual int32_t GetRegionCount() const { return 0; }
+    // Binds a new block's states for the leaf: each item state to its item, the region states to the system
+    // and its regions with ids from the leaf's number.
+    virtual void InitStates(PortalSystemState& state, LeafNode& leaf) { (void)state, (void)leaf; }
 
     class Maker {
     public:

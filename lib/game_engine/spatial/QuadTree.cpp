@@ -5,6 +5,7 @@
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/core/MyMemPools.h"
 #include "game_engine/mesh/ClipBox.h"
+#include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/Plane.h"
 #include "game_engine/mesh/PortalSystemState.h"
 #include "game_engine/render/RenderCore.h"
@@ -48,9 +49,9 @@ bool SegmentMayMeet(const AABB& box, const Vector3d& start, const Vector3d& end)
     return clip.ClipSegment(start, end, clippedStart, clippedEnd, true) != ClipBox::kRejected;
 }
 
-MeshState** StateBlock(const LeafNode& leaf)
+MeshState* StateBlock(const LeafNode& leaf)
 {
-    return leaf.portalState ? leaf.portalState->meshStates : nullptr;
+    return leaf.portalState ? leaf.portalState->itemStates : nullptr;
 }
 
 } // namespace
@@ -361,21 +362,19 @@ void QuadTree::FindMeshState(MeshStateReceiver& receiver)
     std::vector<LeafNode*> leaves;
     TraverseQuadTree(leaves);
     for (LeafNode* leaf : leaves) {
-        const PortalSystemState* state = leaf->portalState;
-        if (!state || !state->meshStates)
-            continue;
-        for (int32_t i = 0; i < state->meshStateCount; ++i)
-            receiver.OnMeshState(state->meshStates[i]);
+        if (PortalSystemState* state = leaf->portalState)
+            state->VisitItemStates(
+                [&](EngineHandle* handle) { receiver.OnMeshState(MeshState::FromHandle(handle)); });
     }
 }
 
-MeshState** QuadTree::GetMeshState(int32_t id)
+MeshState* QuadTree::GetMeshState(int32_t id)
 {
     const LeafNode* leaf = FindLeaf(id);
     return leaf ? StateBlock(*leaf) : nullptr;
 }
 
-MeshState** QuadTree::LocateObject(InternedName meshSystemName, const Vector3d& point)
+MeshState* QuadTree::LocateObject(InternedName meshSystemName, const Vector3d& point)
 {
     const LeafNode* nearest = nullptr;
     float best = 1.0e9f;

@@ -85,11 +85,11 @@ public:
     void TraverseQuadTree(std::vector<LeafNode*>& result);
     // Every mesh state of every placed instance, in leaf and entry order.
     void FindMeshState(MeshStateReceiver& receiver);
-    // The mesh-state block of the leaf with the id; null when there is none or it has no state.
-    MeshState** GetMeshState(int32_t id);
-    // The mesh-state block of the leaf of that mesh system whose position is nearest to the point (the
+    // The item states of the leaf with the id; null when there is none or it has no state.
+    MeshState* GetMeshState(int32_t id);
+    // The item states of the leaf of that mesh system whose position is nearest to the point (the
     // first of equals); null when there is none, or when a leaf of that name has no state.
-    MeshState** LocateObject(InternedName meshSystemName, const Vector3d& point);
+    MeshState* LocateObject(InternedName meshSystemName, const Vector3d& point);
     LeafNode* FindLeaf(int32_t id) const;
 
     // The world editor.
