@@ -215,7 +215,7 @@ void HUD::CreateWindows(UIPage* page)
         mGriefIndicator = Make<HUDGriefIndicator>(mClasses.griefIndicator, *this);
     mWindowsMade = true;
     if (mGriefIndicator)
-        mGriefIndicator->Setup(page);
+        mGriefIndicator->Init(page);
 
     FindWidgets(page);
     mUnarmedCrosshairPage = Find<UIPage>(page, "UnarmedCrosshair");

@@ -273,8 +273,11 @@ void HUD::OnGriefFeedback(float amount)
         Flash(mGriefFeedback, amount, kGriefFlash.base, kGriefFlash.maximum, kGriefFlash.factor,
               kGriefFlash.rate);
     VorlaneGame* game = Game();
-    if (mGriefIndicator && game != nullptr && game->GetPlayer() != nullptr)
+    if (mGriefIndicator && game != nullptr && game->GetPlayer() != nullptr) {
         mGriefIndicator->AddGrief(amount);
+        if (GameObject* player = PlayerObject())
+            mGriefIndicator->SetEmpire(player->mEmpire);
+    }
     const uint32_t now = GetWholeSeconds();
     if (now - mLastGriefSoundTime > kGriefSoundSeconds) {
         PlaySound(kGriefSound);

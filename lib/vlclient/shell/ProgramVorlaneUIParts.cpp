@@ -19,6 +19,8 @@
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDDamageDirection.h"
+#include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
@@ -35,6 +37,8 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
 {
     HUDClasses classes;
     classes.minimizeBar = [](HUD&) { return std::make_unique<HUDMinimizeBar>(); };
+    classes.damageDirection = [](HUD& hud) { return std::make_unique<HUDDamageDirection>(hud.GetPage()); };
+    classes.griefIndicator = [](HUD&) { return std::make_unique<HUDGriefIndicator>(); };
     return std::make_unique<HUD>(std::move(classes));
 }
 
