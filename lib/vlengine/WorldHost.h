@@ -25,4 +25,6 @@ public:
     virtual void SetNearestBuildingLighting(const Vector3d& point, int32_t state) = 0;
     // The map script of a map, read on creation.
     virtual std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) = 0;
+    // The height of the continent's terrain grid under (x, y); 0 without a grid or outside it.
+    virtual float GetTerrainHeightAt(float /*x*/, float /*y*/) { return 0.0f; }
 };

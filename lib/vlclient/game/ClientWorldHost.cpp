@@ -6,6 +6,7 @@
 #include "game_objects/model/GameObjectTypes.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/MapLoader.h"
+#include "vlclient/game/TerrainMap.h"
 #include "vlclient/objects/ClientBuilding.h"
 #include "vlclient/objects/ClientGameObject.h"
 
@@ -41,4 +42,9 @@ void ClientWorldHost::SetNearestBuildingLighting(const Vector3d& point, int32_t 
 std::unique_ptr<MapScript> ClientWorldHost::CreateMapScript(InternedName mapName)
 {
     return std::make_unique<MapLoader>(mapName, m_engine);
+}
+
+float ClientWorldHost::GetTerrainHeightAt(float x, float y)
+{
+    return TerrainMap::Instance().GetHeightAt(x, y);
 }

@@ -22,6 +22,7 @@ public:
     bool TakeTriangleWebRebuild() override;
     void SetNearestBuildingLighting(const Vector3d& point, int32_t state) override;
     std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) override;
+    float GetTerrainHeightAt(float x, float y) override;
 
 private:
     ClientOptions& m_options;

@@ -9,6 +9,7 @@
 #include "testkit/RecordingWorldEngine.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/MapLoader.h"
+#include "vlclient/game/TerrainMap.h"
 #include "vlclient/objects/ClientBuilding.h"
 #include "vlclient/objects/ClientGameObject.h"
 
@@ -93,6 +94,19 @@ TEST(ClientWorldHostTest, MapScriptsAreTheMapLoader)
     auto* loader = static_cast<MapLoader*>(script.get());
     EXPECT_TRUE(loader->Tiled());
     EXPECT_EQ(1u, loader->Records().size());
+}
+
+TEST(ClientWorldHostTest, TerrainHeightsComeFromTheTerrainGrid)
+{
+    ClientWorldHost host(ClientOptions::Global(), nullptr, nullptr);
+    TerrainMap& terrain = TerrainMap::Instance();
+    terrain.Release();
+    EXPECT_EQ(host.GetTerrainHeightAt(10.0f, 10.0f), 0.0f); // no grid
+    ASSERT_TRUE(terrain.CreateGeneric());
+    terrain.SetCell(2, 3, 37.0f, true, 0.0f, false);
+    EXPECT_EQ(host.GetTerrainHeightAt(2 * 4 + 1.0f, 3 * 4 + 1.0f), terrain.GetHeightAt(9.0f, 13.0f));
+    EXPECT_GT(host.GetTerrainHeightAt(9.0f, 13.0f), 0.0f);
+    terrain.Release();
 }
 
 } // namespace
