@@ -11,6 +11,10 @@
 
 struct EngineHandle;
 class GeometryCallback;
+struct LightModifier;
+namespace platform {
+class Device;
+}
 
 // What the engine knows of one leaf of a quadtree: a placed mesh system.
 struct QuadTreeLeafInfo {
@@ -141,4 +145,9 @@ public:
     virtual void GetCameraPosition(Vector3d& out) { out = Vector3d(); }
     // The id of the building picked at a position, with three vectors of its selection; 0 when none.
     virtual int32_t PickBuilding(const Vector3d& /*position*/, Vector3d /*bounds*/[3]) { return 0; }
+
+    // The weather's drawing: the graphics device, and the override record that the time of day lays over
+    // its light (its modifier); null while there is none.
+    virtual platform::Device* GetDevice() { return nullptr; }
+    virtual LightModifier* GetLightingOverride() { return nullptr; }
 };
