@@ -113,6 +113,23 @@ TEST_F(WeatherGlFixture, RainAndSnowLightTheirPixels)
     EXPECT_TRUE(std::all_of(run.results.begin(), run.results.end(), [](int r) { return r >= 0; }));
 }
 
+TEST_F(WeatherGlFixture, DustIsLitByItsMaterialAlone)
+{
+    ASSERT_TRUE(device);
+    files.files["duststorm.dds"] = weathertest::SolidDds(0xFFFFFFFF);
+    DustStormEmitter dust(&engine, nullptr);
+    ASSERT_TRUE(dust.Initialize());
+    dust.SetIntensity(1.0f);
+    dust.Update(0.0f, true, 0);
+    LookNorth(*device, {0, 0, 0});
+    Begin();
+    EXPECT_EQ(dust.Render(device.get(), {0, 0, 0}, kForward, kUp, kRight, false), 0);
+    End();
+    ASSERT_EQ(run.pixels.size(), size_t(testkit::kSize * testkit::kSize));
+    // No lights: the material's ambient (140, 102, 53) under a white global ambient.
+    EXPECT_TRUE(testkit::Near(run.At(32, 32), 0xFF8C6635)) << std::hex << run.At(32, 32);
+}
+
 TEST_F(WeatherGlFixture, TexturedBoltCoversTheMiddleOfTheView)
 {
     ASSERT_TRUE(device);
