@@ -109,12 +109,20 @@ void OHI_UIOverlayRenderedObject::DrawTexturedQuad(EngineHandle* material, UICan
                                                    const OverlayQuad& quad, const OverlayPoint uvs[4],
                                                    bool flipDiagonal)
 {
+    if (EmitEngineQuad(material, context, colors, quad, uvs, flipDiagonal))
+        canvas.Flush();
+}
+
+bool OHI_UIOverlayRenderedObject::EmitEngineQuad(EngineHandle* material, const OverlayContext& context,
+                                                 const uint32_t colors[4], const OverlayQuad& quad,
+                                                 const OverlayPoint uvs[4], bool flipDiagonal)
+{
     if (!material)
-        return;
+        return false;
     const int classification = context.ClassifyQuad(quad);
     MyThunk* thunk = MyThunk::Get();
     if (classification == 0 || !thunk || QuadArea(quad) == 0.0f)
-        return;
+        return false;
     ScreenVertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         vertices[i].x = quad.corners[i].x;
@@ -127,7 +135,7 @@ void OHI_UIOverlayRenderedObject::DrawTexturedQuad(EngineHandle* material, UICan
     const int first = flipDiagonal ? 1 : 0;
     thunk->DrawScreenQuad(material, vertices[first], vertices[(first + 1) % 4], vertices[(first + 2) % 4],
                           vertices[(first + 3) % 4], NeedsClip(context, quad, classification));
-    canvas.Flush();
+    return true;
 }
 
 void OHI_UIOverlayRenderedObject::DrawStyleImageQuad(UIImageStyle* image, UICanvas& canvas,

@@ -36,6 +36,9 @@ public:
     void DrawTexturedQuad(EngineHandle* material, UICanvas& canvas, const OverlayContext& context,
                           const uint32_t colors[4], const OverlayQuad& quad, const OverlayPoint uvs[4],
                           bool flipDiagonal);
+    // The same engine quad without the flush; false when nothing was drawn.
+    bool EmitEngineQuad(EngineHandle* material, const OverlayContext& context, const uint32_t colors[4],
+                        const OverlayQuad& quad, const OverlayPoint uvs[4], bool flipDiagonal);
     // The image's frame at the game clock's time on the quad, a canvas quad per fragment of the frame, with
     // the canvas clipping on while the quad needs it.
     void DrawStyleImageQuad(UIImageStyle* image, UICanvas& canvas, const OverlayContext& context,

@@ -1,17 +1,26 @@
 // Overlay icons drawn through the engine-backed screen canvas onto the OpenGL device and read back: a
-// half-transparent layer halves its icon, and an upright icon keeps its square over a turned map.
+// half-transparent layer halves its icon, an upright icon keeps its square over a turned map, and two
+// neighbouring map tiles join without a seam.
 #include "vlclient/map/OHI_UIOverlayImage.h"
+#include "vlclient/map/OHI_UIOverlayMapTile.h"
 #include "vlclient/shell/ScreenCanvas.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/render/Material.h"
+#include "game_engine/render/MaterialDeviceCache.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/render/Texture.h"
+#include "platform/gfx/GfxResource.h"
 #include "testkit/GlScreenPipeline.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,6 +82,104 @@ TEST(OverlayGlTest, AHalfTransparentLayerHalvesItsIconAndAnUprightIconStaysSquar
     EXPECT_TRUE(testkit::Near(run.At(48, 38), 0xFFFFFF)) << std::hex << run.At(48, 38);
     EXPECT_TRUE(testkit::Near(run.At(43, 35), 0x000000)) << std::hex << run.At(43, 35);
     EXPECT_TRUE(testkit::Near(run.At(51, 43), 0x000000)) << std::hex << run.At(51, 43);
+}
+
+// A 257 x 257 picture whose red rises by half a step per column from the first column's red; its last
+// column is the next tile's first.
+platform::Texture* GradientTile(platform::Device& device, uint32_t firstRed)
+{
+    constexpr uint32_t kTexels = 257;
+    platform::Texture* texture = nullptr;
+    if (device.CreateTexture(kTexels, kTexels, 1, 0, platform::Format::A8R8G8B8, platform::Pool::Managed,
+                             &texture) != platform::kGfxOk)
+        return nullptr;
+    platform::LockedRect locked{};
+    if (texture->LockRect(0, locked, 0) != platform::kGfxOk) {
+        texture->Release();
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < kTexels; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch);
+        for (uint32_t x = 0; x < kTexels; ++x)
+            row[x] = 0xFF000000 | (std::min<uint32_t>(firstRed + x / 2, 255) << 16);
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+TEST(OverlayGlTest, TwoNeighbouringMapTilesJoinWithoutASeam)
+{
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
+    ASSERT_TRUE(device);
+    testkit::Run run;
+    platform::Texture* pictures[2] = {GradientTile(*device, 0), GradientTile(*device, 128)};
+    ASSERT_TRUE(pictures[0] && pictures[1]);
+    {
+        testkit::TestEngine engine;
+        engine->SetScreenWidth(float(kSize));
+        engine->SetScreenHeight(float(kSize));
+        RenderCore::Get()->SetDevice(device.get());
+        RenderCore::Get()->SetViewport(0, 0, kSize - 1, kSize - 1);
+        GetMaterialDeviceCache().Reset();
+
+        // Two tiles of 256 world units side by side, each textured with its own picture; the map shows
+        // world x 248 to 264 around their common edge, four pixels per world unit (and per texel).
+        Texture textures[2];
+        Material materials[2];
+        OHI_UIOverlayObject root;
+        for (int i = 0; i < 2; ++i) {
+            textures[i].high = pictures[i];
+            textures[i].width = textures[i].height = 257;
+            textures[i].flags = Texture::kLoadAttempted;
+            materials[i].stages[0].SetTexture(InternedName(i == 0 ? "west_tile" : "east_tile"), &textures[i]);
+            auto* tile = new OHI_UIOverlayMapTile(&root);
+            tile->material = materials[i].GetHandle();
+            tile->SetPosition({128.0f + 256.0f * float(i), 128.0f});
+            tile->SetExtents(-128, -128, 128, 128);
+            tile->rotatesWithMap = true;
+        }
+        OverlayContext map;
+        map.zoom = 0.25f;
+        map.pixelsPerUnit = 4.0f;
+        map.worldCenterX = 256.0f;
+        map.worldCenterY = 128.0f;
+        map.SetScreenRect({0, 0, float(kSize), float(kSize)});
+
+        ScreenCanvas canvas({int32_t(kSize), int32_t(kSize)});
+        run(device->Clear(platform::kClearTarget | platform::kClearZBuffer, 0xFF0000FF, 1.0f, 0));
+        run(device->BeginScene());
+        using platform::StageStateId;
+        for (auto [state, value] : {std::pair{StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
+                                    std::pair{StageStateId::ColorArg1, uint32_t(platform::kArgTexture)},
+                                    std::pair{StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
+                                    std::pair{StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)},
+                                    std::pair{StageStateId::MagFilter, uint32_t(platform::kFilterLinear)},
+                                    std::pair{StageStateId::MinFilter, uint32_t(platform::kFilterLinear)},
+                                    std::pair{StageStateId::AddressU, uint32_t(platform::kAddressWrap)},
+                                    std::pair{StageStateId::AddressV, uint32_t(platform::kAddressWrap)}})
+            run(device->SetTextureStageState(0, state, value));
+        ASSERT_TRUE(canvas.BeginFrame());
+        root.Draw(canvas, map);
+        canvas.Flush();
+        run(device->EndScene());
+        testkit::ReadFront(*device, run);
+        run(device->SetTexture(0, nullptr));
+        RenderCore::Get()->SetDevice(nullptr);
+        GetMaterialDeviceCache().Reset();
+        for (Texture& texture : textures)
+            texture.high = nullptr;
+    }
+    for (platform::Texture* picture : pictures)
+        picture->Release();
+    ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    // The red of world x is x / 2 on both tiles, so a row rises by 1/8 per pixel straight across the edge
+    // between pixels 31 and 32. A texture corner on the picture's edge would blend in the far edge there.
+    for (uint32_t x = 0; x < kSize; ++x) {
+        const uint32_t pixel = run.At(x, kSize / 2);
+        const float expected = (248.0f + (float(x) + 0.5f) / 4.0f) / 2.0f;
+        EXPECT_NEAR(float((pixel >> 16) & 0xFF), expected, 1.5f) << "x " << x << std::hex << " " << pixel;
+    }
 }
 
 } // namespace
