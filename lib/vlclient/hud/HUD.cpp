@@ -259,7 +259,7 @@ void HUD::CreateWindows(UIPage* page)
     AttachWindows();
     for (HUDStatusIcon* icon : {mRadarIcon.get(), mMosquitoIcon.get(), mCrouchIcon.get()})
         if (icon != nullptr)
-            icon->Setup(page);
+            icon->Init(page);
     page->SetVisible(false);
     UpdateArea();
 }

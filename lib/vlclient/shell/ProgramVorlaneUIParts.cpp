@@ -22,6 +22,8 @@
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
+#include "vlclient/hud/HUDRankPopup.h"
+#include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
@@ -39,6 +41,10 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.minimizeBar = [](HUD&) { return std::make_unique<HUDMinimizeBar>(); };
     classes.damageDirection = [](HUD& hud) { return std::make_unique<HUDDamageDirection>(hud.GetPage()); };
     classes.griefIndicator = [](HUD&) { return std::make_unique<HUDGriefIndicator>(); };
+    classes.radarIcon = [](HUD&) { return std::make_unique<HUDRadarIcon>(); };
+    classes.mosquitoIcon = [](HUD&) { return std::make_unique<HUDMosquitoIcon>(); };
+    classes.crouchIcon = [](HUD&) { return std::make_unique<HUDCrouchIcon>(); };
+    classes.rankPopup = [](HUD&) { return std::make_unique<HUDRankPopup>(); };
     return std::make_unique<HUD>(std::move(classes));
 }
 
