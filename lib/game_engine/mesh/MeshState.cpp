@@ -283,11 +283,11 @@ bool MeshState::SetInteriorLighting(InternedName light, float duration, int32_t 
     return scope == kScopeAll && block && block->SetInteriorLighting(light, duration);
 }
 
-int32_t MeshState::TriggerScriptEvent(const int32_t* values)
+int32_t MeshState::TriggerScriptEvent(const ScriptEvent& event)
 {
-    if (!values || !EnsureAction())
+    if (!EnsureAction())
         return 0;
-    return action->TriggerScriptEvent(values) ? 1 : 0;
+    return action->HandleScriptEvent(event) ? 1 : 0;
 }
 
 void MeshState::UpdateAction()

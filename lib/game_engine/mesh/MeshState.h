@@ -19,6 +19,7 @@ class MeshItem;
 class MeshSequence;
 class PortalSystemState;
 class Skeleton;
+struct ScriptEvent;
 struct Matrix;
 struct MeshLodState;
 
@@ -93,8 +94,8 @@ public:
     bool RemoveSurfaceEffect(int32_t scope, const char* name);
     // Only kScopeAll does anything: the block's interior lighting.
     bool SetInteriorLighting(InternedName light, float duration, int32_t scope);
-    // The eleven values of a script event, handed to the action.
-    int32_t TriggerScriptEvent(const int32_t* values);
+    // A script event of the item's effects, handed to the action.
+    int32_t TriggerScriptEvent(const ScriptEvent& event);
 
     // Advances the action of a drawn item.
     void UpdateAction();
