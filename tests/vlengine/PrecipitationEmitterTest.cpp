@@ -70,6 +70,23 @@ TEST(KeyframeCurveTest, HermiteSegmentsMatchHandValues)
     }
 }
 
+TEST(KeyframeCurveTest, SegmentsWithoutNeighboursOrLengthStayFinite)
+{
+    // A first key at a time other than 0 has no key before it: its tangent is the first key's.
+    KeyframeCurve late;
+    ASSERT_TRUE(late.Allocate(2));
+    late.AddKey(100, 0.0f, false, 0, 0, 0);
+    late.AddKey(200, 1.0f, false, 0, 0, 0);
+    EXPECT_NEAR(late.Evaluate(150.0f), 0.5f, 1e-6f);
+    // A segment of no length (a fade of under 5 ms) is already at its end.
+    KeyframeCurve instant;
+    ASSERT_TRUE(instant.Allocate(2));
+    instant.AddKey(0, 1.0f, true, 0, 0, 0);
+    instant.AddKey(0, 0.0f, true, 0, 0, 0);
+    EXPECT_EQ(instant.Evaluate(0.0f), 0.0f);
+    EXPECT_EQ(instant.Evaluate(50.0f), 0.0f);
+}
+
 struct EmitterFixture : ::testing::Test {
     EmitterFixture()
     {

@@ -163,6 +163,11 @@ TEST(GeodesicShapeTest, ArcPointsFollowTheGreatCircle)
     EXPECT_NEAR(v[3].x, 2.0 * std::cos(M_PI / 3), 1e-5);
     GeodesicShape::InsertArcPoints(v, write, 0, 1, 1); // nothing for n <= 1
     EXPECT_EQ(write, 4u);
+    // Coincident points give copies, not a division by sin 0.
+    write = 2;
+    GeodesicShape::InsertArcPoints(v, write, 0, 0, 2);
+    EXPECT_EQ(v[2].x, 2.0f);
+    EXPECT_EQ(v[2].y, 0.0f);
 }
 
 SphereShapeParams Dome64()
