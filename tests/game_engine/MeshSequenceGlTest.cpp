@@ -1,12 +1,15 @@
 // A mesh sequence drawn on the GL device and read back: a two-bone skinned strip posed with a bone rotation
 // covers what a double-precision reference of its corners predicts, and a rigid mesh bound to the turned
-// bone follows it; a hidden material draws nothing, and the skeleton view lights its joints.
+// bone follows it; a hidden material draws nothing, the skeleton view lights its joints, and a shadow caster
+// fills its texture.
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/mesh/MeshSequenceFactory.h"
 #include "game_engine/mesh/Skeleton.h"
 #include "game_engine/render/EngineMeshRender.h"
+#include "game_engine/render/Material.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/RenderState.h"
+#include "game_engine/render/Texture.h"
 
 #include "platform/gfx/GfxResource.h"
 #include "testkit/GlRenderCore.h"
@@ -18,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -229,6 +233,55 @@ TEST_F(MeshSequenceGlTest, HiddenMaterialsAndTheSkeletonView)
                              background);
     EXPECT_TRUE(lit);
     EXPECT_TRUE(testkit::Near(PixelAt({-3, 0}), background)) << "wires only";
+}
+
+TEST_F(MeshSequenceGlTest, AShadowCasterFillsItsTextureWhereItStands)
+{
+    // "mast": one bone carrying a red square of half a unit across, upright in the x-z plane, in both windings
+    // (the shadow view's mirrored projection turns the winding over).
+    MeshSystem* built = world.Create("mast");
+    const LitVertex a = Lit(-0.25f, 0, 0.25f, kRed), b = Lit(0.25f, 0, 0.25f, kRed),
+                    c = Lit(-0.25f, 0, -0.25f, kRed), d = Lit(0.25f, 0, -0.25f, kRed);
+    ASSERT_TRUE(built->AddTri("Sail", "Paint", VertexFormat::kLit, &a, &c, &b));
+    ASSERT_TRUE(built->AddTri("Sail", "Paint", VertexFormat::kLit, &b, &c, &d));
+    ASSERT_TRUE(built->AddTri("Sail", "Paint", VertexFormat::kLit, &a, &b, &c));
+    ASSERT_TRUE(built->AddTri("Sail", "Paint", VertexFormat::kLit, &b, &d, &c));
+    SkeletonBone bone;
+    bone.name = InternedName("bip01");
+    bone.key.rotation = {0, 0, 0, 1};
+    auto* skeleton = world.memory.New<Skeleton>("Bip01", &bone, 1);
+    skeleton->entries = {{InternedName("sail"), 0, 0, nullptr}};
+    built->AddSkeleton(skeleton);
+    ASSERT_TRUE(built->Save(false));
+    MeshSequence* mast = factory.CreateMeshSequence(0, InternedName("mast"));
+    ASSERT_NE(mast, nullptr);
+    mast->SetPos(0, {3, 10, 0});
+    mast->UpdateBones();
+
+    platform::Texture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, platform::kUsageRenderTarget, platform::Format::A8R8G8B8,
+                                    platform::Pool::Default, &target),
+              platform::kGfxOk);
+    Texture texture;
+    texture.high = target;
+    texture.width = texture.height = 32;
+    texture.flags = Texture::kLoadAttempted;
+    Material shadowMaterial;
+    EXPECT_TRUE(mast->RenderShadowCaster(&texture, &shadowMaterial, {0, 1, 0}));
+
+    platform::LockedRect locked;
+    ASSERT_EQ(target->LockRect(0, locked, platform::kLockReadOnly), platform::kGfxOk);
+    auto texel = [&](int x, int y) {
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+        return value;
+    };
+    const uint32_t centre = texel(16, 16), corner = texel(1, 1);
+    target->UnlockRect(0);
+    texture.high = nullptr;
+    target->Release();
+    EXPECT_NE(centre, 0u) << "the caster, seen from 0.6 towards the light";
+    EXPECT_EQ(corner, 0u) << "cleared around it";
 }
 
 } // namespace

@@ -30,6 +30,10 @@ class EffectPackage;
 class Material;
 class MeshSequenceBase;
 class Shadow;
+class GeometryCallback;
+class Texture;
+struct AABB;
+struct RaytraceTask;
 struct MeshSequenceLod;
 
 // Every per-bone array is indexed by root (level-0) bone and holds the base's root bone count; the current
@@ -163,6 +167,17 @@ public:
     bool WasDrawnRecently(bool& translucent) const;
     // A world point in the root space of skin matrix 0.
     Vector3d WorldToRoot(const Vector3d& point) const;
+    // The triangles of the mesh system in the box around a world point (the offsets added to the point in
+    // root space), handed to the decal builder in root space; nothing for a full builder or level meshes.
+    void CollectDecalTriangles(GeometryCallback& builder, const Vector3d& point, const AABB& offsets);
+
+    // The task's ray against the sequence (its deformed level mesh, else its mesh system) and every child
+    // that is neither the task's ignored id nor refused by the task's receiver; a hit child's id becomes the
+    // task's hit sequence, a hit on the mesh system gives the task this sequence's handle. True on a hit.
+    bool RayTest(RaytraceTask& task);
+    // Draws the rigid bindings of the sequence and its children with the material into the shadow texture,
+    // seen from 0.6 units towards the light; a child draws inside its root's texture pass.
+    bool RenderShadowCaster(Texture* shadowTexture, Material* material, const Vector3d& lightDirection);
 
     // The custom material of the sequence's draws, allocated when missing and create is set.
     CustomMaterial* GetCustomMaterial(bool create);

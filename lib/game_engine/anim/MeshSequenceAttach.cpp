@@ -3,16 +3,26 @@
 #include "game_engine/anim/MeshSequence.h"
 
 #include "game_engine/anim/MeshSequenceBase.h"
+#include "game_engine/mesh/Mesh.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/RenderState.h"
+#include "game_engine/spatial/GeometryCallback.h"
+#include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/ScopedPerformanceTimer.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// The decal box query: its options word and the gather flags that hand model triangles over.
+constexpr int32_t kDecalQueryOptions = 3;
+constexpr int32_t kDecalGatherFlags = 3072;
+// The shadow camera: its distance towards the light from the sequence's root, and its field of view.
+constexpr float kShadowEyeDistance = 0.6f;
+constexpr float kShadowFieldOfView = 1.22f;
 
 // Appends printf-style text to the report.
 template <class... Args> void Append(std::string& out, const char* format, Args... args)
@@ -220,4 +230,86 @@ void MeshSequence::RenderSkeleton(int32_t selectedBone)
                               {above.m[3][0], above.m[3][1], above.m[3][2]}, 0xFFFFFF00, kLine);
         }
     }
+}
+
+void MeshSequence::CollectDecalTriangles(GeometryCallback& builder, const Vector3d& point,
+                                         const AABB& offsets)
+{
+    MeshSystem* system = GetMeshSystem();
+    if (builder.IsFull() || !system || m_base->hasLevelMeshes)
+        return;
+    // A sequence without bones stands in its root matrix.
+    if (m_skin.empty())
+        BuildRootMatrix();
+    const Matrix& root = m_skin.empty() ? m_rootMatrix : m_skin[0];
+    Vector3d centre;
+    root.InverseTransformPoint(point, centre);
+    MeshBoxQuery query;
+    query.box.minimum = centre + offsets.minimum;
+    query.box.maximum = centre + offsets.maximum;
+    query.transform = &root;
+    query.options = kDecalQueryOptions;
+    query.gatherFlags = kDecalGatherFlags;
+    system->CoarseBoxQuery(query, builder);
+}
+
+bool MeshSequence::RayTest(RaytraceTask& task)
+{
+    bool hit = false;
+    if (m_base && m_base->hasLevelMeshes) {
+        Mesh* deformed = m_base->GetLevelDeformedMesh(2);
+        if (!deformed)
+            deformed = m_base->GetLevelDeformedMesh(1);
+        if (!deformed)
+            deformed = m_base->GetLevelDeformedMesh(0);
+        hit = deformed && !m_skin.empty() && deformed->RayTestDeformed(task, m_skin.data(), m_boneCount);
+    } else if (MeshSystem* system = GetMeshSystem()) {
+        if (m_skin.empty())
+            BuildRootMatrix();
+        const Matrix* placement = m_skin.empty() ? &m_rootMatrix : m_skin.data();
+        system->RayTest(task, nullptr, placement);
+        if (task.hitTransform == placement) {
+            hit = true;
+            task.hitInstance = &m_handle;
+        }
+    }
+    for (MeshSequence* child : m_children) {
+        const int32_t id = child->GetUniqueId();
+        if (id == task.ignoreGuid)
+            continue;
+        if (task.receiver && !task.receiver->AcceptHit(id, Vector3d{}, task))
+            continue;
+        if (child->RayTest(task)) {
+            task.hitSequence = id;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+bool MeshSequence::RenderShadowCaster(Texture* shadowTexture, Material* material,
+                                      const Vector3d& lightDirection)
+{
+    RenderCore* core = RenderCore::Get();
+    const bool root = !m_parent;
+    if (root && core) {
+        core->BeginRenderToTexture(shadowTexture, 0);
+        Vector3d target = m_position;
+        if (!m_skin.empty())
+            target = {m_skin[0].m[3][0], m_skin[0].m[3][1], m_skin[0].m[3][2]};
+        core->SetCamera(target.x - kShadowEyeDistance * lightDirection.x,
+                        target.y + kShadowEyeDistance * lightDirection.y,
+                        target.z + kShadowEyeDistance * lightDirection.z, target.x, target.y, target.z, 0.0f,
+                        0.0f, 1.0f);
+        core->SetProjection(kShadowFieldOfView, -1.0f, 0.1f, 40.0f);
+    }
+    if (m_deformable && m_base && !m_base->hasLevelMeshes && m_currentRecord)
+        for (const LodMeshBinding& binding : m_currentRecord->bindings)
+            if (binding.mesh && binding.rootBone >= 0 && IsBone(binding.rootBone))
+                binding.mesh->RenderImmediate(&m_skin[size_t(binding.rootBone)], material);
+    for (MeshSequence* child : m_children)
+        child->RenderShadowCaster(shadowTexture, material, lightDirection);
+    if (root && core)
+        core->EndRenderToTexture();
+    return true;
 }

@@ -102,6 +102,7 @@ struct RaytraceTask {
         hitInstanceTransform = nullptr;
         hitTriangle[0] = hitTriangle[1] = hitTriangle[2] = Vector3d{};
         hitGuid = 0;
+        hitSequence = 0;
         hitWords[0] = hitWords[1] = 0;
         hitLeaf = 0;
         hitFlag = false;
@@ -144,7 +145,7 @@ struct RaytraceTask {
     }
 
     int32_t userWord = 0;   // the caller's value, handed back with the task
-    int32_t ignoreGuid = 0; // objects with this guid are passed through
+    int32_t ignoreGuid = 0; // objects with this guid (attached sequences: this unique id) are passed through
     int32_t resultKinds = 0;
     int32_t hitCount = 0; // hits accepted, each nearer than the one before
     int32_t traceFlags = 0;
@@ -165,6 +166,7 @@ struct RaytraceTask {
     const Matrix* hitInstanceTransform = nullptr;
     Vector3d hitTriangle[3]; // in the hit mesh system's space
     int32_t hitGuid = 0;
+    int32_t hitSequence = 0; // unique id of the attached mesh sequence hit
     int32_t hitWords[2] = {0, 0};
     int32_t hitLeaf = 0; // id of the quadtree leaf whose mesh system was hit
     bool hitFlag = false;
