@@ -10,6 +10,7 @@
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/EffectPackageFactory.h"
 #include "game_engine/effects/ShadowFactory.h"
+#include "game_engine/effects/SurfaceEffects.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/RenderState.h"
 #include "game_engine/spatial/ScopedPerformanceTimer.h"
@@ -105,6 +106,8 @@ MeshSequence::~MeshSequence()
     if (m_customMaterial && memory)
         memory->Return(m_customMaterial);
     m_customMaterial = nullptr;
+    delete m_surfaceEffects;
+    m_surfaceEffects = nullptr;
     // Controls still in use are released before the pool goes, telling their owners (none remain) first.
     while (MeshControl* control = m_usedHead) {
         control->Release();

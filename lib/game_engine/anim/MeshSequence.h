@@ -30,6 +30,7 @@ class EffectPackage;
 class Material;
 class MeshSequenceBase;
 class Shadow;
+class SurfaceEffects;
 class GeometryCallback;
 class Texture;
 struct AABB;
@@ -158,6 +159,17 @@ public:
     void SetOutside(bool outside);
     // False without a shadow.
     bool SetShadowState(bool on);
+    // Surface effects. An alpha change towards the alpha already reached (or already being faded to) starts
+    // nothing and is false; otherwise the fade starts from the current alpha at the rate (x 256 per second).
+    bool SurfaceEffectAlphaChange(int32_t target, float rate, int32_t sourceBlend, int32_t destBlend,
+                                  int32_t recurse);
+    bool SurfaceEffectSecondPassChange(Material* material, uint32_t colour, float fadeIn, float hold,
+                                       float fadeOut, int32_t recurse);
+    // A running alpha change ends at full opacity, a running second-pass change takes its material off this
+    // sequence; with recurse the children are cancelled the same way.
+    void CancelSurfaceEffects(bool recurse);
+    // The set of surface effects, made when missing and create is set.
+    SurfaceEffects* GetSurfaceEffects(bool create);
     void FadeOutDecals(float value);
 
     // Decals and effect packages bound to the sequence.
@@ -287,6 +299,8 @@ private:
     // Children dirty, this one clean, then the world and skin matrices with the current record's skeleton;
     // the double-precision path when asked.
     void ComputeBones(bool fullResolution);
+    // The surface effects of this sequence and of each child, ended as an attachment changes.
+    void CancelOwnAndChildEffects();
     // The parent bone's matrix moved by the attach offset, or false when not attached.
     bool BuildAttachMatrix(Matrix& out);
     void BuildRootMatrix();
@@ -338,6 +352,7 @@ private:
     Shadow* m_shadow = nullptr;
     CustomMaterial* m_customMaterial = nullptr;
     CustomAlpha m_alpha;
+    SurfaceEffects* m_surfaceEffects = nullptr; // owned
     std::vector<AnimationSystem*> m_animationSystems;
     std::vector<EffectPackage*> m_effectPackages;
     std::vector<Decal*> m_decals;

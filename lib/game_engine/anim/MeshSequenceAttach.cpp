@@ -45,8 +45,10 @@ bool MeshSequence::Attach(MeshSequence* parent, InternedName parentBone, int32_t
         return false;
     m_dirty = true;
     m_ownAttachBone = ownBone;
-    if (m_parent)
+    if (m_parent) {
         LinkToParent(nullptr, -1);
+        CancelOwnAndChildEffects();
+    }
     m_flags &= ~kAttachOffset;
     m_attachOffset = {0.0f, 0.0f, 0.0f};
     if (ownBone < 0)
@@ -91,7 +93,10 @@ bool MeshSequence::AttachToBone(MeshSequence* parent, InternedName parentBone)
 void MeshSequence::DetachSequence()
 {
     m_flags &= ~kAttachOffset;
-    LinkToParent(nullptr, -1);
+    if (m_parent) {
+        LinkToParent(nullptr, -1);
+        CancelOwnAndChildEffects();
+    }
 }
 
 void MeshSequence::RemoveChild(MeshSequence* child)

@@ -5,6 +5,7 @@
 #include "game_engine/anim/MeshSequenceBase.h"
 #include "game_engine/effects/EffectPackageFactory.h"
 #include "game_engine/effects/Shadow.h"
+#include "game_engine/effects/SurfaceEffects.h"
 #include "game_engine/mesh/LodCurve.h"
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSequenceFactory.h"
@@ -50,6 +51,8 @@ void MeshSequence::RenderMeshSequence(float t, const Vector3d& eye)
     if (m_lastDrawnFrame == RenderCounters::frame)
         return;
     m_lastDrawnFrame = RenderCounters::frame;
+    if (m_surfaceEffects && m_surfaceEffects->flags)
+        m_surfaceEffects->Update(*this);
 
     if (EffectPackageFactory* packages = EffectPackageFactory::Get())
         for (EffectPackage* package : m_effectPackages)
