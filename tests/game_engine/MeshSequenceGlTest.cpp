@@ -1,8 +1,10 @@
 // A mesh sequence drawn on the GL device and read back: a two-bone skinned strip posed with a bone rotation
 // covers what a double-precision reference of its corners predicts, and a rigid mesh bound to the turned
-// bone follows it; a hidden material draws nothing, the skeleton view lights its joints, and a shadow caster
-// fills its texture.
+// bone follows it; a hidden material draws nothing, the skeleton view lights its joints, a shadow caster
+// fills its texture, and a sequence at alpha 128 blends half over the background.
 #include "game_engine/anim/MeshSequence.h"
+#include "game_engine/mesh/Mesh.h"
+#include "game_engine/mesh/MeshSection.h"
 #include "game_engine/mesh/MeshSequenceFactory.h"
 #include "game_engine/mesh/Skeleton.h"
 #include "game_engine/render/EngineMeshRender.h"
@@ -10,6 +12,7 @@
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/RenderState.h"
 #include "game_engine/render/Texture.h"
+#include "game_engine/render/TextureStage.h"
 
 #include "platform/gfx/GfxResource.h"
 #include "testkit/GlRenderCore.h"
@@ -237,8 +240,8 @@ TEST_F(MeshSequenceGlTest, HiddenMaterialsAndTheSkeletonView)
 
 TEST_F(MeshSequenceGlTest, AShadowCasterFillsItsTextureWhereItStands)
 {
-    // "mast": one bone carrying a red square of half a unit across, upright in the x-z plane, in both windings
-    // (the shadow view's mirrored projection turns the winding over).
+    // "mast": one bone carrying a red square of half a unit across, upright in the x-z plane, in both
+    // windings (the shadow view's mirrored projection turns the winding over).
     MeshSystem* built = world.Create("mast");
     const LitVertex a = Lit(-0.25f, 0, 0.25f, kRed), b = Lit(0.25f, 0, 0.25f, kRed),
                     c = Lit(-0.25f, 0, -0.25f, kRed), d = Lit(0.25f, 0, -0.25f, kRed);
@@ -282,6 +285,40 @@ TEST_F(MeshSequenceGlTest, AShadowCasterFillsItsTextureWhereItStands)
     target->Release();
     EXPECT_NE(centre, 0u) << "the caster, seen from 0.6 towards the light";
     EXPECT_EQ(corner, 0u) << "cleared around it";
+}
+
+TEST_F(MeshSequenceGlTest, AtAlpha128TheSequenceBlendsHalfOverTheBackground)
+{
+    MeshSequence* crane = Crane();
+    ASSERT_NE(crane, nullptr);
+    crane->SetPos(0, {0, 10, 0});
+    // Translucent draws take the sorted pass's own states: the flag's material has to bring what real
+    // materials bring, a texture stage (whose alpha the override replaces by the texture factor's) and a
+    // render-state block that draws its pre-lit vertices unlit and from both sides.
+    Mesh* flagMesh = crane->GetMeshSystem()->FindMesh(InternedName("flag"));
+    ASSERT_TRUE(flagMesh && flagMesh->sectionCount > 0);
+    Material* paint = flagMesh->sections[0]->material;
+    ASSERT_NE(paint, nullptr);
+    TextureStage flat{InternedName("flat")};
+    flat.colorOp = flat.alphaOp = platform::kOpSelectArg1;
+    flat.colorArg1 = flat.alphaArg1 = platform::kArgDiffuse;
+    RenderState unlit;
+    unlit.setMask |= RS_CULLNONE;
+    unlit.clearMask = RS_LIGHTING;
+    paint->stages[0].textureStage = &flat;
+    paint->renderState = &unlit;
+
+    crane->SetAlpha(128, 0, 0, false);
+    Draw(*crane);
+    paint->stages[0].textureStage = nullptr;
+    paint->renderState = nullptr;
+    const uint32_t background = RenderCore::kDefaultClearColor;
+    const uint32_t flag = PixelAt({5, 3.5});
+    for (int shift : {16, 8, 0}) {
+        const int expected =
+            (int((kRed >> shift) & 0xFF) * 128 + int((background >> shift) & 0xFF) * 127) / 255;
+        EXPECT_NEAR(int((flag >> shift) & 0xFF), expected, 3) << std::hex << flag << " channel " << shift;
+    }
 }
 
 } // namespace
