@@ -17,6 +17,7 @@
 #include "game_engine/render/MeshRender.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/spatial/LeafNode.h"
+#include "game_engine/spatial/PortalSystem.h"
 
 #include "RenderFakes.h"
 #include "testkit/CapturingLogSink.h"
@@ -88,6 +89,25 @@ public:
     void AttachEffects(const Matrix& parent, MeshState&) override { attachedUnder = parent; }
     void Report(std::string& text) const override { text += "item report\r\n"; }
     Matrix attachedUnder;
+};
+
+// Two items and three regions; binding numbers the states as a portal system does from the leaf.
+class TwoItemPortals final : public PortalSystem {
+public:
+    bool Read(ChunkReader&, MeshSystem&, UberMeshWriter*) override { return true; }
+    void Save(ChunkWriter&, MeshSystem&) override {}
+    bool Load(UberMeshReader&, MeshSystem&) override { return true; }
+    bool ClassifyTriangle(InternedName, const Vector3d[3], InternedName&, int32_t&) override { return true; }
+    void AddMeshItem(const MeshItemDescription&) override {}
+    void Render(const Vector3d&, const Matrix&, const Matrix&, int32_t, PortalSystemState&) override {}
+    void RenderWhole(const Matrix&, void*) override {}
+    int32_t GetMeshItemCount() const override { return 2; }
+    int32_t GetRegionCount() const override { return 3; }
+    void InitStates(PortalSystemState& state, LeafNode& leaf) override
+    {
+        for (int32_t i = 0; i < state.regionStateCount; ++i)
+            state.regionStates[i].SetMeshStateGuid(i == 0 ? leaf.id * 1024 + 14 : i | leaf.id << 10);
+    }
 };
 
 class MeshStateTest : public ::testing::Test {
@@ -342,6 +362,20 @@ TEST_F(MeshStateTest, InteriorLightingBlendsToTheNamedLightAndReblendsTheSameOne
 
     EXPECT_TRUE(block.SetInteriorLighting(InternedName("no_such_light"), 1.0f));
     EXPECT_EQ(block.targetLight, interior) << "unknown names fall back to the interior light";
+}
+
+TEST_F(MeshStateTest, ABlockHoldsAStatePerItemAndOnePerRegionAndTheSystem)
+{
+    TwoItemPortals portals;
+    PortalSystemState placed(&portals, &leaf);
+    EXPECT_EQ(placed.itemStateCount, 2);
+    ASSERT_EQ(placed.regionStateCount, 4) << "the system itself and three regions";
+    EXPECT_EQ(placed.regionStates[0].guid, 7 * 1024 + 14);
+    EXPECT_EQ(placed.regionStates[2].guid, 2 | 7 << 10);
+    std::vector<EngineHandle*> visited;
+    placed.VisitItemStates([&](EngineHandle* handle) { visited.push_back(handle); });
+    EXPECT_EQ(visited, (std::vector<EngineHandle*>{placed.itemStates[0].GetHandle(),
+                                                   placed.itemStates[1].GetHandle()}));
 }
 
 } // namespace
