@@ -114,6 +114,7 @@ public:
     uint32_t GetCurrentColor();
     void CopyStateColor(const OverlayColor& source, bool selected);
     OverlayColor& GetStateColorValue(bool selected) { return m_colors[selected ? 1 : 0]; }
+    const OverlayColor& GetStateColorValue(bool selected) const { return m_colors[selected ? 1 : 0]; }
     // A copy of the source multiplied into the normal or selected colour from now on.
     void AddColorModifier(const OverlayColor* source, bool selected);
     void SetStateColorKeys(const OverlayColor::Step* steps, int32_t count, int32_t loops, bool selected);
