@@ -24,6 +24,7 @@
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDStatusIcon.h"
+#include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
@@ -102,7 +103,11 @@ std::unique_ptr<InstantActionUI> ProgramVorlaneUIParts::CreateInstantAction()
 
 UILoaderExtension* ProgramVorlaneUIParts::GetWidgetExtension(std::string_view tag)
 {
-    return AsciiEqualsNoCase(tag, GameObjectView::kTag) ? &GameObjectView::LoaderExtension() : nullptr;
+    if (AsciiEqualsNoCase(tag, GameObjectView::kTag))
+        return &GameObjectView::LoaderExtension();
+    if (AsciiEqualsNoCase(tag, OverheadMap::kTag))
+        return &OverheadMap::LoaderExtension();
+    return nullptr;
 }
 
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateSelectEmpire()

@@ -1,7 +1,9 @@
 // Overlay icons drawn through the engine-backed screen canvas onto the OpenGL device and read back: a
-// half-transparent layer halves its icon, an upright icon keeps its square over a turned map, and two
-// neighbouring map tiles join without a seam.
+// half-transparent layer halves its icon, an upright icon keeps its square over a turned map, two
+// neighbouring map tiles join without a seam, a map stays inside its rectangle and a line's band covers it.
 #include "vlclient/map/OHI_UIOverlayImage.h"
+#include "vlclient/map/OHI_UIOverlayLinePoint.h"
+#include "vlclient/map/OHI_UIOverlayMap.h"
 #include "vlclient/map/OHI_UIOverlayMapTile.h"
 #include "vlclient/shell/ScreenCanvas.h"
 
@@ -180,6 +182,147 @@ TEST(OverlayGlTest, TwoNeighbouringMapTilesJoinWithoutASeam)
         const float expected = (248.0f + (float(x) + 0.5f) / 4.0f) / 2.0f;
         EXPECT_NEAR(float((pixel >> 16) & 0xFF), expected, 1.5f) << "x " << x << std::hex << " " << pixel;
     }
+}
+
+// Reads the engine's viewport and render state while the map's children draw.
+class EngineProbe final : public OHI_UIOverlayObject {
+public:
+    using OHI_UIOverlayObject::OHI_UIOverlayObject;
+    void DrawSelf(UICanvas&, const OverlayContext&) override
+    {
+        Engine3d::Get()->GetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        flags = RenderCore::Get()->GetCurrentState().flags;
+        ++draws;
+    }
+    int32_t viewport[4] = {};
+    uint32_t flags = 0;
+    int draws = 0;
+};
+
+// Draws the root once onto a cleared target through the engine's own screen batches.
+template <typename Draw> void DrawFrame(platform::GlDevice& device, testkit::Run& run, const Draw& draw)
+{
+    ScreenCanvas canvas({int32_t(kSize), int32_t(kSize)});
+    run(device.Clear(platform::kClearTarget | platform::kClearZBuffer, 0xFF0000FF, 1.0f, 0));
+    run(device.BeginScene());
+    using platform::StageStateId;
+    for (auto [state, value] : {std::pair{StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
+                                std::pair{StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
+                                std::pair{StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
+                                std::pair{StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
+        run(device.SetTextureStageState(0, state, value));
+    ASSERT_TRUE(canvas.BeginFrame());
+    draw(canvas);
+    canvas.Flush();
+    run(device.EndScene());
+    testkit::ReadFront(device, run);
+}
+
+TEST(OverlayGlTest, AMapDrawsOnlyInsideItsRectangleAndGivesTheEngineBackItsState)
+{
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
+    ASSERT_TRUE(device);
+    testkit::Run run;
+    EngineProbe* probe = nullptr;
+    int32_t after[4] = {};
+    uint32_t flagsBefore = 0, flagsAfter = 0;
+    {
+        testkit::TestEngine engine;
+        engine->SetScreenWidth(float(kSize));
+        engine->SetScreenHeight(float(kSize));
+        RenderCore::Get()->SetDevice(device.get());
+        engine->SetViewport(0, 0, kSize - 1, kSize - 1);
+        testkit::UiNullMaterials materials;
+        EngineHandle* plain = engine->LocateMaterial(InternedName("ui_null"));
+        ASSERT_NE(plain, nullptr);
+
+        // The map rectangle (16.5, 8.2) to (48.7, 40.9) on an 8192-unit map; an icon far larger than the
+        // rectangle covers it.
+        OHI_UIOverlayMap map;
+        map.ApplyDefinition(nullptr);
+        map.screenRect = {16.5f, 8.2f, 48.7f, 40.9f};
+        auto* icon = new OHI_UIOverlayImage(&map);
+        icon->material = plain;
+        icon->SetPosition({4096, 4096});
+        icon->SetBounds(-200, -200, 200, 200);
+        probe = new EngineProbe(&map);
+        // The frame's own state, as the game's render sets one up before the windows draw.
+        DrawFrame(*device, run, [&](UICanvas& canvas) {
+            engine->PushRenderState(0x20, 0);
+            flagsBefore = RenderCore::Get()->GetCurrentState().flags;
+            map.Render(canvas);
+            flagsAfter = RenderCore::Get()->GetCurrentState().flags;
+            engine->PopRenderState();
+        });
+        engine->GetViewport(after[0], after[1], after[2], after[3]);
+        EXPECT_EQ(probe->draws, 1);
+        EXPECT_EQ(probe->viewport[0], 16);
+        EXPECT_EQ(probe->viewport[1], 8);
+        EXPECT_EQ(probe->viewport[2], 47);
+        EXPECT_EQ(probe->viewport[3], 39);
+        EXPECT_EQ(probe->flags & 0x84u, 0x84u);
+        EXPECT_EQ(probe->flags & 0x414Bu, 0u);
+        RenderCore::Get()->SetDevice(nullptr);
+    }
+    EXPECT_EQ(after[2], int32_t(kSize) - 1);
+    EXPECT_EQ(after[3], int32_t(kSize) - 1);
+    EXPECT_EQ(flagsAfter, flagsBefore);
+    ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool inside = x >= 16 && x <= 47 && y >= 8 && y <= 39;
+            const uint32_t expected = inside ? 0xFFFFFF : 0x0000FF;
+            if (!testkit::Near(run.At(x, y), expected)) {
+                ADD_FAILURE() << x << "," << y << " " << std::hex << run.At(x, y);
+                return;
+            }
+        }
+}
+
+TEST(OverlayGlTest, AFivePixelBandCoversItsLine)
+{
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
+    ASSERT_TRUE(device);
+    testkit::Run run;
+    {
+        testkit::TestEngine engine;
+        engine->SetScreenWidth(float(kSize));
+        engine->SetScreenHeight(float(kSize));
+        RenderCore::Get()->SetDevice(device.get());
+        engine->SetViewport(0, 0, kSize - 1, kSize - 1);
+        testkit::UiNullMaterials materials;
+        EngineHandle* plain = engine->LocateMaterial(InternedName("ui_null"));
+        ASSERT_NE(plain, nullptr);
+        // World (x, y) is pixel (x, 64 - y): a line from pixel (10, 32) to (54, 32), bent down to (54, 50).
+        OverlayContext map;
+        map.worldCenterX = 32.0f;
+        map.worldCenterY = 32.0f;
+        map.SetScreenRect({0, 0, float(kSize), float(kSize)});
+        OHI_UIOverlayObject layer;
+        for (const OverlayPoint& p : {OverlayPoint{10, 32}, OverlayPoint{54, 32}, OverlayPoint{54, 14}}) {
+            auto* point = new OHI_UIOverlayLinePoint(&layer);
+            point->position = p;
+            point->material = plain;
+            point->lineStart = point == layer.GetLastChild();
+        }
+        DrawFrame(*device, run, [&](UICanvas& canvas) { layer.Draw(canvas, map); });
+        RenderCore::Get()->SetDevice(nullptr);
+    }
+    ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    // Half a width of 2.5 pixels each side of the line's centres (pixel centres at +0.5).
+    for (uint32_t x : {12u, 32u, 50u}) {
+        for (uint32_t y = 30; y <= 33; ++y)
+            EXPECT_TRUE(testkit::Near(run.At(x, y), 0xFFFFFF))
+                << x << "," << y << std::hex << " " << run.At(x, y);
+        EXPECT_TRUE(testkit::Near(run.At(x, 28), 0x0000FF)) << x;
+        EXPECT_TRUE(testkit::Near(run.At(x, 35), 0x0000FF)) << x;
+    }
+    for (uint32_t y : {36u, 45u})
+        for (uint32_t x = 52; x <= 55; ++x)
+            EXPECT_TRUE(testkit::Near(run.At(x, y), 0xFFFFFF)) << x << "," << y;
+    // The round end passes 2.5 pixels beyond the first point, and nothing lies past it.
+    EXPECT_TRUE(testkit::Near(run.At(8, 32), 0xFFFFFF));
+    EXPECT_TRUE(testkit::Near(run.At(6, 32), 0x0000FF));
 }
 
 } // namespace
