@@ -82,9 +82,12 @@ UIImageStyle* OHI_UIOverlayImage::GetScreenQuad(const OverlayContext& context, O
 
 void OHI_UIOverlayImage::DrawSelf(UICanvas& canvas, const OverlayContext& context)
 {
-    context.ApplyToCanvas(canvas);
     OverlayQuad quad;
     UIImageStyle* image = GetScreenQuad(context, quad);
+    // An icon wholly off the map (and without a shadow that might reach it) gives the canvas nothing.
+    if (!hasShadow && context.ClassifyQuad(quad) == 0)
+        return;
+    context.ApplyToCanvas(canvas);
     DrawWithShadow(GetMaterial(), image, canvas, context, quad);
 }
 
@@ -114,7 +117,8 @@ void OHI_UIOverlayImage::AdvanceSpin(uint32_t now)
 
 void OHI_UIOverlayImage::ApplyTransform(OverlayContext& context)
 {
-    AdvanceSpin(Now());
+    if (spinSpeed != 0.0f)
+        AdvanceSpin(Now());
     const float s = GetScale();
     const OverlayPoint pivot = context.WorldToMapPixel(GetPosition());
     if (!rotatesWithMap)

@@ -81,6 +81,7 @@ void OHI_UIOverlayText::DrawSelf(UICanvas& canvas, const OverlayContext& context
     const OverlayRect rect = context.WorldRectToMapPixels(world, {boundsX0, boundsY0, boundsX1, boundsY1});
     if (!context.RectOnScreen(rect))
         return;
+    context.ApplyToCanvas(canvas);
 
     canvas.PushState();
     const UICanvasState& state = canvas.GetState();

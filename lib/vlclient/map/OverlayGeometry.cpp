@@ -58,18 +58,6 @@ bool PointInQuadCircle(const OverlayPoint& p, const OverlayQuad& quad)
     return DistanceSquared(p, centre) <= (DistanceSquared(m01, centre) + DistanceSquared(m12, centre)) * 0.5f;
 }
 
-OverlayRect QuadBounds(const OverlayQuad& quad)
-{
-    OverlayRect box{quad.corners[0].x, quad.corners[0].y, quad.corners[0].x, quad.corners[0].y};
-    for (const OverlayPoint& corner : quad.corners) {
-        box.x0 = std::min(box.x0, corner.x);
-        box.y0 = std::min(box.y0, corner.y);
-        box.x1 = std::max(box.x1, corner.x);
-        box.y1 = std::max(box.y1, corner.y);
-    }
-    return box;
-}
-
 bool QuadIntersectsRect(const OverlayQuad& quad, const OverlayRect& rect)
 {
     const float left = std::min(rect.x0, rect.x1), right = std::max(rect.x0, rect.x1);

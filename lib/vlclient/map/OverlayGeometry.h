@@ -32,4 +32,12 @@ bool QuadIntersectsRect(const OverlayQuad& quad, const OverlayRect& rect);
 // The area of a simple quad, whatever its winding.
 float QuadArea(const OverlayQuad& quad);
 // The bounding box of the four corners.
-OverlayRect QuadBounds(const OverlayQuad& quad);
+inline OverlayRect QuadBounds(const OverlayQuad& quad)
+{
+    const OverlayPoint* c = quad.corners;
+    auto low = [](float a, float b) { return b < a ? b : a; };
+    auto high = [](float a, float b) { return a < b ? b : a; };
+    return {low(low(c[0].x, c[1].x), low(c[2].x, c[3].x)), low(low(c[0].y, c[1].y), low(c[2].y, c[3].y)),
+            high(high(c[0].x, c[1].x), high(c[2].x, c[3].x)),
+            high(high(c[0].y, c[1].y), high(c[2].y, c[3].y))};
+}

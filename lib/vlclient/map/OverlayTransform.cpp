@@ -50,11 +50,6 @@ void OverlayTransform::Scale(float sx, float sy)
     m_scaleY *= sy;
 }
 
-OverlayPoint OverlayTransform::Apply(const OverlayPoint& p) const
-{
-    return {m_m[0][0] * p.x + m_m[0][1] * p.y + m_m[0][2], m_m[1][0] * p.x + m_m[1][1] * p.y + m_m[1][2]};
-}
-
 void OverlayTransform::Invert()
 {
     const auto& m = m_m;

@@ -14,7 +14,10 @@ public:
     void Rotate(float turns);
     // Scales the matrix's first two columns; the translation column stays.
     void Scale(float sx, float sy);
-    OverlayPoint Apply(const OverlayPoint& p) const;
+    OverlayPoint Apply(const OverlayPoint& p) const
+    {
+        return {m_m[0][0] * p.x + m_m[0][1] * p.y + m_m[0][2], m_m[1][0] * p.x + m_m[1][1] * p.y + m_m[1][2]};
+    }
     // The full inverse by cofactors; a singular matrix is left as it is.
     void Invert();
     // Ignored unless row and column are in 0..2.
