@@ -586,9 +586,15 @@ void HUD::UpdateArea()
     }
     HUDWindow::RepositionAll();
     if (mIndicatorDisplay)
-        mIndicatorDisplay->Relayout();
+        mIndicatorDisplay->Rebuild();
     for (const std::unique_ptr<Crosshair>& crosshair : mCrosshairs)
         crosshair->Recentre();
+}
+
+void HUD::DrawIndicators(ClientGameObject* player, bool freeCamera)
+{
+    if (mIndicatorDisplay)
+        mIndicatorDisplay->Draw(player, freeCamera);
 }
 
 void HUD::Colorize(const UIColor& color)

@@ -86,7 +86,7 @@ public:
     // Where the targeted object's centre lies from the screen centre, in pixels.
     virtual void SetCrosshairOffset(int32_t /*x*/, int32_t /*y*/) {}
     // The engine-drawn indicators of the player avatar (the target marker), after the world has drawn.
-    virtual void DrawIndicators(ClientGameObject* /*player*/, bool /*freeCamera*/) {}
+    virtual void DrawIndicators(ClientGameObject* player, bool freeCamera);
     // Decides whether the HUD page keeps the mouse; with release set it lets it go (unless a drag is on).
     virtual void RefreshMouseInput(bool release);
     // The HUD page takes the mouse and shows the cursor.

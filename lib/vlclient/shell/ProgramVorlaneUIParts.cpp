@@ -19,8 +19,10 @@
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/BeamballsOverlay.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
+#include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDStatusIcon.h"
@@ -46,7 +48,13 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.mosquitoIcon = [](HUD&) { return std::make_unique<HUDMosquitoIcon>(); };
     classes.crouchIcon = [](HUD&) { return std::make_unique<HUDCrouchIcon>(); };
     classes.rankPopup = [](HUD&) { return std::make_unique<HUDRankPopup>(); };
+    classes.indicatorDisplay = [](HUD& hud) { return std::make_unique<HUDIndicatorDisplay>(&hud); };
     return std::make_unique<HUD>(std::move(classes));
+}
+
+std::unique_ptr<FadeOverlay> ProgramVorlaneUIParts::CreateFadeOverlay()
+{
+    return std::make_unique<BeamballsOverlay>();
 }
 
 std::unique_ptr<VorlaneGame> ProgramVorlaneUIParts::CreateGame()

@@ -8,6 +8,8 @@
 class ProgramVorlaneUIParts : public VorlaneUIParts {
 public:
     std::unique_ptr<HUD> CreateHud() override;
+    // The beamballs bands.
+    std::unique_ptr<FadeOverlay> CreateFadeOverlay() override;
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;
     // The game controller over the program's game parts.
     std::unique_ptr<VorlaneGame> CreateGame() override;
