@@ -7,6 +7,7 @@
 #include "TransportRecording.h"
 
 #include "../game_engine/AnimationDataFiles.h"
+#include "../game_engine/MemoryUberMesh.h"
 #include "../game_objects/support/ObjectCreateSeeds.h"
 
 #include "game_engine/anim/Animation.h"
@@ -14,6 +15,10 @@
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/AddendumFactory.h"
+#include "game_engine/mesh/MeshItem.h"
+#include "game_engine/mesh/MeshRecordReader.h"
+#include "utils/ChunkReader.h"
+#include "utils/ChunkWriter.h"
 
 #include "messages/CombatReportMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
@@ -967,6 +972,45 @@ void WriteSurfaceSeeds(const testkit::TempDir& scratch)
     Save("TerrainSurfaceFiles", "tile.srf", ReadAll(scratch.File("seedmap0102.srf")));
 }
 
+// Mesh item records as the portal system's chunk holds them, and the same records in the uber mesh form.
+void WriteMeshItemSeeds(const testkit::TempDir& scratch)
+{
+    MyMem memory{16 << 20, {16, 0, 0, 0, 0, 0, 0, 0, 0}};
+    MeshItem door, pane;
+    door.InitFromName("door_o_3_12");
+    door.ParseSpaceName();
+    door.baseName = InternedName("door");
+    door.materialIndices = {0, 1};
+    door.matrix.m[3][0] = 10.0f;
+    pane.InitFromName("pane");
+    pane.baseName = InternedName("pane");
+    const std::string path = scratch.File("items.chk");
+    ChunkWriter writer;
+    if (!writer.Open(path, true))
+        ++g_failures;
+    writer.BeginChunk("portal_system", 6, 0);
+    door.Save(writer);
+    pane.Save(writer);
+    writer.EndChunk();
+    writer.Close();
+    const Bytes chunk = ReadAll(path);
+    SaveWithCut("MeshItemRecords", "items.chk", chunk, chunk.size() - 30);
+
+    auto data = std::make_unique<uint8_t[]>(chunk.size());
+    std::memcpy(data.get(), chunk.data(), chunk.size());
+    ChunkReader reader(InternedName("items.chk"), std::move(data), uint32_t(chunk.size()), true);
+    uint8_t major = 0, minor = 0;
+    testmesh::MemoryUberMesh uber;
+    if (reader.FindChunk("portal_system", major, minor)) {
+        ChunkRecordReader records(reader);
+        const std::vector<InternedName> table{InternedName("glass+broken"), InternedName("steel")};
+        MeshItem first, second;
+        first.Load(records, table, &uber);
+        second.Load(records, table, &uber);
+    }
+    Save("MeshItemRecords", "items.uber", uber.bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -997,5 +1041,6 @@ int main(int argc, char** argv)
     WriteEffectSeeds();
     WriteZoneFileSeeds(scratch);
     WriteSurfaceSeeds(scratch);
+    WriteMeshItemSeeds(scratch);
     return g_failures == 0 ? 0 : 1;
 }
