@@ -18,6 +18,7 @@
 #include "game_engine/render/DeformDeferredList.h"
 #include "game_engine/render/MeshRender.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "utils/ChunkReader.h"
 #include "utils/ChunkWriter.h"
@@ -280,9 +281,17 @@ TEST_F(MeshItemTest, APassDrawsAnItemOnceAndQueriesSkipOpenDoors)
     MeshItem::NextVisitStamp();
     EXPECT_TRUE(door.IntersectSegment(ray, {11, -1, 1}, {11, 1, 1}, &block));
     EXPECT_FALSE(door.IntersectSegment(ray, {11, -1, 1}, {11, 1, 1}, &block)) << "once per pass";
+    MeshItem::NextVisitStamp();
+    GeometryCallback receiver;
+    MeshBoxQuery box;
+    box.box.minimum = {9, -1, 0};
+    box.box.maximum = {13, 1, 4};
+    EXPECT_TRUE(door.IntersectBox(box, receiver, &block)) << "a new pass";
     block.itemStates[0].OpenMeshState();
     MeshItem::NextVisitStamp();
     EXPECT_FALSE(door.IntersectSegment(ray, {11, -1, 1}, {11, 1, 1}, &block)) << "opening";
+    MeshItem::NextVisitStamp();
+    EXPECT_FALSE(door.IntersectBox(box, receiver, &block)) << "opening";
     EXPECT_EQ(door.MarkVisited(MeshItem::NextVisitStamp()), door.meshSystem);
 }
 
