@@ -1,6 +1,7 @@
 // The UI controller's construction in its fixed order, its teardown and the game object events it follows.
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/terminals/FlashOpacityEffector.h"
+#include "vlclient/terminals/InventoryDataSource.h"
 #include "vlclient/terminals/RepeatingLocationEffector.h"
 #include "vlclient/terminals/WinkOnEffector.h"
 
@@ -8,7 +9,9 @@
 #include "game_engine/core/MyThunk.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectTypes.h"
 #include "platform/sys/MessageBox.h"
+#include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UILoaderExtension.h"
 #include "ui/core/UIManager.h"
@@ -42,7 +45,6 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/ClientLogServices.h"
 #include "vlclient/shell/GameSoundCanvas.h"
-#include "vlclient/shell/InventoryBinder.h"
 #include "vlclient/shell/ScreenCanvas.h"
 #include "vlclient/shell/TextureCanvas.h"
 #include "vlclient/shell/UIInputAdapter.h"
@@ -343,6 +345,8 @@ bool VorlaneUI::InitializeHUD()
 VorlaneUI::~VorlaneUI()
 {
     m_commands.reset();
+    // The rows' builder lets go of its data sources and objects while both still exist.
+    m_inventoryRows.reset();
     if (m_objects != nullptr)
         for (int32_t event : kGlobalEvents)
             m_objects->StopObservingEvent(this, event);
@@ -409,7 +413,6 @@ VorlaneUI::~VorlaneUI()
     m_stringFactory.reset();
     m_world.reset();
     VorlaneStringMap::Destroy();
-    m_binders.clear();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -426,11 +429,13 @@ void VorlaneUI::ObserveControlledObject(GameObject* object, bool observe)
     }
 }
 
-void VorlaneUI::DeleteBindersOf(GameObject* object)
+void VorlaneUI::DropInventoryRowsOf(GameObject* object)
 {
-    std::erase_if(m_binders, [object](const std::unique_ptr<InventoryBinder>& binder) {
-        return binder->GetObject() == object;
-    });
+    if (m_inventoryRows == nullptr || m_inventoryRows->GetAvatar() != object)
+        return;
+    m_inventoryRows.reset();
+    if (m_hud != nullptr)
+        m_hud->CloseAllPanes();
 }
 
 void VorlaneUI::FollowControlledObject(GameObject* previous, GameObject* next)
@@ -440,7 +445,7 @@ void VorlaneUI::FollowControlledObject(GameObject* previous, GameObject* next)
             ObserveControlledObject(previous, false);
             m_observedObject = nullptr;
         }
-        DeleteBindersOf(previous);
+        DropInventoryRowsOf(previous);
     }
     if (next != nullptr) {
         ObserveControlledObject(m_observedObject, false);
@@ -448,8 +453,19 @@ void VorlaneUI::FollowControlledObject(GameObject* previous, GameObject* next)
         m_observedObject = next;
         if (m_cameraManager)
             m_cameraManager->SetMode((next->mFlags & 0x1) != 0 ? 3 : 1);
-        if (std::unique_ptr<InventoryBinder> binder = m_parts.CreateInventoryBinder(next))
-            m_binders.push_back(std::move(binder));
+        if (next->IsKindOf(kGameObjectTypeAvatar)) {
+            auto* inventory =
+                static_cast<UIDataSource*>(FindObject("DataSources.Inventory", UITypeDataSource));
+            auto* shortcuts =
+                static_cast<UIDataSource*>(FindObject("DataSources.Shortcuts", UITypeDataSource));
+            auto* favorites =
+                static_cast<UIDataSource*>(FindObject("DataSources.InventoryFavorites", UITypeDataSource));
+            for (UIDataSource* source : {inventory, shortcuts, favorites})
+                if (source != nullptr)
+                    source->Clear();
+            m_inventoryRows = std::make_unique<InventoryDataSource>(inventory, shortcuts, favorites);
+            m_inventoryRows->SetAvatar(next);
+        }
     }
 }
 
@@ -468,7 +484,7 @@ void VorlaneUI::NotifyObjectChanged(const GameObjectEvent& event)
         break;
     case kEventObjectDeleted:
         // The object goes away after this event: nothing may stay bound to it or observe it.
-        DeleteBindersOf(event.object);
+        DropInventoryRowsOf(event.object);
         if (event.object != nullptr && event.object == m_observedObject) {
             ObserveControlledObject(m_observedObject, false);
             m_observedObject = nullptr;

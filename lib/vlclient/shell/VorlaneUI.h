@@ -25,7 +25,7 @@ class GameSoundCanvas;
 class HelpUI;
 class HUD;
 class InstantActionUI;
-class InventoryBinder;
+class InventoryDataSource;
 class KeyMapUI;
 class KeyMapManager;
 class LoadingUI;
@@ -255,7 +255,9 @@ public:
     void StartFade(float level, float rate);
     // The last frame time the update computed, in seconds.
     float GetFrameSeconds() const { return m_frameSeconds; }
-    size_t GetInventoryBinderCount() const { return m_binders.size(); }
+    // The rows of the player's avatar's inventory, shortcuts and favourites; null when the controlled object
+    // is no avatar.
+    InventoryDataSource* GetInventoryRows() const { return m_inventoryRows.get(); }
 
 private:
     struct PageHandlerEntry {
@@ -275,7 +277,8 @@ private:
     void RenderPlayerView(ClientGameObject* player, float seconds);
     // The controlled object changed: stop following the old one, follow the new one.
     void FollowControlledObject(GameObject* previous, GameObject* next);
-    void DeleteBindersOf(GameObject* object);
+    // Deletes the inventory rows' builder of the object, and closes every HUD pane with it.
+    void DropInventoryRowsOf(GameObject* object);
     // Which of the controlled object's events are observed.
     void ObserveControlledObject(GameObject* object, bool observe);
     void ClearRoutingFlags();
@@ -299,7 +302,7 @@ private:
     OpenPageList m_openPages;
     std::vector<OpenPageList> m_pageStack;
     PageHandlerMap m_pageHandlers;
-    std::vector<std::unique_ptr<InventoryBinder>> m_binders;
+    std::unique_ptr<InventoryDataSource> m_inventoryRows;
     std::unique_ptr<UICommands> m_commands;
     std::unique_ptr<ScreenCanvas> m_screenCanvas;
     std::unique_ptr<TextureCanvasFactory> m_imageCanvas;

@@ -21,7 +21,6 @@
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/DirectInputJoystick.h"
-#include "vlclient/shell/InventoryBinder.h"
 #include "vlengine/VorlaneEngine.h"
 
 #include <memory>
@@ -97,8 +96,6 @@ public:
     {
         return std::make_unique<ClientScriptEngine>();
     }
-    // The binding of the controlled object's inventory to the UI's data sources.
-    virtual std::unique_ptr<InventoryBinder> CreateInventoryBinder(GameObject* /*object*/) { return nullptr; }
     // The fade drawn over the UI, made on its first use.
     virtual std::unique_ptr<FadeOverlay> CreateFadeOverlay() { return nullptr; }
 };

@@ -9,25 +9,11 @@
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "utils/LogSink.h"
+#include "vlclient/terminals/ItemRow.h"
 
 #include <string>
 
 namespace {
-
-UIString Wide(const std::string& text)
-{
-    return UIString(text.begin(), text.end());
-}
-
-void Set(UIData& row, const char* name, const std::string& value)
-{
-    row.SetProperty(name, Wide(value));
-}
-
-std::string Pair(int64_t a, int64_t b)
-{
-    return std::to_string(a) + "," + std::to_string(b);
-}
 
 InventoryObject* AsItem(GameObject* object)
 {
@@ -40,28 +26,9 @@ InventoryObject* AsItem(GameObject* object)
 
 UIData* ContainerDataSource::MakeItemRow(GameObject* item, const InventoryGrid& grid)
 {
-    auto* row = new UIData;
-    row->id = item->GetGuid();
     const int64_t offset = static_cast<int64_t>(item->mSlotIndex) - grid.GetFirstSlot();
     const int64_t width = grid.GetWidth();
-    Set(*row, "L", width > 0 ? Pair(offset % width, offset / width) : Pair(0, 0));
-    InventoryObject* inventory = AsItem(item);
-    if (inventory != nullptr) {
-        Set(*row, "E", Pair(inventory->GetGridWidth(), inventory->GetGridHeight()));
-        Set(*row, "T",
-            "/Icons." + std::to_string(inventory->GetGridHeight()) + "x" +
-                std::to_string(inventory->GetGridWidth()));
-    } else {
-        Set(*row, "E", "1,1");
-        Set(*row, "T", "/Icons.1x1");
-    }
-    Set(*row, "guid", std::to_string(item->GetGuid()));
-    if (inventory != nullptr && inventory->GetQuantity() >= 2)
-        Set(*row, "qty", std::to_string(inventory->GetQuantity()));
-    if (const char* className = item->GetClassName())
-        row->SetName(className);
-    Set(*row, "handvisible", "false");
-    return row;
+    return width > 0 ? ::MakeItemRow(item, offset % width, offset / width) : ::MakeItemRow(item, 0, 0);
 }
 
 void ContainerDataSource::Watch(GameObject* item)
@@ -152,9 +119,9 @@ void ContainerDataSource::NotifyObjectChanged(const GameObjectEvent& event)
         if (row == nullptr)
             break;
         if (event.id == kEventQuantityChanged)
-            Set(*row, "qty", std::to_string(item->GetQuantity()));
+            SetRowText(*row, "qty", std::to_string(item->GetQuantity()));
         else
-            Set(*row, "opacity", item->IsInTrade() ? "0.500000" : "1.000000");
+            SetRowText(*row, "opacity", item->IsInTrade() ? "0.500000" : "1.000000");
         break;
     }
     default:

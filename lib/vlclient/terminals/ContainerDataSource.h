@@ -19,6 +19,8 @@ public:
     // items added (8) and removed (11) and its own deletion (22). The source is not cleared first.
     void Attach(GameObject* container, InventoryGrid* grid);
     void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // The container watched; null before Attach and once the container is deleted.
+    GameObject* GetContainer() const { return mContainer; }
 
     // The row of an item in a grid: id the item's guid, its cell ("L"), extent ("E"), icon page ("T"),
     // guid, a quantity ("qty") from 2 up, its class as the row's name and "handvisible" false.

@@ -31,6 +31,8 @@ using VorlaneUIJournal = std::vector<std::string>;
 // The pages the controller's steps name, each hidden until shown; "Dialogs" holds the generic dialogs, a
 // plain dialog "Notice", a template "Toast" that is shown as copies, and "Blocker", closed by any other.
 inline constexpr const char* kVorlaneRootMarkup = R"(<Page name='Root' Size='800,600'>
+<DataSourceContainer name='DataSources'><DataSource name='Inventory'/><DataSource name='Shortcuts'/>
+  <DataSource name='InventoryFavorites'/></DataSourceContainer>
 <Page name='SplashScreen' Visible='false'><Text name='Legal' Text='@legal'/></Page>
 <Page name='hud' Visible='false' RunEngine='true' ShowCursor='false' WantsInput='False'>
   <Page name='Inventory'/></Page>
@@ -534,10 +536,9 @@ public:
     JournalWriter writer;
 };
 
-class FakeOwned final : public VorlaneFirstPerson, public InventoryBinder, public FadeOverlay {
+class FakeOwned final : public VorlaneFirstPerson, public FadeOverlay {
 public:
-    FakeOwned(VorlaneUIJournal& journal, std::string owner, GameObject* object = nullptr)
-        : writer{journal, std::move(owner)}, m_object(object)
+    FakeOwned(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)}
     {
     }
     ~FakeOwned() override { writer.Note("deleted"); }
@@ -550,7 +551,6 @@ public:
     void SetRunning(bool running) override { writer.Note("SetRunning " + std::to_string(running)); }
     void SetWalking(bool walking) override { writer.Note("SetWalking " + std::to_string(walking)); }
     void SetWeaponFlag(bool ready) override { writer.Note("SetWeaponFlag " + std::to_string(ready)); }
-    GameObject* GetObject() override { return m_object; }
     void Draw(float percent, float size, uint32_t first, uint32_t second) override
     {
         char text[96];
@@ -558,9 +558,6 @@ public:
         writer.Note(text);
     }
     JournalWriter writer;
-
-private:
-    GameObject* m_object;
 };
 
 class FakeUIScriptEngine final : public UIScriptEngine {
@@ -714,11 +711,6 @@ public:
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override
     {
         return Made("scripts", scripts, std::make_unique<FakeUIScriptEngine>(journal));
-    }
-    std::unique_ptr<InventoryBinder> CreateInventoryBinder(GameObject* object) override
-    {
-        journal.push_back("create binder");
-        return std::make_unique<FakeOwned>(journal, "binder", object);
     }
     std::unique_ptr<FadeOverlay> CreateFadeOverlay() override
     {

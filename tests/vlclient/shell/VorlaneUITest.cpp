@@ -6,15 +6,19 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "support/DefinitionsFixture.h"
+#include "support/TestObjectManager.h"
 #include "testkit/FatalErrorRecorder.h"
 #include "testkit/MessageBoxRecorder.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
+#include "ui/core/UIDataSource.h"
 #include "ui/core/UIManager.h"
 #include "utils/FileBuffer.h"
 #include "utils/PacketPlayer.h"
 #include "utils/Resource.h"
 #include "utils/ResourceDatabase.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/terminals/InventoryDataSource.h"
 
 #include <gmock/gmock.h>
 
@@ -399,25 +403,74 @@ TEST_F(VorlaneUITest, TheControlledObjectIsFollowedUntilItIsDeleted)
     flagged->mFlags |= 0x1;
 
     crate->RaiseEvent(ControlledObjectChangedEvent(crate, nullptr));
-    EXPECT_EQ(ui->GetInventoryBinderCount(), 1u);
+    EXPECT_EQ(ui->GetInventoryRows(), nullptr);                   // no avatar
     EXPECT_EQ(ui->mObservationRecords.size(), globalRecords + 4); // 21, 16, 13 and 22 of the object
     EXPECT_EQ(withObjects.camera->mode, 1);
 
     flagged->RaiseEvent(ControlledObjectChangedEvent(flagged, crate));
-    EXPECT_EQ(ui->GetInventoryBinderCount(), 1u);
     EXPECT_EQ(withObjects.camera->mode, 3); // flag bit 0 looks around
     EXPECT_EQ(ui->mObservationRecords.size(), globalRecords + 4);
 
     flagged->RaiseEvent(GameObjectEvent(flagged, kEventObjectDestroyed));
     EXPECT_EQ(withObjects.camera->mode, 3);
 
-    // Deleting the object deletes its binder and every registration on it.
+    // Deleting the object deletes every registration on it.
     objects.DestroyGameObject(flagged, true);
     objects.Update();
-    EXPECT_EQ(ui->GetInventoryBinderCount(), 0u);
     EXPECT_EQ(ui->mObservationRecords.size(), globalRecords);
     ui.reset();
     crate->RaiseEvent(ControlledObjectChangedEvent(crate, nullptr)); // nobody left to hear it
+}
+
+TEST_F(VorlaneUITest, TheControlledAvatarsRowsFillTheInventoryDataSources)
+{
+    testkit::DefinitionsFixture definitions;
+    definitions.Define("trmdef").Set("type", "avatar");
+    definitions.Define("ammo").Set("type", "inventoryobject");
+    definitions.Define("thing").Set("type", "generic");
+    testkit::TestObjectManager objects(definitions.Database());
+    struct Services final : GameObjectManagerServices {
+        using GameObjectManagerServices::GameObjectManagerServices;
+        std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
+    } services(objects);
+    struct RealObjects : testkit::FakeVorlaneUIParts {
+        GameObjectServices* real = nullptr;
+        GameObjectServices* GetObjectServices() override { return real; }
+    } withObjects;
+    withObjects.real = &services;
+    ui = std::make_unique<VorlaneUI>(false, withObjects);
+    auto* inventory = static_cast<UIDataSource*>(ui->FindObject("DataSources.Inventory", UITypeDataSource));
+    auto* favorites =
+        static_cast<UIDataSource*>(ui->FindObject("DataSources.InventoryFavorites", UITypeDataSource));
+    ASSERT_TRUE(inventory && favorites);
+
+    GameObject* first = objects.Create("trmdef", 20);
+    GameObject* second = objects.Create("trmdef", 21);
+    GameObject* thing = objects.Create("thing", 22);
+    ASSERT_TRUE(first && second && thing);
+    ASSERT_TRUE(first->AddChild(objects.Create("ammo", 30), 1));
+    ASSERT_TRUE(second->AddChild(objects.Create("ammo", 31), 2));
+
+    first->RaiseEvent(ControlledObjectChangedEvent(first, nullptr));
+    ASSERT_NE(ui->GetInventoryRows(), nullptr);
+    EXPECT_NE(inventory->FindDataById(30), nullptr);
+    EXPECT_EQ(favorites->GetChildCount(), 10);
+
+    // Another avatar replaces the rows; an object that is no avatar leaves none.
+    second->RaiseEvent(ControlledObjectChangedEvent(second, first));
+    EXPECT_EQ(ui->GetInventoryRows()->GetAvatar(), second);
+    EXPECT_EQ(inventory->FindDataById(30), nullptr);
+    EXPECT_NE(inventory->FindDataById(31), nullptr);
+    thing->RaiseEvent(ControlledObjectChangedEvent(thing, second));
+    EXPECT_EQ(ui->GetInventoryRows(), nullptr);
+
+    // The deletion of the controlled avatar deletes its rows' builder.
+    second->RaiseEvent(ControlledObjectChangedEvent(second, thing));
+    ASSERT_NE(ui->GetInventoryRows(), nullptr);
+    objects.DestroyGameObject(second, true);
+    objects.Update();
+    EXPECT_EQ(ui->GetInventoryRows(), nullptr);
+    ui.reset();
 }
 
 } // namespace
