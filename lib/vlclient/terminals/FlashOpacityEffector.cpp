@@ -1,6 +1,9 @@
 // The effector that flashes a widget's opacity.
 #include "vlclient/terminals/FlashOpacityEffector.h"
 
+#include "ui/core/UIValueCodec.h"
+#include "utils/AsciiCase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +21,26 @@ FlashOpacityEffector::FlashOpacityEffector(float baseOpacity, float amplitude, f
     SetTargetOpacity(mBase + mAmplitude);
     SetSpeed(mSpeed);
     SetBackground(background);
+}
+
+bool FlashOpacityEffector::SetProperty(std::string_view name, const UIString& value)
+{
+    // The markup's speed and background flag are the flash's own, in both directions.
+    if (AsciiEqualsNoCase(name, "Speed")) {
+        float speed = 0.0f;
+        if (!UIParseFloat(value, speed))
+            return false;
+        mSpeed = std::copysign(std::fabs(speed), mAmplitude);
+        SetSpeed(mComingBack ? -mSpeed : mSpeed);
+        return true;
+    }
+    if (AsciiEqualsNoCase(name, "Background")) {
+        if (!UIParseBoolean(value, mBackground))
+            return false;
+        SetBackground(mBackground);
+        return true;
+    }
+    return UIOpacityEffector::SetProperty(name, value);
 }
 
 UIBaseObject* FlashOpacityEffector::Clone() const

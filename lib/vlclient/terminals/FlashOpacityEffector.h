@@ -4,6 +4,7 @@
 #include "ui/core/UIEffectors.h"
 
 #include <cstdint>
+#include <string_view>
 
 class FlashOpacityEffector : public UIOpacityEffector {
 public:
@@ -17,6 +18,8 @@ public:
 
     const char* GetTypeName() const override { return "FlashOpacityEffector"; }
     UIBaseObject* NewInstance() const override { return new FlashOpacityEffector; }
+    // "Speed" and "Background" also set the flash's own speed (with the amplitude's sign) and flag.
+    bool SetProperty(std::string_view name, const UIString& value) override;
     UIBaseObject* Clone() const override;
     bool Step(UIBaseObject* target) override;
 
