@@ -5,10 +5,13 @@
 #include "testkit/FakeTimerClock.h"
 #include "testkit/vlclient/FakeVorlaneUIParts.h"
 #include "ui/core/UIManager.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UIText.h"
 #include "utils/DatabaseManager.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
 #include "utils/Timer.h"
+#include "utils/TypedTextFormat.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/hud/HUD.h"
@@ -26,8 +29,10 @@
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
+#include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
@@ -105,14 +110,15 @@ HUDClasses EveryWindow()
     c.minimizeBar = Plain<HUDMinimizeBar>();
     c.radar = Plain<HUDRadar, BenchRadar>();
     c.characterPane = Plain<HUDCharacterPane>();
-    c.statisticsPane = c.outfitCreationPane = c.outfitListPane = c.soldierStatus = Plain<HUDWindow>();
+    c.statisticsPane = c.outfitCreationPane = c.outfitListPane = Plain<HUDWindow>();
+    c.soldierStatus = Plain<HUDSoldierStatus>();
     c.soldierManagement = c.bugReport = c.csNewRequest = c.soulMark = c.addSoulMark = Plain<HUDWindow>();
     c.vehicleIcons = Plain<HUDWindow>();
     c.outfitInvitation = Plain<HUDOutfitInvitation>();
     c.squadInvitation = Plain<HUDSquadInvitation>();
     c.voiceInvitation = Plain<HUDVoiceInvitation>();
     c.friends = c.griefWarningDialog = c.trainingZone = c.avatarOxygen = c.vehicleOxygen = Plain<HUDWindow>();
-    c.rankPopup = Plain<HUDWindow>();
+    c.rankPopup = Plain<HUDRankPopup>();
     c.outfitPane = Plain<HUDOutfitPane>();
     c.playerPane = Plain<HUDPlayerPane, BenchPlayerPane>();
     c.chat = Plain<HUDChat>();
@@ -136,13 +142,26 @@ HUDClasses EveryWindow()
     return c;
 }
 
+// The real HUD with a key bound to every action, as a player's key map has them.
+class BenchHUD final : public HUD {
+public:
+    using HUD::HUD;
+
+protected:
+    bool GetActionKeyName(int32_t, UIString& name) override
+    {
+        name.assign(1, u'E');
+        return true;
+    }
+};
+
 // The recording fakes, but the shipped markup and the real HUD.
 class HUDParts final : public testkit::FakeVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
     std::unique_ptr<HUD> CreateHud() override
     {
-        auto made = std::make_unique<HUD>(EveryWindow());
+        auto made = std::make_unique<BenchHUD>(EveryWindow());
         realHud = made.get();
         return made;
     }
@@ -244,5 +263,47 @@ void BM_UIManagerHUDPage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UIManagerHUDPage)->Unit(benchmark::kMicrosecond);
+
+// A key hint asked for every frame while the player looks at a locker: the text looked up and formatted with
+// the key's name, the hint rule, the message line set and its fade restarted, with the UI's frame between.
+void BM_HUDKeyHintEachFrame(benchmark::State& state)
+{
+    HUDRig rig;
+    if (rig.hud == nullptr || rig.hud->GetPage() == nullptr) {
+        state.SkipWithError("the HUD did not attach");
+        return;
+    }
+    UIManager& manager = UIManager::Instance();
+    for (auto _ : state) {
+        rig.clock.ticks += 16;
+        manager.Update();
+        rig.hud->ShowKeyHint("@LockerInfo", 0, 2.0f, false, false);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HUDKeyHintEachFrame)->Unit(benchmark::kNanosecond);
+
+// The reference: the UI's frame and the message line's text set to the same formatted text directly.
+void BM_MessageTextSetEachFrame(benchmark::State& state)
+{
+    HUDRig rig;
+    auto* info = rig.hud != nullptr && rig.hud->GetPage() != nullptr
+                     ? static_cast<UIText*>(rig.hud->GetPage()->GetObjectFromPath("Info", UITypeText))
+                     : nullptr;
+    if (info == nullptr) {
+        state.SkipWithError("the HUD has no message line");
+        return;
+    }
+    UIManager& manager = UIManager::Instance();
+    const UIString format = u"Press %s to open the locker";
+    for (auto _ : state) {
+        rig.clock.ticks += 16;
+        manager.Update();
+        info->SetLocalText(FormatTypedText(format, {UIString(u"E")}, 128));
+        info->SetOpacity(1.0f);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MessageTextSetEachFrame)->Unit(benchmark::kNanosecond);
 
 } // namespace

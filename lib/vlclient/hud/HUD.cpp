@@ -22,12 +22,13 @@
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
-#include "vlclient/terminals/HUDObjectPane.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
+#include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
@@ -40,6 +41,7 @@
 #include "vlclient/social/HUDChat.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,10 +84,14 @@ HUD::HUD()
 HUD::HUD(HUDClasses classes) : mClasses(std::move(classes))
 {
     AddToken(InternedName("hprint"), 0);
+    // The UI controller making this HUD is already the current one.
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        SetObjectServices(ui->GetObjectServices());
 }
 
 HUD::~HUD()
 {
+    SetObjectServices(nullptr);
     CloseAllPanes();
     mIndicatorDisplay.reset();
     DeleteClosedWindows();
@@ -156,7 +162,7 @@ void HUD::MakeWindows()
     mOutfitCreationPane = Make<HUDWindow>(c.outfitCreationPane, *this);
     mOutfitListPane = Make<HUDWindow>(c.outfitListPane, *this);
     mPlayerPane = Make<HUDPlayerPane>(c.playerPane, *this);
-    mSoldierStatus = Make<HUDWindow>(c.soldierStatus, *this);
+    mSoldierStatus = Make<HUDSoldierStatus>(c.soldierStatus, *this);
     mChat = Make<HUDChat>(c.chat, *this);
     mVoiceMacro = Make<HUDVoiceMacro>(c.voiceMacro, *this);
     mOverheadMap = Make<HUDOverheadMap>(c.overheadMap, *this);
@@ -187,7 +193,7 @@ void HUD::MakeWindows()
     mAvatarOxygen = Make<HUDWindow>(c.avatarOxygen, *this);
     mVehicleOxygen = Make<HUDWindow>(c.vehicleOxygen, *this);
     mDamageDirection = Make<HUDDamageDirection>(c.damageDirection, *this);
-    mRankPopup = Make<HUDWindow>(c.rankPopup, *this);
+    mRankPopup = Make<HUDRankPopup>(c.rankPopup, *this);
     mRadarIcon = Make<HUDStatusIcon>(c.radarIcon, *this);
     mMosquitoIcon = Make<HUDStatusIcon>(c.mosquitoIcon, *this);
     mCrouchIcon = Make<HUDStatusIcon>(c.crouchIcon, *this);
@@ -640,6 +646,8 @@ UIString HUD::Localize(std::string_view key)
 
 GameObject* HUD::PlayerObject()
 {
+    if (mPlayer != nullptr)
+        return mPlayer;
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
     return game != nullptr ? game->GetPlayerObject() : nullptr;

@@ -1,6 +1,7 @@
 // The in-game HUD controller, as the UI controller drives it and the world-server client reaches it.
 #pragma once
 
+#include "game_objects/model/GameObjectObserver.h"
 #include "ui/core/UIEventCallback.h"
 #include "ui/core/UITypes.h"
 #include "utils/CommandHandler.h"
@@ -26,12 +27,15 @@ class Crosshair;
 struct EngineStatistics;
 class VorlaneStringMap;
 class GameObject;
+class GameObjectServices;
 class HUDCSManagement;
 class HUDMinimizeBar;
 class HUDOKDialog;
 class HUDOverheadMap;
 class HUDPlayerPane;
 class HUDRadar;
+class HUDRankPopup;
+class HUDSoldierStatus;
 class HUDTrade;
 class ItemTransactionResponseMessage;
 class SetChatFilterMessage;
@@ -45,8 +49,9 @@ class UIWidget;
 // toggles them, keeps one on-demand pane per game object, decides whether the HUD page takes the mouse, and
 // runs their per-frame steps. Windows are made once; a later attach binds the same set again. Closed panes
 // and dialogs are deleted at the start of the next game frame, so a window may close itself from its own
-// handler. What the world client calls and the HUD does not show yet does nothing.
-class HUD : public PageHandler, public CommandHandler {
+// handler. What the world client calls and the HUD does not show yet does nothing. It follows the player's
+// object, avatar, held object and the vehicles it rides in through their object events.
+class HUD : public PageHandler, public CommandHandler, public GameObjectObserver {
 public:
     // Makes no window: a HUD for tests and tools.
     HUD();
@@ -299,7 +304,7 @@ public:
     virtual void ShowMaxHealthAdjustment();
     void ShowMaxHealthAdjustment(float adjustment);
     // The default OK dialog with the key's text; its OK quits the game with quitOnOk, else closes it.
-    void ShowNoticeDialog(const char* textKey, bool quitOnOk);
+    virtual void ShowNoticeDialog(const char* textKey, bool quitOnOk);
     // A received text in the escape menu's OK dialog.
     void ShowChatDialog(const UIString& text);
     bool IsEscapeMenuOpen();
@@ -413,7 +418,7 @@ public:
     HUDOutfitPane* GetOutfitPane() { return mOutfitPane.get(); }
     HUDWindow* GetOutfitCreationPane() { return mOutfitCreationPane.get(); }
     HUDWindow* GetOutfitListPane() { return mOutfitListPane.get(); }
-    HUDWindow* GetSoldierStatus() { return mSoldierStatus.get(); }
+    HUDSoldierStatus* GetSoldierStatus() { return mSoldierStatus.get(); }
     HUDChat* GetChat() { return mChat.get(); }
     HUDVoiceMacro* GetVoiceMacro() { return mVoiceMacro.get(); }
     HUDShortcutPage* GetShortcuts() { return mShortcuts.get(); }
@@ -442,12 +447,42 @@ public:
     HUDWindow* GetAvatarOxygen() { return mAvatarOxygen.get(); }
     HUDWindow* GetVehicleOxygen() { return mVehicleOxygen.get(); }
     HUDDamageDirection* GetDamageDirection() { return mDamageDirection.get(); }
-    HUDWindow* GetRankPopup() { return mRankPopup.get(); }
+    HUDRankPopup* GetRankPopup() { return mRankPopup.get(); }
     HUDStatusIcon* GetRadarIcon() { return mRadarIcon.get(); }
     HUDStatusIcon* GetMosquitoIcon() { return mMosquitoIcon.get(); }
     HUDStatusIcon* GetCrouchIcon() { return mCrouchIcon.get(); }
     HUDGriefIndicator* GetGriefIndicator() { return mGriefIndicator.get(); }
     UIText* GetFramerateCopy() { return mFramerateCopy; }
+
+    // Player tracking. The object services the HUD observes through (the UI controller's unless given);
+    // event 0 of every object is observed through them.
+    void SetObjectServices(GameObjectServices* services);
+    // Tracks the object (null: none) as the player: its avatar, held object, mount and the mount's carrier,
+    // each observed for the events the HUD shows.
+    void SetPlayerObject(GameObject* object);
+    GameObject* GetPlayerTracked() const { return mPlayer; }
+    GameObject* GetMount() const { return mMount; }
+    GameObject* GetMountCarrier() const { return mMountCarrier; }
+    // The held object, or null while it is destroyed or deleted.
+    GameObject* GetHeldObject() const;
+    // The object events of the tracked objects: the status refreshes, awards and grief texts.
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // The soldier status bars from the tracked player and avatar; each does nothing without its inputs.
+    void RefreshHealth();
+    void RefreshMaxHealth();
+    void RefreshArmor();
+    void RefreshMaxArmor();
+    void RefreshStamina();
+    void RefreshMaxStamina();
+    // The active items bar's gauges and slots.
+    void RefreshAltimeter();
+    void RefreshSpeedometer();
+    void SelectHeldSlot();
+    void RefreshAmmoCounts();
+    void RefreshReserveAmmo();
+    void RefreshHeldAmmoIcon();
+    void RefreshHeldFireModes();
+    void SetResourceLevel(float value);
 
     // The string table the HUD's texts come from (the program's unless a test gives one).
     void SetStringMap(VorlaneStringMap* map) { mStringMap = map; }
@@ -470,6 +505,8 @@ protected:
     virtual bool GetActionKeyName(int32_t action, UIString& name);
     // Whether the player's avatar holds an applicator (a tool of type 13); false without one.
     virtual bool IsHoldingApplicator();
+    // The game controller's experience adjustment of the empire (0 to 2; 0 for any other).
+    virtual float GetExperienceAdjustment(int32_t empire);
 
 private:
     // The message line's hold: the fade starts when it fires.
@@ -532,6 +569,30 @@ private:
     float mMessageFadeSeconds = 0.0f;
     uint32_t mLastFlinchTime = 0;
     uint32_t mLastGriefSoundTime = 0;
+
+    // Observation of the tracked objects: on (start) or off (stop) for each event id on the object.
+    void Observe(GameObject* object, std::initializer_list<int32_t> events, bool on);
+    void ObserveHeld(bool on);
+    void ObserveMounts(bool on);
+    // Stops observing every tracked object.
+    void StopTracking();
+    // Reads the mount and its carrier from the avatar and observes them, with the held object they give.
+    void TrackMounts();
+    // The refreshes of a new player or mount, in their order.
+    void RefreshPlayerStatus();
+    void RefreshHeldSlot();
+    // The grief points of the avatar changed from the old value.
+    void OnGriefChanged(GameObject* object, float oldPoints);
+    // A rank's change: the texts printed and shown in the rank popup.
+    void ReportRankChange(uint32_t newRank, int32_t oldRank, const char* increasedKey,
+                          const char* decreasedKey);
+
+    GameObjectServices* mObjects = nullptr;
+    GameObject* mPlayer = nullptr;
+    GameObject* mAvatar = nullptr;
+    GameObject* mHeldObject = nullptr;
+    GameObject* mMount = nullptr;
+    GameObject* mMountCarrier = nullptr;
     bool mWindowsMade = false;
 
     UIPage* mHUDPage = nullptr;
@@ -571,7 +632,7 @@ private:
     std::unique_ptr<HUDWindow> mOutfitCreationPane;
     std::unique_ptr<HUDWindow> mOutfitListPane;
     std::unique_ptr<HUDPlayerPane> mPlayerPane;
-    std::unique_ptr<HUDWindow> mSoldierStatus;
+    std::unique_ptr<HUDSoldierStatus> mSoldierStatus;
     std::unique_ptr<HUDChat> mChat;
     std::unique_ptr<HUDVoiceMacro> mVoiceMacro;
     std::unique_ptr<HUDOverheadMap> mOverheadMap;
@@ -602,7 +663,7 @@ private:
     std::unique_ptr<HUDWindow> mAvatarOxygen;
     std::unique_ptr<HUDWindow> mVehicleOxygen;
     std::unique_ptr<HUDDamageDirection> mDamageDirection;
-    std::unique_ptr<HUDWindow> mRankPopup;
+    std::unique_ptr<HUDRankPopup> mRankPopup;
     std::unique_ptr<HUDStatusIcon> mRadarIcon;
     std::unique_ptr<HUDStatusIcon> mMosquitoIcon;
     std::unique_ptr<HUDStatusIcon> mCrouchIcon;

@@ -273,7 +273,7 @@ void HUD::OnGriefFeedback(float amount)
         Flash(mGriefFeedback, amount, kGriefFlash.base, kGriefFlash.maximum, kGriefFlash.factor,
               kGriefFlash.rate);
     VorlaneGame* game = Game();
-    if (mGriefIndicator && game != nullptr && game->GetPlayer() != nullptr) {
+    if (mGriefIndicator && (mAvatar != nullptr || (game != nullptr && game->GetPlayer() != nullptr))) {
         mGriefIndicator->AddGrief(amount);
         if (GameObject* player = PlayerObject())
             mGriefIndicator->SetEmpire(player->mEmpire);

@@ -363,7 +363,7 @@ void HUD::RefreshActiveItems()
 void HUD::RefreshVehicleIcons(GameObject* removedChild)
 {
     if (mActiveItems)
-        mActiveItems->RefreshVehicleIcons(removedChild);
+        mActiveItems->UpdateVehicleIcons(removedChild);
 }
 
 void HUD::RefreshKeyLabels()

@@ -14,6 +14,7 @@
 #include "vlclient/social/HUDChat.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,10 +93,15 @@ public:
     std::map<int32_t, std::string> keyNames;
     bool holdingApplicator = false;
     bool openPane = false;
+    float experienceAdjustment = 0.0f;
     // Messages are noted instead of shown.
     bool recordMessages = false;
 
     bool HasOpenPane() override { return openPane; }
+    void ShowNoticeDialog(const char* key, bool quitOnOk) override
+    {
+        mJournal.push_back(std::string("notice ") + key + (quitOnOk ? " quit" : ""));
+    }
     void ShowTimedMessage(const UIString& text, float fadeSeconds, uint32_t holdMilliseconds) override
     {
         if (!recordMessages) {
@@ -114,6 +120,7 @@ protected:
     void PlaySound(const char* name) override { mJournal.push_back(std::string("sound ") + name); }
     void Flinch() override { mJournal.push_back("flinch"); }
     bool IsHoldingApplicator() override { return holdingApplicator; }
+    float GetExperienceAdjustment(int32_t) override { return experienceAdjustment; }
     bool GetActionKeyName(int32_t action, UIString& name) override
     {
         const auto found = keyNames.find(action);
@@ -173,6 +180,8 @@ protected:
                 auto made = std::make_unique<RecordingCharacterPane>(journal);
                 return made;
             };
+            if (moreClasses)
+                moreClasses(classes);
             auto made = std::make_unique<TestHUD>(std::move(classes), journal);
             made->SetStringMap(stringMap.get());
             return made;
@@ -196,6 +205,8 @@ protected:
     UIText* Text(const std::string& path) const { return Find<UIText>(path); }
     std::string Shown(const std::string& path) const { return Narrow(Text(path)->GetLocalText()); }
 
+    // Further windows a test's HUD makes, set before SetUp.
+    std::function<void(HUDClasses&)> moreClasses;
     std::string table = kStringTable;
     testkit::MemoryFileSource strings;
     std::unique_ptr<VorlaneStringMap> stringMap;

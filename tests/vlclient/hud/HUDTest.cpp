@@ -28,8 +28,10 @@
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
+#include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
+#include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
@@ -298,7 +300,7 @@ protected:
         c.outfitCreationPane = Window<HUDWindow>("OutfitCreationPane");
         c.outfitListPane = Window<HUDWindow>("OutfitListPane");
         c.playerPane = Window<HUDPlayerPane, Recorded<TestPlayerPane>>("PlayerPane");
-        c.soldierStatus = Window<HUDWindow>("SoldierStatus");
+        c.soldierStatus = Window<HUDSoldierStatus>("SoldierStatus");
         c.chat = Window<HUDChat, Recorded<TestChat>>("Chat");
         c.voiceMacro = Window<HUDVoiceMacro>("VoiceMacro");
         c.overheadMap = Window<HUDOverheadMap, Recorded<TestMap>>("OverheadMap");
@@ -333,7 +335,7 @@ protected:
         c.avatarOxygen = Window<HUDWindow>("AvatarOxygen");
         c.vehicleOxygen = Window<HUDWindow>("VehicleOxygen");
         c.damageDirection = Object<HUDDamageDirection>("DamageDirection");
-        c.rankPopup = Window<HUDWindow>("RankPopup");
+        c.rankPopup = Window<HUDRankPopup>("RankPopup");
         c.radarIcon = Object<HUDStatusIcon>("RadarIcon");
         c.mosquitoIcon = Object<HUDStatusIcon>("MosquitoIcon");
         c.crouchIcon = Object<HUDStatusIcon>("CrouchIcon");
