@@ -263,6 +263,8 @@ void HUD::CreateWindows(UIPage* page)
             text->SetLocalText(UIString());
 
     AttachWindows();
+    // The bound windows show the tracked player as they are now.
+    RefreshPlayerStatus();
     for (HUDStatusIcon* icon : {mRadarIcon.get(), mMosquitoIcon.get(), mCrouchIcon.get()})
         if (icon != nullptr)
             icon->Init(page);

@@ -202,6 +202,7 @@ TEST_F(HUDPlayerTrackingTest, ANewPlayerIsObservedAndRefreshedAndTheOldOneLetGo)
     Avatar* avatar = MakeAvatar();
     GameObject* pistol = manager->Create("pistol", 30);
     avatar->SetHeldObject(pistol);
+    journal.clear();
     manager->NotifyEventObservers(ControlledObjectChangedEvent(avatar, nullptr));
 
     Lines expected = kStatusRefreshes;
