@@ -12,7 +12,9 @@
 #include "game_engine/render/MaterialDeviceCache.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/Texture.h"
+#include "game_objects/definitions/ObjectProperties.h"
 #include "platform/gfx/GfxResource.h"
+#include "testkit/DdsBuilder.h"
 #include "testkit/GlScreenPipeline.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/TestEngine.h"
@@ -24,6 +26,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -323,6 +327,58 @@ TEST(OverlayGlTest, AFivePixelBandCoversItsLine)
     // The round end passes 2.5 pixels beyond the first point, and nothing lies past it.
     EXPECT_TRUE(testkit::Near(run.At(8, 32), 0xFFFFFF));
     EXPECT_TRUE(testkit::Near(run.At(6, 32), 0x0000FF));
+}
+
+// A 4 x 4 picture of one colour (bytes blue, green, red, alpha) as a DDS file.
+std::string OneColourDds(uint8_t blue, uint8_t green, uint8_t red)
+{
+    std::vector<uint8_t> file = testkit::DdsHeader(platform::Format::A8R8G8B8, 4, 4, 1);
+    const uint8_t pixel[4] = {blue, green, red, 0xFF};
+    testkit::AppendLevel(file, platform::Format::A8R8G8B8, 4, 4, pixel);
+    return std::string(file.begin(), file.end());
+}
+
+// A map 4096 x 2048 units: two medium-resolution pictures found by their names, red west and green east,
+// shown whole in the middle of the target at the fitting zoom.
+TEST(OverlayGlTest, AMapShowsItsPicturesFoundByName)
+{
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
+    ASSERT_TRUE(device);
+    testkit::Run run;
+    {
+        testkit::TestEngine engine(nullptr, &testkit::TestEngine::kSmallPools);
+        engine.host.files["ui_flatc_00_00.dds"] = OneColourDds(0, 0, 0xFF);
+        engine.host.files["ui_flatc_01_00.dds"] = OneColourDds(0, 0xFF, 0);
+        engine->SetScreenWidth(float(kSize));
+        engine->SetScreenHeight(float(kSize));
+        RenderCore::Get()->SetDevice(device.get());
+        engine->SetViewport(0, 0, kSize - 1, kSize - 1);
+
+        OHI_UIOverlayMap map;
+        map.mapName = "flat";
+        ObjectProperties definition;
+        definition.SetProperty(InternedName("mapWidth"), "4096");
+        definition.SetProperty(InternedName("mapHeight"), "2048");
+        map.ApplyDefinition(&definition);
+        map.screenRect = {0, 0, float(kSize), float(kSize)};
+        map.currentLevel = 1;
+        map.zoom = 1000.0f;
+        map.centerX = 2048.0f;
+        map.centerY = 1024.0f;
+        DrawFrame(*device, run, [&](UICanvas& canvas) {
+            using platform::StageStateId;
+            run(device->SetTextureStageState(0, StageStateId::ColorArg1, platform::kArgTexture));
+            map.Render(canvas);
+        });
+        run(device->SetTexture(0, nullptr));
+        RenderCore::Get()->SetDevice(nullptr);
+    }
+    ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    // 64 units a pixel: the map fills rows 16 to 47, columns 0 to 31 red and 32 to 63 green.
+    for (const auto& [x, y, colour] :
+         {std::tuple{4u, 20u, 0xFF0000u}, std::tuple{30u, 45u, 0xFF0000u}, std::tuple{33u, 17u, 0x00FF00u},
+          std::tuple{60u, 40u, 0x00FF00u}, std::tuple{20u, 10u, 0x0000FFu}, std::tuple{40u, 52u, 0x0000FFu}})
+        EXPECT_TRUE(testkit::Near(run.At(x, y), colour)) << x << "," << y << std::hex << " " << run.At(x, y);
 }
 
 } // namespace
