@@ -9,10 +9,10 @@
 #include "support/TestObjectManager.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/vlclient/StringTableFixture.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "utils/TextConversion.h"
-#include "utils/VorlaneStringMap.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,6 @@ protected:
         manager = std::make_unique<testkit::TestObjectManager>(definitions.Database());
         for (UIDataSource* source : {inventory, shortcuts, favorites})
             source->UIBaseObject::Attach(nullptr);
-        VorlaneStringMap::Instance()->Parse("@FavoriteInventorySlot=Slot %d\n"
-                                            "@FavoriteInventorySlotEmpty=Empty\n"
-                                            "@Rifles=Rifles\n");
     }
     ~InventoryDataSourceTest() override
     {
@@ -52,7 +49,6 @@ protected:
         manager.reset();
         for (UIDataSource* source : {inventory, shortcuts, favorites})
             source->UIBaseObject::Detach(nullptr);
-        VorlaneStringMap::Destroy();
     }
 
     Avatar* MakeAvatar(const char* className)
@@ -103,6 +99,9 @@ protected:
         avatar->SetShortcut(shortcut, index);
     }
 
+    testkit::StringTableFixture strings{"@FavoriteInventorySlot=Slot %d\n"
+                                        "@FavoriteInventorySlotEmpty=Empty\n"
+                                        "@Rifles=Rifles\n"};
     testkit::CapturingLogSink log;
     testkit::DefinitionsFixture definitions;
     std::unique_ptr<testkit::TestObjectManager> manager;
@@ -243,7 +242,7 @@ TEST_F(InventoryDataSourceTest, TenFavouriteRowsInSlotOrder)
     EXPECT_EQ(Text(items[2], "armorType"), "trmlite");
 
     // Only a favourite change rebuilds them; the slot text is cut.
-    VorlaneStringMap::Instance()->Parse("@FavoriteInventorySlot=%d" + std::string(40, '.') + "\n");
+    strings.Add("@FavoriteInventorySlot=%d" + std::string(40, '.') + "\n");
     avatar->SetShortcut(Avatar::Shortcut{0, 1, "x", "y", ""}, 1);
     EXPECT_EQ(Text(favorites->GetItems()[0], "slot"), "Slot 1");
     avatar->SetFavorite(5, u"Other", "", Avatar::kArmorLite, 0);
