@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
+#include "platform/audio/SoundLibrary.h"
 #include "utils/InternedName.h"
 
 #include <cstdint>
@@ -27,4 +28,10 @@ public:
     virtual std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) = 0;
     // The height of the continent's terrain grid under (x, y); 0 without a grid or outside it.
     virtual float GetTerrainHeightAt(float /*x*/, float /*y*/) { return 0.0f; }
+
+    // The sound service's 2D samples, for the weather's ambience and thunder. A handle is 0 when the sample
+    // could not be loaded (or there is no sound); the calls on handle 0 do nothing.
+    virtual platform::QuickHandle Play2D(InternedName /*name*/, int32_t /*loopCount*/) { return 0; }
+    virtual void SetVolume2DByHandle(platform::QuickHandle /*handle*/, float /*volume*/, float /*pan*/) {}
+    virtual void Stop2D(platform::QuickHandle /*handle*/) {}
 };

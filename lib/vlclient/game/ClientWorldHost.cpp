@@ -1,4 +1,4 @@
-// The client options, buildings and map script as the world reaches them.
+// The client options, buildings, map script and sound service as the world reaches them.
 #include "vlclient/game/ClientWorldHost.h"
 
 #include "game_objects/model/GameObject.h"
@@ -9,6 +9,7 @@
 #include "vlclient/game/TerrainMap.h"
 #include "vlclient/objects/ClientBuilding.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/Audio.h"
 
 void ClientWorldHost::SetDetailFloraLevel(int32_t level)
 {
@@ -47,4 +48,27 @@ std::unique_ptr<MapScript> ClientWorldHost::CreateMapScript(InternedName mapName
 float ClientWorldHost::GetTerrainHeightAt(float x, float y)
 {
     return TerrainMap::Instance().GetHeightAt(x, y);
+}
+
+Audio* ClientWorldHost::GetAudio() const
+{
+    return m_audio != nullptr ? m_audio : Audio::Instance();
+}
+
+platform::QuickHandle ClientWorldHost::Play2D(InternedName name, int32_t loopCount)
+{
+    Audio* audio = GetAudio();
+    return audio != nullptr ? audio->Play2D(name, loopCount) : 0;
+}
+
+void ClientWorldHost::SetVolume2DByHandle(platform::QuickHandle handle, float volume, float pan)
+{
+    if (Audio* audio = GetAudio())
+        audio->SetVolume2DByHandle(handle, volume, pan);
+}
+
+void ClientWorldHost::Stop2D(platform::QuickHandle handle)
+{
+    if (Audio* audio = GetAudio())
+        audio->Stop2D(handle);
 }

@@ -1,9 +1,10 @@
-// The client's side of the world's host: the client options, the buildings of the object manager and the
-// map script.
+// The client's side of the world's host: the client options, the buildings of the object manager, the
+// map script and the sound service.
 #pragma once
 
 #include "vlengine/WorldHost.h"
 
+class Audio;
 class ClientOptions;
 class GameObjectManager;
 class WorldEngine;
@@ -16,6 +17,8 @@ public:
     {
     }
     void SetObjectManager(GameObjectManager* objects) { m_objects = objects; }
+    // The sound service the samples play through; null (the default) is the process-wide one.
+    void SetAudio(Audio* audio) { m_audio = audio; }
 
     void SetDetailFloraLevel(int32_t level) override;
     bool ToggleWorkingSetAnalysis() override;
@@ -23,9 +26,15 @@ public:
     void SetNearestBuildingLighting(const Vector3d& point, int32_t state) override;
     std::unique_ptr<MapScript> CreateMapScript(InternedName mapName) override;
     float GetTerrainHeightAt(float x, float y) override;
+    platform::QuickHandle Play2D(InternedName name, int32_t loopCount) override;
+    void SetVolume2DByHandle(platform::QuickHandle handle, float volume, float pan) override;
+    void Stop2D(platform::QuickHandle handle) override;
 
 private:
     ClientOptions& m_options;
     GameObjectManager* m_objects;
     WorldEngine* m_engine;
+    Audio* m_audio = nullptr;
+
+    Audio* GetAudio() const;
 };
