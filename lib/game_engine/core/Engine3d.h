@@ -297,6 +297,13 @@ public:
     void RenderPipelines();
     // Stops the gamma fades and applies the neutral ramp.
     void ResetGamma();
+    // Fades toward new gamma settings at the fader's default rates: brightness as given, contrast as the
+    // setting times 64, and the three colour values.
+    void SetGammaBrightness(float brightness);
+    void SetGammaContrast(float contrast);
+    void SetGammaColour(float red, float green, float blue);
+    // Advances the gamma fades by the frame time.
+    void UpdateGamma(float dt);
     // The render-detail class (0 to 8); a change makes every material choose its variant again.
     void SetRenderDetail(uint32_t detailClass);
     uint32_t GetRenderDetail();

@@ -246,6 +246,30 @@ void Engine3d::ResetGamma()
         core->SetGammaRamp(1.0f, 0.0f, 255.0f, 255.0f, 255.0f);
 }
 
+void Engine3d::SetGammaBrightness(float brightness)
+{
+    if (GammaControl* gamma = GammaControl::Get())
+        gamma->SetBrightness(brightness);
+}
+
+void Engine3d::SetGammaContrast(float contrast)
+{
+    if (GammaControl* gamma = GammaControl::Get())
+        gamma->SetContrast(contrast * 64.0f);
+}
+
+void Engine3d::SetGammaColour(float red, float green, float blue)
+{
+    if (GammaControl* gamma = GammaControl::Get())
+        gamma->SetColour(red, green, blue);
+}
+
+void Engine3d::UpdateGamma(float dt)
+{
+    if (GammaControl* gamma = GammaControl::Get())
+        gamma->Update(dt);
+}
+
 void Engine3d::SetRenderDetail(uint32_t detailClass)
 {
     MeshRender* queue = MeshRender::Get();

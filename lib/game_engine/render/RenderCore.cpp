@@ -296,7 +296,11 @@ void RenderCore::SetGammaRamp(float gamma, float offset, float red, float green,
         ramp.green[i] = GammaEntry(green * v);
         ramp.blue[i] = GammaEntry(blue * v);
     }
-    m_device->SetGammaRamp(platform::kGammaNoCalibration, ramp);
+    if (m_device->SetGammaRamp(platform::kGammaNoCalibration, ramp) == platform::kGfxNotAvailable &&
+        !m_gammaMissingReported) {
+        m_gammaMissingReported = true;
+        EngineLogPrintf(GetEngineLog(), "The display has no gamma ramp: brightness and contrast stay as they are\n");
+    }
 }
 
 void RenderCore::SetMipmapBiasSharp()

@@ -141,6 +141,8 @@ public:
     void SetClearColor(uint32_t colour) { m_clearColor = colour; }
     uint32_t GetClearColor() const { return m_clearColor; }
     uint32_t GetAvailableTextureMemory();
+    // Builds the 3 x 256 ramp (entry i: (offset + round(sqrt(i * i * gamma))) * colour, clamped to 0..65535)
+    // and applies it; a device without gamma ramps is reported once in the engine log.
     void SetGammaRamp(float gamma, float offset, float red, float green, float blue);
     void SetMipmapBiasSharp();
     void ResetMipmapBias();
@@ -466,6 +468,7 @@ private:
     void* m_window = nullptr;
     bool m_deviceAbsent = true;
     bool m_inScene = false;
+    bool m_gammaMissingReported = false;
     bool m_matricesChanged = true;
     // A material's vertex program was bound last; the fixed-function path unbinds it.
     bool m_programBound = false;
