@@ -63,11 +63,20 @@ void WeatherSoundBank::Play(int32_t kind, float intensity, int32_t fadeMs)
         return;
     }
     const int32_t level = intensity <= 0.45f ? 1 : intensity <= 0.75f ? 2 : 3;
-    const bool playing = std::any_of(m_voices.begin(), m_voices.end(), [&](const WeatherSoundVoice& voice) {
+    const auto same = std::find_if(m_voices.begin(), m_voices.end(), [&](const WeatherSoundVoice& voice) {
         return voice.kind == kind && voice.level == level;
     });
-    if (playing)
+    if (same != m_voices.end()) {
+        if (same->toVolume != 0.0f)
+            return;
+        // The level was on its way out: it turns back towards full volume rather than fading to silence while
+        // the weather asks for it.
+        const size_t index = static_cast<size_t>(same - m_voices.begin());
+        FadeOutKind(kind, fadeMs);
+        WeatherSoundVoice& voice = m_voices[index];
+        voice.toVolume = 1.0f;
         return;
+    }
     const InternedName name = PickSample(kind, level);
     if (name.Text()[0] == '\0')
         return;
@@ -75,6 +84,10 @@ void WeatherSoundBank::Play(int32_t kind, float intensity, int32_t fadeMs)
 
     WeatherSoundVoice voice;
     voice.handle = m_host.Play2D(name, kLoopForever);
+    // The sound service shares one handle among the plays of a name and restarts it: a voice still fading out
+    // on that handle is the same sound, now taken over by the new voice, and must not stop it when it ends.
+    if (voice.handle != 0)
+        std::erase_if(m_voices, [&](const WeatherSoundVoice& other) { return other.handle == voice.handle; });
     m_host.SetVolume2DByHandle(voice.handle, 0.0f * m_masterVolume, kPan);
     voice.kind = kind;
     voice.level = level;

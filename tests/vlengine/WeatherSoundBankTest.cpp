@@ -29,7 +29,12 @@ public:
     platform::QuickHandle Play2D(InternedName name, int32_t loopCount) override
     {
         plays.push_back({name.Text(), loopCount});
-        return static_cast<platform::QuickHandle>(plays.size());
+        if (!shareHandles)
+            return static_cast<platform::QuickHandle>(plays.size());
+        // As the sound service does: one handle per name, restarted by each play.
+        const auto [found, added] =
+            handles.emplace(name.Text(), static_cast<platform::QuickHandle>(handles.size() + 1));
+        return found->second;
     }
     void SetVolume2DByHandle(platform::QuickHandle handle, float volume, float pan) override
     {
@@ -45,6 +50,8 @@ public:
     std::vector<Play> plays;
     std::map<platform::QuickHandle, float> volumes;
     std::vector<platform::QuickHandle> stops;
+    bool shareHandles = false;
+    std::map<std::string, platform::QuickHandle> handles;
 };
 
 class WeatherSoundBankTest : public ::testing::Test {
@@ -273,6 +280,43 @@ TEST_F(WeatherSoundBankTest, ASampleThatCouldNotLoadIsStillTrackedAndStopsCleanl
     quiet.Play(0, 0.1f, 0);
     quiet.Update();
     EXPECT_TRUE(quiet.GetVoices().empty());
+}
+
+TEST_F(WeatherSoundBankTest, ALevelFadingOutTurnsBackWhenAskedForAgain)
+{
+    bank.Play(0, 0.3f, 0);
+    bank.Play(1, 0.3f, 0);
+    At(0);
+    bank.Play(0, 0.2f, 1000);
+    At(500);
+    bank.Play(0, 0.3f, 1000); // back from half volume, on the sample already playing
+    EXPECT_EQ(2u, host.plays.size());
+    At(1000);
+    EXPECT_FLOAT_EQ(0.75f, host.volumes[1]);
+    At(1500);
+    EXPECT_TRUE(host.stops.empty());
+    EXPECT_FLOAT_EQ(1.0f, host.volumes[1]);
+    EXPECT_EQ(2u, bank.GetVoices().size());
+    EXPECT_FLOAT_EQ(1.0f, host.volumes[2]); // the snow was never touched
+}
+
+TEST_F(WeatherSoundBankTest, LevelsSharingASampleHandOverItsHandleWithoutStoppingIt)
+{
+    // The sound service restarts a name's one handle on each play, as the sandstorm's levels do.
+    host.shareHandles = true;
+    WeatherSoundBank sand(host, timer);
+    sand.AddSample(3, 1, InternedName("sandstorm_01.wav"));
+    sand.AddSample(3, 2, InternedName("sandstorm_01.wav"));
+    sand.Play(3, 0.3f, 0);
+    timer.SetMilliseconds(0);
+    sand.Update();
+    sand.Play(3, 0.6f, 1000);
+    ASSERT_EQ(1u, sand.GetVoices().size());
+    EXPECT_EQ(2, sand.GetVoices()[0].level);
+    timer.SetMilliseconds(1000);
+    sand.Update();
+    EXPECT_TRUE(host.stops.empty());
+    EXPECT_FLOAT_EQ(1.0f, host.volumes[1]);
 }
 
 TEST_F(WeatherSoundBankTest, FadesCountAcrossATimerWrap)
