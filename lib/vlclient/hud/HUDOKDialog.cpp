@@ -18,6 +18,7 @@ HUDOKDialog::~HUDOKDialog()
 {
     SaveLayout();
     ForgetWidgets();
+    Uncount();
 }
 
 bool HUDOKDialog::Attach(UIPage* page)
@@ -41,7 +42,16 @@ void HUDOKDialog::Detach()
 {
     SaveLayout();
     ForgetWidgets();
+    Uncount();
     HUDWindow::Detach();
+}
+
+// A dialog that goes away while shown is no longer counted among the shown ones.
+void HUDOKDialog::Uncount()
+{
+    if (mCounted)
+        --sShown;
+    mCounted = false;
 }
 
 void HUDOKDialog::ForgetWidgets()
@@ -72,8 +82,10 @@ void HUDOKDialog::SetTextKey(std::string_view key)
 void HUDOKDialog::OnShow(UIWidget* widget)
 {
     HUDWindow::OnShow(widget);
-    if (widget == mPage && mPage != nullptr)
+    if (widget == mPage && mPage != nullptr && !mCounted) {
         ++sShown;
+        mCounted = true;
+    }
 }
 
 void HUDOKDialog::OnHide(UIWidget* widget)
@@ -81,7 +93,8 @@ void HUDOKDialog::OnHide(UIWidget* widget)
     HUDWindow::OnHide(widget);
     if (widget != mPage || mPage == nullptr)
         return;
-    const int32_t shown = sShown--;
+    const int32_t shown = sShown;
+    Uncount();
     // Steps aside from the dialogs still shown; a move that is not the user's is not saved.
     const int32_t step = 5 * (shown - 1);
     mPage->SetLocation(mPage->GetLocation() + UIPoint{step, step});

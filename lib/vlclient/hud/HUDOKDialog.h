@@ -40,12 +40,15 @@ public:
 
 private:
     void ForgetWidgets();
+    void Uncount();
 
     UIButton* mOKButton = nullptr;
     UIButton* mCancelButton = nullptr;
     UIText* mText = nullptr;
     Callback mOKCallback = nullptr;
     Callback mCancelCallback = nullptr;
+    // Whether this dialog is among the shown ones.
+    bool mCounted = false;
 
     static int32_t sShown;
 };

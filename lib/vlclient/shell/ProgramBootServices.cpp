@@ -19,6 +19,8 @@
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/ClientZoneDataManager.h"
+#include "vlclient/game/ZoneTable.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/App.h"
 #include "vlclient/shell/AppOptionsDisplay.h"
@@ -88,6 +90,8 @@ void ProgramBootServices::PlugOptionServices()
     });
     UserOptionsServices services;
     services.audio = &m_audioOptions;
+    // The music follows the zones of the built-in zone table.
+    MusicManager::SetZoneTable(&ZoneTable::Instance());
     services.music = MusicManager::IsAvailable() ? MusicManager::Instance() : nullptr;
     services.joysticks = DirectInputJoystick::Instance();
     services.display = m_displayOptions.get();
@@ -289,9 +293,12 @@ void ProgramBootServices::DestroyApp()
     App::Destroy();
 }
 
-// The offline training state outlives the pages that read it and saves the player's progress as it goes.
+// The zone data shows on the controller's HUD over its game's objects and goes first; the offline training
+// state outlives the pages that read it and saves the player's progress as it goes.
 void ProgramBootServices::DestroyUIController()
 {
+    ClientZoneDataManager::Destroy();
+    ClientZoneDataManager::SetObjectManager(nullptr);
     VorlaneUI::Destroy();
     OfflineTraining::Destroy();
 }
@@ -322,6 +329,7 @@ void ProgramBootServices::DeleteAppServices()
 void ProgramBootServices::DestroyAudioAndFileDatabase()
 {
     MusicManager::Destroy();
+    MusicManager::SetZoneTable(nullptr);
     Audio::Destroy();
     m_gameObjects.reset();
     DatabaseManager::Destroy();

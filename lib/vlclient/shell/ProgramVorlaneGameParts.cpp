@@ -6,6 +6,7 @@
 #include "utils/DebugTrace.h"
 #include "utils/OutputLog.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -46,6 +47,12 @@ PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
 MusicManager* ProgramVorlaneGameParts::GetMusic()
 {
     return MusicManager::IsAvailable() ? MusicManager::Instance() : nullptr;
+}
+
+// The zone data the world client fills; made with the world client's targets.
+ClientZoneDataManager* ProgramVorlaneGameParts::GetZoneData()
+{
+    return ClientZoneDataManager::Instance();
 }
 
 float ProgramVorlaneGameParts::GetNiceLevel()

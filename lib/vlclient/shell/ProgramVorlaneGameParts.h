@@ -16,6 +16,7 @@ public:
     VlComm* GetComm() override;
     PhysicsFactory* GetPhysicsFactory() override;
     MusicManager* GetMusic() override;
+    ClientZoneDataManager* GetZoneData() override;
     float GetNiceLevel() override;
     bool IsFreeCamera() override;
     bool IsMapViewShown() override;

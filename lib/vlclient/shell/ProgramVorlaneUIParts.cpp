@@ -17,6 +17,8 @@
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/SplashScreenUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
+#include "vlclient/game/ClientZoneDataManager.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/BeamballsOverlay.h"
@@ -27,6 +29,7 @@
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/map/OverheadMap.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
@@ -71,6 +74,11 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
         targets.game = ui->GetGame();
         targets.hud = ui->GetHud();
     }
+    // The zone data is made once, over the game's objects, and shown on the HUD.
+    ClientZoneDataManager::SetObjectManager(targets.game != nullptr ? targets.game->GetObjectManager()
+                                                                    : nullptr);
+    targets.zoneData = ClientZoneDataManager::Instance();
+    targets.zoneData->SetHud(targets.hud);
     targets.weather = GetWeather();
     targets.hackRules = &ObjectHackRules::Instance();
     comm->SetTargets(targets);

@@ -181,7 +181,7 @@ TEST(MapObjectLoadOrderTest, LeavesFirstThenNamesWithoutCaseThenPosition)
     } cases[] = {
         {record("zz", 1, {}), record("aa", 0, {}), true},
         {record("aa", 0, {}), record("zz", 1, {}), false},
-        {record("Bunker", 1, {}), record("apc", 2, {}), false},
+        {record("Barn", 1, {}), record("apc", 2, {}), false},
         {record("tree", 1, {1, 9, 9}), record("TREE", 2, {2, 0, 0}), true},
         {record("tree", 1, {1, 1, 5}), record("tree", 2, {1, 1, 4}), false},
         {record("tree", 1, {1, 1, 4}), record("tree", 2, {1, 1, 4}), false},

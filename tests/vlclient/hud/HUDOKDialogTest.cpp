@@ -67,6 +67,16 @@ TEST_F(HUDOKDialogTest, ADialogHiddenWhileAnotherIsShownStepsAside)
     hud->UpdateFrame(0.016f);
 }
 
+TEST_F(HUDOKDialogTest, ADialogThatGoesAwayWhileShownIsNoLongerCounted)
+{
+    HUDOKDialog* dialog = hud->CreateOKDialog(false);
+    dialog->SetVisible(true);
+    dialog->SetVisible(true);
+    EXPECT_EQ(HUDOKDialog::ShownCount(), 1);
+    dialog->Detach();
+    EXPECT_EQ(HUDOKDialog::ShownCount(), 0);
+}
+
 TEST_F(HUDOKDialogTest, ATextTallerThanItsWidgetGrowsThePage)
 {
     VorlaneStringMap::Instance()->Parse("@OneLine=one\n@ThreeLines=one\\ntwo\\nthree\n");

@@ -8,6 +8,7 @@
 #include "testkit/ui/FreshUIManager.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
+#include "utils/AsciiCase.h"
 #include "utils/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,8 @@ TEST_F(ContainerDataSourceTest, RowsPlaceEachItemAtItsCellAndFollowItsChanges)
           Case{2, "guid", "2"}, Case{2, "handvisible", "false"}, Case{3, "L", "2,0"}, Case{3, "E", "2,3"},
           Case{3, "T", "/Icons.3x2"}, Case{3, "qty", "3"}})
         EXPECT_EQ(Property(c.id, c.name), c.value) << c.id << " " << c.name;
-    EXPECT_EQ(source->FindDataById(3)->GetName(), "rifle");
+    // Class names are interned: the first spelling met in the process wins.
+    EXPECT_TRUE(AsciiEqualsNoCase(source->FindDataById(3)->GetName(), "rifle"));
 
     // A quantity change shows even a single item; a trade offer dims the row.
     medkit->SetQuantity(2);
