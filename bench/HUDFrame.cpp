@@ -2,8 +2,12 @@
 // shipped HUD markup, beside the UI library's update and render of the same HUD page on the screen canvas.
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EngineHost.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/support/DefinitionsFixture.h"
+#include "game_objects/support/TestObjectManager.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/vlclient/FakeVorlaneUIParts.h"
+#include "testkit/vlclient/GaugeClient.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
@@ -36,6 +40,7 @@
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
+#include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -113,7 +118,7 @@ HUDClasses EveryWindow()
     c.statisticsPane = c.outfitCreationPane = c.outfitListPane = Plain<HUDWindow>();
     c.soldierStatus = Plain<HUDSoldierStatus>();
     c.soldierManagement = c.bugReport = c.csNewRequest = c.soulMark = c.addSoulMark = Plain<HUDWindow>();
-    c.vehicleIcons = Plain<HUDWindow>();
+    c.vehicleIcons = Plain<HUDVehicleIcons>();
     c.outfitInvitation = Plain<HUDOutfitInvitation>();
     c.squadInvitation = Plain<HUDSquadInvitation>();
     c.voiceInvitation = Plain<HUDVoiceInvitation>();
@@ -305,5 +310,102 @@ void BM_MessageTextSetEachFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MessageTextSetEachFrame)->Unit(benchmark::kNanosecond);
+
+// A player flying a flight vehicle, as the active items bar reads its three gauges every frame.
+class MountedPlayer {
+public:
+    explicit MountedPlayer(HUDActiveItems& bar)
+    {
+        m_definitions.Define("soldier").Set("type", "avatar");
+        m_definitions.Define("flyer")
+            .Set("type", "flightvehicle")
+            .Set("maxhealth", "100")
+            .Set("mountpoint1_name", "pilot")
+            .Set("mountpoint1_isdriver", "true");
+        m_definitions.Define("game_properties");
+        m_manager = std::make_unique<testkit::TestObjectManager>(m_definitions.Database());
+        GameObject* soldier = m_manager->Create("soldier", 10);
+        vehicle = static_cast<Vehicle*>(m_manager->Create("flyer", 11));
+        if (soldier == nullptr || vehicle == nullptr || !vehicle->AddChild(soldier, 0))
+            return;
+        client = std::make_unique<testkit::GaugeClient>(vehicle);
+        client->flightTopSpeed = 200.0f;
+        client->flightMaxHeight = 300.0f;
+        bar.SetPlayerObject(soldier);
+        ready = bar.GetLayoutMode() == HUDActiveItems::kModeDriving;
+    }
+    // Moves the vehicle on: a new speed and height every frame.
+    void Step(int frame)
+    {
+        const float speed = static_cast<float>(frame % 50);
+        client->forwardSpeed = speed;
+        client->velocity = {0.0f, speed, 0.0f};
+        vehicle->SetPosition({0.0f, 0.0f, static_cast<float>(frame % 300)});
+    }
+
+    Vehicle* vehicle = nullptr;
+    std::unique_ptr<testkit::GaugeClient> client;
+    bool ready = false;
+
+private:
+    testkit::DefinitionsFixture m_definitions;
+    std::unique_ptr<testkit::TestObjectManager> m_manager;
+};
+
+// The bar's per-frame cost for a mounted player: speedometer, altimeter and vehicle health.
+void BM_MountedGauges(benchmark::State& state)
+{
+    HUDRig rig;
+    HUDActiveItems* bar = rig.hud != nullptr ? rig.hud->GetActiveItems() : nullptr;
+    if (bar == nullptr || bar->GetPage() == nullptr) {
+        state.SkipWithError("the active items bar did not attach");
+        return;
+    }
+    MountedPlayer player(*bar);
+    if (!player.ready) {
+        state.SkipWithError("the player is not flying");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        player.Step(++frame);
+        bar->UpdateSpeedometer();
+        bar->UpdateAltimeter();
+        bar->UpdateVehicleHealth();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MountedGauges)->Unit(benchmark::kNanosecond);
+
+// The reference: formatting and setting the same three texts on the same widgets every frame.
+void BM_GaugeTextsSetEveryFrame(benchmark::State& state)
+{
+    HUDRig rig;
+    UIPage* page = rig.hud != nullptr ? rig.hud->GetPage() : nullptr;
+    auto* speed = page != nullptr ? static_cast<UIText*>(page->GetObjectFromPath(
+                                        "ActiveItems.Vehicle.Speedometer.Speed", UITypeText))
+                                  : nullptr;
+    auto* speedometer =
+        page != nullptr
+            ? static_cast<UIPage*>(page->GetObjectFromPath("ActiveItems.Vehicle.Speedometer", UITypePage))
+            : nullptr;
+    auto* altimeter =
+        page != nullptr ? static_cast<UIPage*>(page->GetObjectFromPath("Altimeter", UITypePage)) : nullptr;
+    if (speed == nullptr || speedometer == nullptr || altimeter == nullptr) {
+        state.SkipWithError("the gauge widgets are missing");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        const int32_t value = frame % 50;
+        speed->SetLocalText(FormatTypedText(u"%d KPH", {value * 4}, kHintTextUnits));
+        speedometer->SetLocalTooltip(FormatTypedText(u"%3d%%", {value * 2}, kHintTextUnits));
+        altimeter->SetLocalTooltip(
+            FormatTypedText(u"%.1f m", {static_cast<float>(frame % 300)}, kHintTextUnits));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GaugeTextsSetEveryFrame)->Unit(benchmark::kNanosecond);
 
 } // namespace

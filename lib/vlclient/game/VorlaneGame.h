@@ -355,6 +355,9 @@ public:
     virtual EmpireIncentives GetEmpireIncentives(int32_t empire);
     // The zone's training option is set or the offline training runs.
     virtual bool IsTrainingMode() { return false; }
+    // Asks the server to release the dead player's soldier (the respawn menu's Release); nothing without a
+    // player object.
+    virtual void RequestRelease();
 
     // The client object of the game object with that guid, or null (unknown guids included).
     virtual ClientGameObject* GetObjectByGuid(uint16_t guid);

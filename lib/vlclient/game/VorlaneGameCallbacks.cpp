@@ -655,3 +655,12 @@ void VorlaneGame::SetPlayerObjectPtr(ClientGameObject* object)
         m_objectManager->NotifyEventObservers(changed);
     }
 }
+
+void VorlaneGame::RequestRelease()
+{
+    GameObject* player = GetPlayerObject();
+    if (player == nullptr)
+        return;
+    if (VlComm* comm = m_parts.GetComm())
+        comm->SendReleaseAvatarRequest(player->GetGuid());
+}

@@ -33,6 +33,7 @@
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDTrade.h"
+#include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -179,7 +180,7 @@ void HUD::MakeWindows()
     mRespawnMenu = Make<HUDRespawnMenu>(c.respawnMenu, *this);
     mIndicatorDisplay = Make<HUDIndicatorDisplay>(c.indicatorDisplay, *this);
     mActiveItems = Make<HUDActiveItems>(c.activeItems, *this);
-    mVehicleIcons = Make<HUDWindow>(c.vehicleIcons, *this);
+    mVehicleIcons = Make<HUDVehicleIcons>(c.vehicleIcons, *this);
     mOutfitInvitation = Make<HUDOutfitInvitation>(c.outfitInvitation, *this);
     mSquadInvitation = Make<HUDSquadInvitation>(c.squadInvitation, *this);
     mVoiceInvitation = Make<HUDVoiceInvitation>(c.voiceInvitation, *this);

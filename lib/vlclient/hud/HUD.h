@@ -37,6 +37,7 @@ class HUDRadar;
 class HUDRankPopup;
 class HUDSoldierStatus;
 class HUDTrade;
+class HUDVehicleIcons;
 class ItemTransactionResponseMessage;
 class SetChatFilterMessage;
 class SoulmarkMessage;
@@ -433,7 +434,7 @@ public:
     HUDRespawnMenu* GetRespawnMenu() { return mRespawnMenu.get(); }
     HUDIndicatorDisplay* GetIndicatorDisplay() { return mIndicatorDisplay.get(); }
     HUDActiveItems* GetActiveItems() { return mActiveItems.get(); }
-    HUDWindow* GetVehicleIcons() { return mVehicleIcons.get(); }
+    HUDVehicleIcons* GetVehicleIcons() { return mVehicleIcons.get(); }
     HUDOutfitInvitation* GetOutfitInvitation() { return mOutfitInvitation.get(); }
     HUDSquadInvitation* GetSquadInvitation() { return mSquadInvitation.get(); }
     HUDVoiceInvitation* GetVoiceInvitation() { return mVoiceInvitation.get(); }
@@ -486,23 +487,23 @@ public:
 
     // The string table the HUD's texts come from (the program's unless a test gives one).
     void SetStringMap(VorlaneStringMap* map) { mStringMap = map; }
+    // The localised text of a key; "(key)" when the key or the table is missing.
+    UIString Localize(std::string_view key);
+    // The name of the first key bound to a key-map action; false when none is bound.
+    virtual bool GetActionKeyName(int32_t action, UIString& name);
+    // The game's event scheduler, which runs the message line's hold; null without a game.
+    virtual EventScheduler* GetEventScheduler();
 
 protected:
     // The engine's statistics record, or null (the engine keeps none).
     virtual const EngineStatistics* QueryEngineStatistics();
-    // The localised text of a key; "(key)" when the key or the table is missing.
-    UIString Localize(std::string_view key);
     VorlaneStringMap* GetStringMap();
-    // The game's event scheduler, which runs the message line's hold; null without a game.
-    virtual EventScheduler* GetEventScheduler();
     // The timer's whole seconds.
     virtual uint32_t GetWholeSeconds();
     // Plays a 2D sound.
     virtual void PlaySound(const char* name);
     // The client avatar's view kick (a flinch), unless its definition forbids it.
     virtual void Flinch();
-    // The name of the first key bound to a key-map action; false when none is bound.
-    virtual bool GetActionKeyName(int32_t action, UIString& name);
     // Whether the player's avatar holds an applicator (a tool of type 13); false without one.
     virtual bool IsHoldingApplicator();
     // The game controller's experience adjustment of the empire (0 to 2; 0 for any other).
@@ -649,7 +650,7 @@ private:
     std::unique_ptr<HUDRespawnMenu> mRespawnMenu;
     std::unique_ptr<HUDIndicatorDisplay> mIndicatorDisplay;
     std::unique_ptr<HUDActiveItems> mActiveItems;
-    std::unique_ptr<HUDWindow> mVehicleIcons;
+    std::unique_ptr<HUDVehicleIcons> mVehicleIcons;
     std::unique_ptr<HUDOutfitInvitation> mOutfitInvitation;
     std::unique_ptr<HUDSquadInvitation> mSquadInvitation;
     std::unique_ptr<HUDVoiceInvitation> mVoiceInvitation;

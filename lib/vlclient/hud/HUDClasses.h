@@ -32,6 +32,7 @@ class HUDSquadInvitation;
 class HUDSoldierStatus;
 class HUDSquadList;
 class HUDStatusIcon;
+class HUDVehicleIcons;
 class HUDVoiceInvitation;
 class HUDVoiceMacro;
 class HUDWindow;
@@ -71,7 +72,7 @@ struct HUDClasses {
     Maker<HUDRespawnMenu> respawnMenu;
     Maker<HUDIndicatorDisplay> indicatorDisplay;
     Maker<HUDActiveItems> activeItems;
-    Maker<HUDWindow> vehicleIcons;
+    Maker<HUDVehicleIcons> vehicleIcons;
     Maker<HUDOutfitInvitation> outfitInvitation;
     Maker<HUDSquadInvitation> squadInvitation;
     Maker<HUDVoiceInvitation> voiceInvitation;

@@ -188,6 +188,21 @@ public:
     virtual bool TakeServerHeldChange() { return false; }
     // A client projectile: the point it was launched from; false when it keeps none.
     virtual bool GetLaunchPoint(Vector3d& /*point*/) { return false; }
+    // A client weapon: its client definition hides its ammunition on the HUD ("HUD_hide_ammo").
+    virtual bool HidesAmmo() { return false; }
+    // A client vehicle's gauges: its speed along its heading in metres per second (negative in reverse), its
+    // drive flags (0x80 cruise control), whether it has an afterburner (its flag 0x20) and the afterburner's
+    // remaining fraction, and a flight vehicle's top speed (km/h) and flight ceiling from its flight model.
+    virtual float GetForwardSpeed() { return 0.0f; }
+    virtual uint32_t GetDriveFlags() { return 0; }
+    virtual bool HasAfterburner() { return false; }
+    virtual float GetAfterburnerFraction() { return 0.0f; }
+    virtual float GetFlightTopSpeed() { return 0.0f; }
+    virtual float GetFlightMaxHeight() { return 0.0f; }
+    // A client avatar's requests: a training zone of a type (0 to 3), and the dismount from the nearest
+    // building within 500 units (none sent when there is none).
+    virtual void RequestTrainingZone(int32_t /*zoneType*/) {}
+    virtual void DismountNearestBuilding() {}
 
     // What the game controller's server handlers ask of client objects; each kind answers what concerns it
     // and the base does nothing.

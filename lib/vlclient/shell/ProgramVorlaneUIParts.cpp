@@ -22,12 +22,20 @@
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/BeamballsOverlay.h"
+#include "vlclient/hud/HUDActiveItems.h"
+#include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
+#include "vlclient/hud/HUDGriefWarningDialog.h"
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
+#include "vlclient/hud/HUDOxygenWindow.h"
 #include "vlclient/hud/HUDRankPopup.h"
+#include "vlclient/hud/HUDRespawnMenu.h"
+#include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDStatusIcon.h"
+#include "vlclient/hud/HUDTrainingZone.h"
+#include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -52,6 +60,15 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.crouchIcon = [](HUD&) { return std::make_unique<HUDCrouchIcon>(); };
     classes.rankPopup = [](HUD&) { return std::make_unique<HUDRankPopup>(); };
     classes.indicatorDisplay = [](HUD& hud) { return std::make_unique<HUDIndicatorDisplay>(&hud); };
+    classes.soldierStatus = [](HUD&) { return std::make_unique<HUDSoldierStatus>(); };
+    classes.addSoulMark = [](HUD&) { return std::make_unique<HUDAddSoulMark>(); };
+    classes.respawnMenu = [](HUD&) { return std::make_unique<HUDRespawnMenu>(); };
+    classes.activeItems = [](HUD& hud) { return std::make_unique<HUDActiveItems>(&hud); };
+    classes.vehicleIcons = [](HUD&) { return std::make_unique<HUDVehicleIcons>(); };
+    classes.griefWarningDialog = [](HUD&) { return std::make_unique<HUDGriefWarningDialog>(); };
+    classes.trainingZone = [](HUD&) { return std::make_unique<HUDTrainingZone>(); };
+    classes.avatarOxygen = [](HUD&) { return std::make_unique<HUDAvatarOxygen>(); };
+    classes.vehicleOxygen = [](HUD&) { return std::make_unique<HUDVehicleOxygen>(); };
     return std::make_unique<HUD>(std::move(classes));
 }
 

@@ -379,7 +379,9 @@ public:
     }
     void UseQuickSlot(int32_t slot) override { writer.Note("UseQuickSlot " + std::to_string(slot)); }
     ClientGameObject* GetControlledObject() override { return controlled; }
-    GameObject* GetPlayerObject() override { return nullptr; }
+    GameObject* GetPlayerObject() override { return player; }
+    bool IsTrainingMode() override { return trainingMode; }
+    void RequestRelease() override { writer.Note("RequestRelease"); }
     bool IsPlayerInStationVehicle() override { return stationVehicle; }
     bool IsPlayerDeadOrWaiting() override { return deadOrWaiting; }
     bool IsOffline() override { return offline; }
@@ -419,6 +421,9 @@ public:
     std::vector<float> updates;
     int inputs = 0;
     ClientGameObject* controlled = nullptr;
+    // The player's object, and whether the zone is a training zone.
+    GameObject* player = nullptr;
+    bool trainingMode = false;
     bool offline = false;
     bool deadOrWaiting = false;
     bool stationVehicle = false;

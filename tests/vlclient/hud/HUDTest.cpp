@@ -36,6 +36,7 @@
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDTrade.h"
+#include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -317,7 +318,7 @@ protected:
         c.respawnMenu = Window<HUDRespawnMenu>("RespawnMenu");
         c.indicatorDisplay = Object<HUDIndicatorDisplay>("IndicatorDisplay");
         c.activeItems = Window<HUDActiveItems, Recorded<TestActiveItems>>("ActiveItems");
-        c.vehicleIcons = Window<HUDWindow>("VehicleIcons");
+        c.vehicleIcons = Window<HUDVehicleIcons>("VehicleIcons");
         c.outfitInvitation = Window<HUDOutfitInvitation>("OutfitInvitation");
         c.squadInvitation = Window<HUDSquadInvitation, Recorded<TestSquadInvitation>>("SquadInvitation");
         c.voiceInvitation = Window<HUDVoiceInvitation, Recorded<TestVoiceInvitation>>("VoiceInvitation");
