@@ -124,8 +124,8 @@ TEST_F(ActiveItemsTest, TheHeldItemsHolsterIsHighlighted)
 
     // Holster 4 belongs to Slot5, which is never highlighted.
     soldier->SetHeldObject(medkit);
+    Control(soldier);
     ASSERT_EQ(hud->GetHeldObject(), medkit);
-    bar->SelectHeldSlot();
     EXPECT_EQ(bar->GetHeldSlot(), nullptr);
     EXPECT_FALSE(Visible("ActiveItems.InventoryPage.Slot3.Highlight"));
     EXPECT_FALSE(Visible("ActiveItems.InventoryPage.Slot5.Highlight"));
