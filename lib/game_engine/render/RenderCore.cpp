@@ -299,7 +299,8 @@ void RenderCore::SetGammaRamp(float gamma, float offset, float red, float green,
     if (m_device->SetGammaRamp(platform::kGammaNoCalibration, ramp) == platform::kGfxNotAvailable &&
         !m_gammaMissingReported) {
         m_gammaMissingReported = true;
-        EngineLogPrintf(GetEngineLog(), "The display has no gamma ramp: brightness and contrast stay as they are\n");
+        EngineLogPrintf(GetEngineLog(),
+                        "The display has no gamma ramp: brightness and contrast stay as they are\n");
     }
 }
 
