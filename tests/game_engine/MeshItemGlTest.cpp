@@ -28,14 +28,6 @@ using namespace meshtest;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kRed = 0xFFFF0000;
 
-void AddSquare(MeshSystem& system, const char* mesh, const char* material, float left, uint32_t colour)
-{
-    const LitVertex a = Lit(left - 2, 10, 2, colour), b = Lit(left + 2, 10, 2, colour),
-                    c = Lit(left - 2, 10, -2, colour), d = Lit(left + 2, 10, -2, colour);
-    ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &a, &c, &b));
-    ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &b, &c, &d));
-}
-
 class MeshItemGlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,8 +37,8 @@ protected:
         core = testkit::MakeGlRenderCore(*device);
         previousQueue = MeshRender::Install(&queue);
         MeshSystem* built = world.Create("booth");
-        AddSquare(*built, "Pane", "glass", -5.0f, kBlue);
-        AddSquare(*built, "Frame", "steel", 5.0f, kRed);
+        AddSquare(*built, "Pane", "glass", -5.0f, 2.0f, kBlue);
+        AddSquare(*built, "Frame", "steel", 5.0f, 2.0f, kRed);
         ASSERT_TRUE(built->Save(false));
         parser.ExecuteLines(
             "efp_begin booth\nefp_swap_begin bare\nefp_hidden steel\nefp_swap_end\nefp_end\n");

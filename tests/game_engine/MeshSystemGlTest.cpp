@@ -27,15 +27,6 @@ constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kRed = 0xFFFF0000;
 
 // A square of the colour ten units ahead, half size, from two front-facing triangles.
-void AddSquare(MeshSystem& system, const char* mesh, const char* material, float left, float half,
-               uint32_t colour)
-{
-    const LitVertex a = Lit(left - half, 10, half, colour), b = Lit(left + half, 10, half, colour),
-                    c = Lit(left - half, 10, -half, colour), d = Lit(left + half, 10, -half, colour);
-    ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &a, &c, &b));
-    ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &b, &c, &d));
-}
-
 class MeshSystemGlTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -18,6 +18,8 @@
 #include "testkit/RecordingEngineHost.h"
 #include "testkit/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -116,6 +118,16 @@ inline UnlitVertex Unlit(float x, float y, float z, float u = 0.0f, float v = 0.
 inline LitVertex Lit(float x, float y, float z, uint32_t colour)
 {
     return LitVertex{x, y, z, colour, 0.0f, 0.0f};
+}
+
+// A square of one colour 10 units ahead (y), facing the camera, centred at x = left, half a side wide.
+inline void AddSquare(MeshSystem& system, const char* mesh, const char* material, float left, float half,
+                      uint32_t colour)
+{
+    const LitVertex a = Lit(left - half, 10, half, colour), b = Lit(left + half, 10, half, colour),
+                    c = Lit(left - half, 10, -half, colour), d = Lit(left + half, 10, -half, colour);
+    ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &a, &c, &b));
+    ASSERT_TRUE(system.AddTri(mesh, material, VertexFormat::kLit, &b, &c, &d));
 }
 
 // The chunks of a chunk file, to be changed and written back.
