@@ -5,6 +5,7 @@
 
 #include "WeatherTestKit.h"
 #include "platform/sys/Rand.h"
+#include "vlengine/CloudLayer.h"
 #include "vlengine/Lightning.h"
 #include "vlengine/ParticleRandom.h"
 #include "vlengine/PrecipitationEmitter.h"
@@ -172,6 +173,31 @@ TEST_F(WeatherGlFixture, FlashHalfWayThroughItsFadeIsHalfWhite)
     flash.Render(device.get());
     End();
     EXPECT_TRUE(testkit::Near(run.At(10, 50), 0xFF404040)) << std::hex << run.At(10, 50);
+}
+
+TEST_F(WeatherGlFixture, CloudDomeShowsItsTexturesOverAStormAndClearSkyAwayFromIt)
+{
+    ASSERT_TRUE(device);
+    files.files["full.dds"] = weathertest::SolidDds(0x80FF0000);   // half-opaque red
+    files.files["partly.dds"] = weathertest::SolidDds(0x4000FF00); // a quarter, doubled to half, green
+    CloudLayer clouds;
+    ASSERT_EQ(clouds.Initialize(device.get()), 0);
+    clouds.SetStorms({ZoneStorm{0.5f, 0.5f, 255, 20}});
+    clouds.Update(0.0f, {0, 0, 0}, 0xFFFFFFFF);
+
+    // Looking straight up from the eye: the view's identity points the camera along +z.
+    LookNorth(*device, {0, 0, 0});
+    device->SetTransform(platform::TransformId::View, Matrix4{});
+    for (const auto& [x, expected] : {std::pair{4096.0f, 0xFF408000u}, std::pair{9000.0f, 0xFF000000u}}) {
+        SCOPED_TRACE(x);
+        Begin();
+        EXPECT_EQ(clouds.Render(*device, {x, 4096.0f, 0.0f}, 0xFFFFFFFF), 0);
+        End();
+        ASSERT_EQ(run.pixels.size(), size_t(testkit::kSize * testkit::kSize));
+        for (auto [px, py] : {std::pair{32u, 32u}, {8u, 8u}, {56u, 40u}})
+            EXPECT_TRUE(testkit::Near(run.At(px, py), expected, 3)) << std::hex << run.At(px, py);
+    }
+    EXPECT_TRUE(std::all_of(run.results.begin(), run.results.end(), [](int r) { return r >= 0; }));
 }
 
 } // namespace
