@@ -264,6 +264,22 @@ public:
     virtual void SetShuttleTimers(float /*first*/, float /*second*/) {}
     virtual void SetShuttleStartTime(float /*seconds*/) {}
     virtual void RunShuttleStateChange() {}
+    // What the name plates read; each kind answers for itself, and the base shows no plate. Whether the
+    // object shows one; how well it is seen now and the level an enemy's plate needs to show; the plate's
+    // place beside the position (x and y added, z the height above it); the sideways offset of a vehicle's
+    // occupant list; the name shown; an avatar's talk timer (seconds left, 1 after a chat line or an emote);
+    // marked by the player's darklight vision (the second flag word's 0x20); the name hidden (the display
+    // flag 0x200). Squad, outfit and seat values are the game object's own.
+    virtual bool HasNamePlate() { return false; }
+    virtual float GetVisibility() { return 0.0f; }
+    virtual float GetVisibilityThreshold() { return 0.0f; }
+    virtual Vector3d GetNamePlateOffset() { return {}; }
+    virtual float GetNamePlateRadius() { return 0.0f; }
+    virtual std::u16string GetDisplayName() { return {}; }
+    virtual float GetTalkTimer() { return 0.0f; }
+    virtual bool IsDarklightMarked() { return false; }
+    virtual bool IsNameHidden() { return false; }
+
     // A vehicle's sub-state report time: seconds left while the game reports it, -1 otherwise.
     float GetSubstateReportTime() const { return m_substateReportTime; }
     void SetSubstateReportTime(float seconds) { m_substateReportTime = seconds; }
