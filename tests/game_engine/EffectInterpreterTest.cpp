@@ -49,17 +49,8 @@
 namespace {
 
 // A texture animation of a fixed number of frames.
-class FramesAnim final : public Anim {
-public:
-    explicit FramesAnim(int32_t count) : frames(count) {}
-    InternedName GetName() const override { return InternedName("frames"); }
-    int32_t GetFrameCount() const override { return frames; }
-    Texture* ApplyToStage(int32_t, CustomMaterial*, int32_t) override { return nullptr; }
-    Material* TransformTexCoords(Material* material, int32_t, float&, float&, float&, float&) override
-    {
-        return material;
-    }
-    int32_t frames;
+struct FramesAnim : Anim {
+    FramesAnim(const char* name, int32_t count) : Anim(InternedName(name)) { Setup(count, 1, 1, 30, false); }
 };
 
 // Materials by name: "flare" plain, "anim4" animated with four frames, "video3" a video of three frames.
@@ -87,8 +78,8 @@ public:
         slot->name = InternedName(name);
         return *slot;
     }
-    FramesAnim four{4};
-    FramesAnim three{3};
+    FramesAnim four{"frames", 4};
+    FramesAnim three{"movie", 3};
     std::map<std::string, std::unique_ptr<Material>> owned;
 };
 
@@ -292,7 +283,7 @@ public:
     }
 
     testkit::CapturingLogSink log;
-    MyMem memory{64 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    MyMem memory{64 << 20, {0, 0, 0, 0, 0, 0, 16, 0, 0}};
     EngineLog engineLog{"engine3d.txt"};
     EngineCommandParser parser;
     testkit::KeywordListFiles files;

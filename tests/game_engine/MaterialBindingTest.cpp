@@ -182,66 +182,21 @@ TEST_F(MaterialBindingTest, InvalidatedAndResetCaches)
     EXPECT_THAT(Calls("SetTexture(1"), IsEmpty()) << "the cache already holds none";
 }
 
-// A flip-book of three frame textures whose frame the override chooses, as the animation lists build them.
-class FlipBook final : public Anim {
-public:
-    explicit FlipBook(InternedName name) : m_name(name)
-    {
-        state.frameCount = 3;
-        for (int i = 0; i < 3; ++i)
-            frames[i] = TextureFactory::Get()->GetTexture(
-                InternedName((std::string(name.Text()) + "00" + std::to_string(i + 1)).c_str()));
-    }
-    InternedName GetName() const override { return m_name; }
-    int32_t GetFrameCount() const override { return state.frameCount; }
-    Texture* ApplyToStage(int32_t stage, CustomMaterial* override, int32_t animOffset) override
-    {
-        lastStage = stage;
-        return frames[state.SelectFrame(override, animOffset, 0, 0)];
-    }
-    Material* TransformTexCoords(Material* material, int32_t, float& s0, float&, float&, float&) override
-    {
-        s0 += 0.5f;
-        return material;
-    }
-
-    AnimFrameState state;
-    Texture* frames[3] = {};
-    int32_t lastStage = -1;
-
-private:
-    InternedName m_name;
-};
-
-class FlipBooks final : public AnimFactory {
-public:
-    FlipBooks() : m_previous(Install(this)) {}
-    ~FlipBooks() override { Install(m_previous); }
-    Anim* GetAnim(InternedName name) override
-    {
-        if (std::string(name.Text()) != "water")
-            return nullptr;
-        if (!book)
-            book = std::make_unique<FlipBook>(name);
-        return book.get();
-    }
-    void CreateMaterials() override { ++prepared; }
-
-    std::unique_ptr<FlipBook> book;
-    int prepared = 0;
-
-private:
-    AnimFactory* m_previous;
-};
-
 TEST_F(MaterialBindingTest, AnimatedStagesBindTheFrameTheOverrideChooses)
 {
-    FlipBooks books;
+    // Three frames on a grid of two cells: frames 0 and 1 on water001, frame 2 on water002.
+    world.files.Compile("anims", "anc_begin", "anc_begin water\nanc_anim 3 2 1 30 false\n");
     world.SetMaterials("mat_begin pool\nmat_anim2 water\nmat_stage2 stage1\nmat_anim_offset 1\nmat_end\n"
                        "mat_begin dry\nmat_anim1 nowater\nmat_end\n");
     world.Rebuild();
+    AnimFactory animations; // after the materials, whose texture factory makes the frame textures
     world.factory->PrepareResources();
-    EXPECT_EQ(books.prepared, 1);
+    Anim* water = animations.GetAnim(InternedName("water"));
+    ASSERT_NE(water, nullptr);
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(water->GetFrameTexture(i).material, nullptr) << "frame materials are made at start-up";
+        EXPECT_EQ(water->GetFrameTexture(i).material->name, water->GetFrameTexture(i).textureName);
+    }
 
     Material* pool = world.Get("pool");
     EXPECT_TRUE(pool->flags & (Material::kAnimStage1 << 1));
@@ -249,20 +204,31 @@ TEST_F(MaterialBindingTest, AnimatedStagesBindTheFrameTheOverrideChooses)
     CustomMaterial override;
     override.setMask = RS_FRAMENO;
     override.spare = 1; // frame 1, shown one further by the material's offset
+    device.ClearCalls();
     Bind(pool, &override);
-    ASSERT_NE(books.book, nullptr);
-    EXPECT_EQ(books.book->lastStage, 1);
-    EXPECT_EQ(GetMaterialDeviceCache().textures[1], books.book->frames[2]);
-    float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    EXPECT_EQ(GetMaterialDeviceCache().textures[1], water->GetFrameTexture(2).texture);
+    EXPECT_EQ(std::string(water->GetFrameTexture(2).textureName.Text()), "water002");
+    platform::Matrix4 transform;
+    ASSERT_EQ(device.GetTransform(platform::TransformId::Texture1, transform), platform::kGfxOk);
+    EXPECT_FLOAT_EQ(transform.m[0][0], 0.5f) << "stage 1 shows one cell of two";
+    EXPECT_FLOAT_EQ(transform.m[2][0], 0.0f);
+
+    // The current frame is 1, the right-hand cell; its own material comes back for an explicit frame.
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
     EXPECT_EQ(pool->GetStageAnimTransform(1, -1, s0, t0, s1, t1), pool);
     EXPECT_FLOAT_EQ(s0, 0.5f);
+    EXPECT_FLOAT_EQ(s1, 1.0f);
+    EXPECT_FLOAT_EQ(t1, 1.0f);
+    s0 = 0;
+    EXPECT_EQ(pool->GetStageAnimTransform(1, 5, s0, t0, s1, t1), water->GetFrameTexture(2).material)
+        << "an explicit frame is taken modulo the frame count";
     EXPECT_EQ(pool->GetStageAnimTransform(0, -1, s0, t0, s1, t1), pool);
-    EXPECT_FLOAT_EQ(s0, 0.5f) << "a plain stage leaves the coordinates alone";
+    EXPECT_FLOAT_EQ(s0, 0.0f) << "a plain stage leaves the coordinates alone";
     std::string text;
     pool->Dissassemble(text);
     EXPECT_NE(text.find("mat_anim2 water\nmat_stage2 stage1\n"), std::string::npos) << text;
 
-    // An animation the factory does not know leaves the stage without a source: it binds no texture.
+    // An animation the list does not define leaves the stage without a source: it binds no texture.
     Material* dry = world.Get("dry");
     EXPECT_EQ(dry->stages[0].kind, MaterialStage::kAnimation);
     EXPECT_EQ(dry->stages[0].GetFrameCount(), 1);

@@ -36,7 +36,8 @@ int32_t AnimFrameState::SelectFrame(const CustomMaterial* override, int32_t anim
     }
     if (override || frameStamp != rendererFrame) {
         frameStamp = rendererFrame;
-        if (int64_t(engineTimeMs) - lastStepTime > frameInterval) {
+        // Unsigned, as the clock counts: a clock that starts again steps at once instead of stalling.
+        if (uint32_t(engineTimeMs) - uint32_t(lastStepTime) > uint32_t(frameInterval)) {
             lastStepTime = engineTimeMs;
             currentFrame += direction;
         }

@@ -1,6 +1,7 @@
 // The engine's start-up sequence, its device and frame members, its resource stage and its shutdown.
 #include "game_engine/core/Engine3d.h"
 
+#include "game_engine/anim/AnimFactory.h"
 #include "game_engine/anim/AnimationFactory.h"
 #include "game_engine/anim/AnimationPackageFactory.h"
 #include "game_engine/anim/AttachmentRuleFactory.h"
@@ -61,6 +62,7 @@ struct EngineSingletons {
     EngineCommandParser* parser = nullptr;
     TimedEventFactory* timedEvents = nullptr;
     RenderCore* renderCore = nullptr;
+    AnimFactory* textureAnims = nullptr;
     MaterialFactory* materials = nullptr;
     EffectFactory* effects = nullptr;
     DynamicLightFactory* dynamicLights = nullptr;
@@ -157,8 +159,10 @@ Engine3d::Engine3d(EngineInitParams params)
     g_engine.renderCore = memory.New<RenderCore>();
     g_engine.renderCore->SetRenderApp(&RenderAppAdapter::Instance());
 
-    // 13-26. The factories.
+    // 13-26. The factories; the texture animations take their frame textures from the materials' texture
+    // factory.
     g_engine.materials = MaterialFactory::Create();
+    g_engine.textureAnims = memory.New<AnimFactory>();
     g_engine.effects = memory.New<EffectFactory>();
     g_engine.dynamicLights = memory.New<DynamicLightFactory>();
     g_engine.lights = LightFactory::Create();
@@ -421,6 +425,7 @@ void Engine3d::DestroySingletons()
     Release(g_engine.lights);
     Release(g_engine.dynamicLights);
     Release(g_engine.effects);
+    Release(g_engine.textureAnims);
     ReleaseInstalled(g_engine.materials);
     Release(g_engine.renderCore);
     Release(g_engine.timedEvents);
