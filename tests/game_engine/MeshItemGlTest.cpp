@@ -1,5 +1,6 @@
 // A mesh item drawn through its mesh state on the GL device and read back: it covers its pixels at its
-// placement, and a surface effect that hides one material takes those pixels away.
+// placement, a surface effect that hides one material takes those pixels away, and a material the item swaps
+// in shows in its own colour.
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/effects/EffectPackageFactory.h"
@@ -8,6 +9,8 @@
 #include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/PortalSystemState.h"
 #include "game_engine/render/EngineMeshRender.h"
+#include "game_engine/render/LightingProperties.h"
+#include "game_engine/render/MaterialDeviceCache.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/RenderState.h"
 
@@ -27,6 +30,7 @@ using namespace meshtest;
 
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
 
 class MeshItemGlTest : public ::testing::Test {
 protected:
@@ -49,13 +53,17 @@ protected:
         MeshRender::Install(previousQueue);
     }
 
-    // Draws the item in a pass of its own with vertex colours straight through and reads the frame back.
-    void Draw(MeshItem& item, PortalSystemState& block)
+    // Draws the item in a pass of its own and reads the frame back: vertex colours straight through, or
+    // (lit) the emissive colour of each material's lighting.
+    void Draw(MeshItem& item, PortalSystemState& block, bool lit = false)
     {
         ++RenderCounters::frame;
         core->BeginScene();
-        core->PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
+        core->PushRenderState(lit ? RS_CULLNONE | RS_LIGHTING : RS_CULLNONE,
+                              lit ? RS_ZENABLE : RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
                               0xFFFFFFFF, 0, 5, 6);
+        if (lit)
+            run(device->SetRenderState(platform::RenderStateId::ColorVertex, 0));
         for (auto [state, value] :
              {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
               std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
@@ -113,6 +121,47 @@ TEST_F(MeshItemGlTest, AnItemCoversItsPixelsAndASurfaceEffectHidesItsMaterial)
     Draw(item, block);
     EXPECT_TRUE(testkit::Near(PixelAt({-5, 10, 3}), kBlue));
     EXPECT_TRUE(testkit::Near(PixelAt({5, 10, 3}), RenderCore::kDefaultClearColor)) << "the frame hidden";
+}
+
+TEST_F(MeshItemGlTest, AnItemsSwappedMaterialShowsInItsOwnColour)
+{
+    // Each glass lights itself in its own colour: blue intact, green broken.
+    LightingProperties intact(InternedName("intact_glow")), broken(InternedName("broken_glow"));
+    for (auto [lighting, colour] : {std::pair{&intact, kBlue}, std::pair{&broken, kGreen}}) {
+        lighting->SetColour(LightingProperties::kDiffuse, 0xFF000000);
+        lighting->SetColour(LightingProperties::kAmbient, 0xFF000000);
+        lighting->SetColour(LightingProperties::kSpecular, 0xFF000000);
+        lighting->SetColour(LightingProperties::kEmissive, colour);
+    }
+    world.materials.GetMaterial(InternedName("glass+intact"))->lighting = &intact;
+    world.materials.GetMaterial(InternedName("glass+broken"))->lighting = &broken;
+    GetMaterialDeviceCache().lighting = nullptr;
+    MeshSystem* built = world.Create("kiosk");
+    AddSquare(*built, "Pane", "glass+intact", 0.0f, 2.0f, 0xFFFFFFFF);
+    ASSERT_TRUE(built->Save(false));
+
+    MeshItem plain, swapped;
+    for (MeshItem* item : {&plain, &swapped}) {
+        item->InitFromName("kiosk_1");
+        item->baseName = InternedName("kiosk");
+    }
+    plain.Resolve({});
+    swapped.index = 1;
+    swapped.materialIndices = {0};
+    swapped.Resolve({InternedName("glass+broken")});
+    ASSERT_NE(swapped.customMaterial, nullptr);
+    PortalSystemState block;
+    ASSERT_TRUE(block.AllocateStates(2, 1));
+    block.itemStates[0].Init(&plain, nullptr);
+    block.itemStates[1].Init(&swapped, nullptr);
+
+    Draw(plain, block, true);
+    EXPECT_TRUE(testkit::Near(PixelAt({0, 10, 0}), kBlue)) << std::hex << PixelAt({0, 10, 0});
+    Draw(swapped, block, true);
+    EXPECT_TRUE(testkit::Near(PixelAt({0, 10, 0}), kGreen)) << std::hex << PixelAt({0, 10, 0});
+    world.materials.GetMaterial(InternedName("glass+intact"))->lighting = nullptr;
+    world.materials.GetMaterial(InternedName("glass+broken"))->lighting = nullptr;
+    GetMaterialDeviceCache().lighting = nullptr;
 }
 
 } // namespace

@@ -322,6 +322,36 @@ TEST_F(MeshItemTest, SurfaceEffectsSwapTheItemsMaterials)
     EXPECT_FALSE(pane.ApplySurfaceEffect(nullptr, InternedName("melted"), "hit", sequence));
 }
 
+TEST_F(MeshItemTest, AMeshStandingForItsSystemSwapsTheLevelMeshesToo)
+{
+    for (const char* overlay : {"glass+tinted", "glass+roof"})
+        world.materials.GetMaterial(InternedName(overlay))->flags |= Material::kOverlay;
+    MeshSystem* built = world.Create("tower");
+    const UnlitVertex a = Unlit(0, 0, 0), b = Unlit(2, 0, 0), c = Unlit(0, 0, 3);
+    ASSERT_TRUE(built->AddTri("tower", "glass+intact", VertexFormat::kUnlit, &a, &b, &c));
+    ASSERT_TRUE(built->AddTri("tower_2", "glass+tinted", VertexFormat::kUnlit, &a, &b, &c));
+    ASSERT_TRUE(built->AddTri("tower_roof", "glass+roof", VertexFormat::kUnlit, &a, &b, &c));
+    ASSERT_TRUE(built->Save(false));
+    MeshSystem* tower = world.Get("tower");
+    ASSERT_NE(tower, nullptr);
+    parser.ExecuteLines("efp_begin tower\nefp_swap_begin cracked\nefp_swap_material glass glass_cracked\n"
+                        "efp_swap_end\nefp_end\n");
+
+    MeshItem exterior;
+    exterior.effectDefinition = packages.FindDefinition(InternedName("tower"));
+    CustomMaterial* target = world.memory.Take<CustomMaterial>();
+    exterior.alternativeMesh = tower->LocateMesh(InternedName("tower"));
+    ASSERT_NE(exterior.alternativeMesh, nullptr);
+    EXPECT_TRUE(exterior.ApplySurfaceEffect(target, InternedName("cracked"), "hit", nullptr));
+    ASSERT_EQ(target->swapCount, 2) << "the level mesh tower_2, not tower_roof";
+    EXPECT_EQ(target->swapTo[1]->name, InternedName("glass_cracked+tinted"));
+
+    exterior.alternativeMesh = tower->LocateMesh(InternedName("tower_roof"));
+    EXPECT_TRUE(exterior.ApplySurfaceEffect(target, InternedName("cracked"), "hit", nullptr));
+    EXPECT_EQ(target->swapCount, 1) << "a part of the system brings no level meshes";
+    world.memory.Return(target);
+}
+
 TEST_F(MeshItemTest, TheReportListsPlacementAndRotation)
 {
     MeshItem item;

@@ -496,6 +496,29 @@ bool MeshItem::HasSurfaceEffect(InternedName key) const
     return false;
 }
 
+namespace {
+
+// The meshes "<system>_1" to "<system>_5" of a loaded system when the mesh is the one named after it.
+std::vector<Mesh*> LevelMeshesOf(const Mesh& mesh)
+{
+    std::vector<Mesh*> levels;
+    MeshFactory* factory = MeshFactory::Get();
+    if (!factory || mesh.name != mesh.systemName)
+        return levels;
+    const auto found = factory->Systems().find(mesh.systemName);
+    if (found == factory->Systems().end() || !found->second)
+        return levels;
+    for (int level = 1; level <= 5; ++level) {
+        char name[300];
+        std::snprintf(name, sizeof name, "%s_%d", mesh.systemName.Text(), level);
+        if (Mesh* levelMesh = found->second->LocateMesh(InternedName(name)))
+            levels.push_back(levelMesh);
+    }
+    return levels;
+}
+
+} // namespace
+
 bool MeshItem::ApplySurfaceEffect(CustomMaterial* target, InternedName key, const char* tag,
                                   MeshSequence* sequence)
 {
@@ -521,6 +544,9 @@ bool MeshItem::ApplySurfaceEffect(CustomMaterial* target, InternedName key, cons
                 mesh->CollectMaterialSwaps(entry->material.Text(), replacement, from, to);
         } else if (alternativeMesh) {
             alternativeMesh->CollectMaterialSwaps(entry->material.Text(), replacement, from, to);
+            // A mesh that stands for its whole system brings that system's level-of-detail meshes along.
+            for (Mesh* level : LevelMeshesOf(*alternativeMesh))
+                level->CollectMaterialSwaps(entry->material.Text(), replacement, from, to);
         }
         for (size_t i = 0; i < from.size(); ++i) {
             found = true;
