@@ -146,6 +146,31 @@ public:
     // The id of the building picked at a position, with three vectors of its selection; 0 when none.
     virtual int32_t PickBuilding(const Vector3d& /*position*/, Vector3d /*bounds*/[3]) { return 0; }
 
+    // The sky: a render state that sets and clears render-flag bits, with a fog colour and range, and its
+    // pop; the sorted (transparent) mesh lists' flush.
+    virtual void PushRenderStateColourRange(uint32_t /*setMask*/, uint32_t /*clearMask*/, uint32_t /*colour*/,
+                                            float /*range*/)
+    {
+    }
+    virtual void PopRenderState() {}
+    virtual void FlushMeshRenderSorted() {}
+    // Effects: made by name at a position and direction (null when there is none of that name), disabled
+    // until drawn again, released, and drawn at once. GetReprogrammedEffect answers the instance to use this
+    // frame (the same one unless the effect was reprogrammed).
+    virtual EngineHandle* CreateEffect(InternedName /*name*/, const Vector3d& /*position*/,
+                                       const Vector3d& /*direction*/, uint32_t /*flags*/)
+    {
+        return nullptr;
+    }
+    virtual void DisableEffect(EngineHandle* /*effect*/) {}
+    virtual void ReleaseEffect(EngineHandle* /*effect*/) {}
+    virtual EngineHandle* GetReprogrammedEffect(EngineHandle* effect) { return effect; }
+    virtual void SetGlobalAlpha(EngineHandle* /*effect*/, int32_t /*alpha*/) {}
+    virtual void SetEffectPosition(EngineHandle* /*effect*/, const Vector3d& /*position*/) {}
+    virtual void ExecuteRenderImmediate(EngineHandle* /*effect*/, float /*seconds*/) {}
+    // The game's time of day in seconds since midnight (0..86400).
+    virtual float GetTimeOfDaySeconds() { return 0.0f; }
+
     // The weather's drawing: the graphics device, and the override record that the time of day lays over
     // its light (its modifier); null while there is none.
     virtual platform::Device* GetDevice() { return nullptr; }
