@@ -98,6 +98,7 @@ public:
     int32_t GetActiveControlCount() const { return m_activeCount; }
     Shadow* GetShadow() const { return m_shadow; }
     void SetFarAnimationDistance(float distance) { m_farAnimationDistance2 = distance * distance; }
+    float GetFarAnimationDistance2() const { return m_farAnimationDistance2; }
     float GetFarAnimationTime() const { return m_farAnimationTime; }
     MeshLodState& GetLevelState() { return m_levelState; }
 

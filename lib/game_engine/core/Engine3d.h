@@ -4,6 +4,7 @@
 
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/EngineInitParams.h"
+#include "game_engine/core/EngineMemberRecords.h"
 #include "utils/InternedName.h"
 
 #include <cstdint>
@@ -11,13 +12,20 @@
 namespace platform {
 class Device;
 }
+class AnimationAudioCallback;
+class AnimationListener;
 class AudioServices;
 struct EngineStatistics;
+class GeometryCallback;
+class MaterialListCallback;
+struct MeshItemDescription;
+class MeshReport;
 class RenderApp;
 struct Matrix;
 struct ProjectedPoint;
 struct Quaternion;
 struct ScreenVertex;
+struct ScriptEvent;
 struct Vector3d;
 
 // Holds no data: every engine singleton lives in a global of its own, made by the constructor. Members that
@@ -366,6 +374,265 @@ public:
     const char* PopMessage();
     void StartPerformanceTimer(int timer);
     void StopPerformanceTimer(int timer);
+
+    // Mesh systems (Engine3dMeshSystems.cpp), handles of type 1. The list members share one array of
+    // kListCapacity entries, replaced by the next list call; their count is 0 on any failure.
+
+    static constexpr int32_t kListCapacity = 8192;
+    static constexpr int32_t kMaterialNameCapacity = 1023;
+    static constexpr int32_t kBoneNameCapacity = 255;
+
+    // The mesh factory's system of that name, loaded from "<name>.msh" when new (newlyLoaded set); null for
+    // "null", a name the loaded uber mesh lacks, or a file that does not load.
+    EngineHandle* LocateMeshSystem(InternedName name, bool& newlyLoaded);
+    // A new empty system to build, with an empty portal system when asked; not registered by name.
+    EngineHandle* CreateMeshSystem(InternedName name, bool withPortalSystem);
+    // False when no system of that name is registered.
+    bool ReleaseNamedMeshSystem(InternedName name);
+    void ReleaseAllMeshSystems();
+    // The bone names of the named system's skeleton, then a null end marker: "root" alone without
+    // skeletons; else its only skeleton, the one of the same name, the first whose name does not end in two
+    // digits, or the last. At most 255 names; null when the system is unknown.
+    const char* const* GetBoneNames(const char* meshSystemName, int32_t& count);
+    // While on, both AddTri members take triangles of the fat vertex format (6) as added without adding them.
+    void SetSkipFatTriangles(bool on, int32_t unused);
+    // The report text of the named system (empty when unknown), its statistics copied to the summary when
+    // given (MeshReport::kWordCount words).
+    const char* GetMeshSystemReport(const char* meshSystemName, int32_t* summary);
+    // The same report, as the report object.
+    const MeshReport* GetMeshSystemTextureReport(const char* meshSystemName);
+
+    EngineHandle* LocateMesh(EngineHandle* system, InternedName meshName);
+    bool RenderMeshSystem(EngineHandle* system, const Matrix* transform, const Vector3d& viewPoint);
+    // The stored box: minimum corner, then maximum corner.
+    bool GetMeshSystemBound(EngineHandle* system, Vector3d& minimum, Vector3d& maximum);
+    bool PerformCallbacks(EngineHandle* system, GeometryCallback* receiver);
+    // 1 when the system has skeletons.
+    int32_t HasSkeleton(EngineHandle* system);
+    // Frees a system made by CreateMeshSystem.
+    bool ReleaseMeshSystem(EngineHandle* system);
+    // Finalises what was added for drawing.
+    bool CollectMeshSystem(EngineHandle* system);
+    // Writes "<name>.msh"; withCollision marks the system as having a collision representation file first,
+    // option asks for the triangle tree.
+    bool SaveMeshSystem(EngineHandle* system, bool withCollision, int32_t option);
+    bool SetUserData(EngineHandle* system, int32_t size, const void* bytes);
+    const void* GetUserData(EngineHandle* system, int32_t& size);
+    // A skeleton of the bone records, with its override list, added under its name.
+    bool AddSkeleton(EngineHandle* system, const char* skeletonName, int32_t boneCount,
+                     const EngineBoneRecord* bones, int32_t overrideCount, const EngineBoneOverride* overrides);
+    // False without a description.
+    bool AddMeshItem(EngineHandle* system, const MeshItemDescription* description);
+    // One triangle of three vertex records of the format into the mesh, in the material's section.
+    bool AddTri(EngineHandle* system, const char* meshName, const char* materialName, int32_t vertexFormat,
+                const void* a, const void* b, const void* c);
+    // The same with a material handle, checked before the system.
+    bool AddTri(EngineHandle* system, EngineHandle* material, const char* meshName, int32_t vertexFormat,
+                const void* a, const void* b, const void* c);
+    bool AddTriLOD(EngineHandle* system, const char* meshName, const char* materialName, int32_t vertexFormat,
+                   const void* a, const void* b, const void* c, int32_t level);
+    bool AddQuickTri(EngineHandle* system, EngineHandle* material, int32_t vertexFormat, const void* a,
+                     const void* b, const void* c);
+    // The shared name holder: "null" until a call succeeds, then the last system's name.
+    InternedName GetMeshSystemName(EngineHandle* system);
+    // Sets or clears the system's collision-representation flag.
+    bool SetCollisionRepFlag(EngineHandle* system, bool on);
+    bool AddContour(EngineHandle* system, int32_t pointCount, const float* points);
+    int32_t GetContourCount(EngineHandle* system);
+    // Null and 0 for an index outside the contours.
+    const Vector3d* GetContour(EngineHandle* system, int32_t index, int32_t& pointCount);
+    // A named bone of the system's skeletons: its reference position and angles.
+    bool LocateMeshSystemPosition(EngineHandle* system, InternedName name, Vector3d& position,
+                                  int32_t angles[3]);
+    // Every section's material to the receiver. A mesh-sequence handle lists its mesh system's (false
+    // without one).
+    bool GetMaterialList(EngineHandle* handle, MaterialListCallback* receiver);
+    // The system's material names (at most 1023), then a null end marker; null when it has none.
+    const char* const* GetMaterialList(EngineHandle* system, int32_t& count);
+    // Draws the system's collision representation; false without one.
+    bool RenderCollisionRepresentation(EngineHandle* system, const Matrix* transform, int32_t highlight);
+    EngineHandle* GetCollisionRepresentation(EngineHandle* system);
+    // Mesh names; null when there are none.
+    const char* const* GetMeshes(EngineHandle* system, int32_t& count);
+    // The section material names of the mesh at that place in GetMeshes' list.
+    const char* const* GetMeshSections(EngineHandle* system, int32_t meshIndex, int32_t& count);
+    // "TriangleList : <format> : <n> vertices : <n> bytes." of the mesh's section of the material, also
+    // into text, with its vertex bytes; null when there is none.
+    const char* GetMeshSectionInfo(EngineHandle* system, InternedName meshName, InternedName materialName,
+                                   const char*& text, int32_t& vertexBytes);
+    const char* const* GetSkeletons(EngineHandle* system, int32_t& count);
+    // Three rows per bone (name, reference key, parent) and per mesh entry; null for an unknown skeleton.
+    const char* const* GetSkeleton(EngineHandle* system, InternedName skeletonName, int32_t& count);
+
+    // Mesh sequences (Engine3dMeshSequences.cpp), handles of type 0.
+
+    EngineHandle* CreateMeshSequence(InternedName meshSystemName);
+    EngineHandle* CreateMeshSequence(int32_t uniqueId, InternedName meshSystemName);
+    EngineHandle* GetMeshSequenceFromGuid(int32_t uniqueId);
+    bool RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye);
+    // The sequence leaves at once and is freed at the scene's end; its handle fails from now on.
+    bool ReleaseMeshSequence(EngineHandle* sequence);
+    // False when the sequence runs no animation.
+    bool ProcessAnims(EngineHandle* sequence, float seconds);
+    InternedName GetMeshSequenceName(EngineHandle* sequence);
+    int32_t GetMeshSequenceGuid(EngineHandle* sequence);
+    // An animation-system handle of the sequence for the package; null when the package is unknown.
+    EngineHandle* CreateAnimationSystem(EngineHandle* sequence, InternedName packageName);
+    bool RenderSkeleton(EngineHandle* sequence, InternedName boneName);
+    bool HasBone(EngineHandle* sequence, InternedName boneName);
+    int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName);
+    // A shared text, replaced by the next call.
+    const char* GetBoneInfo(EngineHandle* sequence, InternedName boneName);
+    // The child's root on the parent's bone of that name.
+    bool AttachSequence(EngineHandle* child, EngineHandle* parent, InternedName parentBone);
+    // The child's bone on the parent's; an attachment rule for the pair turns the parent's bone.
+    bool AttachSequence(const SequenceAttachment& attachment);
+    bool DetachSequence(EngineHandle* sequence);
+    bool SetSkin(EngineHandle* sequence, const char* skin, const char* suffix, const char* tag);
+    bool SetSkin(EngineHandle* sequence, const char* skin, const char* tag);
+    bool ShowMaterial(EngineHandle* sequence, const char* materialName, int32_t unused);
+    bool HideMaterial(EngineHandle* sequence, const char* materialName, int32_t unused);
+    bool SetSwapPackage(EngineHandle* sequence, InternedName packageName, const char* tag);
+    bool RemoveMaterial(EngineHandle* sequence, const char* tag);
+    bool SwapMaterial(EngineHandle* sequence, const char* from, const char* to, const char* tag);
+    bool SetSpeedRollUV(EngineHandle* sequence, EngineHandle* material, float speedU, float speedV);
+    bool SetSpeedRotateUV(EngineHandle* sequence, EngineHandle* material, float speed);
+    // Bone queries: false, the out untouched, for a bone outside the sequence's.
+    bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out);
+    bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]);
+    bool GetBoneQuat(EngineHandle* sequence, int32_t bone, Quaternion& out);
+    bool GetSkeletonBonePos(EngineHandle* sequence, InternedName boneName, Vector3d& out);
+    bool GetSkeletonBoneQuat(EngineHandle* sequence, InternedName boneName, Quaternion& out);
+    bool ResetRootNodeTransform(EngineHandle* sequence);
+    // Pose setters with a bone: false for bone 0 of an attached sequence (its root belongs to the parent).
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const BonePlacement& placement);
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position, const EngineAngles& rotation,
+                   const Vector3d& pivot);
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position, const EngineAngles& rotation);
+    bool SetPosQuat(EngineHandle* sequence, int32_t bone, const Vector3d& position, const Quaternion& rotation);
+    bool SetPos(EngineHandle* sequence, int32_t bone, const Vector3d& position);
+    bool SetRot(EngineHandle* sequence, int32_t bone, const EngineAngles& rotation);
+    bool SetQuat(EngineHandle* sequence, int32_t bone, const Quaternion& rotation);
+    // Root setters: only an attached sequence's root (bone 0); false for a free sequence.
+    bool SetPosRot(EngineHandle* sequence, const BonePlacement& placement);
+    bool SetPosRot(EngineHandle* sequence, const Vector3d& position, const EngineAngles& rotation);
+    bool SetPosQuat(EngineHandle* sequence, const Vector3d& position, const Quaternion& rotation);
+    bool SetPos(EngineHandle* sequence, const Vector3d& position);
+    bool SetRot(EngineHandle* sequence, const EngineAngles& rotation);
+    bool SetQuat(EngineHandle* sequence, const Quaternion& rotation);
+    // The root's scale.
+    bool SetPosRot(EngineHandle* sequence, const Vector3d& scale);
+
+    // Render options of mesh sequences; toChildren reaches the attached sequences too.
+
+    // Light modulation is not used: true for a good handle, nothing changes.
+    bool SetLightModulation(EngineHandle* sequence, float red, float green, float blue);
+    bool ClearLightModulation(EngineHandle* sequence);
+    // Alpha above 255 acts as 255; the translucency's result.
+    bool SetAlpha(EngineHandle* sequence, int32_t alpha, int32_t sourceBlend, int32_t destBlend, bool toChildren);
+    bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren);
+    bool SetSecondPassState(EngineHandle* sequence, bool on, bool toChildren);
+    bool SetTfactor(EngineHandle* sequence, uint32_t colour, bool toChildren);
+    // False also for a material name nothing has.
+    bool SetSecondPassMaterial(EngineHandle* sequence, InternedName materialName, bool toChildren);
+    bool RemoveSecondPassMaterial(EngineHandle* sequence, bool toChildren);
+    // 1 when an alpha change starts; 255 for a bad handle.
+    int32_t SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate, int32_t sourceBlend,
+                                     int32_t destBlend, int32_t toChildren);
+    bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName materialName, uint32_t colour,
+                                       float fadeIn, float hold, float fadeOut, int32_t toChildren);
+    bool SetShadowState(EngineHandle* sequence, bool on);
+    bool SetCustomYonState(EngineHandle* sequence, bool on, float distance);
+    bool SetFogState(EngineHandle* sequence, bool on);
+    bool FadeOutDecals(EngineHandle* sequence, float value);
+    bool SetMeshSequenceFlagBit(EngineHandle* sequence, bool on);
+    // 1 for a bad handle.
+    int32_t GetMeshSequenceFlagBit(EngineHandle* sequence);
+    void SetForceFullRes(EngineHandle* sequence, bool on);
+    // The distance past which the sequence animates in steps.
+    void SetAnimationLODBias(EngineHandle* sequence, float bias);
+    // -1 for a bad handle.
+    int32_t GetMeshSequenceLOD(EngineHandle* sequence);
+    bool CancelSurfaceEffects(EngineHandle* sequence, bool toChildren);
+
+    // Mesh states (Engine3dMeshStates.cpp), handles of type 4.
+
+    bool SetMeshStateGuid(EngineHandle* state, int32_t uniqueId);
+    int32_t GetMeshStateGuid(EngineHandle* state);
+    bool OpenMeshState(EngineHandle* state);
+    bool CloseMeshState(EngineHandle* state);
+    bool IsMeshStateOpen(EngineHandle* state);
+    bool IsMeshStateClosed(EngineHandle* state);
+    // The material the state's swap table puts in place of the material; null when none.
+    EngineHandle* GetMeshStateActiveMaterial(EngineHandle* state, EngineHandle* material);
+    // The shared name holder: "null" until a call succeeds, then the last state's item name.
+    InternedName GetMeshStateName(EngineHandle* state);
+    // Either of the item's portal spaces is the outside.
+    bool IsMeshStateOutside(EngineHandle* state);
+    bool GetMeshStateLocation(EngineHandle* state, Vector3d& position, int32_t angles[3]);
+    bool GetMeshStateLocation(EngineHandle* state, Vector3d& position, Quaternion& rotation);
+    EngineHandle* GetMeshStateSequence(EngineHandle* state);
+    // The leaf node of the state's placement.
+    EngineHandle* GetMeshStateParent(EngineHandle* state);
+    // A shared text, emptied at each call.
+    const char* GetMeshStateInfo(EngineHandle* state);
+    // Scope 9 (this state), 10 (its portal space) or 11 (its placement).
+    bool AddMeshStateSurfaceEffect(EngineHandle* state, InternedName key, int32_t scope, const char* name);
+    bool RemoveMeshStateSurfaceEffect(EngineHandle* state, int32_t scope, const char* name);
+    bool FadeInKey(EngineHandle* state, InternedName key, float value, int32_t scope);
+    bool FadeOutKey(EngineHandle* state, InternedName key, float value, int32_t scope);
+    bool ToggleKey(EngineHandle* state, InternedName key, float value, int32_t scope);
+    bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope);
+    bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope);
+    bool SetEmitterTimeScale(EngineHandle* state, InternedName key, float value, int32_t scope);
+    bool IsVisible(EngineHandle* state);
+    bool SetTfactor(EngineHandle* state, uint32_t colour);
+    int32_t TriggerScriptEvent(EngineHandle* state, const ScriptEvent& event);
+    // The placement's interior lighting blends to the light over the seconds.
+    bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds);
+    bool SetDestroyedMeshState(EngineHandle* state, bool destroyed);
+    bool SetDestroyedMeshState(EngineHandle* state);
+
+    // Animations (Engine3dAnimations.cpp), handles of type 7, and animation systems, handles of type 16.
+
+    EngineHandle* LocateAnimation(InternedName name);
+    // An empty animation to build; saved with SaveAnimation.
+    EngineHandle* CreateAnimation(InternedName name);
+    bool ReleaseAnimation(EngineHandle* animation);
+    bool SaveAnimation(EngineHandle* animation);
+    // One track from key arrays: curves without motion are left out; with skipStatic a track without any
+    // motion is left out whole (still true).
+    bool AddAnimationTrack(const AnimationTrackRecord& record);
+    // The track names (the shared list array); null when there are none.
+    const char* const* GetTracks(EngineHandle* animation, int32_t& count);
+    // The animation's information lines on the track.
+    const InternedName* GetTrackInfo(EngineHandle* animation, InternedName trackName, int32_t& lineCount);
+    // Type 16 only (nothing else, no messages): the sequence releases the system and the handle is freed.
+    bool ReleaseAnimationSystem(EngineHandle* system);
+    bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y);
+    bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener* listener);
+    bool AnimId(EngineHandle* system, int32_t index, InternedName key);
+    bool RegisterAudioCallback(EngineHandle* system, AnimationAudioCallback* callback);
+    bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop);
+    bool HasTrigger(EngineHandle* system, InternedName key);
+    // A bad bone template plays the animation without one.
+    bool TriggerAnimation(EngineHandle* system, InternedName key, float speed, EngineHandle* boneTemplate);
+    bool TriggerAnimation(EngineHandle* system, int32_t index, float speed, EngineHandle* boneTemplate);
+    bool SetLoopedPlaybackSpeed(EngineHandle* system, float speed);
+    // 1.0 for a bad handle.
+    float GetLoopedPlaybackSpeed(EngineHandle* system);
+    // The package's keys (at most 1024); null when there are none.
+    const InternedName* GetTriggerList(EngineHandle* system, int32_t& count);
+    EngineHandle* LocateBoneTemplate(InternedName name);
+    const char* GetAnimationKey(EngineHandle* system, int32_t index);
+    float GetAnimationDuration(EngineHandle* system, InternedName key);
+    float GetAnimationDuration(EngineHandle* system, int32_t index);
+    bool SetAnimationTime(EngineHandle* system, InternedName key, float time);
+    bool SetAnimationTime(EngineHandle* system, int32_t index, float time);
+    bool SetAnimationEnd(EngineHandle* system, InternedName key);
+    bool SetAnimationEnd(EngineHandle* system, int32_t index);
+    // 0 when the package or its entry is unknown.
+    float GetPackageAnimationDuration(InternedName packageName, InternedName key);
 
     // A member with an empty body that the game calls: false whatever the handle.
     bool ReturnFalse(EngineHandle* handle);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ChunkWriter;
@@ -91,6 +92,8 @@ public:
     InternedName name;
     std::vector<SkeletonBone> bones;
     std::vector<MeshEntry> entries;
+    // Named values a skeleton built at run time carries beside its bones.
+    std::vector<std::pair<InternedName, int32_t>> overrides;
     int32_t level = 0;
 
 private:
