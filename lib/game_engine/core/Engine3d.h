@@ -420,7 +420,8 @@ public:
     const void* GetUserData(EngineHandle* system, int32_t& size);
     // A skeleton of the bone records, with its override list, added under its name.
     bool AddSkeleton(EngineHandle* system, const char* skeletonName, int32_t boneCount,
-                     const EngineBoneRecord* bones, int32_t overrideCount, const EngineBoneOverride* overrides);
+                     const EngineBoneRecord* bones, int32_t overrideCount,
+                     const EngineBoneOverride* overrides);
     // False without a description.
     bool AddMeshItem(EngineHandle* system, const MeshItemDescription* description);
     // One triangle of three vertex records of the format into the mesh, in the material's section.
@@ -506,10 +507,12 @@ public:
     bool ResetRootNodeTransform(EngineHandle* sequence);
     // Pose setters with a bone: false for bone 0 of an attached sequence (its root belongs to the parent).
     bool SetPosRot(EngineHandle* sequence, int32_t bone, const BonePlacement& placement);
-    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position, const EngineAngles& rotation,
-                   const Vector3d& pivot);
-    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position, const EngineAngles& rotation);
-    bool SetPosQuat(EngineHandle* sequence, int32_t bone, const Vector3d& position, const Quaternion& rotation);
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position,
+                   const EngineAngles& rotation, const Vector3d& pivot);
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position,
+                   const EngineAngles& rotation);
+    bool SetPosQuat(EngineHandle* sequence, int32_t bone, const Vector3d& position,
+                    const Quaternion& rotation);
     bool SetPos(EngineHandle* sequence, int32_t bone, const Vector3d& position);
     bool SetRot(EngineHandle* sequence, int32_t bone, const EngineAngles& rotation);
     bool SetQuat(EngineHandle* sequence, int32_t bone, const Quaternion& rotation);
@@ -529,7 +532,8 @@ public:
     bool SetLightModulation(EngineHandle* sequence, float red, float green, float blue);
     bool ClearLightModulation(EngineHandle* sequence);
     // Alpha above 255 acts as 255; the translucency's result.
-    bool SetAlpha(EngineHandle* sequence, int32_t alpha, int32_t sourceBlend, int32_t destBlend, bool toChildren);
+    bool SetAlpha(EngineHandle* sequence, int32_t alpha, int32_t sourceBlend, int32_t destBlend,
+                  bool toChildren);
     bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren);
     bool SetSecondPassState(EngineHandle* sequence, bool on, bool toChildren);
     bool SetTfactor(EngineHandle* sequence, uint32_t colour, bool toChildren);

@@ -45,12 +45,16 @@ std::unique_ptr<AnimCurve> BuildCurve(int32_t curveType, int32_t floatsPerKey, c
 
 // Samples the curve at 0, step, 2 step, ... below the duration. A step that is not a positive number
 // samples time 0 only; times are multiples of the step, so a step too small to move a float still ends.
-bool Moves(AnimCurve* curve, int32_t floats, float duration, float step)
+// The spline kernels give no number exactly at the first knot: there the first key's value stands.
+bool Moves(AnimCurve* curve, const AnimationCurveKeys& keys, int32_t floats, float duration, float step)
 {
     if (!curve)
         return false;
     float first[4] = {};
     curve->Evaluate(0.0f, first, false);
+    for (int32_t k = 0; k < floats; ++k)
+        if (!std::isfinite(first[k]))
+            first[k] = keys.values[k];
     if (!(step > 0.0f) || !std::isfinite(step))
         return false;
     for (int64_t i = 1;; ++i) {
@@ -106,8 +110,8 @@ bool Engine3d::AddAnimationTrack(const AnimationTrackRecord& record)
     std::unique_ptr<AnimCurve> position = BuildCurve(kCurvePosition, 3, record.position);
     std::unique_ptr<AnimCurve> rotation = BuildCurve(kCurveRotation, 4, record.rotation);
     std::unique_ptr<AnimCurve> scale = BuildCurve(kCurveScale, 9, record.scale);
-    const bool positionMoves = Moves(position.get(), 3, record.duration, record.step);
-    const bool rotationMoves = Moves(rotation.get(), 4, record.duration, record.step);
+    const bool positionMoves = Moves(position.get(), record.position, 3, record.duration, record.step);
+    const bool rotationMoves = Moves(rotation.get(), record.rotation, 4, record.duration, record.step);
     if (record.skipStatic && !positionMoves && !rotationMoves) {
         std::printf("AnimTrack: %s has no motion or rotation applied to it, beyond the initial base value, "
                     "excluding it from the export.\n",
@@ -208,7 +212,8 @@ bool Engine3d::HasTrigger(EngineHandle* handle, InternedName key)
     return system && system->HasTrigger(key);
 }
 
-bool Engine3d::TriggerAnimation(EngineHandle* handle, InternedName key, float speed, EngineHandle* boneTemplate)
+bool Engine3d::TriggerAnimation(EngineHandle* handle, InternedName key, float speed,
+                                EngineHandle* boneTemplate)
 {
     AnimationSystem* system = CheckHandle<AnimationSystem>(handle, "TriggerAnimation");
     if (!system)

@@ -243,8 +243,8 @@ bool Engine3d::AttachSequence(const SequenceAttachment& attachment)
 
     int32_t rotation[3] = {0, 0, 0};
     AttachmentRuleFactory* rules = AttachmentRuleFactory::Get();
-    const bool ruled = rules && rules->GetRule(parent->GetName().Text(), parentBone.Text(), child->GetName().Text(),
-                                               childBone.Text(), rotation);
+    const bool ruled = rules && rules->GetRule(parent->GetName().Text(), parentBone.Text(),
+                                               child->GetName().Text(), childBone.Text(), rotation);
     const bool attached = child->AttachByName(parent, parentBone, childBone, ruled);
     // The rule turns the parent's attachment bone, keeping its reference position.
     if (attached && ruled) {
@@ -454,8 +454,8 @@ bool Engine3d::SetPos(EngineHandle* handle, int32_t bone, const Vector3d& positi
     MeshSequence* sequence = BoneSetterTarget(handle, bone, "SetPos");
     if (!sequence)
         return false;
-    Trace(kTracePoses, "SetPos: %s Bone: %d Pos: %0.2f %0.2f %0.2f\n", sequence->GetName().Text(), bone, p.x, p.y,
-          p.z);
+    Trace(kTracePoses, "SetPos: %s Bone: %d Pos: %0.2f %0.2f %0.2f\n", sequence->GetName().Text(), bone, p.x,
+          p.y, p.z);
     sequence->SetPos(bone, p);
     return true;
 }
@@ -466,7 +466,8 @@ bool Engine3d::SetRot(EngineHandle* handle, int32_t bone, const EngineAngles& ro
     MeshSequence* sequence = BoneSetterTarget(handle, bone, "SetRot");
     if (!sequence)
         return false;
-    Trace(kTracePoses, "SetRot: %s Bone: %d Rot: %d %d %d\n", sequence->GetName().Text(), bone, r.x, r.y, r.z);
+    Trace(kTracePoses, "SetRot: %s Bone: %d Rot: %d %d %d\n", sequence->GetName().Text(), bone, r.x, r.y,
+          r.z);
     sequence->SetRot(bone, r.x, r.y, r.z);
     return true;
 }
@@ -477,8 +478,8 @@ bool Engine3d::SetQuat(EngineHandle* handle, int32_t bone, const Quaternion& rot
     MeshSequence* sequence = BoneSetterTarget(handle, bone, "SetQuat");
     if (!sequence)
         return false;
-    Trace(kTracePoses, "SetQuat: %s Bone: %d Quat: %0.2f %0.2f %0.2f %0.2f\n", sequence->GetName().Text(), bone,
-          q.x, q.y, q.z, q.w);
+    Trace(kTracePoses, "SetQuat: %s Bone: %d Quat: %0.2f %0.2f %0.2f %0.2f\n", sequence->GetName().Text(),
+          bone, q.x, q.y, q.z, q.w);
     sequence->SetQuat(bone, q);
     return true;
 }
@@ -621,8 +622,8 @@ bool Engine3d::RemoveSecondPassMaterial(EngineHandle* handle, bool toChildren)
     return true;
 }
 
-int32_t Engine3d::SurfaceEffectAlphaChange(EngineHandle* handle, int32_t target, float rate, int32_t sourceBlend,
-                                           int32_t destBlend, int32_t toChildren)
+int32_t Engine3d::SurfaceEffectAlphaChange(EngineHandle* handle, int32_t target, float rate,
+                                           int32_t sourceBlend, int32_t destBlend, int32_t toChildren)
 {
     MeshSequence* sequence = CheckHandle<MeshSequence>(handle, "SurfaceEffectAlphaChange");
     if (!sequence)

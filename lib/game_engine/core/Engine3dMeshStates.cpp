@@ -1,5 +1,5 @@
-// The engine's mesh-state members: ids, doors, swapped materials, location, report, keyed effects, animations,
-// script events, lighting and destroyed states of placed mesh items.
+// The engine's mesh-state members: ids, doors, swapped materials, location, report, keyed effects,
+// animations, script events, lighting and destroyed states of placed mesh items.
 #include "game_engine/core/Engine3d.h"
 
 #include "game_engine/anim/MeshSequence.h"
@@ -125,7 +125,8 @@ const char* Engine3d::GetMeshStateInfo(EngineHandle* handle)
     return text.c_str();
 }
 
-bool Engine3d::AddMeshStateSurfaceEffect(EngineHandle* handle, InternedName key, int32_t scope, const char* name)
+bool Engine3d::AddMeshStateSurfaceEffect(EngineHandle* handle, InternedName key, int32_t scope,
+                                         const char* name)
 {
     MeshState* state = CheckHandle<MeshState>(handle, "meshstate");
     return state && state->AddSurfaceEffect(key, scope, name);

@@ -261,8 +261,8 @@ bool Engine3d::AddMeshItem(EngineHandle* handle, const MeshItemDescription* desc
     return true;
 }
 
-bool Engine3d::AddTri(EngineHandle* handle, const char* meshName, const char* materialName, int32_t vertexFormat,
-                      const void* a, const void* b, const void* c)
+bool Engine3d::AddTri(EngineHandle* handle, const char* meshName, const char* materialName,
+                      int32_t vertexFormat, const void* a, const void* b, const void* c)
 {
     MeshSystem* system = CheckHandle<MeshSystem>(handle, "AddTri");
     if (!system)
@@ -315,7 +315,8 @@ bool Engine3d::SetCollisionRepFlag(EngineHandle* handle, bool on)
     MeshSystem* system = CheckHandle<MeshSystem>(handle, "SetCollisionRepFlag");
     if (!system)
         return false;
-    system->flags = on ? system->flags | MeshSystem::kHasCollision : system->flags & ~MeshSystem::kHasCollision;
+    system->flags =
+        on ? system->flags | MeshSystem::kHasCollision : system->flags & ~MeshSystem::kHasCollision;
     return true;
 }
 
@@ -411,13 +412,13 @@ const char* const* Engine3d::GetMeshSections(EngineHandle* handle, int32_t meshI
     if (meshIndex < 0 || size_t(meshIndex) >= meshes.size())
         return nullptr;
     std::vector<const char*> sections(kListCapacity);
-    sections.resize(
-        size_t(system->GetMeshSections(InternedName(meshes[size_t(meshIndex)]), sections.data(), kListCapacity)));
+    sections.resize(size_t(
+        system->GetMeshSections(InternedName(meshes[size_t(meshIndex)]), sections.data(), kListCapacity)));
     return FillList(sections, count);
 }
 
-const char* Engine3d::GetMeshSectionInfo(EngineHandle* handle, InternedName meshName, InternedName materialName,
-                                         const char*& text, int32_t& vertexBytes)
+const char* Engine3d::GetMeshSectionInfo(EngineHandle* handle, InternedName meshName,
+                                         InternedName materialName, const char*& text, int32_t& vertexBytes)
 {
     const MeshSystem* system = CheckHandle<MeshSystem>(handle, "GetMeshSectionInfo");
     const char* info = nullptr;

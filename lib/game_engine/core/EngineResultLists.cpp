@@ -15,8 +15,9 @@ EngineResultLists& EngineResults()
     return results;
 }
 
-const char* const* EngineResultLists::Fill(std::vector<const char*>& array, const std::vector<const char*>& from,
-                                           int32_t capacity, int32_t& count)
+const char* const* EngineResultLists::Fill(std::vector<const char*>& array,
+                                           const std::vector<const char*>& from, int32_t capacity,
+                                           int32_t& count)
 {
     count = static_cast<int32_t>(std::min<size_t>(from.size(), size_t(std::max(capacity, 0))));
     array.assign(from.begin(), from.begin() + count);
