@@ -21,7 +21,9 @@ class MaterialListCallback;
 struct MeshItemDescription;
 class MeshReport;
 class RenderApp;
+class SurfaceTypeProvider;
 struct Matrix;
+struct RaytraceTask;
 struct ProjectedPoint;
 struct Quaternion;
 struct ScreenVertex;
@@ -312,6 +314,33 @@ public:
     void SetGammaColour(float red, float green, float blue);
     // Advances the gamma fades by the frame time.
     void UpdateGamma(float dt);
+
+    // Decals and projected shadows.
+
+    // Draws the frame's decals with the renderer's frame time, then the queued shadows; false when no
+    // shadow was drawn.
+    bool RenderDecalsAndShadows();
+    // The decal package names (count excludes the terminating empty name).
+    const InternedName* GetDecalPackageNames(int32_t& count);
+    int32_t GetDecalSurfaceType(const Vector3d& point);
+    // Weakens the decals of either texture within the radius; true.
+    bool FadeDecalsNear(const char* texture, const char* otherTexture, const Vector3d& point, float radius,
+                        float amount);
+    // Marks the package's decals within 1 unit of the point for removal; true when any was.
+    bool RemoveDecalsNear(const char* package, const Vector3d& point);
+    // Marks the hit with the named package; false for an unknown name or when no mark was added.
+    bool PlaceDecalByName(const char* package, RaytraceTask* hit);
+    // 0 switches decals off; the system detail level sets it.
+    void SetDecalMode(int32_t mode);
+    int32_t GetDecalMode();
+    // The map's answer to the surface type of terrain hits; null removes it.
+    void SetDecalSurfaceTypeProvider(SurfaceTypeProvider* provider);
+    // Removes every decal (the world is being reset).
+    void ClearAllDecals();
+    // 0 no shadows, 4 render-to-texture shadows allowed, anything else projected shadows only.
+    void SetShadowMode(int32_t mode);
+    int32_t GetShadowMode();
+    void SetShadowsEnabled(bool enabled);
     // The render-detail class (0 to 8); a change makes every material choose its variant again.
     void SetRenderDetail(uint32_t detailClass);
     uint32_t GetRenderDetail();
