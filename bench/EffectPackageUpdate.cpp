@@ -2,21 +2,12 @@
 // once-per-frame test, the redefinition check and the interpreter with its sprite drawing), with the heap
 // allocations it makes per frame; beside the same instances updated directly between the effects' render
 // states as the reference floor.
-#include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/core/EngineSinTable.h"
-#include "game_engine/core/MyMem.h"
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/EffectPackage.h"
 #include "game_engine/effects/EffectPackageFactory.h"
-#include "game_engine/render/EngineMeshRender.h"
-#include "game_engine/render/EngineScreenPipeline.h"
-#include "game_engine/render/EngineSpritePipeline.h"
-#include "game_engine/render/Material.h"
-#include "game_engine/render/MaterialFactory.h"
-#include "game_engine/render/RenderCore.h"
-#include "utils/LogSink.h"
 
+#include "EffectBenchStage.h"
 #include "HeapAllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -36,28 +27,9 @@ const char* const kDefinitions =
     "efp_effect light glow\n"
     "efp_end\n";
 
-class BenchMaterials final : public MaterialFactory {
-public:
-    Material* GetMaterial(InternedName name) override
-    {
-        return name == InternedName("flare") ? &flare : nullptr;
-    }
-    Material flare;
-};
-
-struct World {
+struct World : EffectBenchStage {
     World()
     {
-        previousLog = SetLogSink(&quiet);
-        EngineSinTable::Build();
-        core.SetScreenWidth(640.0f);
-        core.SetScreenHeight(480.0f);
-        core.SetViewport(0, 0, 639, 479);
-        core.SetProjection(1.0f, 0.75f, 1.0f, 1000.0f);
-        core.SetCamera(0, 0, 0, 0, 0, 1, 0, 1, 0);
-        SpritePipeline::Install(&sprites);
-        ScreenPipeline::Install(&screen);
-        MeshRender::Install(&queue);
         parser.ExecuteLines(kDefinitions);
         for (int i = 0; i < kPackages; ++i) {
             EffectPackage* package = packages.CreateEffectPackage(nullptr, InternedName("rig"), nullptr);
@@ -70,13 +42,6 @@ struct World {
             }
             rigs.push_back(package);
         }
-    }
-    ~World()
-    {
-        MeshRender::Install(nullptr);
-        SpritePipeline::Install(nullptr);
-        ScreenPipeline::Install(nullptr);
-        SetLogSink(previousLog);
     }
     void PackageFrame()
     {
@@ -93,15 +58,6 @@ struct World {
         effects.EndEffectDrawing(false);
     }
 
-    DiscardingLogSink quiet;
-    LogSink* previousLog = nullptr;
-    MyMem memory{1 << 28, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
-    EngineCommandParser parser;
-    RenderCore core;
-    EngineSpritePipeline sprites;
-    EngineScreenPipeline screen;
-    EngineMeshRender queue;
-    BenchMaterials materials;
     EffectFactory effects;
     EffectPackageFactory packages;
     std::vector<EffectPackage*> rigs;

@@ -2,22 +2,13 @@
 // and mesh effects (the interpreter, the layer drawing into the quad batches and the mesh queue's matrices
 // and overrides), with the heap allocations it makes per frame; beside a struct-of-arrays particle loop of
 // the same motion and colour work as the reference floor.
-#include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/core/EngineSinTable.h"
-#include "game_engine/core/MyMem.h"
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/Effector.h"
 #include "game_engine/mesh/MeshFactory.h"
 #include "game_engine/mesh/MeshSystem.h"
-#include "game_engine/render/EngineMeshRender.h"
-#include "game_engine/render/EngineScreenPipeline.h"
-#include "game_engine/render/EngineSpritePipeline.h"
-#include "game_engine/render/Material.h"
-#include "game_engine/render/MaterialFactory.h"
-#include "game_engine/render/RenderCore.h"
-#include "utils/LogSink.h"
 
+#include "EffectBenchStage.h"
 #include "HeapAllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -52,15 +43,6 @@ const char* const kDefinitions =
     "ef_orientation_change 0 0 1\nef_layer\n"
     "ef_end\n";
 
-class BenchMaterials final : public MaterialFactory {
-public:
-    Material* GetMaterial(InternedName name) override
-    {
-        return name == InternedName("flare") ? &flare : nullptr;
-    }
-    Material flare;
-};
-
 class BenchMeshes final : public MeshFactory {
 public:
     MeshSystem* GetMeshSystem(InternedName name, bool& newlyLoaded) override
@@ -71,29 +53,9 @@ public:
     MeshSystem crate;
 };
 
-struct World {
-    World()
-    {
-        previousLog = SetLogSink(&quiet);
-        EngineSinTable::Build();
-        core.SetScreenWidth(640.0f);
-        core.SetScreenHeight(480.0f);
-        core.SetViewport(0, 0, 639, 479);
-        core.SetProjection(1.0f, 0.75f, 1.0f, 1000.0f);
-        core.SetCamera(0, 0, 0, 0, 0, 1, 0, 1, 0);
-        SpritePipeline::Install(&sprites);
-        ScreenPipeline::Install(&screen);
-        MeshRender::Install(&queue);
-        parser.ExecuteLines(kDefinitions);
-    }
-    ~World()
-    {
-        effects.ReleaseAll();
-        MeshRender::Install(nullptr);
-        SpritePipeline::Install(nullptr);
-        ScreenPipeline::Install(nullptr);
-        SetLogSink(previousLog);
-    }
+struct World : EffectBenchStage {
+    World() { parser.ExecuteLines(kDefinitions); }
+    ~World() { effects.ReleaseAll(); }
     // Fills the running pools, the kinds in turn, spread over the view; the instances placed.
     int Fill(int count)
     {
@@ -109,15 +71,6 @@ struct World {
         return placed;
     }
 
-    DiscardingLogSink quiet;
-    LogSink* previousLog = nullptr;
-    MyMem memory{1 << 28, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
-    EngineCommandParser parser;
-    RenderCore core;
-    EngineSpritePipeline sprites;
-    EngineScreenPipeline screen;
-    EngineMeshRender queue;
-    BenchMaterials materials;
     BenchMeshes meshes;
     EffectFactory effects;
 };
