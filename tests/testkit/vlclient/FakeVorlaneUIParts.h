@@ -6,6 +6,7 @@
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "testkit/MemoryFileSource.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIScriptEngine.h"
 #include "ui/core/UIValueCodec.h"
@@ -430,25 +431,10 @@ public:
 
 private:
     // A client object that is only its game object.
-    class GuidClientObject final : public ClientGameObject {
+    class GuidClientObject final : public StillClientObject {
     public:
-        explicit GuidClientObject(GameObject* object) : m_object(object) {}
-        GameObject* GetGameObject() override { return m_object; }
-        ClientGameObject* GetParent() override { return nullptr; }
+        explicit GuidClientObject(GameObject* object) : StillClientObject(object) {}
         bool IsKindOf(int32_t kind) override { return kind == 0; }
-        void GetPosition(Vector3d& out) override { out = {}; }
-        float GetHealth() override { return 100.0f; }
-        void ShowTree() override {}
-        void HideTree() override {}
-        float GetZoomFactor() override { return 1.0f; }
-        bool IsScoped() override { return false; }
-        bool IsFirstPerson() override { return false; }
-        void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-        void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-        bool GetTargetCentre(Vector3d&) override { return false; }
-
-    private:
-        GameObject* m_object;
     };
     std::map<uint16_t, std::unique_ptr<GuidClientObject>> m_clients;
 };
@@ -490,7 +476,9 @@ public:
 
 class FakeWorld final : public VorlaneEngine {
 public:
-    explicit FakeWorld(VorlaneUIJournal& journal) : VorlaneEngine(nullptr, nullptr), writer{journal, "world"} {}
+    explicit FakeWorld(VorlaneUIJournal& journal) : VorlaneEngine(nullptr, nullptr), writer{journal, "world"}
+    {
+    }
     ~FakeWorld() override { writer.Note("deleted"); }
     void ReportEngineExceptions(const ViewState&, float) override { writer.Note("ReportEngineExceptions"); }
     void Update(const ViewState&, float seconds, WorldRenderOwner& owner) override
@@ -543,9 +531,7 @@ public:
 
 class FakeOwned final : public VorlaneFirstPerson, public FadeOverlay {
 public:
-    FakeOwned(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)}
-    {
-    }
+    FakeOwned(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
     ~FakeOwned() override { writer.Note("deleted"); }
     void Initialize() override { writer.Note("Initialize"); }
     void Advance(float) override { writer.Note("Advance"); }

@@ -3,27 +3,16 @@
 #pragma once
 
 #include "game_objects/model/GameObject.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "vlclient/objects/ClientGameObject.h"
 
 namespace testkit {
 
 // Made on a game object, it becomes that object's client object.
-class GaugeClient final : public ClientGameObject {
+class GaugeClient final : public StillClientObject {
 public:
-    explicit GaugeClient(GameObject* object) : mObject(object) { object->mClientObject = this; }
-    GameObject* GetGameObject() override { return mObject; }
-    ClientGameObject* GetParent() override { return nullptr; }
-    bool IsKindOf(int32_t kind) override { return mObject->IsKindOf(kind); }
-    void GetPosition(Vector3d& out) override { out = {}; }
+    explicit GaugeClient(GameObject* object) : StillClientObject(object) { object->mClientObject = this; }
     float GetHealth() override { return mObject->mHealth; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void GetVelocity(Vector3d& out) override { out = velocity; }
     bool HidesAmmo() override { return hidesAmmo; }
     float GetForwardSpeed() override { return forwardSpeed; }
@@ -43,7 +32,6 @@ public:
     float flightMaxHeight = 0.0f;
 
 private:
-    GameObject* mObject;
 };
 
 } // namespace testkit

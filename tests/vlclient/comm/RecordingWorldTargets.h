@@ -36,6 +36,7 @@
 #include "messages/WeaponMessages.h"
 #include "messages/WorldStateMessages.h"
 #include "testkit/net/RecordingCommFrontEnd.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "testkit/vlclient/StubVorlaneGame.h"
 #include "vlclient/comm/WorldMessageTargets.h"
@@ -108,27 +109,16 @@ inline std::string Narrow(const std::u16string& text)
 
 // A client object over a game object (or none): the kinds it answers and the tool it holds are the test's;
 // what the world client sets on it is written down under its label.
-class RecordingClientObject final : public ClientGameObject {
+class RecordingClientObject final : public testkit::StillClientObject {
 public:
     RecordingClientObject(CallTrace& trace, std::string label, GameObject* object,
                           std::set<int32_t> kinds = {})
-        : m_trace(trace), m_label(std::move(label)), m_object(object), m_kinds(std::move(kinds))
+        : testkit::StillClientObject(object), m_trace(trace), m_label(std::move(label)),
+          m_kinds(std::move(kinds))
     {
     }
 
-    GameObject* GetGameObject() override { return m_object; }
-    ClientGameObject* GetParent() override { return nullptr; }
     bool IsKindOf(int32_t kind) override { return kind == 0 || m_kinds.count(kind) != 0; }
-    void GetPosition(Vector3d& out) override { out = {}; }
-    float GetHealth() override { return 100.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     ClientGameObject* GetHeldWeapon() override { return heldWeapon; }
 
     void SetOpacity(int32_t alpha, int32_t a, int32_t b, int32_t c, bool force) override
@@ -166,7 +156,6 @@ private:
     void Add(const std::string& call) { m_trace.Add(m_label + "." + call); }
     CallTrace& m_trace;
     std::string m_label;
-    GameObject* m_object;
     std::set<int32_t> m_kinds;
 };
 

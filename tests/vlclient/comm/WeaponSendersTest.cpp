@@ -12,6 +12,7 @@
 #include "messages/HitMessages.h"
 #include "messages/ItemUseMessages.h"
 #include "messages/WeaponMessages.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "vlclient/objects/ClientGameObject.h"
 
@@ -75,25 +76,11 @@ private:
 };
 
 // A client object that only wraps its game object.
-class Wrapper final : public ClientGameObject {
+class Wrapper final : public testkit::StillClientObject {
 public:
-    explicit Wrapper(GameObject* object) : m_object(object) {}
-    GameObject* GetGameObject() override { return m_object; }
-    ClientGameObject* GetParent() override { return nullptr; }
+    explicit Wrapper(GameObject* object) : testkit::StillClientObject(object) {}
     bool IsKindOf(int32_t) override { return false; }
-    void GetPosition(Vector3d& out) override { out = {}; }
     float GetHealth() override { return 0.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
-    void GetEyePoint(Vector3d&, EulerAngles16&) override {}
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
-
-private:
-    GameObject* m_object;
 };
 
 class GriefHud final : public testkit::StubHUD {

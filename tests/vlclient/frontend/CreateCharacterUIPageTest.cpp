@@ -11,6 +11,7 @@
 #include "testkit/net/LoopbackNet.h"
 #include "testkit/net/LoopbackWorldServer.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "udp/UdpManager.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
@@ -63,22 +64,10 @@ public:
 };
 
 // The preview avatar's client object: an avatar of the game, recording what the page asks of it.
-class PreviewClient final : public ClientGameObject {
+class PreviewClient final : public testkit::StillClientObject {
 public:
-    explicit PreviewClient(GameObject* object) : m_object(object) {}
-    GameObject* GetGameObject() override { return m_object; }
-    ClientGameObject* GetParent() override { return nullptr; }
+    explicit PreviewClient(GameObject* object) : testkit::StillClientObject(object) {}
     bool IsKindOf(int32_t kind) override { return kind == 0 || kind == 1; }
-    void GetPosition(Vector3d& out) override { out = {}; }
-    float GetHealth() override { return 100.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void PlayEmote(int32_t emote) override { emotes.push_back(emote); }
     bool TriggerAnimation(const char* name, float speed) override
     {
@@ -90,9 +79,6 @@ public:
     std::vector<int32_t> emotes;
     std::vector<std::string> animations;
     int animationSteps = 0;
-
-private:
-    GameObject* m_object;
 };
 
 class RecordingObjectManager final : public ClientGameObjectManager {

@@ -7,6 +7,7 @@
 #include "support/TestObjectManager.h"
 #include "testkit/DiskFileDatabase.h"
 #include "testkit/RecordingWorldEngine.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/MapLoader.h"
 #include "vlclient/game/TerrainMap.h"
@@ -17,32 +18,19 @@
 
 namespace {
 
-class LitBuilding final : public ClientGameObject, public ClientBuilding {
+class LitBuilding final : public testkit::StillClientObject, public ClientBuilding {
 public:
-    explicit LitBuilding(GameObject* object) : m_object(object) {}
-    GameObject* GetGameObject() override { return m_object; }
-    ClientGameObject* GetParent() override { return nullptr; }
-    bool IsKindOf(int32_t kind) override { return m_object->IsKindOf(kind); }
-    void GetPosition(Vector3d& out) override { out = m_object->mPosition; }
+    explicit LitBuilding(GameObject* object) : testkit::StillClientObject(object) {}
+    void GetPosition(Vector3d& out) override { out = mObject->mPosition; }
     float GetHealth() override { return 0.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
     void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
     {
-        eye = m_object->mPosition;
+        eye = mObject->mPosition;
         angles = {};
     }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     ClientBuilding* GetClientBuilding() override { return this; }
     void SetLightingState(int32_t value) override { state = value; }
     int32_t state = 0;
-
-private:
-    GameObject* m_object;
 };
 
 TEST(ClientWorldHostTest, OptionBitsAndTheNearestBuildingsLighting)

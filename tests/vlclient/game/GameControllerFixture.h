@@ -20,6 +20,7 @@
 #include "testkit/CapturingLogSink.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/MemoryFileSource.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "utils/CommandParser.h"
 #include "utils/Resource.h"
 #include "utils/Timer.h"
@@ -44,29 +45,23 @@ namespace gametest {
 using Journal = std::vector<std::string>;
 
 // A client object that writes what the controller does to it.
-class RecordingClient final : public ClientGameObject {
+class RecordingClient final : public testkit::StillClientObject {
 public:
-    RecordingClient(GameObject* object, Journal& journal) : m_object(object), m_journal(journal) {}
-    GameObject* GetGameObject() override { return m_object; }
+    RecordingClient(GameObject* object, Journal& journal)
+        : testkit::StillClientObject(object), m_journal(journal)
+    {
+    }
     ClientGameObject* GetParent() override
     {
-        return m_object->mParent != nullptr ? m_object->mParent->mClientObject : nullptr;
+        return mObject->mParent != nullptr ? mObject->mParent->mClientObject : nullptr;
     }
-    bool IsKindOf(int32_t kind) override { return m_object->IsKindOf(kind); }
     void GetPosition(Vector3d& out) override
     {
-        const MessageVector p = m_object->GetPosition();
+        const MessageVector p = mObject->GetPosition();
         out = {p.x, p.y, p.z};
     }
-    float GetHealth() override { return 100.0f; }
     void ShowTree() override { Note("ShowTree"); }
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
     void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { GetPosition(eye), angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void SetControlled(bool controlled) override { Note(controlled ? "SetControlled 1" : "SetControlled 0"); }
     void EnsurePhysics() override { Note("EnsurePhysics"); }
     void ProcessKeyMaps(KeyMapManager&) override { Note("ProcessKeyMaps"); }
@@ -158,9 +153,8 @@ public:
 private:
     void Note(const std::string& what)
     {
-        m_journal.push_back("client " + std::to_string(m_object->GetGuid()) + " " + what);
+        m_journal.push_back("client " + std::to_string(mObject->GetGuid()) + " " + what);
     }
-    GameObject* m_object;
     Journal& m_journal;
 };
 

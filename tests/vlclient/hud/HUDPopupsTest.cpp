@@ -3,6 +3,7 @@
 // the soul mark form with the note it sends.
 #include "../comm/SenderFixture.h"
 #include "ActiveItemsHarness.h"
+#include "testkit/vlclient/StillClientObject.h"
 
 #include "messages/ServiceMessages.h"
 #include "ui/core/UIPage.h"
@@ -25,30 +26,17 @@ namespace hudtest {
 namespace {
 
 // A client avatar that notes its requests.
-class RequestingAvatar final : public ClientGameObject {
+class RequestingAvatar final : public testkit::StillClientObject {
 public:
-    RequestingAvatar(GameObject* object, std::vector<std::string>& notes) : mObject(object), mNotes(notes)
+    RequestingAvatar(GameObject* object, std::vector<std::string>& notes)
+        : testkit::StillClientObject(object), mNotes(notes)
     {
         object->mClientObject = this;
     }
-    GameObject* GetGameObject() override { return mObject; }
-    ClientGameObject* GetParent() override { return nullptr; }
-    bool IsKindOf(int32_t kind) override { return mObject->IsKindOf(kind); }
-    void GetPosition(Vector3d& out) override { out = {}; }
-    float GetHealth() override { return 100.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void RequestTrainingZone(int32_t type) override { mNotes.push_back("zone " + std::to_string(type)); }
     void DismountNearestBuilding() override { mNotes.push_back("dismount"); }
 
 private:
-    GameObject* mObject;
     std::vector<std::string>& mNotes;
 };
 

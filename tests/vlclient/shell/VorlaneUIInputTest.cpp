@@ -3,6 +3,7 @@
 // slider, keyboard actions, the key-binding page, and typed text reaching a text box loaded from markup.
 #include "platform/sys/FileSystem.h"
 #include "testkit/TempDir.h"
+#include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
@@ -43,21 +44,10 @@ public:
 };
 
 // The controlled object: an avatar that records the mouse states it is given.
-class RecordingAvatar final : public ClientGameObject {
+class RecordingAvatar final : public testkit::StillClientObject {
 public:
-    GameObject* GetGameObject() override { return nullptr; }
-    ClientGameObject* GetParent() override { return nullptr; }
     bool IsKindOf(int32_t kind) override { return kind == 1; }
-    void GetPosition(Vector3d& out) override { out = {}; }
-    float GetHealth() override { return 100.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
     bool IsFirstPerson() override { return true; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void OnMouseLook(const MouseState& input) override { looks.push_back(input); }
     void OnMoveInput(Joystick&) override { ++moves; }
     std::vector<MouseState> looks;

@@ -1,6 +1,7 @@
 // The UI controller's key actions against the recording HUD, game and windows of the test kit: "Clear HUD"
 // and zoom, the map view, the overhead map's zoom and layer filters, the HUD and chat tables, and the
 // interface switch.
+#include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIPage.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
@@ -21,21 +22,11 @@
 namespace {
 
 // An avatar with a zoom and a held weapon with a zoom step.
-class ZoomingObject final : public ClientGameObject {
+class ZoomingObject final : public testkit::StillClientObject {
 public:
-    GameObject* GetGameObject() override { return nullptr; }
-    ClientGameObject* GetParent() override { return nullptr; }
     bool IsKindOf(int32_t kind) override { return kind == 1 && avatar; }
-    void GetPosition(Vector3d& out) override { out = {}; }
-    float GetHealth() override { return 100.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
     float GetZoomFactor() override { return zoom; }
-    bool IsScoped() override { return false; }
     bool IsFirstPerson() override { return true; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void SetZoomFactor(float factor) override { zoom = factor; }
     int32_t GetZoomStep() override { return step; }
     void SetZoomStep(int32_t s) override { step = s; }
@@ -387,21 +378,11 @@ TEST_F(VorlaneUIKeyActionsTest, FirstPersonMotionFollowsTheAvatar)
 }
 
 // A vehicle with one seat of two mounts, the second showing a crosshair; or a weapon with its crosshair.
-class SeatObject final : public ClientGameObject {
+class SeatObject final : public testkit::StillClientObject {
 public:
-    GameObject* GetGameObject() override { return nullptr; }
     ClientGameObject* GetParent() override { return parent; }
     bool IsKindOf(int32_t k) override { return k == kind; }
-    void GetPosition(Vector3d& out) override { out = {}; }
-    float GetHealth() override { return 100.0f; }
-    void ShowTree() override {}
-    void HideTree() override {}
-    float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
     bool IsFirstPerson() override { return true; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
-    void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     int32_t GetSeatMountCount(ClientGameObject*) override { return mountWeapon ? 2 : -1; }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
     {
