@@ -2,6 +2,7 @@
 // collision structures read.
 #include "game_engine/mesh/MeshSystem.h"
 
+#include "game_engine/core/EngineLog.h"
 #include "game_engine/core/MyMemPools.h"
 #include "game_engine/effects/ShadowFactory.h"
 #include "game_engine/mesh/LodCurveFactory.h"
@@ -14,6 +15,7 @@
 #include "game_engine/render/Material.h"
 #include "game_engine/spatial/CollisionRepresentation.h"
 #include "game_engine/spatial/GeometryCallback.h"
+#include "game_engine/spatial/MeshItemDescription.h"
 #include "game_engine/spatial/MeshSystemAABB.h"
 #include "game_engine/spatial/PortalSystem.h"
 #include "utils/Allocator.h"
@@ -101,8 +103,7 @@ void MeshSystem::Clear()
     collision = nullptr;
     triangleTree = nullptr;
     if (portalSystem)
-        if (PortalSystem::Maker* maker = PortalSystem::GetMaker())
-            maker->Destroy(portalSystem);
+        PortalSystem::Destroy(portalSystem);
     portalSystem = nullptr;
     userData.clear();
     for (auto& [key, skeleton] : skeletons)
@@ -399,21 +400,24 @@ void MeshSystem::AddMeshItem(const MeshItemDescription& description)
 {
     if (portalSystem)
         portalSystem->AddMeshItem(description);
+    else
+        EngineLogPrintf(
+            GetEngineLog(),
+            "Can't add mesh item: %s to MeshSystem: %s, because no portals system is available.\n",
+            description.name ? description.name : "", name.Text());
 }
 
 void MeshSystem::CreatePortalSystem()
 {
     flags |= kHasPortalSystem;
-    PortalSystem::Maker* maker = PortalSystem::GetMaker();
-    if (!portalSystem && maker)
-        portalSystem = maker->Create();
+    if (!portalSystem)
+        portalSystem = PortalSystem::Create(*this);
 }
 
 void MeshSystem::BuildPortalSystem()
 {
-    PortalSystem::Maker* maker = PortalSystem::GetMaker();
-    if (!portalSystem && maker)
-        portalSystem = maker->Build(*this);
+    if (!portalSystem)
+        portalSystem = PortalSystem::Build(*this);
 }
 
 AABB MeshSystem::GetBounds() const

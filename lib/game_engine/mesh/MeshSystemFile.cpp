@@ -170,11 +170,9 @@ bool MeshSystem::LoadFile(ChunkReader& reader, UberMeshWriter* writer)
     }
 
     if (flags & kHasPortalSystem) {
-        PortalSystem::Maker* maker = PortalSystem::GetMaker();
-        portalSystem = maker ? maker->Create() : nullptr;
+        portalSystem = PortalSystem::Create(*this);
         if (!portalSystem || !portalSystem->Read(reader, *this, writer)) {
-            if (portalSystem)
-                maker->Destroy(portalSystem);
+            PortalSystem::Destroy(portalSystem);
             portalSystem = nullptr;
             flags &= ~uint32_t(kHasPortalSystem);
         }
@@ -346,11 +344,9 @@ bool MeshSystem::LoadUberRecords(MeshRecordReader& record, UberMeshReader& curso
         fileOrder.push_back(mesh);
     }
     if (flags & kHasPortalSystem) {
-        PortalSystem::Maker* maker = PortalSystem::GetMaker();
-        portalSystem = maker ? maker->Create() : nullptr;
+        portalSystem = PortalSystem::Create(*this);
         if (!portalSystem || !portalSystem->Load(cursor, *this)) {
-            if (portalSystem)
-                maker->Destroy(portalSystem);
+            PortalSystem::Destroy(portalSystem);
             portalSystem = nullptr;
             flags &= ~uint32_t(kHasPortalSystem);
         }
