@@ -1,0 +1,205 @@
+// Mesh-item bounding-volume trees: how they split, what their records hold, how they read back, and which
+// items the queries reach.
+#include "game_engine/spatial/MeshSystemAABV.h"
+#include "game_engine/core/EngineLog.h"
+#include "game_engine/mesh/MeshItem.h"
+#include "game_engine/mesh/MeshRecordReader.h"
+#include "game_engine/mesh/MeshSystem.h"
+#include "game_engine/spatial/GeometryCallback.h"
+#include "game_engine/spatial/PortalRecordReader.h"
+#include "game_engine/spatial/PortalRecordWriter.h"
+#include "utils/ChunkReader.h"
+#include "utils/ChunkWriter.h"
+
+#include "MemoryUberMesh.h"
+#include "testkit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+struct Box {
+    Vector3d lo, hi;
+};
+
+class MeshSystemAABVTest : public ::testing::Test {
+protected:
+    // Items 0, 1, ... with the boxes given.
+    std::vector<MeshItem*> Items(std::initializer_list<Box> boxes)
+    {
+        std::vector<MeshItem*> made;
+        for (const Box& box : boxes) {
+            owned.push_back(std::make_unique<MeshItem>());
+            MeshItem& item = *owned.back();
+            item.index = int32_t(owned.size() - 1);
+            item.boxMin = box.lo;
+            item.boxMax = box.hi;
+            made.push_back(&item);
+        }
+        return made;
+    }
+    // The record a built tree writes, as chunk bytes.
+    std::string Record(const std::vector<MeshItem*>& items)
+    {
+        const std::string path = dir.File("tree.chk");
+        ChunkWriter writer;
+        EXPECT_TRUE(writer.Open(path, true));
+        writer.BeginChunk("portal_system", 6, 0);
+        PortalRecordWriter out(writer);
+        MeshSystemAABV tree(InternedName("hall"), items, &out);
+        writer.EndChunk();
+        writer.Close();
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Reads the record back over all items made, copying it to the uber stream.
+    std::unique_ptr<MeshSystemAABV> Read(const std::string& bytes, testmesh::MemoryUberMesh* uber)
+    {
+        auto data = std::make_unique<uint8_t[]>(bytes.size());
+        std::memcpy(data.get(), bytes.data(), bytes.size());
+        ChunkReader reader(InternedName("tree.chk"), std::move(data), uint32_t(bytes.size()), true);
+        uint8_t major = 0, minor = 0;
+        EXPECT_TRUE(reader.FindChunk("portal_system", major, minor));
+        ChunkRecordReader records(reader);
+        PortalRecordReader in(records, uber);
+        std::vector<MeshItem*> array;
+        for (const auto& item : owned)
+            array.push_back(item.get());
+        return std::make_unique<MeshSystemAABV>(InternedName("hall"), int32_t(array.size()), array.data(), in,
+                                                true);
+    }
+
+    testkit::TempDir dir;
+    EngineLog engineLog{"engine3d.txt"};
+    std::vector<std::unique_ptr<MeshItem>> owned;
+};
+
+TEST_F(MeshSystemAABVTest, SplittingFollowsTheLongestAxisDownToSmallBoxes)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<Box> boxes;
+        uint8_t rootFlags;
+        int32_t nodes;
+    };
+    const Case cases[] = {
+        {"one item", {{{0, 0, 0}, {10, 10, 10}}}, AABVNode::kLeaf, 1},
+        {"extent 3.9", {{{0, 0, 0}, {1, 1, 1}}, {{2.9f, 0, 0}, {3.9f, 1, 1}}}, AABVNode::kLeaf, 1},
+        {"extent 4.0", {{{0, 0, 0}, {1, 1, 1}}, {{3, 0, 0}, {4, 1, 1}}}, AABVNode::kSplitX, 3},
+        {"x longest", {{{0, 0, 0}, {1, 1, 1}}, {{9, 9, 4}, {10, 10, 5}}}, AABVNode::kSplitX, 3},
+        {"y longest", {{{0, 0, 0}, {1, 1, 1}}, {{4, 9, 9}, {5, 10, 10}}}, AABVNode::kSplitY, 3},
+        {"z longest", {{{0, 0, 0}, {1, 1, 1}}, {{4, 4, 9}, {5, 5, 10}}}, AABVNode::kSplitZ, 3},
+    };
+    for (const Case& c : cases) {
+        owned.clear();
+        MeshSystemAABV tree(InternedName("hall"), Items(c.boxes), nullptr);
+        ASSERT_NE(tree.root, nullptr) << c.what;
+        EXPECT_EQ(tree.root->flags, c.rootFlags) << c.what;
+        EXPECT_EQ(tree.nodeCount, c.nodes) << c.what;
+    }
+}
+
+TEST_F(MeshSystemAABVTest, AStraddlingItemIsWrittenInBothLeavesAndListedOnceWhenRead)
+{
+    const std::vector<MeshItem*> items =
+        Items({{{0, 0, 0}, {1, 1, 1}}, {{6, 0, 0}, {7, 1, 1}}, {{3, 0, 0}, {4, 1, 1}}});
+    const std::string bytes = Record(items);
+    testmesh::MemoryUberMesh uber;
+    std::unique_ptr<MeshSystemAABV> read = Read(bytes, &uber);
+    ASSERT_NE(read->root, nullptr);
+    EXPECT_EQ(read->nodeCount, 3);
+    EXPECT_EQ(read->root->flags, AABVNode::kSplitX | AABVNode::kHasChildA | AABVNode::kHasChildB);
+    ASSERT_TRUE(read->root->childA && read->root->childB);
+    EXPECT_EQ(read->root->childA->items, (std::vector<MeshItem*>{items[0], items[2]}));
+    EXPECT_EQ(read->root->childB->items, (std::vector<MeshItem*>{items[1], items[2]}));
+    EXPECT_EQ(read->items, (std::vector<MeshItem*>{items[0], items[2], items[1]}));
+    EXPECT_FLOAT_EQ(read->root->childA->boundsMax.x, 3.5f) << "clipped to the half";
+
+    // The uber form is the record without its name, and reads back the same.
+    testmesh::MemoryUberMesh record(uber.bytes);
+    UberRecordReader records(record);
+    PortalRecordReader in(records, nullptr);
+    std::vector<MeshItem*> array;
+    for (const auto& item : owned)
+        array.push_back(item.get());
+    MeshSystemAABV fromUber(InternedName("hall"), 3, array.data(), in, false);
+    EXPECT_EQ(fromUber.items, read->items);
+    EXPECT_EQ(record.position, record.bytes.size());
+
+    // An index beyond the item array is skipped.
+    std::vector<MeshItem*> shorter(array.begin(), array.begin() + 2);
+    testmesh::MemoryUberMesh again(uber.bytes);
+    UberRecordReader againRecords(again);
+    PortalRecordReader againIn(againRecords, nullptr);
+    MeshSystemAABV partial(InternedName("hall"), 2, shorter.data(), againIn, false);
+    EXPECT_EQ(partial.items, (std::vector<MeshItem*>{items[0], items[1]}));
+}
+
+TEST_F(MeshSystemAABVTest, ReadTreesTakeChildrenOnlyFromTheirPoolAndStopWhenTooDeep)
+{
+    // Node records: a split node asking for both children, under a count of 2, then a chain of nodes that
+    // each ask for child A, deeper than any tree may be.
+    auto node = [](uint8_t flags) {
+        std::string bytes(1, char(flags));
+        bytes.append(24, '\0');
+        return bytes;
+    };
+    auto tree = [](int32_t count, const std::string& nodes) {
+        std::string bytes(4, '\0');
+        std::memcpy(&bytes[0], &count, 4);
+        return bytes + nodes;
+    };
+    const std::string leaf = node(AABVNode::kLeaf) + std::string("\1\0\0\0", 4);
+    const std::string both = node(AABVNode::kHasChildA | AABVNode::kHasChildB);
+    std::string chain;
+    for (int i = 0; i < 100; ++i)
+        chain += node(AABVNode::kHasChildA);
+    struct Case {
+        const char* what;
+        std::string record;
+        int32_t taken;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"fits", tree(3, both + leaf + leaf), 2, false},
+        {"overrun", tree(2, both + both + leaf + leaf + leaf), 2, true},
+        {"too deep", tree(1000, chain + leaf), MeshSystemAABV::kMaxReadDepth, true},
+    };
+    Items({{{0, 0, 0}, {1, 1, 1}}});
+    MeshItem* array[1] = {owned[0].get()};
+    for (const Case& c : cases) {
+        testmesh::MemoryUberMesh record(std::vector<uint8_t>(c.record.begin(), c.record.end()));
+        UberRecordReader records(record);
+        PortalRecordReader in(records, nullptr);
+        MeshSystemAABV read(InternedName("x"), 1, array, in, false);
+        EXPECT_LE(read.nextFree, read.nodeCount) << c.what;
+        EXPECT_EQ(read.nextFree, c.taken) << c.what;
+        EXPECT_EQ(!in.Ok(), c.stopped) << c.what;
+    }
+}
+
+// Counts the primitives it is offered; full from the start when its limit is 0.
+class Collector final : public GeometryCallback {
+public:
+    explicit Collector(int32_t limit) { primitiveLimit = limit; }
+};
+
+TEST_F(MeshSystemAABVTest, AFullCollectorVisitsNothing)
+{
+    const std::vector<MeshItem*> items = Items({{{0, 0, 0}, {1, 1, 1}}, {{9, 0, 0}, {10, 1, 1}}});
+    MeshSystemAABV tree(InternedName("hall"), items, nullptr);
+    Collector full(0);
+    MeshBoxQuery query;
+    query.box.minimum = {-100, -100, -100};
+    query.box.maximum = {100, 100, 100};
+    const int32_t before = MeshItem::NextVisitStamp();
+    tree.QueryBox(query, full, nullptr);
+    EXPECT_EQ(MeshItem::NextVisitStamp(), before + 1) << "no pass was started";
+}
+
+} // namespace
