@@ -34,8 +34,8 @@ void PortalWalk::Begin(const Vector3d& viewerInSystem, const Matrix& instanceTra
         count = 0;
     regionCount = 0;
     viewer = viewerInSystem;
-    transform = instanceTransform;
-    eye = ToWorld(transform, viewer);
+    transform = &instanceTransform;
+    eye = ToWorld(instanceTransform, viewer);
     system = portalSystem;
     state = meshState;
     instanceId = instance;
@@ -66,7 +66,7 @@ void Portal::Visit(PortalWalk& walk, int32_t depth)
             size_t(item) >= walk.system->items.size())
             return;
         MeshItem& door = *walk.system->items[size_t(item)];
-        door.Render(walk.transform, walk.state);
+        door.Render(*walk.transform, walk.state);
         MeshState* doorState = walk.state->GetItemState(door.index);
         if (doorState && doorState->IsClosed())
             return;
@@ -85,7 +85,7 @@ void Portal::Render(PortalWalk& walk, int32_t level)
         if (RenderCore* core = RenderCore::Get()) {
             Vector3d quad[4];
             for (int i = 0; i < 4; ++i)
-                quad[i] = ToWorld(walk.transform, corners[i]);
+                quad[i] = ToWorld(*walk.transform, corners[i]);
             if (core->GetFrustum().ClassifyQuad(quad, level - 1) == Frustum::kOutside)
                 return;
         }
@@ -126,10 +126,10 @@ void PortalRegion::Visit(PortalWalk& walk, int32_t depth)
     visitStamp = PortalWalk::s_stamp;
     if (RenderCore* core = RenderCore::Get())
         for (const Antiportal& antiportal : antiportals)
-            core->GetFrustum().AddOccluder(walk.eye, ToWorld(walk.transform, antiportal.corners[0]),
-                                           ToWorld(walk.transform, antiportal.corners[1]),
-                                           ToWorld(walk.transform, antiportal.corners[2]),
-                                           ToWorld(walk.transform, antiportal.corners[3]));
+            core->GetFrustum().AddOccluder(walk.eye, ToWorld(*walk.transform, antiportal.corners[0]),
+                                           ToWorld(*walk.transform, antiportal.corners[1]),
+                                           ToWorld(*walk.transform, antiportal.corners[2]),
+                                           ToWorld(*walk.transform, antiportal.corners[3]));
     for (Portal& portal : portals)
         portal.Visit(walk, depth);
 }
@@ -138,9 +138,9 @@ void PortalRegion::Render(PortalWalk& walk, bool withCode)
 {
     const int32_t code = (walk.instanceId << 10) | spaceCode;
     VisiblePortalCodes::Get().Append(code);
-    regionItem.Render(walk.transform, walk.state);
+    regionItem.Render(*walk.transform, walk.state);
     if (tree && walk.system)
-        walk.system->QueueTree(tree.get(), walk.transform, walk.state,
+        walk.system->QueueTree(tree.get(), *walk.transform, walk.state,
                                withCode ? code : PortalSpace::kUndefined);
 }
 
@@ -148,9 +148,9 @@ bool PortalRegion::RenderFromInside(PortalWalk& walk)
 {
     Visit(walk, 0);
     VisiblePortalCodes::Get().Append((walk.instanceId << 10) | spaceCode);
-    regionItem.Render(walk.transform, walk.state);
+    regionItem.Render(*walk.transform, walk.state);
     if (tree && walk.system)
-        walk.system->QueueTree(tree.get(), walk.transform, walk.state, PortalSpace::kUndefined);
+        walk.system->QueueTree(tree.get(), *walk.transform, walk.state, PortalSpace::kUndefined);
     walk.RenderLists();
     if (walk.system)
         walk.system->FlushTrees();

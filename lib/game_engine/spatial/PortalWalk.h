@@ -34,7 +34,8 @@ struct PortalWalk {
     Vector3d viewer;
     Vector3d eye;
     PortalSystemState* state = nullptr;
-    Matrix transform;
+    // The instance transform, the caller's: drawn sections keep pointing at it until the frame is flushed.
+    const Matrix* transform = nullptr;
     PortalSystem* system = nullptr;
     int32_t instanceId = 0;
 
