@@ -8,15 +8,19 @@
 
 #include "../game_engine/AnimationDataFiles.h"
 #include "../game_engine/MemoryUberMesh.h"
+#include "../game_engine/PortalTestKit.h"
 #include "../game_objects/support/ObjectCreateSeeds.h"
 
 #include "game_engine/anim/Animation.h"
 #include "game_engine/anim/AnimationFactory.h"
 #include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/core/EngineLog.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/AddendumFactory.h"
+#include "game_engine/mesh/LodCurveFactory.h"
 #include "game_engine/mesh/MeshItem.h"
 #include "game_engine/mesh/MeshRecordReader.h"
+#include "game_engine/spatial/PortalSystem.h"
 #include "utils/ChunkReader.h"
 #include "utils/ChunkWriter.h"
 
@@ -1011,6 +1015,30 @@ void WriteMeshItemSeeds(const testkit::TempDir& scratch)
     Save("MeshItemRecords", "items.uber", uber.bytes);
 }
 
+// A building authored through the mesh system's entries and saved: its mesh file, and the portal system's
+// uber record made while that file is read.
+void WritePortalSystemSeeds()
+{
+    meshtest::MeshWorld world;
+    EngineLog engineLog{"engine3d.txt"};
+    LodCurveFactory curves;
+    MeshSystem* hall = portaltest::BuildHall(world);
+    if (!hall || !hall->Save(false)) {
+        ++g_failures;
+        return;
+    }
+    const Bytes file = ReadAll(world.dir.File("hall.msh"));
+    Save("PortalSystemRecords", "hall.msh", file);
+    auto data = std::make_unique<uint8_t[]>(file.size());
+    std::memcpy(data.get(), file.data(), file.size());
+    ChunkReader reader(InternedName("hall.msh"), std::move(data), uint32_t(file.size()), true);
+    testmesh::MemoryUberMesh uber;
+    PortalSystem portals(hall);
+    if (!portals.Read(reader, *hall, &uber))
+        ++g_failures;
+    Save("PortalSystemRecords", "hall.uber", uber.bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1042,5 +1070,6 @@ int main(int argc, char** argv)
     WriteZoneFileSeeds(scratch);
     WriteSurfaceSeeds(scratch);
     WriteMeshItemSeeds(scratch);
+    WritePortalSystemSeeds();
     return g_failures == 0 ? 0 : 1;
 }
