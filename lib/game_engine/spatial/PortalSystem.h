@@ -103,6 +103,10 @@ public:
     void AssignPortalSpaces();
     void AddOutsideItem(MeshItem& meshItem);
 
+    // Every portal's destination becomes the region of its to-space (null for the outside or a space without
+    // a region).
+    void LinkPortals();
+
     // Queries.
     PortalRegion* FindRegion(int32_t code) const;
     int32_t GetRegionNames(std::vector<const char*>& names) const;
@@ -206,7 +210,6 @@ private:
     void Clear();
     // The body shared by Read (chunk) and Load (uber record).
     void ReadBody(PortalRecordReader& in, MeshSystem& system, bool fromUber);
-    void LinkPortals();
     Mesh* OwnerMesh(MeshSystem* system, InternedName meshName) const;
     std::vector<MeshItem*> ItemArray() const;
     // Builds a tree over the items with a known box and writes its count and record (or a count of 0).
