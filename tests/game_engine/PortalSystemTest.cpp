@@ -4,7 +4,12 @@
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/mesh/LodCurveFactory.h"
 #include "game_engine/mesh/MeshRecordReader.h"
+#include "game_engine/mesh/MeshSection.h"
+#include "game_engine/mesh/MeshState.h"
+#include "game_engine/mesh/PortalSystemState.h"
+#include "game_engine/render/MeshRender.h"
 #include "game_engine/spatial/PortalSpace.h"
+#include "game_engine/spatial/VisiblePortalCodes.h"
 #include "utils/ChunkReader.h"
 #include "utils/ChunkWriter.h"
 
@@ -19,6 +24,51 @@
 namespace {
 
 using namespace portaltest;
+
+// Records the names of the sections queued for drawing.
+class RecordingQueue final : public MeshRender {
+public:
+    RecordingQueue() : m_previous(Install(this)) {}
+    ~RecordingQueue() override { Install(m_previous); }
+    void Flush() override {}
+    void FlushSorted() override {}
+    void ResetMatrixRing() override {}
+    void ResetBatchCounter() override {}
+    void Queue(MeshSection* section, const Matrix*, Material*, CustomMaterial*) override
+    {
+        drawn.push_back(section->name);
+    }
+    void RegisterDeformBatch(DynamicMeshUnlitVertex*) override {}
+    void FlushDeformBatches() override {}
+    Matrix* NextMatrix() override { return &ring[next++ % 4]; }
+    CustomMaterial* NextCustomMaterial() override { return nullptr; }
+
+    std::vector<std::string> drawn;
+    Matrix ring[4];
+    int next = 0;
+
+private:
+    MeshRender* m_previous;
+};
+
+// What a walk from room 101 through the open door draws and leaves in the visible codes.
+std::vector<std::string> RecordedRender(PortalSystem& portals)
+{
+    RecordingQueue queue;
+    PortalSystemState block;
+    EXPECT_TRUE(block.AllocateStates(portals.GetMeshItemCount(), portals.GetRegionStateCount()));
+    portals.InitItemStates(block, nullptr);
+    portals.InitRegionStates(block, 2, nullptr);
+    block.itemStates[0].OpenMeshState();
+    Matrix placed;
+    placed.SetIdentity();
+    portals.RenderFromRegion(*portals.FindRegion(101), {5, 5, 2}, placed, 2, &block);
+    std::vector<std::string> recorded = queue.drawn;
+    const VisiblePortalCodes& codes = VisiblePortalCodes::Get();
+    for (int32_t i = 0; i < codes.count; ++i)
+        recorded.push_back(std::to_string(codes.codes[i]));
+    return recorded;
+}
 
 class PortalSystemTest : public ::testing::Test {
 protected:
@@ -273,6 +323,10 @@ TEST_F(PortalSystemTest, AnAuthoredBuildingSavesReadsAndLoadsFromItsUberRecord)
         EXPECT_EQ(other->outsideAntiportals.size(), loaded->outsideAntiportals.size());
         EXPECT_EQ(other->LocateRegion({5, 5, 2}), other->FindRegion(101));
     }
+    const std::vector<std::string> render = RecordedRender(*loaded);
+    EXPECT_GE(render.size(), 3u) << "room sections and codes";
+    EXPECT_EQ(RecordedRender(*copy), render);
+    EXPECT_EQ(RecordedRender(fromUber), render);
 }
 
 TEST_F(PortalSystemTest, AnItemlessSystemWritesEmptyCountsThatTheUberRecordOmits)

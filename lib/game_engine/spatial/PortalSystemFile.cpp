@@ -210,7 +210,8 @@ void PortalSystem::ReadBody(PortalRecordReader& in, MeshSystem& system, bool fro
         if (portal.Read(in))
             outsidePortals.push_back(portal);
     }
-    in.Count(regionCount, 4 * 7 + 24);
+    // The smallest region record: an empty name, the code, the bounds and four counts.
+    in.Count(regionCount, 1 + 4 + 24 + 4 * 4);
     for (int32_t i = 0; i < regionCount && in.Ok(); ++i) {
         auto region = std::make_unique<PortalRegion>();
         region->Read(in, &system);
