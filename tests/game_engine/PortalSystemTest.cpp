@@ -287,6 +287,13 @@ TEST_F(PortalSystemTest, AnAuthoredBuildingSavesReadsAndLoadsFromItsUberRecord)
     EXPECT_TRUE(loaded->GetItemLocation(InternedName("crate_b"), position, angles));
     EXPECT_EQ(position.x, 15.0f);
     EXPECT_FALSE(loaded->GetItemLocation(InternedName("barrel"), position, angles));
+    EXPECT_TRUE(hall->LocateMeshSystemPosition(InternedName("crate_b"), position, angles))
+        << "through the mesh system";
+    std::vector<const char*> regionNames, outsideTexts;
+    EXPECT_EQ(hall->GetRegions(regionNames), 3);
+    EXPECT_EQ(hall->GetPortals(InternedName("hall"), outsideTexts), 1);
+    EXPECT_EQ(std::string(outsideTexts.at(0)).rfind("From: 14 To: 101 : meshitem: -1 v1(", 0), 0u)
+        << outsideTexts[0];
     EXPECT_EQ(loaded->LocateRegion({15, 5, 2}), loaded->FindRegion(102));
     EXPECT_EQ(loaded->LocateRegion({-5, 5, 2}), nullptr);
 

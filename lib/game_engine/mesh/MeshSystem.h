@@ -216,8 +216,14 @@ public:
     // The mesh of a level: the first entry mesh of the first skeleton of that level, else the first mesh
     // whose portal space gives that level (1001 to 1009 give 1 to 9, any other 0).
     Mesh* GetLodMesh(int32_t level) const;
-    // A named bone of the skeletons: its reference position and angles.
+    // A named bone of the skeletons, else a mesh item of the portal system of that name: its position and
+    // angles.
     bool LocateMeshSystemPosition(InternedName pointName, Vector3d& position, int32_t angles[3]) const;
+    // The portal system's region names (the system's own first) and the descriptions of the portals of a
+    // region (or of the outside, under the system's name); 0 without a portal system.
+    int32_t GetRegions(std::vector<const char*>& names) const;
+    int32_t GetPortals(InternedName regionName, std::vector<const char*>& texts) const;
+    int32_t GetMeshItems() const;
     // Every section's material name once, and the base name of overlay materials once.
     int32_t GetMaterialList(std::vector<const char*>& names) const;
     // Every section's material (repeats included), mesh by mesh.

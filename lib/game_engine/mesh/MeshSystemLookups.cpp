@@ -6,10 +6,12 @@
 #include "game_engine/mesh/Mesh.h"
 #include "game_engine/mesh/MeshSection.h"
 #include "game_engine/mesh/MeshSystem.h"
+
 #include "game_engine/mesh/Skeleton.h"
 #include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/Material.h"
+#include "game_engine/spatial/PortalSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,7 +107,22 @@ bool MeshSystem::LocateMeshSystemPosition(InternedName pointName, Vector3d& posi
             return true;
         }
     }
-    return false;
+    return portalSystem && portalSystem->GetItemLocation(pointName, position, angles);
+}
+
+int32_t MeshSystem::GetRegions(std::vector<const char*>& names) const
+{
+    return portalSystem ? portalSystem->GetRegionNames(names) : 0;
+}
+
+int32_t MeshSystem::GetPortals(InternedName regionName, std::vector<const char*>& texts) const
+{
+    return portalSystem ? portalSystem->GetPortalDescriptions(regionName, texts) : 0;
+}
+
+int32_t MeshSystem::GetMeshItems() const
+{
+    return portalSystem ? portalSystem->GetMeshItems() : 0;
 }
 
 int32_t MeshSystem::GetMaterialList(std::vector<const char*>& names) const
