@@ -48,25 +48,11 @@ public:
     std::vector<const Matrix*> transforms;
 };
 
-// Stands in for the effect service's second-pass change: runs for as many updates as it is given.
-class CountedSecondPass final : public SurfaceEffects {
-public:
-    static SurfaceEffects* Make() { return new CountedSecondPass; }
-    void StartSecondPassChange(Material* material, uint32_t, float, float, float, int32_t) override
-    {
-        started = material;
-    }
-    bool UpdateSecondPass(MeshSequence&) override { return --updatesLeft > 0; }
-    Material* started = nullptr;
-    int updatesLeft = 2;
-};
-
 class MeshSequenceAttachmentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previousFactory = MeshSequenceFactory::Install(&factory);
-        previousEffects = SurfaceEffects::InstallMaker(&CountedSecondPass::Make);
         // A 4 x 4 square at height 0, saved with its triangle tree.
         MeshSystem* built = world.Create("slab");
         const UnlitVertex a = Unlit(0, 0, 0), b = Unlit(4, 0, 0), c = Unlit(0, 4, 0), d = Unlit(4, 4, 0);
@@ -74,11 +60,7 @@ protected:
         built->AddTri("Top", "Steel", VertexFormat::kUnlit, &c, &b, &d);
         ASSERT_TRUE(built->Save(true));
     }
-    void TearDown() override
-    {
-        SurfaceEffects::InstallMaker(previousEffects);
-        MeshSequenceFactory::Install(previousFactory);
-    }
+    void TearDown() override { MeshSequenceFactory::Install(previousFactory); }
 
     // A slab sequence with its corner at the position.
     MeshSequence* Slab(int32_t id, const Vector3d& position)
@@ -100,7 +82,6 @@ protected:
     LodCurveFactory curves;
     MeshSequenceFactory factory;
     MeshSequenceFactory* previousFactory = nullptr;
-    SurfaceEffects::Maker previousEffects = nullptr;
 };
 
 bool Translucent(MeshSequence& sequence)
@@ -191,11 +172,11 @@ TEST_F(MeshSequenceAttachmentTest, AlphaChangesStartOnlyTowardsANewTargetAndRunA
     MeshSequence* slab = Slab(-1, {0, 0, 0});
     ASSERT_NE(slab, nullptr);
     EXPECT_FALSE(slab->SurfaceEffectAlphaChange(255, 1.0f, 0, 0, 0)) << "already opaque";
-    EXPECT_EQ(slab->GetSurfaceEffects(false), nullptr);
+    EXPECT_EQ(slab->GetSurfaceEffects().flags, 0u);
 
     ASSERT_TRUE(slab->SurfaceEffectAlphaChange(0, 1.0f, 0, 0, 0));
     EXPECT_FALSE(slab->SurfaceEffectAlphaChange(0, 2.0f, 0, 0, 0)) << "already fading there";
-    SurfaceEffects& effects = *slab->GetSurfaceEffects(false);
+    SurfaceEffects& effects = slab->GetSurfaceEffects();
     core.SetFrameTime(0.5f);
     ++RenderCounters::frame;
     slab->RenderMeshSequence(0.5f, {0, 0, 10});
@@ -210,20 +191,67 @@ TEST_F(MeshSequenceAttachmentTest, AlphaChangesStartOnlyTowardsANewTargetAndRunA
     EXPECT_TRUE(slab->SurfaceEffectAlphaChange(255, 1.0f, 0, 0, 0)) << "back from the alpha it reached";
 }
 
-TEST_F(MeshSequenceAttachmentTest, SecondPassChangesRunUntilTheServiceEndsThem)
+// The texture-factor alpha of the sequence's second pass; -1 without a second-pass material.
+int32_t SecondPassAlpha(MeshSequence& sequence)
 {
-    MeshSequence* slab = Slab(-1, {0, 0, 0});
-    ASSERT_NE(slab, nullptr);
+    const CustomMaterial* custom = sequence.GetCustomMaterial(false);
+    if (!custom || !(custom->options & CustomMaterial::kColorSecondMaterial) || !custom->color)
+        return -1;
+    return int32_t(custom->color->tFactor >> 24);
+}
+
+TEST_F(MeshSequenceAttachmentTest, SecondPassChangesFadeInHoldAndFadeOutAtTheDraws)
+{
+    RenderCore core;
+    MeshSequence* hull = Slab(-1, {100, 0, 0});
+    MeshSequence* turret = Slab(-2, {0, 0, 0});
+    ASSERT_TRUE(hull && turret);
+    ASSERT_TRUE(turret->Attach(hull, InternedName("null"), 0, false));
     Material overlay;
-    EXPECT_TRUE(slab->SurfaceEffectSecondPassChange(&overlay, 0xC8FFFFFF, 1.0f, 1.0f, 1.0f, 0));
-    auto& effects = *static_cast<CountedSecondPass*>(slab->GetSurfaceEffects(false));
-    EXPECT_EQ(effects.started, &overlay);
-    for (int draw = 0; draw < 2; ++draw) {
-        EXPECT_TRUE(effects.flags & SurfaceEffects::kSecondPassChange) << draw;
+    const auto draw = [&](float dt) {
+        core.SetFrameTime(dt);
         ++RenderCounters::frame;
-        slab->RenderMeshSequence(0.1f, {0, 0, 10});
+        hull->RenderMeshSequence(dt, {0, 0, 10});
+    };
+
+    // One second each, at alpha 200 (0xC8), on the hull and its turret.
+    EXPECT_TRUE(hull->SurfaceEffectSecondPassChange(&overlay, 0xC8123456, 1.0f, 1.0f, 1.0f, 1));
+    EXPECT_EQ(SecondPassAlpha(*hull), -1) << "the material goes on at the first draw";
+    const struct {
+        float dt;
+        int32_t alpha;
+    } timeline[] = {{0.5f, 100}, {0.5f, 200}, {0.75f, 200}, {0.25f, 200},
+                    {0.5f, 100}, {0.25f, 50}, {0.25f, -1}};
+    float now = 0.0f;
+    for (const auto& step : timeline) {
+        draw(step.dt);
+        now += step.dt;
+        EXPECT_EQ(SecondPassAlpha(*hull), step.alpha) << now << " s";
+        EXPECT_EQ(SecondPassAlpha(*turret), step.alpha) << "the child at " << now << " s";
     }
-    EXPECT_FALSE(effects.flags & SurfaceEffects::kSecondPassChange);
+    EXPECT_EQ(hull->GetCustomMaterial(false)->color->tFactor & 0xFFFFFF, 0x123456u) << "the colour stays";
+    EXPECT_EQ(hull->GetSurfaceEffects().flags, 0u);
+
+    // Zero times: the first draw takes the material off again.
+    hull->SurfaceEffectSecondPassChange(&overlay, 0xFFFFFFFF, 0.0f, 0.0f, 0.0f, 0);
+    hull->SetSecondPassMaterial(&overlay, false);
+    draw(0.0f);
+    EXPECT_EQ(SecondPassAlpha(*hull), -1);
+    EXPECT_EQ(hull->GetSurfaceEffects().flags, 0u);
+    draw(0.5f);
+    EXPECT_EQ(SecondPassAlpha(*hull), -1) << "nothing runs any more";
+
+    // A change started again begins from its start; a fade runs beside it.
+    hull->SurfaceEffectSecondPassChange(&overlay, 0xFF000000, 2.0f, 0.0f, 2.0f, 0);
+    draw(1.0f);
+    EXPECT_EQ(SecondPassAlpha(*hull), 128);
+    hull->SurfaceEffectSecondPassChange(&overlay, 0xFF000000, 2.0f, 0.0f, 2.0f, 0);
+    ASSERT_TRUE(hull->SurfaceEffectAlphaChange(0, 1.0f, 0, 0, 0));
+    draw(0.5f);
+    EXPECT_EQ(SecondPassAlpha(*hull), 64);
+    EXPECT_EQ(hull->GetSurfaceEffects().alphaFade.current, 127);
+    EXPECT_EQ(hull->GetSurfaceEffects().flags,
+              SurfaceEffects::kAlphaChange | SurfaceEffects::kSecondPassChange);
 }
 
 TEST_F(MeshSequenceAttachmentTest, CancellingAndReattachingEndTheRunningEffects)
@@ -236,6 +264,7 @@ TEST_F(MeshSequenceAttachmentTest, CancellingAndReattachingEndTheRunningEffects)
 
     turret->CancelSurfaceEffects(true);
     EXPECT_EQ(turret->GetCustomMaterial(false), nullptr) << "nothing running, nothing changed";
+    EXPECT_EQ(turret->GetSurfaceEffects().flags, 0u);
 
     ASSERT_TRUE(turret->SurfaceEffectAlphaChange(0, 1.0f, 0, 0, 1));
     turret->SetAlpha(100, 0, 0, false);
@@ -244,20 +273,20 @@ TEST_F(MeshSequenceAttachmentTest, CancellingAndReattachingEndTheRunningEffects)
     turret->CancelSurfaceEffects(false);
     EXPECT_FALSE(Translucent(*turret)) << "opaque again";
     EXPECT_FALSE(turret->GetCustomMaterial(false)->options & CustomMaterial::kColorSecondMaterial);
-    EXPECT_EQ(turret->GetSurfaceEffects(false)->flags, 0u);
+    EXPECT_EQ(turret->GetSurfaceEffects().flags, 0u);
 
     ASSERT_TRUE(turret->Attach(hull, InternedName("null"), 0, false));
     ASSERT_TRUE(gunner->Attach(turret, InternedName("null"), 0, false));
     ASSERT_TRUE(turret->SurfaceEffectAlphaChange(0, 1.0f, 0, 0, 0));
     ASSERT_TRUE(gunner->SurfaceEffectAlphaChange(0, 1.0f, 0, 0, 0));
     turret->DetachSequence();
-    EXPECT_EQ(turret->GetSurfaceEffects(false)->flags, 0u) << "detaching ends its own";
-    EXPECT_EQ(gunner->GetSurfaceEffects(false)->flags, 0u) << "and its children's";
+    EXPECT_EQ(turret->GetSurfaceEffects().flags, 0u) << "detaching ends its own";
+    EXPECT_EQ(gunner->GetSurfaceEffects().flags, 0u) << "and its children's";
 
     ASSERT_TRUE(turret->Attach(hull, InternedName("null"), 0, false));
     ASSERT_TRUE(turret->SurfaceEffectAlphaChange(0, 1.0f, 0, 0, 0));
     ASSERT_TRUE(turret->Attach(hull, InternedName("null"), 0, false));
-    EXPECT_EQ(turret->GetSurfaceEffects(false)->flags, 0u) << "attaching again ends them too";
+    EXPECT_EQ(turret->GetSurfaceEffects().flags, 0u) << "attaching again ends them too";
 }
 
 } // namespace

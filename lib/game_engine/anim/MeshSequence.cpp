@@ -103,11 +103,7 @@ MeshSequence::~MeshSequence()
         if (ShadowFactory* shadows = ShadowFactory::Get())
             shadows->ReleaseShadow(m_shadow);
     m_shadow = nullptr;
-    if (m_customMaterial && memory)
-        memory->Return(m_customMaterial);
-    m_customMaterial = nullptr;
-    delete m_surfaceEffects;
-    m_surfaceEffects = nullptr;
+    m_surfaceEffects.ReleaseCustomMaterial();
     // Controls still in use are released before the pool goes, telling their owners (none remain) first.
     while (MeshControl* control = m_usedHead) {
         control->Release();
@@ -137,10 +133,7 @@ void MeshSequence::LinkToParent(MeshSequence* parent, int32_t parentBone)
 
 CustomMaterial* MeshSequence::GetCustomMaterial(bool create)
 {
-    if (!m_customMaterial && create)
-        if (MyMem* memory = MyMem::Get())
-            m_customMaterial = memory->Take<CustomMaterial>();
-    return m_customMaterial;
+    return m_surfaceEffects.GetCustomMaterial(create);
 }
 
 AnimationSystem* MeshSequence::CreateAnimationSystem(InternedName packageName, EngineHandle* handle)

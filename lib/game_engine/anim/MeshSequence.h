@@ -12,6 +12,7 @@
 #include "game_engine/core/MyMemKind.h"
 #include "game_engine/core/Quaternion.h"
 #include "game_engine/core/Vector3d.h"
+#include "game_engine/effects/SurfaceEffects.h"
 #include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/render/DynamicMeshUnlitVertex.h"
 #include "utils/InternedName.h"
@@ -30,7 +31,6 @@ class EffectPackage;
 class Material;
 class MeshSequenceBase;
 class Shadow;
-class SurfaceEffects;
 class GeometryCallback;
 class Texture;
 struct AABB;
@@ -169,8 +169,7 @@ public:
     // A running alpha change ends at full opacity, a running second-pass change takes its material off this
     // sequence; with recurse the children are cancelled the same way.
     void CancelSurfaceEffects(bool recurse);
-    // The set of surface effects, made when missing and create is set.
-    SurfaceEffects* GetSurfaceEffects(bool create);
+    SurfaceEffects& GetSurfaceEffects() { return m_surfaceEffects; }
     void FadeOutDecals(float value);
 
     // Decals and effect packages bound to the sequence.
@@ -237,6 +236,7 @@ public:
     // Translucency: an alpha of 256 or more acts as 255, which removes it; the two blend words when not 0;
     // with recurse also the attached children.
     virtual void SetAlpha(int32_t alpha, int32_t sourceBlend, int32_t destBlend, bool recurse);
+    int32_t GetAlpha() const { return m_alpha.alpha; }
 
     virtual int32_t GetBoneCount() { return m_boneCount; }
     // The world matrix of a root bone, as last computed: null outside the bones or when the current level
@@ -351,9 +351,8 @@ private:
     int32_t m_usedHighWater = 0;
 
     Shadow* m_shadow = nullptr;
-    CustomMaterial* m_customMaterial = nullptr;
     CustomAlpha m_alpha;
-    SurfaceEffects* m_surfaceEffects = nullptr; // owned
+    SurfaceEffects m_surfaceEffects{*this}; // also owns the custom material
     std::vector<AnimationSystem*> m_animationSystems;
     std::vector<EffectPackage*> m_effectPackages;
     std::vector<Decal*> m_decals;

@@ -142,7 +142,8 @@ void MeshSequence::RemoveEffectPackage(EffectPackage* package)
 
 bool MeshSequence::WasDrawnRecently(bool& translucent) const
 {
-    translucent = m_customMaterial && (m_customMaterial->setMask & RS_ALPHA);
+    const CustomMaterial* custom = m_surfaceEffects.GetCustomMaterial();
+    translucent = custom && (custom->setMask & RS_ALPHA);
     return RenderCounters::frame - m_lastDrawnFrame < 3;
 }
 

@@ -205,52 +205,22 @@ void MeshSequence::FadeOutDecals(float value)
             decals->FadeOutDecal(decal, value);
 }
 
-SurfaceEffects* MeshSequence::GetSurfaceEffects(bool create)
-{
-    if (!m_surfaceEffects && create)
-        m_surfaceEffects = SurfaceEffects::Create();
-    return m_surfaceEffects;
-}
-
 bool MeshSequence::SurfaceEffectAlphaChange(int32_t target, float rate, int32_t sourceBlend,
                                             int32_t destBlend, int32_t recurse)
 {
-    const bool running = m_surfaceEffects && (m_surfaceEffects->flags & SurfaceEffects::kAlphaChange);
-    if (running ? m_surfaceEffects->alphaFade.target == target : m_alpha.alpha == target)
-        return false;
-    SurfaceEffects* effects = GetSurfaceEffects(true);
-    if (!effects)
-        return false;
-    // The fade starts from the alpha the sequence is drawn with now.
-    if (!running)
-        effects->alphaFade.current = m_alpha.alpha;
-    effects->alphaFade.Start(target, rate, sourceBlend, destBlend, recurse);
-    effects->flags |= SurfaceEffects::kAlphaChange;
-    return true;
+    return m_surfaceEffects.StartAlphaChange(target, rate, sourceBlend, destBlend, recurse);
 }
 
 bool MeshSequence::SurfaceEffectSecondPassChange(Material* material, uint32_t colour, float fadeIn,
                                                  float hold, float fadeOut, int32_t recurse)
 {
-    if (SurfaceEffects* effects = GetSurfaceEffects(true)) {
-        effects->StartSecondPassChange(material, colour, fadeIn, hold, fadeOut, recurse);
-        effects->flags |= SurfaceEffects::kSecondPassChange;
-    }
+    m_surfaceEffects.StartSecondPassChange(material, colour, fadeIn, hold, fadeOut, recurse);
     return true;
 }
 
 void MeshSequence::CancelSurfaceEffects(bool recurse)
 {
-    if (SurfaceEffects* effects = m_surfaceEffects) {
-        if (effects->flags & SurfaceEffects::kAlphaChange) {
-            effects->flags &= ~SurfaceEffects::kAlphaChange;
-            SetAlpha(255, 0, 0, effects->alphaFade.recurse != 0);
-        }
-        if (effects->flags & SurfaceEffects::kSecondPassChange) {
-            effects->flags &= ~SurfaceEffects::kSecondPassChange;
-            RemoveSecondPassMaterial(false);
-        }
-    }
+    m_surfaceEffects.Cancel();
     if (recurse)
         for (MeshSequence* child : m_children)
             child->CancelSurfaceEffects(true);

@@ -51,15 +51,14 @@ void MeshSequence::RenderMeshSequence(float t, const Vector3d& eye)
     if (m_lastDrawnFrame == RenderCounters::frame)
         return;
     m_lastDrawnFrame = RenderCounters::frame;
-    if (m_surfaceEffects && m_surfaceEffects->flags)
-        m_surfaceEffects->Update(*this);
+    m_surfaceEffects.Update();
 
     if (EffectPackageFactory* packages = EffectPackageFactory::Get())
         for (EffectPackage* package : m_effectPackages)
             packages->QueueEffectPackage(package);
 
     const MeshSequenceFactory* factory = MeshSequenceFactory::Get();
-    CustomMaterial* custom = m_customMaterial;
+    CustomMaterial* custom = m_surfaceEffects.GetCustomMaterial(false);
     if (!m_deformable) {
         BuildRootMatrix();
         if (MeshSystem* system = GetMeshSystem())
@@ -129,7 +128,7 @@ void MeshSequence::DrawLevelMeshes(int32_t level, uint8_t deformation)
         return;
     if (m_dirty)
         ComputeBones((m_flags & kFullResolution) != 0);
-    CustomMaterial* custom = m_customMaterial;
+    CustomMaterial* custom = m_surfaceEffects.GetCustomMaterial(false);
     const Matrix* skin = GetSkinMatrices();
     if (Mesh* deformed = m_base->GetLevelDeformedMesh(level))
         deformed->RenderBatched(skin, custom, deformation, this);
@@ -155,5 +154,6 @@ void MeshSequence::DrawRigidBindings(int32_t level)
         ComputeBones(false);
     for (const LodMeshBinding& binding : m_currentRecord->bindings)
         if (binding.mesh && binding.skeletonBone >= 0 && IsBone(binding.rootBone))
-            binding.mesh->Render(&m_skin[size_t(binding.rootBone)], m_customMaterial);
+            binding.mesh->Render(&m_skin[size_t(binding.rootBone)],
+                                 m_surfaceEffects.GetCustomMaterial(false));
 }

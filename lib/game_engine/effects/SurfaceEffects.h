@@ -1,17 +1,19 @@
-// The timed changes of how a mesh sequence's surfaces look: an alpha fade, and a second material laid over
-// the sequence for a while.
+// The timed changes of how a mesh sequence's surfaces look, and the sequence's material override.
 #pragma once
 
 #include "game_engine/anim/AlphaFade.h"
+#include "game_engine/effects/SecondPassChange.h"
 
 #include <cstdint>
 
+class CustomMaterial;
 class Material;
 class MeshSequence;
 
-// A sequence gets its set when it first starts an effect, through the installed maker (tests install their
-// own). The alpha fade runs here; the second-pass change belongs to the effect service, and without it a
-// change starts nothing and ends at the next update.
+// Every mesh sequence embeds one set. It owns the sequence's custom material, through which material swaps,
+// hidden materials, scrolling, colours and translucency of that sequence are drawn, taken from the engine's
+// pool when first needed. Two effects run on it, at once if need be: an alpha fade, and a second-pass
+// change (a second material over the sequence for a while). The sequence's draw advances them.
 class SurfaceEffects {
 public:
     enum Flags : uint32_t {
@@ -20,42 +22,38 @@ public:
         kFrameMarker = 0x4, // cleared by every update
     };
 
-    SurfaceEffects() = default;
-    virtual ~SurfaceEffects() = default;
+    explicit SurfaceEffects(MeshSequence& owner) : m_owner(owner) {}
+    ~SurfaceEffects();
     SurfaceEffects(const SurfaceEffects&) = delete;
     SurfaceEffects& operator=(const SurfaceEffects&) = delete;
 
-    using Maker = SurfaceEffects* (*)();
-    static SurfaceEffects* Create() { return s_maker ? s_maker() : new SurfaceEffects; }
-    // Registers a maker (null restores the default); returns the previous one. Sets are deleted with delete.
-    static Maker InstallMaker(Maker maker)
-    {
-        Maker previous = s_maker;
-        s_maker = maker;
-        return previous;
-    }
+    // The custom material, taken from the pool when there is none and create is set; null when the pool is
+    // exhausted.
+    CustomMaterial* GetCustomMaterial(bool create);
+    const CustomMaterial* GetCustomMaterial() const { return m_customMaterial; }
+    // Gives the custom material back to the pool.
+    void ReleaseCustomMaterial();
 
-    // The material over the sequence, faded in, held and faded out (seconds from now), its alpha peaking at
-    // the colour's; with children, on the attached sequences too.
-    virtual void StartSecondPassChange(Material* material, uint32_t colour, float fadeIn, float hold,
-                                       float fadeOut, int32_t children)
-    {
-        (void)material, (void)colour, (void)fadeIn, (void)hold, (void)fadeOut, (void)children;
-    }
-    // Advances the second-pass change on the sequence; false once it has ended.
-    virtual bool UpdateSecondPass(MeshSequence& sequence)
-    {
-        (void)sequence;
-        return false;
-    }
-
-    // Advances the running effects on the sequence, clearing the bit of each that has ended; false when none
+    // Starts a fade of the sequence's alpha towards the target at rate x 256 a second, from the alpha it is
+    // drawn with now. Nothing (false) when a fade already runs towards the target, or when none runs and the
+    // sequence already has that alpha. The blends and the children flag go with every alpha set.
+    bool StartAlphaChange(int32_t target, float rate, int32_t sourceBlend, int32_t destBlend,
+                          int32_t children);
+    // Starts (or restarts) the second-pass change.
+    void StartSecondPassChange(Material* material, uint32_t colour, float fadeIn, float hold, float fadeOut,
+                               int32_t children);
+    // Advances the running effects on the owner, clearing the bit of each that has ended; false when none
     // was running.
-    bool Update(MeshSequence& sequence);
+    bool Update();
+    // Ends the running effects at once: a fade leaves the sequence opaque, a second-pass change takes its
+    // material off the sequence itself (its children keep theirs).
+    void Cancel();
 
     uint32_t flags = 0;
     AlphaFade alphaFade;
+    SecondPassChange secondPass;
 
 private:
-    static inline Maker s_maker = nullptr;
+    MeshSequence& m_owner;
+    CustomMaterial* m_customMaterial = nullptr;
 };
