@@ -3,6 +3,8 @@
 #include "ActiveItemsHarness.h"
 
 #include "game_objects/model/Weapon.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIButton.h"
@@ -288,6 +290,8 @@ TEST_F(ActiveItemsTest, TheBarDocksAtTheEdgeItWasMovedToBesideTheSquadList)
     }
 }
 
+// Clicked by the player through the UI manager on the 800-wide screen, where the bar is narrower than its
+// markup: the management button follows the bar's right edge.
 TEST_F(ActiveItemsTest, ControlButtonsMinimiseAndRestoreTheirWindows)
 {
     for (const char* name : {"Management", "Radar", "Chat"}) {
@@ -297,11 +301,51 @@ TEST_F(ActiveItemsTest, ControlButtonsMinimiseAndRestoreTheirWindows)
         const std::string page =
             std::string("hud.") + (std::string(name) == "Management" ? "SoldierManagement" : name);
         ASSERT_TRUE(Widget(page)->IsVisible());
-        static_cast<UIButton*>(Widget(button))->Press();
+        const UIRect rect = Widget(button)->GetWorldRect();
+        EXPECT_LE(rect.right, 800);
+        ASSERT_TRUE(Click(button));
         EXPECT_FALSE(Widget(page)->IsVisible());
-        static_cast<UIButton*>(Widget(button))->Press();
+        ASSERT_TRUE(Click(button));
         EXPECT_TRUE(Widget(page)->IsVisible());
     }
+}
+
+// The player grabs the bar by its frame and drags it to the top of the screen, then back down: it docks at
+// the edge of the half it was let go in, and the HUD places its windows again in the area the bar leaves.
+TEST_F(ActiveItemsTest, DraggingTheBarDocksItAndMovesTheWindows)
+{
+    UIPage* page = Page("ActiveItems");
+    UIPage* radarPage = radar->GetPage();
+    ASSERT_FALSE(bar->IsDockedTop());
+    ASSERT_EQ(page->GetLocation().y, 540);
+    ASSERT_EQ(radarPage->GetLocation().y, 0);
+    auto pointer = [](int32_t type, int32_t x, int32_t y) {
+        UIMessage message;
+        message.type = type;
+        message.x = x;
+        message.y = y;
+        message.leftButton = type == UIMessageLeftUp ? 0 : 1;
+        UIManager::Instance().ProcessMessage(message);
+    };
+    // Above the bar's elements only its frame is under the pointer.
+    auto drag = [&](int32_t fromY, int32_t toY) {
+        pointer(UIMessageMouseMove, 400, fromY);
+        pointer(UIMessageLeftDown, 400, fromY);
+        for (int step = 1; step <= 4; ++step)
+            pointer(UIMessageMouseMove, 400, fromY + (toY - fromY) * step / 4);
+        pointer(UIMessageLeftUp, 400, toY);
+    };
+
+    drag(542, 100);
+    EXPECT_TRUE(bar->IsDockedTop());
+    EXPECT_EQ(page->GetLocation().y, 0);
+    EXPECT_EQ(HUDWindow::GetArea().y, 60);
+    EXPECT_EQ(radarPage->GetLocation().y, 60);
+
+    drag(2, 400);
+    EXPECT_FALSE(bar->IsDockedTop());
+    EXPECT_EQ(page->GetLocation().y, 540);
+    EXPECT_EQ(radarPage->GetLocation().y, 0);
 }
 
 TEST_F(ActiveItemsTest, TheVehicleIconsBoxMovesTheHealthBars)

@@ -190,7 +190,8 @@ protected:
         hud = static_cast<TestHUD*>(frontEndParts.realHud);
         ASSERT_NE(hud, nullptr);
         ASSERT_NE(hud->GetPage(), nullptr);
-        hud->GetPage()->SetVisible(true);
+        // In the game, as after loading: the front-end pages hide and the HUD shows.
+        ASSERT_EQ(ui->FindPopup("hud"), hud->GetPage());
     }
     void TearDown() override
     {
