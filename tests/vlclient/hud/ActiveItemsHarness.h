@@ -10,6 +10,7 @@
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
 #include "testkit/vlclient/GaugeClient.h"
+#include "testkit/vlclient/ObjectBuilder.h"
 #include "vlclient/hud/EquipmentSlotDisplay.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,12 +46,8 @@ class ActiveItemsHarness : public HUDHarness {
 protected:
     ActiveItemsHarness()
     {
-        definitions.Define("soldier").Set("type", "avatar");
         // The light armour of a TR man, with all holsters and a backpack.
-        definitions.Define("trmlite")
-            .Set("armortype", "lite_armor")
-            .Set("inventory_x_dim", "9")
-            .Set("inventory_y_dim", "6");
+        testkit::ObjectBuilder::DefineSoldier(definitions);
         definitions.Define("buggy")
             .Set("type", "vehicle")
             .Set("maxhealth", "200")
@@ -99,6 +97,7 @@ protected:
         definitions.Define("medkit").Set("type", "medkit");
         definitions.Define("game_properties");
         manager = std::make_unique<testkit::TestObjectManager>(definitions.Database());
+        build.emplace(*manager);
         moreClasses = [this](HUDClasses& classes) { AddClasses(classes); };
         table += "@pistol=Pistol\n"
                  "@pistol_ammo=Pistol rounds\n"
@@ -146,21 +145,10 @@ public:
     Avatar* MakeSoldier(int32_t empire = 0, int32_t armor = Avatar::kArmorLite,
                         int32_t sex = Avatar::kSexMale)
     {
-        auto* soldier = static_cast<Avatar*>(manager->Create("soldier", nextGuid++));
-        soldier->SetEmpire(empire);
-        soldier->SetSex(sex);
-        soldier->SetArmorType(armor, 0);
-        soldier->SetMaxHealth(100.0f);
-        soldier->SetHealth(100.0f);
-        return soldier;
+        return build->Soldier({.armor = armor, .empire = empire, .sex = sex});
     }
-    GameObject* Make(const char* className)
-    {
-        GameObject* made = manager->Create(className, nextGuid++);
-        EXPECT_NE(made, nullptr) << className;
-        return made;
-    }
-    Vehicle* MakeVehicle(const char* className) { return static_cast<Vehicle*>(Make(className)); }
+    GameObject* Make(const char* className) { return build->Make(className); }
+    Vehicle* MakeVehicle(const char* className) { return build->MakeVehicle(className); }
     // The object becomes the player's controlled object, as the object manager tells its observers; the
     // HUD tracks it (its held object included).
     void Control(GameObject* player)
@@ -204,7 +192,7 @@ public:
     HUDSoldierStatus* status = nullptr;
     HUDVehicleIcons* icons = nullptr;
     DockedSquadList* squadList = nullptr;
-    uint16_t nextGuid = 100;
+    std::optional<testkit::ObjectBuilder> build;
 };
 
 } // namespace hudtest

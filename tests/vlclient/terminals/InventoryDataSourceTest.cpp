@@ -9,6 +9,7 @@
 #include "support/TestObjectManager.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/vlclient/ObjectBuilder.h"
 #include "testkit/vlclient/StringTableFixture.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,7 @@ protected:
     InventoryDataSourceTest()
     {
         definitions.Define("thing").Set("type", "generic");
-        definitions.Define("trmdef").Set("type", "avatar");
-        definitions.Define("trmlite")
-            .Set("armortype", "lite_armor")
-            .Set("inventory_x_dim", "9")
-            .Set("inventory_y_dim", "6");
+        testkit::ObjectBuilder::DefineSoldier(definitions, "trmdef");
         definitions.Define("surge");
         definitions.Define("personal_shield");
         definitions.Define("rifle")
@@ -41,36 +39,21 @@ protected:
             .Set("icon_height", "3");
         definitions.Define("ammo").Set("type", "inventoryobject").Set("stack_size_max", "50");
         manager = std::make_unique<testkit::TestObjectManager>(definitions.Database());
+        build.emplace(*manager);
         for (UIDataSource* source : {inventory, shortcuts, favorites})
             source->UIBaseObject::Attach(nullptr);
     }
     ~InventoryDataSourceTest() override
     {
         rows.reset();
+        build.reset();
         manager.reset();
         for (UIDataSource* source : {inventory, shortcuts, favorites})
             source->UIBaseObject::Detach(nullptr);
     }
 
-    Avatar* MakeAvatar(const char* className)
-    {
-        GameObject* object = manager->Create(className, 20);
-        return object != nullptr && object->IsKindOf(kGameObjectTypeAvatar) ? static_cast<Avatar*>(object)
-                                                                            : nullptr;
-    }
-    // An avatar in lite armour: a 9 x 6 backpack from slot 6.
-    Avatar* Soldier()
-    {
-        Avatar* avatar = MakeAvatar("trmdef");
-        avatar->SetArmorType(Avatar::kArmorLite, 0);
-        return avatar;
-    }
-    GameObject* Carry(Avatar* avatar, const char* className, uint16_t guid, uint32_t slot)
-    {
-        GameObject* item = manager->Create(className, guid);
-        EXPECT_TRUE(item != nullptr && avatar->AddChild(item, slot)) << className << " in " << slot;
-        return item;
-    }
+    // A soldier in lite armour: a 9 x 6 backpack from slot 6.
+    Avatar* Soldier() { return build->Soldier({.className = "trmdef", .guid = 20}); }
     static std::string Text(const UIData* row, const char* name)
     {
         UIString value;
@@ -106,6 +89,7 @@ protected:
     testkit::CapturingLogSink log;
     testkit::DefinitionsFixture definitions;
     std::unique_ptr<testkit::TestObjectManager> manager;
+    std::optional<testkit::ObjectBuilder> build;
     testkit::FreshUIManager fresh;
     UIDataSource* inventory = new UIDataSource;
     UIDataSource* shortcuts = new UIDataSource;
@@ -129,7 +113,7 @@ TEST_F(InventoryDataSourceTest, RowsLieOnTheSharedGridSpace)
         {"ammo", 36, 250, "0,33"}, {"ammo", 37, 251, "0,43"}, {"thing", 38, 60, "0,6"},
     };
     for (const Case& c : cases)
-        Carry(avatar, c.className, c.guid, c.slot);
+        build->Carry(avatar, c.className, c.slot, c.guid);
     rows->SetAvatar(avatar);
     ASSERT_EQ(inventory->GetChildCount(), static_cast<int>(std::size(cases)));
     for (const Case& c : cases)
@@ -151,13 +135,13 @@ TEST_F(InventoryDataSourceTest, RowsLieOnTheSharedGridSpace)
 TEST_F(InventoryDataSourceTest, ChildrenComingGoingAndChangingRebuildTheRows)
 {
     Avatar* avatar = Soldier();
-    auto* ammo = static_cast<InventoryObject*>(Carry(avatar, "ammo", 30, 6));
+    auto* ammo = static_cast<InventoryObject*>(build->Carry(avatar, "ammo", 6, 30));
     rows->SetAvatar(avatar);
     EXPECT_EQ(Inventory(30, "qty"), "none");
 
     ammo->SetQuantity(2);
     EXPECT_EQ(Inventory(30, "qty"), "2");
-    GameObject* rifle = Carry(avatar, "rifle", 31, 8);
+    GameObject* rifle = build->Carry(avatar, "rifle", 8, 31);
     EXPECT_EQ(Inventory(31, "L"), "2,0");
     avatar->ChangeChildSlotIndex(rifle, 9);
     EXPECT_EQ(Inventory(31, "L"), "3,0");
@@ -214,8 +198,8 @@ TEST_F(InventoryDataSourceTest, ShortcutRowsByKind)
             {6, "label", "none"}});
 
     // Carrying the item counts it; an enabled, active implant shows green.
-    Carry(avatar, "ammo", 30, 6);
-    Carry(avatar, "ammo", 31, 7);
+    build->Carry(avatar, "ammo", 6, 30);
+    build->Carry(avatar, "ammo", 7, 31);
     expect({{0, "label", "2"}, {0, "opacity", "1.000000"}});
     ASSERT_TRUE(avatar->SetImplantEnabled(1, true));
     expect({{3, "opacity", "1.000000"}, {3, "imagecolor", "#FFFFFF"}});
@@ -255,7 +239,7 @@ TEST_F(InventoryDataSourceTest, TenFavouriteRowsInSlotOrder)
 TEST_F(InventoryDataSourceTest, ADeletedAvatarLeavesItsRowsAndIsNoLongerWatched)
 {
     Avatar* avatar = Soldier();
-    Carry(avatar, "ammo", 30, 6);
+    build->Carry(avatar, "ammo", 6, 30);
     rows->SetAvatar(avatar);
     EXPECT_FALSE(rows->mObservationRecords.empty());
     manager->DestroyGameObject(avatar, true);
@@ -269,10 +253,10 @@ TEST_F(InventoryDataSourceTest, ADeletedAvatarLeavesItsRowsAndIsNoLongerWatched)
 
 TEST_F(InventoryDataSourceTest, MissingSourcesAndAMissingGridAreSkipped)
 {
-    Avatar* avatar = MakeAvatar("trmdef"); // no armour: a backpack grid without columns
-    Carry(avatar, "ammo", 30, 1);
-    Carry(avatar, "ammo", 31, 6);
-    Carry(avatar, "ammo", 32, 7);
+    Avatar* avatar = build->MakeAvatar("trmdef", 20); // no armour: a backpack grid without columns
+    build->Carry(avatar, "ammo", 1, 30);
+    build->Carry(avatar, "ammo", 6, 31);
+    build->Carry(avatar, "ammo", 7, 32);
     InventoryDataSource alone(inventory, nullptr, nullptr);
     alone.SetAvatar(avatar);
     EXPECT_EQ(Inventory(30, "L"), "0,18");

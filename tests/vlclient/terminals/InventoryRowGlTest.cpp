@@ -11,6 +11,7 @@
 #include "testkit/GlTestDevice.h"
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/vlclient/ObjectBuilder.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
@@ -42,13 +43,10 @@ TEST(InventoryRowGlTest, ATwoByThreeItemCoversItsCellsFromItsLocation)
     ASSERT_TRUE(device);
     testkit::FreshUIManager freshUI;
     testkit::DefinitionsFixture definitions;
-    definitions.Define("trmdef").Set("type", "avatar");
-    definitions.Define("trmlite")
-        .Set("armortype", "lite_armor")
-        .Set("inventory_x_dim", "9")
-        .Set("inventory_y_dim", "6");
+    testkit::ObjectBuilder::DefineSoldier(definitions, "trmdef");
     definitions.Define("rifle").Set("type", "inventoryobject").Set("icon_width", "2").Set("icon_height", "3");
     testkit::TestObjectManager objects(definitions.Database());
+    testkit::ObjectBuilder build(objects);
     {
         testkit::TestEngine engine;
         engine->SetScreenWidth(float(testkit::kSize));
@@ -69,10 +67,9 @@ TEST(InventoryRowGlTest, ATwoByThreeItemCoversItsCellsFromItsLocation)
         ASSERT_NE(inventory, nullptr);
 
         // Backpack slot 25 of a nine-wide grid from slot 6 is the cell (1, 2).
-        auto* avatar = static_cast<Avatar*>(objects.Create("trmdef", 20));
+        Avatar* avatar = build.Soldier({.className = "trmdef"});
         ASSERT_NE(avatar, nullptr);
-        avatar->SetArmorType(Avatar::kArmorLite, 0);
-        ASSERT_TRUE(avatar->AddChild(objects.Create("rifle", 30), 25));
+        ASSERT_NE(build.Carry(avatar, "rifle", 25), nullptr);
         auto rows = std::make_unique<InventoryDataSource>(inventory, nullptr, nullptr);
         rows->SetAvatar(avatar);
         ASSERT_EQ(inventory->GetChildCount(), 1);
