@@ -13,6 +13,7 @@
 #include "vlengine/MapScript.h"
 #include "vlengine/MaterialLister.h"
 #include "vlengine/TriangleWeb.h"
+#include "vlengine/WeatherManager.h"
 #include "vlengine/WorldEngine.h"
 #include "vlengine/WorldHost.h"
 
@@ -77,6 +78,10 @@ VorlaneEngine::VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* que
     scriptNameCounters[0] = scriptNameCounters[1] = 0;
     if (g_instance == nullptr)
         g_instance = this;
+    if (WeatherManager::Instance() == nullptr) {
+        WeatherManager::Create(m_engine, m_host);
+        m_ownsWeather = true;
+    }
 }
 
 VorlaneEngine::~VorlaneEngine()
@@ -84,8 +89,22 @@ VorlaneEngine::~VorlaneEngine()
     ReleaseMapTrees();
     materialLister.reset();
     mapLoader.reset();
+    if (m_ownsWeather)
+        WeatherManager::Destroy();
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+void VorlaneEngine::InvalidateDeviceObjects()
+{
+    if (WeatherManager* weather = WeatherManager::Instance())
+        weather->InvalidateDevice();
+}
+
+void VorlaneEngine::RestoreDeviceObjects()
+{
+    if (WeatherManager* weather = WeatherManager::Instance())
+        weather->RestoreDevice();
 }
 
 const char* VorlaneEngine::LoadMap(InternedName name)

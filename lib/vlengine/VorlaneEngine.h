@@ -103,6 +103,10 @@ public:
 
     MaterialLister* GetMaterialLister() const { return materialLister.get(); }
 
+    // Around a device reset: the weather lets go of its device objects and makes them again.
+    void InvalidateDeviceObjects();
+    void RestoreDeviceObjects();
+
     InternedName mapName{"null"};
     InternedName previousMapName{"null"};
     Vector3d cameraPosition;
@@ -158,4 +162,6 @@ private:
     EngineHandle* m_clockMaterials[4] = {nullptr, nullptr, nullptr, nullptr};
     int32_t m_clockShown[4] = {-1, -1, -1, -1};
     bool m_clockReady = false;
+    // This world made the process's weather manager and deletes it.
+    bool m_ownsWeather = false;
 };

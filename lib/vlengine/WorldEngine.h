@@ -171,6 +171,20 @@ public:
     // The game's time of day in seconds since midnight (0..86400).
     virtual float GetTimeOfDaySeconds() { return 0.0f; }
 
+    // The projection's field of view, aspect and near and far planes; false when there is no camera.
+    virtual bool GetProjection(float& /*fov*/, float& /*aspect*/, float& /*nearZ*/, float& /*farZ*/)
+    {
+        return false;
+    }
+    virtual void SetProjection(float /*fov*/, float /*aspect*/, float /*nearZ*/, float /*farZ*/) {}
+    // The first surface a ray meets at once (the flags choose the kinds, 8 liquids): its point and the
+    // surface type of its material (-1 without one); false when it meets none.
+    virtual bool Raytrace(const Vector3d& /*from*/, const Vector3d& /*to*/, int32_t /*userValue*/,
+                          uint32_t /*flags*/, Vector3d& /*hit*/, int32_t& /*surfaceType*/)
+    {
+        return false;
+    }
+
     // The weather's drawing: the graphics device, and the override record that the time of day lays over
     // its light (its modifier); null while there is none.
     virtual platform::Device* GetDevice() { return nullptr; }

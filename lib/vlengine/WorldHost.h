@@ -10,6 +10,7 @@
 #include <memory>
 
 class MapScript;
+class ResourceDatabase;
 
 class WorldHost {
 public:
@@ -34,4 +35,17 @@ public:
     virtual platform::QuickHandle Play2D(InternedName /*name*/, int32_t /*loopCount*/) { return 0; }
     virtual void SetVolume2DByHandle(platform::QuickHandle /*handle*/, float /*volume*/, float /*pan*/) {}
     virtual void Stop2D(platform::QuickHandle /*handle*/) {}
+
+    // What the weather reads of the game. The game's current zone (0 before any); the zone table's row count
+    // (zones 1 .. count); a zone's overview rectangle (minX, minY, maxX, maxY), all 0 for an unknown zone;
+    // a zone's environment class (3 snow, 0 dust storm, others rain).
+    virtual int32_t GetCurrentZone() { return 0; }
+    virtual int32_t GetZoneCount() { return 0; }
+    virtual void GetZoneOverview(int32_t /*zone*/, float out[4]) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+    virtual int32_t GetZoneEnvironment(int32_t /*zone*/) { return 1; }
+    // The "Weather" option bits (1 particle effects, 2 cloud effects) and the far distance "max_yon".
+    virtual uint32_t GetWeatherOptions() { return 3; }
+    virtual float GetMaxYon() { return 1e30f; }
+    // The "game_objects" resource database (the sky resources), or null.
+    virtual ResourceDatabase* GetObjectDatabase() { return nullptr; }
 };

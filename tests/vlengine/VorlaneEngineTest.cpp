@@ -3,6 +3,8 @@
 // restriction, the clock digits, building lighting, the script editor and the map bounds.
 #include "vlengine/VorlaneEngine.h"
 
+#include "WeatherTestKit.h"
+#include "platform/gfx/RecordingDevice.h"
 #include "testkit/DiskFileDatabase.h"
 #include "testkit/RecordingWorldEngine.h"
 #include "utils/ResourceDatabase.h"
@@ -11,6 +13,7 @@
 #include "vlengine/MapScript.h"
 #include "vlengine/MaterialLister.h"
 #include "vlengine/TriangleWeb.h"
+#include "vlengine/WeatherManager.h"
 #include "vlengine/WorldHost.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +391,38 @@ TEST(VorlaneEngineBoundsTest, MapBoundsHaveDefaultsByNameAndResourceOverrides)
                   std::vector<float>(bounds, bounds + 4))
             << c.map;
     }
+}
+
+TEST(VorlaneEngineWeatherTest, TheFirstWorldMakesTheWeatherForwardsTheDeviceResetAndDeletesIt)
+{
+    weathertest::TextureFiles files;
+    for (const char* name : {"rain_64x64.dds", "snow_64x64.dds", "duststorm.dds", "partly.dds", "full.dds",
+                             "lightning01.dds", "lightning02.dds"})
+        files.files[name] = weathertest::SolidDds(0xFFFFFFFF);
+    platform::RecordingDevice device;
+    weathertest::WeatherEngine engine;
+    engine.device = &device;
+    ASSERT_EQ(WeatherManager::Instance(), nullptr);
+    {
+        TestWorld world(&engine, nullptr, nullptr);
+        WeatherManager* weather = WeatherManager::Instance();
+        ASSERT_NE(weather, nullptr);
+        EXPECT_NE(weather->GetRainEmitter(), nullptr);
+        {
+            TestWorld second(&engine, nullptr, nullptr);
+            EXPECT_EQ(WeatherManager::Instance(), weather);
+        }
+        EXPECT_EQ(WeatherManager::Instance(), weather);
+
+        const size_t live = device.LiveResourceCount(platform::Pool::Default);
+        ASSERT_GT(live, 0u);
+        world.InvalidateDeviceObjects();
+        EXPECT_EQ(device.LiveResourceCount(platform::Pool::Default), 0u);
+        world.RestoreDeviceObjects();
+        EXPECT_EQ(device.LiveResourceCount(platform::Pool::Default), live);
+    }
+    EXPECT_EQ(WeatherManager::Instance(), nullptr);
+    EXPECT_EQ(device.LiveResourceCount(platform::Pool::Default), 0u);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/MapLoader.h"
 #include "vlclient/game/TerrainMap.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/game/ZoneTable.h"
 #include "vlclient/objects/ClientBuilding.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/Audio.h"
@@ -71,4 +73,40 @@ void ClientWorldHost::Stop2D(platform::QuickHandle handle)
 {
     if (Audio* audio = GetAudio())
         audio->Stop2D(handle);
+}
+
+int32_t ClientWorldHost::GetCurrentZone()
+{
+    const VorlaneGame* game = VorlaneGame::Get();
+    return game != nullptr ? game->GetZoneId() : 0;
+}
+
+int32_t ClientWorldHost::GetZoneCount()
+{
+    return ZoneTable::GetZoneCount();
+}
+
+void ClientWorldHost::GetZoneOverview(int32_t zone, float out[4])
+{
+    ZoneTable::GetGeometryById(zone, out);
+}
+
+int32_t ClientWorldHost::GetZoneEnvironment(int32_t zone)
+{
+    return ZoneTable::Instance().GetEnvironmentById(zone);
+}
+
+uint32_t ClientWorldHost::GetWeatherOptions()
+{
+    return m_options.weatherFlags;
+}
+
+float ClientWorldHost::GetMaxYon()
+{
+    return float(m_options.maxYon);
+}
+
+ResourceDatabase* ClientWorldHost::GetObjectDatabase()
+{
+    return GameObjectManager::DefinitionDatabase();
 }

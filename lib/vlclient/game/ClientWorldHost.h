@@ -1,5 +1,5 @@
 // The client's side of the world's host: the client options, the buildings of the object manager, the
-// map script and the sound service.
+// map script, the sound service, and the game's zone and weather options.
 #pragma once
 
 #include "vlengine/WorldHost.h"
@@ -29,6 +29,14 @@ public:
     platform::QuickHandle Play2D(InternedName name, int32_t loopCount) override;
     void SetVolume2DByHandle(platform::QuickHandle handle, float volume, float pan) override;
     void Stop2D(platform::QuickHandle handle) override;
+    // The game controller's zone (0 without a controller), the zone table and the weather options.
+    int32_t GetCurrentZone() override;
+    int32_t GetZoneCount() override;
+    void GetZoneOverview(int32_t zone, float out[4]) override;
+    int32_t GetZoneEnvironment(int32_t zone) override;
+    uint32_t GetWeatherOptions() override;
+    float GetMaxYon() override;
+    ResourceDatabase* GetObjectDatabase() override;
 
 private:
     ClientOptions& m_options;

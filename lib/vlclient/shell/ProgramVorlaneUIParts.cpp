@@ -42,6 +42,7 @@
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/WeatherManager.h"
 
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
 {
@@ -100,6 +101,11 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
     targets.hackRules = &ObjectHackRules::Instance();
     comm->SetTargets(targets);
     return comm;
+}
+
+WeatherManager* ProgramVorlaneUIParts::GetWeather()
+{
+    return WeatherManager::Instance();
 }
 
 std::unique_ptr<LoginUI> ProgramVorlaneUIParts::CreateLogin()

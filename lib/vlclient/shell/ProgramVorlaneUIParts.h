@@ -29,4 +29,6 @@ public:
     std::unique_ptr<InstantActionUI> CreateInstantAction() override;
     // The client widgets built so far: the game-object view.
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override;
+    // The world's weather manager, once the world has made it.
+    WeatherManager* GetWeather() override;
 };
