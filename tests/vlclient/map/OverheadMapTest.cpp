@@ -7,27 +7,34 @@
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "ui/core/UIEventCallback.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UILoaderExtension.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UITypeIds.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
-// A page at (20, 10) holding the map widget at (80, 40), 400 x 200: the widget's root rectangle is
-// (100, 50) to (500, 250).
+// On a root page, a page at (20, 10) holding the map widget at (80, 40), 400 x 200: the widget's root
+// rectangle is (100, 50) to (500, 250).
 class OverheadMapTest : public ::testing::Test {
 protected:
     OverheadMapTest()
     {
         loader.RegisterExtension(OverheadMap::kTag, &OverheadMap::LoaderExtension());
-        EXPECT_TRUE(loader.LoadFromBuffer("<Page name='P' Location='20,10' Size='800,600'>"
-                                          "<OverheadMap name='M' Location='80,40' Size='400,200'/></Page>",
-                                          tops, false));
-        auto* page = static_cast<UIPage*>(tops.at(0));
-        auto* child = page->GetChild("M");
+        EXPECT_TRUE(
+            loader.LoadFromBuffer("<Page name='Root' Size='1024,768'>"
+                                  "<Page name='P' Location='20,10' Size='800,600'>"
+                                  "<OverheadMap name='M' Location='80,40' Size='400,200'/></Page></Page>",
+                                  tops, false));
+        root = static_cast<UIPage*>(tops.at(0));
+        auto* child = root->GetObjectFromPath("P.M", UITypeWidget);
         widget = child && child->IsA(UITypeWidget) ? OverheadMap::FromWidget(static_cast<UIWidget*>(child))
                                                    : nullptr;
         map.ApplyDefinition(nullptr);
@@ -45,6 +52,7 @@ protected:
     testkit::CapturingUILog log;
     UILoader loader;
     UIObjectList tops;
+    UIPage* root = nullptr;
     OverheadMap* widget = nullptr;
     OHI_UIOverlayMap map;
 };
@@ -131,6 +139,65 @@ TEST_F(OverheadMapTest, MapAndScreenPointsConvertBothWays)
     widget->ScreenToMap({300, 150}, world);
     EXPECT_NEAR(world.x, 1000.0f, 2.0f);
     EXPECT_NEAR(world.y, 2000.0f, 2.0f);
+}
+
+// Where a widget is pressed, in its own pixels.
+class PressRecorder final : public UIEventCallback {
+public:
+    bool OnMessage(UIWidget*, const UIMessage& message) override
+    {
+        if (message.type == UIMessageLeftDown)
+            presses.push_back({float(message.x), float(message.y)});
+        return true;
+    }
+    std::vector<OverlayPoint> presses;
+};
+
+// The player clicks the map through the UI manager: the point the widget is pressed at, taken back to the
+// root, gives the world position under the pointer, which maps back onto the click within half a pixel.
+TEST_F(OverheadMapTest, APlayersClickFindsTheWorldPositionUnderThePointer)
+{
+    ASSERT_NE(widget, nullptr);
+    // Held by the test too: the manager's release must leave the tree to the fixture.
+    root->Attach(nullptr);
+    UIManager::Instance().SetRootPage(root);
+    widget->SetOverlayMap(&map);
+    widget->SetZoom(4.0f);
+    widget->SetCenter({1000, 2000});
+    PressRecorder recorder;
+    widget->AddCallback(&recorder);
+    const UIPoint clicks[] = {{300, 150}, {137, 61}, {499, 249}, {600, 150}};
+    for (const UIPoint& click : clicks) {
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
+            UIMessage message;
+            message.type = type;
+            message.x = click.x;
+            message.y = click.y;
+            UIManager::Instance().ProcessMessage(message);
+        }
+    }
+    widget->RemoveCallback(&recorder);
+    UIManager::Instance().SetRootPage(nullptr);
+    root->ReleaseHold();
+
+    // The last click is beside the map and never reaches it.
+    ASSERT_EQ(recorder.presses.size(), 3u);
+    const UIPoint origin = widget->GetWorldLocation();
+    for (size_t i = 0; i < recorder.presses.size(); ++i) {
+        const OverlayPoint pointer{origin.x + recorder.presses[i].x, origin.y + recorder.presses[i].y};
+        EXPECT_EQ(pointer.x, float(clicks[i].x));
+        EXPECT_EQ(pointer.y, float(clicks[i].y));
+        OverlayPoint world;
+        widget->ScreenToMap(pointer, world);
+        if (i == 0) {
+            EXPECT_NEAR(world.x, 1000.0f, 2.0f);
+            EXPECT_NEAR(world.y, 2000.0f, 2.0f);
+        }
+        OverlayPoint back;
+        widget->MapToScreen(world, back);
+        EXPECT_NEAR(back.x, pointer.x, 0.5f);
+        EXPECT_NEAR(back.y, pointer.y, 0.5f);
+    }
 }
 
 } // namespace

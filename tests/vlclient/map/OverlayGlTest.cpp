@@ -7,11 +7,13 @@
 #include "vlclient/map/OHI_UIOverlayMapTile.h"
 #include "vlclient/shell/ScreenCanvas.h"
 
+#include "game_engine/FlatPackBuilders.h"
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialDeviceCache.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/Texture.h"
+#include "game_engine/render/TextureFactory.h"
 #include "game_objects/definitions/ObjectProperties.h"
 #include "platform/gfx/GfxResource.h"
 #include "testkit/DdsBuilder.h"
@@ -338,17 +340,23 @@ std::string OneColourDds(uint8_t blue, uint8_t green, uint8_t red)
     return std::string(file.begin(), file.end());
 }
 
-// A map 4096 x 2048 units: two medium-resolution pictures found by their names, red west and green east,
-// shown whole in the middle of the target at the fitting zoom.
-TEST(OverlayGlTest, AMapShowsItsPicturesFoundByName)
+// A map 4096 x 2048 units: two medium-resolution pictures found by their names in the map's texture pack,
+// red west and green east, shown whole in the middle of the target at the fitting zoom.
+TEST(OverlayGlTest, AMapShowsItsPicturesFoundByNameInItsPack)
 {
     std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice();
     ASSERT_TRUE(device);
     testkit::Run run;
     {
         testkit::TestEngine engine(nullptr, &testkit::TestEngine::kSmallPools);
-        engine.host.files["ui_flatc_00_00.dds"] = OneColourDds(0, 0, 0xFF);
-        engine.host.files["ui_flatc_01_00.dds"] = OneColourDds(0, 0xFF, 0);
+        // Written by the flat file's own writer into the working directory; the host serves no picture.
+        ASSERT_EQ(flatpacks::WritePack(engine.host, "dds_flat.fat",
+                                       {{"ui_flatc_00_00.dds", OneColourDds(0, 0, 0xFF)},
+                                        {"ui_flatc_01_00.dds", OneColourDds(0, 0xFF, 0)}},
+                                       false),
+                  2);
+        ASSERT_TRUE(engine.host.files.empty());
+        ASSERT_TRUE(engine->AddTexturePack(TextureFactory::kMapCategory, "dds_flat.fat"));
         engine->SetScreenWidth(float(kSize));
         engine->SetScreenHeight(float(kSize));
         RenderCore::Get()->SetDevice(device.get());
