@@ -360,8 +360,8 @@ TEST_F(ActiveItemsTest, TheVehicleIconsBoxMovesTheHealthBars)
     EXPECT_TRUE(icons->GetPage()->IsVisible());
     EXPECT_FALSE(Visible("ActiveItems.VehicleStatus"));
 
-    // Unchecked: the icons hide and the riders' health page shows.
-    box->Toggle(true);
+    // Unchecked by the player's click: the icons hide and the riders' health page shows.
+    ASSERT_TRUE(Click("hud.ActiveItems.Main.ToggleVehicleIcon"));
     ASSERT_FALSE(box->IsChecked());
     EXPECT_FALSE(icons->GetPage()->IsVisible());
     EXPECT_TRUE(Visible("ActiveItems.VehicleStatus"));
