@@ -5,7 +5,6 @@
 #include "testkit/vlclient/FrontEndHarness.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
-#include "ui/widgets/UIButton.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +32,8 @@ protected:
     {
         FrontEndHarness::SetUp();
         Start();
+        // In the game, as after loading: the front-end pages hide and the HUD shows.
+        ASSERT_NE(ui->FindPopup("hud"), nullptr);
     }
     void TearDown() override
     {
@@ -43,12 +44,10 @@ protected:
     {
         return static_cast<UIPage*>(ui->FindObject(std::string("Dialogs.") + name, UITypePage));
     }
-    void Press(const char* dialog, const char* button) const
+    // The player's click on the dialog's button, through the UI manager.
+    void Press(const char* dialog, const char* button)
     {
-        auto* widget = static_cast<UIButton*>(
-            ui->FindObject(std::string("Dialogs.") + dialog + "." + button, UITypeButton));
-        ASSERT_NE(widget, nullptr);
-        widget->Press();
+        ASSERT_TRUE(Click(std::string("Dialogs.") + dialog + "." + button));
     }
     // What the buttons' default script ("ui_hidedialog") does; the harness runs no scripts.
     void RunHideScript() const { ui->HideDialog(); }
