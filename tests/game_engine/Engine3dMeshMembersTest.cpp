@@ -5,8 +5,12 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/MeshFactory.h"
+#include "game_engine/mesh/MeshItem.h"
+#include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/RenderState.h"
 
 #include "MeshTestKit.h"
 #include "testkit/CapturingLogSink.h"
@@ -315,6 +319,43 @@ TEST_F(Engine3dMeshMembersTest, BoneNamesComeFromTheSkeletonTheNameChooses)
     EXPECT_EQ(names[255], nullptr);
 }
 
+TEST_F(Engine3dMeshMembersTest, MeshStatesAnswerFromTheirItemAndItsSwapTable)
+{
+    EngineHandle* brass = e().LocateMaterial(InternedName("brass"));
+    EngineHandle* rust = e().LocateMaterial(InternedName("rust"));
+    EngineHandle* glass = e().LocateMaterial(InternedName("glass"));
+    ASSERT_TRUE(brass && rust && glass);
+    MeshItem item;
+    item.InitFromName("hatch");
+    item.baseName = InternedName("door");
+    item.customMaterial = MyMem::Get()->Take<CustomMaterial>();
+    item.customMaterial->swapCount = 1;
+    item.customMaterial->swapFrom[0] = static_cast<Material*>(brass->object);
+    item.customMaterial->swapTo[0] = static_cast<Material*>(rust->object);
+    MeshState state;
+    state.item = &item;
+    EngineHandle* handle = state.GetHandle();
+
+    EXPECT_TRUE(e().IsMeshStateClosed(handle));
+    EXPECT_FALSE(e().IsMeshStateOpen(handle)) << "open and closed are opposite";
+    EXPECT_EQ(e().GetMeshStateActiveMaterial(handle, brass), rust);
+    EXPECT_EQ(e().GetMeshStateActiveMaterial(handle, glass), nullptr) << "not in the swap table";
+    EXPECT_EQ(e().GetMeshStateActiveMaterial(handle, nullptr), nullptr);
+    EXPECT_STREQ(e().GetMeshStateName(handle).Text(), "door");
+    EXPECT_STREQ(e().GetMeshStateName(nullptr).Text(), "door") << "the holder keeps the last name";
+    EXPECT_TRUE(e().SetMeshStateGuid(handle, 4321));
+    EXPECT_EQ(e().GetMeshStateGuid(handle), 4321);
+    EXPECT_NE(std::string(e().GetMeshStateInfo(handle)).find("MeshState: door (hatch) Guid: 4321"),
+              std::string::npos);
+    EXPECT_STREQ(e().GetMeshStateInfo(nullptr), "") << "emptied at each call";
+
+    EXPECT_FALSE(e().IsMeshStateOutside(handle));
+    item.portalSpace2 = MeshItem::kSpaceOutside;
+    EXPECT_TRUE(e().IsMeshStateOutside(handle));
+    EXPECT_EQ(e().GetMeshStateParent(handle), nullptr) << "not placed";
+    EXPECT_EQ(e().GetMeshStateSequence(handle), nullptr);
+}
+
 // "trooper": bip01 at the origin, spine 1 up, gunhand 2 up. "rifle": its own root and a grip 1 up.
 class Engine3dSequenceMembersTest : public Engine3dMeshMembersTest {
 protected:
@@ -439,6 +480,25 @@ TEST_F(Engine3dSequenceMembersTest, RenderOptionsAndSwitches)
     EXPECT_TRUE(e().ReleaseMeshSequence(rifle));
     EXPECT_FALSE(e().ReleaseMeshSequence(rifle));
     EXPECT_EQ(e().GetMeshSequenceFromGuid(77), nullptr);
+}
+
+TEST_F(Engine3dSequenceMembersTest, RenderOptionsReachTheChildrenWhenAsked)
+{
+    ASSERT_TRUE(e().AttachSequence(rifle, trooper, InternedName("gunhand")));
+    auto* parent = static_cast<MeshSequence*>(trooper->object);
+    auto* child = static_cast<MeshSequence*>(rifle->object);
+
+    ASSERT_TRUE(e().SetFogState(trooper, false));
+    ASSERT_NE(child->GetCustomMaterial(false), nullptr);
+    EXPECT_TRUE(child->GetCustomMaterial(false)->clearMask & RS_FOG) << "fog always reaches the children";
+    ASSERT_TRUE(e().SetTfactor(trooper, 0x80FF0000u, false));
+    EXPECT_EQ(parent->GetCustomMaterial(false)->color->tFactor, 0x80FF0000u);
+    EXPECT_FALSE(child->GetCustomMaterial(false)->setMask & RS_TFACTOR) << "not to the children";
+    ASSERT_TRUE(e().SetAlpha(trooper, 128, 0, 0, true));
+    EXPECT_TRUE(child->GetCustomMaterial(false)->setMask & RS_ALPHA);
+    ASSERT_TRUE(e().SetAlpha(trooper, 300, 0, 0, true));
+    EXPECT_FALSE(parent->GetCustomMaterial(false)->setMask & RS_ALPHA) << "300 is opaque";
+    EXPECT_FALSE(child->GetCustomMaterial(false)->setMask & RS_ALPHA);
 }
 
 } // namespace
