@@ -10,6 +10,7 @@
 #include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/MeshReport.h"
 #include "game_engine/render/RenderState.h"
 
 #include "MeshTestKit.h"
@@ -265,6 +266,11 @@ TEST_F(Engine3dMeshMembersTest, ASystemBuiltSavedAndReopenedAnswersAsBuilt)
     EXPECT_EQ(e().LocateMesh(walker, InternedName("fat")), nullptr) << "the fat triangle was not added";
     EXPECT_NE(e().LocateMesh(walker, InternedName("head")), nullptr);
     EXPECT_FALSE(e().RenderCollisionRepresentation(walker, nullptr, 0)) << "it has none";
+    int32_t summary[MeshReport::kWordCount] = {};
+    EXPECT_NE(std::string(e().GetMeshSystemReport("walker", summary)).find("Mesh: "), std::string::npos);
+    EXPECT_EQ(summary[MeshReport::kMeshes], 2);
+    EXPECT_STREQ(e().GetMeshSystemReport("absent", nullptr), "") << "an unknown name leaves the text empty";
+
     EXPECT_TRUE(e().ReleaseNamedMeshSystem(InternedName("walker")));
     EXPECT_FALSE(e().ReleaseNamedMeshSystem(InternedName("walker")));
 }
