@@ -2,6 +2,7 @@
 // and a sequence posed by an animation system playing them.
 #include "game_engine/anim/AnimTrack.h"
 #include "game_engine/anim/Animation.h"
+#include "game_engine/anim/AnimationSystem.h"
 #include "game_engine/anim/BoneKey.h"
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/MyMem.h"
@@ -219,6 +220,10 @@ TEST_F(Engine3dAnimationMembersTest, ASavedAnimationPosesASequenceThroughItsAnim
     ASSERT_TRUE(e().GetBonePos(walker, 0, position));
     EXPECT_NEAR(position.x, root.position.x, 1e-4f);
     EXPECT_GT(position.x, 0.05f);
+
+    // A bad bone template is dropped: the animation starts without one.
+    EXPECT_TRUE(e().TriggerAnimation(player, InternedName("walk"), 1.0f, walker));
+    EXPECT_NE(static_cast<AnimationSystem*>(player->object)->GetCurrentControl(), nullptr);
 
     EXPECT_TRUE(e().ReleaseAnimationSystem(player));
 }
