@@ -24,4 +24,7 @@ public:
     virtual bool IsConfirmedMember() { return false; }
     virtual bool HasUnconfirmedOutfit() { return false; }
     virtual bool CanFoundOutfit() { return false; }
+    // The player's answer to an outfit invitation: the membership request with action 3 (accept) or 4.
+    virtual void AcceptInvitation() {}
+    virtual void RejectInvitation() {}
 };

@@ -1,6 +1,10 @@
 // The squad manager, as the world-server client hands it squad messages.
 #pragma once
 
+#include "utils/UIString.h"
+
+#include <cstdint>
+
 class SquadMembershipResponseMessage;
 class SquadMemberEventMessage;
 class SquadStateMessage;
@@ -19,4 +23,17 @@ public:
     virtual void HandleSquadEvent(SquadMemberEventMessage& message) = 0;        // type 113
     virtual void HandleSquadState(SquadStateMessage& message) = 0;              // type 119
     virtual void HandleWaypointEvent(SquadWaypointEventMessage& message) = 0;   // type 132
+
+    // One member of the player's squad as the squad list and the chat name it.
+    struct Member {
+        uint16_t guid = 0;
+        UIString name;
+    };
+    // The member at the number (0..9); false when there is none.
+    virtual bool GetMember(int32_t /*number*/, Member& /*out*/) { return false; }
+    // The player's answer to a squad invitation: the membership request with action 1 (accept) or 2.
+    virtual void AcceptInvitation() {}
+    virtual void RejectInvitation() {}
+    // Joins the squad's voice server and reports the outcome in the chat.
+    virtual void ConnectVoice() {}
 };

@@ -182,6 +182,8 @@ public:
     virtual GameObject* GetPlayerObject();
     // The player avatar's client object: the controlled object when that is an avatar, else null.
     ClientGameObject* GetPlayer() const { return m_player; }
+    // The squad manager the controller made, or null.
+    SquadManager* GetSquadManager() const { return m_squads.get(); }
     // The outfit manager the controller made, or null.
     OutfitManager* GetOutfitManager() const { return m_outfits.get(); }
     virtual bool IsPlayerInStationVehicle();

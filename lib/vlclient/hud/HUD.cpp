@@ -12,6 +12,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/hud/HUDActiveItems.h"
+#include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDCharacterPane.h"
@@ -29,6 +30,7 @@
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSoldierStatus.h"
+#include "vlclient/hud/HUDSoulMarkPane.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
@@ -175,8 +177,8 @@ void HUD::MakeWindows()
     mCSManagement = Make<HUDCSManagement>(c.csManagement, *this);
     mCSNewRequest = Make<HUDWindow>(c.csNewRequest, *this);
     mAlarm = Make<HUDAlarm>(c.alarm, *this);
-    mSoulMark = Make<HUDWindow>(c.soulMark, *this);
-    mAddSoulMark = Make<HUDWindow>(c.addSoulMark, *this);
+    mSoulMark = Make<HUDSoulMarkPane>(c.soulMark, *this);
+    mAddSoulMark = Make<HUDAddSoulMark>(c.addSoulMark, *this);
     mRespawnMenu = Make<HUDRespawnMenu>(c.respawnMenu, *this);
     mIndicatorDisplay = Make<HUDIndicatorDisplay>(c.indicatorDisplay, *this);
     mActiveItems = Make<HUDActiveItems>(c.activeItems, *this);

@@ -232,9 +232,9 @@ public:
     virtual void ShowPlayerBound();
     virtual void ShowPlayerUnbound();
     // The context help popup with the text of a key for holdMs.
-    virtual void ShowExclamationText(const char* /*key*/, int32_t /*holdMs*/) {}
+    virtual void ShowExclamationText(const char* key, int32_t holdMs);
     // The soulmark window takes the server's statistics.
-    virtual void ShowSoulmark(SoulmarkMessage& /*message*/) {}
+    virtual void ShowSoulmark(SoulmarkMessage& message);
     // The drop-pod launch chosen on the map: the zone id with its short name and map name, and the landing
     // point; false without a selection.
     virtual bool GetDropPodSelection(int32_t& /*zoneId*/, std::string& /*shortName*/,
@@ -429,8 +429,8 @@ public:
     HUDWindow* GetBugReport() { return mBugReport.get(); }
     HUDWindow* GetCSNewRequest() { return mCSNewRequest.get(); }
     HUDAlarm* GetAlarm() { return mAlarm.get(); }
-    HUDWindow* GetSoulMark() { return mSoulMark.get(); }
-    HUDWindow* GetAddSoulMark() { return mAddSoulMark.get(); }
+    HUDSoulMarkPane* GetSoulMark() { return mSoulMark.get(); }
+    HUDAddSoulMark* GetAddSoulMark() { return mAddSoulMark.get(); }
     HUDRespawnMenu* GetRespawnMenu() { return mRespawnMenu.get(); }
     HUDIndicatorDisplay* GetIndicatorDisplay() { return mIndicatorDisplay.get(); }
     HUDActiveItems* GetActiveItems() { return mActiveItems.get(); }
@@ -645,8 +645,8 @@ private:
     std::unique_ptr<HUDCSManagement> mCSManagement;
     std::unique_ptr<HUDWindow> mCSNewRequest;
     std::unique_ptr<HUDAlarm> mAlarm;
-    std::unique_ptr<HUDWindow> mSoulMark;
-    std::unique_ptr<HUDWindow> mAddSoulMark;
+    std::unique_ptr<HUDSoulMarkPane> mSoulMark;
+    std::unique_ptr<HUDAddSoulMark> mAddSoulMark;
     std::unique_ptr<HUDRespawnMenu> mRespawnMenu;
     std::unique_ptr<HUDIndicatorDisplay> mIndicatorDisplay;
     std::unique_ptr<HUDActiveItems> mActiveItems;

@@ -7,6 +7,7 @@
 class GameObject;
 class HUD;
 class HUDActiveItems;
+class HUDAddSoulMark;
 class HUDAlarm;
 class HUDCSManagement;
 class HUDCharacterPane;
@@ -28,6 +29,7 @@ class HUDRadar;
 class HUDRankPopup;
 class HUDRespawnMenu;
 class HUDShortcutPage;
+class HUDSoulMarkPane;
 class HUDSquadInvitation;
 class HUDSoldierStatus;
 class HUDSquadList;
@@ -67,8 +69,8 @@ struct HUDClasses {
     Maker<HUDCSManagement> csManagement;
     Maker<HUDWindow> csNewRequest;
     Maker<HUDAlarm> alarm;
-    Maker<HUDWindow> soulMark;
-    Maker<HUDWindow> addSoulMark;
+    Maker<HUDSoulMarkPane> soulMark;
+    Maker<HUDAddSoulMark> addSoulMark;
     Maker<HUDRespawnMenu> respawnMenu;
     Maker<HUDIndicatorDisplay> indicatorDisplay;
     Maker<HUDActiveItems> activeItems;

@@ -1,11 +1,20 @@
-// The squad invitation window, as the HUD shows it with the inviting player's name.
+// The squad invitation window: Accept and Decline answer the squad's membership request.
 #pragma once
 
 #include "utils/UIString.h"
-#include "vlclient/hud/HUDWindow.h"
+#include "vlclient/hud/HUDInvitationWindow.h"
 
-class HUDSquadInvitation : public HUDWindow {
+class SquadManager;
+
+class HUDSquadInvitation : public HUDInvitationWindow {
 public:
-    // The invitation's text from the player's name.
-    virtual void SetInvitation(const UIString& /*playerName*/) {}
+    // The invitation's text from the inviting player's name.
+    virtual void SetInvitation(const UIString& playerName);
+
+protected:
+    void Accept() override;
+    void Decline() override;
+    void Close() override;
+    // The game's squad manager.
+    virtual SquadManager* GetSquadManager();
 };

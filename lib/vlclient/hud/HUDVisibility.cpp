@@ -2,7 +2,6 @@
 #include "vlclient/hud/HUD.h"
 
 #include "ui/core/UIPage.h"
-#include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAlarm.h"
@@ -16,6 +15,7 @@
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
+#include "vlclient/hud/HUDSoulMarkPane.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
@@ -214,8 +214,7 @@ void HUD::ShowVoiceInvitation()
 {
     if (!mVoiceInvitation)
         return;
-    if (VorlaneStringMap* map = VorlaneStringMap::Instance())
-        mVoiceInvitation->SetText(map->LookupString("@VoiceInvitation"));
+    mVoiceInvitation->SetText(Localize("@VoiceInvitation"));
     mVoiceInvitation->SetVisible(true);
 }
 
@@ -258,6 +257,22 @@ void HUD::CloseExclamation()
 {
     if (mExclamation)
         mExclamation->Close(true);
+}
+
+void HUD::ShowExclamationText(const char* key, int32_t holdMs)
+{
+    if (!mExclamation || key == nullptr)
+        return;
+    mExclamation->Close(true);
+    mExclamation->SetHelpText(key);
+    mExclamation->SetHoldMs(holdMs);
+    mExclamation->SetVisible(true);
+}
+
+void HUD::ShowSoulmark(SoulmarkMessage& message)
+{
+    if (mSoulMark)
+        mSoulMark->ShowSoulMarks(message);
 }
 
 void HUD::ShowExclamationHelp(bool show, int32_t holdMs)

@@ -25,17 +25,23 @@
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDDamageDirection.h"
+#include "vlclient/hud/HUDFriends.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDGriefWarningDialog.h"
 #include "vlclient/hud/HUDIndicatorDisplay.h"
 #include "vlclient/hud/HUDMinimizeBar.h"
+#include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDOxygenWindow.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDSoldierStatus.h"
+#include "vlclient/hud/HUDSoulMarkPane.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
+#include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDTrainingZone.h"
 #include "vlclient/hud/HUDVehicleIcons.h"
+#include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -70,6 +76,12 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.trainingZone = [](HUD&) { return std::make_unique<HUDTrainingZone>(); };
     classes.avatarOxygen = [](HUD&) { return std::make_unique<HUDAvatarOxygen>(); };
     classes.vehicleOxygen = [](HUD&) { return std::make_unique<HUDVehicleOxygen>(); };
+    classes.squadList = [](HUD&) { return std::make_unique<HUDSquadList>(); };
+    classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
+    classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
+    classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };
+    classes.outfitInvitation = [](HUD&) { return std::make_unique<HUDOutfitInvitation>(); };
+    classes.friends = [](HUD&) { return std::make_unique<HUDFriends>(); };
     return std::make_unique<HUD>(std::move(classes));
 }
 

@@ -35,6 +35,8 @@ public:
     virtual void BeginEntry(bool /*withSlash*/) {}
     virtual void BeginReply() {}
     virtual void EndEntry() {}
+    // Opens the input line for a private message to the player of that name.
+    virtual void BeginTell(const UIString& /*name*/) {}
     // A value of the player's avatar that the avatar reported (its event 101).
     virtual void SetAvatarValue(int32_t /*value*/) {}
 };

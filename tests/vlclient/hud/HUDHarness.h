@@ -45,6 +45,7 @@ public:
     void BeginEntry(bool withSlash) override { mJournal.push_back(withSlash ? "entry /" : "entry"); }
     void BeginReply() override { mJournal.push_back("reply"); }
     void EndEntry() override { mJournal.push_back("end entry"); }
+    void BeginTell(const UIString& name) override { mJournal.push_back("tell " + Narrow(name)); }
     void SetAvatarValue(int32_t value) override
     {
         mJournal.push_back("avatar value " + std::to_string(value));

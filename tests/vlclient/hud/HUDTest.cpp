@@ -25,7 +25,9 @@
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDOKDialog.h"
 #include "vlclient/terminals/HUDObjectPane.h"
+#include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
+#include "vlclient/hud/HUDSoulMarkPane.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRankPopup.h"
@@ -313,8 +315,8 @@ protected:
         c.csManagement = Window<HUDCSManagement, Recorded<TestCSManagement>>("CSManagement");
         c.csNewRequest = Window<HUDWindow>("CSNewRequest");
         c.alarm = Window<HUDAlarm>("Alarm");
-        c.soulMark = Window<HUDWindow>("SoulMark");
-        c.addSoulMark = Window<HUDWindow>("AddSoulMark");
+        c.soulMark = Window<HUDSoulMarkPane>("SoulMark");
+        c.addSoulMark = Window<HUDAddSoulMark>("AddSoulMark");
         c.respawnMenu = Window<HUDRespawnMenu>("RespawnMenu");
         c.indicatorDisplay = Object<HUDIndicatorDisplay>("IndicatorDisplay");
         c.activeItems = Window<HUDActiveItems, Recorded<TestActiveItems>>("ActiveItems");
@@ -636,6 +638,9 @@ TEST_F(HUDTest, TheHUDKeepsTheMouseForPanesDragsAndTheWindowsThatNeedIt)
           Case{"Exclamation", false}, Case{"SoulMark", false}, Case{"AddSoulMark", false},
           Case{"RespawnMenu", false}, Case{"Friends", false}}) {
         HideAll();
+        // The help popup shows only with a text.
+        if (std::string(c.window) == "Exclamation")
+            static_cast<HUDExclamation*>(Made(c.window))->SetHelpText("@OK");
         Made(c.window)->GetPage()->SetVisible(true);
         const bool friends = std::string(c.window) == "Friends";
         EXPECT_EQ(hud->IsMouseModeNeeded(), !friends) << c.window;
