@@ -24,6 +24,7 @@
 #include "vlclient/hud/BeamballsOverlay.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
+#include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDFriends.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
@@ -82,6 +83,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };
     classes.outfitInvitation = [](HUD&) { return std::make_unique<HUDOutfitInvitation>(); };
     classes.friends = [](HUD&) { return std::make_unique<HUDFriends>(); };
+    classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
     return std::make_unique<HUD>(std::move(classes));
 }
 
