@@ -428,6 +428,7 @@ public:
     HUDEscapeMenu* GetEscapeMenu() { return mEscapeMenu.get(); }
     HUDWindow* GetBugReport() { return mBugReport.get(); }
     HUDWindow* GetCSNewRequest() { return mCSNewRequest.get(); }
+    HUDCSManagement* GetCSManagement() { return mCSManagement.get(); }
     HUDAlarm* GetAlarm() { return mAlarm.get(); }
     HUDSoulMarkPane* GetSoulMark() { return mSoulMark.get(); }
     HUDAddSoulMark* GetAddSoulMark() { return mAddSoulMark.get(); }

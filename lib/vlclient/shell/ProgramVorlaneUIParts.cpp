@@ -25,6 +25,8 @@
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
+#include "vlclient/hud/HUDBugReport.h"
+#include "vlclient/hud/HUDCSNewRequest.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDFriends.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
@@ -84,6 +86,8 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.outfitInvitation = [](HUD&) { return std::make_unique<HUDOutfitInvitation>(); };
     classes.friends = [](HUD&) { return std::make_unique<HUDFriends>(); };
     classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
+    classes.csNewRequest = [](HUD&) { return std::make_unique<HUDCSNewRequest>(); };
+    classes.bugReport = [](HUD&) { return std::make_unique<HUDBugReport>(); };
     return std::make_unique<HUD>(std::move(classes));
 }
 
