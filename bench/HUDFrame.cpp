@@ -20,6 +20,7 @@
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDActiveItems.h"
+#include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDCharacterPane.h"
@@ -38,6 +39,7 @@
 #include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
+#include "vlclient/hud/HUDSoulMarkPane.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDVehicleIcons.h"
@@ -117,7 +119,9 @@ HUDClasses EveryWindow()
     c.characterPane = Plain<HUDCharacterPane>();
     c.statisticsPane = c.outfitCreationPane = c.outfitListPane = Plain<HUDWindow>();
     c.soldierStatus = Plain<HUDSoldierStatus>();
-    c.soldierManagement = c.bugReport = c.csNewRequest = c.soulMark = c.addSoulMark = Plain<HUDWindow>();
+    c.soldierManagement = c.bugReport = c.csNewRequest = Plain<HUDWindow>();
+    c.soulMark = Plain<HUDSoulMarkPane>();
+    c.addSoulMark = Plain<HUDAddSoulMark>();
     c.vehicleIcons = Plain<HUDVehicleIcons>();
     c.outfitInvitation = Plain<HUDOutfitInvitation>();
     c.squadInvitation = Plain<HUDSquadInvitation>();
