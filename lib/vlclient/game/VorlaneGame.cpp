@@ -379,6 +379,7 @@ bool VorlaneGame::IsHeld()
 
 void VorlaneGame::RenderObjects(const ViewState& view, float seconds)
 {
+    m_viewSeconds = seconds;
     if (m_objectManager != nullptr)
         m_objectManager->RenderObjects(view, seconds, m_current, m_parts.IsFreeCamera());
 }
@@ -386,7 +387,7 @@ void VorlaneGame::RenderObjects(const ViewState& view, float seconds)
 void VorlaneGame::DrawNameplates()
 {
     if (m_nameLabels != nullptr)
-        m_nameLabels->Draw(m_player);
+        m_nameLabels->Draw(m_player, m_viewSeconds, true);
 }
 
 ClientGameObject* VorlaneGame::ClientOf(GameObject* object) const

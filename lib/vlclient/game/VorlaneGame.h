@@ -560,6 +560,8 @@ private:
     std::unique_ptr<ClientGameObjectManager> m_objectManager;
     std::unique_ptr<GameObjectNetMessageInterpreter> m_netInterpreter;
     std::unique_ptr<NameLabelCanvas> m_nameLabels;
+    // The frame time of the last object rendering, which the name labels' clocks run by.
+    float m_viewSeconds = 0.0f;
     std::unique_ptr<SplashHitTester> m_objectRegistry;
     std::unique_ptr<VehicleZoneTracker> m_objectIndex;
     std::unique_ptr<IdPool> m_idPool;

@@ -10,6 +10,7 @@ public:
     virtual bool Initialize() = 0;
     // Forgets every label (a new session).
     virtual void Reset() = 0;
-    // Draws the frame's labels around the player avatar (null: none).
-    virtual void Draw(ClientGameObject* player) = 0;
+    // Draws the frame's labels around the player avatar (null: none) after the frame's seconds; with
+    // namesShown clear only their clocks run.
+    virtual void Draw(ClientGameObject* player, float seconds, bool namesShown) = 0;
 };

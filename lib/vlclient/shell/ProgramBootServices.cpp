@@ -21,6 +21,7 @@
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/ZoneTable.h"
+#include "vlclient/hud/NamePlateOptions.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/App.h"
 #include "vlclient/shell/AppOptionsDisplay.h"
@@ -96,6 +97,8 @@ void ProgramBootServices::PlugOptionServices()
     services.joysticks = DirectInputJoystick::Instance();
     services.display = m_displayOptions.get();
     services.systemCheck = SystemCheck::Instance();
+    static NamePlateOptions namePlates;
+    services.namePlates = &namePlates;
     UserOptions::SetInstanceServices(services);
     Options().SetAudio(&m_audioOptions);
 }

@@ -7,6 +7,7 @@
 #include "utils/OutputLog.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
+#include "vlclient/hud/NamePlateRenderer.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -42,6 +43,11 @@ VlComm* ProgramVorlaneGameParts::GetComm()
 PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
 {
     return PhysicsFactory_C::Instance();
+}
+
+std::unique_ptr<NameLabelCanvas> ProgramVorlaneGameParts::CreateNameLabels(ClientGameObjectManager& objects)
+{
+    return std::make_unique<NamePlateRenderer>(&objects);
 }
 
 MusicManager* ProgramVorlaneGameParts::GetMusic()

@@ -331,7 +331,7 @@ public:
     ~RecordingLabels() override { m_journal.push_back("labels deleted"); }
     bool Initialize() override { return m_journal.push_back("labels Initialize"), true; }
     void Reset() override { m_journal.push_back("labels Reset"); }
-    void Draw(ClientGameObject*) override {}
+    void Draw(ClientGameObject*, float, bool) override {}
 
 private:
     Journal& m_journal;
@@ -517,8 +517,10 @@ public:
     {
         return makeRegistry ? makeRegistry() : nullptr;
     }
-    std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager&) override
+    std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager& objects) override
     {
+        if (makeLabels)
+            return makeLabels(objects);
         return std::make_unique<RecordingLabels>(m_journal);
     }
     std::unique_ptr<VoiceClient> CreateVoiceClient() override
@@ -539,6 +541,8 @@ public:
     }
 
     TestClientObjectManager* objects = nullptr;
+    // Makes the name labels in place of the recording ones.
+    std::function<std::unique_ptr<NameLabelCanvas>(ClientGameObjectManager&)> makeLabels;
     // Makes the object registry; none without it.
     std::function<std::unique_ptr<SplashHitTester>()> makeRegistry;
     HUD* hud = nullptr;
