@@ -2,9 +2,10 @@
 // program of each vertex format type (through the engine host) and as a pixel program (by its path); every
 // program made is bound with its parameters set from an owner that answers every bind type with values of
 // every length.
+#include "EngineHostInput.h"
+
 #include "ScratchFolder.h"
 
-#include "game_engine/core/EngineHost.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/render/CgBinding.h"
 #include "game_engine/render/MeshRender.h"
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-class InputHost final : public EngineHost {
-public:
-    void Error(const char*, const char*, int) override {}
-    bool ReadFile(const char*, std::vector<char>& data) override
-    {
-        data.assign(input, input + size);
-        return true;
-    }
-    const char* input = nullptr;
-    size_t size = 0;
-};
 
 // A queue that only carries the hardware class.
 class ClassOnly final : public MeshRender {
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::filesystem::current_path(scratch.Path(), error);
         return !error;
     }();
-    static InputHost host;
+    static EngineHostInput host;
     static ClassOnly queue;
     static platform::RecordingDevice device;
     if (!inScratch)

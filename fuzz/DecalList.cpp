@@ -1,8 +1,9 @@
 // Fuzzes the decal list: the input is read as "decals.lst" through the engine host into a fresh decal
 // factory; then every package marks a floor hit a few times, and the decals are drawn, faded and cleared, so
 // that every keyword's values meet placement and drawing.
+#include "EngineHostInput.h"
+
 #include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/core/EngineHost.h"
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/effects/DecalFactory.h"
@@ -15,28 +16,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-class InputHost final : public EngineHost {
-public:
-    void Error(const char*, const char*, int) override {}
-    bool ReadFile(const char*, std::vector<char>& data) override
-    {
-        data.assign(input, input + size);
-        return true;
-    }
-    const char* input = nullptr;
-    size_t size = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DiscardingLogSink sink;
     static MyMem memory{1 << 24, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     static EngineCommandParser parser;
-    static InputHost host;
+    static EngineHostInput host;
     static platform::RecordingDevice device;
     static RenderCore core;
     static const bool ready =

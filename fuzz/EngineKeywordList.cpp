@@ -1,8 +1,9 @@
 // Fuzzes the engine's keyword list replay: the input is a list file read through the engine host, replayed
 // into a handler that checks every call's argument count and texts.
+#include "EngineHostInput.h"
+
 #include "game_engine/core/EngineCommandHandler.h"
 #include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/core/EngineHost.h"
 #include "utils/LogSink.h"
 
 #include <cstddef>
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-class InputHost final : public EngineHost {
-public:
-    void Error(const char*, const char*, int) override {}
-    bool ReadFile(const char*, std::vector<char>& data) override
-    {
-        data.assign(input, input + size);
-        return true;
-    }
-    const char* input = nullptr;
-    size_t size = 0;
-};
 
 class CheckingHandler final : public EngineCommandHandler {
 public:
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DiscardingLogSink sink;
     static EngineCommandParser parser;
     static CheckingHandler handler;
-    static InputHost host;
+    static EngineHostInput host;
     SetLogSink(&sink);
     SetEngineHost(&host);
     host.input = reinterpret_cast<const char*>(data);

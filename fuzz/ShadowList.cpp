@@ -1,8 +1,9 @@
 // Fuzzes the shadow list: the input is read as "shadows.lst" through the engine host into a fresh shadow
 // factory; then every package's shadow is placed, turned and drawn in both shadow modes, and the coarse
 // tables are asked about every package name.
+#include "EngineHostInput.h"
+
 #include "game_engine/core/EngineCommandParser.h"
-#include "game_engine/core/EngineHost.h"
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/effects/Shadow.h"
@@ -18,28 +19,12 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-class InputHost final : public EngineHost {
-public:
-    void Error(const char*, const char*, int) override {}
-    bool ReadFile(const char*, std::vector<char>& data) override
-    {
-        data.assign(input, input + size);
-        return true;
-    }
-    const char* input = nullptr;
-    size_t size = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DiscardingLogSink sink;
     static MyMem memory{1 << 24, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     static EngineCommandParser parser;
-    static InputHost host;
+    static EngineHostInput host;
     static platform::RecordingDevice device;
     static RenderCore core;
     static const bool ready = (EngineSinTable::Build(), core.SetDevice(&device), true);
