@@ -667,6 +667,16 @@ public:
     // 0 when the package or its entry is unknown.
     float GetPackageAnimationDuration(InternedName packageName, InternedName key);
 
+    // (Effects, effect packages, decals, shadows and point lights: members follow.)
+
+    // (Quad trees, leaf nodes, portals and portal membership: members follow.)
+
+    // (Sphere packs, the universe and ray queries: members follow.)
+
+    // (Collision representations and zones, fast physics and world queries: members follow.)
+
+    // (Engine settings, switches and services: members follow.)
+
     // A member with an empty body that the game calls: false whatever the handle.
     bool ReturnFalse(EngineHandle* handle);
 
