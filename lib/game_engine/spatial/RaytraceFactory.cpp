@@ -31,19 +31,26 @@ const RaytraceQueue* RaytraceFactory::GetQueue(int32_t priority) const
 bool RaytraceFactory::Queue(const Vector3d& start, const Vector3d& end, RaytraceCallback* receiver,
                             int32_t userWord, int32_t ignoreGuid, int32_t priority, int32_t flags)
 {
+    return QueueTask(start, end, receiver, userWord, ignoreGuid, priority, flags) != nullptr;
+}
+
+RaytraceTask* RaytraceFactory::QueueTask(const Vector3d& start, const Vector3d& end,
+                                         RaytraceCallback* receiver, int32_t userWord, int32_t ignoreGuid,
+                                         int32_t priority, int32_t flags)
+{
     if (receiver)
         receiver->priority = priority;
     RaytraceQueue* queue = QueueOf(priority);
     if (!queue)
-        return false;
+        return nullptr;
     RaytraceTask* task = queue->Take();
     if (!task)
-        return false;
+        return nullptr;
     task->Begin(start, end, flags);
     task->receiver = receiver;
     task->userWord = userWord;
     task->ignoreGuid = ignoreGuid;
-    return true;
+    return task;
 }
 
 void RaytraceFactory::Trace(RaytraceTask& task)

@@ -29,6 +29,9 @@ public:
     // the receiver is never called for it, when the priority is another value or its queue is full.
     bool Queue(const Vector3d& start, const Vector3d& end, RaytraceCallback* receiver, int32_t userWord,
                int32_t ignoreGuid, int32_t priority, int32_t flags);
+    // The same, giving the queued task (null when refused); it stays queued until processed or cancelled.
+    RaytraceTask* QueueTask(const Vector3d& start, const Vector3d& end, RaytraceCallback* receiver,
+                            int32_t userWord, int32_t ignoreGuid, int32_t priority, int32_t flags);
     // Once per frame: the high, normal and low queues each trace up to their budget of rays, newest first,
     // going on next frame where they stopped; each receiver hears of its ray and the task goes back.
     void Process();

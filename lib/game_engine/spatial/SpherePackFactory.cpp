@@ -156,7 +156,12 @@ void SpherePackFactory::Clear()
     for (VisibleList& list : m_visible)
         list.count = 0;
     MyMem* memory = MyMem::Get();
+    SpherePackSystem* system = SpherePackSystem::Get();
     for (auto& [guid, spherePack] : m_guids) {
+        // The sphere-pack system lets go of each as of any sphere pack released: nothing of it may follow a
+        // sphere pack that is gone.
+        if (system)
+            system->ReleaseSpherePackListener(spherePack->listener, spherePack);
         Unlink(*spherePack);
         --s_liveCount;
         if (memory)

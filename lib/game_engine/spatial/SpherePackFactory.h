@@ -47,7 +47,8 @@ public:
     // Nothing when the position is the last one requested; otherwise the position (plus the centre offset) is
     // taken, the portal membership follows, and the sphere pack is refiled when its cell changed.
     void MoveSpherePack(SpherePack& spherePack, const Vector3d& requested);
-    // Unfiles and deletes every sphere pack and empties the guid map and the visible lists.
+    // Unfiles and deletes every sphere pack, after the sphere-pack system has let go of each, and empties the
+    // guid map and the visible lists.
     void Clear();
 
     SpherePack* Find(int32_t guid) const;
