@@ -20,7 +20,9 @@ class GeometryCallback;
 class MaterialListCallback;
 struct MeshItemDescription;
 class MeshReport;
+class RaytraceCallback;
 class RenderApp;
+class SpherePackListener;
 class SurfaceTypeProvider;
 struct Matrix;
 struct RaytraceTask;
@@ -28,6 +30,7 @@ struct ProjectedPoint;
 struct Quaternion;
 struct ScreenVertex;
 struct ScriptEvent;
+struct SpherePackContext;
 struct Vector3d;
 
 // Holds no data: every engine singleton lives in a global of its own, made by the constructor. Members that
@@ -671,7 +674,127 @@ public:
 
     // (Quad trees, leaf nodes, portals and portal membership: members follow.)
 
-    // (Sphere packs, the universe and ray queries: members follow.)
+    // Sphere packs (Engine3dSpherePacks.cpp), handles of type 11, and their factories, handles of type 12.
+    // The position, context and query results are shared records, each replaced by the next call of its
+    // member; QuerySpherePacks and GetVisibilityChange share one array of kSpherePackResultCapacity.
+
+    static constexpr int32_t kSpherePackResultCapacity = 400;
+
+    EngineHandle* CreateSpherePackFactory();
+    bool ReleaseSpherePackFactory(EngineHandle* factory);
+    // A sphere pack of the factory at the position; a guid of 0 takes the factory's next automatic guid.
+    // Null when the guid is taken.
+    EngineHandle* CreateSpherePack(EngineHandle* factory, const Vector3d& position, float radius,
+                                   void* userData, int32_t guid, const char* name);
+    // False when either handle is bad or the sphere pack belongs to another factory.
+    bool ReleaseSpherePack(EngineHandle* factory, EngineHandle* spherePack);
+    // Moves the sphere pack, refiling it when its cell changes; nothing when the position is the last one.
+    bool SetSpherePackPos(EngineHandle* spherePack, const Vector3d& position);
+    // The radius is taken even when the position is unchanged.
+    bool SetSpherePackPosRadius(EngineHandle* spherePack, const Vector3d& position, float radius);
+    // The radius, and the position (with the centre offset) in the out point; 0 and (0, 0, 0) on failure.
+    float GetSpherePackPosition(EngineHandle* spherePack, Vector3d& position);
+    void* GetSpherePackUserData(EngineHandle* spherePack);
+    // True lets ray walks hit the sphere pack, false leaves it out.
+    bool SetSpherePackRaytrace(EngineHandle* spherePack, bool traceable);
+    // Null unbinds; a bad sequence handle changes nothing and gives false.
+    bool SetSpherePackMeshSequence(EngineHandle* spherePack, EngineHandle* sequence);
+    // A wire sphere, or the wire cylinder of a collision cylinder.
+    bool DebugRenderSpherePack(EngineHandle* spherePack, uint32_t colour, float lifetime);
+    // The collision cylinder's radius; the next move is always applied.
+    bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, float radius);
+    // The centre offset, added to the position from the next move on.
+    bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, const Vector3d& offset);
+    bool SetSpherePackRadius(EngineHandle* spherePack, float radius);
+    bool SetSpherePackHeightScale(EngineHandle* spherePack, float scale);
+    // Always seen as partly visible while on.
+    bool SetSpherePackFlagBit(EngineHandle* spherePack, bool on);
+    // Zero leaves the sphere pack out of the visibility scan, non-zero takes it in again.
+    bool SetSpherePackActiveBit(EngineHandle* spherePack, int32_t active);
+    // The type flags of the sphere pack's listener; false without listener.
+    bool SetTypeFlags(EngineHandle* spherePack, uint32_t typeFlags);
+    bool HasTypeFlag(EngineHandle* spherePack, uint32_t mask);
+    // The shared position record; a bad handle returns it unchanged.
+    const Vector3d& GetSpherePackPos(EngineHandle* spherePack);
+    const SpherePackContext* GetSpherePackContext(EngineHandle* spherePack);
+    // The context of the universe's sphere pack of that guid; null without factory or for an unknown guid.
+    const SpherePackContext* GetSpherePackFromGuid(int32_t guid);
+    // The listener-bearing sphere packs of the mask's types (0: all) within the radius, measured in x and y
+    // only with flags 1; at most kSpherePackResultCapacity. Null, count 0, when none.
+    const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
+                                              int32_t& count, uint32_t flags);
+    // The sphere packs around the camera whose visibility changed; null, count 0, when none.
+    const SpherePackContext* GetVisibilityChange(int32_t& count);
+
+    // Sphere-pack listeners, range searches, messages and timers (Engine3dSpherePackListeners.cpp). A
+    // listener's messenger is the record the sphere-pack system gave it; without the system every member
+    // fails.
+
+    static constexpr int32_t kSpherePackWordCount = 10;
+
+    // The system's step, then the physics world's; the physics step's result (0 without a world).
+    int32_t UpdateSpherePacks(float seconds);
+    // A listener of its own, taking its position from the sphere pack; a bad handle (the check still logs)
+    // registers it without one.
+    bool SetSpherePackListener(SpherePackListener* listener, uint32_t flags, uint32_t listenerMask,
+                               uint32_t typeFlags, EngineHandle* positionSource);
+    // The sphere pack's listener.
+    bool SetSpherePackListener(EngineHandle* spherePack, SpherePackListener* listener, uint32_t flags,
+                               uint32_t listenerMask, uint32_t typeFlags);
+    // Releases the listener's messenger; a bad handle stands for no sphere pack. True.
+    bool ReleaseSpherePackListener(SpherePackListener* listener, EngineHandle* spherePack);
+    // A search around the sphere pack; a mask of 0 only ends its search. False without listener.
+    bool SetSpherePackRangeSearch(EngineHandle* spherePack, uint32_t typeMask, float radius,
+                                  int32_t searchType);
+    // A search fixed at the position, or following the messenger's sphere pack without one; a mask of 0
+    // only ends its search. False without messenger.
+    bool SetListenerRangeSearch(SpherePackListener* listener, uint32_t typeMask, float radius,
+                                int32_t searchType, const Vector3d* position);
+    // Does nothing: false.
+    bool CancelRangeSearch(EngineHandle* spherePack);
+    // Does nothing: 0.
+    int32_t SpherePackSendMessageInRange(EngineHandle* spherePack, const int32_t (&words)[12]);
+    // Queues the message, with the sender's context, to the receiver's listener; false without one.
+    bool SpherePackSendMessage(EngineHandle* from, EngineHandle* to, int32_t kind,
+                               const int32_t (&words)[kSpherePackWordCount]);
+    // The same without a sender.
+    bool SpherePackSendMessage(EngineHandle* to, int32_t kind, const int32_t (&words)[kSpherePackWordCount]);
+    // The results of the sphere pack's range search of the mask's types (0: all); null, count 0, when none.
+    const SpherePackContext* GetInRange(EngineHandle* spherePack, uint32_t typeMask, int32_t& count);
+    // A line-of-sight ray from the messenger to the target, offsets zero when null, again each time its
+    // result comes (messages 3 and 4), until cancelled.
+    bool BeginRaytrace(SpherePackListener* listener, EngineHandle* target, const Vector3d* startOffset,
+                       const Vector3d* endOffset, int32_t priority, int32_t traceFlags);
+    // True when a line-of-sight ray was running.
+    bool CancelRaytrace(SpherePackListener* listener);
+    // Starts or restarts the timer of the key; false when all 32 of the messenger's timers are pending.
+    bool SetSpherePackTimer(SpherePackListener* listener, int32_t key, float seconds);
+
+    // The universe and ray queries (Engine3dUniverse.cpp).
+
+    // Hands the world's structures to the universe. Without an objects quadtree the world is left: decals,
+    // queued rays, the sphere-pack system's records and the effect point lights are cleared first. True.
+    bool SetUniverse(EngineHandle* terrain, EngineHandle* objects, EngineHandle* spherePackFactory,
+                     EngineHandle* water);
+    // A ray without listener in the normal-priority queue: its task, or null when the queue is full.
+    RaytraceTask* QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags);
+    // A ray whose listener hears of it at the priority's turn (2 high, 1 normal, 0 low); false for another
+    // priority or a full queue.
+    bool QueueRaytraceWithListener(const Vector3d& from, const Vector3d& to, RaytraceCallback* listener,
+                                   int32_t userWord, int32_t ignoreGuid, int32_t priority, int32_t flags);
+    // Drops the listener's queued rays; true.
+    bool CancelRaytraces(RaytraceCallback* listener);
+    void ProcessRaytraces();
+    // Traces at once: the immediate task when something was hit, else null.
+    RaytraceTask* Raytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags);
+    // False when both ends lie beyond one side of the camera's view, unless the first is within 8 units of
+    // the eye.
+    bool IsSegmentInView(const Vector3d& first, const Vector3d& second);
+    // Collects the triangles of the named mesh systems (unknown names are skipped) for a geometry export;
+    // true.
+    bool CollectBounds(int32_t count, const InternedName* meshSystemNames);
+    // The same for one mesh system; false when the name is unknown.
+    bool CollectMeshSystemBounds(InternedName meshSystemName);
 
     // (Collision representations and zones, fast physics and world queries: members follow.)
 
