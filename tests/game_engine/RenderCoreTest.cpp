@@ -209,7 +209,7 @@ TEST(RenderCoreViewTest, SpheresAndBoxesAreClassifiedAgainstTheView)
 
     // A membership in portal spaces none of which is visible hides the sphere.
     PortalMembership membership;
-    membership.spaceCodes[0] = 1029;
+    membership.slotA.code = 1029;
     VisiblePortalCodes& visible = VisiblePortalCodes::Get();
     visible.Clear();
     EXPECT_EQ(core.ClassifySphere({0, 20, 0}, 1.0f, &membership, 1.0f), Frustum::kOutside);

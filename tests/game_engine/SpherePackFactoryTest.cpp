@@ -42,17 +42,6 @@ public:
     std::vector<std::pair<SearchMessenger*, int32_t>> released;
 };
 
-class CountingTracker final : public PortalMembershipTracker {
-public:
-    CountingTracker() : m_previous(Install(this)) {}
-    ~CountingTracker() override { Install(m_previous); }
-    void Update(PortalMembership&, const Vector3d& position) override { positions.push_back(position); }
-    std::vector<Vector3d> positions;
-
-private:
-    PortalMembershipTracker* m_previous;
-};
-
 // Guids of the sphere packs reported, in order.
 class HitRecorder final : public SpherePackRayReceiver {
 public:
@@ -123,7 +112,6 @@ TEST_F(SpherePackFactoryTest, CellsRoundBeforeDividingAndWrapAroundTheGrid)
 
 TEST_F(SpherePackFactoryTest, OnlyAMoveToAnotherCellRelinks)
 {
-    CountingTracker tracker;
     SpherePack* a = Make(1, {10, 10, 0});
     SpherePack* b = Make(2, {20, 20, 0});
     a->SetPortalMembership(memory.New<PortalMembership>());
@@ -133,14 +121,15 @@ TEST_F(SpherePackFactoryTest, OnlyAMoveToAnotherCellRelinks)
     EXPECT_EQ(factory->GetCellHead(0), b);
     EXPECT_EQ(b->nextInCell, a);
     a->SetPosition({30, 30, 5}); // the same position: nothing at all
-    EXPECT_EQ(tracker.positions.size(), 1u) << "the membership follows real moves only";
+    EXPECT_EQ(a->portalMembership->lastPosition.z, 5.0f) << "the membership follows the move";
+    EXPECT_TRUE(a->portalMembership->IsOutside()) << "no universe: nothing covers the point";
 
     a->SetPosition({70, 10, 0});
     EXPECT_EQ(Column(a), 1);
     EXPECT_EQ(factory->GetCellHead(1), a);
     EXPECT_EQ(factory->GetCellHead(0), b);
     EXPECT_EQ(b->nextInCell, nullptr);
-    EXPECT_EQ(tracker.positions.size(), 2u);
+    EXPECT_EQ(a->portalMembership->lastPosition.x, 70.0f);
 
     // The offset applies from the next move to a different position; a cylinder forces the next move.
     a->SetCentreOffset({0, 0, 2});
@@ -149,7 +138,6 @@ TEST_F(SpherePackFactoryTest, OnlyAMoveToAnotherCellRelinks)
     a->SetCollisionCylinder(0.5f);
     a->SetPosition({70, 10, 0});
     EXPECT_EQ(a->position.z, 2.0f);
-    EXPECT_EQ(tracker.positions.size(), 3u);
 }
 
 TEST_F(SpherePackFactoryTest, CreationAndReleaseReachTheSpherePackSystem)

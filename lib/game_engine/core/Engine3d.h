@@ -8,6 +8,8 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace platform {
 class Device;
@@ -16,6 +18,7 @@ class AnimationAudioCallback;
 class AnimationListener;
 class AudioServices;
 struct EngineStatistics;
+struct LeafNodeInfo;
 class GeometryCallback;
 class MaterialListCallback;
 struct MeshItemDescription;
@@ -672,7 +675,63 @@ public:
 
     // (Effects, effect packages, decals, shadows and point lights: members follow.)
 
-    // (Quad trees, leaf nodes, portals and portal membership: members follow.)
+    // Quad trees and leaf nodes (Engine3dQuadTrees.cpp). Quad tree handles are type 9, leaf nodes type 8.
+
+    // A tree over the rectangle whose leaves are filed at the given depth; null when it can't be made.
+    EngineHandle* CreateQuadTree(float minX, float minY, float maxX, float maxY, int32_t maxDepth);
+    bool ReleaseQuadTree(EngineHandle* tree);
+    // Places the mesh system under the id; false also when the tree finds no placeable system of its name.
+    bool AddQuadTree(EngineHandle* tree, EngineHandle* meshSystem, int32_t id, const Vector3d& position,
+                     const Vector3d& scale, const int32_t rotation[3]);
+    bool DeleteFromQuadTree(EngineHandle* tree, int32_t id);
+    // The triangle under the point: its corners, and the point's z moved onto it; false when none.
+    bool GetQuadTreeTri(EngineHandle* tree, Vector3d& point, Vector3d corners[3]);
+    // Hands what lies in the box to the callback; false also for a missing corner or callback.
+    bool GetMeshCallbacks(EngineHandle* tree, const Vector3d* boxMinimum, const Vector3d* boxMaximum,
+                          GeometryCallback* callback, int32_t gatherFlags);
+    // The leaf whose portal region holds the point, that region becoming the current one; null when none
+    // does, the visible portal codes then holding only the outside (14).
+    EngineHandle* LocatePortal(EngineHandle* tree, const Vector3d& point);
+    // Draws the tree for the renderer's camera, which is where the eye is.
+    bool RenderQuadTree(EngineHandle* tree, const Vector3d& eye);
+    // The visitor once per mesh state of every leaf, in leaf and entry order.
+    bool GetMeshStates(EngineHandle* tree, const std::function<void(EngineHandle*)>& visitor);
+    // The visitor once per leaf, in the tree's order.
+    bool TraverseQuadTree(EngineHandle* tree, const std::function<void(EngineHandle*)>& visitor);
+    // The leaf's mesh system, or null.
+    EngineHandle* GetMeshSystem(EngineHandle* leaf);
+    // The leaf's placement matrix.
+    bool GetLeafNodePosition(EngineHandle* leaf, Matrix& out);
+    bool GetLeafNodeInfo(EngineHandle* leaf, LeafNodeInfo& out);
+
+    // Portals and portal membership (Engine3dPortals.cpp). Portal membership handles are type 24.
+
+    // Draws what is seen from the current portal region (the one LocatePortal found last, or else the leaf's
+    // region holding the eye) through the leaf's portals: the visible portal codes start again and list the
+    // regions reached, then 14 when a portal shows the outside. When none does, the target is cleared to the
+    // colour. Returns whether the outside is seen; true for a bad handle.
+    bool RenderFromPortalLocation(EngineHandle* leaf, const Vector3d& eye, uint32_t clearColour);
+    // The current region's description, written into text (emptied first); null when the leaf has no portal
+    // system or there is no current region.
+    const char* GetPortalInfo(EngineHandle* leaf, std::string& text);
+    // The current region's name; null when there is none.
+    const char* GetPortalRegion(EngineHandle* leaf);
+    // The name of the leaf's own portal system; null when it has none.
+    const char* GetLeafNodePortalRegion(EngineHandle* leaf);
+    // A membership that has never been placed: both slots and its code 37.
+    EngineHandle* CreatePortalMembership();
+    bool ReleasePortalMembership(EngineHandle* membership);
+    // Follows the membership to the position; its current region code, 37 for a bad handle.
+    int32_t NewPortalPos(EngineHandle* membership, const Vector3d& position);
+    // The codes of both slots; both 37 for a bad handle.
+    bool GetPortalMembership(EngineHandle* membership, int32_t& codeA, int32_t& codeB);
+    // Of a membership, or of a sphere pack's membership (false without one): either slot is the outside.
+    bool IsOutside(EngineHandle* membershipOrSpherePack);
+    // Frees the sphere pack's membership; with on, gives it a new one that marks its mesh sequence.
+    bool SetSpherePackPortalState(EngineHandle* spherePack, bool on);
+    bool SetOutside(EngineHandle* sequence, bool outside);
+    // The region code at the point (14 where no placed mesh system's region holds it).
+    int32_t GetGroundCode(const Vector3d& position);
 
     // Sphere packs (Engine3dSpherePacks.cpp), handles of type 11, and their factories, handles of type 12.
     // The position, context and query results are shared records, each replaced by the next call of its

@@ -288,7 +288,7 @@ int RenderCore::ClassifySphere(const Vector3d& centre, float radius, const Porta
     (void)radiusValue;
     if (membership && membership->IsRestricted()) {
         const VisiblePortalCodes& visible = VisiblePortalCodes::Get();
-        if (!visible.Contains(membership->spaceCodes[0]) && !visible.Contains(membership->spaceCodes[1]))
+        if (!visible.Contains(membership->slotA.code) && !visible.Contains(membership->slotB.code))
             return Frustum::kOutside;
     }
     // The radius itself, not its square: callers rely on this closeness test as it is.

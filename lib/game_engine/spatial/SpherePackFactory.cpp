@@ -91,8 +91,7 @@ void SpherePackFactory::MoveSpherePack(SpherePack& spherePack, const Vector3d& r
         return;
     spherePack.lastRequested = requested;
     if (spherePack.portalMembership)
-        if (PortalMembershipTracker* tracker = PortalMembershipTracker::Get())
-            tracker->Update(*spherePack.portalMembership, requested);
+        spherePack.portalMembership->Update(requested);
     spherePack.position = requested + spherePack.centreOffset;
     const int32_t cell = CellIndexOf(spherePack.position);
     if (cell != spherePack.cellIndex) {
