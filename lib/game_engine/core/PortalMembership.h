@@ -46,7 +46,7 @@ struct PortalMembership {
     PortalRegionSlot slotB;
     int32_t currentCode = kNoSpace;
     Vector3d lastPosition{1.0e9f, 1.0e9f, 1.0e9f}; // far away: the first update always asks
-    MeshSequence* meshSequence = nullptr;           // marked inside or outside as the membership changes
+    MeshSequence* meshSequence = nullptr;          // marked inside or outside as the membership changes
     EngineHandle handle;
 
 private:
