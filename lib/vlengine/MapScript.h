@@ -17,6 +17,11 @@ public:
     virtual int32_t PlaceMesh(EngineHandle* quadTree, InternedName meshName, int32_t id,
                               const Vector3d& position, const Vector3d& scale, const int32_t angles[3]) = 0;
 
+    // A tiled virtual space repeats the map over TileCountX x TileCountY tiles.
+    virtual bool IsTiled() const { return false; }
+    virtual int32_t TileCountX() const { return 1; }
+    virtual int32_t TileCountY() const { return 1; }
+
     // The editor: shows the script's objects in the quadtree.
     virtual void AttachEditor(EngineHandle* quadTree) = 0;
     // The status line of the selection; called once per frame while the editor is attached.

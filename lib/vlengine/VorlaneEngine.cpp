@@ -9,10 +9,13 @@
 #include "utils/ResourceDatabase.h"
 #include "utils/ScriptRunGuard.h"
 #include "vlengine/GroundHeightCache.h"
+#include "vlengine/MapContents.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/MapScript.h"
 #include "vlengine/MaterialLister.h"
 #include "vlengine/TriangleWeb.h"
+#include "vlengine/WarpgateDecals.h"
+#include "vlengine/WaypointCommands.h"
 #include "vlengine/WeatherManager.h"
 #include "vlengine/WorldEngine.h"
 #include "vlengine/WorldHost.h"
@@ -82,11 +85,17 @@ VorlaneEngine::VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* que
         WeatherManager::Create(m_engine, m_host);
         m_ownsWeather = true;
     }
+    weather = WeatherManager::Instance();
+    waypoints = std::make_unique<WaypointCommands>(m_engine);
+    warpgateDecals = std::make_unique<WarpgateDecals>(m_engine, m_host);
 }
 
 VorlaneEngine::~VorlaneEngine()
 {
     ReleaseMapTrees();
+    warpgateDecals.reset();
+    waypoints.reset();
+    contents.reset();
     materialLister.reset();
     mapLoader.reset();
     if (m_ownsWeather)
@@ -105,14 +114,6 @@ void VorlaneEngine::RestoreDeviceObjects()
 {
     if (WeatherManager* weather = WeatherManager::Instance())
         weather->RestoreDevice();
-}
-
-const char* VorlaneEngine::LoadMap(InternedName name)
-{
-    previousMapName = mapName;
-    mapName = name;
-    int32_t percent = 0;
-    return LoadMapStep(&percent);
 }
 
 void VorlaneEngine::ReleaseMapHelpers()
@@ -148,6 +149,11 @@ void VorlaneEngine::CommandCallback(int id, const std::vector<std::string>& args
         if (!IsSafeMapName(args[1])) {
             LogWrite(LOG_ERROR, kCategory, "CommandCallback", "Refused the map name '%.64s'",
                      args[1].c_str());
+            return;
+        }
+        // A map's object lists run inside its load: they cannot start another.
+        if (m_runningObjectLists) {
+            LogWrite(LOG_ERROR, kCategory, "CommandCallback", "No map load from the object lists");
             return;
         }
         LoadMap(InternedName(args[1].c_str()));

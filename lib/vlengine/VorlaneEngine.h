@@ -16,11 +16,17 @@
 
 struct EngineHandle;
 struct ViewState;
+class CameraView;
+class MapContents;
 class MapQuery;
 class MapScript;
 class MaterialLister;
 class ResourceDatabase;
+class TexturePrefetch;
 class TriangleWeb;
+class WarpgateDecals;
+class WaypointCommands;
+class WeatherManager;
 class WorldEngine;
 class WorldHost;
 
@@ -32,8 +38,17 @@ public:
     virtual void OnOwnerEvent(float seconds) = 0;
 };
 
-// The frame (ReportEngineExceptions, Update) and the load phases (LoadMapStep) are the map loader's and the
-// frame render's; the commands, the script names, the clock digits and the map bounds are here.
+// An optional per-frame hook of the world's frame: told the camera position and frame time, and given the
+// portal leaf the camera is in.
+class WorldFrameHook {
+public:
+    virtual ~WorldFrameHook() = default;
+    virtual void OnFrame(const Vector3d& position, float seconds) = 0;
+    EngineHandle* leaf = nullptr;
+};
+
+// The commands, the script names, the clock digits and the map bounds are here; the phased map load in
+// VorlaneEngineLoad.cpp and the world's frame in VorlaneEngineFrame.cpp.
 class VorlaneEngine : public CommandHandler {
 public:
     enum Command {
@@ -57,8 +72,35 @@ public:
         kBuildingChange,
         kCommandCount
     };
+    // The load phases.
+    enum LoadPhase {
+        kIdle,
+        kStart,
+        kTerrainSections,
+        kWaterSections,
+        kLakes,
+        kOcean,
+        kMapObjects,
+        kObjectLists,
+        kFlair,
+        kSky,
+        kLoaded
+    };
     // The load phase in which the object lists run and "vle_exactobject" queues its objects.
-    static constexpr int32_t kObjectListPhase = 7;
+    static constexpr int32_t kObjectListPhase = kObjectLists;
+    // Client feature bits the load and the frame test.
+    static constexpr uint32_t kFeatureSky = 0x1;
+    static constexpr uint32_t kFeatureTerrain = 0x2;
+    static constexpr uint32_t kFeatureObjects = 0x4;
+    static constexpr uint32_t kFeatureWater = 0x20;
+    static constexpr uint32_t kFeatureTriangleWeb = 0x40;
+    static constexpr uint32_t kFeatureDetailFlora = 0x80;
+    static constexpr uint32_t kFeatureWorldOff = 0x200;
+    static constexpr uint32_t kFeatureTimeOfDay = 0x400;
+    static constexpr uint32_t kFeatureNoFlora = 0x800;
+    static constexpr uint32_t kFeatureUberMesh = 0x40000;
+    static constexpr uint32_t kFeatureNoWebOrFlora = 0x100000;
+    static constexpr size_t kStatusTextSize = 512;
     static constexpr size_t kScriptNameSize = 128;
     static constexpr size_t kEditorStatusSize = 512;
 
@@ -74,11 +116,35 @@ public:
     virtual void ReportEngineExceptions(const ViewState& view, float seconds) = 0;
     // The world's frame; the owner is called while the world renders.
     virtual void Update(const ViewState& view, float seconds, WorldRenderOwner& owner) = 0;
-    // Starts loading a map: the status text of its first step, or null.
+    // Releases the previous map and starts loading this one: the status text of its first step, or null. A
+    // name that is not a safe map name loads nothing (Error line).
     virtual const char* LoadMap(InternedName mapName);
     // One step of the phased map load: the status text with its percentage (0..100), or null when no load is
     // in progress. Every call moves the load on.
-    virtual const char* LoadMapStep(int32_t* /*percent*/) { return nullptr; }
+    virtual const char* LoadMapStep(int32_t* percent);
+    // One pack of the run's texture prefetch: its text, or null when there was no prefetch work.
+    const char* PrefetchTextures(int32_t* percent);
+    static int32_t TexturePackBit(const char* name);
+
+    // The world's frame once a map is loaded: the sky, the portal interiors and the outdoor quadtrees from
+    // the camera, then the queued meshes, the deferred pass, the frame object (advanced by the frame time)
+    // and the world effects. Both do nothing while a map loads.
+    void Render(CameraView& camera, float dt);
+    void Update(float dt, WorldRenderOwner* frame);
+    // Single steps of the frame.
+    void DrawTerrain(const Vector3d& position);
+    void DrawObjects(const Vector3d& position);
+    void DrawWater(const Vector3d& position);
+    void DrawTriangleWeb(const Vector3d& position);
+    void DrawSky(const Vector3d& position, float dt);
+    void DrawPrecipitation(const Vector3d& position, float dt);
+    void CreateSkyDome(InternedName name);
+    bool IsSkyLayer(InternedName name) const;
+    void ReleaseVirtualSpace();
+    bool GetVirtualSpacePart(InternedName part, Vector3d& position, int32_t orientation[3]);
+    bool ProbeSurfaceBelow(const Vector3d& point, float& height, InternedName& materialName);
+    void UpdateLeafValue(EngineHandle* leaf);
+    static void* PassThrough(void* pointer) { return pointer; }
 
     void CommandCallback(int id, const std::vector<std::string>& args) override;
 
@@ -140,12 +206,47 @@ public:
     int32_t selectionFlag = 0;
     int32_t leafValue = 0;
 
+    // The phased load's state.
+    bool isContinentMap = false;
+    int32_t sectionCursor = 0;
+    int32_t objectCursor = 0;
+    int32_t flairCursor = 0;
+    int32_t nextObjectId = 1;
+    int32_t nextWaterId = 10000;
+    std::unique_ptr<MapContents> contents;
+    EngineHandle* uberMesh = nullptr;
+    char statusText[kStatusTextSize] = {};
+    // The run's texture prefetch (the process's by default).
+    TexturePrefetch* prefetch = nullptr;
+    // The weather the frame draws (the process's manager by default).
+    WeatherManager* weather = nullptr;
+    std::unique_ptr<WaypointCommands> waypoints;
+    std::unique_ptr<WarpgateDecals> warpgateDecals;
+    WorldFrameHook* frameHook = nullptr;
+    // The surface pair last written by the surface debugging.
+    int32_t reportedSurfaces[2] = {-1, -1};
+
 protected:
     WorldEngine* m_engine;
     WorldHost* m_host;
     MapQuery* m_query;
 
 private:
+    const char* LoadStart(int32_t* percent);
+    const char* LoadVirtualSpace(int32_t* percent);
+    const char* LoadTerrainSections(int32_t* percent);
+    const char* LoadWaterSections(int32_t* percent);
+    const char* LoadLakes(int32_t* percent);
+    const char* LoadOcean(int32_t* percent);
+    const char* LoadMapObjects(int32_t* percent);
+    const char* LoadObjectLists(int32_t* percent);
+    const char* LoadFlair(int32_t* percent);
+    const char* LoadSky(int32_t* percent);
+    void ReleasePreviousMap(InternedName name);
+    void PlaceWaterMesh(InternedName name);
+    void SelectTimeOfDay(InternedName table, float rate);
+    WeatherManager* EnsureWeather();
+    void ReportSurfaceUnderCamera();
     void ExactObject(const std::vector<std::string>& args);
     void AddStatic(const std::string& meshName);
     void Link(const std::string& instance, const std::string& script);
@@ -162,6 +263,7 @@ private:
     EngineHandle* m_clockMaterials[4] = {nullptr, nullptr, nullptr, nullptr};
     int32_t m_clockShown[4] = {-1, -1, -1, -1};
     bool m_clockReady = false;
+    bool m_runningObjectLists = false;
     // This world made the process's weather manager and deletes it.
     bool m_ownsWeather = false;
 };

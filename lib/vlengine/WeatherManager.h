@@ -56,13 +56,13 @@ public:
     virtual void OnWeatherMessage(WeatherMessage& message);
     void EvaluateStorms(bool immediate);
     // Adjusts the frame's fog for water or lava around the eye; the colour becomes the sky colour.
-    void UpdateLiquidFog(const Vector3d& eye, float& fogEnd, float& fogStart, float& fogDensity,
-                         uint32_t& fogColourInOut, float liquidLevel);
-    void DrawSky(const Vector3d& eye, float dt);
-    void DrawPrecipitation(const Vector3d& eye, float dt);
-    void DisableSkyEffects();
+    virtual void UpdateLiquidFog(const Vector3d& eye, float& fogEnd, float& fogStart, float& fogDensity,
+                                 uint32_t& fogColourInOut, float liquidLevel);
+    virtual void DrawSky(const Vector3d& eye, float dt);
+    virtual void DrawPrecipitation(const Vector3d& eye, float dt);
+    virtual void DisableSkyEffects();
     // The dome of the loaded map; the previous one is released.
-    void CreateSkyDome(InternedName skyName);
+    virtual void CreateSkyDome(InternedName skyName);
     bool HasSkyEffect(InternedName name) const;
     // Around a device reset. Each acts once per reset: a repeated call does nothing and returns 0.
     int RestoreDevice();
@@ -73,7 +73,7 @@ public:
 
     // Inputs of the frame: the player is inside (game controller), the world draws the outdoors (world).
     void SetPlayerIndoors(bool indoors);
-    void SetOutdoorsVisible(bool visible);
+    virtual void SetOutdoorsVisible(bool visible);
     // While off, the weather draws nothing. The world client sets it when a zone has loaded: off in training.
     void SetWeatherEnabled(bool enabled) { m_drawEnabled = enabled; }
     bool IsWeatherEnabled() const { return m_drawEnabled; }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 struct EngineHandle;
 class GeometryCallback;
@@ -23,6 +25,28 @@ struct QuadTreeLeafInfo {
     Vector3d position;
     Vector3d scale{1.0f, 1.0f, 1.0f};
     int32_t angles[3] = {0, 0, 0}; // 16384 per turn
+};
+
+// One ray met at once: the point, the surface type of its material (-1 without one) and the material.
+struct WorldRayHit {
+    Vector3d point;
+    int32_t surfaceType = -1;
+    EngineHandle* material = nullptr;
+};
+
+// One sphere pack found near a point: its centre, radius and owner's value.
+struct WorldSpherePack {
+    Vector3d centre;
+    float radius = 0.0f;
+    uintptr_t value = 0;
+};
+
+// A corner of a screen quad: screen x and y, texture u and v.
+struct ScreenQuadCorner {
+    float x = 0.0f;
+    float y = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
 };
 
 // Every call past the first two answers "none" (false, null, 0) by default, so that an engine offering only
@@ -189,4 +213,147 @@ public:
     // its light (its modifier); null while there is none.
     virtual platform::Device* GetDevice() { return nullptr; }
     virtual LightModifier* GetLightingOverride() { return nullptr; }
+
+    // The same ray with the hit's material, for decals placed at the hit.
+    virtual bool RaytraceHit(const Vector3d& /*from*/, const Vector3d& /*to*/, int32_t /*userValue*/,
+                             uint32_t /*flags*/, WorldRayHit& /*hit*/)
+    {
+        return false;
+    }
+    // The material's name ("null" when none).
+    virtual InternedName GetMaterialName(EngineHandle* /*material*/) { return InternedName("null"); }
+    // Places a decal of the named definition at a hit; false when the name is no decal definition.
+    virtual bool PlaceDecal(InternedName /*decalName*/, const WorldRayHit& /*hit*/) { return false; }
+    // Ends every decal of that name within 1 unit of the point.
+    virtual void EndDecalsAt(InternedName /*decalName*/, const Vector3d& /*position*/) {}
+    // The mesh renderer's frame counter.
+    virtual int32_t GetMeshRenderCount() { return 0; }
+    // 0 when the sphere is outside the view, 1 or 2 when it is visible (2 with the eye inside).
+    virtual int32_t ClassifySphereInView(const Vector3d& /*centre*/, float /*radius*/) { return 0; }
+    // The sphere packs of the kinds in the mask within the radius of the point (at most 400).
+    virtual void QuerySpherePacks(const Vector3d& /*centre*/, float /*radius*/, uint32_t /*kindMask*/,
+                                  std::vector<WorldSpherePack>& found)
+    {
+        found.clear();
+    }
+
+    // Effect colour: the modulation colour (0xAARRGGBB).
+    virtual void SetModulateColor(EngineHandle* /*effect*/, uint32_t /*argb*/) {}
+    // Mesh sequences and their animation systems.
+    virtual EngineHandle* CreateMeshSequence(InternedName /*model*/) { return nullptr; }
+    virtual void ReleaseMeshSequence(EngineHandle* /*sequence*/) {}
+    virtual void SetAnimationLODBias(EngineHandle* /*sequence*/, float /*bias*/) {}
+    virtual void SetSwapPackage(EngineHandle* /*sequence*/, InternedName /*package*/) {}
+    virtual void SetSequencePosition(EngineHandle* /*sequence*/, const Vector3d& /*position*/) {}
+    virtual EngineHandle* CreateAnimationSystem(EngineHandle* /*sequence*/, InternedName /*model*/)
+    {
+        return nullptr;
+    }
+    virtual void TriggerAnimation(EngineHandle* /*animationSystem*/, InternedName /*animation*/,
+                                  float /*speed*/)
+    {
+    }
+    virtual void ReleaseAnimationSystem(EngineHandle* /*animationSystem*/) {}
+    // The sequence's texture-factor colour (0xAARRGGBB).
+    virtual void SetTfactor(EngineHandle* /*sequence*/, uint32_t /*argb*/) {}
+    virtual void RenderMeshSequence(EngineHandle* /*sequence*/, float /*seconds*/, const Vector3d& /*eye*/) {}
+    // The point on the screen; false when it is behind the camera or outside the guard rectangle.
+    virtual bool ProjectToScreen(const Vector3d& /*point*/, float& /*x*/, float& /*y*/) { return false; }
+    // Draws a textured screen quad with the material.
+    virtual void DrawScreenQuad(EngineHandle* /*material*/, const ScreenQuadCorner /*corners*/[4]) {}
+
+    // The camera: screen size, viewport, view and the current camera jolt (false when none is active).
+    virtual float GetScreenWidth() { return 0.0f; }
+    virtual float GetScreenHeight() { return 0.0f; }
+    virtual void SetViewport(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
+    virtual void SetCamera(const Vector3d& /*eye*/, const Vector3d& /*target*/, const Vector3d& /*up*/) {}
+    virtual bool GetCameraJolt(float /*seconds*/, Vector3d& /*offset*/, int32_t /*angles*/[3])
+    {
+        return false;
+    }
+
+    // Map loading: quadtrees, mesh systems located with whether they were loaded now, their user data,
+    // aliases and height fix-ups, unloading and freeing a map's meshes and materials, uber meshes and
+    // texture packs.
+    virtual EngineHandle* CreateQuadTree(float /*minX*/, float /*minY*/, float /*maxX*/, float /*maxY*/,
+                                         int32_t /*depth*/)
+    {
+        return nullptr;
+    }
+    virtual void ReleaseQuadTree(EngineHandle* /*quadTree*/) {}
+    virtual EngineHandle* LocateMeshSystemLoaded(InternedName name, bool& loadedNow)
+    {
+        loadedNow = false;
+        return LocateMeshSystem(name);
+    }
+    virtual const void* GetUserData(EngineHandle* /*meshSystem*/, int32_t& size)
+    {
+        size = 0;
+        return nullptr;
+    }
+    virtual bool ResolveMeshAlias(InternedName /*name*/, InternedName& /*replacement*/) { return false; }
+    virtual bool GetObjectHeightFixup(InternedName /*mapName*/, int32_t /*objectId*/, float& /*offset*/)
+    {
+        return false;
+    }
+    virtual bool UnloadMeshSystem(InternedName /*name*/) { return false; }
+    // Frees the material of the combined name, and the material and texture of the mesh name.
+    virtual void FreeMapMaterials(InternedName /*combinedName*/, InternedName /*meshName*/) {}
+    virtual EngineHandle* LocateUberMesh(InternedName /*mapName*/) { return nullptr; }
+    virtual void LoadUberMesh(EngineHandle* /*uberMesh*/, bool /*mapped*/) {}
+    virtual void ReleaseUberMesh(EngineHandle* /*uberMesh*/) {}
+    // A flat-file texture pack under a pack bit (0x8000 replaces the previous map's pack), loaded now with
+    // preload; and a streamed pack "dds_<name>.fat".
+    virtual void RegisterTexturePack(const char* /*fileName*/, int32_t /*packBit*/, uint32_t /*fullResFlags*/,
+                                     bool /*preload*/)
+    {
+    }
+    virtual void AddTexturePack(int32_t /*packBit*/, const char* /*fileName*/) {}
+    // Available texture memory in bytes (0 without a device).
+    virtual uint32_t GetTextureMemory() { return 0; }
+    // The object the surface effects ask for effect codes (an opaque pointer to the engine).
+    virtual void SetSurfaceSource(void* /*source*/) {}
+    virtual void ClearLights() {}
+    virtual void LogPerformance(const char* /*text*/) {}
+
+    // Time of day.
+    virtual void SetTimeOfDayTable(InternedName /*name*/) {}
+    virtual void SetTimeOfDayRate(float /*rate*/) {}
+    virtual void SetTimeOfDay(float /*seconds*/) {}
+    virtual void AdvanceTimeOfDay(float /*seconds*/, bool /*apply*/) {}
+
+    // The world's frame: fog, render states, quadtree and portal drawing, lights, the deferred pass, world
+    // effects and the end of the world render.
+    // The time-of-day fog: colour, end, start, density; false (with 0xFFFFFFFF, 8192, 0.1, 1) without one.
+    virtual bool GetFogParameters(uint32_t& colour, float& end, float& start, float& density)
+    {
+        colour = 0xFFFFFFFFu;
+        end = 8192.0f;
+        start = 0.1f;
+        density = 1.0f;
+        return false;
+    }
+    virtual void PushFogState(uint32_t /*flags*/, uint32_t /*colour*/, float /*end*/, float /*start*/,
+                              float /*density*/)
+    {
+    }
+    virtual void SetFogColor(uint32_t /*colour*/) {}
+    virtual void SetRenderFlag(bool /*on*/) {}
+    virtual void ResetRenderState() {}
+    virtual void UpdateLights(float /*seconds*/) {}
+    virtual void RenderQuadTree(EngineHandle* /*quadTree*/, const Vector3d& /*eye*/) {}
+    // Draws the portal region of a leaf; true when the outdoors is visible from it.
+    virtual bool RenderFromPortalLocation(EngineHandle* /*leaf*/, const Vector3d& /*eye*/,
+                                          uint32_t /*colour*/)
+    {
+        return false;
+    }
+    virtual void RenderDeferredObjects() {}
+    virtual void RenderPipelines() {}
+    virtual void UpdateWorldEffects(const Vector3d& /*eye*/, float /*seconds*/) {}
+    virtual void EndWorldRender(float /*seconds*/) {}
+    // The pending exception text, taken (and cleared); empty when there is none.
+    virtual std::string TakeExceptionText() { return std::string(); }
+    // Terrain mesh id << 10 combined with the ground code under the point.
+    virtual int32_t GetGroundCode(const Vector3d& /*point*/) { return 0; }
 };

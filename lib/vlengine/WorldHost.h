@@ -48,4 +48,22 @@ public:
     virtual float GetMaxYon() { return 1e30f; }
     // The "game_objects" resource database (the sky resources), or null.
     virtual ResourceDatabase* GetObjectDatabase() { return nullptr; }
+
+    // The client options the world's load and frame read: the engine feature bits, the render and debug
+    // flag words, the time-of-day factor, the texture prefetch level (0 none .. 4 all, written back when the
+    // texture memory limits it) and the full-resolution texture flags.
+    virtual bool IsEngineFeatureEnabled(uint32_t /*mask*/) { return false; }
+    virtual uint32_t GetRenderFlags() { return 0; }
+    virtual uint32_t GetDebugFlags() { return 0; }
+    virtual float GetTimeOfDayFactor() { return 1.0f; }
+    virtual int32_t GetPrefetchLevel() { return 4; }
+    virtual void SetPrefetchLevel(int32_t /*level*/) {}
+    virtual uint32_t GetFullResTextureFlags() { return 0; }
+
+    // The sound service's frame and listener (position, angles, ground code).
+    virtual void UpdateAudio(float /*seconds*/) {}
+    virtual void SetAudioListener(const Vector3d& /*position*/, const int32_t /*angles*/[3],
+                                  int32_t /*groundCode*/)
+    {
+    }
 };

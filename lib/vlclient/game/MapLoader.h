@@ -58,6 +58,9 @@ public:
 
     InternedName MapName() const { return m_mapName; }
     bool Tiled() const { return m_tiled; }
+    bool IsTiled() const override { return m_tiled; }
+    int32_t TileCountX() const override { return m_tilesX; }
+    int32_t TileCountY() const override { return m_tilesY; }
     int32_t TilesX() const { return m_tilesX; }
     int32_t TilesY() const { return m_tilesY; }
     float TileSize() const { return m_tileSize; }
