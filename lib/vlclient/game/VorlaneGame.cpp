@@ -528,13 +528,6 @@ void VorlaneGame::CommandCallback(int id, const std::vector<std::string>& args)
     }
 }
 
-void VorlaneGame::RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t number1,
-                                 uint16_t number2, bool request, bool option, uint32_t checksum)
-{
-    m_firstShuttleMessage = true;
-    m_parts.RequestLoadMap(mapName, zoneName, number1, number2, request, option, checksum);
-}
-
 void VorlaneGame::OnDropPodLaunch()
 {
     HUD* hud = m_parts.GetHud();

@@ -285,7 +285,7 @@ public:
     // Shows the shot of a weapon that is not the player's with projectiles of its ammunition.
     virtual void SpawnRemoteProjectile(GameObject* /*weapon*/, GameObject* /*ammo*/) {}
     // Whether a map load is under way: detonations and local projectiles then report nothing.
-    virtual bool IsMapLoadPending() const { return false; }
+    virtual bool IsMapLoadPending() const { return m_loadMapRequest != nullptr; }
     // A projectile of the player whose state is reported every 250 ms.
     void TrackProjectile(GameObject* projectile);
     const std::vector<GameObject*>& GetTrackedProjectiles() const { return m_trackedProjectiles; }
@@ -343,10 +343,34 @@ public:
     void SetFrontEnd(CommFrontEnd* frontEnd);
     CommFrontEnd& GetFrontEnd() const { return *m_frontEnd; }
 
-    // Zoning: the end of a transfer (the names have passed IsSafeMapName) and its start.
-    virtual void RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t number1,
-                                uint16_t number2, bool request, bool option, uint32_t checksum);
-    virtual void OnBeginZoning() {}
+    // One map load at a time, advanced a step per frame.
+    struct LoadMapRequest {
+        int32_t step = 0;
+        std::string mapName;
+        std::string zoneName;
+        uint16_t idBase = 0;
+        uint16_t idCount = 0;
+        bool combat = false;
+        int32_t serverChecksum = -1; // -1: not compared
+    };
+    // Zoning: a map load is queued (both names are checked again; an unsafe one queues nothing), and a
+    // zone change announced.
+    virtual void RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t idBase,
+                                uint16_t idCount, bool combat, bool training, uint32_t serverChecksum);
+    virtual void OnBeginZoning();
+    // One step of the queued load (the frame calls it while a load is queued); false while the frame must do
+    // no more game work.
+    bool ProcessLoadMap();
+    // The map's static objects (step 3) and the load's end (step 30).
+    void LoadMapObjects();
+    void FinishMapLoad();
+    const LoadMapRequest* GetLoadMapRequest() const { return m_loadMapRequest.get(); }
+    bool IsMapLoaded() const { return m_mapLoaded; }
+    bool IsLoadFinished() const { return m_loadFinished; }
+    bool IsChecksumOk() const { return m_checksumOk; }
+    bool IsHomeMap() const { return m_homeMap; }
+    // The whole seconds of the clock when the world load started, then the load's duration.
+    uint32_t GetMapLoadSeconds() const { return m_mapLoadStartSeconds; }
     // An empire's (0..2) values of the last empire-incentives message: experience and hit-point incentives
     // and population share, each a fraction; all 0 before any message.
     struct EmpireIncentives {
@@ -636,4 +660,11 @@ private:
     EmpireIncentives m_incentives[3];
     // Until the first orbital shuttle message after construction or a map load.
     bool m_firstShuttleMessage = true;
+    // The map load (VorlaneGameMapLoad.cpp).
+    std::unique_ptr<LoadMapRequest> m_loadMapRequest;
+    bool m_homeMap = false;
+    uint32_t m_mapLoadStartSeconds = 0;
+    bool m_mapLoaded = false;
+    bool m_loadFinished = false;
+    bool m_checksumOk = true;
 };

@@ -18,13 +18,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ClientZoneDataManager;
+class GameObject;
 class HUD;
 class MissionScript;
 class MusicManager;
 class PhysicsFactory;
 class VlComm;
+class VorlaneEngine;
+class WorldEngine;
+
+// The offline training's running mission as the map load places the player: the mission's map, its own
+// spawn point and yaw and one per empire (0, 1, 2), the player's empire and whether the mission has started.
+struct OfflineTrainingMission {
+    std::string map;
+    Vector3d point;
+    int32_t yaw = 0;
+    Vector3d empirePoints[3];
+    int32_t empireYaws[3] = {0, 0, 0};
+    int32_t empire = 0;
+    bool started = false;
+};
 
 class VorlaneGameParts {
 public:
@@ -84,6 +100,24 @@ public:
     }
     virtual bool ProcessLoadMap() { return true; }
     virtual bool IsLoadMapPending() { return false; }
+    // The map load's neighbours: the world controller (made when asked and absent) and the engine it places
+    // into, the UI controller's world connection, loading screen and "Loading" page and the login page's
+    // completion, the client's training option bit, the map's ambient sounds, the experience events, the
+    // offline training (false when it is not active), the building paths of the map's buildings and the name
+    // table's merge.
+    virtual VorlaneEngine* GetWorld(bool /*create*/) { return nullptr; }
+    virtual WorldEngine* GetWorldEngine() { return nullptr; }
+    virtual bool IsWorldConnected() { return false; }
+    virtual void ShowLoadingScreen() {}
+    virtual void ShowLoadingPage() {}
+    virtual void CloseLoadingScreen() {}
+    virtual void OnLoginComplete() {}
+    virtual void SetTrainingOption(bool /*training*/) {}
+    virtual void ResetMapSounds() {}
+    virtual void ReloadExperienceEvents() {}
+    virtual bool GetOfflineTrainingMission(OfflineTrainingMission& /*mission*/) { return false; }
+    virtual void ExtractBuildingPaths(const std::vector<GameObject*>& /*buildings*/) {}
+    virtual void MergeNameTable() {}
     // Runs a console line (the offline drop-pod launch runs "vlc_loadmap").
     virtual void ExecuteCommand(const char* /*line*/) {}
     // What the server's notices play and show beside the HUD: a 2D sound, a 3D sound (range, volume), an

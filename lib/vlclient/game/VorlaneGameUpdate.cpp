@@ -68,7 +68,11 @@ void VorlaneGame::Update(float seconds)
         music->Update(seconds);
     m_parts.UpdateMissionScript(seconds);
 
-    if (m_parts.ProcessLoadMap()) {
+    // The parts' own step of the frame's load, then the controller's queued load, one step a frame.
+    bool loadLetsFrameRun = m_parts.ProcessLoadMap();
+    if (m_loadMapRequest != nullptr)
+        loadLetsFrameRun = ProcessLoadMap() && loadLetsFrameRun;
+    if (loadLetsFrameRun) {
         if (m_current != nullptr) {
             Vector3d position;
             m_current->GetPosition(position);

@@ -134,6 +134,9 @@ TEST_F(GameVehiclesTest, OnlyTheFirstShuttleMessageAfterAMapLoadStartsTheShuttle
     EXPECT_EQ(Lines("client 8 SetShuttleTime"),
               (Journal{"client 8 SetShuttleTime 4.000000", "client 8 SetShuttleTime 4.000000"}));
     game->RequestLoadMap("map01", "home1", 1, 100, false, false, 0);
+    // The load resets the session's objects: the server sends the pad and the shuttle again.
+    Objects().Create("pad", 7);
+    Objects().Create("buggy", 8);
     journal.clear();
     DeliverMessage(times);
     EXPECT_EQ(Lines("client 7 RunShuttleStateChange").size(), 1u);

@@ -89,6 +89,11 @@ TEST_F(GameControllerTest, ConsoleCommands)
         parts.loads.clear();
         parts.traces.clear();
         commands.ExecuteLine(c.line);
+        // A queued load resets the session's objects; the server would send them again.
+        if (c.load != nullptr && Objects().GetObject(7) == nullptr) {
+            Objects().Create("soldier", 7);
+            Objects().Create("crate", 8);
+        }
         EXPECT_EQ(parts.loads, c.load ? std::vector<std::string>{c.load} : std::vector<std::string>{})
             << c.line;
         EXPECT_EQ(parts.traces, c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{})

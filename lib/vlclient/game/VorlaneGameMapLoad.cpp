@@ -1,0 +1,269 @@
+// The game controller's map load: a request queued by the server's load-map message or "vlc_loadmap",
+// stepped once per frame through the world's phased load, the map's objects and data files, the
+// server's readiness message and the checksum check, to the end of the load.
+#include "vlclient/game/VorlaneGame.h"
+
+#include "game_objects/model/GameObject.h"
+#include "messages/CharacterMessages.h"
+#include "utils/IdPool.h"
+#include "utils/LogSink.h"
+#include "utils/Timer.h"
+#include "utils/TypedTextFormat.h"
+#include "vlclient/comm/VlComm.h"
+#include "vlclient/game/DropzonManager.h"
+#include "vlclient/game/LocalizedTemplate.h"
+#include "vlclient/game/MapLoader.h"
+#include "vlclient/game/MapObjectLoader.h"
+#include "vlclient/game/TerrainMap.h"
+#include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/game/ZoneTable.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/shell/MusicManager.h"
+#include "vlengine/VorlaneEngine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr int32_t kStepWorldLoad = 3;
+constexpr int32_t kStepWaitForPlayer = 4;
+constexpr int32_t kStepFinish = 30;
+// The guid of the offline training's avatar.
+constexpr int32_t kTrainingAvatarGuid = 15010;
+constexpr uint32_t kTrainingMissionDelayMs = 5000;
+constexpr size_t kChatLineUnits = 256;
+// The zone name of a console load without one: text that names no zone, accepted as it is.
+constexpr const char* kNoZone = "No Zone Specified";
+
+uint32_t NowSeconds()
+{
+    return Timer::Instance()->GetMilliseconds() / 1000u;
+}
+
+} // namespace
+
+void VorlaneGame::RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t idBase,
+                                 uint16_t idCount, bool combat, bool training, uint32_t serverChecksum)
+{
+    // The names reach file names and console lines: each is checked here, whatever the caller checked (the
+    // console's own "No Zone Specified" stands for no zone).
+    if (!IsSafeMapName(mapName) || (!IsSafeMapName(zoneName, 64) && zoneName != kNoZone)) {
+        LogWrite(LOG_ERROR, "VorlaneGame", "RequestLoadMap", "Refused the map '%.64s' of zone '%.64s'",
+                 mapName.c_str(), zoneName.c_str());
+        return;
+    }
+    m_zoneName = zoneName;
+    m_zoneId = m_parts.GetZoneId(zoneName);
+    m_inSanctuary = IsSanctuaryZone(m_zoneId);
+    m_loadMapRequest = std::make_unique<LoadMapRequest>();
+    if (VlComm* comm = m_parts.GetComm())
+        comm->SetDeliver(false);
+
+    // The local projectiles' ids must neither be 0 nor wrap past 65535 onto other objects.
+    uint32_t base = idBase;
+    uint32_t count = idCount;
+    if (base < 1 || base + count > 65536u) {
+        base = base < 1 ? 1 : base;
+        count = base + count > 65536u ? 65536u - base : count;
+        LogWrite(LOG_ERROR, "VorlaneGame", "RequestLoadMap", "Projectile ids %u+%u clamped to %u+%u",
+                 unsigned(idBase), unsigned(idCount), unsigned(base), unsigned(count));
+    }
+    LoadMapRequest& request = *m_loadMapRequest;
+    request.mapName = mapName;
+    request.zoneName = zoneName;
+    request.idBase = uint16_t(base);
+    request.idCount = uint16_t(count);
+    request.combat = combat;
+    request.serverChecksum = int32_t(serverChecksum);
+    m_parts.SetTrainingOption(training);
+    m_parts.ShowLoadingScreen();
+    ResetSession();
+    m_firstShuttleMessage = true;
+    m_localProjectileIds = std::make_unique<IdPool>(uint16_t(base), count, true);
+    m_idPool = std::make_unique<IdPool>(kIdPoolBase, kIdPoolCount, false);
+    m_parts.RequestLoadMap(mapName, zoneName, uint16_t(base), uint16_t(count), combat, training,
+                           serverChecksum);
+}
+
+void VorlaneGame::OnBeginZoning()
+{
+    if (m_parts.IsMapViewShown())
+        m_parts.ToggleMapView(true);
+    m_zoneName.clear();
+    m_zoneId = m_parts.GetZoneId(m_zoneName);
+    m_inSanctuary = IsSanctuaryZone(m_zoneId);
+    m_parts.ShowLoadingPage();
+}
+
+bool VorlaneGame::ProcessLoadMap()
+{
+    if (m_loadMapRequest == nullptr)
+        return true;
+    LoadMapRequest& request = *m_loadMapRequest;
+    const bool connected = m_parts.IsWorldConnected();
+    if (m_offline || connected)
+        ++request.step;
+    else if (request.step == 0)
+        request.step = 1;
+    else
+        return false; // an online load waits for its connection
+    bool answer = true;
+    switch (request.step) {
+    case 1:
+        answer = false;
+        m_firstShuttleMessage = true;
+        m_mapLoaded = false;
+        m_loadFinished = false;
+        m_deadStateFlag = false;
+        m_currentRegion = 0;
+        break;
+    case 2: {
+        if (VorlaneEngine* world = m_parts.GetWorld(true))
+            world->LoadMap(InternedName(request.mapName.c_str()));
+        m_mapName = request.mapName;
+        m_zoneName = request.zoneName;
+        m_zoneId = m_parts.GetZoneId(m_zoneName);
+        if (m_objectManager != nullptr)
+            m_objectManager->SetCombatAllowed(request.combat);
+        m_inSanctuary = IsSanctuaryZone(m_zoneId);
+        const char* shortName = ZoneTable::Instance().GetShortNameByMapName(request.mapName.c_str());
+        m_homeMap = shortName != nullptr && std::strstr(shortName, "home") != nullptr;
+        m_mapLoadStartSeconds = NowSeconds();
+        break;
+    }
+    case kStepWorldLoad: {
+        int32_t percent = 0;
+        VorlaneEngine* world = m_parts.GetWorld(false);
+        if (world != nullptr && world->LoadMapStep(&percent) != nullptr) {
+            --request.step;
+            break;
+        }
+        m_mapLoaded = true;
+        LoadMapObjects();
+        m_parts.OnLoginComplete();
+        TerrainMap::Instance().Load(request.mapName.c_str());
+        DropzonManager::Instance().SetAndLoadFilename("");
+        WaterHeightManager::Instance().Load(request.mapName.c_str());
+        std::vector<GameObject*> buildings;
+        if (m_objectManager != nullptr)
+            m_objectManager->GetObjectsOfType(kGameObjectTypeBuilding, buildings);
+        m_parts.ExtractBuildingPaths(buildings);
+        LogWrite(LOG_INFO, "VorlaneGame", "LoadMap", "Map '%s' loaded", request.mapName.c_str());
+        if (VlComm* comm = m_parts.GetComm()) {
+            comm->SetDeliver(true);
+            comm->SendBeginZoning();
+        }
+        const int32_t local =
+            m_objectManager != nullptr ? int32_t(m_objectManager->ComputeMapObjectChecksum()) : 0;
+        m_checksumOk = request.serverChecksum == -1 || local == request.serverChecksum;
+        if (m_checksumOk)
+            LogWrite(LOG_INFO, "Network", "ProcessLoadMap", "Local checksum %08d.  Server checksum %08d",
+                     local, request.serverChecksum);
+        else
+            LogWrite(LOG_ERROR, "Network", "ProcessLoadMap",
+                     "Invalid checksum detected.  Local checksum %08d.  Server checksum %08d", local,
+                     request.serverChecksum);
+        break;
+    }
+    case kStepWaitForPlayer:
+        if (connected && m_current == nullptr && !m_deadStateFlag)
+            --request.step;
+        break;
+    case kStepFinish: {
+        const uint32_t start = m_mapLoadStartSeconds;
+        FinishMapLoad();
+        m_loadFinished = true;
+        m_mapLoadStartSeconds = NowSeconds() - start;
+        break;
+    }
+    default:
+        break; // steps 5 to 29 let frames pass
+    }
+    return answer;
+}
+
+void VorlaneGame::LoadMapObjects()
+{
+    m_parts.ResetMapSounds();
+    VorlaneEngine* world = m_parts.GetWorld(false);
+    EngineHandle* tree = nullptr;
+    if (world != nullptr)
+        tree = world->objectsTree != nullptr ? world->objectsTree : world->virtualSpaceTree;
+    if (tree == nullptr) {
+        LogWrite(LOG_ERROR, "Game", "LoadMapObjects", "Map contained no object quad tree");
+        return;
+    }
+    MapObjectLoader loader(m_objectManager.get(), m_idPool.get(), m_parts.GetWorldEngine());
+    MapObjectRecordList records;
+    loader.CollectRecords(tree, &records);
+    loader.LoadMapObjects(records);
+    if (m_parts.IsWorldConnected() && m_objectManager != nullptr && m_idPool != nullptr) {
+        if (VorlaneEngine* made = m_parts.GetWorld(true))
+            if (auto* script = dynamic_cast<MapLoader*>(made->mapLoader.get()))
+                script->CreateScriptObjects(*m_objectManager, *m_idPool);
+    }
+    if (m_objectManager != nullptr)
+        m_objectManager->NotifyMapObjectsLoaded();
+    for (const auto& record : records)
+        if (record->object != nullptr)
+            record->object->SetStateReceived(true);
+    MapObjectLoader::ReleaseRecords(records);
+}
+
+void VorlaneGame::FinishMapLoad()
+{
+    if (m_loadMapRequest == nullptr)
+        return;
+    const std::string zoneName = m_loadMapRequest->zoneName;
+    const bool combat = m_loadMapRequest->combat;
+    if (MusicManager* music = m_parts.GetMusic())
+        music->EnterZone(m_zoneId);
+    m_parts.CloseLoadingScreen();
+    HUD* hud = m_parts.GetHud();
+    VorlaneStringMap* strings = m_parts.GetStringMap();
+    if (hud != nullptr && strings != nullptr) {
+        const char* key = ZoneTable::GetLocalizedKeyByName(zoneName.c_str());
+        const UIString zone = strings->LookupString(key != nullptr ? key : "");
+        hud->PrintToChat(
+            FillLocalizedTemplate(*strings, "@Enter_zone", {TextArgument(zone)}, kChatLineUnits));
+        hud->PrintLocalizedToChat(combat ? "@enter_pvp" : "@enter_nopvp");
+    }
+    m_loadMapRequest.reset();
+    m_parts.ReloadExperienceEvents();
+
+    OfflineTrainingMission mission;
+    if (m_parts.GetOfflineTrainingMission(mission)) {
+        const int32_t empire = mission.empire >= 0 && mission.empire <= 2 ? mission.empire : 0;
+        Vector3d point = mission.point;
+        int32_t yaw = mission.yaw;
+        if (strcasecmp(mission.map.c_str(), "home") == 0) {
+            point = mission.empirePoints[2 - empire];
+            yaw = mission.empireYaws[2 - empire];
+        }
+        static constexpr const char* kEmpires[3] = {"tr", "nc", "vs"};
+        char line[160];
+        std::snprintf(line, sizeof(line), "ic_create avatar %f %f %f %d", point.x, point.y, point.z,
+                      kTrainingAvatarGuid);
+        m_parts.ExecuteCommand(line);
+        std::snprintf(line, sizeof(line), "ic_setempire %d %s", kTrainingAvatarGuid, kEmpires[empire]);
+        m_parts.ExecuteCommand(line);
+        for (const char* format :
+             {"ic_setgender %d m", "ic_setarmortype %d lite", "ic_setface %d 1", "vlc_current %d"}) {
+            std::snprintf(line, sizeof(line), format, kTrainingAvatarGuid);
+            m_parts.ExecuteCommand(line);
+        }
+        if (GameObject* player = GetPlayerObject())
+            player->SetOrientation(EulerAngles16{0, 0, yaw});
+        if (!mission.started && m_scheduler != nullptr)
+            m_scheduler->Schedule(kEventStartOfflineMission, kTrainingMissionDelayMs, 0, 0, nullptr, this);
+    } else {
+        if (m_offline)
+            m_parts.ExecuteCommand("vle_fakeserver");
+        if (!m_checksumOk && hud != nullptr)
+            hud->PrintLocalizedToChat("@InvalidDataChecksumMessage");
+    }
+    m_parts.MergeNameTable();
+}
