@@ -230,6 +230,14 @@ void EffectFactory::RemoveZone(int32_t key)
     }
 }
 
+EffectZone* EffectFactory::FindZone(int32_t key)
+{
+    for (int i = 0; i < m_zoneCount; ++i)
+        if (m_zones[i].key == key)
+            return &m_zones[i];
+    return nullptr;
+}
+
 void EffectFactory::ClearZones()
 {
     m_zoneCount = 0;

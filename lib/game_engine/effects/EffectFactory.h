@@ -157,6 +157,11 @@ public:
     void RemoveZone(int32_t key);
     void ClearZones();
     int GetZoneCount() const { return m_zoneCount; }
+    // The zone of the key, or null.
+    EffectZone* FindZone(int32_t key);
+    const EffectZone& GetZone(int index) const { return m_zones[index]; }
+    // The zone that holds the viewer, or null.
+    const EffectZone* GetViewerZone() const { return m_viewerZone; }
     // The viewer's zone becomes the first enabled zone that holds the point, or none.
     void SetViewerPosition(const Vector3d& point);
     // With a viewer zone: a point outside it; without one: a point inside any enabled zone.
@@ -171,6 +176,7 @@ public:
     virtual int32_t GetEffectBytes() const { return m_statistics[0]; }
     int32_t GetStatistic(int index) const { return index >= 0 && index < 2 ? m_statistics[index] : 0; }
     void ResetStatistics() { m_statistics[0] = m_statistics[1] = 0; }
+    const int32_t* GetStatistics() const { return m_statistics; }
     // Counters any code may add to during a frame; UpdateAll moves them into the statistics words.
     static inline int32_t s_frameCounters[2] = {0, 0};
 
