@@ -25,6 +25,7 @@ struct MeshItemDescription;
 class MeshReport;
 class RaytraceCallback;
 class RenderApp;
+class ScriptEventReceiver;
 class SpherePackListener;
 class SurfaceTypeProvider;
 struct Matrix;
@@ -321,7 +322,7 @@ public:
     // Advances the gamma fades by the frame time.
     void UpdateGamma(float dt);
 
-    // Decals and projected shadows.
+    // Decals and projected shadows (Engine3dDecals.cpp).
 
     // Draws the frame's decals with the renderer's frame time, then the queued shadows; false when no
     // shadow was drawn.
@@ -336,17 +337,20 @@ public:
     bool RemoveDecalsNear(const char* package, const Vector3d& point);
     // Marks the hit with the named package; false for an unknown name or when no mark was added.
     bool PlaceDecalByName(const char* package, RaytraceTask* hit);
+    // The same by package name, 1 when a mark was added; 0 when no package has the name.
+    int32_t AddDecalAt(InternedName package, RaytraceTask* hit);
     // 0 switches decals off; the system detail level sets it.
-    void SetDecalMode(int32_t mode);
-    int32_t GetDecalMode();
+    void SetDecalDetail(int32_t detail);
+    int32_t GetDecalDetail();
     // The map's answer to the surface type of terrain hits; null removes it.
-    void SetDecalSurfaceTypeProvider(SurfaceTypeProvider* provider);
+    void SetSurfaceTypeProvider(SurfaceTypeProvider* provider);
     // Removes every decal (the world is being reset).
     void ClearAllDecals();
-    // 0 no shadows, 4 render-to-texture shadows allowed, anything else projected shadows only.
-    void SetShadowMode(int32_t mode);
+    // 0 no shadows, 4 render-to-texture shadows allowed, anything else projected shadows only; true.
+    bool SetShadowMode(int32_t mode);
     int32_t GetShadowMode();
-    void SetShadowsEnabled(bool enabled);
+    // Returns the switch as given.
+    bool SetShadowsEnabled(bool enabled);
     // The render-detail class (0 to 8); a change makes every material choose its variant again.
     void SetRenderDetail(uint32_t detailClass);
     uint32_t GetRenderDetail();
@@ -673,7 +677,117 @@ public:
     // 0 when the package or its entry is unknown.
     float GetPackageAnimationDuration(InternedName packageName, InternedName key);
 
-    // (Effects, effect packages, decals, shadows and point lights: members follow.)
+    // Effects, effect packages and point lights (Engine3dEffects.cpp, Engine3dEffectPackages.cpp,
+    // Engine3dPointLights.cpp); decals and shadows are with the render members above (Engine3dDecals.cpp).
+    // Effect handles are type 15.
+
+    // Effect definitions (type 3) and effects. The creation members give a handle only for a lasting
+    // (infinite) effect; a finite one runs on its own.
+
+    // The definition, its section of the list "effects" compiled on a miss; null when there is none.
+    EngineHandle* FindEffector(InternedName name);
+    // A bad sequence is dropped and the effect runs free; the bone is used only with a sequence.
+    EngineHandle* ExecuteEffector(EngineHandle* effector, const Vector3d& position,
+                                  const EngineAngles& orientation, EngineHandle* sequence, int32_t bone);
+    // Nothing while the effect system is disabled; mode is a lookup mode of the effect system.
+    EngineHandle* ExecuteEffectorByName(InternedName name, RaytraceTask* surface, const Vector3d& position,
+                                        const EngineAngles& orientation, int32_t mode);
+    // A given sequence that fails its check gives null and nothing is made; null position and orientation
+    // stand for the origin and no rotation.
+    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles* orientation,
+                               EngineHandle* sequence, int32_t bone, int32_t mode);
+    // The effect ends on its next step.
+    bool TerminateEffect(EngineHandle* effect);
+    // A bound effect takes the point as its offset on the bone; a free one moves to the point plus its
+    // turned offset, the move becoming its motion. SetModulateColor with a point does the same.
+    bool SetEffectPosition(EngineHandle* effect, const Vector3d& point);
+    bool SetModulateColor(EngineHandle* effect, const Vector3d& point);
+    bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation);
+    // The per-frame effects step: the animations' and the addendum's steps, the queued packages, then every
+    // effect, run and drawn; true.
+    bool UpdateEffects(const Vector3d& camera, float seconds);
+    // Effects drawn in wireframe; true.
+    bool SetEffectsWireframe(bool on);
+    // Every effect step is multiplied by the scale (1 at start); true.
+    bool SetEffectTimeScale(float scale);
+    float GetEffectTimeScale();
+    // The effects running in the three effect lists.
+    int32_t GetEffectCount();
+    bool SetScriptEventInterface(EngineHandle* effect, ScriptEventReceiver* receiver);
+    // The effect's colour is modulated by the packed colour.
+    bool SetModulateColor(EngineHandle* effect, uint32_t colour);
+    // The alpha is fixed at the value.
+    void SetGlobalAlpha(EngineHandle* effect, int32_t alpha);
+    // The effect itself while its definition is as it was made; else a new effect of the recompiled
+    // definition takes its place and the old one ends. Null when the new one cannot be made.
+    EngineHandle* GetReprogrammedEffect(EngineHandle* effect);
+    // Runs and draws the effect now; it stays out of the per-frame step. 1; 0 for a bad handle.
+    int32_t ExecuteRenderImmediate(EngineHandle* effect, float seconds);
+    // Updates of the effect do nothing from now on.
+    bool DisableEffect(EngineHandle* effect);
+    // A fade over the seconds, unless one already runs; 0 seconds or less hides the effect at once. 1; 0 for
+    // a bad handle.
+    int32_t FadeOut(EngineHandle* effect, float seconds);
+    int32_t FadeIn(EngineHandle* effect, float seconds);
+    // Records a position on a spooled effect's path (a ring of the last 256).
+    bool SetEffectPosSpool(EngineHandle* effect, const Vector3d& position, const EngineAngles& orientation);
+    // The path ends at the position; an effect without a path simply ends. 1; 0 for a bad handle.
+    int32_t TerminateEffectDeSpool(EngineHandle* effect, const Vector3d& position,
+                                   const EngineAngles& orientation);
+    // Releases every effect; true.
+    bool ReleaseAllEffects();
+    // The effect system's statistics words, and their reset.
+    const int32_t* GetEffectStats();
+    void ResetEffectStats();
+    // While suspended, effects are neither made nor run.
+    void SetEffectsSuspended(bool suspended);
+    // The effect detail: the most effects of each pool class.
+    void SetEffectDetail(int32_t class2Limit, int32_t class1Limit, int32_t class0Limit);
+
+    // Effect packages (type 5). A member that names an effect by index fails, as for a bad handle, when the
+    // index is outside the package.
+
+    // A given sequence that fails its check gives null; null also when the list has no such package.
+    EngineHandle* CreateEffectPackage(EngineHandle* sequence, InternedName name,
+                                      ScriptEventReceiver* receiver);
+    // Queues the package for this frame's effects step.
+    bool RenderEffectPackage(EngineHandle* package);
+    bool ReleaseEffectPackage(EngineHandle* package);
+    // Rebuilds the package from its definition as it now stands.
+    bool ReCompileEffectPackage(EngineHandle* package);
+    bool ToggleEffect(EngineHandle* package, int32_t index);
+    bool FadeIn(EngineHandle* package, int32_t index, float seconds);
+    bool FadeOut(EngineHandle* package, int32_t index, float seconds);
+    bool TriggerEffect(EngineHandle* package, InternedName key);
+    bool SetWorldPosition(EngineHandle* package, int32_t index, const Vector3d& position);
+    bool SetWorldPositionAndOrientation(EngineHandle* package, int32_t index, const Vector3d& position,
+                                        const EngineAngles& orientation);
+    bool SetRawColor(EngineHandle* package, int32_t index, uint32_t colour);
+    bool SetModulateColor(EngineHandle* package, int32_t index, uint32_t colour);
+    bool ChangeEmitter(EngineHandle* package, int32_t index, float interval);
+    // -1 when absent or for a bad handle.
+    int32_t GetEffectIndex(EngineHandle* package, InternedName key);
+    const char* GetActualEffectName(EngineHandle* package, int32_t index);
+    int32_t GetBoneIndex(EngineHandle* package, int32_t index);
+    // Whether the effect at the index runs forever.
+    bool IsInfinite(EngineHandle* package, int32_t index);
+    // Every effect of the key fades in, toggles, or fades out (one not yet started is started to fade). A
+    // bad handle gives false, false, and true.
+    bool FadeInKey(EngineHandle* package, InternedName key, float seconds);
+    bool ToggleKey(EngineHandle* package, InternedName key, float seconds);
+    bool FadeOutKey(EngineHandle* package, InternedName key, float seconds);
+
+    // Effect point lights: at most eight spheres, kept in the order they were added. True when the key is
+    // already there (nothing changes) or the light was added; false when the table is full.
+    bool AddEffectPointLight(const Vector3d& position, float radius, int32_t key, bool on);
+    // The later lights move down by one; false for an unknown key.
+    bool RemoveEffectPointLight(int32_t key);
+    bool SetEffectPointLightState(int32_t key, bool on);
+    // The current light becomes the first lit light whose sphere holds the position strictly, or none;
+    // nothing happens for a null position.
+    void SelectEffectPointLight(const Vector3d* position);
+    // Empties the table (the world is being reset).
+    void ClearEffectPointLights();
 
     // Quad trees and leaf nodes (Engine3dQuadTrees.cpp). Quad tree handles are type 9, leaf nodes type 8.
 

@@ -50,19 +50,25 @@ bool Engine3d::PlaceDecalByName(const char* package, RaytraceTask* hit)
     return decals && package && decals->PlaceDecalByName(InternedName(package), hit);
 }
 
-void Engine3d::SetDecalMode(int32_t mode)
+int32_t Engine3d::AddDecalAt(InternedName package, RaytraceTask* hit)
 {
-    if (DecalFactory* decals = DecalFactory::Get())
-        decals->SetDecalMode(mode);
+    DecalFactory* decals = DecalFactory::Get();
+    return decals && decals->PlaceDecalByName(package, hit) ? 1 : 0;
 }
 
-int32_t Engine3d::GetDecalMode()
+void Engine3d::SetDecalDetail(int32_t detail)
+{
+    if (DecalFactory* decals = DecalFactory::Get())
+        decals->SetDecalMode(detail);
+}
+
+int32_t Engine3d::GetDecalDetail()
 {
     DecalFactory* decals = DecalFactory::Get();
     return decals ? decals->GetDecalMode() : 0;
 }
 
-void Engine3d::SetDecalSurfaceTypeProvider(SurfaceTypeProvider* provider)
+void Engine3d::SetSurfaceTypeProvider(SurfaceTypeProvider* provider)
 {
     if (DecalFactory* decals = DecalFactory::Get())
         decals->SetSurfaceTypeProvider(provider);
@@ -74,10 +80,11 @@ void Engine3d::ClearAllDecals()
         decals->ClearAllDecals();
 }
 
-void Engine3d::SetShadowMode(int32_t mode)
+bool Engine3d::SetShadowMode(int32_t mode)
 {
     if (ShadowFactory* shadows = ShadowFactory::Get())
         shadows->SetShadowMode(mode);
+    return true;
 }
 
 int32_t Engine3d::GetShadowMode()
@@ -86,8 +93,9 @@ int32_t Engine3d::GetShadowMode()
     return shadows ? shadows->GetShadowMode() : 0;
 }
 
-void Engine3d::SetShadowsEnabled(bool enabled)
+bool Engine3d::SetShadowsEnabled(bool enabled)
 {
     if (ShadowFactory* shadows = ShadowFactory::Get())
         shadows->SetEnabled(enabled);
+    return enabled;
 }
