@@ -223,6 +223,8 @@ TEST_F(Engine3dEffectMembersTest, EffectFieldsSetByTheMembers)
     EXPECT_TRUE(e().SetModulateColor(loop, Vector3d{12, 0, 0}));
     EXPECT_EQ(effect.localPosition.x, 12.0f);
     EXPECT_EQ(effect.motion.x, 2.0f) << "the move since the last position";
+    EXPECT_TRUE(e().SetEffectPosition(loop, Vector3d{12, 0, 0}));
+    EXPECT_EQ(effect.motion.x, 2.0f) << "no move keeps the last motion";
 
     EXPECT_TRUE(e().DisableEffect(loop));
     EXPECT_NE(effect.state & Effect::kOff, 0u);

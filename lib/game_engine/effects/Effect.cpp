@@ -222,6 +222,18 @@ void Effect::MoveTo(const Vector3d& position)
     state |= kPositionStale;
 }
 
+void Effect::SetEffectPosition(const Vector3d& position)
+{
+    if (!parent) {
+        Vector3d turned;
+        rotation.TransformNormal(offset, turned);
+        const Vector3d target = position + turned;
+        if (target.x == localPosition.x && target.y == localPosition.y && target.z == localPosition.z)
+            return;
+    }
+    MoveTo(position);
+}
+
 Effect::SpoolStep Effect::StepSpool(float frameTime)
 {
     if (!spool)

@@ -105,8 +105,9 @@ public:
     void SetEffectOrientation(const int32_t newAngles[3]);
     void SetParent(MeshSequence* newParent, int32_t newBone);
     // Moves the instance as a recorded position does: a bound instance takes the point as its offset on the
-    // bone; a free one the point plus its turned offset, with the move as its motion.
-    void SetEffectPosition(const Vector3d& position) { MoveTo(position); }
+    // bone; a free one the point plus its turned offset, with the move as its motion. A free instance that
+    // would not move keeps its motion.
+    void SetEffectPosition(const Vector3d& position);
 
     // Spooled instances. Records a position (the spool is made on the first one).
     void AddSpoolPosition(const Vector3d& position, const int32_t newAngles[3]);
