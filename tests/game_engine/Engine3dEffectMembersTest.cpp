@@ -6,6 +6,7 @@
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/EffectPackage.h"
+#include "game_engine/effects/EffectPackageFactory.h"
 #include "game_engine/effects/EffectSpool.h"
 
 #include "KeywordListFiles.h"
@@ -117,8 +118,9 @@ TEST_F(Engine3dEffectMembersTest, PackagesForwardByIndexAndByKey)
     EXPECT_TRUE(e().IsInfinite(package, 0));
     EXPECT_TRUE(e().FadeOutKey(package, InternedName("flare"), 0.5f));
     EXPECT_TRUE(e().RenderEffectPackage(package));
+    EXPECT_EQ(EffectPackageFactory::Get()->GetQueue().size(), 1u);
     EXPECT_TRUE(e().ReleaseEffectPackage(package));
-    EXPECT_EQ(e().GetEffectIndex(package, InternedName("flare")), -1) << "a released package's handle fails";
+    EXPECT_EQ(EffectPackageFactory::Get()->GetPackageCount(), 0u);
 }
 
 TEST_F(Engine3dEffectMembersTest, SequenceChecksOfTheCreations)
