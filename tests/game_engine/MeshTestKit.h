@@ -54,7 +54,9 @@ private:
 // Works in a fresh temporary folder: mesh files are written there by Save and read back from there.
 class MeshWorld {
 public:
-    MeshWorld()
+    MeshWorld() : MeshWorld(MyMem::PoolCapacities{16, 512, 256, 64, 0, 0, 0, 0, 0}) {}
+    // With pools of those capacities (the world quadtree's leaves and nodes need theirs).
+    explicit MeshWorld(const MyMem::PoolCapacities& pools) : memory(64 << 20, pools)
     {
         EngineSinTable::Build();
         m_previousManager = VertexBufferManager::Install(&manager);
@@ -91,7 +93,7 @@ public:
         return factory.GetMeshSystem(InternedName(name), newlyLoaded);
     }
 
-    MyMem memory{64 << 20, {16, 512, 256, 64, 0, 0, 0, 0, 0}};
+    MyMem memory;
     VertexBufferManager manager;
     NamedMaterials materials;
     collisiontest::DiskChunkFiles files;

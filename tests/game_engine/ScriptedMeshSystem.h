@@ -36,7 +36,7 @@ public:
         return box;
     }
     PortalSystem* GetPortalSystem() override { return nullptr; }
-    PortalSystemState* CreateInstanceState(bool) override { return nullptr; }
+    PortalSystemState* CreateInstanceState(bool, LeafNode&) override { return nullptr; }
     void ReleaseInstanceState(PortalSystemState*) override {}
     PortalRegion* LocatePortalRegion(const Vector3d&, int32_t&) override { return nullptr; }
     void RenderInstance(const MeshInstancePlacement&) override {}

@@ -48,7 +48,7 @@ public:
     EngineHandle* GetHandle() override { return &m_handle; }
     AABB GetBounds() const override { return mesh.GetBounds(); }
     PortalSystem* GetPortalSystem() override { return portalSystem; }
-    PortalSystemState* CreateInstanceState(bool mayMakePortalSystem) override
+    PortalSystemState* CreateInstanceState(bool mayMakePortalSystem, LeafNode&) override
     {
         stateRequests.push_back(mayMakePortalSystem);
         if (stateEntries == 0)

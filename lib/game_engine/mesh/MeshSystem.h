@@ -4,6 +4,7 @@
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/MyMemKind.h"
 #include "game_engine/core/Vector3d.h"
+#include "game_engine/mesh/MeshSystemInstance.h"
 #include "game_engine/mesh/MeshSystemView.h"
 #include "utils/Allocator.h"
 #include "utils/InternedName.h"
@@ -123,6 +124,8 @@ public:
     MeshSystem& operator=(const MeshSystem&) = delete;
 
     EngineHandle* GetHandle() { return &handle; }
+    // The system as the world quadtree places it (made on first request, owned by the system).
+    MeshSystemInstanceView* GetInstanceView();
     bool IsValid() const { return (flags & kValid) != 0; }
 
     // Loads the ".msh" file (of the addendum's alias when there is one). False, with a log or trace line,
@@ -325,4 +328,5 @@ private:
     void GrowBounds(const float box[6]);
 
     bool m_offsetTaken = false;
+    std::unique_ptr<MeshSystemInstance> m_instanceView;
 };

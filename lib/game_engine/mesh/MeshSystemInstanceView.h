@@ -39,9 +39,10 @@ public:
     virtual AABB GetBounds() const = 0;
     // Its portal system, or null.
     virtual PortalSystem* GetPortalSystem() = 0;
-    // The per-instance state of a new instance: when the mesh system has a portal system with content (made
-    // first for one that has none when mayMakePortalSystem), a new state; null otherwise.
-    virtual PortalSystemState* CreateInstanceState(bool mayMakePortalSystem) = 0;
+    // The per-instance state of a new instance (the leaf being made): when the mesh system has a portal
+    // system with content (made first for one that has none when mayMakePortalSystem), a new state; null
+    // otherwise.
+    virtual PortalSystemState* CreateInstanceState(bool mayMakePortalSystem, LeafNode& leaf) = 0;
     virtual void ReleaseInstanceState(PortalSystemState* state) = 0;
     // The region of its portal system holding a point of the mesh system's own space, with the region's
     // space code; null without portal system or when no region holds the point.
@@ -67,10 +68,12 @@ public:
         virtual ~Directory() = default;
         virtual MeshSystemInstanceView* FindMeshSystem(InternedName name) = 0;
     };
-    // The mesh system of that name; null when there is none, or no directory is installed.
+    // The mesh system of that name through the installed directory, else through the mesh factory; null when
+    // there is none.
     static MeshSystemInstanceView* Find(InternedName name)
     {
-        return s_directory ? s_directory->FindMeshSystem(name) : nullptr;
+        Directory* directory = s_directory ? s_directory : FactoryDirectory();
+        return directory->FindMeshSystem(name);
     }
     // Installs a directory (null removes it); returns the previous one.
     static Directory* InstallDirectory(Directory* directory)
@@ -81,5 +84,8 @@ public:
     }
 
 private:
+    // The mesh factory's registered systems (loaded on first request).
+    static Directory* FactoryDirectory();
+
     static inline Directory* s_directory = nullptr;
 };

@@ -26,7 +26,7 @@ LeafNode::LeafNode(InternedName name, int32_t newId, const Vector3d& newPosition
     flags |= kHasMeshSystem;
     ComputeWorldBox();
     const bool mayMakePortalSystem = std::strncmp(name.Text(), "map", 3) != 0;
-    portalState = meshSystem->CreateInstanceState(mayMakePortalSystem);
+    portalState = meshSystem->CreateInstanceState(mayMakePortalSystem, *this);
 }
 
 LeafNode::~LeafNode()

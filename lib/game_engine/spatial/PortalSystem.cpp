@@ -146,7 +146,7 @@ bool PortalSystem::HasContent() const
 {
     if (!owner)
         return false;
-    return !buildingItems.empty() || (owner->flags & MeshSystem::kHasEffectBone);
+    return !buildingItems.empty() || !items.empty() || (owner->flags & MeshSystem::kHasEffectBone);
 }
 
 PortalRegion* PortalSystem::LocateRegion(const Vector3d& point)

@@ -114,7 +114,8 @@ public:
     int32_t GetMeshItems() const { return 0; }
     bool GetItemLocation(InternedName itemName, Vector3d& position, int32_t angles[3]) const;
     void GetStats(PortalSystemStats& stats) const;
-    // Building items, or the owner's flag 0x8000.
+    // Building or loaded items (a building read from its file has no building items), or the owner's flag
+    // 0x8000.
     bool HasContent() const;
     // The first region, in ascending code order, holding the point (system frame).
     PortalRegion* LocateRegion(const Vector3d& point);
