@@ -73,7 +73,7 @@ protected:
         Matrix view;
         view.SetIdentity();
         MeshItem::NextVisitStamp();
-        item.Render(view, &block);
+        item.Render(view, &block, MeshItem::kCodeViewOnly);
         core->EndScene();
         core->PopRenderState();
         testkit::ReadFront(*device, run);

@@ -263,10 +263,10 @@ TEST_F(MeshItemTest, APassDrawsAnItemOnceAndQueriesSkipOpenDoors)
 
     MeshItem::s_walk.startedInRegionZero = true;
     MeshItem::NextVisitStamp();
-    door.Render(view, &block);
+    door.Render(view, &block, MeshItem::kCodeViewOnly);
     const int drawn = queue.queued;
     EXPECT_GT(drawn, 0);
-    door.Render(view, &block);
+    door.Render(view, &block, MeshItem::kCodeViewOnly);
     EXPECT_EQ(queue.queued, drawn) << "once per pass";
     EXPECT_EQ(queue.lastTransform.m[3][0], 10.0f);
     EXPECT_EQ(queue.lastTransform.m[3][1], 5.0f) << "the item's matrix under the view";
@@ -274,7 +274,7 @@ TEST_F(MeshItemTest, APassDrawsAnItemOnceAndQueriesSkipOpenDoors)
 
     MeshItem::s_walk.startedInRegionZero = false;
     MeshItem::NextVisitStamp();
-    door.Render(view, &block);
+    door.Render(view, &block, MeshItem::kCodeViewOnly);
     EXPECT_EQ(queue.queued, drawn) << "an outside item, the walk started inside";
 
     RaytraceTask ray;

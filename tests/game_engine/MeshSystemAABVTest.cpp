@@ -8,6 +8,7 @@
 #include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/PortalRecordReader.h"
 #include "game_engine/spatial/PortalRecordWriter.h"
+#include "game_engine/spatial/RaytraceTask.h"
 #include "utils/ChunkReader.h"
 #include "utils/ChunkWriter.h"
 
@@ -180,6 +181,34 @@ TEST_F(MeshSystemAABVTest, ReadTreesTakeChildrenOnlyFromTheirPoolAndStopWhenTooD
         EXPECT_LE(read.nextFree, read.nodeCount) << c.what;
         EXPECT_EQ(read.nextFree, c.taken) << c.what;
         EXPECT_EQ(!in.Ok(), c.stopped) << c.what;
+    }
+}
+
+TEST_F(MeshSystemAABVTest, ASegmentReachesTheItemsOfTheChildrenItStartsInOrCrosses)
+{
+    const std::vector<MeshItem*> items = Items({{{0, 0, 0}, {1, 1, 1}}, {{9, 0, 0}, {10, 1, 1}}});
+    MeshSystem placed; // items without a mesh system are not tested, nor marked
+    for (MeshItem* item : items)
+        item->meshSystem = &placed;
+    MeshSystemAABV tree(InternedName("hall"), items, nullptr);
+    ASSERT_TRUE(tree.root && tree.root->childA && tree.root->childB);
+    struct Case {
+        const char* what;
+        Vector3d start, end;
+        bool a, b;
+    };
+    const Case cases[] = {
+        {"a point inside A", {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, true, false},
+        {"from inside A out of the tree", {0.5f, 0.5f, 0.5f}, {-50, 0.5f, 0.5f}, true, false},
+        {"across both", {-5, 0.5f, 0.5f}, {15, 0.5f, 0.5f}, true, true},
+        {"between them, missing both", {5, 0.5f, 0.5f}, {5, 0.5f, 9}, false, false},
+    };
+    for (const Case& c : cases) {
+        RaytraceTask task;
+        tree.QuerySegment(task, c.start, c.end, nullptr);
+        const int32_t pass = MeshItem::NextVisitStamp() - 1;
+        EXPECT_EQ(items[0]->visitStamp == pass, c.a) << c.what;
+        EXPECT_EQ(items[1]->visitStamp == pass, c.b) << c.what;
     }
 }
 

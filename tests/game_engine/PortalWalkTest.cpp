@@ -3,6 +3,7 @@
 #include "game_engine/spatial/PortalWalk.h"
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/mesh/LodCurveFactory.h"
+#include "game_engine/mesh/MeshItem.h"
 #include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/PortalSystemState.h"
 #include "game_engine/render/RenderCore.h"
@@ -12,6 +13,8 @@
 #include "PortalTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -80,6 +83,48 @@ TEST_F(PortalWalkTest, FromInsideTheDoorDecidesWhetherTheNextRoomIsSeen)
     EXPECT_FALSE(Visible(102));
 }
 
+TEST_F(PortalWalkTest, FromInsideOnlyItemsOfTheSpacesSeenAreDrawn)
+{
+    const auto item = [&](const char* name) -> MeshItem& {
+        for (const auto& loaded : portals->items)
+            if (loaded->name == InternedName(name))
+                return *loaded;
+        ADD_FAILURE() << name;
+        return *portals->items.front();
+    };
+    const auto drawn = [&](const char* name) {
+        return block.itemStates[item(name).index].lastDrawn == RenderCounters::frame;
+    };
+    const auto renderFromRoom = [&] {
+        ++RenderCounters::frame;
+        portals->RenderFromRegion(*portals->FindRegion(101), {5, 5, 2}, transform, kInstance, &block);
+    };
+
+    DoorState().OpenMeshState();
+    renderFromRoom();
+    EXPECT_TRUE(drawn("door_1_2_1"));
+    EXPECT_TRUE(drawn("crate_a")) << "the viewer's own room";
+    EXPECT_TRUE(drawn("crate_b")) << "the room through the open door";
+    EXPECT_TRUE(drawn("crate_out")) << "the outside, seen through the way out";
+    EXPECT_EQ(block.regionStates[0].lastDrawn, RenderCounters::frame)
+        << "the exterior, its space listed bare";
+    EXPECT_FALSE(VisiblePortalCodes::Get().holdsItems) << "only while the walk runs";
+
+    // An item in the next room's tree whose space was not seen is left out; the viewer's own room is held
+    // to the view alone.
+    item("crate_b").portalSpace1 = 105;
+    item("crate_a").portalSpace1 = 105;
+    renderFromRoom();
+    EXPECT_FALSE(drawn("crate_b"));
+    EXPECT_TRUE(drawn("crate_a"));
+
+    // A render from outside does not hold its items to the codes left by earlier walks.
+    ++RenderCounters::frame;
+    MeshItem::NextVisitStamp();
+    portals->RenderAtLevel({-5, 5, 2}, transform, kInstance, &block, 0);
+    EXPECT_TRUE(drawn("crate_b"));
+}
+
 TEST_F(PortalWalkTest, RegionsAndHullsHoldPointsWithinTheirTolerance)
 {
     const ConvexHull& room = *portals->FindRegion(101)->hulls.at(0);
@@ -138,6 +183,26 @@ TEST_F(PortalWalkTest, TheLevelOfDetailComesFromTheDistanceOnceAFrame)
     block.lodScale = 0.0f;
     EXPECT_EQ(portals->SelectLevel(placed, block), 10) << "kept for the frame";
     portals->lodCurve = nullptr;
+}
+
+TEST_F(PortalWalkTest, NearItsPlaneAPortalIsPassedWithoutTheViewTest)
+{
+    // The camera looks away from the door into the next room, so the view test alone would refuse it.
+    RenderCore core;
+    core.SetProjection(0.8f, 1.0f, 1.0f, 1000.0f);
+    core.SetCamera(9.5f, 5, 2, 0, 5, 2, 0, 0, 1);
+    Portal* door = nullptr;
+    for (Portal& portal : portals->FindRegion(101)->portals)
+        if (portal.to == 102)
+            door = &portal;
+    ASSERT_NE(door, nullptr);
+    for (auto [x, listed] : {std::pair{9.6f, 1}, std::pair{9.4f, 0}}) {
+        ASSERT_NEAR(std::fabs(door->plane.Value({x, 5, 2})), std::fabs(10.0f - x), 1e-4f);
+        PortalWalk walk;
+        walk.Begin({x, 5, 2}, transform, portals, &block, kInstance);
+        door->Render(walk, 1);
+        EXPECT_EQ(walk.regionCount, listed) << x;
+    }
 }
 
 TEST_F(PortalWalkTest, ListsAndCodesKeepTheirCapacities)

@@ -25,6 +25,7 @@
 #include "game_engine/render/MeshRender.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/spatial/CollisionRepresentation.h"
+#include "game_engine/spatial/VisiblePortalCodes.h"
 #include "utils/ChunkWriter.h"
 
 #include <algorithm>
@@ -382,9 +383,28 @@ MeshState* MeshItem::StateIn(PortalSystemState* states, bool byFlag) const
                                                                               : nullptr;
 }
 
-void MeshItem::Render(const Matrix& view, PortalSystemState* states)
+bool MeshItem::IsSeenUnder(int32_t portalCode) const
 {
-    if (visitStamp == s_visitCounter)
+    const VisiblePortalCodes& visible = VisiblePortalCodes::Get();
+    if (!visible.holdsItems || portalCode == kCodeViewOnly || portalCode == kCodeDoor ||
+        (portalSpace1 == kSpaceUndefined && portalSpace2 == kSpaceUndefined))
+        return true;
+    const int32_t instance = portalCode & ~int32_t(VisiblePortalCodes::kSpaceMask);
+    for (const int32_t space : {portalSpace1, portalSpace2}) {
+        if (space == kSpaceUndefined)
+            continue;
+        if (visible.Contains(instance | space))
+            return true;
+        // A walk from inside that saw the outside lists it bare.
+        if (space == kSpaceOutside && visible.Contains(kSpaceOutside))
+            return true;
+    }
+    return false;
+}
+
+void MeshItem::Render(const Matrix& view, PortalSystemState* states, int32_t portalCode)
+{
+    if (visitStamp == s_visitCounter || !IsSeenUnder(portalCode))
         return;
     visitStamp = s_visitCounter;
     MeshState* state = StateIn(states, true);

@@ -99,8 +99,18 @@ public:
     // matrix.
     virtual void AttachEffects(const Matrix& parent, MeshState& state);
 
-    // Draws the item once per pass with its state from the container (nothing without one).
-    void Render(const Matrix& view, PortalSystemState* states);
+    // The portal code a drawing takes: a region's composite code (instance id << 10 | space code), the bare
+    // outside (14), 37 for the view alone, or 0 for a door the walk draws itself.
+    static constexpr int32_t kCodeViewOnly = kSpaceUndefined;
+    static constexpr int32_t kCodeDoor = 0;
+
+    // Draws the item once per pass with its state from the container (nothing without one). While a walk
+    // from inside holds items to the visible portal codes, an item drawn under a region's code is drawn only
+    // when one of its portal spaces is visible in that code's instance; an item in no space (both spaces
+    // undefined), a door and a drawing for the view alone are not held.
+    void Render(const Matrix& view, PortalSystemState* states, int32_t portalCode);
+    // Whether the visible portal codes let the item be drawn under the code.
+    bool IsSeenUnder(int32_t portalCode) const;
     // Draws a mesh (null: the alternative mesh) of an item with an alternative mesh, once per pass.
     void RenderAlternative(Mesh* mesh, const Matrix& view, PortalSystemState* states, int32_t mode,
                            int32_t value);

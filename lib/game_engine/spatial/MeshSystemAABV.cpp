@@ -259,7 +259,7 @@ void MeshSystemAABV::RenderNode(const AABVNode& node, const Matrix& transform, P
         }
         if (at->flags & AABVNode::kLeaf) {
             for (MeshItem* item : at->items)
-                item->Render(transform, state);
+                item->Render(transform, state, portalCode);
             return;
         }
         if (at->childA)

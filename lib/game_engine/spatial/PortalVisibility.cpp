@@ -66,7 +66,7 @@ void Portal::Visit(PortalWalk& walk, int32_t depth)
             size_t(item) >= walk.system->items.size())
             return;
         MeshItem& door = *walk.system->items[size_t(item)];
-        door.Render(*walk.transform, walk.state);
+        door.Render(*walk.transform, walk.state, MeshItem::kCodeDoor);
         MeshState* doorState = walk.state->GetItemState(door.index);
         if (doorState && doorState->IsClosed())
             return;
@@ -138,7 +138,7 @@ void PortalRegion::Render(PortalWalk& walk, bool withCode)
 {
     const int32_t code = (walk.instanceId << 10) | spaceCode;
     VisiblePortalCodes::Get().Append(code);
-    regionItem.Render(*walk.transform, walk.state);
+    regionItem.Render(*walk.transform, walk.state, code);
     if (tree && walk.system)
         walk.system->QueueTree(tree.get(), *walk.transform, walk.state,
                                withCode ? code : PortalSpace::kUndefined);
@@ -147,8 +147,9 @@ void PortalRegion::Render(PortalWalk& walk, bool withCode)
 bool PortalRegion::RenderFromInside(PortalWalk& walk)
 {
     Visit(walk, 0);
-    VisiblePortalCodes::Get().Append((walk.instanceId << 10) | spaceCode);
-    regionItem.Render(*walk.transform, walk.state);
+    const int32_t code = (walk.instanceId << 10) | spaceCode;
+    VisiblePortalCodes::Get().Append(code);
+    regionItem.Render(*walk.transform, walk.state, code);
     if (tree && walk.system)
         walk.system->QueueTree(tree.get(), *walk.transform, walk.state, PortalSpace::kUndefined);
     walk.RenderLists();
@@ -264,7 +265,7 @@ int32_t PortalSystem::RenderOutsideThroughPortals(const Vector3d& viewer, const 
 {
     MeshItem::s_walk.level = 0;
     MeshItem::s_walk.startedInRegionZero = true;
-    exteriorItem.Render(transform, state);
+    exteriorItem.Render(transform, state, (instanceId << 10) | PortalSpace::kOutside);
     if (exteriorTree)
         exteriorTree->Render(transform, state, PortalSpace::kOutside);
     PortalWalk walk;
@@ -280,6 +281,7 @@ bool PortalSystem::RenderFromRegion(PortalRegion& region, const Vector3d& viewer
 {
     VisiblePortalCodes& codes = VisiblePortalCodes::Get();
     codes.Clear();
+    codes.holdsItems = true;
     MeshItem::NextVisitStamp();
     MeshItem::s_walk.startedInRegionZero = false;
     const bool lit = state && state->UpdateLighting();
@@ -291,6 +293,7 @@ bool PortalSystem::RenderFromRegion(PortalRegion& region, const Vector3d& viewer
         codes.Append(PortalSpace::kOutside);
         RenderOutsideThroughPortals(viewer, transform, instanceId, state);
     }
+    codes.holdsItems = false;
     if (lit)
         ClearLighting();
     return outsideSeen;
