@@ -223,7 +223,24 @@ TEST_F(Engine3dAnimationMembersTest, ASavedAnimationPosesASequenceThroughItsAnim
 
     // A bad bone template is dropped: the animation starts without one.
     EXPECT_TRUE(e().TriggerAnimation(player, InternedName("walk"), 1.0f, walker));
-    EXPECT_NE(static_cast<AnimationSystem*>(player->object)->GetCurrentControl(), nullptr);
+    AnimationSystem& playing = *static_cast<AnimationSystem*>(player->object);
+    MeshControl* first = playing.GetCurrentControl();
+    EXPECT_NE(first, nullptr);
+
+    // The restart form stops the running one-shot and starts the key again; the when-idle form, with no
+    // one-shot waiting, plays as by key. An unknown key starts nothing.
+    playing.ResetTriggerHistory();
+    EXPECT_TRUE(
+        e().TriggerAnimation(player, Engine3d::TriggerRestartRecord{InternedName("walk")}, 1.0f, nullptr));
+    EXPECT_NE(playing.GetCurrentControl(), nullptr);
+    EXPECT_NE(playing.GetCurrentControl(), first) << "a new control from the start";
+    playing.ResetTriggerHistory();
+    EXPECT_EQ(playing.GetQueueLength(), 0u);
+    EXPECT_TRUE(
+        e().TriggerAnimation(player, Engine3d::TriggerWhenIdleRecord{InternedName("walk")}, 1.0f, nullptr));
+    playing.ResetTriggerHistory();
+    EXPECT_FALSE(
+        e().TriggerAnimation(player, Engine3d::TriggerWhenIdleRecord{InternedName("run")}, 1.0f, nullptr));
 
     EXPECT_TRUE(e().ReleaseAnimationSystem(player));
 }

@@ -14,6 +14,7 @@
 #include "game_engine/render/RenderState.h"
 
 #include "MeshTestKit.h"
+#include "PortalTestKit.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/TestEngine.h"
 
@@ -136,6 +137,15 @@ TEST_F(Engine3dMeshMembersTest, BadHandlesGiveEachMemberItsFailureResult)
         EXPECT_EQ(e().GetMeshes(bad.system, count), nullptr);
         EXPECT_EQ(count, 0) << "counts are 0 on failure";
         count = 7;
+        EXPECT_EQ(e().GetRegions(bad.system, count), nullptr);
+        EXPECT_EQ(count, 0);
+        count = 7;
+        EXPECT_EQ(e().GetPortals(bad.system, 0, count), nullptr);
+        EXPECT_EQ(count, 0);
+        count = 7;
+        EXPECT_EQ(e().GetMeshItems(bad.system, 0, count), nullptr);
+        EXPECT_EQ(count, 0);
+        count = 7;
         EXPECT_EQ(e().GetMaterialList(bad.system, count), nullptr);
         EXPECT_EQ(count, 0);
         count = 7;
@@ -176,6 +186,10 @@ TEST_F(Engine3dMeshMembersTest, BadHandlesGiveEachMemberItsFailureResult)
 
         EXPECT_EQ(e().GetLoopedPlaybackSpeed(bad.animationSystem), 1.0f);
         EXPECT_FALSE(e().TriggerAnimation(bad.animationSystem, InternedName("walk"), 1.0f, nullptr));
+        EXPECT_FALSE(e().TriggerAnimation(
+            bad.animationSystem, Engine3d::TriggerWhenIdleRecord{InternedName("walk")}, 1.0f, nullptr));
+        EXPECT_FALSE(e().TriggerAnimation(
+            bad.animationSystem, Engine3d::TriggerRestartRecord{InternedName("walk")}, 1.0f, nullptr));
         EXPECT_EQ(e().GetAnimationDuration(bad.animationSystem, 0), 0.0f);
         count = 7;
         EXPECT_EQ(e().GetTriggerList(bad.animationSystem, count), nullptr);
@@ -505,6 +519,53 @@ TEST_F(Engine3dSequenceMembersTest, RenderOptionsReachTheChildrenWhenAsked)
     ASSERT_TRUE(e().SetAlpha(trooper, 300, 0, 0, true));
     EXPECT_FALSE(parent->GetCustomMaterial(false)->setMask & RS_ALPHA) << "300 is opaque";
     EXPECT_FALSE(child->GetCustomMaterial(false)->setMask & RS_ALPHA);
+}
+
+TEST_F(Engine3dMeshMembersTest, ABuildingListsItsRegionsAndThePortalsOfARegionByPlace)
+{
+    EngineHandle* built = e().CreateMeshSystem(InternedName("lodge"), true);
+    ASSERT_NE(built, nullptr);
+    MeshSystem& lodge = *static_cast<MeshSystem*>(built->object);
+    portaltest::AddBox(lodge, "bv_1_0", {0, 0, 0}, {10, 10, 5});
+    portaltest::AddBox(lodge, "bv_2_0", {10, 0, 0}, {20, 10, 5});
+    portaltest::AddDoorway(lodge, "pt_o_1_1", 0.0f, 1.0f);
+    portaltest::AddDoorway(lodge, "pt_1_o_1", 0.0f, -1.0f);
+    portaltest::AddDoorway(lodge, "pt_1_2_1", 10.0f, 1.0f);
+    portaltest::AddDoorway(lodge, "pt_2_1_1", 10.0f, -1.0f);
+    portaltest::AddQuad(lodge, "lodge_001", {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 1});
+    ASSERT_TRUE(e().SaveMeshSystem(built, false, 0));
+    ASSERT_TRUE(e().ReleaseMeshSystem(built));
+    engine->host.files["lodge.msh"] = ReadWhole("lodge.msh");
+
+    EngineHandle* system = Locate("lodge");
+    ASSERT_NE(system, nullptr) << testing::PrintToString(log.Lines());
+    int32_t count = -1;
+    const char* const* regions = e().GetRegions(system, count);
+    EXPECT_EQ(Listed(regions, count), (std::vector<std::string>{"lodge", "lodge_001", "lodge_002"}));
+    EXPECT_EQ(regions[count], nullptr) << "the end marker";
+
+    const std::vector<std::string> outside = Listed(e().GetPortals(system, 0, count), count);
+    ASSERT_EQ(outside.size(), 1u) << "place 0: the way in from the outside";
+    EXPECT_EQ(outside[0].rfind("From: 14 To: 101 : meshitem: -1 v1(", 0), 0u) << outside[0];
+    const std::vector<std::string> first = Listed(e().GetPortals(system, 1, count), count);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].rfind("From: 101 To: 14", 0), 0u) << first[0];
+    EXPECT_EQ(first[1].rfind("From: 101 To: 102", 0), 0u) << first[1];
+    for (int32_t place : {3, -1}) {
+        count = 7;
+        EXPECT_EQ(e().GetPortals(system, place, count), nullptr) << place;
+        EXPECT_EQ(count, 0);
+        count = 7;
+        EXPECT_EQ(e().GetMeshItems(system, place, count), nullptr) << place;
+        EXPECT_EQ(count, 0);
+    }
+    count = 7;
+    EXPECT_EQ(e().GetMeshItems(system, 1, count), nullptr) << "the portal system lists no items";
+    EXPECT_EQ(count, 0);
+
+    SaveSystem("crate", {});
+    EXPECT_EQ(e().GetRegions(Locate("crate"), count), nullptr) << "no portal system";
+    EXPECT_EQ(count, 0);
 }
 
 } // namespace

@@ -503,6 +503,15 @@ public:
     const char* const* GetSkeletons(EngineHandle* system, int32_t& count);
     // Three rows per bone (name, reference key, parent) and per mesh entry; null for an unknown skeleton.
     const char* const* GetSkeleton(EngineHandle* system, InternedName skeletonName, int32_t& count);
+    // The portal system's names: the system's own first, then each region's in ascending space code; null
+    // without a portal system.
+    const char* const* GetRegions(EngineHandle* system, int32_t& count);
+    // The portal descriptions of the region at that place in GetRegions' list (place 0: the portals in from
+    // the outside); null for a place outside the list or a region without portals.
+    const char* const* GetPortals(EngineHandle* system, int32_t regionIndex, int32_t& count);
+    // The mesh items the portal system lists for the region at that place in GetRegions' list (it lists
+    // none); null for a place outside the list.
+    const char* const* GetMeshItems(EngineHandle* system, int32_t regionIndex, int32_t& count);
 
     // Mesh sequences (Engine3dMeshSequences.cpp), handles of type 0.
 
@@ -661,6 +670,21 @@ public:
     // A bad bone template plays the animation without one.
     bool TriggerAnimation(EngineHandle* system, InternedName key, float speed, EngineHandle* boneTemplate);
     bool TriggerAnimation(EngineHandle* system, int32_t index, float speed, EngineHandle* boneTemplate);
+    // The key of the when-idle and the restart forms, in records of their own so that the four forms differ
+    // by type.
+    struct TriggerWhenIdleRecord {
+        InternedName key;
+    };
+    struct TriggerRestartRecord {
+        InternedName key;
+    };
+    // As by key, but false (nothing recorded) while one-shots wait in the queue.
+    bool TriggerAnimation(EngineHandle* system, const TriggerWhenIdleRecord& record, float speed,
+                          EngineHandle* boneTemplate);
+    // Stops the running one-shot, then starts the key from its beginning; true whenever the rate limit let it
+    // through.
+    bool TriggerAnimation(EngineHandle* system, const TriggerRestartRecord& record, float speed,
+                          EngineHandle* boneTemplate);
     bool SetLoopedPlaybackSpeed(EngineHandle* system, float speed);
     // 1.0 for a bad handle.
     float GetLoopedPlaybackSpeed(EngineHandle* system);

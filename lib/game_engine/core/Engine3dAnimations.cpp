@@ -229,6 +229,26 @@ bool Engine3d::TriggerAnimation(EngineHandle* handle, int32_t index, float speed
     return system->TriggerIndex(index, speed, CheckHandle<BoneTemplate>(boneTemplate, "TriggerAnimation"));
 }
 
+bool Engine3d::TriggerAnimation(EngineHandle* handle, const TriggerWhenIdleRecord& record, float speed,
+                                EngineHandle* boneTemplate)
+{
+    AnimationSystem* system = CheckHandle<AnimationSystem>(handle, "TriggerAnimation");
+    if (!system)
+        return false;
+    return system->TriggerWhenIdle(record.key, speed,
+                                   CheckHandle<BoneTemplate>(boneTemplate, "TriggerAnimation"));
+}
+
+bool Engine3d::TriggerAnimation(EngineHandle* handle, const TriggerRestartRecord& record, float speed,
+                                EngineHandle* boneTemplate)
+{
+    AnimationSystem* system = CheckHandle<AnimationSystem>(handle, "TriggerAnimation");
+    if (!system)
+        return false;
+    return system->Restart(record.key, speed, CheckHandle<BoneTemplate>(boneTemplate, "TriggerAnimation"),
+                           0.0f);
+}
+
 bool Engine3d::SetLoopedPlaybackSpeed(EngineHandle* handle, float speed)
 {
     AnimationSystem* system = CheckHandle<AnimationSystem>(handle, "SetLoopedPlaybackSpeed");

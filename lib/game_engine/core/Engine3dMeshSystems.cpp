@@ -454,3 +454,48 @@ const char* const* Engine3d::GetSkeleton(EngineHandle* handle, InternedName skel
     skeleton->DescribeRows(rows);
     return FillList(rows, count);
 }
+
+const char* const* Engine3d::GetRegions(EngineHandle* handle, int32_t& count)
+{
+    count = 0;
+    const MeshSystem* system = CheckHandle<MeshSystem>(handle, "GetRegions");
+    if (!system)
+        return nullptr;
+    std::vector<const char*> names;
+    system->GetRegions(names);
+    return FillList(names, count);
+}
+
+namespace {
+
+// The name at that place in the system's region list; null outside it.
+const char* RegionNameAt(const MeshSystem& system, int32_t regionIndex)
+{
+    std::vector<const char*> names;
+    system.GetRegions(names);
+    return regionIndex >= 0 && size_t(regionIndex) < names.size() ? names[size_t(regionIndex)] : nullptr;
+}
+
+} // namespace
+
+const char* const* Engine3d::GetPortals(EngineHandle* handle, int32_t regionIndex, int32_t& count)
+{
+    count = 0;
+    const MeshSystem* system = CheckHandle<MeshSystem>(handle, "GetPortals");
+    const char* regionName = system ? RegionNameAt(*system, regionIndex) : nullptr;
+    if (!regionName)
+        return nullptr;
+    std::vector<const char*> texts;
+    system->GetPortals(InternedName(regionName), texts);
+    return FillList(texts, count);
+}
+
+const char* const* Engine3d::GetMeshItems(EngineHandle* handle, int32_t regionIndex, int32_t& count)
+{
+    count = 0;
+    const MeshSystem* system = CheckHandle<MeshSystem>(handle, "GetMeshItems");
+    if (!system || !RegionNameAt(*system, regionIndex))
+        return nullptr;
+    system->GetMeshItems(); // the portal system fills no list
+    return FillList({}, count);
+}
