@@ -78,7 +78,7 @@ public:
     EngineHandle* GetHandle() override { return &m_handle; }
     AABB GetBounds() const override { return m_bounds; }
     PortalSystem* GetPortalSystem() override { return &portals; }
-    PortalSystemState* CreateInstanceState(bool) override { return nullptr; }
+    PortalSystemState* CreateInstanceState(bool, LeafNode&) override { return nullptr; }
     void ReleaseInstanceState(PortalSystemState*) override {}
     PortalRegion* LocatePortalRegion(const Vector3d& localPoint, int32_t& spaceCode) override
     {
