@@ -1,11 +1,15 @@
 // Tests of the engine's quad tree, leaf node, portal and portal-membership members on a whole engine: a
 // two-room building authored through its portal system's triangle names, placed in the universe's objects
 // tree, walked through from inside on the recording device, and memberships following objects through it.
+#include "game_engine/anim/MeshSequence.h"
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/PortalMembership.h"
 #include "game_engine/mesh/MeshSystemInstanceView.h"
 #include "game_engine/mesh/Plane.h"
+#include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/render/CustomMaterial.h"
+#include "game_engine/render/RenderState.h"
 #include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/PortalSystem.h"
@@ -21,6 +25,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -302,6 +308,38 @@ TEST_F(Engine3dPortalMembersTest, ASpherePackMembershipFollowsItsMovesUntilItIsD
     ASSERT_TRUE(engine->SetSpherePackPortalState(handle, false));
     EXPECT_EQ(pack->portalMembership, nullptr);
     EXPECT_FALSE(engine->IsOutside(handle));
+    factory->ReleaseSpherePack(pack);
+    MyMem::Get()->Delete(factory);
+}
+
+// The sequence a sphere pack draws is lit as an interior while its membership is inside, whatever moves it.
+TEST_F(Engine3dPortalMembersTest, TheMembershipMarksItsSequenceInsideOrOutside)
+{
+    EngineHandle* system = engine->CreateMeshSystem(InternedName("crate"), false);
+    const UnlitVertex a{0, 0, 0, 0, 0, 1, 0, 0}, b{1, 0, 0, 0, 0, 1, 0, 0}, c{0, 1, 0, 0, 0, 1, 0, 0};
+    ASSERT_TRUE(engine->AddTri(system, "Body", "Steel", VertexFormat::kUnlit, &a, &b, &c));
+    ASSERT_TRUE(engine->SaveMeshSystem(system, false, 0));
+    ASSERT_TRUE(engine->ReleaseMeshSystem(system));
+    std::ifstream saved("crate.msh", std::ios::binary);
+    engine.host.files["crate.msh"] = std::string(std::istreambuf_iterator<char>(saved), {});
+    EngineHandle* sequence = engine->CreateMeshSequence(InternedName("crate"));
+    ASSERT_NE(sequence, nullptr);
+    auto interior = [&] {
+        const CustomMaterial* custom = static_cast<MeshSequence*>(sequence->object)->GetCustomMaterial(false);
+        return custom && (custom->setMask & RS_INTERIOR) != 0;
+    };
+
+    SpherePackFactory* factory = MyMem::Get()->New<SpherePackFactory>();
+    SpherePack* pack = factory->CreateSpherePack({500, 500, 0}, 1.0f, nullptr, 0, "crate");
+    ASSERT_TRUE(engine->SetSpherePackMeshSequence(pack->GetHandle(), sequence));
+    ASSERT_TRUE(engine->SetSpherePackPortalState(pack->GetHandle(), true));
+    pack->SetPosition({105, 205, 1});
+    EXPECT_TRUE(interior());
+    pack->SetPosition({500, 500, 1});
+    EXPECT_FALSE(interior());
+    EXPECT_TRUE(engine->SetOutside(sequence, false));
+    EXPECT_TRUE(interior()) << "the member sets it directly too";
+
     factory->ReleaseSpherePack(pack);
     MyMem::Get()->Delete(factory);
 }
