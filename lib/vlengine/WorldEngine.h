@@ -32,6 +32,8 @@ struct WorldRayHit {
     Vector3d point;
     int32_t surfaceType = -1;
     EngineHandle* material = nullptr;
+    // The engine's own record of the hit, for a decal placed at it (0: none).
+    uint32_t record = 0;
 };
 
 // One sphere pack found near a point: its centre, radius and owner's value.

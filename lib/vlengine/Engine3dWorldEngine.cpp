@@ -1,0 +1,407 @@
+// The world's engine seam: each call handed to the Engine3d member of the same meaning.
+#include "vlengine/Engine3dWorldEngine.h"
+
+#include "game_engine/core/Engine3d.h"
+#include "game_engine/render/RenderCore.h"
+#include "game_engine/spatial/RaytraceTask.h"
+#include "game_engine/spatial/SpherePackContext.h"
+
+#include <cstdint>
+
+namespace {
+
+// The state bits a fog push forces on: fog and yon.
+constexpr uint32_t kFogStateBits = 0x810;
+
+} // namespace
+
+Engine3dWorldEngine::Engine3dWorldEngine(Engine3d& engine)
+    : m_engine(engine), m_hits(std::make_unique<RaytraceTask[]>(kKeptHits))
+{
+}
+
+Engine3dWorldEngine::~Engine3dWorldEngine() = default;
+
+bool Engine3dWorldEngine::LocateMeshSystemPosition(EngineHandle* meshSystem, InternedName partName,
+                                                   Vector3d& position, int32_t angles[3])
+{
+    int32_t ignored[3];
+    return m_engine.LocateMeshSystemPosition(meshSystem, partName, position,
+                                             angles != nullptr ? angles : ignored);
+}
+
+void Engine3dWorldEngine::DebugSphere(const Vector3d& centre, float radius, uint32_t colour, float lifetime)
+{
+    m_engine.DebugSphere(centre, radius, colour, lifetime);
+}
+
+InternedName Engine3dWorldEngine::GetMeshStateName(EngineHandle* meshState)
+{
+    return m_engine.GetMeshStateName(meshState);
+}
+
+bool Engine3dWorldEngine::GetMeshStateLocation(EngineHandle* meshState, Vector3d& position, int32_t angles[3])
+{
+    return m_engine.GetMeshStateLocation(meshState, position, angles);
+}
+
+EngineHandle* Engine3dWorldEngine::GetMeshStateParent(EngineHandle* meshState)
+{
+    return m_engine.GetMeshStateParent(meshState);
+}
+
+void Engine3dWorldEngine::SetMeshStateGuid(EngineHandle* meshState, uint16_t guid)
+{
+    m_engine.SetMeshStateGuid(meshState, guid);
+}
+
+void Engine3dWorldEngine::SetInteriorLighting(EngineHandle* meshState, InternedName lightingSet,
+                                              float seconds)
+{
+    m_engine.SetInteriorLighting(meshState, lightingSet, seconds);
+}
+
+EngineHandle* Engine3dWorldEngine::LocateMeshSystem(InternedName name)
+{
+    bool loadedNow = false;
+    return m_engine.LocateMeshSystem(name, loadedNow);
+}
+
+EngineHandle* Engine3dWorldEngine::LocateMeshSystemLoaded(InternedName name, bool& loadedNow)
+{
+    return m_engine.LocateMeshSystem(name, loadedNow);
+}
+
+EngineHandle* Engine3dWorldEngine::CreateMeshSystem(InternedName name)
+{
+    return m_engine.CreateMeshSystem(name, false);
+}
+
+void Engine3dWorldEngine::ReleaseMeshSystem(EngineHandle* meshSystem)
+{
+    m_engine.ReleaseMeshSystem(meshSystem);
+}
+
+void Engine3dWorldEngine::CollectMeshSystem(EngineHandle* meshSystem)
+{
+    m_engine.CollectMeshSystem(meshSystem);
+}
+
+bool Engine3dWorldEngine::GetMeshSystemBound(EngineHandle* meshSystem, Vector3d& minimum, Vector3d& maximum)
+{
+    return m_engine.GetMeshSystemBound(meshSystem, minimum, maximum);
+}
+
+const void* Engine3dWorldEngine::GetUserData(EngineHandle* meshSystem, int32_t& size)
+{
+    size = 0;
+    return m_engine.GetUserData(meshSystem, size);
+}
+
+void Engine3dWorldEngine::RenderMeshSystem(EngineHandle* meshSystem, const Matrix& transform,
+                                           const Vector3d& eye)
+{
+    m_engine.RenderMeshSystem(meshSystem, &transform, eye);
+}
+
+bool Engine3dWorldEngine::UnloadMeshSystem(InternedName name)
+{
+    return m_engine.ReleaseNamedMeshSystem(name);
+}
+
+void Engine3dWorldEngine::FlushMeshRender()
+{
+    m_engine.FlushMeshRender();
+}
+
+void Engine3dWorldEngine::FlushMeshRenderSorted()
+{
+    m_engine.FlushMeshRenderSorted();
+}
+
+void Engine3dWorldEngine::PopRenderState()
+{
+    m_engine.PopRenderState();
+}
+
+void Engine3dWorldEngine::RenderPipelines()
+{
+    m_engine.RenderPipelines();
+}
+
+void Engine3dWorldEngine::AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
+                                     uint32_t /*flags*/)
+{
+    m_engine.AddWireTri(a, b, c, colour, 0.0f); // drawn once
+}
+
+EngineHandle* Engine3dWorldEngine::LocateMaterial(InternedName name)
+{
+    return m_engine.LocateMaterial(name);
+}
+
+void Engine3dWorldEngine::ForceTexture(EngineHandle* material, int32_t stage, InternedName texture)
+{
+    m_engine.ForceTexture(material, stage, texture);
+}
+
+InternedName Engine3dWorldEngine::GetMaterialName(EngineHandle* material)
+{
+    return m_engine.GetMaterialName(material);
+}
+
+void Engine3dWorldEngine::FreeMapMaterials(InternedName combinedName, InternedName meshName)
+{
+    m_engine.ReleaseMapTextures(combinedName, meshName);
+}
+
+void Engine3dWorldEngine::GetCameraPosition(Vector3d& out)
+{
+    m_engine.GetCameraPosition(out);
+}
+
+bool Engine3dWorldEngine::GetProjection(float& fov, float& aspect, float& nearZ, float& farZ)
+{
+    m_engine.GetProjection(fov, aspect, nearZ, farZ);
+    return true;
+}
+
+void Engine3dWorldEngine::SetProjection(float fov, float aspect, float nearZ, float farZ)
+{
+    m_engine.SetProjection(fov, aspect, nearZ, farZ);
+}
+
+void Engine3dWorldEngine::SetViewport(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    m_engine.SetViewport(x0, y0, x1, y1);
+}
+
+void Engine3dWorldEngine::SetCamera(const Vector3d& eye, const Vector3d& target, const Vector3d& up)
+{
+    m_engine.SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+}
+
+float Engine3dWorldEngine::GetScreenWidth()
+{
+    return m_engine.GetScreenWidth();
+}
+
+float Engine3dWorldEngine::GetScreenHeight()
+{
+    return m_engine.GetScreenHeight();
+}
+
+bool Engine3dWorldEngine::ProjectToScreen(const Vector3d& point, float& x, float& y)
+{
+    ProjectedPoint projected;
+    bool onScreen = false;
+    m_engine.ProjectToScreen(&point, &projected, &onScreen);
+    x = projected.x;
+    y = projected.y;
+    return onScreen;
+}
+
+int32_t Engine3dWorldEngine::ClassifySphereInView(const Vector3d& centre, float radius)
+{
+    // The sphere's bounding box against the view: outside is 0; inside or crossing is visible, 2 when the
+    // eye is within the sphere.
+    const Vector3d extent{radius, radius, radius};
+    if (m_engine.FrustumTestBox(centre - extent, centre + extent) == 3)
+        return 0;
+    Vector3d eye;
+    m_engine.GetCameraPosition(eye);
+    const Vector3d d = eye - centre;
+    return d.x * d.x + d.y * d.y + d.z * d.z < radius * radius ? 2 : 1;
+}
+
+bool Engine3dWorldEngine::Raytrace(const Vector3d& from, const Vector3d& to, int32_t userValue,
+                                   uint32_t flags, Vector3d& hit, int32_t& surfaceType)
+{
+    WorldRayHit record;
+    if (!RaytraceHit(from, to, userValue, flags, record))
+        return false;
+    hit = record.point;
+    surfaceType = record.surfaceType;
+    return true;
+}
+
+bool Engine3dWorldEngine::RaytraceHit(const Vector3d& from, const Vector3d& to, int32_t userValue,
+                                      uint32_t flags, WorldRayHit& hit)
+{
+    RaytraceTask* task = m_engine.Raytrace(from, to, userValue, int32_t(flags));
+    if (task == nullptr)
+        return false;
+    hit.point = task->hitPoint;
+    hit.material = task->hitMaterial;
+    hit.surfaceType = task->hitMaterial != nullptr ? int32_t(m_engine.GetSurfaceType(task->hitMaterial)) : -1;
+    // The engine's record lasts until its next trace: keep a copy for a decal placed later.
+    hit.record = m_nextRecord++;
+    m_hits[hit.record % kKeptHits] = *task;
+    return true;
+}
+
+bool Engine3dWorldEngine::PlaceDecal(InternedName decalName, const WorldRayHit& hit)
+{
+    // A hit older than the kept ones (or of another seam) is placed from nothing.
+    if (hit.record == 0 || hit.record + kKeptHits < m_nextRecord)
+        return false;
+    return m_engine.PlaceDecalByName(decalName.Text(), &m_hits[hit.record % kKeptHits]);
+}
+
+void Engine3dWorldEngine::EndDecalsAt(InternedName decalName, const Vector3d& position)
+{
+    m_engine.RemoveDecalsNear(decalName.Text(), position);
+}
+
+void Engine3dWorldEngine::QuerySpherePacks(const Vector3d& centre, float radius, uint32_t kindMask,
+                                           std::vector<WorldSpherePack>& found)
+{
+    found.clear();
+    int32_t count = 0;
+    const SpherePackContext* packs = m_engine.QuerySpherePacks(centre, radius, kindMask, count, 0);
+    for (int32_t i = 0; packs != nullptr && i < count; ++i)
+        found.push_back({{packs[i].x, packs[i].y, packs[i].z},
+                         packs[i].radius,
+                         reinterpret_cast<uintptr_t>(packs[i].userData)});
+}
+
+EngineHandle* Engine3dWorldEngine::CreateMeshSequence(InternedName model)
+{
+    return m_engine.CreateMeshSequence(model);
+}
+
+void Engine3dWorldEngine::ReleaseMeshSequence(EngineHandle* sequence)
+{
+    m_engine.ReleaseMeshSequence(sequence);
+}
+
+void Engine3dWorldEngine::SetAnimationLODBias(EngineHandle* sequence, float bias)
+{
+    m_engine.SetAnimationLODBias(sequence, bias);
+}
+
+void Engine3dWorldEngine::SetSwapPackage(EngineHandle* sequence, InternedName package)
+{
+    m_engine.SetSwapPackage(sequence, package, nullptr);
+}
+
+void Engine3dWorldEngine::SetSequencePosition(EngineHandle* sequence, const Vector3d& position)
+{
+    m_engine.SetPos(sequence, position);
+}
+
+EngineHandle* Engine3dWorldEngine::CreateAnimationSystem(EngineHandle* sequence, InternedName model)
+{
+    return m_engine.CreateAnimationSystem(sequence, model);
+}
+
+void Engine3dWorldEngine::TriggerAnimation(EngineHandle* animationSystem, InternedName animation, float speed)
+{
+    m_engine.TriggerAnimation(animationSystem, animation, speed, nullptr);
+}
+
+void Engine3dWorldEngine::ReleaseAnimationSystem(EngineHandle* animationSystem)
+{
+    m_engine.ReleaseAnimationSystem(animationSystem);
+}
+
+void Engine3dWorldEngine::SetTfactor(EngineHandle* sequence, uint32_t argb)
+{
+    m_engine.SetTfactor(sequence, argb, true);
+}
+
+void Engine3dWorldEngine::RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye)
+{
+    m_engine.RenderMeshSequence(sequence, seconds, eye);
+}
+
+platform::Device* Engine3dWorldEngine::GetDevice()
+{
+    return m_engine.GetDevice();
+}
+
+uint32_t Engine3dWorldEngine::GetTextureMemory()
+{
+    return m_engine.GetAvailableTextureMemory();
+}
+
+void Engine3dWorldEngine::RegisterTexturePack(const char* fileName, int32_t packBit, uint32_t fullResFlags,
+                                              bool preload)
+{
+    m_engine.LoadTextureFlatFile(fileName, packBit, int32_t(fullResFlags), preload ? 1 : 0);
+}
+
+void Engine3dWorldEngine::AddTexturePack(int32_t packBit, const char* fileName)
+{
+    m_engine.AddTexturePack(packBit, fileName);
+}
+
+EngineHandle* Engine3dWorldEngine::LocateUberMesh(InternedName mapName)
+{
+    return m_engine.CreateUberMesh(mapName);
+}
+
+void Engine3dWorldEngine::LoadUberMesh(EngineHandle* uberMesh, bool mapped)
+{
+    m_engine.LoadUberMesh(uberMesh, mapped);
+}
+
+void Engine3dWorldEngine::ReleaseUberMesh(EngineHandle* uberMesh)
+{
+    m_engine.ReleaseUberMesh(uberMesh);
+}
+
+void Engine3dWorldEngine::LogPerformance(const char* text)
+{
+    m_engine.LogPerformance("%s", text);
+}
+
+float Engine3dWorldEngine::GetTimeOfDaySeconds()
+{
+    return m_engine.GetTimeOfDay();
+}
+
+void Engine3dWorldEngine::SetTimeOfDayTable(InternedName name)
+{
+    m_engine.SetTimeOfDaySet(name);
+}
+
+void Engine3dWorldEngine::SetTimeOfDayRate(float rate)
+{
+    m_engine.SetTimeOfDayRate(rate);
+}
+
+void Engine3dWorldEngine::SetTimeOfDay(float seconds)
+{
+    m_engine.SetTimeOfDay(seconds);
+}
+
+void Engine3dWorldEngine::AdvanceTimeOfDay(float seconds, bool apply)
+{
+    m_engine.AdvanceTimeOfDay(seconds, apply);
+}
+
+bool Engine3dWorldEngine::GetFogParameters(uint32_t& colour, float& end, float& start, float& density)
+{
+    return m_engine.GetGlobalLightFog(colour, end, start, density);
+}
+
+void Engine3dWorldEngine::PushFogState(uint32_t flags, uint32_t colour, float end, float start, float density)
+{
+    m_engine.PushRenderStateEx(flags | kFogStateBits, end, start, density, colour);
+}
+
+void Engine3dWorldEngine::SetRenderFlag(bool on)
+{
+    m_engine.SetDebugFlag4096(on);
+}
+
+void Engine3dWorldEngine::ResetRenderState()
+{
+    m_engine.ReapplyRenderState();
+}
+
+void Engine3dWorldEngine::UpdateLights(float seconds)
+{
+    m_engine.UpdateDynamicLights(seconds);
+}

@@ -1,0 +1,107 @@
+// The world's engine seam over the 3D engine's members: each call of WorldEngine goes to the Engine3d member
+// of the same meaning. Calls whose engine member does not exist yet keep WorldEngine's "none" answers.
+#pragma once
+
+#include "vlengine/WorldEngine.h"
+
+#include <memory>
+
+class Engine3d;
+struct RaytraceTask;
+
+class Engine3dWorldEngine final : public WorldEngine {
+public:
+    // Hits kept for decals: the world places at most a few decals per ray it traced this frame.
+    static constexpr uint32_t kKeptHits = 16;
+
+    explicit Engine3dWorldEngine(Engine3d& engine);
+    ~Engine3dWorldEngine() override;
+
+    bool LocateMeshSystemPosition(EngineHandle* meshSystem, InternedName partName, Vector3d& position,
+                                  int32_t angles[3]) override;
+    void DebugSphere(const Vector3d& centre, float radius, uint32_t colour, float lifetime) override;
+
+    InternedName GetMeshStateName(EngineHandle* meshState) override;
+    bool GetMeshStateLocation(EngineHandle* meshState, Vector3d& position, int32_t angles[3]) override;
+    EngineHandle* GetMeshStateParent(EngineHandle* meshState) override;
+    void SetMeshStateGuid(EngineHandle* meshState, uint16_t guid) override;
+    void SetInteriorLighting(EngineHandle* meshState, InternedName lightingSet, float seconds) override;
+
+    EngineHandle* LocateMeshSystem(InternedName name) override;
+    EngineHandle* LocateMeshSystemLoaded(InternedName name, bool& loadedNow) override;
+    EngineHandle* CreateMeshSystem(InternedName name) override;
+    void ReleaseMeshSystem(EngineHandle* meshSystem) override;
+    void CollectMeshSystem(EngineHandle* meshSystem) override;
+    bool GetMeshSystemBound(EngineHandle* meshSystem, Vector3d& minimum, Vector3d& maximum) override;
+    const void* GetUserData(EngineHandle* meshSystem, int32_t& size) override;
+    void RenderMeshSystem(EngineHandle* meshSystem, const Matrix& transform, const Vector3d& eye) override;
+    bool UnloadMeshSystem(InternedName name) override;
+    void FlushMeshRender() override;
+    void FlushMeshRenderSorted() override;
+    void PopRenderState() override;
+    void RenderPipelines() override;
+    void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
+                    uint32_t flags) override;
+
+    EngineHandle* LocateMaterial(InternedName name) override;
+    void ForceTexture(EngineHandle* material, int32_t stage, InternedName texture) override;
+    InternedName GetMaterialName(EngineHandle* material) override;
+    void FreeMapMaterials(InternedName combinedName, InternedName meshName) override;
+
+    void GetCameraPosition(Vector3d& out) override;
+    bool GetProjection(float& fov, float& aspect, float& nearZ, float& farZ) override;
+    void SetProjection(float fov, float aspect, float nearZ, float farZ) override;
+    void SetViewport(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+    void SetCamera(const Vector3d& eye, const Vector3d& target, const Vector3d& up) override;
+    float GetScreenWidth() override;
+    float GetScreenHeight() override;
+    bool ProjectToScreen(const Vector3d& point, float& x, float& y) override;
+    int32_t ClassifySphereInView(const Vector3d& centre, float radius) override;
+
+    bool Raytrace(const Vector3d& from, const Vector3d& to, int32_t userValue, uint32_t flags, Vector3d& hit,
+                  int32_t& surfaceType) override;
+    bool RaytraceHit(const Vector3d& from, const Vector3d& to, int32_t userValue, uint32_t flags,
+                     WorldRayHit& hit) override;
+    bool PlaceDecal(InternedName decalName, const WorldRayHit& hit) override;
+    void EndDecalsAt(InternedName decalName, const Vector3d& position) override;
+    void QuerySpherePacks(const Vector3d& centre, float radius, uint32_t kindMask,
+                          std::vector<WorldSpherePack>& found) override;
+
+    EngineHandle* CreateMeshSequence(InternedName model) override;
+    void ReleaseMeshSequence(EngineHandle* sequence) override;
+    void SetAnimationLODBias(EngineHandle* sequence, float bias) override;
+    void SetSwapPackage(EngineHandle* sequence, InternedName package) override;
+    void SetSequencePosition(EngineHandle* sequence, const Vector3d& position) override;
+    EngineHandle* CreateAnimationSystem(EngineHandle* sequence, InternedName model) override;
+    void TriggerAnimation(EngineHandle* animationSystem, InternedName animation, float speed) override;
+    void ReleaseAnimationSystem(EngineHandle* animationSystem) override;
+    void SetTfactor(EngineHandle* sequence, uint32_t argb) override;
+    void RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye) override;
+
+    platform::Device* GetDevice() override;
+    uint32_t GetTextureMemory() override;
+    void RegisterTexturePack(const char* fileName, int32_t packBit, uint32_t fullResFlags,
+                             bool preload) override;
+    void AddTexturePack(int32_t packBit, const char* fileName) override;
+    EngineHandle* LocateUberMesh(InternedName mapName) override;
+    void LoadUberMesh(EngineHandle* uberMesh, bool mapped) override;
+    void ReleaseUberMesh(EngineHandle* uberMesh) override;
+    void LogPerformance(const char* text) override;
+
+    float GetTimeOfDaySeconds() override;
+    void SetTimeOfDayTable(InternedName name) override;
+    void SetTimeOfDayRate(float rate) override;
+    void SetTimeOfDay(float seconds) override;
+    void AdvanceTimeOfDay(float seconds, bool apply) override;
+    bool GetFogParameters(uint32_t& colour, float& end, float& start, float& density) override;
+    void PushFogState(uint32_t flags, uint32_t colour, float end, float start, float density) override;
+    void SetRenderFlag(bool on) override;
+    void ResetRenderState() override;
+    void UpdateLights(float seconds) override;
+
+private:
+    Engine3d& m_engine;
+    // The last hits, by the record number a WorldRayHit carries (numbers count from 1).
+    std::unique_ptr<RaytraceTask[]> m_hits;
+    uint32_t m_nextRecord = 1;
+};

@@ -1,0 +1,58 @@
+// The world's engine seam over a whole engine: what the world hands over comes back from the engine's own
+// members.
+#include "vlengine/Engine3dWorldEngine.h"
+
+#include "game_engine/core/Engine3d.h"
+#include "testkit/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(Engine3dWorldEngineTest, CameraProjectionAndTimeOfDayReachTheEngine)
+{
+    testkit::TestEngine rig;
+    Engine3dWorldEngine world(*rig.engine);
+    world.SetCamera({10, 20, 30}, {110, 20, 30}, {0, 0, 1});
+    Vector3d eye;
+    world.GetCameraPosition(eye);
+    EXPECT_FLOAT_EQ(eye.x, 10.0f);
+    EXPECT_FLOAT_EQ(eye.z, 30.0f);
+    world.SetProjection(1.0f, 0.75f, 0.1f, 400.0f);
+    float fov = 0.0f, aspect = 0.0f, nearZ = 0.0f, farZ = 0.0f;
+    EXPECT_TRUE(world.GetProjection(fov, aspect, nearZ, farZ));
+    EXPECT_FLOAT_EQ(farZ, 400.0f);
+    // Without a global light the fog is the engine's default.
+    uint32_t colour = 0;
+    float end = 0.0f, start = 0.0f, density = 0.0f;
+    EXPECT_FALSE(world.GetFogParameters(colour, end, start, density));
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(end, 8192.0f);
+}
+
+TEST(Engine3dWorldEngineTest, MeshSystemsMaterialsAndUserData)
+{
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+    EngineHandle* ocean = world.CreateMeshSystem(InternedName("map20_oc"));
+    ASSERT_NE(ocean, nullptr);
+    const int32_t extent[2] = {8192, 8192};
+    ASSERT_TRUE(rig.engine->SetUserData(ocean, sizeof(extent), extent));
+    int32_t size = 0;
+    const void* data = world.GetUserData(ocean, size);
+    ASSERT_EQ(size, 8);
+    EXPECT_EQ(std::memcmp(data, extent, sizeof(extent)), 0);
+    EXPECT_FALSE(world.UnloadMeshSystem(InternedName("no_such_mesh")));
+    EngineHandle* material = world.LocateMaterial(InternedName("mud"));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(world.GetMaterialName(material).Text(), "mud");
+    // A hit never traced places no decal.
+    EXPECT_FALSE(world.PlaceDecal(InternedName("decal_warpgate_pass"), WorldRayHit{}));
+    world.ReleaseMeshSystem(ocean);
+}
+
+} // namespace
