@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
 
@@ -33,6 +34,81 @@ bool Engine3dWorldEngine::LocateMeshSystemPosition(EngineHandle* meshSystem, Int
 void Engine3dWorldEngine::DebugSphere(const Vector3d& centre, float radius, uint32_t colour, float lifetime)
 {
     m_engine.DebugSphere(centre, radius, colour, lifetime);
+}
+
+void Engine3dWorldEngine::TraverseQuadTree(EngineHandle* quadTree, const HandleVisitor& visitor)
+{
+    m_engine.TraverseQuadTree(quadTree, visitor);
+}
+
+void Engine3dWorldEngine::GetMeshStates(EngineHandle* quadTree, const HandleVisitor& visitor)
+{
+    m_engine.GetMeshStates(quadTree, visitor);
+}
+
+bool Engine3dWorldEngine::GetLeafNodeInfo(EngineHandle* leaf, QuadTreeLeafInfo& info)
+{
+    LeafNodeInfo leafInfo;
+    if (!m_engine.GetLeafNodeInfo(leaf, leafInfo))
+        return false;
+    info.name = InternedName(leafInfo.name != nullptr ? leafInfo.name : "null");
+    info.id = uint32_t(leafInfo.id);
+    info.position = leafInfo.position;
+    info.scale = leafInfo.scale;
+    for (int i = 0; i < 3; ++i)
+        info.angles[i] = leafInfo.rotation[i];
+    return true;
+}
+
+EngineHandle* Engine3dWorldEngine::CreateQuadTree(float minX, float minY, float maxX, float maxY,
+                                                  int32_t depth)
+{
+    return m_engine.CreateQuadTree(minX, minY, maxX, maxY, depth);
+}
+
+void Engine3dWorldEngine::ReleaseQuadTree(EngineHandle* quadTree)
+{
+    m_engine.ReleaseQuadTree(quadTree);
+}
+
+bool Engine3dWorldEngine::AddQuadTree(EngineHandle* quadTree, InternedName meshName, int32_t id,
+                                      const Vector3d& position, const Vector3d& scale,
+                                      const int32_t angles[3])
+{
+    EngineHandle* meshSystem = LocateMeshSystem(meshName);
+    return meshSystem != nullptr && m_engine.AddQuadTree(quadTree, meshSystem, id, position, scale, angles);
+}
+
+bool Engine3dWorldEngine::DeleteFromQuadTree(EngineHandle* quadTree, int32_t id)
+{
+    return m_engine.DeleteFromQuadTree(quadTree, id);
+}
+
+bool Engine3dWorldEngine::GetMeshCallbacks(EngineHandle* quadTree, const Vector3d& minimum,
+                                           const Vector3d& maximum, GeometryCallback& callback, int32_t flags)
+{
+    return m_engine.GetMeshCallbacks(quadTree, &minimum, &maximum, &callback, flags);
+}
+
+bool Engine3dWorldEngine::GetQuadTreeTri(EngineHandle* quadTree, const Vector3d& point, Vector3d corners[3])
+{
+    Vector3d onTriangle = point;
+    return m_engine.GetQuadTreeTri(quadTree, onTriangle, corners);
+}
+
+EngineHandle* Engine3dWorldEngine::LocatePortal(EngineHandle* quadTree, const Vector3d& point)
+{
+    return m_engine.LocatePortal(quadTree, point);
+}
+
+void Engine3dWorldEngine::RenderQuadTree(EngineHandle* quadTree, const Vector3d& eye)
+{
+    m_engine.RenderQuadTree(quadTree, eye);
+}
+
+bool Engine3dWorldEngine::RenderFromPortalLocation(EngineHandle* leaf, const Vector3d& eye, uint32_t colour)
+{
+    return m_engine.RenderFromPortalLocation(leaf, eye, colour);
 }
 
 InternedName Engine3dWorldEngine::GetMeshStateName(EngineHandle* meshState)
@@ -122,6 +198,24 @@ void Engine3dWorldEngine::FlushMeshRenderSorted()
 void Engine3dWorldEngine::PopRenderState()
 {
     m_engine.PopRenderState();
+}
+
+// A tint is a pushed state whose texture factor is the colour.
+void Engine3dWorldEngine::PushTint(uint32_t argb)
+{
+    m_engine.PushRenderStateValue(0, 0, argb);
+}
+
+void Engine3dWorldEngine::PopTint()
+{
+    m_engine.PopRenderState();
+}
+
+// The engine's push of texture factor and yon (bits 0x4800 forced on).
+void Engine3dWorldEngine::PushRenderStateColourRange(uint32_t setMask, uint32_t clearMask, uint32_t colour,
+                                                     float range)
+{
+    m_engine.PushRenderStateValues(setMask, clearMask, colour, range);
 }
 
 void Engine3dWorldEngine::RenderPipelines()

@@ -21,6 +21,22 @@ public:
                                   int32_t angles[3]) override;
     void DebugSphere(const Vector3d& centre, float radius, uint32_t colour, float lifetime) override;
 
+    void TraverseQuadTree(EngineHandle* quadTree, const HandleVisitor& visitor) override;
+    void GetMeshStates(EngineHandle* quadTree, const HandleVisitor& visitor) override;
+    bool GetLeafNodeInfo(EngineHandle* leaf, QuadTreeLeafInfo& info) override;
+    EngineHandle* CreateQuadTree(float minX, float minY, float maxX, float maxY, int32_t depth) override;
+    void ReleaseQuadTree(EngineHandle* quadTree) override;
+    // The mesh system is located by name (loaded on first use) and placed.
+    bool AddQuadTree(EngineHandle* quadTree, InternedName meshName, int32_t id, const Vector3d& position,
+                     const Vector3d& scale, const int32_t angles[3]) override;
+    bool DeleteFromQuadTree(EngineHandle* quadTree, int32_t id) override;
+    bool GetMeshCallbacks(EngineHandle* quadTree, const Vector3d& minimum, const Vector3d& maximum,
+                          GeometryCallback& callback, int32_t flags) override;
+    bool GetQuadTreeTri(EngineHandle* quadTree, const Vector3d& point, Vector3d corners[3]) override;
+    EngineHandle* LocatePortal(EngineHandle* quadTree, const Vector3d& point) override;
+    void RenderQuadTree(EngineHandle* quadTree, const Vector3d& eye) override;
+    bool RenderFromPortalLocation(EngineHandle* leaf, const Vector3d& eye, uint32_t colour) override;
+
     InternedName GetMeshStateName(EngineHandle* meshState) override;
     bool GetMeshStateLocation(EngineHandle* meshState, Vector3d& position, int32_t angles[3]) override;
     EngineHandle* GetMeshStateParent(EngineHandle* meshState) override;
@@ -39,6 +55,10 @@ public:
     void FlushMeshRender() override;
     void FlushMeshRenderSorted() override;
     void PopRenderState() override;
+    void PushTint(uint32_t argb) override;
+    void PopTint() override;
+    void PushRenderStateColourRange(uint32_t setMask, uint32_t clearMask, uint32_t colour,
+                                    float range) override;
     void RenderPipelines() override;
     void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
                     uint32_t flags) override;

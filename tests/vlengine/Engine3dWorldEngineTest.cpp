@@ -55,4 +55,22 @@ TEST(Engine3dWorldEngineTest, MeshSystemsMaterialsAndUserData)
     world.ReleaseMeshSystem(ocean);
 }
 
+TEST(Engine3dWorldEngineTest, QuadTreesTakeMeshesByName)
+{
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+    EngineHandle* tree = world.CreateQuadTree(0, 0, 8192, 8192, 5);
+    ASSERT_NE(tree, nullptr);
+    // A name the engine has no mesh system for is not placed.
+    const int32_t angles[3] = {0, 0, 0};
+    EXPECT_FALSE(world.AddQuadTree(tree, InternedName("no_such_mesh"), 1, {10, 10, 0}, {1, 1, 1}, angles));
+    int leaves = 0;
+    world.TraverseQuadTree(tree, [&leaves](EngineHandle*) { ++leaves; });
+    EXPECT_EQ(leaves, 0);
+    EXPECT_EQ(world.LocatePortal(tree, {10, 10, 0}), nullptr);
+    world.ReleaseQuadTree(tree);
+}
+
 } // namespace
