@@ -29,6 +29,13 @@ class ScriptEventReceiver;
 class SpherePackListener;
 class SurfaceTypeProvider;
 struct Matrix;
+struct AABB;
+struct CollisionTri;
+struct PlacedObject;
+struct SphereContact;
+struct ZoneBox;
+struct ZoneCylinder;
+struct ZoneSphere;
 struct RaytraceTask;
 struct ProjectedPoint;
 struct Quaternion;
@@ -993,7 +1000,143 @@ public:
     // The same for one mesh system; false when the name is unknown.
     bool CollectMeshSystemBounds(InternedName meshSystemName);
 
-    // (Collision representations and zones, fast physics and world queries: members follow.)
+    // Collision representations and collision zones (Engine3dCollision.cpp). Representation handles are
+    // type 6, zone handles type 23; on a bad handle a member returns 0, false or null.
+
+    // A new, empty representation to build under that name.
+    EngineHandle* CreateCollisionRepresentation(InternedName name);
+    bool ReleaseCollisionRepresentation(EngineHandle* representation);
+    // Builds the primitives and writes "<name>.crp", its geometry carried by the transform when one is given;
+    // false without primitives or when the file can't be written.
+    bool SaveCollisionRepresentation(EngineHandle* representation, const Matrix* transform);
+    // Adds a triangle to the named primitive (made when new); true for a good handle.
+    bool AddToCollisionRepresentation(EngineHandle* representation, InternedName primitive, const Vector3d& a,
+                                      const Vector3d& b, const Vector3d& c);
+    // The same, the primitive fitted in the transform's space.
+    bool AddToCollisionRepresentation(EngineHandle* representation, InternedName primitive, const Vector3d& a,
+                                      const Vector3d& b, const Vector3d& c, const Matrix& transform);
+    // The shared name holder: "null" until a call succeeds, then the last representation's name.
+    InternedName GetCollisionRepresentationName(EngineHandle* representation);
+    // The primitive names in name order (at most 255) and a null end marker, in a shared array; null with a
+    // count of 0 when there are none.
+    const char* const* GetCollisionRepresentationNames(EngineHandle* representation, int32_t& count);
+    bool GetSphereInfo(EngineHandle* representation, InternedName primitive, Vector3d& centre, float& radius);
+    // The box's bounds, its angles and its centre.
+    bool GetBoxInfo(EngineHandle* representation, InternedName primitive, Vector3d& minimum,
+                    Vector3d& maximum, int32_t angles[3], Vector3d& centre);
+
+    // A new zone with no region; null when it can't be made.
+    EngineHandle* CreateCollisionZone();
+    bool ReleaseCollisionZone(EngineHandle* zone);
+    // Point mode: the zone keeps the size and gathers only when asked again (ReAcquire).
+    bool SetAcquireRegion(EngineHandle* zone, float size);
+    // Box mode: the gather box from minimum to maximum around the point, the distance the point may move
+    // before the zone gathers again and the vertical tolerance; the next Acquire gathers.
+    bool SetAcquireRegion(EngineHandle* zone, const Vector3d& minimum, const Vector3d& maximum, float radius,
+                          float tolerance);
+    // The next Acquire gathers, even at the same point.
+    bool Clear(EngineHandle* zone);
+    // True when the zone gathered anew for the point.
+    bool Acquire(EngineHandle* zone, const Vector3d& point);
+    bool ReAcquire(EngineHandle* zone, const Vector3d& point);
+    // Queues the gathered geometry on the debug wire queue.
+    bool Render(EngineHandle* zone);
+    bool IsDirty(EngineHandle* zone);
+    // Where the zone last gathered; 1e9 on every axis when the next Acquire must gather.
+    bool GetLastQueryLocation(EngineHandle* zone, Vector3d& location);
+    // The gathered records and their count; null with 0 when there are none.
+    const ZoneCylinder* GetCylinders(EngineHandle* zone, int32_t& count);
+    const ZoneSphere* GetSpheres(EngineHandle* zone, int32_t& count);
+    const ZoneBox* GetOBBs(EngineHandle* zone, int32_t& count);
+    // The gathered triangles; clears the dirty flag.
+    const CollisionTri* GetWorld(EngineHandle* zone, int32_t& count);
+    // The sphere's contacts with the gathered triangles (at most 32); null with 0 for a null centre.
+    const SphereContact* GetSphereContactList(EngineHandle* zone, const Vector3d* centre, float radius,
+                                              int32_t& count);
+    // New gather flags make the next Acquire gather; the same flags change nothing.
+    bool SetCollisionZoneState(EngineHandle* zone, int32_t state);
+    // At most 8192.
+    bool SetMaxTriangles(EngineHandle* zone, int32_t count);
+    // Water and lava triangles are raised by the offset from the next gather on.
+    bool SetWaterOffset(EngineHandle* zone, float offset);
+    // The height of the gathered ground under the point; 0 when there is none.
+    float GetGroundZ(EngineHandle* zone, const Vector3d& point);
+    // The same with the ground's tilt for a heading (engine angle units) in angles.
+    float GetGroundZ(EngineHandle* zone, const Vector3d& point, int32_t angles[3], int32_t heading);
+    // The height under the point of the objects' and terrain's walkable triangles within 1 unit across and
+    // 1000 up or down (0 without any), and their normal when asked ((0, 0, 1) without any).
+    void GetStaticGroundZ(const Vector3d& point, float& height, Vector3d* normal);
+
+    // Fast physics (Engine3dCollision.cpp): bodies of the global world, reached through handle records of
+    // type 25.
+
+    // A new body of the global world; null without a world or when it makes none.
+    EngineHandle* CreateFastPhysicsObject();
+    // Releases the body and empties the record, which stays allocated; false in every case, and the record
+    // fails every later check.
+    bool ReleaseFastPhysicsObject(EngineHandle* object);
+    bool SetFastPhysicsObjectProperties(EngineHandle* object, const Vector3d& position,
+                                        const Vector3d& velocity, float radius, float density, float friction,
+                                        float restitution);
+    // The displayed position and the velocity.
+    bool SetFastPhysicsObjectProperties(EngineHandle* object, Vector3d& position, Vector3d& velocity);
+    // The global world's post-step hook.
+    void SetFastPhysicsFlag(uint8_t on);
+
+    // World queries and the placed-object editor (Engine3dWorldQueries.cpp). They act on the universe's
+    // objects quadtree and give 0, false or null without one. Placed objects have ids from 10000 to 109999.
+
+    // The handles of the objects' mesh states whose item places the named mesh system (at most 2048), in a
+    // shared array; null with 0 when there are none.
+    EngineHandle* const* FindMeshState(InternedName meshSystemName, int32_t& count);
+    // The first mesh state of the nearest placement of the mesh system; null when there is none.
+    EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point, int32_t unused = 0);
+    // The first mesh state of the placement with the id, or null.
+    EngineHandle* GetMeshState(int32_t id);
+    // The placement offsets of a map mesh system.
+    bool MapFixup(EngineHandle* system, float& x, float& y);
+    // Every item mesh state of the placement with the id, in a shared array; null with 0 when it has none.
+    EngineHandle* const* GetPlacedObjectMeshStates(int32_t id, int32_t& count);
+    // The triangle under the point in the terrain (1), objects (2) or water (8) quadtree, the point's z moved
+    // onto it; 0 for another code, a missing tree or no triangle.
+    int32_t UniverseLineTest(int32_t code, Vector3d& point, Vector3d corners[3]);
+    EngineHandle* GetSpherePackFactory();
+    EngineHandle* GetTerrainQuadTree();
+    EngineHandle* GetObjectsQuadTree();
+    // The water quadtree.
+    EngineHandle* GetThirdQuadTree();
+    // Selects the placed object (editorObjects not 0) or the map object (ids below 5000) nearest to the point
+    // and gives its placement; its id, or 0 with nothing selected.
+    int32_t SelectNearestPlacedObject(const Vector3d& point, Vector3d& position, int32_t angles[3],
+                                      Vector3d& scale, int32_t editorObjects);
+    bool GetPlacedObject(int32_t id, PlacedObject& out);
+    // Places the mesh system at the first free placed-object id and selects it; the id, or 0 for an unknown
+    // mesh system.
+    int32_t AddPlacedObject(InternedName meshSystemName, const Vector3d& position, const int32_t angles[3],
+                            const Vector3d& scale);
+    // The selected object is filed again at the new placement.
+    bool MoveSelectedPlacedObject(const Vector3d& position, const int32_t angles[3], const Vector3d& scale);
+    // The selected object takes the placement in place (its scale kept); another mesh system replaces it.
+    bool SetSelectedPlacedObject(InternedName meshSystemName, const Vector3d& position,
+                                 const int32_t angles[3]);
+    // The named mesh system takes the selected object's place and id, with its scale, and stays selected;
+    // false, nothing changed, for an unknown mesh system.
+    bool ReplaceSelectedPlacedObject(InternedName meshSystemName, const Vector3d& position,
+                                     const int32_t angles[3]);
+    bool DeleteSelectedPlacedObject();
+    // "null" when nothing is selected.
+    const char* GetSelectedPlacedObjectName();
+    // Of placed objects closer together than 0.2, the earlier in quadtree order goes; the number removed.
+    int32_t RemoveDuplicatePlacedObjects();
+    // Each placed object is filed again standing on the terrain: at the lowest positive terrain height under
+    // its centre and its outline; the number of placed objects.
+    int32_t DropPlacedObjectsToGround();
+    // One "vle_exactobject" line per placed object, written through a temporary file renamed over the named
+    // one; false when it can't be written.
+    bool SavePlacedObjects(const char* fileName);
+    // Collects the registered mesh system's triangles through the geometry collector; the box they span (1e9
+    // to -1e9 when empty) goes to bounds when given. False for an unknown name.
+    bool CollectMeshSystemBounds(InternedName meshSystemName, AABB* bounds = nullptr);
 
     // (Engine settings, switches and services: members follow.)
 

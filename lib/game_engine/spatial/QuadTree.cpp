@@ -496,6 +496,14 @@ bool QuadTree::DeleteSelected()
     return true;
 }
 
+bool QuadTree::DeleteLeaf(LeafNode* leaf)
+{
+    if (!leaf || std::find(m_leaves.begin(), m_leaves.end(), leaf) == m_leaves.end())
+        return false;
+    RemoveLeaf(leaf);
+    return true;
+}
+
 const char* QuadTree::GetSelectedName() const
 {
     if (!m_selection)

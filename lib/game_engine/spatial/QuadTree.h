@@ -110,6 +110,10 @@ public:
     // Changes the selected object's placement without refiling.
     bool SetSelectedPlacement(const Vector3d& position, const Vector3d& scale, const int32_t rotation[3]);
     bool DeleteSelected();
+    // Removes that very leaf (not the first of its id) and destroys it; false when the tree does not hold it.
+    bool DeleteLeaf(LeafNode* leaf);
+    // Nothing is selected afterwards.
+    void ClearSelection() { Deselect(); }
     LeafNode* GetSelected() const { return m_selection; }
     // The selected object's mesh-system name; "null" when nothing is selected.
     const char* GetSelectedName() const;
