@@ -1,11 +1,10 @@
 // Tests of the engine's world-query and placed-object editor members on a whole engine whose universe holds
 // terrain and objects quadtrees of placed mesh systems: mesh-state look-ups, triangles under a point, map
-// fix-ups and bounds of saved mesh systems, and the editor's selection, duplicates, dropping and saving.
+// fix-ups of saved mesh systems, and the editor's selection, duplicates, dropping and saving.
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/MeshStateCollector.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/PlacedObject.h"
-#include "game_engine/mesh/AABB.h"
 #include "game_engine/mesh/MeshItem.h"
 #include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/VertexFormat.h"
@@ -201,7 +200,7 @@ TEST_F(Engine3dWorldQueriesTest, FindMeshStateKeepsAtMost2048)
     EXPECT_EQ(MeshStateCollector::Get().GetWanted(), InternedName("hall"));
 }
 
-TEST_F(Engine3dWorldQueriesTest, MapFixupAndBoundsComeFromTheSavedMeshSystem)
+TEST_F(Engine3dWorldQueriesTest, MapFixupGivesTheOffsetsOfTheSavedMapSystem)
 {
     const Vector3d corners[3] = {{100, 200, 0}, {110, 200, 1}, {100, 210, 0}};
     EngineHandle* map = SaveAndLoad("map07", corners);
@@ -211,16 +210,6 @@ TEST_F(Engine3dWorldQueriesTest, MapFixupAndBoundsComeFromTheSavedMeshSystem)
     EXPECT_EQ(x, 100.0f);
     EXPECT_EQ(y, 200.0f);
     EXPECT_FALSE(e().MapFixup(nullptr, x, y));
-
-    // The bounds are in the map's own coordinates again: the offsets are added back.
-    AABB bounds;
-    ASSERT_TRUE(e().CollectMeshSystemBounds(InternedName("map07"), &bounds));
-    EXPECT_EQ(bounds.minimum.x, 100.0f);
-    EXPECT_EQ(bounds.maximum.y, 210.0f);
-    EXPECT_EQ(bounds.maximum.z, 1.0f);
-    bounds.minimum.x = 5.0f;
-    EXPECT_FALSE(e().CollectMeshSystemBounds(InternedName("nowhere"), &bounds));
-    EXPECT_EQ(bounds.minimum.x, 5.0f) << "an unknown name leaves the box alone";
 }
 
 TEST_F(Engine3dWorldQueriesTest, TheEditorSelectsMovesReplacesAndDeletesPlacedObjects)

@@ -29,7 +29,6 @@ class ScriptEventReceiver;
 class SpherePackListener;
 class SurfaceTypeProvider;
 struct Matrix;
-struct AABB;
 struct CollisionTri;
 struct PlacedObject;
 struct SphereContact;
@@ -1134,9 +1133,6 @@ public:
     // One "vle_exactobject" line per placed object, written through a temporary file renamed over the named
     // one; false when it can't be written.
     bool SavePlacedObjects(const char* fileName);
-    // Collects the registered mesh system's triangles through the geometry collector; the box they span (1e9
-    // to -1e9 when empty) goes to bounds when given. False for an unknown name.
-    bool CollectMeshSystemBounds(InternedName meshSystemName, AABB* bounds = nullptr);
 
     // (Engine settings, switches and services: members follow.)
 

@@ -1,20 +1,17 @@
 // The engine's world queries over the universe's quadtrees (mesh states by name, id or place, the quadtrees
-// themselves, triangles under a point), map fix-ups, mesh-system bounds, and the world editor's placed
-// objects: selection, placement, duplicates, dropping to the ground and saving.
+// themselves, triangles under a point), map fix-ups, and the world editor's placed objects: selection,
+// placement, duplicates, dropping to the ground and saving.
 #include "game_engine/core/Engine3d.h"
 
 #include "game_engine/core/EngineHandleCheck.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/MeshStateCollector.h"
 #include "game_engine/core/PlacedObject.h"
-#include "game_engine/mesh/AABB.h"
 #include "game_engine/mesh/MeshFactory.h"
-#include "game_engine/mesh/MeshGeometryCollector.h"
 #include "game_engine/mesh/MeshState.h"
 #include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/mesh/MeshSystemInstanceView.h"
 #include "game_engine/mesh/PortalSystemState.h"
-#include "game_engine/mesh/WeldedTriangleCollector.h"
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/QuadTree.h"
 #include "game_engine/spatial/Universe.h"
@@ -330,24 +327,4 @@ bool Engine3d::SavePlacedObjects(const char* fileName)
 {
     const QuadTree* tree = ObjectsTree();
     return tree && tree->SaveEditorObjects(fileName);
-}
-
-bool Engine3d::CollectMeshSystemBounds(InternedName meshSystemName, AABB* bounds)
-{
-    MeshFactory* factory = MeshFactory::Get();
-    if (!factory)
-        return false;
-    const auto found = factory->Systems().find(meshSystemName);
-    if (found == factory->Systems().end() || !found->second)
-        return false;
-    MeshSystem& system = *found->second;
-    WeldedTriangleCollector welded;
-    MeshGeometryCollector collector(welded);
-    float x = 0.0f, y = 0.0f;
-    system.MapFixup(x, y);
-    collector.SetOffsets(x, y);
-    system.PerformCallbacks(collector);
-    if (bounds)
-        *bounds = welded.GetBounds();
-    return true;
 }
