@@ -2,9 +2,9 @@
 // drawing, and the queries that answer in shared records.
 #include "game_engine/core/Engine3d.h"
 
-#include "game_engine/anim/MeshSequence.h"
 #include "game_engine/core/EngineHandleCheck.h"
 #include "game_engine/core/MyMem.h"
+#include "game_engine/spatial/SearchMessenger.h"
 #include "game_engine/spatial/SpherePack.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "game_engine/spatial/SpherePackFactory.h"
