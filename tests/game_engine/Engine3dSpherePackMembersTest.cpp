@@ -386,8 +386,10 @@ TEST_F(Engine3dSpherePackMembersTest, LeavingTheWorldDropsQueuedRaysAndListeners
     Listening(1, {100, 70, 0}, ear);
     ASSERT_TRUE(e().QueueRaytraceWithListener({100, 80, 0}, {100, 120, 0}, &listener, 0, 0, 1, 4));
     ASSERT_TRUE(e().SetSpherePackTimer(&ear, 1, 5.0f));
+    ASSERT_TRUE(e().AddEffectPointLight({100, 100, 0}, 10, 5, true));
 
     EXPECT_TRUE(e().SetUniverse(nullptr, nullptr, factory, nullptr));
+    EXPECT_FALSE(e().RemoveEffectPointLight(5)) << "the point lights went with the world";
     e().ProcessRaytraces();
     EXPECT_EQ(listener.calls, 0) << "the queued ray went with the world";
     EXPECT_FALSE(e().SetSpherePackTimer(&ear, 1, 5.0f)) << "the messenger went with the world";
@@ -398,9 +400,11 @@ TEST_F(Engine3dSpherePackMembersTest, LeavingTheWorldDropsQueuedRaysAndListeners
     QuadTree* tree = MyMem::Get()->New<QuadTree>(0.0f, 0.0f, 8192.0f, 8192.0f, 4);
     EngineHandle* objects = tree->GetHandle();
     ASSERT_TRUE(e().QueueRaytraceWithListener({100, 80, 0}, {100, 120, 0}, &listener, 0, 0, 1, 4));
+    ASSERT_TRUE(e().AddEffectPointLight({100, 100, 0}, 10, 5, true));
     EXPECT_TRUE(e().SetUniverse(nullptr, objects, factory, nullptr));
     e().ProcessRaytraces();
     EXPECT_EQ(listener.calls, 1);
+    EXPECT_TRUE(e().RemoveEffectPointLight(5));
     EXPECT_TRUE(e().SetUniverse(nullptr, nullptr, factory, nullptr));
     MyMem::Get()->Delete(tree);
 }

@@ -65,6 +65,7 @@ bool Engine3d::SetUniverse(EngineHandle* terrain, EngineHandle* objects, EngineH
             rays->Reset();
         if (SpherePackSystem* system = SpherePackSystem::Get())
             system->Reset();
+        ClearEffectPointLights();
     }
     if (Universe* universe = Universe::Get())
         universe->SetStructures(spherePackFactory, terrain, objects, water);
