@@ -1,6 +1,7 @@
 // A real mesh system placed in the world quadtree: a building loaded by name gets its per-placement portal
 // state, is located by region, and is drawn on the GL device through the portal walk of that state, so that
-// the room behind its closed door stays undrawn until the door opens.
+// the room behind its closed door stays undrawn until the door opens; a placed slab answers the quadtree's
+// ground, box and ray queries where it stands.
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/mesh/LodCurveFactory.h"
 #include "game_engine/mesh/MeshState.h"
@@ -11,12 +12,14 @@
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/PortalSystem.h"
 #include "game_engine/spatial/QuadTree.h"
+#include "game_engine/spatial/RaytraceTask.h"
 
 #include "platform/gfx/GfxResource.h"
 #include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 
 #include "PortalTestKit.h"
+#include "WorldTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,36 @@ TEST_F(MeshSystemInstanceTest, ASystemWithoutItemsGetsNoStateAndOnlyNonMapSystem
     EXPECT_EQ(tile->GetPortalRegion(), nullptr);
 
     EXPECT_EQ(Place("missing", 3), nullptr);
+}
+
+TEST_F(MeshSystemInstanceTest, APlacedSystemAnswersTheQuadtreesQueriesWhereItIsPlaced)
+{
+    MeshSystem* built = world.Create("slab");
+    AddQuad(*built, "slab", {0, 0, 2}, {10, 0, 2}, {10, 10, 2}, {0, 10, 2}, {0, 0, 1});
+    ASSERT_TRUE(built->Save(true)) << "with its triangle tree";
+    ASSERT_NE(Place("slab", 4), nullptr);
+
+    Vector3d point = kHallAt + Vector3d{5, 5, 50};
+    Vector3d corners[3];
+    ASSERT_TRUE(tree->GetQuadTreeTri(point, corners));
+    EXPECT_NEAR(point.z, 2.0f, 1e-4f);
+    for (const Vector3d& corner : corners) {
+        EXPECT_TRUE(corner.x >= kHallAt.x && corner.x <= kHallAt.x + 10) << "the corners in world space";
+        EXPECT_NEAR(corner.z, 2.0f, 1e-4f);
+    }
+
+    worldtest::TriangleCollector collector;
+    tree->GetMeshCallbacks({kHallAt + Vector3d{-5, -5, -5}, kHallAt + Vector3d{15, 15, 5}}, collector, 0);
+    ASSERT_EQ(collector.triangles.size(), 2u);
+    EXPECT_NEAR(collector.triangles[0].corners[0].z, 2.0f, 1e-4f);
+    EXPECT_GE(collector.triangles[0].corners[0].x, kHallAt.x);
+
+    RaytraceTask task;
+    task.Begin(kHallAt + Vector3d{5, 5, 50}, kHallAt + Vector3d{5, 5, -50}, 0);
+    tree->RayQuery(task);
+    EXPECT_EQ(task.hitCount, 1);
+    EXPECT_EQ(task.hitLeaf, 4);
+    EXPECT_NEAR(task.hitPoint.z, 2.0f, 1e-4f);
 }
 
 // The placed building drawn by the quadtree on the GL device, seen from outside through its way in.
