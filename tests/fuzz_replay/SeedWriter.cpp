@@ -166,7 +166,7 @@ void WriteKeywordListSeeds(const testkit::TempDir& scratch)
     const int32_t rotation[3] = {0x4000, 0, 0xFF};
     addendum.AddBone(InternedName("tank"), InternedName("light_bone"), InternedName("hull"), {0.5f, 1, 2},
                      rotation);
-    const float outline[9] = {1, 0, 0, 0, 1, 0, -1, 0, 0};
+    const Vector3d outline[3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
     addendum.SetOutline(InternedName("tank"), 3, outline, 2.5f);
     addendum.SetAlias(InternedName("old_tank"), InternedName("tank"));
     addendum.AddEffectInstance(InternedName("tank"), InternedName("smoke"), {1.25f, -2, 0}, rotation, {0, 0, 0});

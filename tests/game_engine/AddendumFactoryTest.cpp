@@ -18,6 +18,14 @@
 
 namespace {
 
+std::vector<float> Flat(const std::vector<Vector3d>& points)
+{
+    std::vector<float> values;
+    for (const Vector3d& p : points)
+        values.insert(values.end(), {p.x, p.y, p.z});
+    return values;
+}
+
 // Definitions are the names given; effects are numbered tokens. Journals every start and end. Registers
 // itself as the engine's effect factory while it lives.
 class FakeEffects final : public EffectFactory {
@@ -118,11 +126,12 @@ TEST_F(AddendumFactoryTest, LinesFillPackagesAliasesAndNudges)
     EXPECT_EQ(tank->boneReprograms[0].qw, 0.7071f);
     EXPECT_EQ(tank->outlineCount, 3);
     EXPECT_EQ(tank->outlineHeight, 2.5f);
-    EXPECT_EQ(tank->outlinePoints, (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(Flat(tank->outlinePoints), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 
     const AddendumPackage* buggy = addendum->GetPackage(InternedName("buggy"));
     ASSERT_NE(buggy, nullptr);
-    EXPECT_EQ(buggy->outlinePoints, (std::vector<float>{5, 5, 5, 0, 0, 0})) << "the count 0 left it in place";
+    EXPECT_EQ(Flat(buggy->outlinePoints), (std::vector<float>{5, 5, 5, 0, 0, 0}))
+        << "the count 0 left it in place";
     EXPECT_EQ(buggy->outlineHeight, 1.0f);
     EXPECT_EQ(addendum->Packages().size(), 2u) << "nothing before the first package";
 
@@ -232,15 +241,15 @@ TEST_F(AddendumFactoryTest, ASaveLoadsBackIntoEqualPackagesAndSavesAgainTheSame)
 
 TEST_F(AddendumFactoryTest, OutlinesAndBonesSetThroughTheEngineInterface)
 {
-    const float points[6] = {1, 2, 3, 4, 5, 6};
+    const Vector3d points[2] = {{1, 2, 3}, {4, 5, 6}};
     EXPECT_TRUE(addendum->SetOutline(InternedName("wall"), 2, points, 3.0f));
     int32_t count = 0;
     float height = 0.0f;
-    const float* outline = addendum->GetOutline(InternedName("wall"), count, height);
+    const Vector3d* outline = addendum->GetOutline(InternedName("wall"), count, height);
     ASSERT_NE(outline, nullptr);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(height, 3.0f);
-    EXPECT_EQ(outline[5], 6.0f);
+    EXPECT_EQ(outline[1].z, 6.0f);
     EXPECT_EQ(addendum->GetOutline(InternedName("fence"), count, height), nullptr);
     EXPECT_FALSE(addendum->SetOutline(InternedName("wall"), 65537, points, 3.0f));
     EXPECT_FALSE(addendum->SetOutline(InternedName("wall"), -1, points, 3.0f));

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(GammaControlTest, BrightnessFadesAtItsDefaultRateAndTheRampStopsWithIt)
 {
-    engine->SetGammaBrightness(2.0f);
+    engine->SetGamma(2.0f);
     // Eight ticks of 0.625 s: 5 s at 0.2 per second, in steps a float holds exactly.
     for (int tick = 1; tick <= 8; ++tick) {
         engine->UpdateGamma(0.625f);
@@ -55,7 +55,7 @@ TEST_F(GammaControlTest, BrightnessFadesAtItsDefaultRateAndTheRampStopsWithIt)
 
 TEST_F(GammaControlTest, ContrastIsTheSettingTimes64AndLandsExactlyOnItsTarget)
 {
-    engine->SetGammaContrast(0.5f);
+    engine->SetGammaOffset(0.5f);
     engine->UpdateGamma(0.5f);
     EXPECT_EQ(Fader().contrast, 20.0f);
     EXPECT_EQ(Ramp().green[0], 20 * 255);
@@ -80,7 +80,7 @@ TEST_F(GammaControlTest, ShortFramesGatherIntoTicks)
 
 TEST_F(GammaControlTest, SettersCompareWithTheCurrentValue)
 {
-    engine->SetGammaColour(255.0f, 255.0f, 255.0f);
+    engine->SetGammaColor(255.0f, 255.0f, 255.0f);
     EXPECT_EQ(Fader().active, 0);
     engine->UpdateGamma(1.0f);
     EXPECT_EQ(RampsSet(), 0u) << "nothing moves, nothing is applied";
@@ -105,7 +105,7 @@ TEST_F(GammaControlTest, ADisplayWithoutRampsIsReportedOnceAndFadesGoOn)
 {
     testkit::CapturingLogSink sink;
     device.SetGammaAvailable(false);
-    engine->SetGammaBrightness(1.5f);
+    engine->SetGamma(1.5f);
     engine->UpdateGamma(1.0f);
     engine->UpdateGamma(1.0f);
     EXPECT_FLOAT_EQ(Fader().brightness, 1.4f);

@@ -17,7 +17,9 @@ class Device;
 class AnimationAudioCallback;
 class AnimationListener;
 class AudioServices;
+class DynamicLightFactory;
 struct EngineStatistics;
+struct LeafNodeExtra;
 struct LeafNodeInfo;
 class GeometryCallback;
 class MaterialListCallback;
@@ -320,11 +322,12 @@ public:
     void RenderPipelines();
     // Stops the gamma fades and applies the neutral ramp.
     void ResetGamma();
-    // Fades toward new gamma settings at the fader's default rates: brightness as given, contrast as the
-    // setting times 64, and the three colour values.
-    void SetGammaBrightness(float brightness);
-    void SetGammaContrast(float contrast);
-    void SetGammaColour(float red, float green, float blue);
+    // Fades toward new gamma settings at the fader's default rates, each channel only when the value differs
+    // from its current one: the gamma as given, the offset as the setting times 64, and the three colour
+    // scales.
+    void SetGamma(float gamma);
+    void SetGammaOffset(float offset);
+    void SetGammaColor(float red, float green, float blue);
     // Advances the gamma fades by the frame time.
     void UpdateGamma(float dt);
 
@@ -1134,7 +1137,111 @@ public:
     // one; false when it can't be written.
     bool SavePlacedObjects(const char* fileName);
 
-    // (Engine settings, switches and services: members follow.)
+    // Engine settings, switches and services (Engine3dSettings.cpp, Engine3dJolts.cpp, Engine3dAddendum.cpp).
+    // None takes a handle: each sets an engine-wide value or forwards to an engine singleton, and gives a
+    // neutral result (0, false or null) while that singleton is missing.
+
+    // The renderer's debug flags word. SetDebugFlags reaches the renderer's setter, which keeps its word.
+    uint32_t GetDebugFlags();
+    void SetDebugFlags(uint32_t flags);
+    // Bit 0x40000: debug wires drawn depth-tested (also the performance monitor's "DebugWireZbuffer"); true.
+    bool SetDebugFlag262144(bool on);
+    // Bit 0x80000, cleared for true and set for false; true.
+    bool ClearDebugFlag524288(bool clear);
+    // Each clears its bit for true and sets it for false; the bit's value either way.
+    uint32_t ClearDebugFlag8388608(bool clear);
+    uint32_t ClearDebugFlag16777216(bool clear);
+    uint32_t ClearDebugFlag33554432(bool clear);
+    uint32_t ClearDebugFlag67108864(bool clear);
+    // Sets bit 0x8000000 for true and clears it for false; the bit's value.
+    uint32_t SetDebugFlag134217728(bool on);
+    bool GetDebugFlag8();
+    // The renderer's option word: bits 0x1 and 0x2, and bits 0x4, 0x8 and 0x10 by mask bits 1, 2 and 4.
+    void SetRenderOption1(bool on);
+    void SetRenderOption2(bool on);
+    void SetRenderOptions(uint32_t mask);
+    void ClearRenderOptions(uint32_t mask);
+    // The option bit of the highest mask bit given (mask 3 reports 0x8 alone).
+    bool TestRenderOptions(uint32_t mask);
+    // False stops screen-space triangles and line strips from drawing.
+    void SetScreenDrawEnabled(bool enabled);
+    // 1 inside, 2 intersecting, 3 outside: 2 at once when the eye lies within the sphere, else the frustum
+    // test of the sphere's box.
+    int ClassifySphere(const Vector3d& centre, float radius);
+
+    // The interface's trace switches, 0 at start: bit 0x1 traces the mesh sequences' creation, release,
+    // drawing and attachment, bit 0x2 their pose members.
+    uint32_t SetTraceSwitches(uint32_t bits);
+    // Returns the complement of the bits.
+    uint32_t ClearTraceSwitches(uint32_t bits);
+    uint32_t GetTraceSwitches();
+    // True when the word shares a bit with the mask.
+    bool TestTraceSwitches(uint32_t mask);
+    // The sum of the frame times, in seconds.
+    float GetEngineTime();
+    // Engine errors counted since the last call; the engine counts none, so always 0.
+    int32_t TakeEngineErrorCount();
+
+    // Mesh tree nodes stop splitting below minEntries triangles, at maxDepth (kept within 0..64) or under the
+    // minimum extent; trees built before keep their shape. True.
+    bool SetMeshTreeLimits(int32_t minEntries, int32_t maxDepth, float minExtent);
+    // The level of detail no drawn sequence goes below (0: none) and the skinned detail switch; the floor.
+    int32_t SetMeshSequenceDetail(int32_t levelFloor, uint8_t skinnedDetail);
+    // While on, far sequences that ask for it animate in steps of 0.04 s; returns the value.
+    uint8_t SetDistantAnimationStepping(uint8_t on);
+    // While set, no mesh system gets relative coordinates from a "map##" or "lava##" name.
+    void SetMeshNameRulesDisabled(uint8_t disabled);
+    // Prints each mesh sequence's address with "%p\n" on the standard output, in guid order; true.
+    bool PrintMeshSequences();
+    DynamicLightFactory* GetDynamicLightFactory();
+
+    // Camera jolts, played from the tracks of one source animation. The source is kept only when the
+    // animation exists and has tracks; true then.
+    bool SetJoltCameraSource(InternedName animationName);
+    // The source's keys (its track names, an empty name after the last) and their count; null, the count
+    // untouched, without a source.
+    const InternedName* GetJoltKeys(int32_t& count);
+    // Starts the key's jolt from the position, scaled by (1 - camera distance / range) x strength. False for
+    // an unknown key (the running jolt goes on) and, having ended the running jolt, for a missing track or a
+    // camera at the range or beyond.
+    bool TriggerJolt(InternedName key, const Vector3d& position, float range, float strength, float rate);
+    // The running jolt's offset and angles after the step; false, the outs untouched, when none runs or it
+    // has just ended. The point is not used.
+    bool EvaluateJolt(float step, const Vector3d& point, Vector3d& offset, EngineAngles& angles);
+
+    // The ray queues, first to third as in EngineInitParams::raytraceLimits: built again, empty, from three
+    // sizes and three per-frame counts; returns the third size.
+    int32_t ResetRaytraceQueues(int32_t firstSize, int32_t secondSize, int32_t thirdSize,
+                                int32_t firstPerFrame, int32_t secondPerFrame, int32_t thirdPerFrame);
+    int32_t GetFirstQueueRaytraces();
+    int32_t GetSecondQueueRaytraces();
+    int32_t GetThirdQueueRaytraces();
+    int32_t GetRaytracesPerFrame();
+    void SetRaytracesPerFrame(int32_t perFrame);
+
+    // The addendum: edits to the shipped data assets, saved to "addendum.lst".
+
+    // Runs the effect at position + offset now and keeps it, to be saved at the position; true.
+    bool AddAddendumEmbeddedEffect(InternedName assetName, InternedName effectName, const Vector3d& position,
+                                   const EngineAngles& angles, const Vector3d& offset);
+    // Adds the bone to the asset's package; false (always).
+    bool AddAddendumBone(InternedName assetName, InternedName boneName, InternedName parentName,
+                         const Vector3d& position, const EngineAngles& angles);
+    // The asset's outline becomes a copy of the points; false for a count below 0 or above 65536.
+    bool SetAddendumOutline(InternedName assetName, int32_t count, const Vector3d* points, float value);
+    // Null, the outs untouched, for an asset without a package.
+    const Vector3d* GetAddendumOutline(InternedName assetName, int32_t& count, float& value);
+    void SetAddendumAlias(InternedName name, InternedName alias);
+    bool GetAddendumAlias(InternedName name, InternedName& alias);
+    // The value of the first entry of the object and index.
+    bool FindAddendumValue(InternedName objectKey, int32_t index, float& value);
+    // Writes "addendum.lst" whole, the embedded effects merged into their packages once; false, nothing
+    // written, when the file cannot be made.
+    bool SaveAddendum();
+
+    // The matrix record of the objects quadtree's leaf whose portal region holds the point, with the region's
+    // name; null without an objects quadtree or such a leaf.
+    LeafNodeExtra* LocateLeafNodeExtra(InternedName& regionName, const Vector3d& point);
 
     // A member with an empty body that the game calls: false whatever the handle.
     bool ReturnFalse(EngineHandle* handle);

@@ -246,19 +246,19 @@ void Engine3d::ResetGamma()
         core->SetGammaRamp(1.0f, 0.0f, 255.0f, 255.0f, 255.0f);
 }
 
-void Engine3d::SetGammaBrightness(float brightness)
+void Engine3d::SetGamma(float value)
 {
     if (GammaControl* gamma = GammaControl::Get())
-        gamma->SetBrightness(brightness);
+        gamma->SetBrightness(value);
 }
 
-void Engine3d::SetGammaContrast(float contrast)
+void Engine3d::SetGammaOffset(float offset)
 {
     if (GammaControl* gamma = GammaControl::Get())
-        gamma->SetContrast(contrast * 64.0f);
+        gamma->SetContrast(offset * 64.0f);
 }
 
-void Engine3d::SetGammaColour(float red, float green, float blue)
+void Engine3d::SetGammaColor(float red, float green, float blue)
 {
     if (GammaControl* gamma = GammaControl::Get())
         gamma->SetColour(red, green, blue);

@@ -111,7 +111,8 @@ void AddendumPackage::Write(std::string& text) const
         text += '\n';
         for (int32_t i = 0; i < outlineCount; ++i) {
             text += "addendum_outline_point ";
-            AppendPosition(text, outlinePoints[3 * i], outlinePoints[3 * i + 1], outlinePoints[3 * i + 2]);
+            const Vector3d& point = outlinePoints[size_t(i)];
+            AppendPosition(text, point.x, point.y, point.z);
             text += '\n';
         }
     }
@@ -225,7 +226,7 @@ void AddendumFactory::AddBone(InternedName asset, InternedName bone, InternedNam
         {bone, parent, position.x, position.y, position.z, rotation[0], rotation[1], rotation[2]});
 }
 
-bool AddendumFactory::SetOutline(InternedName asset, int32_t count, const float* points, float height)
+bool AddendumFactory::SetOutline(InternedName asset, int32_t count, const Vector3d* points, float height)
 {
     if (count < 0 || count > kMaxOutlinePoints || (count > 0 && !points)) {
         LogWrite(LOG_ERROR, "AddendumFactory", "SetOutline", "Outline of %d points for %s refused", count,
@@ -233,13 +234,13 @@ bool AddendumFactory::SetOutline(InternedName asset, int32_t count, const float*
         return false;
     }
     AddendumPackage& package = Package(asset);
-    package.outlinePoints.assign(points, points + 3 * size_t(count));
+    package.outlinePoints.assign(points, points + count);
     package.outlineCount = count;
     package.outlineHeight = height;
     return true;
 }
 
-const float* AddendumFactory::GetOutline(InternedName asset, int32_t& count, float& height) const
+const Vector3d* AddendumFactory::GetOutline(InternedName asset, int32_t& count, float& height) const
 {
     const AddendumPackage* package = GetPackage(asset);
     if (!package)
@@ -337,7 +338,7 @@ bool AddendumFactory::Execute(int id, int argc, const char* const* argv)
                          count, m_current->assetName.Text());
                 break;
             }
-            m_current->outlinePoints.assign(3 * size_t(count), 0.0f);
+            m_current->outlinePoints.assign(size_t(count), Vector3d{});
             m_current->outlineCount = count;
             m_current->outlineHeight = Real(argv[2]);
             m_current->outlineFill = 0;
@@ -345,9 +346,8 @@ bool AddendumFactory::Execute(int id, int argc, const char* const* argv)
         break;
     case kOutlinePoint:
         if (argc == 4 && m_current && m_current->outlineFill < m_current->outlineCount) {
-            const size_t at = 3 * size_t(m_current->outlineFill++);
-            for (int i = 0; i < 3; ++i)
-                m_current->outlinePoints[at + i] = Real(argv[1 + i]);
+            m_current->outlinePoints[size_t(m_current->outlineFill++)].Set(Real(argv[1]), Real(argv[2]),
+                                                                           Real(argv[3]));
         }
         break;
     case kNudge:

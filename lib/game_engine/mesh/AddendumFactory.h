@@ -48,7 +48,7 @@ struct AddendumPackage {
     float outlineHeight = 0.0f;
     int32_t outlineCount = 0;         // 0: no outline
     int32_t outlineFill = 0;          // the next point "addendum_outline_point" fills
-    std::vector<float> outlinePoints; // outlineCount x (x, y, z)
+    std::vector<Vector3d> outlinePoints; // outlineCount points
 };
 
 // An effect placed on an asset while the program runs: started at once at origin + position, restarted
@@ -122,11 +122,11 @@ public:
 
     void AddBone(InternedName asset, InternedName bone, InternedName parent, const Vector3d& position,
                  const int32_t rotation[3]);
-    // Replaces the asset's outline by a copy of count points (x, y, z each); the fill index stays. A count
-    // below 0 or above kMaxOutlinePoints is refused with a log line.
-    bool SetOutline(InternedName asset, int32_t count, const float* points, float height);
+    // Replaces the asset's outline by a copy of count points; the fill index stays. A count below 0 or above
+    // kMaxOutlinePoints is refused with a log line.
+    bool SetOutline(InternedName asset, int32_t count, const Vector3d* points, float height);
     // The outline's points, or null without a package.
-    const float* GetOutline(InternedName asset, int32_t& count, float& height) const;
+    const Vector3d* GetOutline(InternedName asset, int32_t& count, float& height) const;
     // Places an effect on the asset and starts it. True.
     bool AddEffectInstance(InternedName asset, InternedName effect, const Vector3d& position,
                            const int32_t rotation[3], const Vector3d& origin);

@@ -39,6 +39,8 @@ public:
     // Destroys the released sequences; once per scene end, after the mesh render flush.
     virtual void FlushReleased();
     MeshSequence* FindMeshSequence(int32_t uniqueId) const;
+    // The listed sequences by unique id.
+    const std::map<int32_t, MeshSequence*>& Sequences() const { return m_sequences; }
     // Writes each unique id with "%d\n" to standard output.
     void PrintIds() const;
 
