@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& [asset, package] : addendum.Packages()) {
             int32_t count = 0;
             float height = 0.0f;
-            const float* points = addendum.GetOutline(asset, count, height);
-            if (count < 0 || size_t(count) * 3 != package->outlinePoints.size() ||
-                package->outlineFill > count || (count > 0 && !points))
+            const Vector3d* points = addendum.GetOutline(asset, count, height);
+            if (count < 0 || size_t(count) != package->outlinePoints.size() || package->outlineFill > count ||
+                (count > 0 && !points))
                 __builtin_trap();
         }
         if (!addendum.Save(saved.c_str()))
