@@ -359,6 +359,52 @@ void Engine3dWorldEngine::QuerySpherePacks(const Vector3d& centre, float radius,
                          reinterpret_cast<uintptr_t>(packs[i].userData)});
 }
 
+EngineHandle* Engine3dWorldEngine::CreateEffect(InternedName name, const Vector3d& position,
+                                                const Vector3d& /*direction*/, uint32_t flags)
+{
+    return m_engine.CreateEffect(name, &position, nullptr, nullptr, 0, int32_t(flags));
+}
+
+void Engine3dWorldEngine::DisableEffect(EngineHandle* effect)
+{
+    m_engine.DisableEffect(effect);
+}
+
+void Engine3dWorldEngine::ReleaseEffect(EngineHandle* effect)
+{
+    m_engine.TerminateEffect(effect);
+}
+
+EngineHandle* Engine3dWorldEngine::GetReprogrammedEffect(EngineHandle* effect)
+{
+    return m_engine.GetReprogrammedEffect(effect);
+}
+
+void Engine3dWorldEngine::SetGlobalAlpha(EngineHandle* effect, int32_t alpha)
+{
+    m_engine.SetGlobalAlpha(effect, alpha);
+}
+
+void Engine3dWorldEngine::SetEffectPosition(EngineHandle* effect, const Vector3d& position)
+{
+    m_engine.SetEffectPosition(effect, position);
+}
+
+void Engine3dWorldEngine::ExecuteRenderImmediate(EngineHandle* effect, float seconds)
+{
+    m_engine.ExecuteRenderImmediate(effect, seconds);
+}
+
+void Engine3dWorldEngine::SetModulateColor(EngineHandle* effect, uint32_t argb)
+{
+    m_engine.SetModulateColor(effect, argb);
+}
+
+void Engine3dWorldEngine::UpdateWorldEffects(const Vector3d& eye, float seconds)
+{
+    m_engine.UpdateEffects(eye, seconds);
+}
+
 EngineHandle* Engine3dWorldEngine::CreateMeshSequence(InternedName model)
 {
     return m_engine.CreateMeshSequence(model);

@@ -87,6 +87,18 @@ public:
     void QuerySpherePacks(const Vector3d& centre, float radius, uint32_t kindMask,
                           std::vector<WorldSpherePack>& found) override;
 
+    // Effects are made at the position without a turn: the world's callers give no direction.
+    EngineHandle* CreateEffect(InternedName name, const Vector3d& position, const Vector3d& direction,
+                               uint32_t flags) override;
+    void DisableEffect(EngineHandle* effect) override;
+    void ReleaseEffect(EngineHandle* effect) override;
+    EngineHandle* GetReprogrammedEffect(EngineHandle* effect) override;
+    void SetGlobalAlpha(EngineHandle* effect, int32_t alpha) override;
+    void SetEffectPosition(EngineHandle* effect, const Vector3d& position) override;
+    void ExecuteRenderImmediate(EngineHandle* effect, float seconds) override;
+    void SetModulateColor(EngineHandle* effect, uint32_t argb) override;
+    void UpdateWorldEffects(const Vector3d& eye, float seconds) override;
+
     EngineHandle* CreateMeshSequence(InternedName model) override;
     void ReleaseMeshSequence(EngineHandle* sequence) override;
     void SetAnimationLODBias(EngineHandle* sequence, float bias) override;

@@ -50,6 +50,10 @@ TEST(Engine3dWorldEngineTest, MeshSystemsMaterialsAndUserData)
     EngineHandle* material = world.LocateMaterial(InternedName("mud"));
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(world.GetMaterialName(material).Text(), "mud");
+    // No effect of an unknown name; a null effect is let go of quietly.
+    EngineHandle* effect = world.CreateEffect(InternedName("no_such_effect"), {1, 2, 3}, {}, 2);
+    EXPECT_EQ(effect, nullptr);
+    world.ReleaseEffect(effect);
     // A hit never traced places no decal.
     EXPECT_FALSE(world.PlaceDecal(InternedName("decal_warpgate_pass"), WorldRayHit{}));
     world.ReleaseMeshSystem(ocean);
