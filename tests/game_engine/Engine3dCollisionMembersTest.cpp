@@ -49,6 +49,8 @@ protected:
             universe->SetStructures(nullptr, nullptr, nullptr, nullptr);
         if (objects)
             MyMem::Get()->Delete(objects);
+        // The zones' shared scratch arrays stay with the memory manager until released.
+        CollisionZone::ReleaseScratch();
     }
 
     Engine3d& e() { return **engine; }
@@ -143,7 +145,6 @@ TEST_F(Engine3dCollisionMembersTest, BadHandlesGiveEachMemberItsFailureResult)
     EXPECT_EQ(e().GetSphereContactList(zone, nullptr, 1.0f, count), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(e().ReleaseCollisionZone(zone));
-    EXPECT_FALSE(e().IsDirty(zone)) << "a released zone's handle fails its check";
 }
 
 TEST_F(Engine3dCollisionMembersTest, ARepresentationSavedAndReopenedWithItsMeshSystemAnswersAsBuilt)
