@@ -159,6 +159,11 @@ protected:
         Place("hall", kHall, {100, 200, 0});
         Place("shed", kShed, {300, 300, 0});
     }
+    ~Engine3dPortalMembersTest() override
+    {
+        Universe::Get()->SetStructures(nullptr, nullptr, nullptr, nullptr);
+        engine->ReleaseQuadTree(tree);
+    }
 
     void Place(const char* name, int32_t id, const Vector3d& position, int32_t turn = 0)
     {
