@@ -8,6 +8,7 @@
 #include "utils/Resource.h"
 #include "utils/ResourceDatabase.h"
 #include "utils/ScriptRunGuard.h"
+#include "vlengine/GroundCover.h"
 #include "vlengine/GroundHeightCache.h"
 #include "vlengine/MapContents.h"
 #include "vlengine/MapQuery.h"
@@ -88,11 +89,13 @@ VorlaneEngine::VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* que
     weather = WeatherManager::Instance();
     waypoints = std::make_unique<WaypointCommands>(m_engine);
     warpgateDecals = std::make_unique<WarpgateDecals>(m_engine, m_host);
+    groundCover = std::make_unique<GroundCover>(m_engine);
 }
 
 VorlaneEngine::~VorlaneEngine()
 {
     ReleaseMapTrees();
+    groundCover.reset();
     warpgateDecals.reset();
     waypoints.reset();
     contents.reset();

@@ -17,6 +17,7 @@
 struct EngineHandle;
 struct ViewState;
 class CameraView;
+class GroundCover;
 class MapContents;
 class MapQuery;
 class MapScript;
@@ -222,6 +223,7 @@ public:
     WeatherManager* weather = nullptr;
     std::unique_ptr<WaypointCommands> waypoints;
     std::unique_ptr<WarpgateDecals> warpgateDecals;
+    std::unique_ptr<GroundCover> groundCover;
     WorldFrameHook* frameHook = nullptr;
     // The surface pair last written by the surface debugging.
     int32_t reportedSurfaces[2] = {-1, -1};

@@ -358,4 +358,51 @@ public:
     virtual std::string TakeExceptionText() { return std::string(); }
     // Terrain mesh id << 10 combined with the ground code under the point.
     virtual int32_t GetGroundCode(const Vector3d& /*point*/) { return 0; }
+
+    // The ground cover, the detail objects and the deconstruction outlines.
+    // Feeds every triangle of a mesh system to the callback's mesh-triangle operation; false for a bad
+    // handle.
+    virtual bool PerformCallbacks(EngineHandle* /*meshSystem*/, GeometryCallback& /*callback*/)
+    {
+        return false;
+    }
+    // Vertex buffers of 24-byte vertices (position, colour, texture coordinate) drawn as triangle lists: made
+    // for count vertices (null when they can't be), locked for writing, unlocked with the number of vertices
+    // the draws use, drawn with a material.
+    virtual EngineHandle* CreateVertexBuffer(int32_t /*count*/) { return nullptr; }
+    virtual void ReleaseVertexBuffer(EngineHandle* /*buffer*/) {}
+    virtual void* LockVertexBuffer(EngineHandle* /*buffer*/) { return nullptr; }
+    virtual void UnlockVertexBuffer(EngineHandle* /*buffer*/, int32_t /*vertexCount*/) {}
+    virtual void RenderVertexBuffer(EngineHandle* /*buffer*/, EngineHandle* /*material*/) {}
+    // A render state that sets and clears render-flag bits with a constant colour (popped by PopRenderState).
+    virtual void PushRenderStateColor(uint32_t /*setMask*/, uint32_t /*clearMask*/, uint32_t /*argb*/) {}
+    virtual void SetWorldTransform(const Matrix* /*transform*/) {}
+    // The box (min x, y, z, max x, y, z) against the view: 3 when it lies outside.
+    virtual int32_t ClassifyBox(const float /*bounds*/[6]) { return 0; }
+    // The outline cache: a mesh's footprint points (relative to its origin) and height; false when none.
+    virtual bool GetAddendumOutline(InternedName /*mesh*/, std::vector<Vector3d>& /*points*/,
+                                    float& /*height*/)
+    {
+        return false;
+    }
+    virtual void SetAddendumOutline(InternedName /*mesh*/, const std::vector<Vector3d>& /*points*/,
+                                    float /*height*/)
+    {
+    }
+    // Effectors: found by name (null when none), started at a point with angles, and their effects ended.
+    virtual EngineHandle* FindEffector(InternedName /*name*/) { return nullptr; }
+    virtual EngineHandle* ExecuteEffector(EngineHandle* /*effector*/, const Vector3d& /*position*/,
+                                          const int32_t /*angles*/[3])
+    {
+        return nullptr;
+    }
+    virtual void TerminateEffect(EngineHandle* /*effect*/) {}
+    // A mesh sequence's surface alpha fading to the target at a rate, and the cancelling of its surface
+    // effects.
+    virtual void SurfaceEffectAlphaChange(EngineHandle* /*sequence*/, int32_t /*target*/, float /*rate*/,
+                                          int32_t /*sourceBlend*/, int32_t /*destBlend*/,
+                                          int32_t /*toChildren*/)
+    {
+    }
+    virtual void CancelSurfaceEffects(EngineHandle* /*sequence*/, bool /*toChildren*/) {}
 };

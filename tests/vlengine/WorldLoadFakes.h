@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game_engine/core/EngineHandle.h"
+#include "game_engine/spatial/GeometryCallback.h"
 #include "vlengine/MapScript.h"
 #include "vlengine/WorldEngine.h"
 #include "vlengine/WorldHost.h"
@@ -399,6 +400,91 @@ public:
         m_log.Note(Format("PlaceDecal %s %g %g %g", decal.Text(), hit.point.x, hit.point.y, hit.point.z));
         return true;
     }
+
+    // The ground cover, the detail objects and the deconstruction outlines: mesh triangles fed to callbacks
+    // (format and three corners of position, normal, texture coordinate), vertex buffers kept as arrays, the
+    // outline cache and the effectors that exist.
+    struct MeshTriangle {
+        int32_t format;
+        float corners[3][8];
+    };
+    bool PerformCallbacks(EngineHandle* mesh, GeometryCallback& callback) override
+    {
+        m_log.Note("PerformCallbacks " + NameOf(mesh));
+        for (const MeshTriangle& t : meshTriangles[NameOf(mesh)])
+            callback.OnMeshTriangle(t.format, nullptr, nullptr, t.corners[0], t.corners[1], t.corners[2]);
+        return mesh != nullptr;
+    }
+    EngineHandle* CreateVertexBuffer(int32_t count) override
+    {
+        EngineHandle* buffer = NewHandle(13);
+        vertexBuffers[buffer].assign(size_t(count) * 24, 0);
+        return buffer;
+    }
+    void ReleaseVertexBuffer(EngineHandle* buffer) override
+    {
+        m_log.Note("ReleaseVertexBuffer");
+        vertexBuffers.erase(buffer);
+    }
+    void* LockVertexBuffer(EngineHandle* buffer) override
+    {
+        const auto found = vertexBuffers.find(buffer);
+        return found != vertexBuffers.end() ? found->second.data() : nullptr;
+    }
+    void UnlockVertexBuffer(EngineHandle* buffer, int32_t count) override
+    {
+        m_log.Note(Format("UnlockVertexBuffer %d", count));
+        drawCounts[buffer] = count;
+    }
+    void RenderVertexBuffer(EngineHandle* buffer, EngineHandle* material) override
+    {
+        m_log.Note(Format("RenderVertexBuffer %d %s", drawCounts[buffer], NameOf(material).c_str()));
+    }
+    void PushRenderStateColor(uint32_t set, uint32_t clear, uint32_t argb) override
+    {
+        m_log.Note(Format("PushRenderStateColor %x %x %08x", set, clear, argb));
+    }
+    void SetWorldTransform(const Matrix*) override { m_log.Note("SetWorldTransform"); }
+    int32_t ClassifyBox(const float[6]) override { return boxView; }
+    bool GetAddendumOutline(InternedName mesh, std::vector<Vector3d>& points, float& height) override
+    {
+        const auto found = outlines.find(mesh.Text());
+        if (found == outlines.end())
+            return false;
+        points = found->second.first;
+        height = found->second.second;
+        return true;
+    }
+    void SetAddendumOutline(InternedName mesh, const std::vector<Vector3d>& points, float height) override
+    {
+        m_log.Note(Format("SetAddendumOutline %s %zu %g", mesh.Text(), points.size(), height));
+        outlines[mesh.Text()] = {points, height};
+    }
+    EngineHandle* FindEffector(InternedName name) override
+    {
+        return effectors.count(name.Text()) != 0 ? NewHandle(0) : nullptr;
+    }
+    EngineHandle* ExecuteEffector(EngineHandle*, const Vector3d& p, const int32_t[3]) override
+    {
+        m_log.Note(Format("ExecuteEffector %g %g %g", p.x, p.y, p.z));
+        return NewHandle(0);
+    }
+    void TerminateEffect(EngineHandle*) override { m_log.Note("TerminateEffect"); }
+    void SurfaceEffectAlphaChange(EngineHandle*, int32_t target, float rate, int32_t source, int32_t dest,
+                                  int32_t children) override
+    {
+        m_log.Note(Format("SurfaceEffectAlphaChange %d %g %d %d %d", target, rate, source, dest, children));
+    }
+    void CancelSurfaceEffects(EngineHandle*, bool children) override
+    {
+        m_log.Note(Format("CancelSurfaceEffects %d", int(children)));
+    }
+    std::map<std::string, std::vector<MeshTriangle>> meshTriangles;
+    std::map<EngineHandle*, std::vector<uint8_t>> vertexBuffers;
+    std::map<EngineHandle*, int32_t> drawCounts;
+    std::map<std::string, std::pair<std::vector<Vector3d>, float>> outlines;
+    std::set<std::string> effectors;
+    int32_t boxView = 0;
 
     std::map<std::string, EngineHandle*> meshes;
     std::set<std::string> loadsFromDisk;
