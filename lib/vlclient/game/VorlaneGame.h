@@ -8,6 +8,7 @@
 #include "utils/CommandHandler.h"
 #include "utils/EventScheduler.h"
 #include "utils/UIString.h"
+#include "vlclient/game/DoorTracker.h"
 #include "vlclient/game/VorlaneGameParts.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -174,8 +175,8 @@ public:
     void UpdateVoiceTransmit(bool down, bool wasDown);
     // The game's own handling of one key-map action (0..119).
     virtual void OnActionPressed(int32_t action);
-    // Uses the item of a quick slot (0..7).
-    virtual void UseQuickSlot(int32_t /*slot*/) {}
+    // Uses the record of a quick slot: 0..7, any other number the ninth record (VorlaneGameActions.cpp).
+    virtual void UseQuickSlot(int32_t slot);
     // The controlled client object, or null.
     virtual ClientGameObject* GetControlledObject();
     // The controlled client object's game object when it is an avatar, else null.
@@ -303,7 +304,9 @@ public:
     virtual void UpdateDeployPlacement() {}
     virtual void UpdateUseTarget(ClientGameObject* /*candidate*/) {}
     virtual void UpdateTargetDisplay(ClientGameObject* /*candidate*/) {}
-    virtual void UpdateProximity() {}
+    // The pass over the objects near the controlled object: doors, warpgates and warp zones
+    // (VorlaneGameProximity.cpp).
+    virtual void UpdateProximity();
     virtual void ReportVehicleSubstates(float seconds);
     virtual void UpdateInteractionCode() {}
     virtual void ShowInteractionPrompt() {}
@@ -388,6 +391,25 @@ public:
     // The client object of the game object with that guid, or null (unknown guids included).
     virtual ClientGameObject* GetObjectByGuid(uint16_t guid);
 
+    // Player actions and proximity (VorlaneGameActions.cpp, VorlaneGameProximity.cpp).
+    // The destination the player picked on the map for the current warpgate: false without one.
+    virtual bool RequestWarpgateTransfer(int32_t destinationId, const std::string& destinationName);
+    // Asks the server to switch the player avatar's implant in the slot on or off; false when the avatar may
+    // not (the reason goes to the debug trace) or there is nothing to switch.
+    virtual bool ActivateImplant(int32_t slot);
+    virtual bool DeactivateImplant(int32_t slot);
+    // The HUD's repair bar shown or hidden as the player's repair tool starts or stops on the object
+    // (VorlaneGameTimedActions.cpp).
+    void ShowRepairProgress(bool show, bool repairing, GameObject* object);
+    bool IsRepairing() const { return m_repairing; }
+    // The nearest warpgate and warp zone at their last change (cleared a second after their use), whether
+    // a warp zone without destination holds the destination window open, and the offline door control.
+    GameObject* GetCurrentWarpgate() const { return m_currentWarpgate; }
+    GameObject* GetCurrentWarpZone() const { return m_currentWarpZone; }
+    bool IsNoDestinationShown() const { return m_noDestinationShown; }
+    GameObject* GetDoorInRange() const { return m_doorInRange; }
+    const DoorTracker& GetDoorTracker() const { return m_doorControl; }
+
     // Handlers that take fields of their message.
     // The answer to the client's ping: the round trip in milliseconds, twice.
     virtual void OnPing(uint32_t roundTripMs, uint32_t roundTripMs2);
@@ -470,14 +492,14 @@ public:
     virtual void OnReceive(CargoMountPointStatusMessage& message);
     virtual void OnReceive(ItemTransactionResponseMessage& message);
     virtual void OnReceive(DeployRequestMessage& message);
-    virtual void OnReceive(RepairMessage& /*message*/) {}
+    virtual void OnReceive(RepairMessage& message);
     virtual void OnReceive(TargetingInfoMessage& message);
     virtual void OnReceive(TriggerEffectMessage& message);
     virtual void OnReceive(WeaponDryFireMessage& message);
     virtual void OnReceive(DropPodLaunchResponseMessage& message);
-    virtual void OnReceive(GenericObjectActionMessage& /*message*/) {}
-    virtual void OnReceive(AvatarVehicleTimerMessage& /*message*/) {}
-    virtual void OnReceive(AvatarImplantActionMessage& /*message*/) {}
+    virtual void OnReceive(GenericObjectActionMessage& message);
+    virtual void OnReceive(AvatarVehicleTimerMessage& message);
+    virtual void OnReceive(AvatarImplantActionMessage& message);
     virtual void OnReceive(DelayedPathMountMessage& message);
     virtual void OnReceive(OrbitalShuttleTimeMessage& message);
     virtual void OnReceive(ObjectDetectedMessage& /*message*/) {}
@@ -667,4 +689,12 @@ private:
     bool m_mapLoaded = false;
     bool m_loadFinished = false;
     bool m_checksumOk = true;
+    // The proximity pass (VorlaneGameProximity.cpp): the client's own door control, the whole seconds from
+    // which the door decision is taken again, and the pass's steps.
+    DoorTracker m_doorControl;
+    uint32_t m_nextDoorDecision = 0;
+    void DecideDoor(GameObject* door, GameObject* controlled);
+    void ControlOfflineDoor(GameObject* door, GameObject* controlled);
+    void EnterWarpgate(GameObject* gate, GameObject* controlled);
+    void EnterWarpZone(GameObject* zone, GameObject* controlled);
 };

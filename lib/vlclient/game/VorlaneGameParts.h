@@ -135,6 +135,8 @@ public:
     virtual void OnDropPodLaunchError(int32_t /*code*/) {}
     virtual void ShowOKDialog(const char* /*key*/) {}
     virtual void PlayFirstPersonEmote(int32_t /*emote*/) {}
+    // The HUD's window in which the player picks a teleport destination himself.
+    virtual void ShowTeleportDestinations(bool /*shown*/) {}
     // The localised texts of the game's notices.
     virtual VorlaneStringMap* GetStringMap() { return VorlaneStringMap::Instance(); }
 
