@@ -1,10 +1,13 @@
-// The client-side wrapper of a game object, as the UI controller's frame and the camera read it.
+// The client-side wrapper of a game object: its frame in the update set, its visible-list node, its held
+// events and timers, and what the UI controller's frame and the camera read of it.
 #pragma once
 
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InputRecords.h"
 #include "utils/InternedName.h"
+#include "vlclient/objects/Updatable.h"
+#include "vlclient/objects/VisibleList.h"
 
 #include <array>
 #include <cstdint>
@@ -20,12 +23,52 @@ class Joystick;
 class KeyMapManager;
 class PhysicsOwner;
 struct Shortcut;
+class Timer;
 
-// What the UI controller reads of the controlled client object; the avatar's own queries answer neutral
-// values for other kinds.
-class ClientGameObject {
+// The client side of a game object: its place in the manager's update set and visible list, its held
+// events and timers, and what the UI controller reads of the controlled object (the avatar's own queries
+// answer neutral values for other kinds).
+class ClientGameObject : public Updatable {
 public:
-    virtual ~ClientGameObject() = default;
+    ~ClientGameObject() override = default;
+
+    // The client flags of every client class, by the meaning the object itself gives them (some of the
+    // game controller's names below name the same bits as the controller reads them).
+    enum Flag : uint32_t {
+        kFlagDraw = 0x1,
+        kFlagNeverDraw = 0x8,
+        kFlagDrawn = 0x10,
+        kFlagAlwaysDraw = 0x80,
+        kFlagHighlight = 0x200,
+        kFlagJammed = 0x2000,
+        kFlagTimedStates = 0x100000,
+        kFlagInUpdateSet = 0x400000,
+    };
+
+    // The update set's call: Update with the timer's frame seconds; then, while the generic object has timed
+    // states (flag 0x100000), its state set steps by the same time until no state runs on.
+    void Update(const Timer& timer) override;
+    // Once per frame in the update set, once with 0 at creation for objects outside it: the held events,
+    // the always-draw mark of an auto-targeting object, the highlight and the jolt countdown. The body,
+    // look, behaviour and damage steps belong to the classes that build them.
+    virtual void Update(float seconds);
+    // Whether the object stays in the manager's update set.
+    virtual bool WantsUpdate() { return true; }
+
+    // Holds the generic object's events for at least the seconds (nothing for 0 or less); a shorter hold
+    // during a longer one changes nothing. ReleaseEvents ends the hold and lets the queued events run.
+    void HoldEvents(float seconds);
+    void ReleaseEvents();
+    float GetEventHoldTime() const { return m_eventHoldTime; }
+    // Sets the highlight flag for a second.
+    void Highlight();
+    // Seconds of camera jolt left; -1 at rest.
+    float GetJoltCountdown() const { return m_joltCountdown; }
+    void SetJoltCountdown(float seconds) { m_joltCountdown = seconds; }
+
+    // The node of the manager's visible list while the object is on it.
+    VisibleListNode<ClientGameObject>* GetVisibleListNode() const { return m_visibleNode; }
+    void SetVisibleListNode(VisibleListNode<ClientGameObject>* node) { m_visibleNode = node; }
 
     // Client flag bits the game controller sets and reads.
     enum ClientFlag : uint32_t {
@@ -288,6 +331,10 @@ public:
 
 private:
     uint32_t m_clientFlags = 0;
+    VisibleListNode<ClientGameObject>* m_visibleNode = nullptr;
+    float m_eventHoldTime = 0.0f;
+    float m_highlightTime = 0.0f;
+    float m_joltCountdown = -1.0f;
     uint16_t m_region = 0;
     float m_substateReportTime = -1.0f;
 };

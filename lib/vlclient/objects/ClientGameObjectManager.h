@@ -1,9 +1,13 @@
 // The client's object manager, as the game controller runs it: the object manager of the object model with
-// the client objects' frame, their removal and drawing, and the current map's combat flag.
+// the client objects' frame and update set, their removal, the visible list and drawing, and the current
+// map's combat flag.
 #pragma once
 
 #include "game_objects/model/GameObjectManager.h"
+#include "vlclient/objects/UpdateSet.h"
+#include "vlclient/objects/VisibleList.h"
 
+class ClientGameObject;
 struct ViewState;
 
 class ClientGameObjectManager : public GameObjectManager {
@@ -22,10 +26,29 @@ public:
     {
     }
 
+    // The per-frame update set, of client objects and other parts of the client (the HUD, terminals); a
+    // removal takes effect around the walk, so an object may leave from inside its own update.
+    void AddUpdatable(Updatable* object) { m_updateSet.Add(object); }
+    void RemoveUpdatable(Updatable* object) { m_updateSet.Remove(object); }
+    UpdateSet& GetUpdateSet() { return m_updateSet; }
+    // A client object joins the update set once (client flag 0x400000), or leaves it when it no longer
+    // wants updates.
+    void RegisterUpdate(ClientGameObject& object);
+    void UnregisterUpdate(ClientGameObject& object);
+
+    // The objects that the engine reports visible. Joining sets the generic object's visible flag (event
+    // 39); an object refused a node while all are taken gets the next one that comes free. Leaving clears
+    // the visible flag and the drawn flag.
+    void AddToVisibleList(ClientGameObject& object);
+    void RemoveFromVisibleList(ClientGameObject& object);
+    const VisibleList<ClientGameObject>& GetVisibleList() const { return m_visibleList; }
+
     // Whether the current map allows combat; set by the map load.
     bool IsCombatAllowed() const { return m_combatAllowed; }
     void SetCombatAllowed(bool allowed) { m_combatAllowed = allowed; }
 
 private:
     bool m_combatAllowed = false;
+    UpdateSet m_updateSet;
+    VisibleList<ClientGameObject> m_visibleList;
 };

@@ -23,7 +23,7 @@ public:
     explicit VisibleList(size_t capacity = kDefaultCapacity) : m_pool(capacity)
     {
         m_waiting.reserve(capacity);
-        Release();
+        BuildFreeList();
     }
     VisibleList(const VisibleList&) = delete;
     VisibleList& operator=(const VisibleList&) = delete;
@@ -68,12 +68,7 @@ public:
         m_first = m_last = nullptr;
         m_count = 0;
         m_waiting.clear();
-        m_free = nullptr;
-        for (size_t i = m_pool.size(); i-- > 0;) {
-            m_pool[i] = Node{};
-            m_pool[i].next = m_free;
-            m_free = &m_pool[i];
-        }
+        BuildFreeList();
     }
 
     // The used nodes in the order they were taken.
@@ -83,6 +78,16 @@ public:
     size_t Capacity() const { return m_pool.size(); }
 
 private:
+    // Chains the whole pool into the free list; touches no object, so T may still be incomplete here.
+    void BuildFreeList()
+    {
+        m_free = nullptr;
+        for (size_t i = m_pool.size(); i-- > 0;) {
+            m_pool[i] = Node{};
+            m_pool[i].next = m_free;
+            m_free = &m_pool[i];
+        }
+    }
     void Take(T& object)
     {
         Node* node = m_free;
