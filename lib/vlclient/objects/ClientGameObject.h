@@ -24,6 +24,7 @@ class KeyMapManager;
 class PhysicsOwner;
 struct Shortcut;
 class Timer;
+struct RenderContext;
 
 // The client side of a game object: its place in the manager's update set and visible list, its held
 // events and timers, and what the UI controller reads of the controlled object (the avatar's own queries
@@ -36,9 +37,11 @@ public:
     // game controller's names below name the same bits as the controller reads them).
     enum Flag : uint32_t {
         kFlagDraw = 0x1,
+        kFlagPlayer = 0x2,
         kFlagNeverDraw = 0x8,
         kFlagDrawn = 0x10,
         kFlagAlwaysDraw = 0x80,
+        kFlagDarkLight = 0x100,
         kFlagHighlight = 0x200,
         kFlagJammed = 0x2000,
         kFlagTimedStates = 0x100000,
@@ -65,6 +68,11 @@ public:
     // Seconds of camera jolt left; -1 at rest.
     float GetJoltCountdown() const { return m_joltCountdown; }
     void SetJoltCountdown(float seconds) { m_joltCountdown = seconds; }
+
+    // Drawing of the object in a view while it is on the visible list, and its debug shapes (the skeleton,
+    // the physics body) while the engine's debug flags ask for them; the drawing classes fill them in.
+    virtual void Render(const RenderContext& /*context*/) {}
+    virtual void RenderDebug(const RenderContext& /*context*/) {}
 
     // The node of the manager's visible list while the object is on it.
     VisibleListNode<ClientGameObject>* GetVisibleListNode() const { return m_visibleNode; }

@@ -1,9 +1,11 @@
-// The client object manager's bookkeeping of client objects: the update set and the visible list, with the
-// flags that mirror membership on the client and the generic object.
+// The client object manager's bookkeeping of client objects: the update set, the visible list with the flags
+// that mirror membership on the client and the generic object, and the drawing passes over the list.
 #include "vlclient/objects/ClientGameObjectManager.h"
 
+#include "game_engine/core/Engine3d.h"
 #include "game_objects/model/GameObject.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/RenderContext.h"
 
 namespace {
 
@@ -48,4 +50,43 @@ void ClientGameObjectManager::RemoveFromVisibleList(ClientGameObject& object)
     MarkVisible(object, false);
     if (next != nullptr)
         MarkVisible(*next, true);
+}
+
+void ClientGameObjectManager::ApplyVisibilityChange(ClientGameObject& object, int32_t state)
+{
+    constexpr int32_t kNoLongerVisible = 3;
+    if (state == kNoLongerVisible && (object.GetClientFlags() & ClientGameObject::kFlagAlwaysDraw) == 0)
+        RemoveFromVisibleList(object);
+    else
+        AddToVisibleList(object);
+}
+
+void ClientGameObjectManager::DrawVisibleObjects(const RenderContext& context, uint32_t engineDebugFlags,
+                                                 Engine3d* engine)
+{
+    constexpr uint32_t kDebugPhysics = 0x8;
+    constexpr uint32_t kDebugSkeletons = 0x40000;
+    constexpr uint32_t kDestroyedAndHidden = GameObject::kFlagDestroyed | GameObject::kFlagVaporized;
+    // A pass walks as many nodes as were listed when it began; drawing does not change the list.
+    auto pass = [this](uint32_t drawnFlags, auto&& draw) {
+        size_t count = m_visibleList.Count();
+        for (auto* node = m_visibleList.First(); node != nullptr && count > 0; node = node->next, --count) {
+            ClientGameObject& object = *node->object;
+            GameObject* generic = object.GetGameObject();
+            if (generic != nullptr && (generic->mFlags & kDestroyedAndHidden) == kDestroyedAndHidden)
+                continue;
+            if ((object.GetClientFlags() & drawnFlags) != 0)
+                draw(object);
+        }
+    };
+    pass(ClientGameObject::kFlagAlwaysDraw | ClientGameObject::kFlagDraw | ClientGameObject::kFlagPlayer,
+         [&context](ClientGameObject& object) { object.Render(context); });
+    if (engine != nullptr)
+        engine->FlushMeshRender();
+    if ((engineDebugFlags & (kDebugPhysics | kDebugSkeletons)) == 0)
+        return;
+    pass(ClientGameObject::kFlagDraw | ClientGameObject::kFlagAlwaysDraw,
+         [&context](ClientGameObject& object) { object.RenderDebug(context); });
+    if (engine != nullptr)
+        engine->FlushMeshRender();
 }

@@ -8,6 +8,8 @@
 #include "vlclient/objects/VisibleList.h"
 
 class ClientGameObject;
+class Engine3d;
+struct RenderContext;
 struct ViewState;
 
 class ClientGameObjectManager : public GameObjectManager {
@@ -42,6 +44,14 @@ public:
     void AddToVisibleList(ClientGameObject& object);
     void RemoveFromVisibleList(ClientGameObject& object);
     const VisibleList<ClientGameObject>& GetVisibleList() const { return m_visibleList; }
+    // A visibility change that the engine reported for the object's sphere pack: state 3 (no longer seen)
+    // takes it off the list unless it is always drawn; any other state puts it on.
+    void ApplyVisibilityChange(ClientGameObject& object, int32_t state);
+    // Draws the listed objects that are drawn, always drawn or the player's, skipping destroyed objects that
+    // are hidden (generic flags 0x1 and 0x2); then, only while the engine's debug flags hold 0x8 (physics)
+    // or 0x40000 (skeletons), their debug shapes. The engine's mesh lists are flushed after each pass (no
+    // flush without an engine).
+    void DrawVisibleObjects(const RenderContext& context, uint32_t engineDebugFlags, Engine3d* engine);
 
     // Whether the current map allows combat; set by the map load.
     bool IsCombatAllowed() const { return m_combatAllowed; }

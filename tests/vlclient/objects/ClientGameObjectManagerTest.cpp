@@ -1,7 +1,9 @@
-// The manager's bookkeeping of client objects: the visible list with the generic visible flag and the
-// waiting object, and the update set's registration.
+// The manager's bookkeeping of client objects: the visible list with the generic visible flag, the waiting
+// object, the engine's visibility changes and the drawing passes, and the update set's registration.
 #include "testkit/FakeTimerClock.h"
 #include "utils/Timer.h"
+
+#include "vlclient/objects/RenderContext.h"
 
 #include "support/ClientObjectsFixture.h"
 
@@ -61,6 +63,58 @@ TEST(ClientGameObjectManagerTest, AnObjectJoinsTheUpdateSetOnceAndLeavesWhenItNo
     EXPECT_EQ(client.GetClientFlags() & ClientGameObject::kFlagInUpdateSet, 0u);
     manager.GetUpdateSet().UpdateAll(timer);
     EXPECT_EQ(client.frames, 2);
+}
+
+TEST(ClientGameObjectManagerTest, VisibilityChangesKeepAlwaysDrawnObjectsListed)
+{
+    testkit::ClientObjectsFixture objects;
+    testkit::BareClientObjectManager manager;
+    testkit::CountingClientObject& plain = objects.Make();
+    testkit::CountingClientObject& always = objects.Make();
+    always.SetClientFlags(ClientGameObject::kFlagAlwaysDraw, true);
+    for (auto* object : {&plain, &always})
+        manager.ApplyVisibilityChange(*object, 1);
+    manager.ApplyVisibilityChange(plain, 3);
+    manager.ApplyVisibilityChange(always, 3);
+    EXPECT_EQ(plain.GetVisibleListNode(), nullptr);
+    EXPECT_NE(always.GetVisibleListNode(), nullptr);
+    manager.ApplyVisibilityChange(plain, 2); // partly seen counts as seen
+    EXPECT_NE(plain.GetVisibleListNode(), nullptr);
+}
+
+TEST(ClientGameObjectManagerTest, DrawsWhatItsFlagsAskAndDebugShapesOnlyUnderTheDebugFlags)
+{
+    struct Listed {
+        uint32_t clientFlags;
+        uint32_t genericFlags;
+        int renders; // per pass
+        int debugRenders;
+    };
+    const Listed listed[] = {
+        {ClientGameObject::kFlagDraw, 0, 1, 1},
+        {ClientGameObject::kFlagAlwaysDraw, 0, 1, 1},
+        {ClientGameObject::kFlagPlayer, 0, 1, 0},
+        {0, 0, 0, 0},
+        {ClientGameObject::kFlagDraw, GameObject::kFlagDestroyed | GameObject::kFlagVaporized, 0, 0},
+        {ClientGameObject::kFlagDraw, GameObject::kFlagDestroyed, 1, 1}, // destroyed but shown
+    };
+    for (uint32_t debugFlags : {0x0u, 0x8u, 0x40000u, 0x4u}) {
+        testkit::ClientObjectsFixture objects;
+        testkit::BareClientObjectManager manager;
+        for (const Listed& entry : listed) {
+            testkit::CountingClientObject& object = objects.Make();
+            object.SetFlags(entry.clientFlags);
+            object.GetGameObject()->mFlags |= entry.genericFlags;
+            manager.AddToVisibleList(object);
+        }
+        manager.DrawVisibleObjects(RenderContext{}, debugFlags, nullptr);
+        const bool debug = debugFlags == 0x8u || debugFlags == 0x40000u;
+        for (size_t i = 0; i < std::size(listed); ++i) {
+            SCOPED_TRACE(testing::Message() << "debug flags " << debugFlags << ", object " << i);
+            EXPECT_EQ(objects.Client(i).renders, listed[i].renders);
+            EXPECT_EQ(objects.Client(i).debugRenders, debug ? listed[i].debugRenders : 0);
+        }
+    }
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 namespace testkit {
 
-// A still client object that counts its frames and may decline further updates.
+// A still client object that counts its frames and drawings and may decline further updates.
 class CountingClientObject : public StillClientObject {
 public:
     using ClientGameObject::Update;
@@ -24,8 +24,12 @@ public:
         lastSeconds = seconds;
     }
     bool WantsUpdate() override { return wantsUpdate; }
+    void Render(const RenderContext&) override { ++renders; }
+    void RenderDebug(const RenderContext&) override { ++debugRenders; }
 
     int frames = 0;
+    int renders = 0;
+    int debugRenders = 0;
     float lastSeconds = 0.0f;
     bool wantsUpdate = true;
 };
