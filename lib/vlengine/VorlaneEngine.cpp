@@ -8,6 +8,7 @@
 #include "utils/Resource.h"
 #include "utils/ResourceDatabase.h"
 #include "utils/ScriptRunGuard.h"
+#include "vlengine/DetailObjects.h"
 #include "vlengine/GroundCover.h"
 #include "vlengine/GroundHeightCache.h"
 #include "vlengine/MapContents.h"
@@ -122,12 +123,15 @@ void VorlaneEngine::RestoreDeviceObjects()
 void VorlaneEngine::ReleaseMapHelpers()
 {
     triangleWeb.reset();
+    detailFlora.reset();
 }
 
 void VorlaneEngine::CreateMapHelpers()
 {
     if (!triangleWeb && m_engine != nullptr)
         triangleWeb = std::make_unique<TriangleWeb>(*m_query, *m_engine, m_host);
+    if (!detailFlora)
+        detailFlora = std::make_unique<DetailObjects>(m_engine, *m_query);
 }
 
 void VorlaneEngine::ReleaseMapTrees()
@@ -192,8 +196,10 @@ void VorlaneEngine::CommandCallback(int id, const std::vector<std::string>& args
             ScriptCommand(id, args);
         return;
     case kDetail:
+        if (count == 1)
+            detailFloraSetting = ParseInt(args[1]);
         if (count == 1 && m_host != nullptr)
-            m_host->SetDetailFloraLevel(ParseInt(args[1]));
+            m_host->SetDetailFloraLevel(detailFloraSetting);
         return;
     case kWorkingSet:
         if (count == 0 && m_host != nullptr)

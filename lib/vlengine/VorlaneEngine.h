@@ -17,6 +17,7 @@
 struct EngineHandle;
 struct ViewState;
 class CameraView;
+class DetailObjects;
 class GroundCover;
 class MapContents;
 class MapQuery;
@@ -224,6 +225,9 @@ public:
     std::unique_ptr<WaypointCommands> waypoints;
     std::unique_ptr<WarpgateDecals> warpgateDecals;
     std::unique_ptr<GroundCover> groundCover;
+    // The detail flora of the loaded map, and the detail-flora option it draws at ("vle_detail").
+    std::unique_ptr<DetailObjects> detailFlora;
+    int32_t detailFloraSetting = 500;
     WorldFrameHook* frameHook = nullptr;
     // The surface pair last written by the surface debugging.
     int32_t reportedSurfaces[2] = {-1, -1};

@@ -4,6 +4,7 @@
 
 #include "utils/DebugTrace.h"
 #include "vlengine/CameraView.h"
+#include "vlengine/DetailObjects.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/MapScript.h"
 #include "vlengine/TerrainSurfaces.h"
@@ -138,6 +139,9 @@ void VorlaneEngine::Update(float dt, WorldRenderOwner* frame)
     }
     if (!deferredFirst)
         m_engine->RenderDeferredObjects();
+    if (detailFloraEnabled && drawOutdoors && detailFlora && feature(kFeatureDetailFlora) &&
+        !feature(kFeatureNoFlora) && !feature(kFeatureNoWebOrFlora))
+        detailFlora->Update(cameraPosition, dt, detailFloraSetting, seaLevel);
     if (frame != nullptr)
         frame->OnOwnerEvent(dt);
     m_engine->UpdateWorldEffects(cameraPosition, dt);
