@@ -2,6 +2,7 @@
 #include "vlengine/Engine3dWorldEngine.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/RaytraceTask.h"
@@ -544,4 +545,79 @@ void Engine3dWorldEngine::ResetRenderState()
 void Engine3dWorldEngine::UpdateLights(float seconds)
 {
     m_engine.UpdateDynamicLights(seconds);
+}
+
+bool Engine3dWorldEngine::PerformCallbacks(EngineHandle* meshSystem, GeometryCallback& callback)
+{
+    return m_engine.PerformCallbacks(meshSystem, &callback);
+}
+
+EngineHandle* Engine3dWorldEngine::CreateVertexBuffer(int32_t count)
+{
+    return m_engine.CreateVertexBuffer(VertexFormat::kLit, nullptr, count, 0);
+}
+
+void Engine3dWorldEngine::ReleaseVertexBuffer(EngineHandle* buffer)
+{
+    m_engine.ReleaseVertexBuffer(buffer);
+}
+
+void* Engine3dWorldEngine::LockVertexBuffer(EngineHandle* buffer)
+{
+    return m_engine.LockVertexBuffer(buffer);
+}
+
+void Engine3dWorldEngine::UnlockVertexBuffer(EngineHandle* buffer, int32_t vertexCount)
+{
+    m_engine.UnlockVertexBuffer(buffer, vertexCount / 3);
+}
+
+void Engine3dWorldEngine::RenderVertexBuffer(EngineHandle* buffer, EngineHandle* material)
+{
+    m_engine.RenderVertexBuffer(buffer, material);
+}
+
+void Engine3dWorldEngine::PushRenderStateColor(uint32_t setMask, uint32_t clearMask, uint32_t argb)
+{
+    m_engine.PushRenderStateValue(setMask, clearMask, argb);
+}
+
+void Engine3dWorldEngine::SetWorldTransform(const Matrix* transform)
+{
+    Matrix identity;
+    identity.SetIdentity();
+    m_engine.SetWorldTransform(transform != nullptr ? transform : &identity);
+}
+
+int32_t Engine3dWorldEngine::ClassifyBox(const float bounds[6])
+{
+    return m_engine.FrustumTestBox({bounds[0], bounds[1], bounds[2]}, {bounds[3], bounds[4], bounds[5]});
+}
+
+EngineHandle* Engine3dWorldEngine::FindEffector(InternedName name)
+{
+    return m_engine.FindEffector(name);
+}
+
+EngineHandle* Engine3dWorldEngine::ExecuteEffector(EngineHandle* effector, const Vector3d& position,
+                                                   const int32_t angles[3])
+{
+    return m_engine.ExecuteEffector(effector, position, EngineAngles{angles[0], angles[1], angles[2]},
+                                    nullptr, 0);
+}
+
+void Engine3dWorldEngine::TerminateEffect(EngineHandle* effect)
+{
+    m_engine.TerminateEffect(effect);
+}
+
+void Engine3dWorldEngine::SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate,
+                                                   int32_t sourceBlend, int32_t destBlend, int32_t toChildren)
+{
+    m_engine.SurfaceEffectAlphaChange(sequence, target, rate, sourceBlend, destBlend, toChildren);
+}
+
+void Engine3dWorldEngine::CancelSurfaceEffects(EngineHandle* sequence, bool toChildren)
+{
+    m_engine.CancelSurfaceEffects(sequence, toChildren);
 }

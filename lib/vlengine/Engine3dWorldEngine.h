@@ -131,6 +131,25 @@ public:
     void ResetRenderState() override;
     void UpdateLights(float seconds) override;
 
+    // The ground cover, the detail objects and the deconstruction outlines. The engine has no outline cache
+    // yet: GetAddendumOutline and SetAddendumOutline keep WorldEngine's answers.
+    bool PerformCallbacks(EngineHandle* meshSystem, GeometryCallback& callback) override;
+    EngineHandle* CreateVertexBuffer(int32_t count) override;
+    void ReleaseVertexBuffer(EngineHandle* buffer) override;
+    void* LockVertexBuffer(EngineHandle* buffer) override;
+    void UnlockVertexBuffer(EngineHandle* buffer, int32_t vertexCount) override;
+    void RenderVertexBuffer(EngineHandle* buffer, EngineHandle* material) override;
+    void PushRenderStateColor(uint32_t setMask, uint32_t clearMask, uint32_t argb) override;
+    void SetWorldTransform(const Matrix* transform) override;
+    int32_t ClassifyBox(const float bounds[6]) override;
+    EngineHandle* FindEffector(InternedName name) override;
+    EngineHandle* ExecuteEffector(EngineHandle* effector, const Vector3d& position,
+                                  const int32_t angles[3]) override;
+    void TerminateEffect(EngineHandle* effect) override;
+    void SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate, int32_t sourceBlend,
+                                  int32_t destBlend, int32_t toChildren) override;
+    void CancelSurfaceEffects(EngineHandle* sequence, bool toChildren) override;
+
 private:
     Engine3d& m_engine;
     // The last hits, by the record number a WorldRayHit carries (numbers count from 1).
