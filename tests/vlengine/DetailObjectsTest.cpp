@@ -182,6 +182,47 @@ TEST_F(DetailObjectsTest, ACellGrowsTheSameTuftsEachTime)
     EXPECT_NE(TuftHash(*detail->FindCell(11, 10)), first);
 }
 
+TEST_F(DetailObjectsTest, MeshFloraBakesIntoTheCellsMeshBufferAndDrawsWithItsMaterial)
+{
+    engine.AddMesh("pebble");
+    engine.meshTriangles["pebble"] = {
+        {6, {{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0}, {0, 1, 0.5f, 0, 0, 1, 0, 1}}}};
+    writer.Section("stones")
+        .Line("add_property stones density 0")
+        .Line("add_property stones detail_mesh pebbles 2")
+        .Line("add_property stones mesh1 pebble 1 1");
+    writer.Section("tuft").Line("add_property tuft density 0");
+    surfaces.files.Add("distribution.lst", "df_begin grass\ndf_mesh stones 1\ndf_end\n");
+    terrainEngine.SetTriangles(terrain, Ground(20.0f));
+    query.SetTerrainAndWaterTrees(terrain, nullptr);
+    database = Compiled(writer, dir);
+    cover = std::make_unique<GroundCover>(&engine, database.get());
+    detail = std::make_unique<DetailObjects>(&engine, query, cover.get(), &gates);
+
+    Frame({105, 105, 21}, 2.0f, 200);
+    // Two meshes of three vertices per cell, drawn at once in their own render state.
+    EXPECT_EQ(log.Count("UnlockVertexBuffer 6"), 49u);
+    EXPECT_EQ(log.Count("PushRenderStateColor 4086 340 ffffffff"), 49u);
+    EXPECT_EQ(log.Count("RenderVertexBuffer 6"), 49u);
+    const DetailCell& cell = *detail->FindCell(10, 10);
+    EXPECT_EQ(cell.meshVertexCount, 6);
+    EXPECT_FLOAT_EQ(cell.bounds[2], 20.0f);
+}
+
+TEST_F(DetailObjectsTest, DfTestRebuildsEveryCellWithTheNamedFlora)
+{
+    Grow("40");
+    writer = testkit::AdbWriter();
+    Frame({105, 105, 21}, 2.0f);
+    const size_t before = log.Count("UnlockVertexBuffer");
+    detail->CommandCallback(0, {"df_test", "tuft"});
+    EXPECT_TRUE(cover->overrideFlora);
+    EXPECT_STREQ(cover->overrideName.Text(), "tuft");
+    Frame({105, 105, 21}, 0.1f);
+    EXPECT_EQ(log.Count("UnlockVertexBuffer"), before + 49);
+    detail->CommandCallback(0, {"df_test"}); // wrong token count: nothing
+}
+
 struct DropCase {
     const char* name;
     float groundHeight;
