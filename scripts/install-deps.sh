@@ -15,6 +15,8 @@ packages=(
     libgif-dev
     # the mesh build tools' benchmark reference (stripifier and vertex welding)
     libmeshoptimizer-dev
+    # the ground cover's noise benchmark reference (fractal Perlin sum)
+    libstb-dev
 )
 
 missing=()
