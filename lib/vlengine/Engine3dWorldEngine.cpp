@@ -621,3 +621,19 @@ void Engine3dWorldEngine::CancelSurfaceEffects(EngineHandle* sequence, bool toCh
 {
     m_engine.CancelSurfaceEffects(sequence, toChildren);
 }
+
+bool Engine3dWorldEngine::GetAddendumOutline(InternedName mesh, std::vector<Vector3d>& points, float& height)
+{
+    int32_t count = 0;
+    const Vector3d* stored = m_engine.GetAddendumOutline(mesh, count, height);
+    if (stored == nullptr || count <= 0)
+        return false;
+    points.assign(stored, stored + count);
+    return true;
+}
+
+void Engine3dWorldEngine::SetAddendumOutline(InternedName mesh, const std::vector<Vector3d>& points,
+                                             float height)
+{
+    m_engine.SetAddendumOutline(mesh, int32_t(points.size()), points.data(), height);
+}

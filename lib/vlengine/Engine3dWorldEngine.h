@@ -131,8 +131,7 @@ public:
     void ResetRenderState() override;
     void UpdateLights(float seconds) override;
 
-    // The ground cover, the detail objects and the deconstruction outlines. The engine has no outline cache
-    // yet: GetAddendumOutline and SetAddendumOutline keep WorldEngine's answers.
+    // The ground cover, the detail objects and the deconstruction outlines.
     bool PerformCallbacks(EngineHandle* meshSystem, GeometryCallback& callback) override;
     EngineHandle* CreateVertexBuffer(int32_t count) override;
     void ReleaseVertexBuffer(EngineHandle* buffer) override;
@@ -149,6 +148,8 @@ public:
     void SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate, int32_t sourceBlend,
                                   int32_t destBlend, int32_t toChildren) override;
     void CancelSurfaceEffects(EngineHandle* sequence, bool toChildren) override;
+    bool GetAddendumOutline(InternedName mesh, std::vector<Vector3d>& points, float& height) override;
+    void SetAddendumOutline(InternedName mesh, const std::vector<Vector3d>& points, float height) override;
 
 private:
     Engine3d& m_engine;

@@ -2,7 +2,10 @@
 // the cached outline, the effects and the alpha, and the sinking motion.
 #include "vlengine/DeconstructionEffects.h"
 #include "WorldLoadFakes.h"
+#include "game_engine/core/Engine3d.h"
+#include "testkit/TestEngine.h"
 #include "utils/SinCosTables.h"
+#include "vlengine/Engine3dWorldEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,24 @@ TEST_F(DeconstructionEffectsTest, SinkLowersByHeightPlusOneOverFiveSeconds)
     EXPECT_FALSE(effects.Sink(2.5f, out));
     EXPECT_EQ(out.z, 10.0f);
     EXPECT_FALSE(effects.Sink(1.0f, out));
+}
+
+// The engine's addendum keeps the outline: a construction through the seam takes it, turned and moved.
+TEST(DeconstructionEngineTest, CachedOutlineComesFromTheEnginesAddendum)
+{
+    BuildSinCosTables();
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+    world.SetAddendumOutline(InternedName("bunker"), {{2, 0, 0}, {0, 3, 0}}, 4.5f);
+    const int32_t angles[3] = {0, 0, 0};
+    DeconstructionEffects effects(&world, InternedName("bunker"), InternedName("no_such_effector"), nullptr,
+                                  {10, 20, 1}, angles, false, 0.8f, 32, 2.0f);
+    EXPECT_EQ(effects.Height(), 4.5f);
+    ASSERT_EQ(effects.Outline().size(), 2u);
+    EXPECT_FLOAT_EQ(effects.Outline()[1].y, 23.0f);
+    EXPECT_EQ(effects.EffectCount(), 0u);
 }
 
 } // namespace
