@@ -16,6 +16,7 @@
 
 #include "platform/gfx/GfxResource.h"
 #include "testkit/GlRenderCore.h"
+#include "testkit/GlEngineFrame.h"
 #include "testkit/GlTestDevice.h"
 
 #include "MeshTestKit.h"
@@ -64,12 +65,7 @@ protected:
                               0xFFFFFFFF, 0, 5, 6);
         if (lit)
             run(device->SetRenderState(platform::RenderStateId::ColorVertex, 0));
-        for (auto [state, value] :
-             {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
-              std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
-              std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
-              std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
-            run(device->SetTextureStageState(0, state, value));
+        testkit::UseVertexColours(*device, run);
         Matrix view;
         view.SetIdentity();
         MeshItem::NextVisitStamp();

@@ -16,6 +16,7 @@
 
 #include "platform/gfx/GfxResource.h"
 #include "testkit/GlRenderCore.h"
+#include "testkit/GlEngineFrame.h"
 #include "testkit/GlTestDevice.h"
 
 #include "MeshTestKit.h"
@@ -78,14 +79,7 @@ protected:
     {
         ++RenderCounters::frame;
         core->BeginScene();
-        core->PushRenderState(RS_CULLNONE, RS_LIGHTING | RS_ZENABLE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f,
-                              0xFFFFFFFF, 0, 5, 6);
-        for (auto [state, value] :
-             {std::pair{platform::StageStateId::ColorOp, uint32_t(platform::kOpSelectArg1)},
-              std::pair{platform::StageStateId::ColorArg1, uint32_t(platform::kArgDiffuse)},
-              std::pair{platform::StageStateId::AlphaOp, uint32_t(platform::kOpSelectArg1)},
-              std::pair{platform::StageStateId::AlphaArg1, uint32_t(platform::kArgDiffuse)}})
-            run(device->SetTextureStageState(0, state, value));
+        testkit::PushVertexColourState(*core, *device, run);
         sequence.RenderMeshSequence(0.016f, {0, 0, 0});
         core->RenderDebugWire(0.016f);
         core->EndScene();
