@@ -4,6 +4,7 @@
 #include "game_engine/core/Engine3d.h"
 
 #include "game_engine/core/EngineResultLists.h"
+#include "game_engine/core/RenderFlagSwitch.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/mesh/MeshFactory.h"
 #include "game_engine/mesh/MeshSequenceFactory.h"
@@ -19,17 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-void SwitchDebugBits(uint32_t bits, bool on)
-{
-    RenderCore* core = RenderCore::Get();
-    if (!core)
-        return;
-    if (on)
-        core->SetRenderFlags(bits);
-    else
-        core->ClearRenderFlags(bits);
-}
 
 void SwitchOptionBits(uint32_t bits, bool on)
 {
@@ -69,43 +59,43 @@ void Engine3d::SetDebugFlags(uint32_t)
 
 bool Engine3d::SetDebugFlag262144(bool on)
 {
-    SwitchDebugBits(RenderCore::kDepthTestedWires, on);
+    SwitchRenderFlags(RenderCore::kDepthTestedWires, on);
     return true;
 }
 
 bool Engine3d::ClearDebugFlag524288(bool clear)
 {
-    SwitchDebugBits(0x80000, !clear);
+    SwitchRenderFlags(0x80000, !clear);
     return true;
 }
 
 uint32_t Engine3d::ClearDebugFlag8388608(bool clear)
 {
-    SwitchDebugBits(0x800000, !clear);
+    SwitchRenderFlags(0x800000, !clear);
     return 0x800000;
 }
 
 uint32_t Engine3d::ClearDebugFlag16777216(bool clear)
 {
-    SwitchDebugBits(0x1000000, !clear);
+    SwitchRenderFlags(0x1000000, !clear);
     return 0x1000000;
 }
 
 uint32_t Engine3d::ClearDebugFlag33554432(bool clear)
 {
-    SwitchDebugBits(0x2000000, !clear);
+    SwitchRenderFlags(0x2000000, !clear);
     return 0x2000000;
 }
 
 uint32_t Engine3d::ClearDebugFlag67108864(bool clear)
 {
-    SwitchDebugBits(0x4000000, !clear);
+    SwitchRenderFlags(0x4000000, !clear);
     return 0x4000000;
 }
 
 uint32_t Engine3d::SetDebugFlag134217728(bool on)
 {
-    SwitchDebugBits(0x8000000, on);
+    SwitchRenderFlags(0x8000000, on);
     return 0x8000000;
 }
 

@@ -5,6 +5,7 @@
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/Quaternion.h"
+#include "game_engine/core/RenderFlagSwitch.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/render/DebugWireQueue.h"
 #include "game_engine/render/MaterialFactory.h"
@@ -30,17 +31,6 @@ constexpr int32_t kDestinationBlend = 6; // inverse source alpha
 constexpr float kWorldMinimum = -2040.0f;
 constexpr float kWorldMaximumXY = 10240.0f;
 constexpr float kWorldMaximumZ = 2048.0f;
-
-void SwitchFlags(uint32_t bits, bool on)
-{
-    RenderCore* core = RenderCore::Get();
-    if (!core)
-        return;
-    if (on)
-        core->SetRenderFlags(bits);
-    else
-        core->ClearRenderFlags(bits);
-}
 
 } // namespace
 
@@ -291,28 +281,28 @@ uint32_t Engine3d::GetRenderDetail()
 
 void Engine3d::SetWireframe(bool on)
 {
-    SwitchFlags(RenderCore::kWireframeOverride, on);
+    SwitchRenderFlags(RenderCore::kWireframeOverride, on);
 }
 
 void Engine3d::SetDebugFlags32And32768(bool first, bool second)
 {
-    SwitchFlags(0x20, first);
-    SwitchFlags(0x8000, second);
+    SwitchRenderFlags(0x20, first);
+    SwitchRenderFlags(0x8000, second);
 }
 
 void Engine3d::SetDebugFlag64(bool on)
 {
-    SwitchFlags(0x40, on);
+    SwitchRenderFlags(0x40, on);
 }
 
 void Engine3d::SetDebugFlag2048(bool on)
 {
-    SwitchFlags(0x800, on);
+    SwitchRenderFlags(0x800, on);
 }
 
 void Engine3d::SetDebugFlag4096(bool on)
 {
-    SwitchFlags(0x1000, on);
+    SwitchRenderFlags(0x1000, on);
 }
 
 void Engine3d::SetForcedLOD(bool on, int32_t level)
@@ -331,10 +321,10 @@ void Engine3d::SetForcedLOD(bool on, int32_t level)
 
 bool Engine3d::ExecuteScript(const char* text)
 {
-    SwitchFlags(RenderCore::kExecutingScript, true);
+    SwitchRenderFlags(RenderCore::kExecutingScript, true);
     if (EngineCommandParser* parser = EngineCommandParser::Get())
         parser->ExecuteScript(text);
-    SwitchFlags(RenderCore::kExecutingScript, false);
+    SwitchRenderFlags(RenderCore::kExecutingScript, false);
     return true;
 }
 
