@@ -423,10 +423,12 @@ public:
     // The server's mount and dismount of a seat: events 6 (vehicle, seat) and 20 (bail) or 7 to the object.
     virtual void MountVehicle(uint16_t mountingGuid, uint16_t vehicleGuid, uint8_t seat);
     virtual void DismountVehicle(uint16_t guid, bool bail);
-    virtual void OnUseItem(uint16_t /*userGuid*/, uint16_t /*usedItemGuid*/, uint16_t /*targetGuid*/) {}
+    // The server's report of a use and of its end: the panes of what was used open or close
+    // (VorlaneGameActions.cpp).
+    virtual void OnUseItem(uint16_t userGuid, uint16_t usedItemGuid, uint16_t targetGuid);
     virtual void OnActionResultMsg(bool /*success*/, uint32_t /*errorCode*/) {}
     virtual void Emote(uint16_t avatarGuid, int32_t emote);
-    virtual void OnUnuseItem(uint16_t /*userGuid*/, uint16_t /*itemGuid*/) {}
+    virtual void OnUnuseItem(uint16_t userGuid, uint16_t itemGuid);
     virtual void AttachObjects(uint16_t parentGuid, uint16_t childGuid, uint16_t slot);
     // The server's cargo mount is only checked here: the client vehicle mounts its cargo itself.
     virtual void MountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, uint16_t /*carrierGuid*/,
@@ -516,7 +518,7 @@ public:
     virtual void OnReceive(GenericObjectAction2Message& /*message*/) {}
     virtual void OnReceive(TriggerBotActionMessage& message);
     virtual void OnReceive(OffshoreVehicleMessage& message);
-    virtual void OnReceive(ObjectDeployedMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDeployedMessage& message);
     virtual void OnReceive(ObjectDeployedCountMessage& /*message*/) {}
     virtual void OnReceive(MedicalTerminalUseMessage& /*message*/) {}
     virtual void OnReceive(EmpireIncentivesMessage& message);

@@ -6,15 +6,22 @@
 #include "game_objects/definitions/ImplantTable.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/ImplantSlots.h"
 #include "messages/SocialCommandMessages.h"
 #include "utils/LogSink.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientGameObject.h"
 
 #include <string>
 
 namespace {
+
+// The commands a use posts to its user: loot a corpse, use an object.
+constexpr int32_t kCommandLoot = 4;
+constexpr int32_t kCommandUse = 2;
 
 // Quick-slot record kinds.
 constexpr int32_t kQuickSlotItem = 0;
@@ -122,4 +129,56 @@ bool VorlaneGame::DeactivateImplant(int32_t slot)
     if (VlComm* comm = m_parts.GetComm())
         comm->SendAvatarImplantActionById(slot);
     return true;
+}
+
+void VorlaneGame::OnUseItem(uint16_t userGuid, uint16_t usedItemGuid, uint16_t targetGuid)
+{
+    GameObject* user = FindObject(userGuid);
+    GameObject* target = FindObject(targetGuid);
+    if (user == nullptr || target == nullptr || !user->IsKindOf(kGameObjectTypeAvatar))
+        return;
+    GameObject* item = FindObject(usedItemGuid);
+    const bool byPlayer = ClientOf(user) != nullptr && ClientOf(user) == m_current;
+    HUD* hud = m_parts.GetHud();
+    if (target->IsKindOf(kGameObjectTypeAvatar)) {
+        if (target == user) {
+            user->RaiseEvent(RelatedObjectEvent(user, kEventObjectNotice, item));
+            return;
+        }
+        // Only the player's looting of a corpse opens or closes anything.
+        if (!target->IsDestroyed() || !byPlayer)
+            return;
+        if (hud != nullptr && hud->HasOpenPane()) {
+            hud->ClosePane(target, false);
+            hud->CloseAllPanes();
+            return;
+        }
+        user->PostEvent(kCommandLoot, targetGuid, 0);
+        if (hud != nullptr)
+            hud->OpenContainerWithInventory(user, target);
+        return;
+    }
+    if (target->IsKindOf(kGameObjectTypeVehicle) || target->IsKindOf(kGameObjectTypeLockerContainer)) {
+        if (byPlayer && hud != nullptr)
+            hud->OpenContainerWithInventory(user, target);
+        return;
+    }
+    if (target->IsKindOf(kGameObjectTypeTerminal)) {
+        if (byPlayer && hud != nullptr)
+            hud->OpenTerminal(user, target);
+        return;
+    }
+    if (target->IsKindOf(kGameObjectTypeTradeContainer))
+        return;
+    user->PostEvent(kCommandUse, targetGuid, 0);
+}
+
+void VorlaneGame::OnUnuseItem(uint16_t userGuid, uint16_t itemGuid)
+{
+    GameObject* user = FindObject(userGuid);
+    GameObject* item = FindObject(itemGuid);
+    HUD* hud = m_parts.GetHud();
+    if (user != nullptr && item != nullptr && hud != nullptr && ClientOf(user) != nullptr &&
+        ClientOf(user) == m_current)
+        hud->ClosePane(item, false);
 }

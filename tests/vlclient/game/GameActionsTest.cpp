@@ -81,6 +81,23 @@ TEST_F(GameActionsTest, AMedicalKitIsUsedOnlyBelowFullHealth)
     EXPECT_EQ(comm.types, std::vector<int>{kUseItemType});
 }
 
+TEST_F(GameActionsTest, AUseOfAPlainObjectOrALivingAvatarIsPostedToTheUser)
+{
+    definitions.Define("swap_box").Set("type", "trade_container");
+    Objects().Create("crate", 9);
+    Objects().Create("swap_box", 10);
+    Objects().Create("soldier", 11);
+    avatar->mFlags |= GameObject::kFlagEventsHeld; // the posted commands stay queued
+    game->OnUseItem(1, 0, 9);
+    game->OnUseItem(1, 0, 10); // a trade container: nothing
+    game->OnUseItem(1, 0, 11); // a living avatar: nothing
+    game->OnUseItem(9, 0, 1);  // the user must be an avatar
+    game->OnUseItem(1, 0, 77); // unknown target
+    ASSERT_EQ(avatar->mEventQueue.size(), 1u);
+    EXPECT_EQ(avatar->mEventQueue[0].type, 2);
+    EXPECT_EQ(avatar->mEventQueue[0].first, 9);
+}
+
 TEST_F(GameActionsTest, ImplantActionsOnSlotsBeyondTheAvatarsAreLoggedAndIgnored)
 {
     ASSERT_TRUE(avatar->SetImplantSlotCount(3));
