@@ -9,6 +9,7 @@
 #include "utils/EventScheduler.h"
 #include "utils/UIString.h"
 #include "vlclient/game/DoorTracker.h"
+#include "vlclient/game/MapSounds.h"
 #include "vlclient/game/VorlaneGameParts.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -321,6 +322,13 @@ public:
 
     // The fixed sub-steps' time not yet used.
     float GetFixedStepAccumulator() const { return m_fixedStepAccumulator; }
+
+    // The map's ambient sounds (VorlaneGameMapSounds.cpp): made once the parts give a sound service and
+    // the nearby-object query; the first update names the current map's sound list, every update plays the
+    // sounds around the position, and a map load frees the emitters with their voices.
+    void UpdateMapSounds(float seconds, const Vector3d& position, bool outside);
+    void ResetMapSoundEmitters();
+    MapSounds* GetMapSounds() const { return m_mapSounds.get(); }
 
     // Connection events. By default each is shown by the front end (the UI controller unless another is set);
     // the controller adds its own session steps.
@@ -699,4 +707,7 @@ private:
     void ControlOfflineDoor(GameObject* door, GameObject* controlled);
     void EnterWarpgate(GameObject* gate, GameObject* controlled);
     void EnterWarpZone(GameObject* zone, GameObject* controlled);
+    // The map's ambient sounds (VorlaneGameMapSounds.cpp).
+    std::unique_ptr<MapSounds> m_mapSounds;
+    bool m_mapSoundsResetPending = true;
 };

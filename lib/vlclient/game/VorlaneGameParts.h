@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+class AmbientSoundObjects;
+class Audio;
 class ClientZoneDataManager;
 class GameObject;
 class HUD;
 class MissionScript;
 class MusicManager;
 class PhysicsFactory;
+class ResourceDatabase;
 class VlComm;
 class VorlaneEngine;
 class WorldEngine;
@@ -139,6 +142,13 @@ public:
     virtual void ShowTeleportDestinations(bool /*shown*/) {}
     // The localised texts of the game's notices.
     virtual VorlaneStringMap* GetStringMap() { return VorlaneStringMap::Instance(); }
+    // The map's ambient sounds: the sound service and the nearby objects that name an ambient sound (the
+    // controller makes its map sounds once both are there), the "disableaudio" flag, and the resource
+    // database the map's sound list is looked up in.
+    virtual Audio* GetAudio() { return nullptr; }
+    virtual AmbientSoundObjects* GetAmbientSoundObjects() { return nullptr; }
+    virtual bool IsSoundDisabled() { return false; }
+    virtual ResourceDatabase* GetResources() { return nullptr; }
 
     // The managers Initialize makes; null when one cannot be made.
     virtual std::unique_ptr<ClientGameObjectManager> CreateObjectManager() { return nullptr; }

@@ -76,7 +76,9 @@ void VorlaneGame::Update(float seconds)
         if (m_current != nullptr) {
             Vector3d position;
             m_current->GetPosition(position);
-            m_parts.UpdateMapSounds(seconds, position, m_current->IsOutside());
+            const bool outside = m_current->IsOutside();
+            m_parts.UpdateMapSounds(seconds, position, outside);
+            UpdateMapSounds(seconds, position, outside);
         }
         m_musicTimer += seconds;
         if (m_musicTimer > kMusicJobSeconds) {
