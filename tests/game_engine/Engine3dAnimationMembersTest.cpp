@@ -9,27 +9,18 @@
 #include "game_engine/mesh/VertexFormat.h"
 
 #include "MeshTestKit.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Keys of one curve, kept alive with the record that points at them.
 struct Keys {
@@ -165,7 +156,7 @@ TEST_F(Engine3dAnimationMembersTest, ASavedAnimationPosesASequenceThroughItsAnim
     ASSERT_TRUE(e().AddAnimationTrack(Record(built, "bip01", PositionKeys({0, 1, 2}), none, none, true)));
     ASSERT_TRUE(e().SaveAnimation(built));
     ASSERT_TRUE(e().ReleaseAnimation(built));
-    engine->host.files["stride.anm"] = ReadWhole("stride.anm");
+    engine->host.files["stride.anm"] = testkit::ReadWholeFile("stride.anm");
 
     EngineHandle* stride = e().LocateAnimation(InternedName("stride"));
     ASSERT_NE(stride, nullptr);
@@ -188,7 +179,7 @@ TEST_F(Engine3dAnimationMembersTest, ASavedAnimationPosesASequenceThroughItsAnim
     ASSERT_TRUE(e().AddSkeleton(system, "bip01", 2, bones.data(), 0, nullptr));
     ASSERT_TRUE(e().SaveMeshSystem(system, false, 0));
     ASSERT_TRUE(e().ReleaseMeshSystem(system));
-    engine->host.files["walker.msh"] = ReadWhole("walker.msh");
+    engine->host.files["walker.msh"] = testkit::ReadWholeFile("walker.msh");
     ASSERT_TRUE(e().ExecuteScript("ap_begin steps\nap_add stride walk false none play_once\nap_end\n"));
 
     EngineHandle* walker = e().CreateMeshSequence(InternedName("walker"));

@@ -13,13 +13,12 @@
 #include "MeshTestKit.h"
 #include "WorldTestKit.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,14 +27,6 @@ namespace {
 using meshtest::Unlit;
 
 constexpr float kNoLocation = 1.0e9f;
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class Engine3dCollisionMembersTest : public ::testing::Test {
 protected:
@@ -166,7 +157,7 @@ TEST_F(Engine3dCollisionMembersTest, ARepresentationSavedAndReopenedWithItsMeshS
     }
     ASSERT_TRUE(e().SaveCollisionRepresentation(built, nullptr));
     ASSERT_TRUE(e().ReleaseCollisionRepresentation(built));
-    engine->host.files["crate.crp"] = ReadWhole("crate.crp");
+    engine->host.files["crate.crp"] = testkit::ReadWholeFile("crate.crp");
 
     // The mesh system of the same name, marked as having a representation, loads it from the file.
     EngineHandle* system = e().CreateMeshSystem(InternedName("crate"), false);
@@ -175,7 +166,7 @@ TEST_F(Engine3dCollisionMembersTest, ARepresentationSavedAndReopenedWithItsMeshS
     ASSERT_TRUE(e().AddTri(system, "Body", "Steel", VertexFormat::kUnlit, &a, &b, &c));
     ASSERT_TRUE(e().SaveMeshSystem(system, true, 0));
     ASSERT_TRUE(e().ReleaseMeshSystem(system));
-    engine->host.files["crate.msh"] = ReadWhole("crate.msh");
+    engine->host.files["crate.msh"] = testkit::ReadWholeFile("crate.msh");
     bool newlyLoaded = false;
     EngineHandle* loaded = e().LocateMeshSystem(InternedName("crate"), newlyLoaded);
     ASSERT_NE(loaded, nullptr);

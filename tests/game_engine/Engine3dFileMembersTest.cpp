@@ -9,23 +9,14 @@
 
 #include "FlatPackBuilders.h"
 #include "MeshTestKit.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string Located(Engine3d& engine, EngineHandle* flatFile, const char* name)
 {
@@ -99,7 +90,7 @@ void BuildSystem(testkit::TestEngine& engine, const char* name, float x)
     ASSERT_TRUE(system->Save(false));
     MeshFactory::Get()->ReleaseMeshSystem(system);
     const std::string file = std::string(name) + ".msh";
-    engine.host.files[file] = ReadWhole(file);
+    engine.host.files[file] = testkit::ReadWholeFile(file);
 }
 
 TEST(Engine3dFileMembersTest, AnUberMeshOfTwoBuiltSystemsSavesAndLoads)

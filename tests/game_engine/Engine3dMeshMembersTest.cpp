@@ -16,28 +16,19 @@
 #include "MeshTestKit.h"
 #include "PortalTestKit.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using meshtest::Unlit;
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A chain of bones, each one unit above its parent, the root at the origin.
 std::vector<EngineBoneRecord> Chain(const std::vector<const char*>& names)
@@ -91,7 +82,7 @@ protected:
         ASSERT_TRUE(e().SaveMeshSystem(system, false, 0));
         ASSERT_TRUE(e().ReleaseMeshSystem(system));
         const std::string file = std::string(name) + ".msh";
-        engine->host.files[file] = ReadWhole(file);
+        engine->host.files[file] = testkit::ReadWholeFile(file);
     }
 
     EngineHandle* Locate(const char* name)
@@ -233,7 +224,7 @@ TEST_F(Engine3dMeshMembersTest, ASystemBuiltSavedAndReopenedAnswersAsBuilt)
     ASSERT_TRUE(e().AddContour(built, 3, contour));
     ASSERT_TRUE(e().SaveMeshSystem(built, false, 0));
     ASSERT_TRUE(e().ReleaseMeshSystem(built));
-    engine->host.files["walker.msh"] = ReadWhole("walker.msh");
+    engine->host.files["walker.msh"] = testkit::ReadWholeFile("walker.msh");
 
     EngineHandle* walker = Locate("walker");
     ASSERT_NE(walker, nullptr);
@@ -535,7 +526,7 @@ TEST_F(Engine3dMeshMembersTest, ABuildingListsItsRegionsAndThePortalsOfARegionBy
     portaltest::AddQuad(lodge, "lodge_001", {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 1});
     ASSERT_TRUE(e().SaveMeshSystem(built, false, 0));
     ASSERT_TRUE(e().ReleaseMeshSystem(built));
-    engine->host.files["lodge.msh"] = ReadWhole("lodge.msh");
+    engine->host.files["lodge.msh"] = testkit::ReadWholeFile("lodge.msh");
 
     EngineHandle* system = Locate("lodge");
     ASSERT_NE(system, nullptr) << testing::PrintToString(log.Lines());

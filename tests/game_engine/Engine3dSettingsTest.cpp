@@ -29,6 +29,7 @@
 #include "WorldTestKit.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -36,22 +37,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A rotation about z by that many engine angle units.
 std::vector<float> TurnAboutZ(float units)
@@ -102,7 +93,7 @@ protected:
         ASSERT_TRUE(e().SaveMeshSystem(system, false, 0));
         ASSERT_TRUE(e().ReleaseMeshSystem(system));
         const std::string file = std::string(name) + ".msh";
-        engine->host.files[file] = ReadWhole(file);
+        engine->host.files[file] = testkit::ReadWholeFile(file);
     }
 
     // An animation of one second to add tracks to, then saved and handed to the host.
@@ -117,7 +108,7 @@ protected:
         ASSERT_TRUE(built->Save());
         const std::string file = std::string(built->GetName().Text()) + ".anm";
         AnimationFactory::Get()->ReleaseAnimation(built);
-        engine->host.files[file] = ReadWhole(file);
+        engine->host.files[file] = testkit::ReadWholeFile(file);
     }
 
     // Declared first: the device outlives every engine.
@@ -489,7 +480,7 @@ const std::string kAddendumHeader =
 TEST_F(Engine3dSettingsTest, AnEmptyAddendumSavesOnlyItsHeader)
 {
     ASSERT_TRUE(e().SaveAddendum());
-    EXPECT_EQ(ReadWhole("addendum.lst"), kAddendumHeader);
+    EXPECT_EQ(testkit::ReadWholeFile("addendum.lst"), kAddendumHeader);
 }
 
 TEST_F(Engine3dSettingsTest, ASavedAddendumReplaysIntoEqualTablesAndSavesTheSameBytes)
@@ -505,9 +496,9 @@ TEST_F(Engine3dSettingsTest, ASavedAddendumReplaysIntoEqualTablesAndSavesTheSame
     e().SetAddendumAlias(InternedName("old_tank"), InternedName("tank2"));
 
     ASSERT_TRUE(e().SaveAddendum());
-    const std::string saved = ReadWhole("addendum.lst");
+    const std::string saved = testkit::ReadWholeFile("addendum.lst");
     ASSERT_TRUE(e().SaveAddendum());
-    EXPECT_EQ(ReadWhole("addendum.lst"), saved) << "a second save writes the same file";
+    EXPECT_EQ(testkit::ReadWholeFile("addendum.lst"), saved) << "a second save writes the same file";
     EXPECT_EQ(saved.rfind(kAddendumHeader, 0), 0u);
     EXPECT_NE(saved.find("addendum_embedded_effect smoke 1.0000 2.0000 3.0000 0100 0200 0300\n"),
               std::string::npos)
@@ -532,7 +523,7 @@ TEST_F(Engine3dSettingsTest, ASavedAddendumReplaysIntoEqualTablesAndSavesTheSame
     EXPECT_EQ(tank->bones[0].parent, InternedName("pole"));
     EXPECT_EQ(tank->bones[0].c, 6);
     ASSERT_TRUE(e().SaveAddendum());
-    EXPECT_EQ(ReadWhole("addendum.lst"), saved) << "the replayed tables write what was read";
+    EXPECT_EQ(testkit::ReadWholeFile("addendum.lst"), saved) << "the replayed tables write what was read";
 }
 
 TEST_F(Engine3dSettingsTest, AddendumLookupsAndAFileThatCannotBeMade)

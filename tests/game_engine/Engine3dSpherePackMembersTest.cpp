@@ -14,13 +14,12 @@
 
 #include "MeshTestKit.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,14 +59,6 @@ public:
 
 constexpr int32_t kNoWords[Engine3d::kSpherePackWordCount] = {};
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class Engine3dSpherePackMembersTest : public ::testing::Test {
 protected:
     Engine3dSpherePackMembersTest()
@@ -102,7 +93,7 @@ protected:
         EXPECT_TRUE(e().AddTri(system, "Body", "Steel", VertexFormat::kUnlit, &a, &b, &c));
         EXPECT_TRUE(e().SaveMeshSystem(system, false, 0));
         EXPECT_TRUE(e().ReleaseMeshSystem(system));
-        engine->host.files["crate.msh"] = ReadWhole("crate.msh");
+        engine->host.files["crate.msh"] = testkit::ReadWholeFile("crate.msh");
         return e().CreateMeshSequence(InternedName("crate"));
     }
 

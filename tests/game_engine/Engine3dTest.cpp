@@ -20,6 +20,7 @@
 
 #include "RenderFakes.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 #include "utils/ChunkReader.h"
 
@@ -27,9 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,14 +36,6 @@ namespace {
 
 using namespace renderfakes;
 using ::testing::ElementsAre;
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 size_t CountOf(const std::string& text, const std::string& fragment)
 {
@@ -264,7 +255,7 @@ TEST(Engine3dFrameTest, OnlyTheFirstEndFrameConfiguresThePerformanceLog)
 
     engine.engine.reset(); // releases the monitor, which closes its log
     EXPECT_EQ(PerformanceMonitor::Get(), nullptr);
-    const std::string log = ReadWhole(engine.directory.File("vl_performance_data.txt"));
+    const std::string log = testkit::ReadWholeFile(engine.directory.File("vl_performance_data.txt"));
     EXPECT_EQ(CountOf(log, "PerformanceMonitor::SetLogThreshold(15)\n"), 1u) << log;
     EXPECT_EQ(CountOf(log, "PerformanceMonitor::SetLogDelay(1000)\n"), 1u) << log;
 }

@@ -15,6 +15,7 @@
 #include "MeshTestKit.h"
 #include "WorldTestKit.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,14 +31,6 @@ namespace {
 using meshtest::Unlit;
 using worldtest::kNoRotation;
 using worldtest::kUnitScale;
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class Engine3dWorldQueriesTest : public ::testing::Test {
 protected:
@@ -85,7 +77,7 @@ protected:
         EXPECT_TRUE(e().SaveMeshSystem(system, false, 0));
         EXPECT_TRUE(e().ReleaseMeshSystem(system));
         const std::string file = std::string(name) + ".msh";
-        engine->host.files[file] = ReadWhole(file);
+        engine->host.files[file] = testkit::ReadWholeFile(file);
         bool newlyLoaded = false;
         return e().LocateMeshSystem(InternedName(name), newlyLoaded);
     }

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,12 +76,6 @@ std::vector<Seed> Seeds()
     };
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(MeshBuildFuzzSeeds, MatchWhatOurBuffersWrite)
 {
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
@@ -97,7 +89,7 @@ TEST(MeshBuildFuzzSeeds, MatchWhatOurBuffersWrite)
         if (write) {
             ASSERT_TRUE(buffer.ExportToFile(path.c_str())) << path;
         }
-        EXPECT_EQ(ReadFile(path), ReadFile(fresh)) << path;
+        EXPECT_EQ(testkit::ReadWholeFile(path), testkit::ReadWholeFile(fresh)) << path;
     }
 }
 

@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -24,12 +23,6 @@ using platform::Format;
 struct Seed {
     std::string target, name, contents;
 };
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& contents)
 {
@@ -102,7 +95,7 @@ TEST(TextureFuzzSeeds, MatchWhatOurWritersMake)
         const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/") + seed.target + "/" + seed.name;
         if (write)
             WriteAll(path, seed.contents);
-        EXPECT_EQ(ReadAll(path), seed.contents) << path;
+        EXPECT_EQ(testkit::ReadWholeFile(path), seed.contents) << path;
     }
 }
 

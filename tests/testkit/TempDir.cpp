@@ -34,7 +34,12 @@ std::string TempDir::Write(const std::string& name, const std::string& contents)
 
 std::string TempDir::Read(const std::string& name) const
 {
-    std::ifstream in(std::filesystem::path(m_path) / name, std::ios::binary);
+    return ReadWholeFile((std::filesystem::path(m_path) / name).string());
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

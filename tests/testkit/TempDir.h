@@ -27,4 +27,7 @@ private:
     std::string m_path;
 };
 
+// Reads a whole file by its full path; empty when it does not exist.
+std::string ReadWholeFile(const std::string& path);
+
 } // namespace testkit

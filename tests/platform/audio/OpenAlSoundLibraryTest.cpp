@@ -4,6 +4,7 @@
 
 #include "platform/sys/Clock.h"
 #include "testkit/OpenAlWaveOutput.h"
+#include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t Word(const std::string& bytes, std::size_t at, int size)
 {
@@ -43,7 +36,7 @@ struct Output {
 
 Output ReadOutput()
 {
-    const std::string file = ReadFile(testkit::OpenAlWaveOutputPath());
+    const std::string file = testkit::ReadWholeFile(testkit::OpenAlWaveOutputPath());
     Output out;
     if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0)
         return out;
@@ -94,7 +87,7 @@ double AudibleSeconds(const Output& out)
 
 std::string Fixture(const char* name)
 {
-    return ReadFile(std::string(VL_FIXTURES_DIR) + "/audio/" + name);
+    return testkit::ReadWholeFile(std::string(VL_FIXTURES_DIR) + "/audio/" + name);
 }
 
 // 16-bit mono sine PCM at 22,050 Hz.

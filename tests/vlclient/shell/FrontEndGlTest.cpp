@@ -5,6 +5,7 @@
 #include "game_engine/render/RenderCore.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/GlTestDevice.h"
+#include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/FrontEndHarness.h"
@@ -19,20 +20,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kWidth = 1024, kHeight = 768;
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Presents and copies the whole front buffer, rows from the top.
 std::vector<uint32_t> ReadScreen(platform::Device& device)
@@ -81,7 +74,7 @@ TEST(FrontEndGlTest, TheLoginPageDrawsItsLabelsInTheShippedFont)
     {
         testkit::TestEngine engine(nullptr, &testkit::TestEngine::kSmallPools);
         for (const char* image : {"ui_font.dds", "ui_null.dds"}) {
-            engine.host.files[image] = ReadWhole(testkit::StartupDataDir() + "/" + image);
+            engine.host.files[image] = testkit::ReadWholeFile(testkit::StartupDataDir() + "/" + image);
             ASSERT_FALSE(engine.host.files[image].empty()) << image;
         }
         engine->SetScreenWidth(float(kWidth));
