@@ -2,8 +2,10 @@
 #include "vlengine/Engine3dWorldEngine.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
@@ -14,6 +16,26 @@ namespace {
 
 // The state bits a fog push forces on: fog and yon.
 constexpr uint32_t kFogStateBits = 0x810;
+
+// Hands each material the engine lists on to the world's callback by name.
+class MaterialNamesToCallback final : public MaterialListCallback {
+public:
+    MaterialNamesToCallback(Engine3d& engine, GeometryCallback& callback)
+        : m_engine(engine), m_callback(callback)
+    {
+    }
+    void OnMaterial(EngineHandle* material, const char* const* materialName) override
+    {
+        if (materialName != nullptr && *materialName != nullptr)
+            m_callback.OnMaterialName(*materialName);
+        else
+            m_callback.OnMaterialName(m_engine.GetMaterialName(material).Text());
+    }
+
+private:
+    Engine3d& m_engine;
+    GeometryCallback& m_callback;
+};
 
 } // namespace
 
@@ -636,4 +658,65 @@ void Engine3dWorldEngine::SetAddendumOutline(InternedName mesh, const std::vecto
                                              float height)
 {
     m_engine.SetAddendumOutline(mesh, int32_t(points.size()), points.data(), height);
+}
+
+void Engine3dWorldEngine::AddQuickTri(EngineHandle* meshSystem, const void* const* vertices, int32_t kind,
+                                      const char* const* /*meshName*/, EngineHandle* material,
+                                      float /*value*/)
+{
+    if (vertices == nullptr)
+        return;
+    m_engine.AddQuickTri(meshSystem, material, kind, vertices[0], vertices[1], vertices[2]);
+}
+
+bool Engine3dWorldEngine::MapFixup(EngineHandle* meshSystem, float& x, float& y)
+{
+    return m_engine.MapFixup(meshSystem, x, y);
+}
+
+void Engine3dWorldEngine::GetMaterialList(EngineHandle* meshOrSequence, GeometryCallback& callback)
+{
+    MaterialNamesToCallback names(m_engine, callback);
+    m_engine.GetMaterialList(meshOrSequence, &names);
+}
+
+EngineHandle* Engine3dWorldEngine::GetMeshState(int32_t id)
+{
+    return m_engine.GetMeshState(id);
+}
+
+bool Engine3dWorldEngine::GroundHeightAt(const Vector3d& point, float& height, Vector3d* normal)
+{
+    float found = 0.0f;
+    Vector3d up;
+    m_engine.GetStaticGroundZ(point, found, &up);
+    if (found == 0.0f && up.x == 0.0f && up.y == 0.0f && up.z == 1.0f)
+        return false;
+    height = found;
+    if (normal != nullptr)
+        *normal = up;
+    return true;
+}
+
+int32_t Engine3dWorldEngine::GetGroundCode(const Vector3d& point)
+{
+    return m_engine.GetGroundCode(point);
+}
+
+bool Engine3dWorldEngine::GetCameraJolt(float seconds, Vector3d& offset, int32_t angles[3])
+{
+    Vector3d eye;
+    m_engine.GetCameraPosition(eye);
+    EngineAngles turned;
+    if (!m_engine.EvaluateJolt(seconds, eye, offset, turned))
+        return false;
+    angles[0] = turned.x;
+    angles[1] = turned.y;
+    angles[2] = turned.z;
+    return true;
+}
+
+bool Engine3dWorldEngine::ResolveMeshAlias(InternedName name, InternedName& replacement)
+{
+    return m_engine.ResolveMeshAlias(name, replacement);
 }

@@ -37,6 +37,18 @@ public:
     void RenderQuadTree(EngineHandle* quadTree, const Vector3d& eye) override;
     bool RenderFromPortalLocation(EngineHandle* leaf, const Vector3d& eye, uint32_t colour) override;
 
+    // Triangles of a mesh system built at run time; the mesh name and value are not the engine's to keep.
+    void AddQuickTri(EngineHandle* meshSystem, const void* const* vertices, int32_t kind,
+                     const char* const* meshName, EngineHandle* material, float value) override;
+    bool MapFixup(EngineHandle* meshSystem, float& x, float& y) override;
+    void GetMaterialList(EngineHandle* meshOrSequence, GeometryCallback& callback) override;
+    EngineHandle* GetMeshState(int32_t id) override;
+    // The static ground under the point; false when the engine found none (height 0, normal straight up).
+    bool GroundHeightAt(const Vector3d& point, float& height, Vector3d* normal) override;
+    int32_t GetGroundCode(const Vector3d& point) override;
+    bool GetCameraJolt(float seconds, Vector3d& offset, int32_t angles[3]) override;
+    bool ResolveMeshAlias(InternedName name, InternedName& replacement) override;
+
     InternedName GetMeshStateName(EngineHandle* meshState) override;
     bool GetMeshStateLocation(EngineHandle* meshState, Vector3d& position, int32_t angles[3]) override;
     EngineHandle* GetMeshStateParent(EngineHandle* meshState) override;

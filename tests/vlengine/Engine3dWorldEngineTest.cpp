@@ -3,11 +3,16 @@
 #include "vlengine/Engine3dWorldEngine.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/core/Vector3d.h"
+#include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/spatial/GeometryCallback.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +80,66 @@ TEST(Engine3dWorldEngineTest, QuadTreesTakeMeshesByName)
     EXPECT_EQ(leaves, 0);
     EXPECT_EQ(world.LocatePortal(tree, {10, 10, 0}), nullptr);
     world.ReleaseQuadTree(tree);
+}
+
+struct MaterialNames final : GeometryCallback {
+    std::vector<std::string> names;
+    void OnMaterialName(const char* name) override { names.emplace_back(name); }
+};
+
+TEST(Engine3dWorldEngineTest, BuiltTrianglesListTheirMaterialByName)
+{
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+    EngineHandle* web = world.CreateMeshSystem(InternedName("triangle_web"));
+    ASSERT_NE(web, nullptr);
+    const UnlitVertex a{0, 0, 0, 0, 0, 1, 0, 0}, b{4, 0, 0, 0, 0, 1, 1, 0}, c{0, 4, 0, 0, 0, 1, 0, 1};
+    const void* const corners[3] = {&a, &b, &c};
+    world.AddQuickTri(web, corners, VertexFormat::kUnlit, nullptr, world.LocateMaterial(InternedName("rock")),
+                      0.0f);
+    world.AddQuickTri(web, nullptr, VertexFormat::kUnlit, nullptr, nullptr, 0.0f); // no vertices: ignored
+    world.CollectMeshSystem(web);
+    MaterialNames listed;
+    world.GetMaterialList(web, listed);
+    ASSERT_EQ(listed.names.size(), 1u);
+    EXPECT_EQ(listed.names[0], "rock");
+    Vector3d minimum, maximum;
+    ASSERT_TRUE(world.GetMeshSystemBound(web, minimum, maximum));
+    EXPECT_FLOAT_EQ(maximum.x, 4.0f);
+
+    world.ReleaseMeshSystem(web);
+}
+
+TEST(Engine3dWorldEngineTest, AliasesGroundJoltsAndPlacementsWithoutAWorld)
+{
+    testkit::TestEngine rig;
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+    // A lake's replacement comes from the engine's aliases; a name aliased to itself has none.
+    rig.engine->SetAddendumAlias(InternedName("lake_north"), InternedName("lake_north_winter"));
+    rig.engine->SetAddendumAlias(InternedName("lake_south"), InternedName("lake_south"));
+    InternedName replacement("untouched");
+    EXPECT_FALSE(world.ResolveMeshAlias(InternedName("lake_south"), replacement));
+    EXPECT_FALSE(world.ResolveMeshAlias(InternedName("lake_east"), replacement));
+    EXPECT_STREQ(replacement.Text(), "untouched");
+    ASSERT_TRUE(world.ResolveMeshAlias(InternedName("lake_north"), replacement));
+    EXPECT_STREQ(replacement.Text(), "lake_north_winter");
+    // With no map handed to the engine there is no ground (the height is left alone), no placement and no
+    // jolt running.
+    float height = 77.0f;
+    Vector3d normal{9, 9, 9};
+    EXPECT_FALSE(world.GroundHeightAt({100, 100, 300}, height, &normal));
+    EXPECT_FLOAT_EQ(height, 77.0f);
+    EXPECT_FLOAT_EQ(normal.x, 9.0f);
+    EXPECT_EQ(world.GetMeshState(12), nullptr);
+    Vector3d offset{5, 5, 5};
+    int32_t angles[3] = {1, 2, 3};
+    EXPECT_FALSE(world.GetCameraJolt(0.1f, offset, angles));
+    EXPECT_EQ(angles[0], 1);
+    float x = 0.0f, y = 0.0f;
+    EXPECT_FALSE(world.MapFixup(nullptr, x, y));
 }
 
 } // namespace

@@ -1243,6 +1243,12 @@ public:
     // name; null without an objects quadtree or such a leaf.
     LeafNodeExtra* LocateLeafNodeExtra(InternedName& regionName, const Vector3d& point);
 
+    // The world's members (Engine3dWorld.cpp).
+
+    // The mesh name the engine's aliases map the name to; false, the out untouched, when it maps to none
+    // or to itself.
+    bool ResolveMeshAlias(InternedName name, InternedName& replacement);
+
     // A member with an empty body that the game calls: false whatever the handle.
     bool ReturnFalse(EngineHandle* handle);
 
