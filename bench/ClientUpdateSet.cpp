@@ -3,6 +3,7 @@
 // frame 1 % of the objects leave the set from inside their own update and the previous frame's leavers come
 // back. The allocations column counts heap allocations per frame. Then loading 10,000 client definition
 // records through the definition store beside parsing the same resources into an unordered_map of texts.
+#include "HeapAllocationCounter.h"
 #include "utils/CommandParser.h"
 #include "utils/FileBuffer.h"
 #include "utils/Resource.h"
@@ -14,41 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-namespace {
-
-std::atomic<int64_t> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -87,13 +58,13 @@ template <class Set> void RunFrames(benchmark::State& state, Set& set, Churn& ch
     int64_t allocations = 0;
     for (auto _ : state) {
         churn.Mark(frame++);
-        int64_t before = g_allocations.load();
+        int64_t before = g_heapAllocations.load();
         set.Walk();
         for (Ticker* t : churn.leaving) {
             t->leave = false;
             set.Add(t); // back for the next frame
         }
-        allocations += g_allocations.load() - before;
+        allocations += g_heapAllocations.load() - before;
     }
     state.counters["ns/object"] =
         benchmark::Counter(double(churn.objects.size()),

@@ -2,6 +2,7 @@
 // an all-pairs scan of the same bodies, and a step of 500 spheres on a ground of 5,000 triangles beside a
 // bare ODE loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep). The allocations column
 // counts heap allocations per step once the scene has settled.
+#include "HeapAllocationCounter.h"
 #include "../tests/game_engine/WorldTestKit.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/spatial/CollisionZone.h"
@@ -14,40 +15,10 @@
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::atomic<int64_t> g_allocations{0};
-
-} // namespace
-
-// The replacement operators below pair malloc with free; GCC takes the free for a mismatch with new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -142,10 +113,10 @@ double FastPhysicsScene(int steps, int64_t& allocationsPerStep)
     }
     world->Step(kStep);
     auto start = std::chrono::steady_clock::now();
-    const int64_t before = g_allocations.load();
+    const int64_t before = g_heapAllocations.load();
     for (int i = 0; i < steps; ++i)
         world->Step(kStep);
-    allocationsPerStep = (g_allocations.load() - before) / steps;
+    allocationsPerStep = (g_heapAllocations.load() - before) / steps;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     world->Release();
     CollisionZone::ReleaseScratch();
