@@ -232,7 +232,7 @@ void VorlaneGame::ResetSession()
     m_currentWarpgate = nullptr;
     m_currentWarpZone = nullptr;
     m_noDestinationShown = false;
-    m_doorTracker = nullptr;
+    m_doorControl.Forget();
     m_trackedProjectiles.clear();
     m_projectileReports.clear();
     m_reportedVehicles.clear();

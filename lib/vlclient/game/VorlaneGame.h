@@ -667,7 +667,6 @@ private:
     std::string m_mapName;
     bool m_inSanctuary = false;
     std::vector<ClientGameObject*> m_reportedVehicles;
-    ClientGameObject* m_doorTracker = nullptr;
     ClientGameObject* m_trackedTarget = nullptr;
     int32_t m_hitMarkerEmpire = -1;
     float m_hitMarkerTime = 0.0f;
