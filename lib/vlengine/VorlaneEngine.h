@@ -131,8 +131,8 @@ public:
     // The world's frame once a map is loaded: the sky, the portal interiors and the outdoor quadtrees from
     // the camera, then the queued meshes, the deferred pass, the frame object (advanced by the frame time)
     // and the world effects. Both do nothing while a map loads.
-    void Render(CameraView& camera, float dt);
-    void Update(float dt, WorldRenderOwner* frame);
+    virtual void Render(CameraView& camera, float dt);
+    virtual void Update(float dt, WorldRenderOwner* frame);
     // Single steps of the frame.
     void DrawTerrain(const Vector3d& position);
     void DrawObjects(const Vector3d& position);

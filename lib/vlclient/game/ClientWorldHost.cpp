@@ -110,3 +110,46 @@ ResourceDatabase* ClientWorldHost::GetObjectDatabase()
 {
     return GameObjectManager::DefinitionDatabase();
 }
+
+bool ClientWorldHost::IsEngineFeatureEnabled(uint32_t mask)
+{
+    return m_options.IsEngineFeatureEnabled(mask);
+}
+
+uint32_t ClientWorldHost::GetRenderFlags()
+{
+    return m_options.renderFlags;
+}
+
+uint32_t ClientWorldHost::GetDebugFlags()
+{
+    return m_options.diagnosticFlags;
+}
+
+int32_t ClientWorldHost::GetPrefetchLevel()
+{
+    return m_options.prefetchLevel;
+}
+
+void ClientWorldHost::SetPrefetchLevel(int32_t level)
+{
+    m_options.SetPrefetch(level, true);
+}
+
+uint32_t ClientWorldHost::GetFullResTextureFlags()
+{
+    return m_options.fullResFlags;
+}
+
+void ClientWorldHost::UpdateAudio(float seconds)
+{
+    if (Audio* audio = GetAudio())
+        audio->Update(seconds);
+}
+
+void ClientWorldHost::SetAudioListener(const Vector3d& position, const int32_t angles[3], int32_t groundCode)
+{
+    if (Audio* audio = GetAudio())
+        audio->SetListener(AudioVector{position.x, position.y, position.z},
+                           AudioAngles{angles[0], angles[1], angles[2]}, groundCode);
+}

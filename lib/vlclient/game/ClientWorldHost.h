@@ -37,6 +37,17 @@ public:
     uint32_t GetWeatherOptions() override;
     float GetMaxYon() override;
     ResourceDatabase* GetObjectDatabase() override;
+    // The option words: the engine feature bits, the render flags, the diagnostic flags as the debug word,
+    // the texture prefetch level (saved when lowered) and the full-resolution texture flags.
+    bool IsEngineFeatureEnabled(uint32_t mask) override;
+    uint32_t GetRenderFlags() override;
+    uint32_t GetDebugFlags() override;
+    int32_t GetPrefetchLevel() override;
+    void SetPrefetchLevel(int32_t level) override;
+    uint32_t GetFullResTextureFlags() override;
+    // The sound service's frame and listener.
+    void UpdateAudio(float seconds) override;
+    void SetAudioListener(const Vector3d& position, const int32_t angles[3], int32_t groundCode) override;
 
 private:
     ClientOptions& m_options;

@@ -5,6 +5,7 @@
 #include "utils/CommandParser.h"
 #include "utils/DebugTrace.h"
 #include "utils/OutputLog.h"
+#include "vlclient/frontend/LoginUI.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/hud/NamePlateRenderer.h"
@@ -106,4 +107,47 @@ void ProgramVorlaneGameParts::PlaySound3D(const char* name, const Vector3d& posi
     if (name != nullptr && *name != '\0')
         Audio::Instance()->Play3D(InternedName(name), 1, AudioVector{position.x, position.y, position.z},
                                   range, volume, kServerSoundPriority);
+}
+
+VorlaneEngine* ProgramVorlaneGameParts::GetWorld(bool /*create*/)
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr ? ui->GetWorld() : nullptr;
+}
+
+WorldEngine* ProgramVorlaneGameParts::GetWorldEngine()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr ? ui->GetWorldEngine() : nullptr;
+}
+
+bool ProgramVorlaneGameParts::IsWorldConnected()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr && ui->IsConnected();
+}
+
+void ProgramVorlaneGameParts::ShowLoadingScreen()
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->ShowLoadingScreen();
+}
+
+void ProgramVorlaneGameParts::ShowLoadingPage()
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->FindPopup("Loading");
+}
+
+void ProgramVorlaneGameParts::CloseLoadingScreen()
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->OnLoadingFinished();
+}
+
+void ProgramVorlaneGameParts::OnLoginComplete()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    if (LoginUI* login = ui != nullptr ? ui->GetLoginUI() : nullptr)
+        login->BeginFadeOut();
 }

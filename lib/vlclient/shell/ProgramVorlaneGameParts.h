@@ -27,4 +27,13 @@ public:
     // The notices' sounds go to the program's audio.
     void PlaySound2D(const char* name) override;
     void PlaySound3D(const char* name, const Vector3d& position, float range, float volume) override;
+    // The map load's neighbours in the UI controller: its world (made at start-up) and the world's engine
+    // seam, its world connection, the loading screen and "Loading" page, and the login page's fade.
+    VorlaneEngine* GetWorld(bool create) override;
+    WorldEngine* GetWorldEngine() override;
+    bool IsWorldConnected() override;
+    void ShowLoadingScreen() override;
+    void ShowLoadingPage() override;
+    void CloseLoadingScreen() override;
+    void OnLoginComplete() override;
 };

@@ -1,10 +1,12 @@
 // The parts the running program gives the UI controller.
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
 
+#include "game_engine/core/Engine3d.h"
 #include "game_objects/model/HackRules.h"
 #include "utils/AsciiCase.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
@@ -20,8 +22,8 @@
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
-#include "vlclient/hud/HUD.h"
 #include "vlclient/hud/BeamballsOverlay.h"
+#include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
@@ -50,6 +52,7 @@
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
+#include "vlclient/shell/ProgramWorld.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlengine/WeatherManager.h"
 
@@ -197,4 +200,21 @@ std::unique_ptr<LoadingUI> ProgramVorlaneUIParts::CreateLoading()
 std::unique_ptr<PageHandler> ProgramVorlaneUIParts::CreateCredits()
 {
     return std::make_unique<CreditsUI>();
+}
+
+std::unique_ptr<VorlaneEngine> ProgramVorlaneUIParts::CreateWorld()
+{
+    auto world = std::make_unique<ProgramWorld>(Engine3d::Get(), ClientOptions::Global());
+    m_world = world.get();
+    return world;
+}
+
+WorldEngine* ProgramVorlaneUIParts::GetWorldEngine()
+{
+    return m_world != nullptr ? m_world->GetWorldEngine() : nullptr;
+}
+
+WorldHost* ProgramVorlaneUIParts::GetWorldHost()
+{
+    return m_world != nullptr ? m_world->GetWorldHost() : nullptr;
 }

@@ -3,6 +3,8 @@
 
 #include "vlclient/shell/VorlaneUIParts.h"
 
+class ProgramWorld;
+
 // The markup comes through the file database (the default); every part not made here is skipped by the
 // controller until its owner provides it.
 class ProgramVorlaneUIParts : public VorlaneUIParts {
@@ -31,4 +33,11 @@ public:
     UILoaderExtension* GetWidgetExtension(std::string_view tag) override;
     // The world's weather manager, once the world has made it.
     WeatherManager* GetWeather() override;
+    // The world over the live engine and the client's options; its seams while the controller holds it.
+    std::unique_ptr<VorlaneEngine> CreateWorld() override;
+    WorldEngine* GetWorldEngine() override;
+    WorldHost* GetWorldHost() override;
+
+private:
+    ProgramWorld* m_world = nullptr;
 };

@@ -165,6 +165,7 @@ VorlaneUI::VorlaneUI(bool startFlag, VorlaneUIParts& parts)
     StartupStep("Initialized UI Library");
 
     m_world = parts.CreateWorld();
+    m_camera = CameraView(parts.GetWorldEngine(), parts.GetWorldHost());
     StartupStep("Instantiated VorlaneEngine");
 
     m_game = parts.CreateGame();

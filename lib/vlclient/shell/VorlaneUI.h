@@ -7,6 +7,7 @@
 #include "utils/InputHandler.h"
 #include "utils/UIString.h"
 #include "vlclient/shell/ViewState.h"
+#include "vlengine/CameraView.h"
 #include "vlengine/VorlaneEngine.h"
 
 #include <cstdint>
@@ -218,6 +219,10 @@ public:
     CameraManager* GetCameraManager() const { return m_cameraManager.get(); }
     VorlaneGame* GetGame() const { return m_game.get(); }
     VorlaneEngine* GetWorld() const { return m_world.get(); }
+    // The engine seam the world places into, or null.
+    WorldEngine* GetWorldEngine();
+    // The camera the world is drawn from: the frame's view, followed each frame.
+    const CameraView& GetCameraView() const { return m_camera; }
     VlComm* GetVlComm() const { return m_vlComm.get(); }
     HUD* GetHud() const { return m_hud; }
     LoginUI* GetLoginUI() const { return m_login; }
@@ -320,6 +325,7 @@ private:
     std::unique_ptr<VlComm> m_vlComm;
     ViewState m_view;
     std::unique_ptr<VorlaneEngine> m_world;
+    CameraView m_camera{nullptr, nullptr};
     std::unique_ptr<VorlaneGame> m_game;
     std::unique_ptr<VorlaneFirstPerson> m_firstPerson;
     std::unique_ptr<UIInputAdapter> m_inputAdapter;

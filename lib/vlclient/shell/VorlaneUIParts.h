@@ -34,6 +34,8 @@ class MissionScript;
 class UILoaderExtension;
 class VorlaneUI;
 class WeatherManager;
+class WorldEngine;
+class WorldHost;
 
 // Every operation has a default that makes or finds nothing, except the camera manager, the joysticks, the UI
 // command handler and the client's script engine, which the client has: a null object is a subsystem that
@@ -72,6 +74,9 @@ public:
     }
     // The world, when the program has not made it already.
     virtual std::unique_ptr<VorlaneEngine> CreateWorld() { return nullptr; }
+    // The engine seam and the host of the world made, which the camera view draws through; null without.
+    virtual WorldEngine* GetWorldEngine() { return nullptr; }
+    virtual WorldHost* GetWorldHost() { return nullptr; }
     virtual std::unique_ptr<VorlaneGame> CreateGame() { return nullptr; }
 
     // The front-end page controllers.

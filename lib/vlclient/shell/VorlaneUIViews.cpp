@@ -16,6 +16,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/VorlaneUIParts.h"
 #include "vlclient/shell/WeaponMountAim.h"
 
 #include <cmath>
@@ -45,6 +46,11 @@ constexpr float kAimReach = 50.0f;
 
 } // namespace
 
+WorldEngine* VorlaneUI::GetWorldEngine()
+{
+    return m_parts.GetWorldEngine();
+}
+
 void VorlaneUI::UpdateWorldView(float seconds)
 {
     ClientOptions& options = ClientOptions::Global();
@@ -57,14 +63,22 @@ void VorlaneUI::UpdateWorldView(float seconds)
     if (controlled != nullptr)
         if (GameObject* object = controlled->GetGameObject())
             m_view.playerPosition = object->mPosition;
-    if (m_world)
-        m_world->ReportEngineExceptions(m_view, seconds);
+    if (m_world) {
+        // The world is drawn from the frame's view.
+        m_camera.position = m_view.position;
+        m_camera.angles[0] = m_view.angles.x;
+        m_camera.angles[1] = m_view.angles.y;
+        m_camera.angles[2] = m_view.angles.z;
+        m_camera.fieldOfView = m_view.fieldOfView;
+        m_camera.UpdateLookAt();
+        m_world->Render(m_camera, seconds);
+    }
     if (!m_mapViewShown && m_game && options.IsEngineFeatureEnabled(kFeatureDynamicObjects))
         m_game->RenderObjects(m_view, seconds);
     if (controlled != nullptr && controlled->IsKindOf(1) && m_firstPerson)
         UpdateFirstPersonMotion(*controlled);
     if (m_world)
-        m_world->Update(m_view, seconds, *this);
+        m_world->Update(seconds, this);
     if (m_game)
         m_game->DrawNameplates();
 }

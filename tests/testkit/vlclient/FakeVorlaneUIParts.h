@@ -14,6 +14,7 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/VorlaneUIParts.h"
+#include "vlengine/CameraView.h"
 #include "vlengine/WeatherManager.h"
 
 #include <cstdio>
@@ -481,10 +482,17 @@ public:
     }
     ~FakeWorld() override { writer.Note("deleted"); }
     void ReportEngineExceptions(const ViewState&, float) override { writer.Note("ReportEngineExceptions"); }
-    void Update(const ViewState&, float seconds, WorldRenderOwner& owner) override
+    void Update(const ViewState&, float, WorldRenderOwner&) override { writer.Note("Update ViewState"); }
+    void Render(CameraView& camera, float) override
+    {
+        writer.Note("Render");
+        cameraPosition = camera.position;
+    }
+    void Update(float seconds, WorldRenderOwner* frame) override
     {
         writer.Note("Update");
-        owner.OnOwnerEvent(seconds);
+        if (frame != nullptr)
+            frame->OnOwnerEvent(seconds);
     }
     // Answers the queued steps one per call, then null.
     const char* LoadMapStep(int32_t* percent) override
@@ -497,6 +505,8 @@ public:
         return m_status.c_str();
     }
     JournalWriter writer;
+    // Where the last frame's camera stood.
+    Vector3d cameraPosition;
     // The map load's status texts and percentages still to come.
     std::deque<std::pair<std::string, int32_t>> loadSteps;
 

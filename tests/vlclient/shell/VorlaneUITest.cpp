@@ -286,10 +286,14 @@ TEST_F(VorlaneUITest, TheWorldFrameRunsThroughTheViewsWithTheOwnerHook)
 {
     Make();
     ui->FindPopup("hud");
+    parts.camera->cameraPosition = {300, 400, 50};
     const size_t mark = parts.journal.size();
     ui->Render(0.02f);
-    EXPECT_THAT(JournalSince(mark), ElementsAre("world ReportEngineExceptions", "game RenderObjects",
-                                                "world Update", "game DrawNameplates"));
+    EXPECT_THAT(JournalSince(mark),
+                ElementsAre("world Render", "game RenderObjects", "world Update", "game DrawNameplates"));
+    // The world is drawn from where the camera manager put the view.
+    EXPECT_FLOAT_EQ(parts.world->cameraPosition.x, 300.0f);
+    EXPECT_FLOAT_EQ(ui->GetCameraView().position.y, 400.0f);
     EXPECT_TRUE(ui->Is3DViewDrawn());
 }
 
