@@ -187,7 +187,7 @@ bool VorlaneGame::ProcessLoadMap()
 
 void VorlaneGame::LoadMapObjects()
 {
-    m_parts.ResetMapSounds();
+    ResetMapSoundEmitters();
     VorlaneEngine* world = m_parts.GetWorld(false);
     EngineHandle* tree = nullptr;
     if (world != nullptr)

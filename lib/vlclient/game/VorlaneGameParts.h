@@ -116,7 +116,6 @@ public:
     virtual void CloseLoadingScreen() {}
     virtual void OnLoginComplete() {}
     virtual void SetTrainingOption(bool /*training*/) {}
-    virtual void ResetMapSounds() {}
     virtual void ReloadExperienceEvents() {}
     virtual bool GetOfflineTrainingMission(OfflineTrainingMission& /*mission*/) { return false; }
     virtual void ExtractBuildingPaths(const std::vector<GameObject*>& /*buildings*/) {}

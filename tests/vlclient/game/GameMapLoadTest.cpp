@@ -64,7 +64,6 @@ public:
     {
         journal->push_back("option training " + std::to_string(training));
     }
-    void ResetMapSounds() override { journal->push_back("map sounds Reset"); }
     void ReloadExperienceEvents() override { journal->push_back("experience Reload"); }
     bool GetOfflineTrainingMission(OfflineTrainingMission& out) override
     {
@@ -172,7 +171,6 @@ TEST_F(GameMapLoadTest, OfflineLoadMapRunsThirtyStepsWithTheWorldLoadRepeatingSt
     EXPECT_TRUE(game->GetObjectManager()->IsCombatAllowed());
     const std::vector<std::string> order = {"ui ShowLoadingScreen",
                                             "world LoadMap map05",
-                                            "map sounds Reset",
                                             "ui OnLoginComplete",
                                             "paths 0",
                                             "ui CloseLoadingScreen",
@@ -209,7 +207,6 @@ TEST_F(GameMapLoadTest, OnlineLoadWaitsForTheConnectionAndForThePlayersObject)
     // Without a controlled object the load stays at step 4: each frame takes it there and back.
     EXPECT_EQ(game->GetLoadMapRequest()->step, 3);
     EXPECT_EQ(Lines("world LoadMapStep").size(), 3u);
-    EXPECT_EQ(Lines("map sounds Reset").size(), 1u);
     EXPECT_EQ(Sent(65), 1);
     EXPECT_EQ(Lines("run vle_fakeserver").size(), 0u);
     parts.objects->Create("soldier", 7);

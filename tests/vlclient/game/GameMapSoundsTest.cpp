@@ -101,8 +101,8 @@ TEST_F(GameMapSoundsTest, TheFrameRunsTheMapSoundsAroundTheControlledAvatar)
     EXPECT_EQ(40, game->GetMapSounds()->Emitter(5).ownerGuid);
     EXPECT_EQ(1, PlayingVoices());
 
-    // A map load frees the emitters and stops their voices.
-    game->ResetMapSoundEmitters();
+    // Loading the map's objects frees the emitters and stops their voices.
+    game->LoadMapObjects();
     EXPECT_EQ(0, PlayingVoices());
 
     // With sound disabled the frames leave everything as it is.
