@@ -196,10 +196,8 @@ void VorlaneEngine::CommandCallback(int id, const std::vector<std::string>& args
             ScriptCommand(id, args);
         return;
     case kDetail:
-        if (count == 1)
-            detailFloraSetting = ParseInt(args[1]);
         if (count == 1 && m_host != nullptr)
-            m_host->SetDetailFloraLevel(detailFloraSetting);
+            m_host->SetDetailFloraLevel(ParseInt(args[1]));
         return;
     case kWorkingSet:
         if (count == 0 && m_host != nullptr)

@@ -225,9 +225,8 @@ public:
     std::unique_ptr<WaypointCommands> waypoints;
     std::unique_ptr<WarpgateDecals> warpgateDecals;
     std::unique_ptr<GroundCover> groundCover;
-    // The detail flora of the loaded map, and the detail-flora option it draws at ("vle_detail").
+    // The detail flora of the loaded map, drawn at the host's detail-flora option.
     std::unique_ptr<DetailObjects> detailFlora;
-    int32_t detailFloraSetting = 500;
     WorldFrameHook* frameHook = nullptr;
     // The surface pair last written by the surface debugging.
     int32_t reportedSurfaces[2] = {-1, -1};

@@ -141,7 +141,8 @@ void VorlaneEngine::Update(float dt, WorldRenderOwner* frame)
         m_engine->RenderDeferredObjects();
     if (detailFloraEnabled && drawOutdoors && detailFlora && feature(kFeatureDetailFlora) &&
         !feature(kFeatureNoFlora) && !feature(kFeatureNoWebOrFlora))
-        detailFlora->Update(cameraPosition, dt, detailFloraSetting, seaLevel);
+        detailFlora->Update(cameraPosition, dt, m_host != nullptr ? m_host->GetDetailFloraLevel() : 0,
+                            seaLevel);
     if (frame != nullptr)
         frame->OnOwnerEvent(dt);
     m_engine->UpdateWorldEffects(cameraPosition, dt);

@@ -16,8 +16,9 @@ class WorldHost {
 public:
     virtual ~WorldHost() = default;
 
-    // The detail-flora level option ("vle_detail").
+    // The detail-flora level option ("vle_detail"), which the frame's detail flora draws at.
     virtual void SetDetailFloraLevel(int32_t level) = 0;
+    virtual int32_t GetDetailFloraLevel() { return 0; }
     // Toggles the working-set analysis bit of the debug flag word; answers whether it is now on.
     virtual bool ToggleWorkingSetAnalysis() = 0;
     // Whether the triangle-web rebuild bit of the render flag word was set; the bit is cleared.

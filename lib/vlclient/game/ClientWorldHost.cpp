@@ -18,6 +18,11 @@ void ClientWorldHost::SetDetailFloraLevel(int32_t level)
     m_options.detailFlora = level;
 }
 
+int32_t ClientWorldHost::GetDetailFloraLevel()
+{
+    return m_options.detailFlora;
+}
+
 bool ClientWorldHost::ToggleWorkingSetAnalysis()
 {
     m_options.diagnosticFlags ^= kDiagnosticWorkingSetAnalysis;

@@ -21,6 +21,7 @@ public:
     void SetAudio(Audio* audio) { m_audio = audio; }
 
     void SetDetailFloraLevel(int32_t level) override;
+    int32_t GetDetailFloraLevel() override;
     bool ToggleWorkingSetAnalysis() override;
     bool TakeTriangleWebRebuild() override;
     void SetNearestBuildingLighting(const Vector3d& point, int32_t state) override;

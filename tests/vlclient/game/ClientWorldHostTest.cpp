@@ -40,6 +40,7 @@ TEST(ClientWorldHostTest, OptionBitsAndTheNearestBuildingsLighting)
     ClientWorldHost host(options, nullptr, nullptr);
     host.SetDetailFloraLevel(3);
     EXPECT_EQ(3, options.detailFlora);
+    EXPECT_EQ(3, host.GetDetailFloraLevel());
     EXPECT_TRUE(host.ToggleWorkingSetAnalysis());
     EXPECT_EQ(0x801u, options.diagnosticFlags);
     EXPECT_FALSE(host.ToggleWorkingSetAnalysis());
