@@ -11,6 +11,7 @@
 #include "testkit/net/LoopbackNet.h"
 #include "testkit/net/LoopbackWorldServer.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "testkit/vlclient/StillAudioHost.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "udp/UdpManager.h"
 #include "ui/core/UIData.h"
@@ -49,19 +50,6 @@ std::string Narrow(const std::u16string& text)
         out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return out;
 }
-
-class QuietHost final : public AudioHost {
-public:
-    double GetEngineTime() override { return 0.0; }
-    int32_t GetGroundCode(const AudioVector&) override { return 0; }
-    bool IsSoundDisabled() override { return false; }
-    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
-    {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                rows[r][c] = r == c ? 1.0f : 0.0f;
-    }
-};
 
 // The preview avatar's client object: an avatar of the game, recording what the page asks of it.
 class PreviewClient final : public testkit::StillClientObject {
@@ -222,7 +210,7 @@ protected:
     }
 
     platform::RecordingSoundLibrary sounds;
-    QuietHost host;
+    testkit::StillAudioHost host{0};
     std::unique_ptr<Audio> audio;
     RecordingObjectManager objects;
     AvatarProperties properties;

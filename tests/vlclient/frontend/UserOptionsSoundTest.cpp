@@ -1,5 +1,6 @@
 // The option store with its built-in values over the real sound service and OpenAL Soft's wave output: the
 // stored provider is not one this platform has, and positional sound plays all the same.
+#include "testkit/vlclient/StillAudioHost.h"
 #include "vlclient/frontend/UserOptions.h"
 
 #include "platform/sys/FileSystem.h"
@@ -18,19 +19,6 @@
 #include <string>
 
 namespace {
-
-// One ground region everywhere; the listener looks along x.
-class StillHost final : public AudioHost {
-public:
-    double GetEngineTime() override { return 0.0; }
-    int32_t GetGroundCode(const AudioVector&) override { return Audio::kStartGroundCode; }
-    bool IsSoundDisabled() override { return false; }
-    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
-    {
-        const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        std::copy(&identity[0][0], &identity[0][0] + 9, &rows[0][0]);
-    }
-};
 
 // One second of a 440 Hz tone as 16-bit mono PCM at 22,050 Hz: the raw track the 3D voices play from.
 std::string ToneTrack()
@@ -69,7 +57,7 @@ TEST(UserOptionsSound, BuiltInOptionsPlayPositionalSoundThroughTheProviderOnOffe
     dir.Write("3dsounds.wav", ToneTrack());
     dir.Write("3dsounds.idx", "tone 0 44100 22050 16\n");
     testkit::CapturingLogSink log;
-    StillHost host;
+    testkit::StillAudioHost host;
     Audio::SetHost(&host);
     AudioOptionsAdapter audio;
     ClientOptions::Global() = ClientOptions();

@@ -1,5 +1,6 @@
 // The weather's sounds as the client plays them: the sound bank through the client's world host into the
 // sound service, with the samples read from a pack and the volumes read back from the recording library.
+#include "testkit/vlclient/StillAudioHost.h"
 #include "vlclient/game/ClientWorldHost.h"
 
 #include "platform/audio/RecordingSoundLibrary.h"
@@ -20,19 +21,6 @@
 #include <string>
 
 namespace {
-
-class QuietHost final : public AudioHost {
-public:
-    double GetEngineTime() override { return 0.0; }
-    int32_t GetGroundCode(const AudioVector&) override { return Audio::kStartGroundCode; }
-    bool IsSoundDisabled() override { return false; }
-    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                rows[i][j] = i == j ? 1.0f : 0.0f;
-    }
-};
 
 class ClientWorldHostSoundTest : public ::testing::Test {
 protected:
@@ -78,7 +66,7 @@ protected:
 
     testkit::TempDir dir;
     platform::RecordingSoundLibrary library;
-    QuietHost audioHost;
+    testkit::StillAudioHost audioHost;
     std::unique_ptr<Audio> audio;
     ClientOptions options;
     ClientWorldHost host{options, nullptr, nullptr};

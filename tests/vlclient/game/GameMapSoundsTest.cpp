@@ -5,24 +5,12 @@
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/TempDir.h"
+#include "testkit/vlclient/StillAudioHost.h"
 #include "utils/DatabaseManager.h"
 #include "vlclient/shell/Audio.h"
 
 namespace gametest {
 namespace {
-
-class StillAudioHost final : public AudioHost {
-public:
-    double GetEngineTime() override { return 0.0; }
-    int32_t GetGroundCode(const AudioVector&) override { return Audio::kStartGroundCode; }
-    bool IsSoundDisabled() override { return false; }
-    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                rows[i][j] = i == j ? 1.0f : 0.0f;
-    }
-};
 
 class OneHum final : public AmbientSoundObjects {
 public:
@@ -79,7 +67,7 @@ protected:
 
     testkit::TempDir dir;
     platform::RecordingSoundLibrary library;
-    StillAudioHost audioHost;
+    testkit::StillAudioHost audioHost;
     std::unique_ptr<Audio> audio;
     SoundParts soundParts{journal, definitions.Database(), clock};
 

@@ -1,5 +1,6 @@
 // The map's ambient sounds against the sound service on the recording sound library: which objects get the
 // six emitters, voices kept across reassignments, the refresh and indoor timing, and disabled sound.
+#include "testkit/vlclient/StillAudioHost.h"
 #include "vlclient/game/MapSounds.h"
 
 #include "platform/audio/RecordingSoundLibrary.h"
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace {
-
-class StillHost final : public AudioHost {
-public:
-    double GetEngineTime() override { return 0.0; }
-    int32_t GetGroundCode(const AudioVector&) override { return Audio::kStartGroundCode; }
-    bool IsSoundDisabled() override { return false; }
-    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                rows[i][j] = i == j ? 1.0f : 0.0f;
-    }
-};
 
 // The proximity query's answer, in list order, and how often it was asked.
 class ListedObjects final : public AmbientSoundObjects {
@@ -106,7 +94,7 @@ protected:
 
     testkit::TempDir dir;
     platform::RecordingSoundLibrary library;
-    StillHost host;
+    testkit::StillAudioHost host;
     std::unique_ptr<Audio> audio;
     ListedObjects objects;
     std::unique_ptr<MapSounds> sounds;

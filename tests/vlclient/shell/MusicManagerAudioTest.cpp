@@ -1,6 +1,7 @@
 // The zone music through the real sound service: shared handles across Disable and Resume, handles swept
 // while the music is disabled, and a cross-fade between MP3 tracks played into OpenAL Soft's wave-file
 // output.
+#include "testkit/vlclient/StillAudioHost.h"
 #include "vlclient/shell/MusicManager.h"
 
 #include "platform/audio/OpenAlSoundLibrary.h"
@@ -27,21 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Engine time set by the test; one ground region; no rotation.
-class FakeHost final : public AudioHost {
-public:
-    double time = 0.0;
-    double GetEngineTime() override { return time; }
-    int32_t GetGroundCode(const AudioVector&) override { return 14; }
-    bool IsSoundDisabled() override { return false; }
-    void RotationFromAngles16(const AudioAngles&, float rows[3][3]) override
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                rows[i][j] = i == j ? 1.0f : 0.0f;
-    }
-};
 
 // Zone 1 is a desert continent.
 class DesertZones final : public ZoneTable {
@@ -99,7 +85,7 @@ public:
     }
 
     testkit::TempDir dir;
-    FakeHost host;
+    testkit::StillAudioHost host{14};
     DesertZones zones;
     std::unique_ptr<Audio> audio;
     std::unique_ptr<AudioMusicAdapter> adapter;
