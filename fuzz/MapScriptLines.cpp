@@ -18,8 +18,6 @@ namespace {
 class CommandWorld final : public VorlaneEngine {
 public:
     CommandWorld(WorldEngine* engine, MapQuery* query) : VorlaneEngine(engine, nullptr, query) {}
-    void ReportEngineExceptions(const ViewState&, float) override {}
-    void Update(const ViewState&, float, WorldRenderOwner&) override {}
     const char* LoadMap(InternedName) override { return nullptr; }
 };
 

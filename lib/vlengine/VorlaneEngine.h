@@ -15,7 +15,6 @@
 #include <vector>
 
 struct EngineHandle;
-struct ViewState;
 class CameraView;
 class DetailObjects;
 class GroundCover;
@@ -114,10 +113,6 @@ public:
     VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* query = nullptr);
     ~VorlaneEngine() override;
 
-    // The world's per-frame view step once a map is loaded (camera, clock, engine exceptions logged).
-    virtual void ReportEngineExceptions(const ViewState& view, float seconds) = 0;
-    // The world's frame; the owner is called while the world renders.
-    virtual void Update(const ViewState& view, float seconds, WorldRenderOwner& owner) = 0;
     // Releases the previous map and starts loading this one: the status text of its first step, or null. A
     // name that is not a safe map name loads nothing (Error line).
     virtual const char* LoadMap(InternedName mapName);

@@ -93,8 +93,6 @@ public:
 class TestWorld final : public VorlaneEngine {
 public:
     TestWorld(WorldEngine* engine, WorldHost* host, MapQuery* query) : VorlaneEngine(engine, host, query) {}
-    void ReportEngineExceptions(const ViewState&, float) override {}
-    void Update(const ViewState&, float, WorldRenderOwner&) override {}
     // The commands' tests only see which loads were asked for; the load itself has its own tests.
     const char* LoadMap(InternedName name) override
     {

@@ -39,8 +39,6 @@ private:
 class TestWorld final : public VorlaneEngine {
 public:
     TestWorld(WorldEngine* engine, WorldHost* host, MapQuery* query) : VorlaneEngine(engine, host, query) {}
-    void ReportEngineExceptions(const ViewState&, float) override {}
-    void Update(const ViewState&, float, WorldRenderOwner&) override {}
     using VorlaneEngine::Update;
 };
 

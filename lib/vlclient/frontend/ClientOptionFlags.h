@@ -58,6 +58,7 @@ inline constexpr uint32_t kFeatureDetailFlora = 0x80;
 inline constexpr uint32_t kFeatureUserInterface = 0x100;
 inline constexpr uint32_t kFeatureLayerMask = 0x1FF;
 inline constexpr uint32_t kFeatureMapView = 0x200;
+inline constexpr uint32_t kFeatureTraining = 0x800; // the current map is a training map
 inline constexpr uint32_t kFeatureHelpHints = 0x1000; // "use_help"
 inline constexpr uint32_t kFeatureVsync = 0x2000;
 inline constexpr uint32_t kFeatureTripleBuffer = 0x4000;

@@ -5,6 +5,8 @@
 #include "utils/CommandParser.h"
 #include "utils/DebugTrace.h"
 #include "utils/OutputLog.h"
+#include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/LoginUI.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
@@ -150,4 +152,13 @@ void ProgramVorlaneGameParts::OnLoginComplete()
     VorlaneUI* ui = VorlaneUI::Get();
     if (LoginUI* login = ui != nullptr ? ui->GetLoginUI() : nullptr)
         login->BeginFadeOut();
+}
+
+void ProgramVorlaneGameParts::SetTrainingOption(bool training)
+{
+    ClientOptions& options = ClientOptions::Global();
+    if (training)
+        options.SetEngineFeature(kFeatureTraining);
+    else
+        options.ClearEngineFeature(kFeatureTraining);
 }

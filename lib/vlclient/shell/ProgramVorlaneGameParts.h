@@ -36,4 +36,6 @@ public:
     void ShowLoadingPage() override;
     void CloseLoadingScreen() override;
     void OnLoginComplete() override;
+    // The map's training switch is the client options' training bit.
+    void SetTrainingOption(bool training) override;
 };

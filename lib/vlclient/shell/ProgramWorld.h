@@ -31,7 +31,5 @@ public:
 
     // The view-state pair of the world's interface that the program's frame does not use: it draws the world
     // through Render and Update.
-    void ReportEngineExceptions(const ViewState& /*view*/, float /*seconds*/) override {}
-    void Update(const ViewState& /*view*/, float /*seconds*/, WorldRenderOwner& /*owner*/) override {}
     using VorlaneEngine::Update;
 };

@@ -481,8 +481,6 @@ public:
     {
     }
     ~FakeWorld() override { writer.Note("deleted"); }
-    void ReportEngineExceptions(const ViewState&, float) override { writer.Note("ReportEngineExceptions"); }
-    void Update(const ViewState&, float, WorldRenderOwner&) override { writer.Note("Update ViewState"); }
     void Render(CameraView& camera, float) override
     {
         writer.Note("Render");

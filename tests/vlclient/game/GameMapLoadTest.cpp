@@ -21,8 +21,6 @@ public:
     {
         objectsTree = &m_tree;
     }
-    void ReportEngineExceptions(const ViewState&, float) override {}
-    void Update(const ViewState&, float, WorldRenderOwner&) override {}
     const char* LoadMap(InternedName name) override
     {
         m_journal.push_back(std::string("world LoadMap ") + name.Text());

@@ -3,6 +3,8 @@
 #include "game_objects/model/HackRules.h"
 #include "utils/DatabaseManager.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 
@@ -22,6 +24,19 @@ TEST(ProgramVorlaneUIParts, TheWorldSessionJudgesHacksByTheObjectModelsRulesAndF
     // The zone data read its files through the file database it made; a new process would have neither.
     ClientZoneDataManager::Destroy();
     DatabaseManager::Destroy();
+}
+
+// A load-map message's training switch is the options' training bit, which the training-mode test reads.
+TEST(ProgramVorlaneGameParts, TheTrainingSwitchSetsAndClearsTheOptionsTrainingBit)
+{
+    ClientOptions& options = ClientOptions::Global();
+    const uint32_t saved = options.featureFlags;
+    ProgramVorlaneGameParts::Instance().SetTrainingOption(true);
+    EXPECT_TRUE(options.IsEngineFeatureEnabled(kFeatureTraining));
+    ProgramVorlaneGameParts::Instance().SetTrainingOption(false);
+    EXPECT_FALSE(options.IsEngineFeatureEnabled(kFeatureTraining));
+    EXPECT_EQ(options.featureFlags, saved & ~kFeatureTraining);
+    options.featureFlags = saved;
 }
 
 } // namespace
