@@ -300,11 +300,11 @@ public:
     virtual void UpdateSanctuaryMusic() {}
     virtual void UpdateSoiMusic() {}
     virtual void UpdateDetection(float /*seconds*/) {}
-    virtual void UpdateHeldWeapon(GameObject* /*weapon*/) {}
-    virtual void ProbeCrosshairTarget() {}
+    virtual void UpdateHeldWeapon(GameObject* weapon);
+    virtual void ProbeCrosshairTarget();
     virtual void UpdateDeployPlacement() {}
-    virtual void UpdateUseTarget(ClientGameObject* /*candidate*/) {}
-    virtual void UpdateTargetDisplay(ClientGameObject* /*candidate*/) {}
+    virtual void UpdateUseTarget(ClientGameObject* candidate);
+    virtual void UpdateTargetDisplay(ClientGameObject* candidate);
     // The pass over the objects near the controlled object: doors, warpgates and warp zones
     // (VorlaneGameProximity.cpp).
     virtual void UpdateProximity();
@@ -319,6 +319,20 @@ public:
     virtual void SetWeaponAmmo(GameObject* weapon, ChangeAmmoTypeMessage& message);
     virtual void SetAvatarHeldObject(GameObject* avatar, ObjectHeldMessage& message);
     virtual void DeleteObject(GameObject* object, bool fadeOut);
+
+    // The crosshair, the lock-on and the target display (VorlaneGameCrosshair.cpp). UpdateHeldWeapon ends
+    // with SetTrackedTarget, which the set-up and the tracked object's removal also call, with null; the
+    // tracked target is reported to the server on a change and, while the player's lock-on runs, again every
+    // kTrackResendSeconds. The probe ray runs kProbeDistance along the camera's view.
+    static constexpr float kProbeDistance = 500.0f;
+    static constexpr float kTrackResendSeconds = 2.5f;
+    void SetTrackedTarget(ClientGameObject* target);
+    ClientGameObject* GetTrackedTarget() const { return m_trackedTarget; }
+    // The target line last given to the HUD (empty while none is shown).
+    const UIString& GetTargetLine() const { return m_targetLine; }
+    // A hit of one of the player's projectiles on an object of the empire: the reticle's hit marker shows
+    // for the seconds.
+    void SetHitMarker(int32_t empire, float seconds);
 
     // The fixed sub-steps' time not yet used.
     float GetFixedStepAccumulator() const { return m_fixedStepAccumulator; }
@@ -670,6 +684,11 @@ private:
     ClientGameObject* m_trackedTarget = nullptr;
     int32_t m_hitMarkerEmpire = -1;
     float m_hitMarkerTime = 0.0f;
+    // The crosshair (VorlaneGameCrosshair.cpp): the lock-on's resend timer, and the target line of a use
+    // target (empty when none is shown).
+    float m_trackResendTimer = 0.0f;
+    UIString TargetLine(ClientGameObject* useTarget);
+    UIString m_targetLine;
     GameObject* m_mountZone = nullptr;
     GameObject* m_mountPoint = nullptr;
     GameObject* m_seatCandidate = nullptr;

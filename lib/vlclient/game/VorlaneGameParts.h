@@ -2,6 +2,7 @@
 // missing (null), as the controller tests every one before use.
 #pragma once
 
+#include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/TimerClock.h"
 #include "utils/VorlaneStringMap.h"
@@ -22,6 +23,7 @@
 
 class AmbientSoundObjects;
 class Audio;
+class CrosshairObjectQueries;
 class ClientZoneDataManager;
 class GameObject;
 class HUD;
@@ -29,6 +31,7 @@ class MissionScript;
 class MusicManager;
 class PhysicsFactory;
 class ResourceDatabase;
+struct RaytraceTask;
 class VlComm;
 class VorlaneEngine;
 class WorldEngine;
@@ -148,6 +151,15 @@ public:
     virtual AmbientSoundObjects* GetAmbientSoundObjects() { return nullptr; }
     virtual bool IsSoundDisabled() { return false; }
     virtual ResourceDatabase* GetResources() { return nullptr; }
+    // The crosshair and its lock-on (VorlaneGameCrosshair.cpp): the UI's camera (false without one: the
+    // controller then looks from the controlled object's eye), the engine's immediate ray (the hit task, or
+    // null for a miss or without an engine; VorlaneGameParts.cpp), what the client objects and their manager
+    // answer to the crosshair, the user option "show latency" and the client option flags.
+    virtual bool GetCamera(Vector3d& /*position*/, EulerAngles16& /*angles*/) { return false; }
+    virtual RaytraceTask* Raytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags);
+    virtual CrosshairObjectQueries* GetCrosshairQueries() { return nullptr; }
+    virtual bool IsLatencyShown() { return false; }
+    virtual uint32_t GetClientOptionFlags() { return 0; }
 
     // The managers Initialize makes; null when one cannot be made.
     virtual std::unique_ptr<ClientGameObjectManager> CreateObjectManager() { return nullptr; }
