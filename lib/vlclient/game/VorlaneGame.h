@@ -8,8 +8,10 @@
 #include "utils/CommandHandler.h"
 #include "utils/EventScheduler.h"
 #include "utils/UIString.h"
+#include "vlclient/game/DeployPlacement.h"
 #include "vlclient/game/DoorTracker.h"
 #include "vlclient/game/MapSounds.h"
+#include "vlclient/game/ProjectileClientOps.h"
 #include "vlclient/game/VorlaneGameParts.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -27,6 +29,8 @@
 class Building;
 class ClientGameObject;
 class HUD;
+class Projectile;
+class Weapon;
 struct DamageFeedbackParty;
 class ClientGameObjectManager;
 class GameObjectNetMessageInterpreter;
@@ -282,10 +286,12 @@ public:
     // Delays a weapon's local fire by its fire delay (scheduled event 2); replaces an older entry.
     void ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs);
     bool HasDelayedFire(GameObject* weapon) const { return m_delayedFires.count(weapon) != 0; }
-    // Fires a weapon of the player locally: the projectile spawning of the weapon-fire handlers.
-    virtual void FireLocalWeapon(GameObject* /*weapon*/, bool /*delayed*/) {}
-    // Shows the shot of a weapon that is not the player's with projectiles of its ammunition.
-    virtual void SpawnRemoteProjectile(GameObject* /*weapon*/, GameObject* /*ammo*/) {}
+    // Fires a weapon of the player locally: its deployable thrown, its tool used or its projectiles spawned
+    // and told to the server (VorlaneGameProjectiles.cpp). delayed: the weapon's fire delay has run out.
+    virtual void FireLocalWeapon(GameObject* weapon, bool delayed);
+    // Shows the shot of a weapon that is not the player's with projectiles of its ammunition, unless a launch
+    // message of the weapon came within twice its refire time (VorlaneGameProjectiles.cpp).
+    virtual void SpawnRemoteProjectile(GameObject* weapon, GameObject* ammo);
     // Whether a map load is under way: detonations and local projectiles then report nothing.
     virtual bool IsMapLoadPending() const { return m_loadMapRequest != nullptr; }
     // A projectile of the player whose state is reported every 250 ms.
@@ -432,6 +438,27 @@ public:
     GameObject* GetDoorInRange() const { return m_doorInRange; }
     const DoorTracker& GetDoorTracker() const { return m_doorControl; }
 
+    // Projectile spawning and local fire (VorlaneGameProjectiles.cpp).
+    // The projectiles of one shot of the player's weapon, with guids of the local pool: the launch angles
+    // after the weapon's spread go to launch, the projectiles made to spawned in order. A shot stops at the
+    // first projectile that cannot be made (logged); those made before it stay.
+    void SpawnLocalProjectile(GameObject* weapon, GameObject* ammo, EulerAngles16& launch,
+                              std::vector<GameObject*>& spawned);
+    // The set-up of a projectile of another's shot: empire, place, controller, velocity and shooter.
+    void InitRemoteProjectile(GameObject* projectile, GameObject* weapon, const Vector3d& position,
+                              const EulerAngles16& angles);
+    // Asks the server to deploy the object of the weapon's current fire mode where the placement check found
+    // room; delayMs receives the deploy time. False when the weapon has nothing to deploy or no avatar holds
+    // it.
+    bool SendDeployableThrow(GameObject* weapon, uint32_t& delayMs);
+    // Where the placement check last found room for the held deployable.
+    DeployPlacement& GetDeployPlacement() { return m_deployPlacement; }
+    // The client weapon, projectile and avatar calls of a shot; null restores the plain client object's
+    // answers. Not owned.
+    void SetProjectileClientOps(ProjectileClientOps* ops);
+    // A hand grenade's throw starts this far from the eye, in the eye's frame (forward, side, up).
+    static constexpr float kGrenadeHandOffset[3] = {0.0f, -0.5f, 0.175f};
+
     // Handlers that take fields of their message.
     // The answer to the client's ping: the round trip in milliseconds, twice.
     virtual void OnPing(uint32_t roundTripMs, uint32_t roundTripMs2);
@@ -546,7 +573,7 @@ public:
     virtual void OnReceive(EmpireIncentivesMessage& message);
     virtual void OnReceive(NSyncMessage& message);
     virtual void OnReceive(SoulmarkMessage& message);
-    virtual void OnReceive(ProjectileLaunchMessage& /*message*/) {}
+    virtual void OnReceive(ProjectileLaunchMessage& message);
     virtual void OnReceive(DamageWithPositionMessage& message);
     virtual void OnReceive(GenericActionMessage& /*message*/) {}
     virtual void OnReceive(AvatarGrenadeStateMessage& message);
@@ -728,4 +755,16 @@ private:
     // The map's ambient sounds (VorlaneGameMapSounds.cpp).
     std::unique_ptr<MapSounds> m_mapSounds;
     bool m_mapSoundsResetPending = true;
+    // Projectile spawning (VorlaneGameProjectiles.cpp): the kept placement of a deployable, the client calls
+    // of a shot, and the launch point of a local shot.
+    DeployPlacement m_deployPlacement;
+    ProjectileClientOps m_plainProjectileOps;
+    ProjectileClientOps* m_projectileOps = &m_plainProjectileOps;
+    // Where a local shot leaves from and how it points; false when neither eye nor muzzle was found and the
+    // weapon's own place is used.
+    bool FindLocalLaunch(GameObject* weapon, int32_t spawnPoint, Vector3d& position, EulerAngles16& angles);
+    // The first projectile of a local shot: guided by the player, or homing by the player's lock-on.
+    void StartFirstProjectile(Weapon& weapon, Projectile& projectile);
+    // A fired tool, or a weapon fired without ammunition, is used on the current use target.
+    void UseFiredTool(GameObject* weapon);
 };

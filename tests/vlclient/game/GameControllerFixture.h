@@ -4,6 +4,7 @@
 // one journal, in order.
 #pragma once
 
+#include "game_objects/definitions/AmmunitionProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/BuildingProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
@@ -227,6 +228,7 @@ public:
     {
         return Lookup(m_inventory, name);
     }
+    AmmunitionProperties* GetAmmunitionProperties(InternedName name) override { return Lookup(m_ammo, name); }
     ProjectileProperties* GetProjectileProperties(InternedName name) override
     {
         return Lookup(m_projectiles, name);
@@ -267,6 +269,7 @@ private:
     std::map<InternedName, std::unique_ptr<VehicleProperties>> m_vehicles;
     std::map<InternedName, std::unique_ptr<WeaponProperties>> m_weapons;
     std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventory;
+    std::map<InternedName, std::unique_ptr<AmmunitionProperties>> m_ammo;
     std::map<InternedName, std::unique_ptr<ProjectileProperties>> m_projectiles;
     std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildings;
     std::map<InternedName, std::unique_ptr<TerminalProperties>> m_terminals;
