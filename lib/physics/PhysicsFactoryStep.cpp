@@ -397,6 +397,13 @@ void PhysicsFactory_C::RemoveGhost(Physics* instance)
     }
 }
 
+bool PhysicsFactory_C::IsTrainingMode() const
+{
+    if (m_trainingMode)
+        return m_trainingMode();
+    return m_game != nullptr && m_game->IsTrainingMode();
+}
+
 bool PhysicsFactory_C::IsGhost(Physics* instance)
 {
     return std::find(m_ghosts.begin(), m_ghosts.end(), instance) != m_ghosts.end();

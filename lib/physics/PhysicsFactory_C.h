@@ -184,10 +184,10 @@ public:
     void RemoveActiveInstance(Physics* instance);
     void DisableWorldModelPairs(Physics* instance);
     void SetCollisionWithActiveInstances(Physics* instance);
-    // Whether the game runs a training mission: every instance activated then is a ghost. Installed by the
-    // game controller; false without one.
+    // Whether the game runs a training mission: every instance activated then is a ghost. A test set here
+    // answers first; otherwise the game controller given as context answers; false without either.
     void SetTrainingModeTest(std::function<bool()> test) { m_trainingMode = std::move(test); }
-    bool IsTrainingMode() const { return m_trainingMode && m_trainingMode(); }
+    bool IsTrainingMode() const;
     // Whether two instances are close: their owners' positions within the sum of their radii, at most 10.
     static bool AreClose(Physics* a, Physics* b);
 

@@ -16,4 +16,6 @@ public:
     virtual bool HasObjectManager() { return true; }
     // The client object a sphere pack's user word names, as the physics reaches it (null for none).
     virtual PhysicsOwner* OwnerOfSpherePack(void* /*value*/) { return nullptr; }
+    // True while the game runs a training mission (its instances then activate as ghosts).
+    virtual bool IsTrainingMode() { return false; }
 };

@@ -364,7 +364,10 @@ GameObject* VorlaneGame::GetPlayerObject()
 
 bool VorlaneGame::IsPlayerDeadOrWaiting()
 {
-    return m_deadStateFlag || m_waitingRespawn;
+    if (m_deadStateFlag || m_waitingRespawn)
+        return true;
+    GameObject* avatar = GameObjectOf(m_player);
+    return avatar != nullptr && avatar->mHealth <= 0.0f;
 }
 
 bool VorlaneGame::IsOffline()

@@ -303,9 +303,9 @@ public:
     bool HasUseProgress() const { return m_useProgress != nullptr; }
 
     // Steps of the frame that the later parts of the game fill in; each is one step of Update or FixedStep.
-    virtual void UpdateSanctuaryMusic() {}
-    virtual void UpdateSoiMusic() {}
-    virtual void UpdateDetection(float /*seconds*/) {}
+    virtual void UpdateSanctuaryMusic();
+    virtual void UpdateSoiMusic();
+    virtual void UpdateDetection(float seconds);
     virtual void UpdateHeldWeapon(GameObject* weapon);
     virtual void ProbeCrosshairTarget();
     virtual void UpdateDeployPlacement() {}
@@ -411,7 +411,7 @@ public:
     };
     virtual EmpireIncentives GetEmpireIncentives(int32_t empire);
     // The zone's training option is set or the offline training runs.
-    virtual bool IsTrainingMode() { return false; }
+    virtual bool IsTrainingMode();
     // Asks the server to release the dead player's soldier (the respawn menu's Release); nothing without a
     // player object.
     virtual void RequestRelease();
@@ -500,7 +500,7 @@ public:
     // or sits in it, a hit flag on a vehicle target, and event 18 to the target.
     void ShowDamage(uint16_t targetGuid, uint16_t sourceGuid, float amount, bool undirected);
     // The implant of the avatar's client object changed its state (the value of attribute 26).
-    virtual void OnImplantActive(ClientGameObject* /*avatar*/, int32_t /*value*/) {}
+    virtual void OnImplantActive(ClientGameObject* avatar, int32_t value);
     // The bind point of a kind (0..5) and the spawn options (bit n: option n is available).
     struct BindPoint {
         std::string name = "null";
@@ -513,6 +513,62 @@ public:
     uint32_t GetSpawnOptions() const { return m_spawnOptions; }
     int32_t GetKind2BindValue() const { return m_kind2BindValue; }
     int32_t GetKind3BindValue() const { return m_kind3BindValue; }
+
+    // Controller services (VorlaneGameServices.cpp): the small questions the rest of the client asks, the
+    // spawn options, the darklight view, the cloak, the mission script and the music jobs.
+    // The player avatar's empire (0, 1, 2); -1 without a player avatar.
+    int32_t GetPlayerEmpire();
+    // A terminal of any kind (terminal, capture, order, medical, main, vehicle, certification).
+    static bool IsTerminalObject(ClientGameObject* object);
+    // The input-action filter of the mission script is never bypassed.
+    bool IsScriptFilterBypassed() const { return false; }
+    const std::string& GetCurrentMapName() const { return m_mapName; }
+    // Whether the spawn option (bit n of the spawn options) may be used now: always for an avatar in
+    // training or offline; options 1 and 2 never for a waiting avatar in heavy armour.
+    bool IsSpawnOptionAvailable(int32_t option);
+    void SetSpawnOption(int32_t option, bool usable);
+    // The wait for a respawn the player asked for (the respawn tube's use); the next controlled object ends
+    // it.
+    void SetWaitingRespawn(bool waiting) { m_waitingRespawn = waiting; }
+    // Removes a client-only object; null is ignored.
+    void DeleteLocalObject(GameObject* object);
+    void DebugPrint(const char* /*text*/) {}
+    // Ends the controlled avatar's cloak; false when the controlled object is no avatar.
+    bool DropCloak();
+    // The darklight view: the engine's lighting switches to "darklight_vision" and back to the light it
+    // had before the first push; a second push and a pop without push change nothing.
+    void PushViewOverride();
+    void PopViewOverride();
+    const std::string& GetSavedView() const { return m_savedView; }
+    // Stops the running mission script and marks the offline training's script as stopped.
+    void StopMissionScript();
+    // The facility whose sphere of influence holds the player, as the last music job found it.
+    GameObject* GetSoiBuilding() const { return m_soiBuilding; }
+
+    // Detection and spotting (VorlaneGameDetection.cpp): which nearby objects are shown as detected, how
+    // well each is seen, the line-of-sight rays to enemy soldiers (one per frame, in turn) and the squad's
+    // spotting reports.
+    struct DetectionResult {
+        bool newlyDetected = false;
+        bool hidden = false;
+        float level = 0.0f;
+    };
+    DetectionResult TestFriendlyDetection(ClientGameObject* object, float seconds, float distanceSquared,
+                                          const Vector3d& viewRay, const Vector3d& eye);
+    DetectionResult TestEnemyDetection(ClientGameObject* object, float seconds, float distanceSquared,
+                                       const Vector3d& viewRay, const Vector3d& eye);
+    // Whether the object's sphere (widened with distance) lies on the 300 m view ray from the eye.
+    bool IsInViewRay(ClientGameObject* object, const Vector3d& viewRay, float distanceSquared, bool friendly);
+    // The detected objects in guid order, then the sight candidates in their order (the name labels).
+    void GetShownObjects(std::vector<ClientGameObject*>& objects) const;
+    const std::map<uint16_t, ClientGameObject*>& GetDetectedObjects() const { return m_detected; }
+    const std::vector<ClientGameObject*>& GetSightCandidates() const { return m_sightCandidates; }
+    // How well the object is seen (0 to 3.0, 3.0 fully spotted) and the level above which it jumps to 3.0,
+    // as the last pass that tested it left them; 0 for objects it did not test.
+    float GetDetectionLevel(ClientGameObject* object) const;
+    float GetDetectionThreshold(ClientGameObject* object) const;
+    // The identification range is read once per run; tests forget it.
+    static void ResetIdentificationRange();
 
     // Handlers that take the whole message.
     virtual void ChangeFireState(ChangeFireStateMessage& message);
@@ -553,7 +609,7 @@ public:
     virtual void OnReceive(AvatarImplantActionMessage& message);
     virtual void OnReceive(DelayedPathMountMessage& message);
     virtual void OnReceive(OrbitalShuttleTimeMessage& message);
-    virtual void OnReceive(ObjectDetectedMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDetectedMessage& message);
     virtual void OnReceive(InventoryFavoritesResponseMessage& message);
     virtual void OnReceive(WeaponJammedMessage& message);
     virtual void OnReceive(LinkDeadAwarenessMessage& message);
@@ -601,6 +657,8 @@ private:
         bool HasObjectManager() override { return m_game.m_objectManager != nullptr; }
         // Sphere packs carry their client object as their user word.
         PhysicsOwner* OwnerOfSpherePack(void* value) override;
+        // The program's training-mode test (VorlaneGameServices.cpp).
+        bool IsTrainingMode() override;
 
     private:
         VorlaneGame& m_game;
@@ -693,6 +751,18 @@ private:
     std::set<uint32_t> m_blockedGuids;
     std::map<uint16_t, ClientGameObject*> m_detected;
     std::vector<ClientGameObject*> m_sightCandidates;
+    // Detection (VorlaneGameDetection.cpp) and the services (VorlaneGameServices.cpp).
+    struct DetectionValues {
+        float level = 0.0f;
+        float threshold = 0.0f;
+    };
+    std::map<ClientGameObject*, DetectionValues> m_detectionValues;
+    bool m_losTestDone = false;
+    float m_detectionReportTimer = 0.0f;
+    void SetDetection(ClientGameObject* object, const DetectionResult& result);
+    void DropSightCandidate(ClientGameObject* object);
+    std::string m_savedView;
+    GameObject* m_soiBuilding = nullptr;
     struct UseProgress {
         int32_t startMs;
         int32_t endMs;

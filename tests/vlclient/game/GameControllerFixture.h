@@ -9,6 +9,7 @@
 #include "game_objects/definitions/BuildingProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/GameProperties.h"
+#include "game_objects/definitions/ImplantProperties.h"
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
 #include "game_objects/definitions/ProjectileProperties.h"
@@ -233,6 +234,7 @@ public:
     {
         return Lookup(m_projectiles, name);
     }
+    ImplantProperties* GetImplantProperties(InternedName name) override { return Lookup(m_implants, name); }
     BuildingProperties* GetBuildingProperties(InternedName name) override
     {
         return Lookup(m_buildings, name);
@@ -271,6 +273,7 @@ private:
     std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventory;
     std::map<InternedName, std::unique_ptr<AmmunitionProperties>> m_ammo;
     std::map<InternedName, std::unique_ptr<ProjectileProperties>> m_projectiles;
+    std::map<InternedName, std::unique_ptr<ImplantProperties>> m_implants;
     std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildings;
     std::map<InternedName, std::unique_ptr<TerminalProperties>> m_terminals;
 };
