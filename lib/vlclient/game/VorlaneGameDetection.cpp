@@ -280,19 +280,22 @@ VorlaneGame::DetectionResult VorlaneGame::TestEnemyDetection(ClientGameObject* o
             object->SetClientFlags(kInLineOfSight, false);
             Observe(game, kEventObjectDeleted);
         }
-        const bool cast = !m_losTestDone && m_sightCandidates.front() == object &&
-                          (distanceSquared > g_identificationRangeSquared ||
-                           IsInViewRay(object, viewRay, distanceSquared, false));
-        if (cast) {
-            Vector3d target = PositionOf(game);
-            const bool crouching = static_cast<Avatar*>(game)->IsCrouching();
-            target.z += crouching ? kEyeHeight * kCrouchFactor : kEyeHeight;
-            GameObject* player = GameObjectOf(m_player);
-            GameObject* container = player != nullptr ? player->GetRootParent() : nullptr;
-            const int32_t ignoreGuid = container != nullptr ? container->GetGuid() : 0;
-            const RaytraceTask* hit = m_parts.Raytrace(eye, target, ignoreGuid, kLineOfSightFlags);
-            object->SetClientFlags(kInLineOfSight, hit != nullptr && hit->hitGuid == game->GetGuid());
-            m_losTestDone = true;
+        // The pass's one ray goes to the first candidate; within the identification range only while it
+        // is in the view ray. A first candidate passed over that way still goes to the end of the list, so
+        // that one soldier close by but out of view does not keep the ray from the others.
+        if (!m_losTestDone && m_sightCandidates.front() == object) {
+            if (distanceSquared > g_identificationRangeSquared ||
+                IsInViewRay(object, viewRay, distanceSquared, false)) {
+                Vector3d target = PositionOf(game);
+                const bool crouching = static_cast<Avatar*>(game)->IsCrouching();
+                target.z += crouching ? kEyeHeight * kCrouchFactor : kEyeHeight;
+                GameObject* player = GameObjectOf(m_player);
+                GameObject* container = player != nullptr ? player->GetRootParent() : nullptr;
+                const int32_t ignoreGuid = container != nullptr ? container->GetGuid() : 0;
+                const RaytraceTask* hit = m_parts.Raytrace(eye, target, ignoreGuid, kLineOfSightFlags);
+                object->SetClientFlags(kInLineOfSight, hit != nullptr && hit->hitGuid == game->GetGuid());
+                m_losTestDone = true;
+            }
             m_sightCandidates.erase(m_sightCandidates.begin());
             m_sightCandidates.push_back(object);
         }

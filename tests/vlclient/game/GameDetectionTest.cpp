@@ -180,6 +180,19 @@ TEST_F(GameDetectionTest, OneLineOfSightRayAFrameSharedInTurn)
     EXPECT_EQ(Client(3)->GetClientFlags() & kInLineOfSight, 0u) << "the ray hit another soldier";
 }
 
+TEST_F(GameDetectionTest, CloseSoldierOutOfViewDoesNotKeepTheRayFromOthers)
+{
+    Create("trooper", 2, {-10.0f, 0.0f, 0.0f}, 1); // within the identification range, behind
+    Frames(1);
+    EXPECT_TRUE(myParts.rays.empty()) << "no ray to a close soldier out of view";
+    Create("trooper", 3, {50.0f, 0.0f, 0.0f}, 1);
+    Frames(4);
+    // The close soldier is passed over in its turns: the other gets a ray at least every second frame.
+    ASSERT_GE(myParts.rays.size(), 2u);
+    for (const RayParts::Ray& ray : myParts.rays)
+        EXPECT_FLOAT_EQ(ray.to.x, 50.0f);
+}
+
 TEST_F(GameDetectionTest, CrouchingSoldierIsAimedLower)
 {
     auto* crouching = static_cast<Avatar*>(Create("trooper", 2, {50.0f, 0.0f, 0.0f}, 1));
