@@ -1,6 +1,7 @@
 // The squad manager, as the world-server client hands it squad messages.
 #pragma once
 
+#include "game_engine/core/Vector3d.h"
 #include "utils/UIString.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
     };
     // The member at the number (0..9); false when there is none.
     virtual bool GetMember(int32_t /*number*/, Member& /*out*/) { return false; }
+    // A local squad waypoint of a kind (4 to 10, the server's notices of places) at a position of a zone.
+    virtual void AddLocalWaypoint(int32_t /*kind*/, const Vector3d& /*position*/, int32_t /*zoneId*/) {}
     // The player's answer to a squad invitation: the membership request with action 1 (accept) or 2.
     virtual void AcceptInvitation() {}
     virtual void RejectInvitation() {}

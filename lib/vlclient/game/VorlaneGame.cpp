@@ -452,8 +452,10 @@ void VorlaneGame::UpdateVoiceTransmit(bool down, bool wasDown)
         m_voice->StopTransmitting();
 }
 
-void VorlaneGame::OnActionPressed(int32_t /*action*/)
+void VorlaneGame::OnActionPressed(int32_t action)
 {
+    // The player's actions live with the other player actions (VorlaneGameActions.cpp).
+    HandleActionKey(action);
 }
 
 // Console commands.

@@ -27,6 +27,11 @@
 #include <vector>
 
 class Building;
+struct AvatarActionRecord;
+class CargoMountZone;
+class ClientAvatarActions;
+class EquipmentMountZone;
+class VehicleMountZone;
 class ClientGameObject;
 class HUD;
 class Projectile;
@@ -315,8 +320,10 @@ public:
     // (VorlaneGameProximity.cpp).
     virtual void UpdateProximity();
     virtual void ReportVehicleSubstates(float seconds);
-    virtual void UpdateInteractionCode() {}
-    virtual void ShowInteractionPrompt() {}
+    // The prompt code of the object in front of the player, then its prompt on the HUD
+    // (VorlaneGamePrompts.cpp).
+    virtual void UpdateInteractionCode();
+    virtual void ShowInteractionPrompt();
     // Effects of handlers that the later parts of the game fill in: each runs once its object was found and
     // is of the right kind. An object deleted by the server waits in the pending removals.
     virtual void ReloadWeapon(GameObject* weapon, ReloadMessage& message);
@@ -419,6 +426,44 @@ public:
     // The client object of the game object with that guid, or null (unknown guids included).
     virtual ClientGameObject* GetObjectByGuid(uint16_t guid);
 
+    // Player actions, timed actions and prompts (VorlaneGameActions.cpp, VorlaneGameTimedActions.cpp,
+    // VorlaneGameMountTarget.cpp, VorlaneGamePrompts.cpp).
+    // The player avatar uses its held item (null: none) on the target (null: itself, for the items that
+    // allow it); fired when a held tool fired rather than the use key.
+    void UseHeldItemOn(ClientGameObject* target, ClientGameObject* held, bool fired);
+    // A client avatar's footstep: amplified for a player with an active audio amplifier in whose range an
+    // avatar of another empire steps.
+    void PlayFootstep(ClientGameObject* avatar, int32_t firstKind);
+    // Asks the server to respawn the player with the option.
+    void RequestSpawn(int32_t option);
+    // The vehicle the player may mount or open (with its mount prompt code and distance), searched on every
+    // third fixed step with the service building the player stands in.
+    void FindMountTarget();
+    void FindServiceBuilding();
+    ClientGameObject* GetMountTarget() const { return m_interactionTarget; }
+    int32_t GetMountPromptCode() const { return m_mountPromptCode; }
+    float GetMountDistance() const { return m_mountDistance; }
+    GameObject* GetServiceBuilding() const { return m_serviceBuilding; }
+    // Whether the target lies ahead of the viewer (an avatar by its view angles, else by its orientation).
+    bool IsInFront(GameObject* viewer, GameObject* target);
+    // The respawn tube the proximity pass offers the player, and whether it can be used now.
+    void OfferRespawnTube(GameObject* tube, bool usable)
+    {
+        m_respawnTube = tube;
+        m_respawnTubeUsable = tube != nullptr && usable;
+    }
+    // The prompt code of this frame (0: none); 26 while the hack check handles the use.
+    int32_t GetInteractionPrompt() const { return m_interactionPrompt; }
+    // The player's revive in progress (clock ms), or null.
+    struct ReviveProgress {
+        uint32_t startMs;
+        uint32_t endMs;
+    };
+    const ReviveProgress* GetReviveProgress() const { return m_reviveProgress.get(); }
+    // The last death state the server sent and whether the screens must refresh.
+    int32_t GetDeadState() const { return m_deadState; }
+    bool IsWaitingRespawn() const { return m_waitingRespawn; }
+
     // Player actions and proximity (VorlaneGameActions.cpp, VorlaneGameProximity.cpp).
     // The destination the player picked on the map for the current warpgate: false without one.
     virtual bool RequestWarpgateTransfer(int32_t destinationId, const std::string& destinationName);
@@ -475,7 +520,8 @@ public:
     // The server's report of a use and of its end: the panes of what was used open or close
     // (VorlaneGameActions.cpp).
     virtual void OnUseItem(uint16_t userGuid, uint16_t usedItemGuid, uint16_t targetGuid);
-    virtual void OnActionResultMsg(bool /*success*/, uint32_t /*errorCode*/) {}
+    // The end of the player's timed action (VorlaneGameTimedActions.cpp).
+    virtual void OnActionResultMsg(bool success, uint32_t errorCode);
     virtual void Emote(uint16_t avatarGuid, int32_t emote);
     virtual void OnUnuseItem(uint16_t userGuid, uint16_t itemGuid);
     virtual void AttachObjects(uint16_t parentGuid, uint16_t childGuid, uint16_t slot);
@@ -585,9 +631,9 @@ public:
     virtual void OnReceive(VehicleStateMessage& message);
     virtual void OnReceive(GenericObjectStateMessage& message);
     virtual void OnReceive(ChildObjectStateMessage& message);
-    virtual void OnReceive(ActionProgressMessage& /*message*/) {}
-    virtual void OnReceive(ActionCancelMessage& /*message*/) {}
-    virtual void OnReceive(ActionCancelAcknowledgeMessage& /*message*/) {}
+    virtual void OnReceive(ActionProgressMessage& message);
+    virtual void OnReceive(ActionCancelMessage& message);
+    virtual void OnReceive(ActionCancelAcknowledgeMessage& message);
     virtual void OnReceive(SetEmpireMessage& message);
     virtual void OnReceive(ObjectDetachMessage& message);
     virtual void OnReceive(ObjectHeldMessage& message);
@@ -620,7 +666,7 @@ public:
     virtual void OnReceive(DeployableObjInfoMessage& /*message*/) {}
     virtual void OnReceive(OxygenStateMessage& message);
     virtual void OnReceive(DamageFeedbackMessage& message);
-    virtual void OnReceive(GenericObjectAction2Message& /*message*/) {}
+    virtual void OnReceive(GenericObjectAction2Message& message);
     virtual void OnReceive(TriggerBotActionMessage& message);
     virtual void OnReceive(OffshoreVehicleMessage& message);
     virtual void OnReceive(ObjectDeployedMessage& message);
@@ -631,7 +677,7 @@ public:
     virtual void OnReceive(SoulmarkMessage& message);
     virtual void OnReceive(ProjectileLaunchMessage& message);
     virtual void OnReceive(DamageWithPositionMessage& message);
-    virtual void OnReceive(GenericActionMessage& /*message*/) {}
+    virtual void OnReceive(GenericActionMessage& message);
     virtual void OnReceive(AvatarGrenadeStateMessage& message);
     virtual void OnReceive(AvatarDeadStateMessage& /*message*/) {}
     virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
@@ -807,6 +853,31 @@ private:
     EmpireIncentives m_incentives[3];
     // Until the first orbital shuttle message after construction or a map load.
     bool m_firstShuttleMessage = true;
+    // Player actions, timed actions and prompts: the use key's steps, the hack check, the mount target's
+    // zone, seat zone or cargo zone (they belong to m_interactionTarget and are read only while it is set),
+    // the prompt codes, the revive progress and the death state.
+    // The key-map actions the game handles (the body of OnActionPressed) and the use key's steps.
+    void HandleActionKey(int32_t action);
+    void UseAction();
+    void UseTargetObject(ClientGameObject* target);
+    bool CheckHack();
+    bool IsLinkedToFriendlyFacility(GameObject* terminal, int32_t empire);
+    ClientAvatarActions* AvatarActions() { return m_parts.GetAvatarActions(); }
+    AvatarActionRecord* PlayerActionRecord();
+    // Object action 11: the squad's local waypoints at the zone's warpgates, facilities and nearest path.
+    void AddSquadPlaces(GameObject* object);
+    void FindMountTargetMounted(GameObject* avatar, GameObject* vehicle);
+    void FindMountTargetOnFoot(GameObject* avatar);
+    VehicleMountZone* m_targetSeatZone = nullptr;
+    EquipmentMountZone* m_targetEquipmentZone = nullptr;
+    CargoMountZone* m_targetCargoZone = nullptr;
+    int32_t m_mountPromptCode = 0;
+    int32_t m_interactionPrompt = 0;
+    std::unique_ptr<ReviveProgress> m_reviveProgress;
+    int32_t m_deadState = -1;
+    bool m_deadScreensDirty = false;
+    // The target the hack check last told that the player lacks the certifications (told once).
+    GameObject* m_hackNoticeTarget = nullptr;
     // The map load (VorlaneGameMapLoad.cpp).
     std::unique_ptr<LoadMapRequest> m_loadMapRequest;
     bool m_homeMap = false;

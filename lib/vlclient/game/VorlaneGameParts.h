@@ -48,6 +48,10 @@ struct OfflineTrainingMission {
     bool started = false;
 };
 
+// The player actions' seams.
+class ClientAvatarActions;
+class MissionPermissions;
+
 class VorlaneGameParts {
 public:
     virtual ~VorlaneGameParts() = default;
@@ -125,6 +129,22 @@ public:
     virtual void MergeNameTable() {}
     // Runs a console line (the offline drop-pod launch runs "vlc_loadmap").
     virtual void ExecuteCommand(const char* /*line*/) {}
+    // The player's actions: the client avatars' operations the client objects do not offer yet, the
+    // offline mission's permissions of the use key (made when absent), the HUD's spawn-selection window
+    // opened at a place for an empire (false without one), the camera manager's mode, the UI's handling of
+    // an action result, and the death and respawn screens of a death state (values and position as sent).
+    virtual ClientAvatarActions* GetAvatarActions() { return nullptr; }
+    virtual MissionPermissions* GetMissionPermissions() { return nullptr; }
+    virtual bool OpenSpawnSelection(const Vector3d& /*position*/, int32_t /*empire*/) { return false; }
+    virtual void SetCameraMode(int32_t /*mode*/) {}
+    virtual void OnActionResult(bool /*success*/, int32_t /*code*/) {}
+    virtual void ShowDeadState(int32_t /*state*/, uint32_t /*first*/, uint32_t /*second*/,
+                               const Vector3d& /*position*/)
+    {
+    }
+    // A quick slot's chat text submitted as if typed, and the name display mode kept in the user options.
+    virtual void SubmitChatLine(const std::string& /*text*/) {}
+    virtual void SetNameDisplayOption(int32_t /*mode*/) {}
     // What the server's notices play and show beside the HUD: a 2D sound, a 3D sound (range, volume), an
     // effect of the engine at a place, the map window's bind points and drop-pod error, the UI's OK dialog
     // with the text of a key, and an emote of the first-person view.

@@ -9,6 +9,7 @@
 #include "vlclient/game/DeadlineTimer.h"
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
@@ -124,8 +125,11 @@ void VorlaneGame::Update(float seconds)
             ShowInteractionPrompt();
             UpdateUseProgress(hud);
         }
-        if (hud != nullptr)
+        if (hud != nullptr) {
             hud->UpdateFrame(seconds);
+            if (HUDSquadList* squadList = hud->GetSquadList())
+                squadList->UpdateVisibility();
+        }
     }
 
     const float niceLevel = std::max(m_parts.GetNiceLevel(), 0.0f);
