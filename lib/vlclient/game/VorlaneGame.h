@@ -671,7 +671,7 @@ public:
     virtual void OnReceive(OffshoreVehicleMessage& message);
     virtual void OnReceive(ObjectDeployedMessage& message);
     virtual void OnReceive(ObjectDeployedCountMessage& /*message*/) {}
-    virtual void OnReceive(MedicalTerminalUseMessage& /*message*/) {}
+    virtual void OnReceive(MedicalTerminalUseMessage& message);
     virtual void OnReceive(EmpireIncentivesMessage& message);
     virtual void OnReceive(NSyncMessage& message);
     virtual void OnReceive(SoulmarkMessage& message);
@@ -679,7 +679,7 @@ public:
     virtual void OnReceive(DamageWithPositionMessage& message);
     virtual void OnReceive(GenericActionMessage& message);
     virtual void OnReceive(AvatarGrenadeStateMessage& message);
-    virtual void OnReceive(AvatarDeadStateMessage& /*message*/) {}
+    virtual void OnReceive(AvatarDeadStateMessage& message);
     virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
     // After the HUD has shown it.
     virtual void OnReceive(ChatMessage& message);

@@ -481,3 +481,22 @@ void VorlaneGame::OnReceive(GenericActionMessage& message)
         break;
     }
 }
+
+void VorlaneGame::OnReceive(MedicalTerminalUseMessage& message)
+{
+    GameObject* terminal = FindObject(message.GetTerminalGuid());
+    if (terminal != nullptr && terminal->IsKindOf(kGameObjectTypeMedicalTerminal))
+        static_cast<MedicalTerminal*>(terminal)->SetActive(message.GetActive() ? 1 : 0);
+}
+
+void VorlaneGame::OnReceive(AvatarDeadStateMessage& message)
+{
+    const int32_t state = message.GetState();
+    const MessageVector& at = message.GetPosition();
+    if (state == AvatarDeadStateMessage::kAlive && m_current != nullptr)
+        m_current->SetOpacity(255, 0, 0, 0, true);
+    m_parts.ShowDeadState(state, message.GetTimerTotal(), message.GetTimerRemaining(), {at.x, at.y, at.z});
+    m_deadState = state;
+    m_deadStateFlag = state != AvatarDeadStateMessage::kAlive;
+    m_deadScreensDirty = true;
+}

@@ -228,5 +228,21 @@ TEST_F(GameActionRecordTest, ThePlacesActionGivesTheSquadWaypointsAtWarpgatesAnd
                        "squads waypoint 9 at 81 zone 0", "squads waypoint 10 at 82 zone 0"}));
 }
 
+TEST_F(GameActionRecordTest, TheMedicalTerminalAndTheDeathStateTakeTheirMessages)
+{
+    auto* terminal = static_cast<MedicalTerminal*>(Objects().Create("medterm", 70));
+    Deliver<MedicalTerminalUseMessage>(1, 70, true);
+    EXPECT_EQ(terminal->IsActive(), 1);
+    Deliver<MedicalTerminalUseMessage>(1, 70, false);
+    EXPECT_EQ(terminal->IsActive(), 0);
+
+    Deliver<AvatarDeadStateMessage>(1, 30u, 10u, MessageVector{1, 2, 3}, 0);
+    EXPECT_EQ(game->GetDeadState(), 1);
+    Deliver<AvatarDeadStateMessage>(2, 0u, 0u, MessageVector{7, 2, 3}, 0);
+    EXPECT_EQ(game->GetDeadState(), 2);
+    EXPECT_EQ(actionParts.calls,
+              (std::vector<std::string>{"ShowDeadState 1 30 10 1", "ShowDeadState 2 0 0 7"}));
+}
+
 } // namespace
 } // namespace gametest

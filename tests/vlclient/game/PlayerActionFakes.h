@@ -141,6 +141,11 @@ public:
     {
         calls.push_back("NameDisplay " + std::to_string(mode));
     }
+    void ShowDeadState(int32_t state, uint32_t first, uint32_t second, const Vector3d& position) override
+    {
+        calls.push_back("ShowDeadState " + std::to_string(state) + " " + std::to_string(first) + " " +
+                        std::to_string(second) + " " + std::to_string(static_cast<int>(position.x)));
+    }
     std::unique_ptr<SquadManager> CreateSquadManager() override
     {
         return std::make_unique<WaypointSquads>(m_log);
