@@ -238,6 +238,11 @@ public:
     ClientGameObjectManager* GetObjectManager() const { return m_objectManager.get(); }
     // The same manager, as the front-end pages reach it (test games hand out their own).
     virtual ClientGameObjectManager* GetClientObjectManager() { return m_objectManager.get(); }
+    // What the client objects reach through the controller: the physics factory (null before Initialize), the
+    // sound service and the string table of its parts.
+    PhysicsFactory* GetPhysicsFactory() const { return m_physicsFactory; }
+    Audio* GetAudio() const { return m_parts.GetAudio(); }
+    VorlaneStringMap* GetStringMap() const { return m_parts.GetStringMap(); }
     // Client-side objects the game makes without the server (the front end's preview figures): a new object
     // of the class at the place under the lowest free guid, or null (while connected, outside offline
     // training, for an unknown class). The flags are the caller's and passed on.

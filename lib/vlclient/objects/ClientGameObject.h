@@ -1,9 +1,14 @@
-// The client-side wrapper of a game object: its frame in the update set, its visible-list node, its held
-// events and timers, and what the UI controller's frame and the camera read of it.
+// The client-side wrapper of a game object: its body in the engine (sphere pack, mesh sequences, effect
+// packages, physics instance), its sounds, its frame in the update set, its visible-list node, its held
+// events and timers, and what the game controller and the HUD read of it.
 #pragma once
 
+#include "game_engine/anim/AnimationAudioCallback.h"
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
+#include "game_engine/spatial/SpherePackListener.h"
+#include "game_objects/model/GameObjectObserver.h"
+#include "physics/PhysicsOwner.h"
 #include "utils/InputRecords.h"
 #include "utils/InternedName.h"
 #include "vlclient/objects/Updatable.h"
@@ -11,9 +16,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+class Behavior;
 class ClientBuilding;
+class ClientGameObjectProperties;
 class Crosshair;
 class GameMessage;
 class GameObject;
@@ -21,17 +30,28 @@ struct Matrix;
 struct WeaponMountAim;
 class Joystick;
 class KeyMapManager;
-class PhysicsOwner;
 struct Shortcut;
 class Timer;
 struct RenderContext;
-
-// The client side of a game object: its place in the manager's update set and visible list, its held
-// events and timers, and what the UI controller reads of the controlled object (the avatar's own queries
-// answer neutral values for other kinds).
-class ClientGameObject : public Updatable {
+// The client side of a game object. The generic object holds the world state the server sends; the client
+// object wraps it (it is the generic object's listener and client object) and gives it a body. Only the
+// client object manager constructs client objects; the classes of avatars, weapons, vehicles and placed
+// objects derive from this one.
+class ClientGameObject : public GameObjectListener,
+                         public Updatable,
+                         public PhysicsOwner,
+                         public SpherePackListener,
+                         public AnimationAudioCallback {
 public:
-    ~ClientGameObject() override = default;
+    // Stores both (the record is shared by the class's objects and owned by the manager), with the flags
+    // word at 0x1 (drawn); touches no engine. Both may be null for objects that stand in for tests.
+    explicit ClientGameObject(GameObject* generic = nullptr, ClientGameObjectProperties* record = nullptr);
+    // Deletes the behaviour, leaves the update set, gives back the physics instance, releases the effect
+    // packages and mesh sequences (detaching the children first) and stops the looping sounds. The sphere
+    // pack and the visible-list node are released earlier by the manager's RemoveObject.
+    ~ClientGameObject() override;
+    ClientGameObject(const ClientGameObject&) = delete;
+    ClientGameObject& operator=(const ClientGameObject&) = delete;
 
     // The client flags of every client class, by the meaning the object itself gives them (some of the
     // game controller's names below name the same bits as the controller reads them).
@@ -43,20 +63,62 @@ public:
         kFlagAlwaysDraw = 0x80,
         kFlagDarkLight = 0x100,
         kFlagHighlight = 0x200,
+        kFlagCloakLook = 0x400,
+        kFlagVrEffect = 0x800,
+        kFlagNoVrEffect = 0x1000,
         kFlagJammed = 0x2000,
+        kFlagBurning = 0x4000,
+        kFlagControllerSetA = 0x8000,
+        kFlagControllerSetB = 0x10000,
+        kFlagControllerMark = 0x20000,
+        kFlagBehaviourStep = 0x40000,
+        kFlagFreeMotion = 0x80000,
         kFlagTimedStates = 0x100000,
+        kFlagDeconstructing = 0x200000,
         kFlagInUpdateSet = 0x400000,
+        kFlagReapplyOpacity = 0x800000,
+        kFlagNoMesh = 0x1000000,
+        kFlagHalfOpacity = 0x2000000,
+        kFlagRefreshLook = 0x4000000,
     };
+
+    // The object's definition record (null for stand-ins).
+    ClientGameObjectProperties* GetProperties() const { return m_record; }
+
+    // Events of the generic object, before any other observer hears them; the reactions belong to the
+    // classes that build them.
+    void NotifyObjectChanged(const GameObjectEvent& /*event*/) override {}
+    // The generic object moved or turned: its body follows.
+    void OnPositionChanged() override { SyncPosition(); }
+    void OnOrientationChanged() override { SyncOrientation(); }
+    // The generic position to the sphere pack, the physics instance, the root bone of every mesh sequence and
+    // the hint effect; the circle effect ends.
+    virtual void SyncPosition();
+    // The generic angles to the physics instance and to every mesh sequence's root bone (the third angle
+    // plus the yaw offset).
+    virtual void SyncOrientation();
+
+    // Run once by the manager after construction: the bone-name lists, the mesh list, and the physics
+    // instance brought into the simulation when the class uses physics. False makes the manager delete
+    // both objects.
+    virtual bool Initialize();
+    // After the manager has registered the object and made it the generic object's client object.
+    virtual void PostCreate() {}
+    // When the object definitions were reloaded.
+    virtual void Refresh() {}
 
     // The update set's call: Update with the timer's frame seconds; then, while the generic object has timed
     // states (flag 0x100000), its state set steps by the same time until no state runs on.
     void Update(const Timer& timer) override;
     // Once per frame in the update set, once with 0 at creation for objects outside it: the held events,
-    // the always-draw mark of an auto-targeting object, the highlight and the jolt countdown. The body,
-    // look, behaviour and damage steps belong to the classes that build them.
+    // the always-draw mark of an auto-targeting object, the behaviour, the looping sounds every 0.1 s, the
+    // highlight, the physics re-sync and the jolt countdown. The damage, zone-fade and look steps belong to
+    // the classes that build them.
     virtual void Update(float seconds);
     // Whether the object stays in the manager's update set.
     virtual bool WantsUpdate() { return true; }
+    // Leaves the manager's update set when it is in it and no longer wants updates.
+    void UnregisterUpdate();
 
     // Holds the generic object's events for at least the seconds (nothing for 0 or less); a shorter hold
     // during a longer one changes nothing. ReleaseEvents ends the hold and lets the queued events run.
@@ -69,14 +131,179 @@ public:
     float GetJoltCountdown() const { return m_joltCountdown; }
     void SetJoltCountdown(float seconds) { m_joltCountdown = seconds; }
 
-    // Drawing of the object in a view while it is on the visible list, and its debug shapes (the skeleton,
-    // the physics body) while the engine's debug flags ask for them; the drawing classes fill them in.
-    virtual void Render(const RenderContext& /*context*/) {}
-    virtual void RenderDebug(const RenderContext& /*context*/) {}
+    // Texts: the display name ("@" and the class name, with "d" for a destroyed object or one whose
+    // auto-repair is inactive) and the name ("@" and the class name), both from the string table; the
+    // generic object's class name.
+    virtual std::u16string GetDisplayName();
+    virtual std::u16string GetName();
+    virtual const char* GetTypeName();
+
+    // Places: the generic position; the head 1.6 above it with the generic angles; the eye of an occupant
+    // sitting in this object (its head); the centre, half the class radius above the position.
+    virtual const Vector3d& GetGenericPosition();
+    virtual void GetHeadPosition(Vector3d& position, EulerAngles16& angles);
+    virtual void GetPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles);
+    virtual void GetCenterPoint(Vector3d& position);
+    // An occupant's view: four limits of a quarter turn, no offsets, the seat animation "null".
+    virtual void GetViewLimits(GameObject* occupant, int32_t& left, int32_t& right, int32_t& down,
+                               int32_t& up);
+    virtual void GetViewOffsets(GameObject* occupant, int32_t& yaw, int32_t& pitch);
+    virtual InternedName GetSeatAnimationName(GameObject* occupant);
+    // The point above the object where its name floats.
+    virtual const Vector3d* GetNameFloatPosition();
+    // An offset at which the object is drawn; false (none) in the base.
+    virtual bool GetRenderOffset(Vector3d& offset);
+
+    // The sphere pack in the manager's factory, or null. With one, ray tests and the portal state are set by
+    // kind, the object registers as the sphere pack's proximity listener and the sphere pack is bound to the
+    // first mesh sequence; null only forgets it (the manager releases it).
+    virtual void SetSpherePack(EngineHandle* spherePack);
+    EngineHandle* GetSpherePack() const { return m_spherePack; }
+    // Whether a child keeps its sphere pack while inside a container.
+    virtual bool KeepsSpherePackInParent() { return false; }
+    // The proximity registration's message: another object (the guid) came near (1001) or left (1002).
+    virtual int32_t ProximityNotify(int32_t event, int32_t guid, const SpherePackContext* context);
+    void OnSpherePackMessage(int32_t kind, const SpherePackContext* context,
+                             const int32_t (&words)[kWordCount]) override;
+    // The audio cues of the object's animations; the avatar plays them.
+    void PlayAnimationAudio(int32_t /*kind*/, int32_t /*volume*/, float /*range*/) override {}
+
+    // Mesh sequences and effect packages by index; null for a missing list or an index beyond it.
+    EngineHandle* GetMeshSequence(int index) override;
+    EngineHandle* GetEffectPackage(int index);
+    // The sphere pack follows the first mesh sequence (none when there is none).
+    virtual void OnMeshSequencesChanged();
+    // Every mesh sequence leaves the sequence it hangs on.
+    virtual void DetachFromParent();
+    // A placed object whose mesh sequence belongs to its engine mesh state: never released here.
+    virtual bool HasEngineMeshState() { return false; }
+
+    // The generic pose set without passing it on to the physics instance (the physics step's own moves).
+    virtual void SetPositionNoPhysics(const Vector3d& position);
+    virtual void SetOrientationNoPhysics(const EulerAngles16& angles);
+    void SetPositionFromPhysics(const Vector3d& position) override { SetPositionNoPhysics(position); }
+    void SetOrientationFromPhysics(const EulerAngles16& angles) override { SetOrientationNoPhysics(angles); }
+
+    // The physics instance: made from the class's template when the class uses physics ("usesphysics") and
+    // the object has none, and given back to the factory; the velocity carries over between instances.
+    Physics* GetPhysics() override { return m_physics; }
+    void CreatePhysics() override;
+    void ReleasePhysics() override;
+    virtual void OnPhysicsCreated() {}
+    virtual bool HasPhysics();
+    bool IsCollidable() override { return true; }
+    // The wreck template for a destroyed object, else the living one; whether a distinct wreck template
+    // exists.
+    virtual InternedName GetPhysicsTemplateName();
+    virtual bool HasWreckPhysicsTemplate();
+    virtual std::vector<InternedName> GetSecondaryPhysicsAggregateNames();
+    // The velocity: the physics instance's when there is one, else the stored one; setting stores it always.
+    void SetVelocity(const Vector3d& velocity);
+    // What the motion step and the network behaviours read.
+    virtual float GetForceAcceleration() { return 45.0f; }
+    virtual float GetForceBraking() { return 100.0f; }
+    virtual float GetTopSpeed() { return 10.0f; }
+    virtual void GetRestDamping(float& linear, float& angular);
+
+    // The behaviour component, owned, with this object as its owner; a different previous one is deleted.
+    void SetBehavior(Behavior* behavior);
+    Behavior* GetBehavior() const { return m_behavior.get(); }
+    // Ask the behaviour whether it is locally controlled, delete it when it is the wrong kind, and answer;
+    // false without a behaviour. Subclasses then attach their own.
+    virtual bool SwitchToNetworkBehavior();
+    virtual bool SwitchToLocalBehavior();
+    virtual bool RetryPendingRequest() { return false; }
+
+    // Input and controls that the base ignores.
+    virtual void OnActionPressed(int32_t /*action*/) {}
+    virtual void OnOccupantMouseLook(const MouseState& /*input*/, ClientGameObject* /*occupant*/) {}
+    virtual void OnOccupantMoveInput(Joystick& /*input*/, ClientGameObject* /*occupant*/) {}
+    virtual void OnOccupantAction(int32_t /*action*/, ClientGameObject* /*occupant*/) {}
+    virtual void OnOccupantInput(KeyMapManager& /*input*/, ClientGameObject* /*occupant*/) {}
+    virtual void ReleaseSecondaryAnimations() {}
+    virtual void OnFootstep(int32_t /*a*/, int32_t /*b*/) {}
+    virtual void PlayHitReaction() {}
+
+    // The engine reported the sphere pack seen (or no longer seen).
+    virtual void OnVisibilityChanged(bool visible);
+    virtual bool IsChildSlotVisible(GameObject* /*child*/, int32_t /*slot*/) { return false; }
+    // The generic object's child slots.
+    virtual int32_t GetVisibleChildCount();
+    virtual float GetMaxInspectDistance() { return 3.4028235e38f; }
+    virtual int32_t GetTargetKindMask() { return 0; }
+    // Ends the generic object's cloak.
+    virtual void StopCloaking();
+    // The definition's name visibility ("namevisiblebynamedisplaymanager").
+    virtual bool IsNameVisible();
+
+    // The ambient sound of the definition, which the map's ambient sounds play near the listener; "sided"
+    // plays it only while the listener is on the object's side of the outside.
+    virtual InternedName GetAmbientSoundName();
+    virtual float GetAmbientSoundMinRange();
+    virtual float GetAmbientSoundMaxRange();
+    virtual float GetAmbientSoundVolume();
+    bool IsAmbientSoundSided();
+    // The jammer and burn loops by the jammed (0x2000) and burning (0x4000) flags and the listener's
+    // distance: within 30 and 20 they play at the centre point, beyond it they stop. Zeroes the sound tick.
+    virtual void UpdateLoopingSounds();
+    // The deployed effect at the object, and the definition's deployed sound.
+    void PlayDeployedEffect();
+
+    // How well the player's detection sees the object (0 to 3, 3 fully spotted) and the level above which
+    // it counts as spotted; written by the game controller's detection pass.
+    float GetDetectionLevel() const { return m_detectionLevel; }
+    void SetDetectionLevel(float level) { m_detectionLevel = level; }
+    float GetDetectionThreshold() const { return m_detectionThreshold; }
+    void SetDetectionThreshold(float threshold) { m_detectionThreshold = threshold; }
+
+    // The hierarchy through the generic objects' containers.
+    bool HasParent();
+    ClientGameObject* GetRootClientObject();
+    // Whether the other object's generic object is this one's or one of its containers (false for null).
+    bool IsInside(ClientGameObject* other);
+
+    // Offline play without a server: when training is on (or the engine's debug flag 0x400000), takes 50
+    // of the generic object's health, not below 0.
+    void ApplyOfflineDamage();
+    // The time stamp: the application timer's milliseconds at construction and at the latest draw or event.
+    void StampTime();
+    uint32_t GetTimeStamp() const { return m_timeStamp; }
+    // Third angle added when orienting the mesh sequences.
+    int32_t GetYawOffset() const { return m_yawOffset; }
+    void SetYawOffset(int32_t offset) { m_yawOffset = offset; }
+
+    // Flag setters, each one bit.
+    void SetFlag8(bool on) { SetClientFlags(kFlagDarkLight, on); }
+    void SetFlag15(bool on) { SetClientFlags(kFlagControllerSetA, on); }
+    void SetFlag16(bool on) { SetClientFlags(kFlagControllerSetB, on); }
+    void SetFlag17(bool on) { SetClientFlags(kFlagControllerMark, on); }
+    void SetFlag18(bool on) { SetClientFlags(kFlagBehaviourStep, on); }
+    void SetFlag19(bool on) { SetClientFlags(kFlagFreeMotion, on); }
+    void SetNoMesh() { SetClientFlags(kFlagNoMesh, true); }
+
+    // The empire's name key looked up in the string table (empty for another empire) and its colour text.
+    static std::u16string GetEmpireDisplayName(int32_t empire);
+    static const char* GetEmpireColor(int32_t empire);
+
+    // What the physics reads of the object as its owner.
+    Vector3d GetGameObjectPosition() override;
+    EulerAngles16 GetGameObjectAngles() override;
+    bool ControllerTurnsBones() override { return false; }
+    const char* GetModelName() override;
+    const char* GetClassName() override { return GetTypeName(); }
+    float GetRadius() override;
+    PhysicsOwner* GetRootOwner() override { return GetRootClientObject(); }
+    uint32_t GetClientFlags() override { return m_clientFlags; }
+    float GetSubstateReportTime() override { return m_substateReportTime; }
 
     // The node of the manager's visible list while the object is on it.
     VisibleListNode<ClientGameObject>* GetVisibleListNode() const { return m_visibleNode; }
     void SetVisibleListNode(VisibleListNode<ClientGameObject>* node) { m_visibleNode = node; }
+
+    // Drawing of the object in a view while it is on the visible list, and its debug shapes (the skeleton,
+    // the physics body) while the engine's debug flags ask for them; the drawing classes fill them in.
+    virtual void Render(const RenderContext& /*context*/) {}
+    virtual void RenderDebug(const RenderContext& /*context*/) {}
 
     // Client flag bits the game controller sets and reads.
     enum ClientFlag : uint32_t {
@@ -88,28 +315,32 @@ public:
         kClientNoStateReport = 0x20000000,
     };
 
-    virtual GameObject* GetGameObject() = 0;
+    virtual GameObject* GetGameObject() { return m_generic; }
     // The guid of the wrapped game object; 0 without one.
     uint16_t GetGuid();
-    // The client object this one sits in, or null.
-    virtual ClientGameObject* GetParent() = 0;
-    // The kind test of the generic object (1 avatar, 3 vehicle).
-    virtual bool IsKindOf(int32_t kind) = 0;
-    virtual void GetPosition(Vector3d& out) = 0;
-    virtual float GetHealth() = 0;
-    virtual void ShowTree() = 0;
-    virtual void HideTree() = 0;
+    // The client object of the generic object's container, or null.
+    ClientGameObject* GetParent() override;
+    // The kind test of the generic object (1 avatar, 3 vehicle); false without one.
+    bool IsKindOf(int32_t kind) override;
+    // The generic position.
+    virtual void GetPosition(Vector3d& out);
+    // The generic object's health; 0 without one.
+    virtual float GetHealth();
+    // Drawn (flag 0x1) unless never drawn (0x8), down through the children; hidden likewise.
+    virtual void ShowTree();
+    virtual void HideTree();
     // 1.0 when not zoomed.
-    virtual float GetZoomFactor() = 0;
+    virtual float GetZoomFactor() { return 1.0f; }
     // Looking through a scope: the view narrows and no UI is drawn.
-    virtual bool IsScoped() = 0;
-    virtual bool IsFirstPerson() = 0;
-    // The eye point and the look angles of the first-person view.
-    virtual void GetEyePoint(Vector3d& eye, EulerAngles16& angles) = 0;
+    virtual bool IsScoped() { return false; }
+    virtual bool IsFirstPerson() { return false; }
+    // The eye point and the look angles: a contained object's container answers for its occupant, any other
+    // looks from 1.6 above its position with the generic angles.
+    virtual void GetEyePoint(Vector3d& eye, EulerAngles16& angles);
     // The avatar's two view angles (yaw, pitch); 0 for other kinds.
-    virtual void GetViewAngles(int32_t& yaw, int32_t& pitch) = 0;
+    virtual void GetViewAngles(int32_t& yaw, int32_t& pitch) { yaw = pitch = 0; }
     // The centre of the avatar's target's sphere; false without a target.
-    virtual bool GetTargetCentre(Vector3d& out) = 0;
+    virtual bool GetTargetCentre(Vector3d& /*out*/) { return false; }
 
     // The input of the controlled object: the frame's mouse state as scaled, smoothed and inverted, and the
     // joystick, whose axes it reads itself.
@@ -132,7 +363,7 @@ public:
     virtual int32_t GetArmorType() { return 0; }
     virtual float GetArmorSpeed() { return 0.0f; }
     virtual float GetSpeedFactor() { return 0.0f; }
-    virtual void GetVelocity(Vector3d& out) { out = {}; }
+    virtual void GetVelocity(Vector3d& out);
     virtual uint32_t GetStateFlags() { return 0; }
     virtual bool IsWeaponReady() { return false; }
 
@@ -182,13 +413,14 @@ public:
     virtual void SetRegion(uint16_t region) { m_region = region; }
     // The controlled object takes the player's input and camera, or gives them up.
     virtual void SetControlled(bool /*controlled*/) {}
-    // Makes the object's physics instance when it has none; the owner the physics reaches it by, or null.
-    virtual void EnsurePhysics() {}
-    virtual PhysicsOwner* GetPhysicsOwner() { return nullptr; }
+    // The game controller's name for CreatePhysics; the owner the physics reaches the object by.
+    virtual void EnsurePhysics() { CreatePhysics(); }
+    PhysicsOwner* GetPhysicsOwner() { return this; }
     // The building side of a building's client object; null for every other object.
     virtual ClientBuilding* GetClientBuilding() { return nullptr; }
-    // The client object's own velocity (the game object keeps another).
-    virtual void SetClientVelocity(const Vector3d& /*velocity*/) {}
+    // The game controller's name for SetVelocity: the client object's own velocity (the game object keeps
+    // another).
+    void SetClientVelocity(const Vector3d& velocity) { SetVelocity(velocity); }
     // The avatar's input of the frame from the key maps, its movement state word, and the refresh of its
     // key-map stack.
     virtual void ProcessKeyMaps(KeyMapManager& /*keyMaps*/) {}
@@ -202,8 +434,8 @@ public:
     virtual void Bail() {}
     // A vehicle whose sub-state the game reports (its report time 4.5 s) or not (-1).
     virtual void SetReportingSubstate(bool /*reported*/) {}
-    // Outside every portal region (true without a sphere pack).
-    virtual bool IsOutside() { return true; }
+    // Outside every portal region by the engine's test on the sphere pack (true without a sphere pack).
+    virtual bool IsOutside();
     // The avatar's fall values of its definition that decide a hard landing; false for other kinds.
     virtual bool GetFallValues(float& /*fallSpeed*/, float& /*landingSpeed*/, float& /*landingScale*/)
     {
@@ -222,8 +454,8 @@ public:
     virtual void PlayEmote(int32_t /*emote*/) {}
     // Starts the named animation of the object's model at the speed; false without a model.
     virtual bool TriggerAnimation(const char* /*name*/, float /*speed*/) { return false; }
-    // Advances the model's animations by the frame time.
-    virtual void ProcessAnims(float /*seconds*/) {}
+    // Advances every mesh sequence's animations by the frame time (stamping the time), then the children's.
+    virtual void ProcessAnims(float seconds);
 
     // A client weapon: whether a charge is being built up, and its release instead of a shot; the fire
     // delay of its current fire mode in milliseconds; whether it fires at once whatever that delay; the flag
@@ -244,7 +476,7 @@ public:
     // A client vehicle's gauges: its speed along its heading in metres per second (negative in reverse), its
     // drive flags (0x80 cruise control), whether it has an afterburner (its flag 0x20) and the afterburner's
     // remaining fraction, and a flight vehicle's top speed (km/h) and flight ceiling from its flight model.
-    virtual float GetForwardSpeed() { return 0.0f; }
+    float GetForwardSpeed() override { return 0.0f; }
     virtual uint32_t GetDriveFlags() { return 0; }
     virtual bool HasAfterburner() { return false; }
     virtual float GetAfterburnerFraction() { return 0.0f; }
@@ -268,7 +500,7 @@ public:
     // A weapon stops firing.
     virtual void StopFiring() {}
     // Burning sets or clears client flag 0x4000; avatars add their own effect.
-    virtual void SetBurning(bool burning) { SetClientFlags(kClientBurning, burning); }
+    virtual void SetBurning(bool burning) { SetClientFlags(kFlagBurning, burning); }
     // An avatar draws the holster; plays its sound of an item dropped; its talk indicator (1.0 when it
     // speaks or emotes); drops its tracked target.
     virtual void UseHolster(int32_t /*holster*/) {}
@@ -276,7 +508,7 @@ public:
     virtual void SetTalkIndicator(float /*value*/) {}
     virtual void DropTrackedTarget() {}
     // Whether the object is simulated on this machine.
-    virtual bool IsLocallyControlled() { return false; }
+    bool IsLocallyControlled() override { return false; }
     // An avatar's drowning state (oxygen value and flag); a vehicle takes its own.
     virtual void SetOxygenState(float /*value*/, bool /*flag*/) {}
     // A vehicle: its refuel and unload effects (each started once), the jolt of a hit of the amount (by its
@@ -322,11 +554,10 @@ public:
     // marked by the player's darklight vision (the second flag word's 0x20); the name hidden (the display
     // flag 0x200). Squad, outfit and seat values are the game object's own.
     virtual bool HasNamePlate() { return false; }
-    virtual float GetVisibility() { return 0.0f; }
-    virtual float GetVisibilityThreshold() { return 0.0f; }
+    virtual float GetVisibility() { return m_detectionLevel; }
+    virtual float GetVisibilityThreshold() { return m_detectionThreshold; }
     virtual Vector3d GetNamePlateOffset() { return {}; }
     virtual float GetNamePlateRadius() { return 0.0f; }
-    virtual std::u16string GetDisplayName() { return {}; }
     virtual float GetTalkTimer() { return 0.0f; }
     virtual bool IsDarklightMarked() { return false; }
     virtual bool IsNameHidden() { return false; }
@@ -338,7 +569,48 @@ public:
     static constexpr uint32_t kClientBurning = 0x4000;
 
 private:
-    uint32_t m_clientFlags = 0;
+    // Moves or stops one looping sound by the listener's distance to the centre point.
+    void UpdateLoopingSound(uint32_t& playId, bool wanted, float range, const char* name, float volume,
+                            float distanceSquared, const Vector3d& centre);
+    void StopLoopingSounds();
+    // The physics instance at the generic pose, held to it.
+    void SyncPhysicsPose();
+
+    GameObject* m_generic = nullptr;
+    ClientGameObjectProperties* m_record = nullptr;
+    EngineHandle* m_spherePack = nullptr;
+    std::unique_ptr<std::vector<EngineHandle*>> m_meshes;
+    int32_t m_yawOffset = 0;
+    std::unique_ptr<std::vector<EngineHandle*>> m_effectPackages;
+    Physics* m_physics = nullptr;
+    std::unique_ptr<Behavior> m_behavior;
+    std::unique_ptr<std::vector<InternedName>> m_parentBones;
+    std::unique_ptr<std::vector<InternedName>> m_childBones;
+    float m_soundTick = 0.0f;
+    uint32_t m_timeStamp = 0;
+    Vector3d m_velocity;
+    uint32_t m_jammerSound = 0;
+    uint32_t m_burnSound = 0;
+    EngineHandle* m_hintEffect = nullptr;
+    EngineHandle* m_circleEffect = nullptr;
+    float m_detectionLevel = 0.0f;
+    float m_detectionThreshold = 0.0f;
+
+protected:
+    // The hint effect and the circle effect that the look classes make; the sync moves and ends them.
+    EngineHandle*& HintEffect() { return m_hintEffect; }
+    EngineHandle*& CircleEffect() { return m_circleEffect; }
+    // The mesh list (null before Initialize) and the effect-package list, for the body's classes.
+    std::vector<EngineHandle*>* GetMeshList() { return m_meshes.get(); }
+    void SetMeshList(std::unique_ptr<std::vector<EngineHandle*>> meshes) { m_meshes = std::move(meshes); }
+    std::vector<EngineHandle*>* GetEffectPackageList() { return m_effectPackages.get(); }
+    void SetEffectPackageList(std::unique_ptr<std::vector<EngineHandle*>> packages)
+    {
+        m_effectPackages = std::move(packages);
+    }
+
+private:
+    uint32_t m_clientFlags = kFlagDraw;
     VisibleListNode<ClientGameObject>* m_visibleNode = nullptr;
     float m_eventHoldTime = 0.0f;
     float m_highlightTime = 0.0f;

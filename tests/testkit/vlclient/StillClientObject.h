@@ -9,7 +9,7 @@ namespace testkit {
 
 class StillClientObject : public ClientGameObject {
 public:
-    explicit StillClientObject(GameObject* object = nullptr) : mObject(object) {}
+    explicit StillClientObject(GameObject* object = nullptr) : ClientGameObject(object), mObject(object) {}
     GameObject* GetGameObject() override { return mObject; }
     ClientGameObject* GetParent() override { return nullptr; }
     // The game object's kinds; none without one.

@@ -405,7 +405,7 @@ TEST_F(CreateCharacterTest, ThePreviewAvatarLivesWhileThePageIsShown)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetGameObject(), &preview);
     EXPECT_EQ(view->GetFramingMode(), 0);
-    EXPECT_EQ(preview.GetFlags(), CreateCharacterUIPage::kPreviewFlag);
+    EXPECT_EQ(preview.GetFlags() & ~ClientGameObject::kFlagDraw, CreateCharacterUIPage::kPreviewFlag);
     EXPECT_EQ(preview.animations, std::vector<std::string>{"walkforward_base 1.000000"});
     EXPECT_EQ(static_cast<Avatar*>(made.back().get())->GetArmorType(), 5);
     EXPECT_TRUE(Journaled("game DetachFromWorld", mark));

@@ -1,0 +1,66 @@
+// The client objects' host: the one a test installed, or the program's over the game controller, the UI
+// controller and the client options.
+#include "vlclient/objects/ClientObjectHost.h"
+
+#include "vlclient/frontend/ClientOptionFlags.h"
+#include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/objects/ClientObjectEngine.h"
+#include "vlclient/scripting/OfflineTraining.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+namespace {
+
+class ProgramClientObjectHost final : public ClientObjectHost {
+public:
+    ClientGameObjectManager* GetObjectManager() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetClientObjectManager() : nullptr;
+    }
+    ClientObjectEngine& GetEngine() override { return ClientObjectEngine::Live(); }
+    PhysicsFactory* GetPhysicsFactory() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPhysicsFactory() : nullptr;
+    }
+    Audio* GetAudio() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetAudio() : nullptr;
+    }
+    bool IsSoundDisabled() override
+    {
+        return (ClientOptions::Global().diagnosticFlags & kDiagnosticSoundDisabled) != 0;
+    }
+    bool IsConnected() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr && ui->IsConnected();
+    }
+    bool IsOfflineTraining() override
+    {
+        OfflineTraining* training = OfflineTraining::Get();
+        return training != nullptr && training->enabled;
+    }
+    VorlaneStringMap* GetStringMap() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetStringMap() : nullptr;
+    }
+};
+
+ClientObjectHost* s_installed = nullptr;
+
+} // namespace
+
+ClientObjectHost& ClientObjectHost::Get()
+{
+    static ProgramClientObjectHost program;
+    return s_installed != nullptr ? *s_installed : program;
+}
+
+void ClientObjectHost::Install(ClientObjectHost* host)
+{
+    s_installed = host;
+}

@@ -1,0 +1,42 @@
+// The client objects' host in their tests: a recording engine and physics factory over one journal, the sound
+// service, manager and string table the test hands in, and the session values it sets. Installed for its
+// lifetime.
+#pragma once
+
+#include "support/FakeEngine3d.h"
+#include "support/FakePhysicsFactory.h"
+#include "vlclient/objects/ClientObjectHost.h"
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class FakeClientObjectHost final : public ClientObjectHost {
+public:
+    FakeClientObjectHost() { ClientObjectHost::Install(this); }
+    ~FakeClientObjectHost() override { ClientObjectHost::Install(nullptr); }
+    FakeClientObjectHost(const FakeClientObjectHost&) = delete;
+    FakeClientObjectHost& operator=(const FakeClientObjectHost&) = delete;
+
+    ClientGameObjectManager* GetObjectManager() override { return manager; }
+    ClientObjectEngine& GetEngine() override { return engine; }
+    PhysicsFactory* GetPhysicsFactory() override { return &physics; }
+    Audio* GetAudio() override { return audio; }
+    bool IsSoundDisabled() override { return soundDisabled; }
+    bool IsConnected() override { return connected; }
+    bool IsOfflineTraining() override { return offlineTraining; }
+    VorlaneStringMap* GetStringMap() override { return strings; }
+
+    std::vector<std::string> journal;
+    FakeEngine3d engine{journal};
+    FakePhysicsFactory physics{journal};
+    ClientGameObjectManager* manager = nullptr;
+    Audio* audio = nullptr;
+    VorlaneStringMap* strings = nullptr;
+    bool soundDisabled = false;
+    bool connected = false;
+    bool offlineTraining = false;
+};
+
+} // namespace testkit

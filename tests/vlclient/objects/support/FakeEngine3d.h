@@ -1,0 +1,125 @@
+// A recording engine for the client objects' tests: every call the object makes is written to a journal as
+// text ("engine SetPos seq1 0"), and handles are named by the test.
+#pragma once
+
+#include "vlclient/objects/ClientObjectEngine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+struct EngineHandle;
+
+namespace testkit {
+
+class FakeEngine3d final : public ClientObjectEngine {
+public:
+    explicit FakeEngine3d(std::vector<std::string>& log) : journal(log) {}
+
+    // A handle the journal shows by the name; the handles are distinct addresses, never dereferenced.
+    EngineHandle* Handle(const std::string& name)
+    {
+        auto found = m_handles.find(name);
+        if (found != m_handles.end())
+            return found->second;
+        EngineHandle* handle = reinterpret_cast<EngineHandle*>(m_base + 16 * (m_handles.size() + 1));
+        m_handles[name] = handle;
+        m_byHandle[handle] = name;
+        return handle;
+    }
+    std::string NameOf(EngineHandle* handle) const
+    {
+        if (handle == nullptr)
+            return "null";
+        auto found = m_byHandle.find(handle);
+        return found != m_byHandle.end() ? found->second : "?";
+    }
+
+    bool SetSpherePackPos(EngineHandle* spherePack, const Vector3d& position) override
+    {
+        return Note("SetSpherePackPos " + NameOf(spherePack) + " " + Text(position));
+    }
+    bool SetSpherePackRaytrace(EngineHandle* spherePack, bool traceable) override
+    {
+        return Note("SetSpherePackRaytrace " + NameOf(spherePack) + " " + std::to_string(traceable));
+    }
+    bool SetSpherePackPortalState(EngineHandle* spherePack, bool on) override
+    {
+        return Note("SetSpherePackPortalState " + NameOf(spherePack) + " " + std::to_string(on));
+    }
+    bool SetSpherePackMeshSequence(EngineHandle* spherePack, EngineHandle* sequence) override
+    {
+        return Note("SetSpherePackMeshSequence " + NameOf(spherePack) + " " + NameOf(sequence));
+    }
+    bool IsOutside(EngineHandle* spherePack) override
+    {
+        Note("IsOutside " + NameOf(spherePack));
+        return outside;
+    }
+    bool SetPos(EngineHandle* sequence, int32_t bone, const Vector3d& position) override
+    {
+        return Note("SetPos " + NameOf(sequence) + " " + std::to_string(bone) + " " + Text(position));
+    }
+    bool SetRot(EngineHandle* sequence, int32_t bone, const EngineAngles& rotation) override
+    {
+        return Note("SetRot " + NameOf(sequence) + " " + std::to_string(bone) + " " + std::to_string(rotation.x) +
+                    " " + std::to_string(rotation.y) + " " + std::to_string(rotation.z));
+    }
+    bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
+    {
+        out = {};
+        return Note("GetBonePos " + NameOf(sequence) + " " + std::to_string(bone));
+    }
+    bool ProcessAnims(EngineHandle* sequence, float seconds) override
+    {
+        return Note("ProcessAnims " + NameOf(sequence) + " " + Text(seconds));
+    }
+    bool DetachSequence(EngineHandle* sequence) override { return Note("DetachSequence " + NameOf(sequence)); }
+    bool ReleaseMeshSequence(EngineHandle* sequence) override
+    {
+        return Note("ReleaseMeshSequence " + NameOf(sequence));
+    }
+    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles*, EngineHandle*,
+                               int32_t, int32_t mode) override
+    {
+        Note(std::string("CreateEffect ") + name.Text() + " " + (position != nullptr ? Text(*position) : "none") +
+             " " + std::to_string(mode));
+        return nullptr;
+    }
+    bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) override
+    {
+        return Note("SetEffectPosition " + NameOf(effect) + " " + Text(point));
+    }
+    bool TerminateEffect(EngineHandle* effect) override { return Note("TerminateEffect " + NameOf(effect)); }
+    bool ReleaseEffectPackage(EngineHandle* package) override
+    {
+        return Note("ReleaseEffectPackage " + NameOf(package));
+    }
+    uint32_t GetDebugFlags() override { return debugFlags; }
+
+    std::vector<std::string>& journal;
+    bool outside = true;
+    uint32_t debugFlags = 0;
+
+private:
+    bool Note(const std::string& text)
+    {
+        journal.push_back("engine " + text);
+        return true;
+    }
+    static std::string Text(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
+    static std::string Text(const Vector3d& v) { return Text(v.x) + "," + Text(v.y) + "," + Text(v.z); }
+
+    static constexpr uintptr_t m_base = 0x1000;
+    std::map<std::string, EngineHandle*> m_handles;
+    std::map<EngineHandle*, std::string> m_byHandle;
+};
+
+} // namespace testkit

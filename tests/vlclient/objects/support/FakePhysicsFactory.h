@@ -1,0 +1,237 @@
+// A physics factory that makes recording instances: the client objects' tests see which instances were
+// made from which template, what the object set on them and when they were given back.
+#pragma once
+
+#include "physics/Physics.h"
+#include "physics/PhysicsFactory.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// An instance that keeps its pose and velocity and writes the calls the client object makes to the journal.
+class FakePhysics final : public Physics {
+public:
+    explicit FakePhysics(std::vector<std::string>& journal) : m_journal(journal) {}
+
+    Vector3d position;
+    EulerAngles16 orientation;
+    Vector3d velocity;
+
+    float GetStepSize() override { return {}; }
+    void GetRootConstraintPosition(Vector3d& /*position*/) override {}
+    void GetRootConstraintOrientation(EulerAngles16& /*angles*/) override {}
+    void SetPosition(const Vector3d& value) override
+    {
+        position = value;
+        Note("physics SetPosition");
+    }
+    bool SetOrientation(const EulerAngles16& value) override
+    {
+        orientation = value;
+        Note("physics SetOrientation");
+        return true;
+    }
+    void GetPosition(Vector3d& /*position*/) override {}
+    void JumpToPosition(const Vector3d& /*position*/) override {}
+    void GetOrientation(EulerAngles16& /*angles*/) override {}
+    void JumpToOrientation(const EulerAngles16& /*angles*/) override {}
+    void WarpToPosition(const Vector3d& /*position*/) override {}
+    void WarpToOrientation(const EulerAngles16& /*angles*/) override {}
+    void GetPartPosition(const PhysicsPart* /*part*/, Vector3d& /*position*/) override {}
+    void GetVelocityVector(Vector3d& out) override { out = velocity; }
+    void SetVelocityVector(const Vector3d& value) override { velocity = value; }
+    void SetRotationalVelocity(const EulerAngles16& /*velocity*/) override {}
+    void IgnoreValue(int32_t /*value*/) override {}
+    void ConstrainOrientation(bool /*on*/) override {}
+    void ConstrainPosition(float x, float y, float z) override
+    {
+        Note("physics ConstrainPosition " + Floats(x, y, z));
+    }
+    void ConstrainOrientation(float x, float y, float z) override
+    {
+        Note("physics ConstrainOrientation " + Floats(x, y, z));
+    }
+    void DebugDraw() override {}
+    bool IsTouching() override { return {}; }
+    void SetTouching(bool /*touching*/) override {}
+    void SetInstanceContactFlag() override {}
+    void ClearInstanceContactFlag() override {}
+    bool GetInstanceContactFlag() override { return {}; }
+    bool IsEnabled() override { return {}; }
+    bool IsRootConstraintEnabled() override { return {}; }
+    void SyncConstraintToBody() override {}
+    void SyncMeshToPhysics() override {}
+    float GetPartFriction(const PhysicsPart* /*part*/) override { return {}; }
+    void SetPartFriction(const PhysicsPart* /*part*/, float /*friction*/) override {}
+    void SetFriction(float /*friction*/) override {}
+    void SetRestitution(float /*restitution*/) override {}
+    void AddToPosition(const Vector3d& /*offset*/) override {}
+    PhysicsPart* FindModelById(InternedName /*name*/) override { return {}; }
+    void SetModelDesiredVelocityAndPower(PhysicsPart* /*part*/, float /*velocity*/, float /*power*/) override
+    {
+    }
+    void ClearModelForces(PhysicsPart* /*part*/) override {}
+    void ClearModelImpulses(PhysicsPart* /*part*/) override {}
+    void AddModelForce(PhysicsPart* /*part*/, const Vector3d& /*force*/) override {}
+    void AddModelForce(PhysicsPart* /*part*/, float /*x*/, float /*y*/, float /*z*/) override {}
+    void AddModelForceAtPosition(PhysicsPart* /*part*/, const Vector3d& /*force*/,
+                                 const Vector3d& /*position*/) override
+    {
+    }
+    void GetModelForce(PhysicsPart* /*part*/, Vector3d& /*force*/) override {}
+    void AddModelTorque(PhysicsPart* /*part*/, const Vector3d& /*torque*/) override {}
+    void AddModelTorque(PhysicsPart* /*part*/, float /*x*/, float /*y*/, float /*z*/) override {}
+    void GetModelTorque(PhysicsPart* /*part*/, Vector3d& /*torque*/) override {}
+    void AddModelImpulse(PhysicsPart* /*part*/, const Vector3d& /*impulse*/) override {}
+    void AddModelImpulse(PhysicsPart* /*part*/, float /*x*/, float /*y*/, float /*z*/) override {}
+    void AddModelImpulseAtPosition(PhysicsPart* /*part*/, const Vector3d& /*impulse*/,
+                                   const Vector3d& /*position*/) override
+    {
+    }
+    void GetModelKineticEnergy(PhysicsPart* /*part*/, float& /*energy*/) override {}
+    void GetModelCenterOfMass(PhysicsPart* /*part*/, Vector3d& /*centre*/) override {}
+    void SetModelSteeringAngle(PhysicsPart* /*part*/, float /*radians*/) override {}
+    void GetModelAttachmentPosition(PhysicsPart* /*part*/, Vector3d& /*position*/) override {}
+    void SetModelRPRO(PhysicsPart* /*part*/, const Vector3d& /*position*/) override {}
+    void GetModelAngularVelocity(PhysicsPart* /*part*/, Vector3d& /*velocity*/) override {}
+    void SetModelAngularVelocity(PhysicsPart* /*part*/, const Vector3d& /*velocity*/) override {}
+    bool TemplateWheelSteers(const char* /*templateName*/, const char* /*primitiveName*/) override
+    {
+        return {};
+    }
+    bool TemplateWheelDrives(const char* /*templateName*/, const char* /*primitiveName*/) override
+    {
+        return {};
+    }
+    bool TemplateWheelBrakes(const char* /*templateName*/, const char* /*primitiveName*/) override
+    {
+        return {};
+    }
+    bool SetPartSphereRadius(PhysicsPart* /*part*/, float /*radius*/) override { return {}; }
+    float GetPartSphereRadius(const PhysicsPart* /*part*/) override { return {}; }
+    bool SetWheelRadius(PhysicsPart* /*part*/, float /*radius*/) override { return {}; }
+    float GetWheelRadius(const PhysicsPart* /*part*/) override { return {}; }
+    PhysicsModelType GetModelType() override { return {}; }
+    void SetModelType(PhysicsModelType /*type*/) override {}
+    float GetSuspensionHighLimit(const PhysicsPart* /*part*/) override { return {}; }
+    float GetSuspensionLowLimit(const PhysicsPart* /*part*/) override { return {}; }
+    float GetSuspensionReference(const PhysicsPart* /*part*/) override { return {}; }
+    void SetSuspensionHighLimit(PhysicsPart* /*part*/, float /*limit*/) override {}
+    void SetSuspensionLowLimit(PhysicsPart* /*part*/, float /*limit*/) override {}
+    void SetSuspensionReference(PhysicsPart* /*part*/, float /*reference*/) override {}
+    void SetInertiaScale(const Vector3d& /*scale*/) override {}
+    Physics* GetAttachedTo() override { return {}; }
+    const char* FindMaterialById(int /*id*/) override { return {}; }
+    void SetSecondMemberHeight(float /*z*/) override {}
+    void Activate() override { Note("physics Activate"); }
+    void Deactivate() override {}
+    void DeactivateIfActive() override {}
+    void FreezeModels(int32_t /*key*/) override {}
+    void UnfreezeModels(int32_t /*key*/) override {}
+    bool AreModelsFrozen(int32_t /*key*/) override { return {}; }
+    void EnableWorldCollision() override {}
+    void DisableWorldCollision() override {}
+    void DisableCollisionWithModel(platform::PhysModel* /*model*/) override {}
+    void EnableCollisionWithModel(platform::PhysModel* /*model*/) override {}
+    void EnableCollisionWith(Physics* /*other*/) override {}
+    void DisableCollisionWith(Physics* /*other*/) override {}
+    void EnableCollisionWithKey(Physics* /*other*/, int32_t /*key*/) override {}
+    void EnableBodies() override { Note("physics EnableBodies"); }
+    void EnableFeet() override {}
+    void DisableFeet() override {}
+
+private:
+    void Note(const std::string& text) { m_journal.push_back(text); }
+    static std::string Floats(float x, float y, float z)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g %g %g", x, y, z);
+        return text;
+    }
+
+    std::vector<std::string>& m_journal;
+};
+
+// Makes a FakePhysics for every template (none while refuse is set) and keeps the released ones in order.
+class FakePhysicsFactory final : public PhysicsFactory {
+public:
+    explicit FakePhysicsFactory(std::vector<std::string>& log) : journal(log) {}
+
+    void SetGameContext(PhysicsGameContext* /*game*/) override {}
+    void Reset() override {}
+    void InvalidateZones() override {}
+    Physics* CreatePhysics(EngineHandle* mesh, const char* templateName,
+                           const std::vector<std::string>& /*partNames*/) override
+    {
+        journal.push_back(std::string("physics CreatePhysics ") + templateName +
+                          (mesh != nullptr ? " mesh" : ""));
+        if (refuse)
+            return nullptr;
+        instances.push_back(std::make_unique<FakePhysics>(journal));
+        return instances.back().get();
+    }
+    int CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
+                           const EulerAngles16& /*angles*/, PhysicsOwner* /*owner*/,
+                           std::vector<StaticModelRecord*>& /*outRecords*/) override
+    {
+        return {};
+    }
+    StaticModelRecord* CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
+                                          float /*radius*/, int /*barrierKind*/) override
+    {
+        return {};
+    }
+    StaticModelRecord* CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
+                                          const EulerAngles16& /*angles*/, int /*barrierKind*/) override
+    {
+        return {};
+    }
+    void ReleaseFixedPhysics(StaticModelRecord* /*record*/, bool /*destroyGeometry*/) override {}
+    void MoveFixedPhysics(StaticModelRecord* /*record*/, const Vector3d& /*position*/,
+                          const EulerAngles16& /*angles*/, const char* /*templateName*/,
+                          bool /*direct*/) override
+    {
+    }
+    void GetRaytraceBoundForModel(const char* /*templateName*/, Vector3d& /*minimum*/, Vector3d& /*maximum*/,
+                                  float& /*extent*/) override
+    {
+    }
+    void DrawStaticModel(const StaticModelRecord* /*record*/) override {}
+    void DrawOrientedBox(const Vector3d& /*minimum*/, const Vector3d& /*maximum*/,
+                         const EulerAngles16& /*angles*/) override
+    {
+    }
+    void ReleaseFixedRecord(StaticModelRecord* /*record*/, bool /*destroyGeometry*/) override {}
+    void ReleasePhysics(Physics* instance) override
+    {
+        journal.push_back("physics ReleasePhysics");
+        released.push_back(instance);
+    }
+    void Process(float /*frameTime*/) override {}
+    void SuspendCollisionUntilSeparated(Physics* /*a*/, Physics* /*b*/) override {}
+    void MarkTouching(Physics* /*a*/, Physics* /*b*/) override {}
+    void ResolveTouching() override {}
+    void AddGhost(Physics* /*instance*/) override {}
+    void RemoveGhost(Physics* /*instance*/) override {}
+    bool IsGhost(Physics* /*instance*/) override { return {}; }
+    void EnableStaticKindCollision(Physics* /*instance*/, int32_t /*kind*/) override {}
+    void DisableStaticKindCollision(Physics* /*instance*/, int32_t /*kind*/) override {}
+    void MarkNearbyTouching(Physics* /*instance*/) override {}
+    int GetStepCount() override { return {}; }
+    float QueryGround(const Vector3d& /*point*/, Vector3d& /*outNormal*/, int32_t /*key*/) override
+    {
+        return {};
+    }
+    bool AcquireGroundZone(const Vector3d& /*point*/) override { return {}; }
+
+    std::vector<std::string>& journal;
+    std::vector<std::unique_ptr<FakePhysics>> instances;
+    std::vector<Physics*> released;
+    bool refuse = false;
+};
+
+} // namespace testkit
