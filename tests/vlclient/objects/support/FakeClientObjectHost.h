@@ -3,8 +3,8 @@
 // lifetime.
 #pragma once
 
-#include "support/FakeEngine3d.h"
-#include "support/FakePhysicsFactory.h"
+#include "FakeEngine3d.h"
+#include "FakePhysicsFactory.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
 #include <string>

@@ -64,8 +64,9 @@ public:
     }
     bool SetRot(EngineHandle* sequence, int32_t bone, const EngineAngles& rotation) override
     {
-        return Note("SetRot " + NameOf(sequence) + " " + std::to_string(bone) + " " + std::to_string(rotation.x) +
-                    " " + std::to_string(rotation.y) + " " + std::to_string(rotation.z));
+        return Note("SetRot " + NameOf(sequence) + " " + std::to_string(bone) + " " +
+                    std::to_string(rotation.x) + " " + std::to_string(rotation.y) + " " +
+                    std::to_string(rotation.z));
     }
     bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
     {
@@ -76,16 +77,19 @@ public:
     {
         return Note("ProcessAnims " + NameOf(sequence) + " " + Text(seconds));
     }
-    bool DetachSequence(EngineHandle* sequence) override { return Note("DetachSequence " + NameOf(sequence)); }
+    bool DetachSequence(EngineHandle* sequence) override
+    {
+        return Note("DetachSequence " + NameOf(sequence));
+    }
     bool ReleaseMeshSequence(EngineHandle* sequence) override
     {
         return Note("ReleaseMeshSequence " + NameOf(sequence));
     }
-    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles*, EngineHandle*,
-                               int32_t, int32_t mode) override
+    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles*,
+                               EngineHandle*, int32_t, int32_t mode) override
     {
-        Note(std::string("CreateEffect ") + name.Text() + " " + (position != nullptr ? Text(*position) : "none") +
-             " " + std::to_string(mode));
+        Note(std::string("CreateEffect ") + name.Text() + " " +
+             (position != nullptr ? Text(*position) : "none") + " " + std::to_string(mode));
         return nullptr;
     }
     bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) override
