@@ -197,6 +197,11 @@ public:
     virtual InternedName GetPhysicsTemplateName();
     virtual bool HasWreckPhysicsTemplate();
     virtual std::vector<InternedName> GetSecondaryPhysicsAggregateNames();
+    // The ground under the position: the terrain grid's height when asked for and loaded, else the physics
+    // ground query's (run again only when the position moved by more than 0.1 on some axis, or the mode
+    // changed), with its normal; 0 without a physics instance or a ground query.
+    float GetGroundHeight(const Vector3d& position, bool useTerrain);
+    float GetGroundHeightAndNormal(const Vector3d& position, Vector3d& normal, int32_t mode);
     // The velocity: the physics instance's when there is one, else the stored one; setting stores it always.
     void SetVelocity(const Vector3d& velocity);
     // What the motion step and the network behaviours read.

@@ -9,6 +9,7 @@
 #include "game_objects/model/Proximity.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsFactory.h"
+#include "vlclient/game/TerrainMap.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
@@ -235,4 +236,24 @@ void ClientGameObject::SetVelocity(const Vector3d& velocity)
     if (m_physics != nullptr)
         m_physics->SetVelocityVector(velocity);
     m_velocity = velocity;
+}
+
+float ClientGameObject::GetGroundHeight(const Vector3d& position, bool useTerrain)
+{
+    if (useTerrain)
+        if (TerrainMap* terrain = ClientObjectHost::Get().GetTerrainMap())
+            return terrain->GetHeightAt(position.x, position.y);
+    Vector3d normal;
+    return GetGroundHeightAndNormal(position, normal, 0);
+}
+
+float ClientGameObject::GetGroundHeightAndNormal(const Vector3d& position, Vector3d& normal, int32_t mode)
+{
+    PhysicsFactory* factory = ClientObjectHost::Get().GetPhysicsFactory();
+    if (m_physics == nullptr || factory == nullptr)
+        return 0.0f;
+    // The factory keeps the query's last point and mode and runs it again only on a move or a new mode.
+    const float height = factory->QueryGround(position, normal, mode);
+    constexpr float kNoGroundQuery = -1.0f;
+    return height == kNoGroundQuery ? 0.0f : height;
 }

@@ -4,6 +4,7 @@
 
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/game/TerrainMap.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/scripting/OfflineTraining.h"
@@ -42,6 +43,11 @@ public:
     {
         OfflineTraining* training = OfflineTraining::Get();
         return training != nullptr && training->enabled;
+    }
+    TerrainMap* GetTerrainMap() override
+    {
+        TerrainMap& terrain = TerrainMap::Instance();
+        return terrain.HasGrid() ? &terrain : nullptr;
     }
     VorlaneStringMap* GetStringMap() override
     {

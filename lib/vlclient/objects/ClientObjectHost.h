@@ -8,6 +8,7 @@ class Audio;
 class ClientGameObjectManager;
 class ClientObjectEngine;
 class PhysicsFactory;
+class TerrainMap;
 class VorlaneStringMap;
 
 // Client objects ask Get() for it on every use. The program's host reads the game controller, the UI
@@ -34,6 +35,8 @@ public:
     virtual bool IsConnected() = 0;
     // Whether offline training is on.
     virtual bool IsOfflineTraining() = 0;
+    // The current map's terrain grid; null while none is loaded.
+    virtual TerrainMap* GetTerrainMap() = 0;
     // The localised texts; null without a string table.
     virtual VorlaneStringMap* GetStringMap() = 0;
 };

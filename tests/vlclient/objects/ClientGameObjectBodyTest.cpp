@@ -85,9 +85,12 @@ TEST_F(ClientGameObjectBodyTest, TheSpherePackTakesRaysAndPortalsByKind)
         const char* portal;
     };
     const Case cases[] = {
-        {"generic", false, "1", "1"},    {"generic", true, "0", "1"}, // a placed object's own mesh state
-                                                                      // takes the rays
-        {"projectile", false, "0", "0"}, {"building", false, "0", "0"}, {"spawn_point", false, "0", "0"},
+        {"generic", false, "1", "1"},
+        {"generic", true, "0", "1"}, // a placed object's own mesh state
+                                     // takes the rays
+        {"projectile", false, "0", "0"},
+        {"building", false, "0", "0"},
+        {"spawn_point", false, "0", "0"},
     };
     for (const Case& c : cases)
         definitions.Define(std::string("kind_") + c.type).Set("type", c.type);
@@ -337,6 +340,24 @@ TEST_F(ClientGameObjectBodyTest, NamesAndDetectionAsTheHudReadsThem)
     client.SetDetectionThreshold(0.25f);
     EXPECT_FLOAT_EQ(client.GetVisibility(), 2.5f);
     EXPECT_FLOAT_EQ(client.GetVisibilityThreshold(), 0.25f);
+}
+
+TEST_F(ClientGameObjectBodyTest, TheGroundComesFromTheTerrainGridOrThePhysicsQuery)
+{
+    definitions.Define("rover").Set("usesphysics", "1").Set("physics", "rover_body");
+    testkit::BodiedClientObject& still = Make("thing");
+    testkit::BodiedClientObject& rover = Make("rover");
+    ASSERT_TRUE(rover.Initialize());
+    const Vector3d point{100.0f, 100.0f, 50.0f};
+    EXPECT_FLOAT_EQ(still.GetGroundHeight(point, false), 0.0f) << "no physics instance";
+    EXPECT_FLOAT_EQ(rover.GetGroundHeight(point, false), 0.0f) << "no ground zone";
+    host.physics.groundHeight = 12.5f;
+    Journal().clear();
+    Vector3d normal;
+    EXPECT_FLOAT_EQ(rover.GetGroundHeightAndNormal(point, normal, 3), 12.5f);
+    EXPECT_FLOAT_EQ(normal.z, 1.0f);
+    EXPECT_THAT(Journal(), ElementsAre("physics QueryGround 3"));
+    EXPECT_FLOAT_EQ(rover.GetGroundHeight(point, true), 12.5f) << "without a terrain grid the query answers";
 }
 
 } // namespace

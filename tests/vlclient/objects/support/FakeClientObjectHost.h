@@ -26,6 +26,7 @@ public:
     bool IsSoundDisabled() override { return soundDisabled; }
     bool IsConnected() override { return connected; }
     bool IsOfflineTraining() override { return offlineTraining; }
+    TerrainMap* GetTerrainMap() override { return terrain; }
     VorlaneStringMap* GetStringMap() override { return strings; }
 
     std::vector<std::string> journal;
@@ -34,6 +35,7 @@ public:
     ClientGameObjectManager* manager = nullptr;
     Audio* audio = nullptr;
     VorlaneStringMap* strings = nullptr;
+    TerrainMap* terrain = nullptr;
     bool soundDisabled = false;
     bool connected = false;
     bool offlineTraining = false;

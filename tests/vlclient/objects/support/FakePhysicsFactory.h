@@ -222,9 +222,11 @@ public:
     void DisableStaticKindCollision(Physics* /*instance*/, int32_t /*kind*/) override {}
     void MarkNearbyTouching(Physics* /*instance*/) override {}
     int GetStepCount() override { return {}; }
-    float QueryGround(const Vector3d& /*point*/, Vector3d& /*outNormal*/, int32_t /*key*/) override
+    float QueryGround(const Vector3d& /*point*/, Vector3d& outNormal, int32_t key) override
     {
-        return {};
+        journal.push_back("physics QueryGround " + std::to_string(key));
+        outNormal = {0.0f, 0.0f, 1.0f};
+        return groundHeight;
     }
     bool AcquireGroundZone(const Vector3d& /*point*/) override { return {}; }
 
@@ -232,6 +234,8 @@ public:
     std::vector<std::unique_ptr<FakePhysics>> instances;
     std::vector<Physics*> released;
     bool refuse = false;
+    // What QueryGround answers (-1: no ground zone).
+    float groundHeight = -1.0f;
 };
 
 } // namespace testkit
