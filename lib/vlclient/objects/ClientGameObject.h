@@ -175,8 +175,11 @@ public:
     virtual void OnMeshSequencesChanged();
     // Every mesh sequence leaves the sequence it hangs on.
     virtual void DetachFromParent();
-    // A placed object whose mesh sequence belongs to its engine mesh state: never released here.
-    virtual bool HasEngineMeshState() { return false; }
+    // The engine mesh state of a placed object that the map loader made with its engine object: its mesh
+    // sequence is the state's, never released here; null for every other object.
+    EngineHandle* GetEngineMeshState() const { return m_engineMeshState; }
+    void SetEngineMeshState(EngineHandle* meshState) { m_engineMeshState = meshState; }
+    bool HasEngineMeshState() const { return m_engineMeshState != nullptr; }
 
     // The generic pose set without passing it on to the physics instance (the physics step's own moves).
     virtual void SetPositionNoPhysics(const Vector3d& position);
@@ -598,6 +601,7 @@ private:
     uint32_t m_burnSound = 0;
     EngineHandle* m_hintEffect = nullptr;
     EngineHandle* m_circleEffect = nullptr;
+    EngineHandle* m_engineMeshState = nullptr;
     float m_detectionLevel = 0.0f;
     float m_detectionThreshold = 0.0f;
 

@@ -98,7 +98,7 @@ TEST_F(ClientGameObjectBodyTest, TheSpherePackTakesRaysAndPortalsByKind)
         SCOPED_TRACE(c.type);
         testkit::BodiedClientObject& client = Make(std::string("kind_") + c.type);
         ASSERT_NE(client.GetGameObject(), nullptr);
-        client.engineMeshState = c.engineMeshState;
+        client.SetEngineMeshState(c.engineMeshState ? Handle("state") : nullptr);
         client.GiveMeshes({Handle("seq1")});
         Journal().clear();
         client.SetSpherePack(Handle("sp"));
@@ -195,7 +195,7 @@ TEST_F(ClientGameObjectBodyTest, DestructionReleasesTheBodyInOrder)
         testkit::BodiedClientObject& child = Make("thing");
         Adopt(parent, child);
         ASSERT_TRUE(parent.Initialize());
-        parent.engineMeshState = engineMeshState;
+        parent.SetEngineMeshState(engineMeshState ? Handle("state") : nullptr);
         parent.GiveMeshes({Handle("seq1")});
         parent.GiveEffectPackages({Handle("pkg1")});
         child.GiveMeshes({Handle("childseq")});

@@ -15,7 +15,7 @@
 
 namespace testkit {
 
-// A base client object whose mesh and effect-package lists and engine mesh state the test sets.
+// A base client object whose mesh and effect-package lists the test sets.
 class BodiedClientObject : public ClientGameObject {
 public:
     using ClientGameObject::CircleEffect;
@@ -30,9 +30,6 @@ public:
     {
         SetEffectPackageList(std::make_unique<std::vector<EngineHandle*>>(std::move(packages)));
     }
-    bool HasEngineMeshState() override { return engineMeshState; }
-
-    bool engineMeshState = false;
 };
 
 class ClientBodyFixture {
