@@ -44,7 +44,7 @@ TEST_F(ClientGameObjectBodyTest, ConstructionTouchesNoEngineAndStartsDrawn)
 
 TEST_F(ClientGameObjectBodyTest, MovesAndTurnsReachEveryPartOfTheBody)
 {
-    definitions.Define("mover").Set("usesphysics", "true").Set("xp_help_zoffset", "2");
+    definitions.Define("mover").Set("type", "generic").Set("usesphysics", "true").Set("xp_help_zoffset", "2");
     testkit::BodiedClientObject& client = Make("mover");
     ASSERT_TRUE(client.Initialize());
     client.GiveMeshes({Handle("seq1"), Handle("seq2")});
@@ -115,6 +115,7 @@ TEST_F(ClientGameObjectBodyTest, TheSpherePackTakesRaysAndPortalsByKind)
 TEST_F(ClientGameObjectBodyTest, ThePhysicsInstanceKeepsTheVelocityAcrossARebuild)
 {
     definitions.Define("tank")
+        .Set("type", "generic")
         .Set("usesphysics", "1")
         .Set("physics", "tank_body")
         .Set("destroyedphysics", "tank_wreck");
@@ -160,7 +161,7 @@ TEST_F(ClientGameObjectBodyTest, WreckTemplatesThatNameNothingAreNone)
     };
     for (const Case& c : cases) {
         const std::string name = std::string("wreck_") + (c.wreck != nullptr ? c.wreck : "none");
-        definitions.Define(name).Set("usesphysics", "1").Set("physics", c.physics);
+        definitions.Define(name).Set("type", "generic").Set("usesphysics", "1").Set("physics", c.physics);
         if (c.wreck != nullptr)
             definitions.Set("destroyedphysics", c.wreck);
         testkit::BodiedClientObject& client = Make(name);
@@ -186,7 +187,7 @@ TEST_F(ClientGameObjectBodyTest, WithoutPhysicsTheClassMakesNoInstance)
 
 TEST_F(ClientGameObjectBodyTest, DestructionReleasesTheBodyInOrder)
 {
-    definitions.Define("crate").Set("usesphysics", "1").Set("physics", "box");
+    definitions.Define("crate").Set("type", "generic").Set("usesphysics", "1").Set("physics", "box");
     for (bool engineMeshState : {false, true}) {
         SCOPED_TRACE(engineMeshState);
         testkit::BareClientObjectManager objects;
@@ -218,7 +219,7 @@ TEST_F(ClientGameObjectBodyTest, DestructionReleasesTheBodyInOrder)
 
 TEST_F(ClientGameObjectBodyTest, TheFrameStepsTheBehaviourAndHoldsThePhysicsToTheGenericPose)
 {
-    definitions.Define("buggy").Set("usesphysics", "1").Set("physics", "buggy_body");
+    definitions.Define("buggy").Set("type", "generic").Set("usesphysics", "1").Set("physics", "buggy_body");
     testkit::BodiedClientObject& client = Make("buggy");
     ASSERT_TRUE(client.Initialize());
     client.GiveMeshes({Handle("seq1")});
@@ -344,7 +345,7 @@ TEST_F(ClientGameObjectBodyTest, NamesAndDetectionAsTheHudReadsThem)
 
 TEST_F(ClientGameObjectBodyTest, TheGroundComesFromTheTerrainGridOrThePhysicsQuery)
 {
-    definitions.Define("rover").Set("usesphysics", "1").Set("physics", "rover_body");
+    definitions.Define("rover").Set("type", "generic").Set("usesphysics", "1").Set("physics", "rover_body");
     testkit::BodiedClientObject& still = Make("thing");
     testkit::BodiedClientObject& rover = Make("rover");
     ASSERT_TRUE(rover.Initialize());
