@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,7 +122,6 @@ struct Scene {
 
         // 70 objects ahead of the camera: 60 plates, 5 of them vehicles, and 10 enemies not seen; 130 behind
         // it, 10 of them seated in the vehicles.
-        plates.reserve(kObjects);
         uint16_t guid = 2;
         for (int i = 0; i < kObjects; ++i) {
             PlateObject& plate = plates.emplace_back();
@@ -169,7 +169,7 @@ struct Scene {
     testkit::DefinitionsFixture definitions;
     std::unique_ptr<testkit::TestObjectManager> manager;
     PlateObject me;
-    std::vector<PlateObject> plates;
+    std::deque<PlateObject> plates; // client objects are not movable
     std::vector<ClientGameObject*> objects;
     SceneRenderer renderer{root, objects};
 };
