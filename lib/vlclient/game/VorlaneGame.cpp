@@ -27,6 +27,7 @@
 #include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/shell/ViewState.h"
 #include "vlclient/social/VoiceClient.h"
 
 #include <cstdarg>
@@ -384,7 +385,7 @@ void VorlaneGame::RenderObjects(const ViewState& view, float seconds)
 {
     m_viewSeconds = seconds;
     if (m_objectManager != nullptr)
-        m_objectManager->RenderObjects(view, seconds, m_current, m_parts.IsFreeCamera());
+        m_objectManager->RenderObjects(view.position, seconds, m_current, m_parts.IsFreeCamera());
 }
 
 void VorlaneGame::DrawNameplates()

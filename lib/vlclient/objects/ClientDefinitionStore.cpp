@@ -85,6 +85,37 @@ ObjectProperties* ClientDefinitionStore::Get(ClientDefinitionMap map, InternedNa
     return nullptr;
 }
 
+ClientGameObjectProperties* ClientDefinitionStore::GetClientRecord(ClientDefinitionMap map,
+                                                                   InternedName className)
+{
+    switch (map) {
+    case ClientDefinitionMap::kPlacedObject:
+        return GetPlacedObject(className);
+    case ClientDefinitionMap::kShifter:
+        return GetShifter(className);
+    case ClientDefinitionMap::kAvatar:
+        return GetAvatar(className);
+    case ClientDefinitionMap::kVehicle:
+        return GetVehicle(className);
+    case ClientDefinitionMap::kFlightVehicle:
+        return GetFlightVehicle(className);
+    case ClientDefinitionMap::kInventoryObject:
+        return GetInventoryObject(className);
+    case ClientDefinitionMap::kWeapon:
+        return GetWeapon(className);
+    case ClientDefinitionMap::kBuilding:
+        return GetBuilding(className);
+    case ClientDefinitionMap::kDoor:
+        return GetDoor(className);
+    case ClientDefinitionMap::kProjectile:
+        return GetProjectile(className);
+    case ClientDefinitionMap::kTerminal:
+        return GetTerminal(className);
+    default:
+        return nullptr;
+    }
+}
+
 void ClientDefinitionStore::Clear()
 {
     m_gameProperties.clear();

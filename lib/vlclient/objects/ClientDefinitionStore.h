@@ -55,6 +55,9 @@ public:
     // the class has no resource. A new game-object record first gets its identity (owner, name, destroyed
     // name and class code) unless loadOnly is set.
     ObjectProperties* Get(ClientDefinitionMap map, InternedName className, bool loadOnly = false);
+    // The same as the client record that client objects are made with; null for the maps of records that
+    // are no client object's (game properties, ammunition, applicators, armour, respawn tubes, implants).
+    ClientGameObjectProperties* GetClientRecord(ClientDefinitionMap map, InternedName className);
 
     GameProperties* GetGameProperties(InternedName name) { return Get(m_gameProperties, name, true); }
     ClientGameObjectProperties* GetPlacedObject(InternedName name) { return Get(m_placedObjects, name); }

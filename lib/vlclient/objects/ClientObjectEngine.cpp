@@ -90,6 +90,68 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr ? engine->GetDebugFlags() : 0;
     }
+
+    // The manager's members (v1mgr).
+    EngineHandle* CreateSpherePackFactory() override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->CreateSpherePackFactory() : nullptr;
+    }
+    bool ReleaseSpherePackFactory(EngineHandle* factory) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ReleaseSpherePackFactory(factory);
+    }
+    EngineHandle* CreateSpherePack(EngineHandle* factory, const Vector3d& position, float radius,
+                                   void* userData, int32_t guid, const char* name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->CreateSpherePack(factory, position, radius, userData, guid, name)
+                                 : nullptr;
+    }
+    bool ReleaseSpherePack(EngineHandle* factory, EngineHandle* spherePack) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ReleaseSpherePack(factory, spherePack);
+    }
+    bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, const Vector3d& offset) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSpherePackCollisionCylinder(spherePack, offset);
+    }
+    bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, float radius) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSpherePackCollisionCylinder(spherePack, radius);
+    }
+    bool SetSpherePackRadius(EngineHandle* spherePack, float radius) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSpherePackRadius(spherePack, radius);
+    }
+    const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
+                                              int32_t& count, uint32_t flags) override
+    {
+        count = 0;
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->QuerySpherePacks(centre, radius, typeMask, count, flags) : nullptr;
+    }
+    const SpherePackContext* GetVisibilityChange(int32_t& count) override
+    {
+        count = 0;
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetVisibilityChange(count) : nullptr;
+    }
+    int32_t UpdateSpherePacks(float seconds) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->UpdateSpherePacks(seconds) : 0;
+    }
+    void FlushMeshRender() override
+    {
+        if (Engine3d* engine = Engine3d::Get())
+            engine->FlushMeshRender();
+    }
 };
 
 } // namespace

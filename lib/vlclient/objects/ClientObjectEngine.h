@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct EngineHandle;
+struct SpherePackContext;
 
 // Each member does what the engine member of the same name does; tests put a recording engine in its place.
 class ClientObjectEngine {
@@ -44,4 +45,20 @@ public:
 
     // The renderer's debug flags word.
     virtual uint32_t GetDebugFlags() = 0;
+
+    // The manager's members (v1mgr): sphere-pack factories and sphere packs, the queries over them, the
+    // sphere-pack step and the mesh flush.
+    virtual EngineHandle* CreateSpherePackFactory() = 0;
+    virtual bool ReleaseSpherePackFactory(EngineHandle* factory) = 0;
+    virtual EngineHandle* CreateSpherePack(EngineHandle* factory, const Vector3d& position, float radius,
+                                           void* userData, int32_t guid, const char* name) = 0;
+    virtual bool ReleaseSpherePack(EngineHandle* factory, EngineHandle* spherePack) = 0;
+    virtual bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, const Vector3d& offset) = 0;
+    virtual bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, float radius) = 0;
+    virtual bool SetSpherePackRadius(EngineHandle* spherePack, float radius) = 0;
+    virtual const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
+                                                      int32_t& count, uint32_t flags) = 0;
+    virtual const SpherePackContext* GetVisibilityChange(int32_t& count) = 0;
+    virtual int32_t UpdateSpherePacks(float seconds) = 0;
+    virtual void FlushMeshRender() = 0;
 };

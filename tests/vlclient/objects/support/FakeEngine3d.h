@@ -2,8 +2,10 @@
 // text ("engine SetPos seq1 0"), and handles are named by the test.
 #pragma once
 
+#include "game_engine/spatial/SpherePackContext.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -103,9 +105,78 @@ public:
     }
     uint32_t GetDebugFlags() override { return debugFlags; }
 
+    // The manager's members (v1mgr): factories and sphere packs are handles named "factoryN" and
+    // "packN"; queries answer the test's records, and the visibility changes go out once.
+    EngineHandle* CreateSpherePackFactory() override
+    {
+        Note("CreateSpherePackFactory");
+        return refuseFactories ? nullptr : Handle("factory" + std::to_string(++m_factories));
+    }
+    bool ReleaseSpherePackFactory(EngineHandle* factory) override
+    {
+        return Note("ReleaseSpherePackFactory " + NameOf(factory));
+    }
+    EngineHandle* CreateSpherePack(EngineHandle* factory, const Vector3d& position, float radius, void*,
+                                   int32_t guid, const char* name) override
+    {
+        Note("CreateSpherePack " + NameOf(factory) + " " + Text(position) + " " + Text(radius) + " " +
+             std::to_string(guid) + " " + name);
+        if (refuseSpherePacks || factory == nullptr)
+            return nullptr;
+        ++liveSpherePacks;
+        return Handle("pack" + std::to_string(++m_spherePacks));
+    }
+    bool ReleaseSpherePack(EngineHandle* factory, EngineHandle* spherePack) override
+    {
+        --liveSpherePacks;
+        return Note("ReleaseSpherePack " + NameOf(factory) + " " + NameOf(spherePack));
+    }
+    bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, const Vector3d& offset) override
+    {
+        return Note("SetSpherePackCollisionCylinder " + NameOf(spherePack) + " " + Text(offset));
+    }
+    bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, float radius) override
+    {
+        return Note("SetSpherePackCollisionCylinder " + NameOf(spherePack) + " " + Text(radius));
+    }
+    bool SetSpherePackRadius(EngineHandle* spherePack, float radius) override
+    {
+        return Note("SetSpherePackRadius " + NameOf(spherePack) + " " + Text(radius));
+    }
+    const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
+                                              int32_t& count, uint32_t) override
+    {
+        Note("QuerySpherePacks " + Text(centre) + " " + Text(radius) + " " + std::to_string(typeMask));
+        count = static_cast<int32_t>(queryResults.size());
+        return queryResults.empty() ? nullptr : queryResults.data();
+    }
+    const SpherePackContext* GetVisibilityChange(int32_t& count) override
+    {
+        m_deliveredChanges = std::move(visibilityChanges);
+        visibilityChanges.clear();
+        count = static_cast<int32_t>(m_deliveredChanges.size());
+        return m_deliveredChanges.empty() ? nullptr : m_deliveredChanges.data();
+    }
+    int32_t UpdateSpherePacks(float seconds) override
+    {
+        Note("UpdateSpherePacks " + Text(seconds));
+        return 0;
+    }
+    void FlushMeshRender() override { Note("FlushMeshRender"); }
+    bool Saw(const std::string& text) const
+    {
+        return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
+    }
+
     std::vector<std::string>& journal;
     bool outside = true;
     uint32_t debugFlags = 0;
+    // The manager's (v1mgr).
+    bool refuseFactories = false;
+    bool refuseSpherePacks = false;
+    int liveSpherePacks = 0;
+    std::vector<SpherePackContext> queryResults;
+    std::vector<SpherePackContext> visibilityChanges;
 
 private:
     bool Note(const std::string& text)
@@ -124,6 +195,10 @@ private:
     static constexpr uintptr_t m_base = 0x1000;
     std::map<std::string, EngineHandle*> m_handles;
     std::map<EngineHandle*, std::string> m_byHandle;
+    // The manager's (v1mgr).
+    int m_factories = 0;
+    int m_spherePacks = 0;
+    std::vector<SpherePackContext> m_deliveredChanges;
 };
 
 } // namespace testkit
