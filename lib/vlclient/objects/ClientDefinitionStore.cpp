@@ -44,6 +44,33 @@ template <class T> T* ClientDefinitionStore::Get(Map<T>& map, InternedName class
     return result;
 }
 
+// The typed getters of the header are inline: every record kind is instantiated here for them.
+template GameProperties* ClientDefinitionStore::Get(Map<GameProperties>&, InternedName, bool);
+template ClientGameObjectProperties* ClientDefinitionStore::Get(Map<ClientGameObjectProperties>&,
+                                                                InternedName, bool);
+template ClientCreatureProperties* ClientDefinitionStore::Get(Map<ClientCreatureProperties>&, InternedName,
+                                                              bool);
+template AmmunitionProperties* ClientDefinitionStore::Get(Map<AmmunitionProperties>&, InternedName, bool);
+template ApplicatorProperties* ClientDefinitionStore::Get(Map<ApplicatorProperties>&, InternedName, bool);
+template ClientAvatarProperties* ClientDefinitionStore::Get(Map<ClientAvatarProperties>&, InternedName, bool);
+template ClientVehicleProperties* ClientDefinitionStore::Get(Map<ClientVehicleProperties>&, InternedName,
+                                                             bool);
+template ClientFlightVehicleProperties* ClientDefinitionStore::Get(Map<ClientFlightVehicleProperties>&,
+                                                                   InternedName, bool);
+template ClientInventoryObjectProperties* ClientDefinitionStore::Get(Map<ClientInventoryObjectProperties>&,
+                                                                     InternedName, bool);
+template ClientWeaponProperties* ClientDefinitionStore::Get(Map<ClientWeaponProperties>&, InternedName, bool);
+template ClientBuildingProperties* ClientDefinitionStore::Get(Map<ClientBuildingProperties>&, InternedName,
+                                                              bool);
+template ClientDoorProperties* ClientDefinitionStore::Get(Map<ClientDoorProperties>&, InternedName, bool);
+template ClientProjectileProperties* ClientDefinitionStore::Get(Map<ClientProjectileProperties>&,
+                                                                InternedName, bool);
+template ClientArmorProperties* ClientDefinitionStore::Get(Map<ClientArmorProperties>&, InternedName, bool);
+template SpawnTubeProperties* ClientDefinitionStore::Get(Map<SpawnTubeProperties>&, InternedName, bool);
+template ClientTerminalProperties* ClientDefinitionStore::Get(Map<ClientTerminalProperties>&, InternedName,
+                                                              bool);
+template ImplantProperties* ClientDefinitionStore::Get(Map<ImplantProperties>&, InternedName, bool);
+
 ObjectProperties* ClientDefinitionStore::Get(ClientDefinitionMap map, InternedName className, bool loadOnly)
 {
     switch (map) {

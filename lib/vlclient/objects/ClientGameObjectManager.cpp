@@ -131,7 +131,6 @@ void ClientGameObjectManager::SetDefinitionSets(ResourceDatabase* definitions, R
 {
     if (definitions != nullptr && mDefinitions == nullptr)
         mDefinitions = definitions;
-    m_globalDefinitions = global;
     m_definitionSetsGiven = true;
     m_definitions.SetDatabases(definitions, global);
 }
@@ -254,7 +253,17 @@ void ClientGameObjectManager::ReleaseClientObject(ClientGameObject* clientObject
         if (generic->mClientListener == clientObject)
             generic->mClientListener = nullptr;
     }
-    Withdraw(*clientObject);
+    ReleaseSpherePack(*clientObject);
+    // Off the visible list without an event to the generic object, which is being deleted; a waiting object
+    // takes the node.
+    if (ClientGameObject* next = m_visibleList.Remove(*clientObject)) {
+        if (GameObject* generic = next->GetGameObject())
+            generic->SetClientActive(true);
+    }
+    if ((clientObject->GetClientFlags() & ClientGameObject::kFlagInUpdateSet) != 0) {
+        m_updateSet.Remove(clientObject);
+        clientObject->SetClientFlags(ClientGameObject::kFlagInUpdateSet, false);
+    }
     delete clientObject;
 }
 

@@ -189,7 +189,6 @@ private:
     EngineHandle* m_spherePackFactory = nullptr;
     std::unique_ptr<ProximityManager> m_offlineProximity;
     ClientDefinitionStore m_definitions{this};
-    ResourceDatabase* m_globalDefinitions = nullptr;
     bool m_definitionSetsGiven = false;
     bool m_definitionsChanged = false;
     std::map<std::string, ClientObjectMaker> m_makers;

@@ -1,6 +1,7 @@
 // The client object manager's creation of objects: the client class and record each generic object gets,
 // the steps of a creation in order, records shared and loaded once, the records the object model asks for,
 // and failures that leave neither object.
+#include "game_objects/model/AvatarArmor.h"
 #include "game_objects/model/GameObject.h"
 #include "testkit/CapturingLogSink.h"
 
@@ -150,6 +151,18 @@ TEST_F(ManagerCreateTest, AnObjectThatWantsNoUpdatesIsUpdatedOnceWithZero)
     GameObject* heavy = Create("heavy_tube", 6);
     ASSERT_NE(heavy, nullptr);
     EXPECT_TRUE(manager->GetUpdateSet().Contains(heavy->mClientObject));
+}
+
+TEST_F(ManagerCreateTest, AnArmourRecordWearsTheArmourMapsDefinition)
+{
+    definitions.Define("light_armor").Set("type", "armor");
+    ASSERT_TRUE(Start());
+    AvatarArmor* armor = manager->GetArmorRecord(InternedName("light_armor"));
+    ASSERT_NE(armor, nullptr);
+    EXPECT_EQ(armor->GetArmorProperties(),
+              manager->GetDefinitionStore().GetArmor(InternedName("light_armor")));
+    manager->ReleaseArmorRecord(armor);
+    EXPECT_EQ(manager->GetArmorRecord(InternedName("no_such_armor")), nullptr);
 }
 
 TEST_F(ManagerCreateTest, ResourceRedirectTakesTheGlobalSetAndFailsWithoutIt)

@@ -4,13 +4,13 @@
 #include "game_engine/core/PerformanceMonitor.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "game_objects/model/GameObject.h"
+#include "testkit/CapturingLogSink.h"
 
 #include "support/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -216,6 +216,7 @@ private:
 TEST_F(ManagerWorldTest, TheFrameStepsRaysThenRefreshesThenPendingEventsThenTheUpdateSet)
 {
     ASSERT_TRUE(Start());
+    testkit::CapturingLogSink log; // the monitor's keywords find no engine command parser here
     // A counter that always moves on, so that every measurement counts.
     PerformanceMonitor monitor([] {
         static uint64_t cycles = 0;
@@ -233,9 +234,9 @@ TEST_F(ManagerWorldTest, TheFrameStepsRaysThenRefreshesThenPendingEventsThenTheU
     manager->NotifyDefinitionsChanged();
     journal.clear();
     manager->Update(0.25f);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"engine step", "ClientMapObject Refresh", "ClientMapObject deleted",
-                                        "ClientMapObject Update 0.000000", "update set 19"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"engine UpdateSpherePacks 0.25", "ClientMapObject Refresh",
+                                                 "ClientMapObject deleted", "ClientMapObject Update 0.000000",
+                                                 "update set 19"}));
     EXPECT_EQ(monitor.GetTimer(PT_GAME_OBJECT).count, 1);
     EXPECT_EQ(monitor.GetTimer(PT_CLOCK_PROCESS).count, 1);
     // Refreshed once per change.
