@@ -237,6 +237,20 @@ TEST_F(ManagerCreateTest, ResetDestroysTheObjectsAndKeepsTheRecords)
     EXPECT_EQ(again->mClientObject->GetProperties(), record);
 }
 
+TEST_F(ManagerCreateTest, TheOfflineProximityHelperRunsOnlyOfflineUnderItsDebugFlag)
+{
+    engine.debugFlags = 0x2000000;
+    ASSERT_TRUE(Start());
+    EXPECT_NE(manager->GetOfflineProximity(), nullptr);
+    host.connected = true;
+    manager->Reset();
+    EXPECT_EQ(manager->GetOfflineProximity(), nullptr);
+    host.connected = false;
+    engine.debugFlags = 0;
+    manager->Reset();
+    EXPECT_EQ(manager->GetOfflineProximity(), nullptr);
+}
+
 TEST_F(ManagerCreateTest, InitializeFailsWithoutASpherePackFactory)
 {
     engine.refuseFactories = true;
