@@ -87,6 +87,12 @@ public:
 class AimObjectManager final : public ClientGameObjectManager {
 public:
     explicit AimObjectManager(ResourceDatabase& definitions) { mDefinitions = &definitions; }
+    // The object model's own initialization and creation: the test makes the client objects.
+    bool Initialize() override { return GameObjectManager::Initialize(); }
+    GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t tag) override
+    {
+        return GameObjectManager::CreateGameObject(className, guid, tag);
+    }
     GameObject* CreateLocalGameObject(InternedName, const Vector3d&, const EulerAngles16&) override
     {
         return nullptr;
