@@ -2,9 +2,11 @@
 #include "vlengine/Engine3dWorldEngine.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/core/MyThunk.h"
 #include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_engine/render/ScreenVertex.h"
 #include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/RaytraceTask.h"
@@ -719,4 +721,39 @@ bool Engine3dWorldEngine::GetCameraJolt(float seconds, Vector3d& offset, int32_t
 bool Engine3dWorldEngine::ResolveMeshAlias(InternedName name, InternedName& replacement)
 {
     return m_engine.ResolveMeshAlias(name, replacement);
+}
+
+LightModifier* Engine3dWorldEngine::GetLightingOverride()
+{
+    return m_engine.GetLightingOverride();
+}
+
+int32_t Engine3dWorldEngine::GetMeshRenderCount()
+{
+    return m_engine.GetMeshRenderCount();
+}
+
+void Engine3dWorldEngine::SetSurfaceSource(SurfaceSource* source)
+{
+    m_engine.SetSurfaceSource(source);
+}
+
+void Engine3dWorldEngine::SetFogColor(uint32_t colour)
+{
+    m_engine.SetClearColor(colour);
+}
+
+void Engine3dWorldEngine::DrawScreenQuad(EngineHandle* material, const ScreenQuadCorner corners[4])
+{
+    MyThunk* thunk = MyThunk::Get();
+    if (thunk == nullptr)
+        return;
+    ScreenVertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        quad[i].x = corners[i].x;
+        quad[i].y = corners[i].y;
+        quad[i].u = corners[i].u;
+        quad[i].v = corners[i].v;
+    }
+    thunk->DrawScreenQuad(material, quad[0], quad[1], quad[2], quad[3], true);
 }

@@ -162,6 +162,13 @@ public:
     void CancelSurfaceEffects(EngineHandle* sequence, bool toChildren) override;
     bool GetAddendumOutline(InternedName mesh, std::vector<Vector3d>& points, float& height) override;
     void SetAddendumOutline(InternedName mesh, const std::vector<Vector3d>& points, float height) override;
+    // The time of day's override record, the renderer's frame count, the terrain surfaces, the fog colour as
+    // the colour the frame clears to, and screen quads through the 2D pipelines, clipped to the screen.
+    LightModifier* GetLightingOverride() override;
+    int32_t GetMeshRenderCount() override;
+    void SetSurfaceSource(SurfaceSource* source) override;
+    void SetFogColor(uint32_t colour) override;
+    void DrawScreenQuad(EngineHandle* material, const ScreenQuadCorner corners[4]) override;
 
 private:
     Engine3d& m_engine;

@@ -14,6 +14,7 @@
 struct EngineHandle;
 class GeometryCallback;
 struct LightModifier;
+class SurfaceSource;
 namespace platform {
 class Device;
 }
@@ -313,8 +314,8 @@ public:
     virtual void AddTexturePack(int32_t /*packBit*/, const char* /*fileName*/) {}
     // Available texture memory in bytes (0 without a device).
     virtual uint32_t GetTextureMemory() { return 0; }
-    // The object the surface effects ask for effect codes (an opaque pointer to the engine).
-    virtual void SetSurfaceSource(void* /*source*/) {}
+    // The object the surface effects ask for effect codes.
+    virtual void SetSurfaceSource(SurfaceSource* /*source*/) {}
     virtual void ClearLights() {}
     virtual void LogPerformance(const char* /*text*/) {}
 

@@ -5,7 +5,12 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/render/DynamicLightFactory.h"
+#include "game_engine/render/LightModifier.h"
+#include "game_engine/render/RenderCore.h"
+#include "game_engine/render/TimeOfDay.h"
 #include "game_engine/spatial/GeometryCallback.h"
+#include "game_engine/spatial/SurfaceSource.h"
 #include "testkit/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -143,3 +148,33 @@ TEST(Engine3dWorldEngineTest, AliasesGroundJoltsAndPlacementsWithoutAWorld)
 }
 
 } // namespace
+
+TEST(Engine3dWorldEngineTest, FrameCountFogColourLightOverrideAndSurfaceSourceReachTheEngine)
+{
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+
+    const int32_t frame = RenderCounters::frame;
+    EXPECT_EQ(world.GetMeshRenderCount(), frame);
+    ++RenderCounters::frame;
+    EXPECT_EQ(world.GetMeshRenderCount(), frame + 1) << "a frame ended";
+
+    // The fog colour is what the frame clears to.
+    world.SetFogColor(0xFF102030);
+    EXPECT_EQ(RenderCore::Get()->GetClearColor(), 0xFF102030u);
+
+    // The weather writes into the record the time of day applies to its light.
+    LightModifier* lighting = world.GetLightingOverride();
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_EQ(lighting, &DynamicLightFactory::Get()->GetTimeOfDay()->modifier);
+
+    struct Surfaces final : SurfaceSource {
+        int32_t GetSurfaceEffectCode(float, float) override { return 7; }
+    } surfaces;
+    world.SetSurfaceSource(&surfaces);
+    EXPECT_EQ(rig.engine->GetSurfaceSource(), &surfaces);
+    world.SetSurfaceSource(nullptr);
+    EXPECT_EQ(rig.engine->GetSurfaceSource(), nullptr);
+}

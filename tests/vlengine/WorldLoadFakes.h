@@ -180,7 +180,7 @@ public:
         m_log.Note(Format("AddTexturePack %d %s", bit, file));
     }
     uint32_t GetTextureMemory() override { return textureMemory; }
-    void SetSurfaceSource(void*) override { m_log.Note("SetSurfaceSource"); }
+    void SetSurfaceSource(SurfaceSource*) override { m_log.Note("SetSurfaceSource"); }
     void ClearLights() override { m_log.Note("ClearLights"); }
     void LogPerformance(const char* text) override { m_log.Note(std::string("LogPerformance ") + text); }
     EngineHandle* CreateQuadTree(float minX, float minY, float maxX, float maxY, int32_t depth) override

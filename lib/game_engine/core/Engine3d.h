@@ -21,6 +21,7 @@ class DynamicLightFactory;
 struct EngineStatistics;
 struct LeafNodeExtra;
 struct LeafNodeInfo;
+struct LightModifier;
 class GeometryCallback;
 class MaterialListCallback;
 struct MeshItemDescription;
@@ -29,6 +30,7 @@ class RaytraceCallback;
 class RenderApp;
 class ScriptEventReceiver;
 class SpherePackListener;
+class SurfaceSource;
 class SurfaceTypeProvider;
 struct Matrix;
 struct CollisionTri;
@@ -117,6 +119,9 @@ public:
     // The clock moves on by the step times the rate; with apply, the hour lights around the new time are
     // blended into the global light. False before the dynamic lights exist.
     bool AdvanceTimeOfDay(float seconds, bool apply);
+    // The record the game lays over the time of day's light each time it is blended (weather, storms);
+    // null before the dynamic lights exist.
+    LightModifier* GetLightingOverride();
 
     // Materials (Engine3dMaterials.cpp). Material handles are type 10; on a bad handle a member returns
     // 0, false or null, or leaves its shared holder as it was.
@@ -1248,6 +1253,11 @@ public:
     // The mesh name the engine's aliases map the name to; false, the out untouched, when it maps to none
     // or to itself.
     bool ResolveMeshAlias(InternedName name, InternedName& replacement);
+    // The renderer's count of ended frames.
+    int32_t GetMeshRenderCount();
+    // The object the surface effects ask for effect codes (the map's terrain surfaces); null for none.
+    void SetSurfaceSource(SurfaceSource* source);
+    SurfaceSource* GetSurfaceSource();
 
     // A member with an empty body that the game calls: false whatever the handle.
     bool ReturnFalse(EngineHandle* handle);

@@ -46,3 +46,9 @@ bool Engine3d::AdvanceTimeOfDay(float seconds, bool apply)
     timeOfDay->Update(seconds, apply);
     return true;
 }
+
+LightModifier* Engine3d::GetLightingOverride()
+{
+    TimeOfDay* timeOfDay = CurrentTimeOfDay();
+    return timeOfDay ? &timeOfDay->modifier : nullptr;
+}
