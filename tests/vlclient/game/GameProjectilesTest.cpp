@@ -7,6 +7,7 @@
 #include "game_objects/model/Ammunition.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectState.h"
 #include "game_objects/model/Projectile.h"
 #include "game_objects/model/Weapon.h"
 #include "messages/MessageTypes.h"
@@ -53,9 +54,18 @@ public:
         calls.push_back("guiding " + std::to_string(projectile.GetGuid()));
     }
 
+    float GetTargetingValue(GameObject&) override { return targetingValue; }
+
     int32_t spawnPoint = ClientProjectileProperties::kSpawnAtMuzzle;
     bool hasMuzzle = true;
+    float targetingValue = 0.0f;
     std::vector<std::string> calls;
+};
+
+// The objects the manager announces as created (remote projectiles have no guid to find them by).
+struct CreatedObjects final : GameObjectObserver {
+    void NotifyObjectChanged(const GameObjectEvent& event) override { objects.push_back(event.object); }
+    std::vector<GameObject*> objects;
 };
 
 // The player "soldier" 7 of empire 1 holds weapon 20 of the class under test, loaded with 30 "rounds" whose
@@ -72,6 +82,7 @@ protected:
         definitions.Define("rounds").Set("type", "ammunition").Set("projectile", "slug");
         definitions.Define("guided_rounds").Set("type", "ammunition").Set("projectile", "guided_slug");
         definitions.Define("not_a_shot").Set("type", "generic");
+        definitions.Define("turret").Set("type", "vehicle").Set("has_ai", "1");
         definitions.Define("bad_rounds").Set("type", "ammunition").Set("projectile", "not_a_shot");
         definitions.Define("triple")
             .Set("type", "weapon")
@@ -345,11 +356,7 @@ TEST_F(ProjectilesTest, ALaunchMessagePlacesTheProjectileWhereTheServerSays)
     auto* weapon = static_cast<Weapon*>(Objects().Create("single", 30));
     ASSERT_TRUE(other->AddChild(weapon, 0));
     ASSERT_TRUE(weapon->AddChild(Objects().Create("rounds", 31), 0));
-    // The test clients make no remote projectile visible; the manager announces every creation.
-    struct Created final : GameObjectObserver {
-        void NotifyObjectChanged(const GameObjectEvent& event) override { objects.push_back(event.object); }
-        std::vector<GameObject*> objects;
-    } created;
+    CreatedObjects created;
     Objects().StartObservingEvent(&created, kEventObjectCreated);
 
     Deliver<ProjectileLaunchMessage>(uint16_t(30), MessageVector{4.0f, 5.0f, 6.0f}, MessageAngles{0, 0, 4096},
@@ -368,6 +375,41 @@ TEST_F(ProjectilesTest, ALaunchMessagePlacesTheProjectileWhereTheServerSays)
     EXPECT_FLOAT_EQ(thrown->mVelocity.z, 8.0f);                  // a throw keeps the message's velocity
     EXPECT_NEAR(created.objects[1]->mVelocity.y, 110.0f, 1e-3f); // else along the angles
     EXPECT_TRUE(log.Contains("Object with Guid 99 does not exist"));
+}
+
+TEST_F(ProjectilesTest, AnAiShooterAimingAtThePlayerMakesItsShotsHomeByItsTargetingValue)
+{
+    GameObject* turret = Objects().Create("turret", 40);
+    auto* weapon = static_cast<Weapon*>(Objects().Create("single", 41));
+    ASSERT_TRUE(turret->AddChild(weapon, 0));
+    ASSERT_TRUE(weapon->AddChild(Objects().Create("rounds", 42), 0));
+    CreatedObjects created;
+    Objects().StartObservingEvent(&created, kEventObjectCreated);
+
+    const struct {
+        uint16_t target;
+        float targetingValue;
+        bool homes;
+        bool automated;
+    } cases[] = {
+        {7, 2.0f, true, true},    // 100 %
+        {7, 0.0f, false, true},   // 0 %
+        {40, 2.0f, false, false}, // aiming at someone else
+    };
+    for (const auto& c : cases) {
+        turret->StartAutoTargeting(c.target);
+        ops.targetingValue = c.targetingValue;
+        created.objects.clear();
+        weapon->RaiseEvent(kEventWeaponShotFired);
+        ASSERT_EQ(created.objects.size(), 1u) << c.target << " " << c.targetingValue;
+        auto* shot = static_cast<Projectile*>(created.objects[0]);
+        EXPECT_EQ(shot->IsHoming(), c.homes) << c.target << " " << c.targetingValue;
+        if (c.homes) {
+            EXPECT_EQ(shot->mStates.GetState(kStateHoming)->GetRelatedObject(), avatar);
+        }
+        EXPECT_EQ((shot->mProjectileFlags & Projectile::kAutomatedShooter) != 0, c.automated) << c.target;
+    }
+    Objects().StopObservingEvent(&created, kEventObjectCreated);
 }
 
 TEST_F(ProjectilesTest, ADeployableThrowAsksTheServerWhereThePlacementFoundRoom)
