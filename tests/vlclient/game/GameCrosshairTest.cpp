@@ -627,6 +627,25 @@ TEST_F(GameCrosshairTest, TheHitMarkerShowsInTheHitEmpiresColourUntilItsTimeRuns
     EXPECT_FALSE(reticle.IsFlashActive());
 }
 
+TEST_F(GameCrosshairTest, TheFramesLockOnAndReportAsTheFixedStepsRun)
+{
+    missile->projectile_flags =
+        ProjectileProperties::kFlagAutolock | ProjectileProperties::kFlagAutolockHeavy;
+    ReticleProbe reticle;
+    Client(launcher).reticle = &reticle;
+    StartLockOn()->ReportProgress(GOS_IsTargeting::kAcquiring);
+    Aim({heavy});
+    // Three seconds of frames: the target is taken on the first fixed step and sent again after 2.5 s.
+    for (int frame = 0; frame < 180; ++frame) {
+        SetNow(static_cast<uint32_t>(frame * 1000 / 60));
+        game->Update(1.0f / 60.0f);
+    }
+    EXPECT_EQ(Tracked(), heavy);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"1/1 kind 1:11", "1/1 kind 1:11"}));
+    ASSERT_FALSE(reticle.colors.empty());
+    EXPECT_EQ(reticle.colors.back(), (UIColor{0, 255, 0, 255})) << "acquiring";
+}
+
 TEST_F(GameCrosshairTest, TheProbeQueuesOneHighPriorityRayAlongTheCamera)
 {
     MyMem memory{4 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
