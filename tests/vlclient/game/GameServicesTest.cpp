@@ -4,6 +4,7 @@
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Building.h"
+#include "messages/AvatarStateMessages.h"
 #include "physics/PhysicsFactory_C.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/GameServices.h"
@@ -87,6 +88,10 @@ TEST_F(GameServicesTest, DeadOrWaitingByHealthAndRespawnWait)
         EXPECT_EQ(game->IsPlayerDeadOrWaiting(), c.expected);
     }
     game->SetWaitingRespawn(false);
+    Deliver<AvatarDeadStateMessage>(AvatarDeadStateMessage::kDead, 0u, 0u, MessageVector{}, 0);
+    EXPECT_TRUE(game->IsPlayerDeadOrWaiting()) << "the server's dead state at full health";
+    Deliver<AvatarDeadStateMessage>(AvatarDeadStateMessage::kAlive, 0u, 0u, MessageVector{}, 0);
+    EXPECT_FALSE(game->IsPlayerDeadOrWaiting());
     player->mHealth = 0.0f;
     game->SetPlayerObjectPtr(nullptr);
     EXPECT_FALSE(game->IsPlayerDeadOrWaiting()) << "no player avatar";
