@@ -5,6 +5,7 @@
 #include "utils/UIString.h"
 
 #include <cstdint>
+#include <string>
 
 class SquadMembershipResponseMessage;
 class SquadMemberEventMessage;
@@ -39,4 +40,14 @@ public:
     virtual void RejectInvitation() {}
     // Joins the squad's voice server and reports the outcome in the chat.
     virtual void ConnectVoice() {}
+
+    // Squad voice hosting, asked for by the player's voice chat commands; each prints its own outcome.
+    // Hosts the squad's voice server on this machine at the port.
+    virtual void HostVoice(uint32_t /*port*/) {}
+    // Names a voice server running elsewhere as the squad's host.
+    virtual void HostRemoteVoice(const std::string& /*address*/, uint32_t /*port*/) {}
+    // Ends the squad's voice hosting after the player's server was stopped.
+    virtual void KillVoiceHost() {}
+    // The server's voice host of the squad: the host's member slot (-1: the host is gone), address and port.
+    virtual void HandleVoiceHostInfo(int32_t /*hostSlot*/, const std::string& /*address*/, int32_t /*port*/) {}
 };

@@ -143,9 +143,8 @@ bool VorlaneGame::Initialize()
     if (m_physicsFactory != nullptr)
         m_physicsFactory->SetGameContext(&m_physicsContext);
     m_localProjectileIds = std::make_unique<IdPool>(kLocalProjectileBase, kLocalProjectileCount, false);
-    m_voice = m_parts.CreateVoiceClient();
-    if (m_voice != nullptr)
-        m_voice->Initialize(m_parts.GetWindowHandle());
+    CreateVoiceClient(m_parts.GetWindowHandle(), m_parts.GetVoiceClientSetup());
+    m_voice = VoiceClient::Instance();
     m_squads = m_parts.CreateSquadManager();
     if (m_squads != nullptr)
         m_squads->Initialize();
@@ -192,9 +191,9 @@ VorlaneGame::~VorlaneGame()
     m_squads.reset();
     m_outfits.reset();
     m_battlePlans.reset();
-    if (m_voice != nullptr)
-        m_voice->Shutdown();
-    m_voice.reset();
+    if (m_voice != nullptr && VoiceClient::Instance() == m_voice)
+        DestroyVoiceClient();
+    m_voice = nullptr;
     if (m_physicsFactory != nullptr)
         m_physicsFactory->SetGameContext(nullptr);
     if (s_instance == this) {
@@ -448,9 +447,9 @@ void VorlaneGame::UpdateVoiceTransmit(bool down, bool wasDown)
     if (m_voice == nullptr || down == wasDown)
         return;
     if (down)
-        m_voice->StartTransmitting();
+        m_voice->StartTransmit();
     else
-        m_voice->StopTransmitting();
+        m_voice->StopTransmit();
 }
 
 void VorlaneGame::OnActionPressed(int32_t action)

@@ -509,6 +509,14 @@ public:
     // A hand grenade's throw starts this far from the eye, in the eye's frame (forward, side, up).
     static constexpr float kGrenadeHandOffset[3] = {0.0f, -0.5f, 0.175f};
 
+    // Voice chat (VorlaneGameVoice.cpp): the chat window's voice commands (ids 134..147, the command's words
+    // with the command itself first), run through the voice client and the squad manager, their outcome
+    // printed into the chat. The voice client is the process's one, made by Initialize.
+    static constexpr int32_t kFirstVoiceCommand = 134;
+    static constexpr int32_t kLastVoiceCommand = 147;
+    virtual void OnVoiceCommand(int32_t id, const std::vector<std::string>& words);
+    VoiceClient* GetVoiceClient() const { return m_voice; }
+
     // Handlers that take fields of their message.
     // The answer to the client's ping: the round trip in milliseconds, twice.
     virtual void OnPing(uint32_t roundTripMs, uint32_t roundTripMs2);
@@ -685,7 +693,7 @@ public:
     virtual void OnReceive(GenericActionMessage& message);
     virtual void OnReceive(AvatarGrenadeStateMessage& message);
     virtual void OnReceive(AvatarDeadStateMessage& message);
-    virtual void OnReceive(VoiceHostInfoMessage& /*message*/) {}
+    virtual void OnReceive(VoiceHostInfoMessage& message);
     // After the HUD has shown it.
     virtual void OnReceive(ChatMessage& message);
     // Only for zone type 4: the player was expelled from the training zone for their rank.
@@ -772,7 +780,7 @@ private:
     std::unique_ptr<VehicleZoneTracker> m_objectIndex;
     std::unique_ptr<IdPool> m_idPool;
     std::unique_ptr<IdPool> m_localProjectileIds;
-    std::unique_ptr<VoiceClient> m_voice;
+    VoiceClient* m_voice = nullptr; // the process's voice client, made and deleted by the controller
     std::unique_ptr<SquadManager> m_squads;
     std::unique_ptr<OutfitManager> m_outfits;
     std::unique_ptr<BattlePlanManager> m_battlePlans;

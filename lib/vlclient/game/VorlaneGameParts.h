@@ -199,7 +199,8 @@ public:
     {
         return nullptr;
     }
-    virtual std::unique_ptr<VoiceClient> CreateVoiceClient() { return nullptr; }
+    // How the voice client reaches its control and its server program.
+    virtual VoiceClientSetup GetVoiceClientSetup() { return {}; }
     virtual std::unique_ptr<SquadManager> CreateSquadManager() { return nullptr; }
     virtual std::unique_ptr<OutfitManager> CreateOutfitManager() { return nullptr; }
     virtual std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() { return nullptr; }

@@ -59,6 +59,9 @@ void VorlaneGame::Update(float seconds)
 
     if (m_objectManager != nullptr)
         m_objectManager->Update(seconds);
+    // The voice control's events reach the squad manager before its own frame.
+    if (m_voice != nullptr)
+        m_voice->PumpEvents();
     if (m_squads != nullptr)
         m_squads->Update(seconds);
     if (m_outfits != nullptr)

@@ -4,6 +4,7 @@
 // one journal, in order.
 #pragma once
 
+#include "../social/FakeVoiceControl.h"
 #include "game_objects/definitions/AmmunitionProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/definitions/BuildingProperties.h"
@@ -319,18 +320,6 @@ public:
     void HandleMessage(BattlePlanMessage&) override {}
 };
 
-class RecordingVoice final : public VoiceClient {
-public:
-    explicit RecordingVoice(Journal& journal) : m_journal(journal) {}
-    bool Initialize(void*) override { return m_journal.push_back("voice Initialize"), true; }
-    void StartTransmitting() override { m_journal.push_back("voice StartTransmitting"); }
-    void StopTransmitting() override { m_journal.push_back("voice StopTransmitting"); }
-    void Shutdown() override { m_journal.push_back("voice Shutdown"); }
-
-private:
-    Journal& m_journal;
-};
-
 class RecordingLabels final : public NameLabelCanvas {
 public:
     explicit RecordingLabels(Journal& journal) : m_journal(journal) {}
@@ -529,9 +518,16 @@ public:
             return makeLabels(objects);
         return std::make_unique<RecordingLabels>(m_journal);
     }
-    std::unique_ptr<VoiceClient> CreateVoiceClient() override
+    // The voice control: the script's fake when a test gives one, else none (as on this platform).
+    VoiceClientSetup GetVoiceClientSetup() override
     {
-        return std::make_unique<RecordingVoice>(m_journal);
+        VoiceClientSetup setup;
+        setup.openControl = [this](platform::voice::NativeWindow, std::string& whyNot) {
+            m_journal.push_back("voice OpenControl");
+            whyNot = "unavailable";
+            return voiceScript != nullptr ? std::make_unique<voicetest::FakeVoiceControl>(*voiceScript) : nullptr;
+        };
+        return setup;
     }
     std::unique_ptr<SquadManager> CreateSquadManager() override
     {
@@ -562,6 +558,7 @@ public:
     // The texts of the notices; the tests add the keys they read.
     VorlaneStringMap strings{noFiles};
     bool loadPending = false;
+    voicetest::FakeVoiceScript* voiceScript = nullptr;
 
 private:
     Journal& m_journal;

@@ -37,7 +37,7 @@ TEST_F(GameControllerTest, ConstructionAndInitializeRunInOrder)
     EXPECT_THAT(journal, ElementsAre("step Start VorlaneGame Construction", "step Got VorlaneUI",
                                      "step Get VorlaneEngine", "step Get VorlaneStringMap", "step Init Clock",
                                      "step Get Physics Factory", "step VorlaneGame: Initialize",
-                                     "objects Initialize", "labels Initialize", "voice Initialize",
+                                     "objects Initialize", "labels Initialize", "voice OpenControl",
                                      "squads Initialize", "outfits Initialize", "battle plans Initialize"));
     // The twelve manager-wide events, in their order.
     std::vector<int32_t> events;
@@ -60,7 +60,7 @@ TEST_F(GameControllerTest, TeardownInOrder)
     MakeGame();
     game.reset();
     EXPECT_THAT(journal, ElementsAre("labels deleted", "objects Reset", "objects deleted", "squads deleted",
-                                     "outfits deleted", "battle plans deleted", "voice Shutdown"));
+                                     "outfits deleted", "battle plans deleted"));
 }
 
 TEST_F(GameControllerTest, ConsoleCommands)
@@ -143,14 +143,19 @@ TEST_F(GameControllerTest, LostWorldConnectionEndsTheSession)
 
 TEST_F(GameControllerTest, VoiceTransmitHeldOverFramesStartsAndStopsOnce)
 {
+    voicetest::FakeVoiceScript voice;
+    voice.connected = true;
+    parts.voiceScript = &voice;
     MakeGame();
+    voice.calls.clear();
     const bool held[] = {false, true, true, true, false, false};
     bool before = false;
     for (bool down : held) {
         game->UpdateVoiceTransmit(down, before);
         before = down;
     }
-    EXPECT_THAT(Lines("voice"), ElementsAre("voice StartTransmitting", "voice StopTransmitting"));
+    EXPECT_THAT(voice.calls, ElementsAre("IsConnected", "SetTransmit 1", "SetTransmit 0"));
+    game.reset(); // the control goes with the controller, before its script
 }
 
 } // namespace
