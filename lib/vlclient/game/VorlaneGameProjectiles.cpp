@@ -220,8 +220,9 @@ void VorlaneGame::StartFirstProjectile(Weapon& weapon, Projectile& projectile)
         m_objectManager->StartObservingObject(&projectile, playerObject, kEventStateProgress);
 }
 
-void VorlaneGame::UseFiredTool(GameObject* /*weapon*/)
+void VorlaneGame::UseFiredTool(GameObject* weapon)
 {
+    UseHeldItemOn(m_useTarget, ClientOf(weapon), true);
 }
 
 bool VorlaneGame::FindLocalLaunch(GameObject* weaponObject, int32_t spawnPoint, Vector3d& position,

@@ -2,7 +2,9 @@
 // the remote shots and launch messages, used-up weapons and deployable throws, reached as the weapon's shot
 // event reaches them.
 #include "GameControllerFixture.h"
+#include "PlayerActionFakes.h"
 
+#include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/definitions/ClientProjectileProperties.h"
 #include "game_objects/model/Ammunition.h"
 #include "game_objects/model/Avatar.h"
@@ -410,6 +412,30 @@ TEST_F(ProjectilesTest, AnAiShooterAimingAtThePlayerMakesItsShotsHomeByItsTarget
         EXPECT_EQ((shot->mProjectileFlags & Projectile::kAutomatedShooter) != 0, c.automated) << c.target;
     }
     Objects().StopObservingEvent(&created, kEventObjectCreated);
+}
+
+TEST_F(ProjectilesTest, AWeaponWithoutAmmunitionIsUsedOnTheUseTargetWhenFired)
+{
+    game.reset();
+    PlayerActionParts actionParts(journal, definitions.Database(), clock);
+    RecordingAvatarActions actions(journal);
+    actionParts.actions = &actions;
+    game = std::make_unique<VorlaneGame>(actionParts);
+    TestClientObjectManager& objects = *actionParts.objects;
+    GameObject* player = objects.Create("soldier", 7);
+    game->SetPlayerObject(7);
+    GameObject* tool = objects.Create("single", 20); // no ammunition
+    ASSERT_TRUE(player->AddChild(tool, 0));
+    objects.Create("crate", 30);
+    RaytraceTask probe;
+    probe.Begin({0, 0, 0}, {10, 0, 0}, kRaytraceObjects);
+    probe.hitGuid = 30;
+    game->OnRaytraceDone(true, probe);
+    journal.clear();
+
+    game->FireLocalWeapon(tool, false);
+    EXPECT_THAT(Lines("avatar UseItem"), ElementsAre("avatar UseItem 7 on 30 item 20 fired"));
+    game.reset();
 }
 
 TEST_F(ProjectilesTest, ADeployableThrowAsksTheServerWhereThePlacementFoundRoom)
