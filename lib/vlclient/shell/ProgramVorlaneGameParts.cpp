@@ -11,6 +11,7 @@
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/hud/NamePlateRenderer.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -46,6 +47,11 @@ VlComm* ProgramVorlaneGameParts::GetComm()
 PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
 {
     return PhysicsFactory_C::Instance();
+}
+
+std::unique_ptr<ClientGameObjectManager> ProgramVorlaneGameParts::CreateObjectManager()
+{
+    return std::make_unique<ClientGameObjectManager>();
 }
 
 std::unique_ptr<NameLabelCanvas> ProgramVorlaneGameParts::CreateNameLabels(ClientGameObjectManager& objects)

@@ -15,6 +15,8 @@ public:
     HUD* GetHud() override;
     VlComm* GetComm() override;
     PhysicsFactory* GetPhysicsFactory() override;
+    // The client object manager, over the live engine.
+    std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override;
     // The name plates over the object manager.
     std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager& objects) override;
     MusicManager* GetMusic() override;
