@@ -9,6 +9,7 @@
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/support/DefinitionsFixture.h"
+#include "testkit/vlclient/CachedDefinition.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "utils/SinCosTables.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -73,18 +74,7 @@ public:
 private:
     template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
     {
-        const auto cached = cache.find(name);
-        if (cached != cache.end())
-            return cached->second.get();
-        Resource* resource = mDefinitions->Find(name);
-        if (resource == nullptr)
-            return nullptr;
-        auto definition = std::make_unique<T>();
-        if constexpr (std::is_base_of_v<GameObjectProperties, T>)
-            static_cast<GameObjectProperties&>(*definition)
-                .SetIdentity(this, resource->Name(), GetClassCode(resource->Name()));
-        LoadObjectProperties(*definition, *resource);
-        return cache.emplace(name, std::move(definition)).first->second.get();
+        return testkit::CachedDefinition(cache, *this, mDefinitions, name);
     }
 
     std::vector<std::unique_ptr<PlacedClient>> m_clients;

@@ -23,6 +23,7 @@
 #include "testkit/CapturingLogSink.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/MemoryFileSource.h"
+#include "testkit/vlclient/CachedDefinition.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "utils/CommandParser.h"
 #include "utils/Resource.h"
@@ -250,18 +251,7 @@ public:
 private:
     template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
     {
-        const auto cached = cache.find(name);
-        if (cached != cache.end())
-            return cached->second.get();
-        Resource* resource = mDefinitions->Find(name);
-        if (resource == nullptr)
-            return nullptr;
-        auto definition = std::make_unique<T>();
-        if constexpr (std::is_base_of_v<GameObjectProperties, T>)
-            static_cast<GameObjectProperties&>(*definition)
-                .SetIdentity(this, resource->Name(), GetClassCode(resource->Name()));
-        LoadObjectProperties(*definition, *resource);
-        return cache.emplace(name, std::move(definition)).first->second.get();
+        return testkit::CachedDefinition(cache, *this, mDefinitions, name);
     }
 
     Journal& m_journal;

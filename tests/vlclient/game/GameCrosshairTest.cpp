@@ -9,6 +9,7 @@
 #include "game_objects/model/TargetingStates.h"
 #include "game_objects/model/Weapon.h"
 #include "messages/CombatReportMessages.h"
+#include "testkit/vlclient/CachedDefinition.h"
 #include "utils/SinCosTables.h"
 #include "vlclient/game/CrosshairObjectQueries.h"
 #include "vlclient/game/RaytraceQueries.h"
@@ -117,17 +118,7 @@ public:
 private:
     template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
     {
-        if (const auto cached = cache.find(name); cached != cache.end())
-            return cached->second.get();
-        Resource* resource = mDefinitions->Find(name);
-        if (resource == nullptr)
-            return nullptr;
-        auto definition = std::make_unique<T>();
-        if constexpr (std::is_base_of_v<GameObjectProperties, T>)
-            static_cast<GameObjectProperties&>(*definition)
-                .SetIdentity(this, resource->Name(), GetClassCode(resource->Name()));
-        LoadObjectProperties(*definition, *resource);
-        return cache.emplace(name, std::move(definition)).first->second.get();
+        return testkit::CachedDefinition(cache, *this, mDefinitions, name);
     }
 
     std::map<InternedName, std::unique_ptr<GameProperties>> m_global;
