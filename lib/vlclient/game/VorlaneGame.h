@@ -622,10 +622,6 @@ public:
     void GetShownObjects(std::vector<ClientGameObject*>& objects) const;
     const std::map<uint16_t, ClientGameObject*>& GetDetectedObjects() const { return m_detected; }
     const std::vector<ClientGameObject*>& GetSightCandidates() const { return m_sightCandidates; }
-    // How well the object is seen (0 to 3.0, 3.0 fully spotted) and the level above which it jumps to 3.0,
-    // as the last pass that tested it left them; 0 for objects it did not test.
-    float GetDetectionLevel(ClientGameObject* object) const;
-    float GetDetectionThreshold(ClientGameObject* object) const;
     // The identification range is read once per run; tests forget it.
     static void ResetIdentificationRange();
 
@@ -811,11 +807,6 @@ private:
     std::map<uint16_t, ClientGameObject*> m_detected;
     std::vector<ClientGameObject*> m_sightCandidates;
     // Detection (VorlaneGameDetection.cpp) and the services (VorlaneGameServices.cpp).
-    struct DetectionValues {
-        float level = 0.0f;
-        float threshold = 0.0f;
-    };
-    std::map<ClientGameObject*, DetectionValues> m_detectionValues;
     bool m_losTestDone = false;
     float m_detectionReportTimer = 0.0f;
     void SetDetection(ClientGameObject* object, const DetectionResult& result);

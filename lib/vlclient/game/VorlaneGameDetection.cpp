@@ -80,18 +80,6 @@ void VorlaneGame::ResetIdentificationRange()
     g_identificationRangeRead = false;
 }
 
-float VorlaneGame::GetDetectionLevel(ClientGameObject* object) const
-{
-    const auto found = m_detectionValues.find(object);
-    return found != m_detectionValues.end() ? found->second.level : 0.0f;
-}
-
-float VorlaneGame::GetDetectionThreshold(ClientGameObject* object) const
-{
-    const auto found = m_detectionValues.find(object);
-    return found != m_detectionValues.end() ? found->second.threshold : 0.0f;
-}
-
 void VorlaneGame::SetDetection(ClientGameObject* object, const DetectionResult& result)
 {
     GameObject* game = object->GetGameObject();
@@ -108,7 +96,7 @@ void VorlaneGame::SetDetection(ClientGameObject* object, const DetectionResult& 
             object->SetClientFlags(kDetectedMark, false);
         }
     }
-    m_detectionValues[object].level = result.level;
+    object->SetDetectionLevel(result.level);
 }
 
 void VorlaneGame::DropSightCandidate(ClientGameObject* object)
@@ -155,15 +143,12 @@ void VorlaneGame::UpdateDetection(float seconds)
     ClientGameObject* controlledParent = m_current->GetParent();
     GameObject* topContainer = controlled->GetRootParent();
 
-    // Candidates whose objects are gone leave the list before anything reads them; the values of the
-    // objects this pass does not test are forgotten.
+    // Candidates whose objects are gone leave the list before anything reads them.
     const std::list<GameObject*>& avatars = m_objectManager->GetObjectListOfType(kGameObjectTypeAvatar);
     std::erase_if(m_sightCandidates, [&avatars](ClientGameObject* candidate) {
         return std::none_of(avatars.begin(), avatars.end(),
                             [candidate](GameObject* object) { return object->mClientObject == candidate; });
     });
-    std::map<ClientGameObject*, DetectionValues> previous;
-    previous.swap(m_detectionValues);
 
     std::vector<GameObjectTypeId> types = {kGameObjectTypeAvatar, kGameObjectTypeVehicle,
                                            kGameObjectTypeFlightVehicle, kGameObjectTypeHoverVehicle,
@@ -179,10 +164,6 @@ void VorlaneGame::UpdateDetection(float seconds)
             const float distanceSquared = HorizontalDistanceSquared(PositionOf(object), eye);
             if (distanceSquared > kScanRangeSquared)
                 continue;
-            const auto kept = previous.find(client);
-            if (kept != previous.end())
-                m_detectionValues[client] = kept->second;
-
             const bool enemy = object->mEmpire != viewerEmpire;
             DetectionResult result;
             if (object->mParent != nullptr)
@@ -213,21 +194,20 @@ VorlaneGame::DetectionResult VorlaneGame::TestFriendlyDetection(ClientGameObject
         result.hidden = true;
         return result;
     }
-    DetectionValues& values = m_detectionValues[object];
     const bool listed = m_detected.count(object->GetGuid()) != 0;
     const bool inView = IsInViewRay(object, viewRay, distanceSquared, true);
     if (distanceSquared < kFriendlyNear) {
-        values.threshold = kFriendlyThreshold;
+        object->SetDetectionThreshold(kFriendlyThreshold);
         if (inView) {
-            result.level = values.level + seconds;
+            result.level = object->GetDetectionLevel() + seconds;
             if (result.level > kFriendlyThreshold)
                 result.level = kFullLevel;
         } else {
-            result.level = std::max(0.0f, values.level - seconds);
+            result.level = std::max(0.0f, object->GetDetectionLevel() - seconds);
         }
         result.newlyDetected = (object->GetClientFlags() & kDetectedMark) == 0 && !listed;
     } else if (distanceSquared < kFar && inView) {
-        result.level = std::max(0.0f, values.level - seconds);
+        result.level = std::max(0.0f, object->GetDetectionLevel() - seconds);
         result.newlyDetected = !listed;
     } else {
         result.hidden = true;
@@ -313,22 +293,21 @@ VorlaneGame::DetectionResult VorlaneGame::TestEnemyDetection(ClientGameObject* o
             far = kTargetingFar;
     }
 
-    DetectionValues& values = m_detectionValues[object];
     const bool unmarked =
         (object->GetClientFlags() & kDetectedMark) == 0 && m_detected.count(object->GetGuid()) == 0;
     if (distanceSquared < far) {
         result.newlyDetected = !avatar && unmarked;
         if (distanceSquared < near)
-            values.threshold = kEnemyThreshold;
+            object->SetDetectionThreshold(kEnemyThreshold);
         if (visible) {
             if (distanceSquared >= near)
-                values.threshold =
-                    kEnemyThreshold + kEnemyThresholdRise * (distanceSquared - near) / (far - near);
-            result.level = std::min(kFullLevel, values.level + seconds);
-            if (result.level > values.threshold)
+                object->SetDetectionThreshold(kEnemyThreshold +
+                                              kEnemyThresholdRise * (distanceSquared - near) / (far - near));
+            result.level = std::min(kFullLevel, object->GetDetectionLevel() + seconds);
+            if (result.level > object->GetDetectionThreshold())
                 result.level = kFullLevel;
         } else {
-            result.level = std::max(0.0f, values.level - seconds);
+            result.level = std::max(0.0f, object->GetDetectionLevel() - seconds);
         }
     } else if (vehicleOrSensor) {
         result.hidden = true;

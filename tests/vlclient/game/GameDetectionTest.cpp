@@ -76,7 +76,7 @@ protected:
         for (int i = 0; i < count; ++i)
             game->UpdateDetection(seconds);
     }
-    float Level(uint16_t guid) { return game->GetDetectionLevel(Client(guid)); }
+    float Level(uint16_t guid) { return Client(guid)->GetDetectionLevel(); }
     bool Detected(uint16_t guid) { return game->GetDetectedObjects().count(guid) != 0; }
     bool Observed(GameObject* object)
     {
@@ -122,7 +122,7 @@ TEST_F(GameDetectionTest, FriendlyWithinSixtyMetresIsNeverHiddenAndSpottedJustAf
     }
     EXPECT_GT(fullAt * kFrame, 0.1f);
     EXPECT_LT(fullAt * kFrame, 0.1f + 2 * kFrame);
-    EXPECT_FLOAT_EQ(game->GetDetectionThreshold(Client(2)), 0.1f);
+    EXPECT_FLOAT_EQ(Client(2)->GetDetectionThreshold(), 0.1f);
     EXPECT_NE(Client(3)->GetClientFlags() & kDetectedMark, 0u);
 }
 
@@ -251,7 +251,7 @@ TEST_F(GameDetectionTest, TargetingImplantWidensTheEnemyRange)
     EXPECT_TRUE(Detected(7));
     EXPECT_NEAR(Level(7), 0.5f, 1e-3f);
     // 0.25 + 1.75 x (48400 - 1600) / (62500 - 1600)
-    EXPECT_NEAR(game->GetDetectionThreshold(Client(7)), 1.5948f, 1e-3f);
+    EXPECT_NEAR(Client(7)->GetDetectionThreshold(), 1.5948f, 1e-3f);
     Frames(66);
     EXPECT_EQ(Level(7), 3.0f);
 }
