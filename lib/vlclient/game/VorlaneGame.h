@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,7 +33,9 @@ class CargoMountZone;
 class ClientAvatarActions;
 class EquipmentMountZone;
 class VehicleMountZone;
+class ClientCrosshairQueries;
 class ClientGameObject;
+class CrosshairObjectQueries;
 class HUD;
 class Projectile;
 class Weapon;
@@ -835,6 +838,8 @@ private:
     // target (empty when none is shown).
     float m_trackResendTimer = 0.0f;
     UIString TargetLine(ClientGameObject* useTarget);
+    // What the crosshair asks of the objects: the parts' answers, else the objects' own (made in own).
+    CrosshairObjectQueries* CrosshairQueries(std::optional<ClientCrosshairQueries>& own);
     UIString m_targetLine;
     GameObject* m_mountZone = nullptr;
     GameObject* m_mountPoint = nullptr;

@@ -14,6 +14,7 @@
 #include "utils/TextFormatting.h"
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/game/ClientCrosshairQueries.h"
 #include "vlclient/game/CrosshairObjectQueries.h"
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/hud/Crosshair.h"
@@ -23,6 +24,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -132,6 +134,13 @@ UIString Widen(const char* text)
 
 } // namespace
 
+CrosshairObjectQueries* VorlaneGame::CrosshairQueries(std::optional<ClientCrosshairQueries>& own)
+{
+    if (CrosshairObjectQueries* queries = m_parts.GetCrosshairQueries())
+        return queries;
+    return m_objectManager != nullptr ? &own.emplace(*m_objectManager) : nullptr;
+}
+
 void VorlaneGame::ProbeCrosshairTarget()
 {
     if (m_probePending)
@@ -155,7 +164,8 @@ void VorlaneGame::UpdateHeldWeapon(GameObject* heldWeapon)
 {
     ClientGameObject* candidate = nullptr;
     const ProjectileProperties* lock = LockOnProperties(AsWeapon(heldWeapon));
-    CrosshairObjectQueries* queries = m_parts.GetCrosshairQueries();
+    std::optional<ClientCrosshairQueries> ownQueries;
+    CrosshairObjectQueries* queries = CrosshairQueries(ownQueries);
     if (lock != nullptr && lock->HasProjectileFlag(ProjectileProperties::kFlagAutolock) &&
         !m_parts.IsFreeCamera() && queries != nullptr) {
         Vector3d camera;
@@ -254,7 +264,8 @@ UIString VorlaneGame::TargetLine(ClientGameObject* useTarget)
 {
     GameObject* player = GameObjectOf(m_player);
     GameObject* target = GameObjectOf(useTarget);
-    CrosshairObjectQueries* queries = m_parts.GetCrosshairQueries();
+    std::optional<ClientCrosshairQueries> ownQueries;
+    CrosshairObjectQueries* queries = CrosshairQueries(ownQueries);
     if (player == nullptr || target == nullptr || target == player->mParent) {
         return {};
     }

@@ -173,8 +173,9 @@ public:
     virtual ResourceDatabase* GetResources() { return nullptr; }
     // The crosshair and its lock-on (VorlaneGameCrosshair.cpp): the UI's camera (false without one: the
     // controller then looks from the controlled object's eye), the engine's immediate ray (the hit task, or
-    // null for a miss or without an engine; VorlaneGameParts.cpp), what the client objects and their manager
-    // answer to the crosshair, the user option "show latency" and the client option flags.
+    // null for a miss or without an engine; VorlaneGameParts.cpp), other answers to the crosshair's
+    // questions about objects (null: the client objects and their manager answer), the user option "show
+    // latency" and the client option flags.
     virtual bool GetCamera(Vector3d& /*position*/, EulerAngles16& /*angles*/) { return false; }
     virtual RaytraceTask* Raytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags);
     virtual CrosshairObjectQueries* GetCrosshairQueries() { return nullptr; }

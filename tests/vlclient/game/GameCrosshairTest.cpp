@@ -152,7 +152,7 @@ public:
         task.hitGuid = hitGuid;
         return &task;
     }
-    CrosshairObjectQueries* GetCrosshairQueries() override { return &queries; }
+    CrosshairObjectQueries* GetCrosshairQueries() override { return scripted ? &queries : nullptr; }
     bool IsLatencyShown() override { return latencyShown; }
     uint32_t GetClientOptionFlags() override { return optionFlags; }
     bool IsFreeCamera() override { return freeCamera; }
@@ -174,6 +174,7 @@ public:
     int32_t hitGuid = -1;
     RaytraceTask task;
     ScriptedQueries queries;
+    bool scripted = true;
     bool latencyShown = false;
     uint32_t optionFlags = 0;
     bool freeCamera = false;
@@ -510,6 +511,23 @@ TEST_F(GameCrosshairTest, TheTargetLineIsHiddenForWhatThePlayerCantInspect)
     EXPECT_EQ(Line(), "");
     game->UpdateUseTarget(nullptr);
     EXPECT_EQ(Line(), "");
+}
+
+TEST_F(GameCrosshairTest, WithoutAnswersOfTheirOwnThePartsLeaveTheQuestionsToTheObjects)
+{
+    aimParts.strings.Parse("@InspectObject=%1 %2\n");
+    aimParts.scripted = false;
+    // The tests' client objects have no definition record that lets an enemy's name show.
+    game->UpdateUseTarget(light->mClientObject);
+    EXPECT_EQ(Line(), "");
+    heavy->SetEmpire(0);
+    game->UpdateUseTarget(heavy->mClientObject);
+    EXPECT_EQ(Line(), "Bob \\#FF0000[100.0m]");
+    // The manager's cone finds nothing without an engine.
+    missile->projectile_flags =
+        ProjectileProperties::kFlagAutolock | ProjectileProperties::kFlagAutolockSoldier;
+    game->UpdateHeldWeapon(launcher);
+    EXPECT_EQ(Tracked(), nullptr);
 }
 
 TEST_F(GameCrosshairTest, TheReticleShowsTheTargetsEmpireRangeAndTheLockOn)
