@@ -13,6 +13,7 @@
 #include "vlclient/hud/NamePlateRenderer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -167,4 +168,22 @@ void ProgramVorlaneGameParts::SetTrainingOption(bool training)
         options.SetEngineFeature(kFeatureTraining);
     else
         options.ClearEngineFeature(kFeatureTraining);
+}
+
+bool ProgramVorlaneGameParts::GetCamera(Vector3d& position, EulerAngles16& angles)
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    CameraManager* cameras = ui != nullptr ? ui->GetCameraManager() : nullptr;
+    return cameras != nullptr && cameras->GetCamera(position, angles);
+}
+
+bool ProgramVorlaneGameParts::IsLatencyShown()
+{
+    UserOptions* options = UserOptions::Instance();
+    return options != nullptr && options->Current().showLatency;
+}
+
+uint32_t ProgramVorlaneGameParts::GetClientOptionFlags()
+{
+    return ClientOptions::Global().clientFlags;
 }

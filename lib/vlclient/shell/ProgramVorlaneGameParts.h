@@ -38,6 +38,11 @@ public:
     void ShowLoadingPage() override;
     void CloseLoadingScreen() override;
     void OnLoginComplete() override;
+    // The crosshair looks from the UI's camera; "show latency" is the user's option; the client option
+    // flags are the client options' own.
+    bool GetCamera(Vector3d& position, EulerAngles16& angles) override;
+    bool IsLatencyShown() override;
+    uint32_t GetClientOptionFlags() override;
     // The map's training switch is the client options' training bit.
     void SetTrainingOption(bool training) override;
 };
