@@ -321,11 +321,12 @@ public:
     virtual void UpdateDetection(float seconds);
     virtual void UpdateHeldWeapon(GameObject* weapon);
     virtual void ProbeCrosshairTarget();
-    virtual void UpdateDeployPlacement() {}
+    // The placement of the held deployable, every third fixed step (VorlaneGameDeployables.cpp).
+    virtual void UpdateDeployPlacement();
     virtual void UpdateUseTarget(ClientGameObject* candidate);
     virtual void UpdateTargetDisplay(ClientGameObject* candidate);
-    // The pass over the objects near the controlled object: doors, warpgates and warp zones
-    // (VorlaneGameProximity.cpp).
+    // The pass over the objects near the controlled object: the mount search, doors, medical terminals,
+    // warpgates, warp zones, respawn tubes and resource silos (VorlaneGameProximity.cpp).
     virtual void UpdateProximity();
     virtual void ReportVehicleSubstates(float seconds);
     // The prompt code of the object in front of the player, then its prompt on the HUD
@@ -520,6 +521,25 @@ public:
     virtual void OnVoiceCommand(int32_t id, const std::vector<std::string>& words);
     VoiceClient* GetVoiceClient() const { return m_voice; }
 
+    // Proximity rest and deployables (VorlaneGameProximity.cpp, VorlaneGameDeployables.cpp).
+    // The objects the last proximity pass found around the controlled object; filled while the pass runs
+    // (the mount search reads them), empty between passes.
+    const std::vector<ClientGameObject*>& GetNearObjects() const { return m_nearObjects; }
+    // The respawn tube in reach and whether the player may use it.
+    GameObject* GetRespawnTube() const { return m_respawnTube; }
+    bool IsRespawnTubeUsable() const { return m_respawnTubeUsable; }
+    // The vehicle's refuel query is told where the silo it may refuel at stands (the client vehicle answers).
+    virtual void SetVehicleRefuelPoint(ClientGameObject* /*vehicle*/, const Vector3d& /*silo*/) {}
+    // The seat-lock value of a vehicle; the object model keeps none yet, so every vehicle answers 0.
+    virtual int32_t GetVehicleSeatLock(GameObject* /*vehicle*/) { return 0; }
+    // Whether the spot under the crosshair can take the held deployable, with the spot of the last sample in
+    // the outputs (angles 0, pitch, yaw of the surface). A refusal with a reason shows it on the HUD.
+    bool CheckDeployPlacement(Vector3d& rayStart, Vector3d& position, EulerAngles16& angles, float& radius,
+                              RaytraceTask*& hit);
+    // The overhead-map marker of a deployed object (kinds 0..3), replacing an older one of the guid.
+    void AddDeployableMarker(uint16_t guid, const Vector3d& position, int32_t kind);
+    void RemoveDeployableMarker(uint16_t guid, int32_t kind);
+
     // Handlers that take fields of their message.
     // The answer to the client's ping: the round trip in milliseconds, twice.
     virtual void OnPing(uint32_t roundTripMs, uint32_t roundTripMs2);
@@ -675,14 +695,14 @@ public:
     virtual void OnReceive(AggravatedDamageMessage& message);
     virtual void OnReceive(TriggerSoundMessage& message);
     virtual void OnReceive(TriggerEnvironmentalDamageMessage& message);
-    virtual void OnReceive(DeployableObjInfoMessage& /*message*/) {}
+    virtual void OnReceive(DeployableObjInfoMessage& message);
     virtual void OnReceive(OxygenStateMessage& message);
     virtual void OnReceive(DamageFeedbackMessage& message);
     virtual void OnReceive(GenericObjectAction2Message& message);
     virtual void OnReceive(TriggerBotActionMessage& message);
     virtual void OnReceive(OffshoreVehicleMessage& message);
     virtual void OnReceive(ObjectDeployedMessage& message);
-    virtual void OnReceive(ObjectDeployedCountMessage& /*message*/) {}
+    virtual void OnReceive(ObjectDeployedCountMessage& message);
     virtual void OnReceive(MedicalTerminalUseMessage& message);
     virtual void OnReceive(EmpireIncentivesMessage& message);
     virtual void OnReceive(NSyncMessage& message);
@@ -902,6 +922,20 @@ private:
     void ControlOfflineDoor(GameObject* door, GameObject* controlled);
     void EnterWarpgate(GameObject* gate, GameObject* controlled);
     void EnterWarpZone(GameObject* zone, GameObject* controlled);
+    // Proximity rest and deployables (VorlaneGameProximity.cpp, VorlaneGameDeployables.cpp): the near-object
+    // list of the pass, the whole seconds from which a medical terminal, a respawn tube and a silo are
+    // checked again, and the placement the deploy check keeps.
+    std::vector<ClientGameObject*> m_nearObjects;
+    uint32_t m_nextMedicalCheck = 0;
+    uint32_t m_nextTubeCheck = 0;
+    uint32_t m_nextSiloCheck = 0;
+    void RunMountSearch();
+    void UseMedicalTerminal(GameObject* terminal, GameObject* controlled);
+    void OfferRespawnTube(GameObject* tube, GameObject* controlled);
+    void OfferSilo(GameObject* silo, GameObject* controlled);
+    // Whether one sample of the placement check is a valid spot, with the reason of a refusal (null: none).
+    bool CheckDeploySample(RaytraceTask& hit, const Vector3d& normal, const Vector3d* previousNormal,
+                           InternedName className, uint32_t flags, float radius, const char*& reason);
     // The map's ambient sounds (VorlaneGameMapSounds.cpp).
     std::unique_ptr<MapSounds> m_mapSounds;
     bool m_mapSoundsResetPending = true;

@@ -8,6 +8,7 @@
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/NewsReader.h"
 #include "vlclient/game/BattlePlanManager.h"
+#include "vlclient/game/DeployPlacementWorld.h"
 #include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/SquadManager.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -25,6 +26,7 @@ class AmbientSoundObjects;
 class Audio;
 class CrosshairObjectQueries;
 class ClientZoneDataManager;
+class DeployableMarkerMap;
 class GameObject;
 class HUD;
 class MissionScript;
@@ -162,6 +164,10 @@ public:
     virtual void PlayFirstPersonEmote(int32_t /*emote*/) {}
     // The HUD's window in which the player picks a teleport destination himself.
     virtual void ShowTeleportDestinations(bool /*shown*/) {}
+    // The deploy placement check's world (the running engine's unless replaced) and the map window's layers
+    // and icons the deployable markers are drawn with (null: no markers).
+    virtual DeployPlacementWorld& GetPlacementWorld() { return EnginePlacementWorld(); }
+    virtual DeployableMarkerMap* GetDeployableMarkerMap() { return nullptr; }
     // The localised texts of the game's notices.
     virtual VorlaneStringMap* GetStringMap() { return VorlaneStringMap::Instance(); }
     // The map's ambient sounds: the sound service and the nearby objects that name an ambient sound (the

@@ -1,11 +1,16 @@
-// The game controller's proximity pass: the objects that act on the player by nearness alone (doors,
-// warpgates and the warp zones of the continents' teleport networks).
+// The game controller's proximity pass: the objects that act on the player by nearness alone (doors, medical
+// terminals, warpgates, the warp zones of the continents' teleport networks, respawn tubes and resource
+// silos).
 #include "vlclient/game/VorlaneGame.h"
 
 #include "game_objects/definitions/GameObjectProperties.h"
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/Building.h"
 #include "game_objects/model/Door.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Terminal.h"
+#include "game_objects/model/Vehicle.h"
 #include "game_objects/model/Warpgate.h"
 #include "physics/PhysicsFactory.h"
 #include "platform/sys/Rand.h"
@@ -30,6 +35,16 @@ constexpr float kNearRange = 20.0f;
 constexpr float kDoorRange2 = 15.0f * 15.0f;
 constexpr float kWarpgateRange2 = 10.0f * 10.0f;
 constexpr float kWarpZoneRange2 = 6.0f * 6.0f;
+constexpr float kMedicalTerminalRange2 = 20.0f * 20.0f;
+constexpr float kRespawnTubeRange2 = 3.0f * 3.0f;
+// Seconds between two looks at a medical terminal, a respawn tube or a silo.
+constexpr uint32_t kRecheckSeconds = 1;
+// A mounted player's vehicle whose seat lock says so gets no door.
+constexpr int32_t kSeatLockNoDoors = -1;
+// Deploy states of a vehicle: a silo refuels one that is undeploying toward it, a deployed one offers its
+// respawn tube.
+constexpr int32_t kDeployStateRefuel = 1;
+constexpr int32_t kDeployStateDeployed = 3;
 // How near the player must stand to a warp zone to be moved, squared (horizontal).
 constexpr float kWarpZoneUse2 = 2.5f;
 // Seconds before a door is decided on again; milliseconds before a used warpgate or warp zone is cleared.
@@ -83,23 +98,51 @@ void VorlaneGame::UpdateProximity()
         return;
     const Vector3d here = controlled->mPosition;
 
+    // The objects around the controlled object, which the mount search reads too.
+    m_nearObjects.clear();
+    std::vector<ClientGameObject*> objects;
+    GetAllClientObjects(objects);
+    for (ClientGameObject* client : objects) {
+        GameObject* object = GameObjectOf(client);
+        if (object != nullptr && object != controlled &&
+            Distance2(object->mPosition, here) <= kNearRange * kNearRange)
+            m_nearObjects.push_back(client);
+    }
+    RunMountSearch();
+
+    GameObject* player = GameObjectOf(m_player);
+    const int32_t empire = player != nullptr ? player->mEmpire : controlled->mEmpire;
+    GameObject* vehicle = controlled->mParent;
+    const bool refuelling = vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle) &&
+                            static_cast<Vehicle*>(vehicle)->GetDeployState() == kDeployStateRefuel;
     Nearest door;
+    Nearest medical;
     Nearest warpgate;
     Nearest warpZone;
+    Nearest tube;
+    GameObject* silo = nullptr;
     if (!controlled->IsDestroyed()) {
-        std::vector<ClientGameObject*> objects;
-        GetAllClientObjects(objects);
-        for (ClientGameObject* client : objects) {
+        for (ClientGameObject* client : m_nearObjects) {
             GameObject* object = GameObjectOf(client);
-            if (object == nullptr || object == controlled ||
-                Distance2(object->mPosition, here) > kNearRange * kNearRange)
-                continue;
+            const float d2 = Distance2(object->mPosition, here);
             if (object->IsKindOf(kGameObjectTypeDoor))
-                door.Offer(object, Distance2(object->mPosition, here), kDoorRange2);
+                door.Offer(object, d2, kDoorRange2);
+            else if (object->IsKindOf(kGameObjectTypeMedicalTerminal))
+                medical.Offer(object, d2, kMedicalTerminalRange2);
             else if (object->IsKindOf(kGameObjectTypeWarpgate))
                 warpgate.Offer(object, HorizontalDistance2(object->mPosition, here), kWarpgateRange2);
             else if (object->IsKindOf(kGameObjectTypeWarpZone))
                 warpZone.Offer(object, HorizontalDistance2(object->mPosition, here), kWarpZoneRange2);
+            else if (object->IsKindOf(kGameObjectTypeSpawnTube)) {
+                // A tube is in use while an avatar coming back through it controls it.
+                const bool inUse =
+                    object->mController != nullptr && object->mController->IsKindOf(kGameObjectTypeAvatar);
+                if (vehicle == nullptr && !inUse)
+                    tube.Offer(object, d2, kRespawnTubeRange2);
+            } else if (object->IsKindOf(kGameObjectTypeResourceSilo)) {
+                if (refuelling && (object->mEmpire == empire || object->mEmpire == GameObject::kEmpireNone))
+                    silo = object;
+            }
         }
     }
 
@@ -113,6 +156,10 @@ void VorlaneGame::UpdateProximity()
         m_nextDoorDecision = NowSeconds() + kDoorDecisionSeconds;
         DecideDoor(door.object, controlled);
     }
+    if (medical.object != nullptr && NowSeconds() >= m_nextMedicalCheck) {
+        m_nextMedicalCheck = NowSeconds() + kRecheckSeconds;
+        UseMedicalTerminal(medical.object, controlled);
+    }
     if (warpgate.object != m_currentWarpgate) {
         if (warpgate.object != nullptr)
             EnterWarpgate(warpgate.object, controlled);
@@ -123,6 +170,19 @@ void VorlaneGame::UpdateProximity()
     else if (warpZone.object != m_currentWarpZone)
         EnterWarpZone(warpZone.object, controlled);
 
+    if (tube.object == nullptr) {
+        m_respawnTube = nullptr;
+        m_respawnTubeUsable = false;
+        m_tubeOfferBlocked = false;
+    } else if (NowSeconds() >= m_nextTubeCheck && !m_tubeOfferBlocked) {
+        m_nextTubeCheck = NowSeconds() + kRecheckSeconds;
+        OfferRespawnTube(tube.object, controlled);
+    }
+    if (silo != nullptr && NowSeconds() >= m_nextSiloCheck) {
+        m_nextSiloCheck = NowSeconds() + kRecheckSeconds;
+        OfferSilo(silo, controlled);
+    }
+
     if (m_noDestinationShown) {
         const bool loading = IsMapLoadPending() || m_parts.IsLoadMapPending();
         if (loading || m_currentWarpZone == nullptr ||
@@ -132,6 +192,62 @@ void VorlaneGame::UpdateProximity()
             m_parts.ShowTeleportDestinations(false);
         }
     }
+    m_nearObjects.clear();
+}
+
+void VorlaneGame::RunMountSearch()
+{
+    // The mount target and the service building are searched for here once the mount search is built.
+}
+
+void VorlaneGame::UseMedicalTerminal(GameObject* object, GameObject* controlled)
+{
+    auto* terminal = dynamic_cast<Terminal*>(object);
+    auto* avatar = dynamic_cast<Avatar*>(GameObjectOf(m_player));
+    if (terminal == nullptr || avatar == nullptr)
+        return;
+    // It serves its own empire while its building is not hacked, and anyone once the terminal is hacked.
+    auto* building = dynamic_cast<Building*>(terminal->mParent);
+    const bool serves = terminal->IsHacked() || (terminal->mEmpire == avatar->mEmpire &&
+                                                 (building == nullptr || !building->IsBuildingHacked()));
+    if (!serves || (building != nullptr && building->GetPowerState() == Building::kUnpowered) ||
+        !terminal->IsInUseRange(controlled))
+        return;
+    const bool hurt = avatar->mHealth < avatar->mMaxHealth;
+    const bool armorWorn = avatar->mHealth >= avatar->mMaxHealth && terminal->IsAdvancedMedicalAvailable() &&
+                           avatar->GetArmor() < avatar->GetMaxArmor();
+    if (!hurt && !armorWorn)
+        return;
+    if (GameObject* held = m_player->GetHeldObject())
+        m_player->UseHolster(static_cast<int32_t>(held->mSlotIndex));
+    if (VlComm* comm = m_parts.GetComm())
+        comm->SendMedicalTerminalUse(controlled->GetGuid(), terminal->GetGuid());
+}
+
+void VorlaneGame::OfferRespawnTube(GameObject* tube, GameObject* controlled)
+{
+    m_respawnTube = tube;
+    m_respawnTubeUsable = false;
+    const float reach = tube->GetUseRadius();
+    if (Distance2(tube->mPosition, controlled->mPosition) > reach * reach)
+        return;
+    GameObject* player = GameObjectOf(m_player);
+    const int32_t empire = player != nullptr ? player->mEmpire : controlled->mEmpire;
+    GameObject* parent = tube->mParent;
+    if (parent == nullptr || parent->mEmpire != empire)
+        return;
+    if (auto* building = dynamic_cast<Building*>(parent))
+        m_respawnTubeUsable =
+            building->GetPowerState() != Building::kUnpowered && !building->IsBuildingHacked();
+    else if (auto* vehicle = dynamic_cast<Vehicle*>(parent))
+        m_respawnTubeUsable = vehicle->GetDeployState() == kDeployStateDeployed;
+}
+
+void VorlaneGame::OfferSilo(GameObject* silo, GameObject* controlled)
+{
+    SetVehicleRefuelPoint(ClientOf(controlled->mParent), silo->mPosition);
+    if (HUD* hud = m_parts.GetHud())
+        hud->ShowMessage(HUDMessage::ValidDeployRegionForBuildingRefuel);
 }
 
 void VorlaneGame::ControlOfflineDoor(GameObject* door, GameObject* controlled)
@@ -169,7 +285,12 @@ void VorlaneGame::ControlOfflineDoor(GameObject* door, GameObject* controlled)
 
 void VorlaneGame::DecideDoor(GameObject* door, GameObject* controlled)
 {
-    if (door != nullptr && controlled->mParent == nullptr) {
+    // A mounted player keeps the door, unless his vehicle's seat lock keeps him from doors.
+    GameObject* vehicle = controlled->mParent;
+    if (door != nullptr && vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle) &&
+        GetVehicleSeatLock(vehicle) == kSeatLockNoDoors)
+        door = nullptr;
+    if (door != nullptr && vehicle == nullptr) {
         // On foot the door is wanted only close by and within its open height.
         const Vector3d offset = door->mPosition - controlled->mPosition;
         const float reach = door->IsDoor() ? static_cast<Door*>(door)->GetOpenHeight() : 0.0f;

@@ -14,6 +14,7 @@
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
 #include "game_objects/definitions/ProjectileProperties.h"
+#include "game_objects/definitions/SpawnTubeProperties.h"
 #include "game_objects/definitions/TerminalProperties.h"
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
@@ -245,6 +246,10 @@ public:
     {
         return Lookup(m_terminals, name);
     }
+    SpawnTubeProperties* GetSpawnTubeProperties(InternedName name) override
+    {
+        return Lookup(m_spawnTubes, name);
+    }
 
     std::set<std::string> withoutClient;
 
@@ -267,6 +272,7 @@ private:
     std::map<InternedName, std::unique_ptr<ImplantProperties>> m_implants;
     std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildings;
     std::map<InternedName, std::unique_ptr<TerminalProperties>> m_terminals;
+    std::map<InternedName, std::unique_ptr<SpawnTubeProperties>> m_spawnTubes;
 };
 
 // A manager of the social and map families that writes its calls under its name; the messages it is handed

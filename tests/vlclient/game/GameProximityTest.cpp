@@ -1,9 +1,12 @@
 // The game controller's proximity pass over recording parts, zone data with named warp zones and a ground of
 // fixed height: teleports along the continents' networks, the destination window of an unnamed zone, the
-// warpgate's use and refusals, the map's warpgate request, and doors online and offline.
+// warpgate's use and refusals, the map's warpgate request, doors online and offline, medical terminals,
+// respawn tubes and resource silos.
 #include "GameControllerFixture.h"
 
+#include "game_objects/model/Building.h"
 #include "game_objects/model/Door.h"
+#include "game_objects/model/Vehicle.h"
 #include "messages/SocialCommandMessages.h"
 #include "physics/PhysicsFactory.h"
 #include "vlclient/game/ClientZoneDataManager.h"
@@ -101,6 +104,20 @@ public:
     std::vector<std::string> messages;
 };
 
+// A controller whose client vehicles' refuel queries and seat locks the test sees and sets.
+class ProbedGame final : public VorlaneGame {
+public:
+    using VorlaneGame::VorlaneGame;
+    void SetVehicleRefuelPoint(ClientGameObject* vehicle, const Vector3d& silo) override
+    {
+        refuelPoints.emplace_back(vehicle != nullptr ? vehicle->GetGuid() : 0, silo.x);
+    }
+    int32_t GetVehicleSeatLock(GameObject*) override { return seatLock; }
+
+    std::vector<std::pair<uint16_t, float>> refuelPoints;
+    int32_t seatLock = 0;
+};
+
 // The player (1, empire 0) on map "map", zone 1, at the origin.
 class GameProximityTest : public GameControllerTest {
 protected:
@@ -109,6 +126,14 @@ protected:
         definitions.Define("gate").Set("type", "warpgate");
         definitions.Define("tport").Set("type", "warp_zone");
         definitions.Define("hatch").Set("type", "door");
+        definitions.Define("medterm").Set("type", "medical_terminal").Set("useradius", "4");
+        definitions.Define("tube").Set("type", "respawn_tube").Set("useradius", "2");
+        definitions.Define("silo").Set("type", "resource_silo");
+        definitions.Define("base").Set("type", "building");
+        definitions.Define("ant")
+            .Set("type", "vehicle")
+            .Set("canvehiclebedeployed", "true")
+            .Set("mountpoint1_name", "driver");
         EXPECT_TRUE(zones.ZoneDataManager::Initialize());
         myParts.zoneData = &zones;
         myParts.hud = &hud;
@@ -120,7 +145,7 @@ protected:
     void StartOn(const std::string& map)
     {
         game.reset();
-        game = std::make_unique<VorlaneGame>(myParts);
+        game = std::make_unique<ProbedGame>(myParts);
         game->RequestLoadMap(map, "z1", 100, 10, false, false, 0xFFFFFFFFu);
         game->ProcessLoadMap();
         game->ProcessLoadMap();
@@ -147,6 +172,14 @@ protected:
         GameObject* zone = Create("tport", guid, at);
         zone->mMapObjectId = mapGuid;
         return zone;
+    }
+    ProbedGame& Probed() { return static_cast<ProbedGame&>(*game); }
+    // A building of the empire at the place, powered.
+    Building* AddBase(uint16_t guid, int32_t empire, const Vector3d& at)
+    {
+        auto* base = static_cast<Building*>(Create("base", guid, at));
+        base->mEmpire = empire;
+        return base;
     }
     int Sent(int type) const
     {
@@ -336,6 +369,159 @@ TEST_F(GameProximityTest, OfflineTheClientOpensTheNearDoorAndClosesItBehindThePl
     EXPECT_FALSE(second->IsOpen());
     EXPECT_EQ(game->GetDoorTracker().GetDoor(), nullptr);
     EXPECT_TRUE(comm.types.empty()); // offline nothing is asked of the server
+}
+
+TEST_F(GameProximityTest, AMedicalTerminalHealsAHurtPlayerOfItsEmpireOnceASecond)
+{
+    struct Case {
+        const char* name;
+        int32_t terminalEmpire;
+        bool unpowered;
+        float distance;
+        float health;
+        int sent; // medical terminal uses after two passes in one second and one in the next
+    };
+    const Case cases[] = {
+        {"hurt, own empire, in reach", 0, false, 3.0f, 50.0f, 2},
+        {"at full health", 0, false, 3.0f, 100.0f, 0},
+        {"another empire's terminal", 1, false, 3.0f, 50.0f, 0},
+        {"in an unpowered building", 0, true, 3.0f, 50.0f, 0},
+        {"beyond its use radius", 0, false, 6.0f, 50.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOn("map12");
+        soldier->mHealth = c.health;
+        Building* base = AddBase(50, 0, {0.0f, 0.0f, 0.0f});
+        base->SetPowerState(c.unpowered ? Building::kUnpowered : 0);
+        GameObject* terminal = Create("medterm", 51, {});
+        ASSERT_TRUE(base->AddChild(terminal, 1));
+        terminal->SetPosition({c.distance, 0.0f, 0.0f});
+        terminal->mEmpire = c.terminalEmpire;
+        GameObject* rifle = Create("rifle", 52, {0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(soldier->AddChild(rifle, 3));
+        myParts.objects->ClientOf(1)->held = rifle;
+        journal.clear();
+        SetNow(20000);
+        game->UpdateProximity();
+        game->UpdateProximity();
+        SetNow(21000);
+        game->UpdateProximity();
+        EXPECT_EQ(Sent(147), c.sent);
+        // The held weapon goes back to its holster before each use.
+        EXPECT_EQ(Lines("client 1 UseHolster 3").size(), static_cast<size_t>(c.sent));
+    }
+}
+
+TEST_F(GameProximityTest, ARespawnTubeIsUsableInItsEmpiresWorkingBuildingOrDeployedVehicle)
+{
+    struct Case {
+        const char* name;
+        bool inVehicle; // the tube's parent: a vehicle, else a building
+        int32_t empire; // of the parent
+        int32_t state;  // the building's power state or the vehicle's deploy state
+        float distance; // of the tube from the player
+        bool inUse;     // an avatar holds the tube
+        bool found;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"own building", false, 0, 0, 1.5f, false, true, true},
+        {"another empire's building", false, 1, 0, 1.5f, false, true, false},
+        {"unpowered building", false, 0, Building::kUnpowered, 1.5f, false, true, false},
+        {"beyond its use radius", false, 0, 0, 2.5f, false, true, false},
+        {"out of reach", false, 0, 0, 3.5f, false, false, false},
+        {"in use", false, 0, 0, 1.5f, true, false, false},
+        {"deployed vehicle", true, 0, 3, 1.5f, false, true, true},
+        {"vehicle not deployed", true, 0, 0, 1.5f, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOn("map12");
+        game->UpdateProximity(); // no tube around: the player may be offered one from now on
+        GameObject* parent = nullptr;
+        if (c.inVehicle) {
+            parent = Create("ant", 50, {30.0f, 0.0f, 0.0f});
+            static_cast<Vehicle*>(parent)->SetDeployState(c.state);
+        } else {
+            parent = AddBase(50, 0, {30.0f, 0.0f, 0.0f});
+            static_cast<Building*>(parent)->SetPowerState(c.state);
+        }
+        parent->mEmpire = c.empire;
+        GameObject* tube = Create("tube", 51, {});
+        ASSERT_TRUE(parent->AddChild(tube, 2));
+        tube->SetPosition({c.distance, 0.0f, 0.0f});
+        if (c.inUse)
+            tube->mController = soldier;
+        SetNow(30000);
+        game->UpdateProximity();
+        EXPECT_EQ(game->GetRespawnTube(), c.found ? tube : nullptr);
+        EXPECT_EQ(game->IsRespawnTubeUsable(), c.usable);
+        tube->mController = nullptr;
+    }
+
+    // A player who became the controlled object in a tube is not offered it before he has left every tube;
+    // mounted, he is offered none.
+    definitions.Define("buggy2").Set("type", "vehicle").Set("mountpoint1_name", "driver");
+    StartOn("map12");
+    GameObject* tube = Create("tube", 51, {});
+    ASSERT_TRUE(AddBase(50, 0, {30.0f, 0.0f, 0.0f})->AddChild(tube, 2));
+    tube->SetPosition({1.0f, 0.0f, 0.0f});
+    SetNow(40000);
+    game->UpdateProximity();
+    EXPECT_FALSE(game->IsRespawnTubeUsable());
+    soldier->SetPosition({10.0f, 0.0f, 0.0f});
+    game->UpdateProximity();
+    soldier->SetPosition({0.0f, 0.0f, 0.0f});
+    game->UpdateProximity();
+    EXPECT_TRUE(game->IsRespawnTubeUsable());
+    Create("buggy2", 2, {0.0f, 0.0f, 0.0f})->AddChild(soldier, 0);
+    game->UpdateProximity();
+    EXPECT_EQ(game->GetRespawnTube(), nullptr);
+    EXPECT_FALSE(game->IsRespawnTubeUsable());
+}
+
+TEST_F(GameProximityTest, AVehicleDeployingNearASiloOfItsEmpireIsToldWhereItStands)
+{
+    StartOn("map12");
+    auto* ant = static_cast<Vehicle*>(Create("ant", 2, {0.0f, 0.0f, 0.0f}));
+    ant->mEmpire = 0;
+    ASSERT_TRUE(ant->AddChild(soldier, 0));
+    GameObject* enemySilo = Create("silo", 60, {5.0f, 0.0f, 0.0f});
+    enemySilo->mEmpire = 1;
+    SetNow(50000);
+    ant->SetDeployState(1);
+    game->UpdateProximity();
+    EXPECT_TRUE(Probed().refuelPoints.empty()); // another empire's silo
+
+    GameObject* silo = Create("silo", 61, {8.0f, 0.0f, 0.0f});
+    silo->mEmpire = GameObject::kEmpireNone;
+    game->UpdateProximity();
+    game->UpdateProximity(); // once a second
+    ant->SetDeployState(3);
+    SetNow(51000);
+    game->UpdateProximity(); // deployed, not refuelling
+    EXPECT_EQ(Probed().refuelPoints, (std::vector<std::pair<uint16_t, float>>{{2, 8.0f}}));
+    EXPECT_EQ(hud.Count("Vehicle_ValidDeployRegionForBuildingRefuel"), 1);
+}
+
+TEST_F(GameProximityTest, AMountedPlayerKeepsTheDoorUnlessHisVehiclesSeatLockForbidsIt)
+{
+    definitions.Define("buggy2").Set("type", "vehicle").Set("mountpoint1_name", "driver");
+    StartOn("map12");
+    game->OnLoginConnectionOpened();
+    Create("buggy2", 2, {0.0f, 0.0f, 0.0f})->AddChild(soldier, 0);
+    Create("hatch", 40, {9.0f, 0.0f, 4.0f}); // beyond a pedestrian's reach
+    game->UpdateProximity();
+    ASSERT_NE(game->GetDoorInRange(), nullptr);
+    EXPECT_EQ(comm.types.size(), 1u);
+
+    Probed().seatLock = -1;
+    SetNow(100000);
+    game->UpdateProximity();
+    EXPECT_EQ(game->GetDoorInRange(), nullptr);
+    EXPECT_EQ(comm.types.size(), 1u);
+    EXPECT_TRUE(game->GetNearObjects().empty()); // the pass's list lives only while it runs
 }
 
 TEST(TeleportNetworkTest, OverlongOrMalformedNamesHaveNoDestination)
