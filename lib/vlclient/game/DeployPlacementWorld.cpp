@@ -2,19 +2,12 @@
 #include "vlclient/game/DeployPlacementWorld.h"
 
 #include "game_engine/core/Engine3d.h"
-#include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
 
 namespace {
 
 class EngineWorld final : public DeployPlacementWorld {
 public:
-    RaytraceTask* Raytrace(const Vector3d& start, const Vector3d& end, int32_t ignoreGuid,
-                           int32_t mask) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr ? engine->Raytrace(start, end, ignoreGuid, mask) : nullptr;
-    }
     int32_t GetSurfaceType(EngineHandle* material) override
     {
         Engine3d* engine = Engine3d::Get();

@@ -1,5 +1,5 @@
-// What the deploy placement check asks of the world: rays traced at once, the surface type of a hit, the
-// portal space at a point and the objects near a point.
+// What the deploy placement check asks of the world beside its rays (the parts' immediate ray trace): the
+// surface type of a hit, the portal space at a point and the objects near a point.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -9,7 +9,6 @@
 
 class ClientGameObject;
 struct EngineHandle;
-struct RaytraceTask;
 
 class DeployPlacementWorld {
 public:
@@ -18,10 +17,6 @@ public:
 
     virtual ~DeployPlacementWorld() = default;
 
-    // Traces from start to end at once against the structures of the mask, passing through the objects with
-    // the guid: the hit, valid until the next trace, or null when nothing was hit.
-    virtual RaytraceTask* Raytrace(const Vector3d& start, const Vector3d& end, int32_t ignoreGuid,
-                                   int32_t mask) = 0;
     // The surface type number of a hit material (0 unknown).
     virtual int32_t GetSurfaceType(EngineHandle* material) = 0;
     // The portal space that holds the point (kOutsideSpace where no building's space does).
@@ -31,5 +26,5 @@ public:
                               std::vector<ClientGameObject*>& out) = 0;
 };
 
-// The world of the running engine (nothing is hit, and nothing found, without one).
+// The world of the running engine (nothing is found without one).
 DeployPlacementWorld& EnginePlacementWorld();

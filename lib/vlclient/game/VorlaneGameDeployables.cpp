@@ -229,10 +229,11 @@ bool VorlaneGame::CheckDeployPlacement(Vector3d& rayStart, Vector3d& position, E
     }
     sampleRadius = std::max(sampleRadius, kMinimumRadius);
 
-    DeployPlacementWorld& world = m_parts.GetPlacementWorld();
+    // The rays leave the camera; without one, the controlled object's eye.
     Vector3d eye;
     EulerAngles16 view;
-    m_current->GetEyePoint(eye, view);
+    if (!m_parts.GetCamera(eye, view))
+        m_current->GetEyePoint(eye, view);
     Vector3d previousNormal;
     for (int32_t sample = 0; sample < kSampleCount; ++sample) {
         EulerAngles16 direction = view;
@@ -244,7 +245,7 @@ bool VorlaneGame::CheckDeployPlacement(Vector3d& rayStart, Vector3d& position, E
             (sample < kSampleCount - 1 ? kOuterRayLength : kCentreRayLength) * properties.deployrange;
         const Vector3d end =
             eye + Vector3d{rotation.m[0][0], rotation.m[0][1], rotation.m[0][2]}.Scaled(length);
-        RaytraceTask* task = world.Raytrace(eye, end, controlled->GetGuid(), kPlacementRayMask);
+        RaytraceTask* task = m_parts.Raytrace(eye, end, controlled->GetGuid(), kPlacementRayMask);
         if (task == nullptr || !task->hitFlag || task->hitMaterial == nullptr ||
             (task->resultKinds & kHitOnObjectSphere) != 0)
             return false;

@@ -22,8 +22,8 @@ struct Surface {
     int32_t kinds = 0;
 };
 
-// A world whose rays hit the scripted surfaces in order (none once the script runs out) at their end points,
-// and whose every object query finds the same objects.
+// A world (and the parts' rays) whose rays hit the scripted surfaces in order (none once the script runs out)
+// at their end points, and whose every object query finds the same objects.
 class ScriptedWorld final : public DeployPlacementWorld {
 public:
     struct Ray {
@@ -33,8 +33,7 @@ public:
         int32_t mask;
     };
 
-    RaytraceTask* Raytrace(const Vector3d& start, const Vector3d& end, int32_t ignoreGuid,
-                           int32_t mask) override
+    RaytraceTask* Raytrace(const Vector3d& start, const Vector3d& end, int32_t ignoreGuid, int32_t mask)
     {
         rays.push_back({start, end, ignoreGuid, mask});
         if (rays.size() > script.size())
@@ -83,6 +82,11 @@ class PlacementParts final : public RecordingParts {
 public:
     using RecordingParts::RecordingParts;
     DeployPlacementWorld& GetPlacementWorld() override { return world; }
+    RaytraceTask* Raytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid,
+                           int32_t flags) override
+    {
+        return world.Raytrace(from, to, ignoreGuid, flags);
+    }
     ScriptedWorld world;
 };
 
