@@ -931,7 +931,7 @@ private:
     uint32_t m_nextSiloCheck = 0;
     void RunMountSearch();
     void UseMedicalTerminal(GameObject* terminal, GameObject* controlled);
-    void OfferRespawnTube(GameObject* tube, GameObject* controlled);
+    void CheckRespawnTube(GameObject* tube, GameObject* controlled);
     void OfferSilo(GameObject* silo, GameObject* controlled);
     // Whether one sample of the placement check is a valid spot, with the reason of a refusal (null: none).
     bool CheckDeploySample(RaytraceTask& hit, const Vector3d& normal, const Vector3d* previousNormal,

@@ -176,7 +176,7 @@ void VorlaneGame::UpdateProximity()
         m_tubeOfferBlocked = false;
     } else if (NowSeconds() >= m_nextTubeCheck && !m_tubeOfferBlocked) {
         m_nextTubeCheck = NowSeconds() + kRecheckSeconds;
-        OfferRespawnTube(tube.object, controlled);
+        CheckRespawnTube(tube.object, controlled);
     }
     if (silo != nullptr && NowSeconds() >= m_nextSiloCheck) {
         m_nextSiloCheck = NowSeconds() + kRecheckSeconds;
@@ -197,7 +197,17 @@ void VorlaneGame::UpdateProximity()
 
 void VorlaneGame::RunMountSearch()
 {
-    // The mount target and the service building are searched for here once the mount search is built.
+    // The mount target is followed for its removal and its death while it is one.
+    if (GameObject* old = GameObjectOf(GetMountTarget())) {
+        StopObserving(old, kEventObjectDeleted);
+        StopObserving(old, kEventObjectDestroyed);
+    }
+    FindMountTarget();
+    FindServiceBuilding();
+    if (GameObject* target = GameObjectOf(GetMountTarget())) {
+        Observe(target, kEventObjectDeleted);
+        Observe(target, kEventObjectDestroyed);
+    }
 }
 
 void VorlaneGame::UseMedicalTerminal(GameObject* object, GameObject* controlled)
@@ -224,23 +234,21 @@ void VorlaneGame::UseMedicalTerminal(GameObject* object, GameObject* controlled)
         comm->SendMedicalTerminalUse(controlled->GetGuid(), terminal->GetGuid());
 }
 
-void VorlaneGame::OfferRespawnTube(GameObject* tube, GameObject* controlled)
+void VorlaneGame::CheckRespawnTube(GameObject* tube, GameObject* controlled)
 {
-    m_respawnTube = tube;
-    m_respawnTubeUsable = false;
+    bool usable = false;
     const float reach = tube->GetUseRadius();
-    if (Distance2(tube->mPosition, controlled->mPosition) > reach * reach)
-        return;
     GameObject* player = GameObjectOf(m_player);
     const int32_t empire = player != nullptr ? player->mEmpire : controlled->mEmpire;
     GameObject* parent = tube->mParent;
-    if (parent == nullptr || parent->mEmpire != empire)
-        return;
-    if (auto* building = dynamic_cast<Building*>(parent))
-        m_respawnTubeUsable =
-            building->GetPowerState() != Building::kUnpowered && !building->IsBuildingHacked();
-    else if (auto* vehicle = dynamic_cast<Vehicle*>(parent))
-        m_respawnTubeUsable = vehicle->GetDeployState() == kDeployStateDeployed;
+    if (Distance2(tube->mPosition, controlled->mPosition) <= reach * reach && parent != nullptr &&
+        parent->mEmpire == empire) {
+        if (auto* building = dynamic_cast<Building*>(parent))
+            usable = building->GetPowerState() != Building::kUnpowered && !building->IsBuildingHacked();
+        else if (auto* vehicle = dynamic_cast<Vehicle*>(parent))
+            usable = vehicle->GetDeployState() == kDeployStateDeployed;
+    }
+    OfferRespawnTube(tube, usable);
 }
 
 void VorlaneGame::OfferSilo(GameObject* silo, GameObject* controlled)
