@@ -46,6 +46,14 @@ std::vector<Sample3dHandle> RecordingSoundLibrary::Samples() const
     return handles;
 }
 
+int RecordingSoundLibrary::PlayingSampleCount() const
+{
+    int playing = 0;
+    for (const auto& [handle, record] : m_samples)
+        playing += record.playing ? 1 : 0;
+    return playing;
+}
+
 bool RecordingSoundLibrary::IsProviderOpen(ProviderHandle provider) const
 {
     return std::find(m_open.begin(), m_open.end(), provider) != m_open.end();

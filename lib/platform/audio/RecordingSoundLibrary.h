@@ -62,6 +62,8 @@ public:
     SampleRecord* Sample(Sample3dHandle handle);
     // Live 3D samples in allocation order.
     std::vector<Sample3dHandle> Samples() const;
+    // Live 3D samples started and not yet ended.
+    int PlayingSampleCount() const;
     std::size_t QuickCount() const { return m_quick.size(); }
     bool IsProviderOpen(ProviderHandle provider) const;
     ListenerHandle Listener() const { return m_listener; }

@@ -57,13 +57,7 @@ protected:
         DatabaseManager::Destroy();
         platform::ChangeDirectory(m_start);
     }
-    int PlayingVoices()
-    {
-        int playing = 0;
-        for (platform::Sample3dHandle handle : library.Samples())
-            playing += library.Sample(handle)->playing ? 1 : 0;
-        return playing;
-    }
+    int PlayingVoices() const { return library.PlayingSampleCount(); }
 
     testkit::TempDir dir;
     platform::RecordingSoundLibrary library;

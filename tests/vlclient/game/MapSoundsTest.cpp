@@ -1,7 +1,7 @@
 // The map's ambient sounds against the sound service on the recording sound library: which objects get the
 // six emitters, voices kept across reassignments, the refresh and indoor timing, and disabled sound.
-#include "testkit/vlclient/StillAudioHost.h"
 #include "vlclient/game/MapSounds.h"
+#include "testkit/vlclient/StillAudioHost.h"
 
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
@@ -84,13 +84,7 @@ protected:
                 return &sounds->Emitter(i);
         return nullptr;
     }
-    int PlayingVoices()
-    {
-        int playing = 0;
-        for (platform::Sample3dHandle handle : library.Samples())
-            playing += library.Sample(handle)->playing ? 1 : 0;
-        return playing;
-    }
+    int PlayingVoices() const { return library.PlayingSampleCount(); }
 
     testkit::TempDir dir;
     platform::RecordingSoundLibrary library;

@@ -48,14 +48,8 @@ protected:
         generic.mPosition = {distance, 0.0f, -generic.GetRadius() * 0.5f};
         return client;
     }
-    // The 3D samples playing now, by start count.
-    int Playing()
-    {
-        int playing = 0;
-        for (platform::Sample3dHandle handle : library.Samples())
-            playing += library.Sample(handle)->playing ? 1 : 0;
-        return playing;
-    }
+    // The 3D samples playing now.
+    int Playing() const { return library.PlayingSampleCount(); }
 
     testkit::TempDir dir;
     platform::RecordingSoundLibrary library;
