@@ -30,6 +30,7 @@
 #include "vlclient/hud/HUDBugReport.h"
 #include "vlclient/hud/HUDCSNewRequest.h"
 #include "vlclient/hud/HUDDamageDirection.h"
+#include "vlclient/hud/HUDDragAndDropManager.h"
 #include "vlclient/hud/HUDFriends.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDGriefWarningDialog.h"
@@ -73,6 +74,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.crouchIcon = [](HUD&) { return std::make_unique<HUDCrouchIcon>(); };
     classes.rankPopup = [](HUD&) { return std::make_unique<HUDRankPopup>(); };
     classes.indicatorDisplay = [](HUD& hud) { return std::make_unique<HUDIndicatorDisplay>(&hud); };
+    classes.dragAndDrop = [](HUD& hud) { return std::make_unique<HUDDragAndDropManager>(hud); };
     classes.soldierStatus = [](HUD&) { return std::make_unique<HUDSoldierStatus>(); };
     classes.addSoulMark = [](HUD&) { return std::make_unique<HUDAddSoulMark>(); };
     classes.respawnMenu = [](HUD&) { return std::make_unique<HUDRespawnMenu>(); };
