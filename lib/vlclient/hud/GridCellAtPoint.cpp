@@ -11,7 +11,8 @@ namespace {
 
 // The nearest cell index along one axis, clamped to the count; false when the position lies more than half
 // a cell outside the visible length.
-bool AxisCell(int32_t position, int32_t scroll, int32_t cellSize, int32_t visible, int32_t count, int32_t& index)
+bool AxisCell(int32_t position, int32_t scroll, int32_t cellSize, int32_t visible, int32_t count,
+              int32_t& index)
 {
     const double half = cellSize / 2.0;
     if (position < -half || position > visible + half)

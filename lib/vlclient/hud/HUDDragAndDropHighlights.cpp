@@ -87,13 +87,14 @@ void HUDDragAndDropManager::UpdateDropStatus()
         return;
     mDrag.targetGrid = nullptr;
     if (mHUDPage != nullptr) {
-        // The picture under the pointer is not what the pointer is over.
-        const bool pictureShown = mDragVisual != nullptr && mDragVisual->IsVisible();
-        if (pictureShown)
-            mDragVisual->SetVisibleSilently(false);
+        // The picture under the pointer is not what the pointer is over: it is left out of the search.
+        constexpr uint32_t kShown = UIWidget::FlagVisible | UIWidget::FlagVisibleSilent;
+        const uint32_t shown = mDragVisual != nullptr ? mDragVisual->GetFlags() & kShown : 0;
+        if (shown != 0)
+            mDragVisual->SetFlag(kShown, false);
         mDrag.targetGrid = GridAtOrAbove(mHUDPage->GetWidgetFromPoint(PointerOnHUDPage(), false));
-        if (pictureShown)
-            mDragVisual->SetVisibleSilently(true);
+        if (shown != 0)
+            mDragVisual->SetFlag(shown, true);
     }
     InventoryObject* dragged = AsInventory(item);
 
@@ -136,7 +137,8 @@ void HUDDragAndDropManager::UpdateDropStatus()
     for (int32_t r = std::max(row, 0); r < lastRow; ++r)
         for (int32_t c = std::max(column, 0); c < lastColumn; ++c) {
             GameObject* found = grid->GetCell(static_cast<uint32_t>(c), static_cast<uint32_t>(r));
-            if (found != nullptr && found != item && std::find(mCovered.begin(), mCovered.end(), found) == mCovered.end())
+            if (found != nullptr && found != item &&
+                std::find(mCovered.begin(), mCovered.end(), found) == mCovered.end())
                 mCovered.push_back(found);
         }
 

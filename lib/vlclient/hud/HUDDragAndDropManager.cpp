@@ -234,8 +234,8 @@ void HUDDragAndDropManager::StartDrag(GameObject* item)
 
     GameObject* origin = item->mParent;
     if (IsConnected())
-        Comm()->SendMoveItem(GuidOf(origin), GuidOf(mPlayer), static_cast<int32_t>(kHandSlot), item->GetGuid(),
-                             item->GetQuantity());
+        Comm()->SendMoveItem(GuidOf(origin), GuidOf(mPlayer), static_cast<int32_t>(kHandSlot),
+                             item->GetGuid(), item->GetQuantity());
     PlaySound(kPickUpSound);
 
     SetOrigin(origin, static_cast<int32_t>(item->mSlotIndex));
@@ -348,8 +348,8 @@ void HUDDragAndDropManager::PerformMove()
     if (item == nullptr)
         return;
     if (IsConnected()) {
-        Comm()->SendMoveItem(GuidOf(item->mParent), mDrag.target->GetGuid(), mDrag.targetSlot, item->GetGuid(),
-                             item->GetQuantity());
+        Comm()->SendMoveItem(GuidOf(item->mParent), mDrag.target->GetGuid(), mDrag.targetSlot,
+                             item->GetGuid(), item->GetQuantity());
         return;
     }
     const DragState drag = mDrag;
@@ -374,7 +374,8 @@ void HUDDragAndDropManager::UseDragged()
     InventoryObject* item = AsInventory(mDrag.item);
     if (item == nullptr || !IsConnected())
         return;
-    if ((item->GetInventoryProperties()->inventory_flags & InventoryObjectProperties::kFlagUsableFromInventory) == 0)
+    if ((item->GetInventoryProperties()->inventory_flags &
+         InventoryObjectProperties::kFlagUsableFromInventory) == 0)
         return;
     const uint32_t playerClass = mPlayer != nullptr ? mPlayer->mProperties->class_code : 0;
     Comm()->SendUseItem(GuidOf(mPlayer), item->GetGuid(), GuidOf(mPlayer), playerClass, -1, false, nullptr,

@@ -1,5 +1,5 @@
-// The drag-and-drop manager of items and shortcuts: the drag state, the floating picture, the cell highlights,
-// the drop status and the requests a drop sends (or, offline, the changes it makes itself).
+// The drag-and-drop manager of items and shortcuts: the drag state, the floating picture, the cell
+// highlights, the drop status and the requests a drop sends (or, offline, the changes it makes itself).
 #pragma once
 
 #include "game_objects/model/Avatar.h"
