@@ -12,6 +12,7 @@
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/CloakEffectController.h"
 
 #include <algorithm>
 #include <string>
@@ -74,23 +75,6 @@ ClientGameObject::~ClientGameObject()
                 engine.ReleaseMeshSequence(sequence);
     }
     StopLoopingSounds();
-}
-
-bool ClientGameObject::Initialize()
-{
-    m_parentBones = std::make_unique<std::vector<InternedName>>();
-    m_childBones = std::make_unique<std::vector<InternedName>>();
-    if (m_meshes == nullptr)
-        m_meshes = std::make_unique<std::vector<EngineHandle*>>();
-    if (HasPhysics()) {
-        CreatePhysics();
-        if (m_physics != nullptr) {
-            m_physics->Activate();
-            m_physics->EnableBodies();
-        }
-        SyncPhysicsPose();
-    }
-    return true;
 }
 
 void ClientGameObject::SyncPhysicsPose()
@@ -158,6 +142,13 @@ void ClientGameObject::Update(float seconds)
         m_joltCountdown -= seconds;
         if (m_joltCountdown < 0.0f)
             m_joltCountdown = -1.0f;
+    }
+    UpdateZoneFade(seconds);
+    if ((m_clientFlags & (kFlagReapplyOpacity | kFlagRefreshLook)) != 0) {
+        SetOpacity(m_opacity, 0, 2, 1, true);
+        if ((m_clientFlags & kFlagRefreshLook) != 0)
+            CloakEffectController::Get().RefreshCloak(*this);
+        SetClientFlags(kFlagRefreshLook, false);
     }
 }
 
@@ -438,8 +429,11 @@ void ClientGameObject::ProcessAnims(float seconds)
                 child->mClientObject->ProcessAnims(seconds);
 }
 
-void ClientGameObject::OnVisibilityChanged(bool)
+void ClientGameObject::OnVisibilityChanged(bool visible)
 {
+    GameObject* generic = GetGameObject();
+    if (visible && generic != nullptr && generic->CanCloak())
+        CloakEffectController::Get().RefreshCloak(*this);
     ClientGameObject* container = GetParent();
     if (container == nullptr || container->GetClientFlags() == 0)
         SetClientFlags(kFlagRefreshLook, true);

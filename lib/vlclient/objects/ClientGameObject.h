@@ -308,10 +308,63 @@ public:
     VisibleListNode<ClientGameObject>* GetVisibleListNode() const { return m_visibleNode; }
     void SetVisibleListNode(VisibleListNode<ClientGameObject>* node) { m_visibleNode = node; }
 
-    // Drawing of the object in a view while it is on the visible list, and its debug shapes (the skeleton,
-    // the physics body) while the engine's debug flags ask for them; the drawing classes fill them in.
-    virtual void Render(const RenderContext& /*context*/) {}
-    virtual void RenderDebug(const RenderContext& /*context*/) {}
+    // ---- Body and look (v2look: ClientGameObjectMeshes.cpp, ClientGameObjectLook.cpp,
+    // ClientGameObjectRender.cpp) ----
+    // The body: the mesh sequences loaded by name (the old ones released first), each placed at the generic
+    // pose and scale with the children hung on the first; false when some name failed to load (logged).
+    bool InitializeMeshSequence();
+    // The names to load: the definition's list, else the class name; a destroyed object's wreck or destroyed
+    // model instead. Whether the object loads meshes of its own (not with an engine mesh state, nor "none").
+    virtual std::vector<InternedName> GetMeshSequenceNames();
+    virtual bool HasMeshSequence();
+    // One effect package per mesh sequence, by the same name (only the first with
+    // "multmeshsequences_singleeffects"); released with their list.
+    void CreateEffectPackages();
+    void ReleaseEffectPackages();
+    // A child entered or left one of the generic object's slots: physics, the manager's sphere packs, and
+    // the child's meshes hung on this object's first mesh sequence by the bones its definition names.
+    virtual void OnChildAttached(ClientGameObject* child, int32_t slot);
+    virtual void OnChildDetached(ClientGameObject* child, int32_t slot);
+    // The bones by which mesh sequence index hangs on the container's first mesh sequence ("null" fills);
+    // ReattachMeshes hangs every mesh again by its names.
+    void SetAttachmentNames(InternedName parentBone, InternedName childBone, int32_t index);
+    void ReattachMeshes();
+    // The empire's material swaps ("<tag>skin<n>" word pairs of the definition) on every mesh sequence.
+    virtual void ApplySkins();
+
+    // The look. Drawing of the object in a view while it is on the visible list (the children with it),
+    // with the training look, the dark-light shimmer and a running deconstruction; then the experience-hint
+    // and circle checks for the viewer. The debug shapes (physics body, skeleton) by the engine's debug flags.
+    virtual void Render(const RenderContext& context);
+    virtual void RenderDebug(const RenderContext& context);
+    // Stores the opacity (0..255) and applies round(alpha x scale) (5 or less is 0, 250 or more 255) to every
+    // mesh sequence: at once when asked or when not drawn this frame, else faded over 2 s.
+    virtual void SetOpacity(int32_t alpha, int32_t sourceBlend, int32_t mode, int32_t toChildren,
+                            bool immediate);
+    // Applies round(alpha x scale) without storing it or limits: at once, or faded over the seconds.
+    void FadeOpacity(int32_t alpha, float seconds, int32_t sourceBlend, int32_t mode, int32_t toChildren,
+                     bool immediate);
+    // The scale (clamped to 0..1) and the opacity applied again at once.
+    void SetOpacityScale(float scale);
+    int32_t GetOpacity() const { return m_opacity; }
+    float GetOpacityScale() const { return m_opacityScale; }
+    // Half opacity (scale 0.5, no zone fading) on or off, down through the children.
+    virtual void SetHalfOpacity(bool on);
+    // Fades the opacity scale toward 1 in the player's zone and toward 0 elsewhere, 1.5 a second.
+    virtual void UpdateZoneFade(float seconds);
+    // The portal zone (-1: no zone fading); the player's object moves the current zone with it. The
+    // children follow.
+    void SetZone(int32_t zone);
+    int32_t GetZone() const { return m_zoneId; }
+    // A second-pass surface effect on every mesh sequence, unless the training look is on.
+    void StartSurfaceEffect(InternedName material, uint32_t colour, float fadeIn, float hold, float fadeOut,
+                            int32_t toChildren);
+    // What the look asks of the viewer; the avatar answers: its dark-light range, and whether it waits for
+    // the help marker of an object and has an experience hint pending for it.
+    virtual float GetDarkLightRange() { return 0.0f; }
+    virtual bool IsAwaitingHelpMarker(GameObject* /*object*/) { return false; }
+    virtual bool HasPendingXpHint(ClientGameObject* /*object*/) { return false; }
+    // ---- end of body and look ----
 
     // Client flag bits the game controller sets and reads.
     enum ClientFlag : uint32_t {
@@ -391,9 +444,7 @@ public:
     virtual void SetCachedCrosshair(Crosshair* /*crosshair*/) {}
     virtual const char* GetCrosshairName() { return nullptr; }
     virtual int32_t QueryState(int32_t /*index*/) { return 0; }
-    // What the world client sets on the object. The opacity of every mesh (alpha 0 to 255, three values for
-    // the engine's alpha operation, and whether to force it); the training mode of the wrapped game object.
-    virtual void SetOpacity(int32_t /*alpha*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, bool /*force*/) {}
+    // What the world client sets on the object: the training mode of the wrapped game object.
     virtual void SetTrainingMode(int32_t /*mode*/) {}
     // An avatar's own records, which other kinds ignore: first-time events (queued for an object, or marked
     // seen), the stasis flag, a shortcut slot (0 to 7), an inventory favourite set and the search criteria.
@@ -417,8 +468,8 @@ public:
     {
         m_clientFlags = on ? m_clientFlags | bits : m_clientFlags & ~bits;
     }
-    uint16_t GetRegion() const { return m_region; }
-    virtual void SetRegion(uint16_t region) { m_region = region; }
+    uint16_t GetRegion() const { return static_cast<uint16_t>(m_zoneId); }
+    virtual void SetRegion(uint16_t region) { m_zoneId = region; }
     // The controlled object takes the player's input and camera, or gives them up.
     virtual void SetControlled(bool /*controlled*/) {}
     // The game controller's name for CreatePhysics; the owner the physics reaches the object by.
@@ -619,11 +670,24 @@ protected:
     }
 
 private:
+    // Body and look (v2look).
+    bool IsInPlayerZone();
+    bool WantsVrEffect(GameObject& generic);
+    void SetVrEffect(bool on);
+    void DrawMeshes(const RenderContext& context, bool shimmer);
+    void CheckExperienceHint(ClientGameObject& viewer);
+    void CheckCircleEffect(ClientGameObject& viewer);
+    void EndEffect(EngineHandle*& effect);
+    // Where the hint effect floats: the class's hint offset turned by the orientation, from the position.
+    Vector3d HintPoint(const GameObject& generic) const;
+    int32_t m_opacity = 255;
+    float m_opacityScale = 1.0f;
+    int32_t m_zoneId = 0;
+
     uint32_t m_clientFlags = kFlagDraw;
     VisibleListNode<ClientGameObject>* m_visibleNode = nullptr;
     float m_eventHoldTime = 0.0f;
     float m_highlightTime = 0.0f;
     float m_joltCountdown = -1.0f;
-    uint16_t m_region = 0;
     float m_substateReportTime = -1.0f;
 };

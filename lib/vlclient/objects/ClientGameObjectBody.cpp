@@ -23,8 +23,14 @@ bool IsUnnamed(InternedName name)
     return name.Text()[0] == '\0' || name == InternedName("null");
 }
 
-// Where the hint effect floats: the class's hint offset turned by the orientation, from the position.
-Vector3d HintPoint(const GameObject& generic)
+EngineAngles ToEngineAngles(const EulerAngles16& angles, int32_t yawOffset)
+{
+    return EngineAngles{angles.x, angles.y, angles.z + yawOffset};
+}
+
+} // namespace
+
+Vector3d ClientGameObject::HintPoint(const GameObject& generic) const
 {
     const GameObjectProperties* properties = generic.mProperties;
     if (properties == nullptr)
@@ -35,13 +41,6 @@ Vector3d HintPoint(const GameObject& generic)
     generic.LocalToWorld(offset, turned);
     return turned - generic.GetSphereCenter() + generic.mPosition;
 }
-
-EngineAngles ToEngineAngles(const EulerAngles16& angles, int32_t yawOffset)
-{
-    return EngineAngles{angles.x, angles.y, angles.z + yawOffset};
-}
-
-} // namespace
 
 void ClientGameObject::SyncPosition()
 {
@@ -208,6 +207,9 @@ void ClientGameObject::CreatePhysics()
         m_physics->SetVelocityVector(m_velocity);
     }
     OnPhysicsCreated();
+    // A half-opaque object is a ghost of itself: its new body stays out of the simulation.
+    if (m_physics != nullptr && (m_clientFlags & kFlagHalfOpacity) != 0)
+        m_physics->Deactivate();
 }
 
 void ClientGameObject::ReleasePhysics()

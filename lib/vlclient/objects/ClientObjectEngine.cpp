@@ -2,6 +2,7 @@
 #include "vlclient/objects/ClientObjectEngine.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/core/EngineMemberRecords.h"
 
 namespace {
 
@@ -89,6 +90,118 @@ public:
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr ? engine->GetDebugFlags() : 0;
+    }
+
+    // Body and look (v2look).
+    EngineHandle* CreateMeshSequence(InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->CreateMeshSequence(name) : nullptr;
+    }
+    EngineHandle* GetMeshStateSequence(EngineHandle* meshState) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetMeshStateSequence(meshState) : nullptr;
+    }
+    bool IsVisible(EngineHandle* meshState) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->IsVisible(meshState);
+    }
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position,
+                   const EngineAngles& rotation) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetPosRot(sequence, bone, position, rotation);
+    }
+    bool SetPosRot(EngineHandle* sequence, const Vector3d& scale) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetPosRot(sequence, scale);
+    }
+    bool AttachSequence(EngineHandle* child, EngineHandle* parent, InternedName parentBone,
+                        InternedName childBone) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        if (engine == nullptr)
+            return false;
+        SequenceAttachment attachment;
+        attachment.child = child;
+        attachment.parent = parent;
+        attachment.childBone = childBone.Text();
+        attachment.parentBone = parentBone.Text();
+        return engine->AttachSequence(attachment);
+    }
+    bool RemoveMaterial(EngineHandle* sequence, const char* tag) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->RemoveMaterial(sequence, tag);
+    }
+    bool SwapMaterial(EngineHandle* sequence, const char* from, const char* to, const char* tag) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SwapMaterial(sequence, from, to, tag);
+    }
+    EngineHandle* CreateEffectPackage(EngineHandle* sequence, InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->CreateEffectPackage(sequence, name, nullptr) : nullptr;
+    }
+    bool SetAlpha(EngineHandle* sequence, int32_t alpha, int32_t sourceBlend, int32_t destBlend,
+                  bool toChildren) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetAlpha(sequence, alpha, sourceBlend, destBlend, toChildren);
+    }
+    int32_t SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate, int32_t sourceBlend,
+                                     int32_t destBlend, int32_t toChildren) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr
+                   ? engine->SurfaceEffectAlphaChange(sequence, target, rate, sourceBlend, destBlend, toChildren)
+                   : 0;
+    }
+    bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName material, uint32_t colour,
+                                       float fadeIn, float hold, float fadeOut, int32_t toChildren) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr &&
+               engine->SurfaceEffectSecondPassChange(sequence, material, colour, fadeIn, hold, fadeOut, toChildren);
+    }
+    bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetFirstPassState(sequence, on, toChildren);
+    }
+    bool SetTfactor(EngineHandle* sequence, uint32_t colour, bool toChildren) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetTfactor(sequence, colour, toChildren);
+    }
+    bool SetSecondPassMaterial(EngineHandle* sequence, InternedName material, bool toChildren) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSecondPassMaterial(sequence, material, toChildren);
+    }
+    bool SetFogState(EngineHandle* sequence, bool on) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetFogState(sequence, on);
+    }
+    bool RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->RenderMeshSequence(sequence, seconds, eye);
+    }
+    bool RenderSkeleton(EngineHandle* sequence, InternedName boneName) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->RenderSkeleton(sequence, boneName);
+    }
+    bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->QueueRaytrace(from, to, ignoreGuid, flags) != nullptr;
     }
 
     // The manager's members (v1mgr).

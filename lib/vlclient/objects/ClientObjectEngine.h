@@ -46,6 +46,38 @@ public:
     // The renderer's debug flags word.
     virtual uint32_t GetDebugFlags() = 0;
 
+    // Body and look (v2look): mesh sequences by name and their placement, attachment by bones, material
+    // swaps, effect packages, the look of each sequence (alpha, passes, surface effects, fog), drawing, and
+    // the queries of the look's checks.
+    virtual EngineHandle* CreateMeshSequence(InternedName name) = 0;
+    virtual EngineHandle* GetMeshStateSequence(EngineHandle* meshState) = 0;
+    // False for a mesh state the engine does not draw now.
+    virtual bool IsVisible(EngineHandle* meshState) = 0;
+    virtual bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position,
+                           const EngineAngles& rotation) = 0;
+    // The root's scale.
+    virtual bool SetPosRot(EngineHandle* sequence, const Vector3d& scale) = 0;
+    virtual bool AttachSequence(EngineHandle* child, EngineHandle* parent, InternedName parentBone,
+                                InternedName childBone) = 0;
+    // A null tag removes every swap.
+    virtual bool RemoveMaterial(EngineHandle* sequence, const char* tag) = 0;
+    virtual bool SwapMaterial(EngineHandle* sequence, const char* from, const char* to, const char* tag) = 0;
+    virtual EngineHandle* CreateEffectPackage(EngineHandle* sequence, InternedName name) = 0;
+    virtual bool SetAlpha(EngineHandle* sequence, int32_t alpha, int32_t sourceBlend, int32_t destBlend,
+                          bool toChildren) = 0;
+    virtual int32_t SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate,
+                                             int32_t sourceBlend, int32_t destBlend, int32_t toChildren) = 0;
+    virtual bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName material, uint32_t colour,
+                                               float fadeIn, float hold, float fadeOut, int32_t toChildren) = 0;
+    virtual bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren) = 0;
+    virtual bool SetTfactor(EngineHandle* sequence, uint32_t colour, bool toChildren) = 0;
+    virtual bool SetSecondPassMaterial(EngineHandle* sequence, InternedName material, bool toChildren) = 0;
+    virtual bool SetFogState(EngineHandle* sequence, bool on) = 0;
+    virtual bool RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye) = 0;
+    virtual bool RenderSkeleton(EngineHandle* sequence, InternedName boneName) = 0;
+    // Queues a ray that ignores the object of the guid; false when the queue is full.
+    virtual bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags) = 0;
+
     // The manager's members (v1mgr): sphere-pack factories and sphere packs, the queries over them, the
     // sphere-pack step and the mesh flush.
     virtual EngineHandle* CreateSpherePackFactory() = 0;

@@ -4,8 +4,11 @@
 
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/game/GameServices.h"
 #include "vlclient/game/TerrainMap.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -53,6 +56,45 @@ public:
     {
         VorlaneGame* game = VorlaneGame::Get();
         return game != nullptr ? game->GetStringMap() : nullptr;
+    }
+
+    // Body and look (v2look).
+    int32_t GetCurrentZone() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        ClientGameObject* controlled = game != nullptr ? game->GetControlledObject() : nullptr;
+        return controlled != nullptr ? controlled->GetZone() : 0;
+    }
+    bool IsTrainingMode() override { return ::IsTrainingMode(); }
+    bool IsEngineFeatureEnabled(uint32_t mask) override
+    {
+        return ClientOptions::Global().IsEngineFeatureEnabled(mask);
+    }
+    // The controller keeps no hint state of its own yet: hints are never suppressed and none is held.
+    bool IsHintSuppressed() override { return false; }
+    GameObject* GetHintObject() override { return nullptr; }
+    bool WantsHintRaytrace() override { return false; }
+    HUDExclamation* GetExclamation() override
+    {
+        HUD* hud = GetHud();
+        return hud != nullptr ? hud->GetExclamation() : nullptr;
+    }
+    bool HudBlocksHints() override
+    {
+        HUD* hud = GetHud();
+        return hud != nullptr && hud->HasOpenPane();
+    }
+    void PrintToChat(const char* key) override
+    {
+        if (HUD* hud = GetHud())
+            hud->PrintLocalizedToChat(key);
+    }
+
+private:
+    static HUD* GetHud()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr ? ui->GetHud() : nullptr;
     }
 };
 

@@ -7,6 +7,8 @@
 class Audio;
 class ClientGameObjectManager;
 class ClientObjectEngine;
+class GameObject;
+class HUDExclamation;
 class PhysicsFactory;
 class TerrainMap;
 class VorlaneStringMap;
@@ -39,4 +41,23 @@ public:
     virtual TerrainMap* GetTerrainMap() = 0;
     // The localised texts; null without a string table.
     virtual VorlaneStringMap* GetStringMap() = 0;
+
+    // Body and look (v2look): what the drawing of client objects asks of the game controller, the options
+    // and the HUD.
+    // The portal zone of the player's controlled object (the zone objects fade out of when they leave it).
+    virtual int32_t GetCurrentZone() = 0;
+    // The training mode's look ("vr_effect") is on.
+    virtual bool IsTrainingMode() = 0;
+    // The client options' engine feature bits.
+    virtual bool IsEngineFeatureEnabled(uint32_t mask) = 0;
+    // The game controller's hint suppression, the object its hint check holds (null: none) and whether it
+    // wants line-of-sight rays queued for hints of implants in vehicles.
+    virtual bool IsHintSuppressed() = 0;
+    virtual GameObject* GetHintObject() = 0;
+    virtual bool WantsHintRaytrace() = 0;
+    // The HUD's experience popup (null without one), whether an open pane holds hints back, and a line of
+    // the string table printed to the chat window.
+    virtual HUDExclamation* GetExclamation() = 0;
+    virtual bool HudBlocksHints() = 0;
+    virtual void PrintToChat(const char* key) = 0;
 };

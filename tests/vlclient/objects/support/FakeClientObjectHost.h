@@ -28,6 +28,16 @@ public:
     bool IsOfflineTraining() override { return offlineTraining; }
     TerrainMap* GetTerrainMap() override { return terrain; }
     VorlaneStringMap* GetStringMap() override { return strings; }
+    // Body and look (v2look).
+    int32_t GetCurrentZone() override { return currentZone; }
+    bool IsTrainingMode() override { return training; }
+    bool IsEngineFeatureEnabled(uint32_t mask) override { return (engineFeatures & mask) == mask; }
+    bool IsHintSuppressed() override { return hintSuppressed; }
+    GameObject* GetHintObject() override { return hintObject; }
+    bool WantsHintRaytrace() override { return hintRaytrace; }
+    HUDExclamation* GetExclamation() override { return exclamation; }
+    bool HudBlocksHints() override { return hudBlocksHints; }
+    void PrintToChat(const char* key) override { journal.push_back(std::string("chat ") + key); }
 
     std::vector<std::string> journal;
     FakeEngine3d engine{journal};
@@ -39,6 +49,15 @@ public:
     bool soundDisabled = false;
     bool connected = false;
     bool offlineTraining = false;
+    // Body and look (v2look).
+    int32_t currentZone = 0;
+    bool training = false;
+    uint32_t engineFeatures = 0xFFFFFFFF;
+    bool hintSuppressed = false;
+    GameObject* hintObject = nullptr;
+    bool hintRaytrace = false;
+    HUDExclamation* exclamation = nullptr;
+    bool hudBlocksHints = false;
 };
 
 } // namespace testkit

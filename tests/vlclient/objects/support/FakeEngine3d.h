@@ -92,7 +92,7 @@ public:
     {
         Note(std::string("CreateEffect ") + name.Text() + " " +
              (position != nullptr ? Text(*position) : "none") + " " + std::to_string(mode));
-        return nullptr;
+        return Handle(std::string("effect:") + name.Text());
     }
     bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) override
     {
@@ -104,6 +104,112 @@ public:
         return Note("ReleaseEffectPackage " + NameOf(package));
     }
     uint32_t GetDebugFlags() override { return debugFlags; }
+
+    // Body and look (v2look): mesh sequences are handles named after their mesh ("seq:<name>", a second
+    // one of the same name "seq:<name>#2"), refused for names in missingMeshes; effect packages
+    // "pkg:<name>"; mesh states answer meshStateVisible.
+    EngineHandle* CreateMeshSequence(InternedName name) override
+    {
+        Note(std::string("CreateMeshSequence ") + name.Text());
+        if (std::find(missingMeshes.begin(), missingMeshes.end(), name.Text()) != missingMeshes.end())
+            return nullptr;
+        const int made = ++m_sequencesMade[name.Text()];
+        return Handle(std::string("seq:") + name.Text() + (made > 1 ? "#" + std::to_string(made) : ""));
+    }
+    EngineHandle* GetMeshStateSequence(EngineHandle* meshState) override
+    {
+        Note("GetMeshStateSequence " + NameOf(meshState));
+        return Handle("seq:" + NameOf(meshState));
+    }
+    bool IsVisible(EngineHandle*) override { return meshStateVisible; }
+    bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position,
+                   const EngineAngles& rotation) override
+    {
+        return !recording || Note("SetPosRot " + NameOf(sequence) + " " + std::to_string(bone) + " " +
+                                  Text(position) + " " + std::to_string(rotation.x) + "," +
+                                  std::to_string(rotation.y) + "," + std::to_string(rotation.z));
+    }
+    bool SetPosRot(EngineHandle* sequence, const Vector3d& scale) override
+    {
+        return !recording || Note("SetScale " + NameOf(sequence) + " " + Text(scale));
+    }
+    bool AttachSequence(EngineHandle* child, EngineHandle* parent, InternedName parentBone,
+                        InternedName childBone) override
+    {
+        return Note("AttachSequence " + NameOf(child) + " " + NameOf(parent) + " " + parentBone.Text() + " " +
+                    childBone.Text());
+    }
+    bool RemoveMaterial(EngineHandle* sequence, const char* tag) override
+    {
+        return Note("RemoveMaterial " + NameOf(sequence) + " " + (tag != nullptr ? tag : "all"));
+    }
+    bool SwapMaterial(EngineHandle* sequence, const char* from, const char* to, const char*) override
+    {
+        return Note("SwapMaterial " + NameOf(sequence) + " " + from + " " + to);
+    }
+    EngineHandle* CreateEffectPackage(EngineHandle* sequence, InternedName name) override
+    {
+        Note("CreateEffectPackage " + NameOf(sequence) + " " + name.Text());
+        return Handle(std::string("pkg:") + name.Text());
+    }
+    bool SetAlpha(EngineHandle* sequence, int32_t alpha, int32_t sourceBlend, int32_t destBlend,
+                  bool toChildren) override
+    {
+        return !recording || Note("SetAlpha " + NameOf(sequence) + " " + std::to_string(alpha) + " " +
+                                  std::to_string(sourceBlend) + " " + std::to_string(destBlend) + " " +
+                                  std::to_string(toChildren));
+    }
+    int32_t SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate, int32_t sourceBlend,
+                                     int32_t destBlend, int32_t toChildren) override
+    {
+        if (recording)
+            Note("SurfaceEffectAlphaChange " + NameOf(sequence) + " " + std::to_string(target) + " " +
+                 Text(rate) + " " + std::to_string(sourceBlend) + " " + std::to_string(destBlend) + " " +
+                 std::to_string(toChildren));
+        return 1;
+    }
+    bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName material, uint32_t colour,
+                                       float fadeIn, float hold, float fadeOut, int32_t toChildren) override
+    {
+        return !recording || Note("SurfaceEffectSecondPassChange " + NameOf(sequence) + " " + material.Text() +
+                                  " " + std::to_string(static_cast<int32_t>(colour)) + " " + Text(fadeIn) +
+                                  " " + Text(hold) + " " + Text(fadeOut) + " " + std::to_string(toChildren));
+    }
+    bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren) override
+    {
+        return !recording || Note("SetFirstPassState " + NameOf(sequence) + " " + std::to_string(on) + " " +
+                                  std::to_string(toChildren));
+    }
+    bool SetTfactor(EngineHandle* sequence, uint32_t colour, bool toChildren) override
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", colour);
+        return !recording ||
+               Note("SetTfactor " + NameOf(sequence) + " " + text + " " + std::to_string(toChildren));
+    }
+    bool SetSecondPassMaterial(EngineHandle* sequence, InternedName material, bool toChildren) override
+    {
+        return !recording || Note("SetSecondPassMaterial " + NameOf(sequence) + " " + material.Text() + " " +
+                                  std::to_string(toChildren));
+    }
+    bool SetFogState(EngineHandle* sequence, bool on) override
+    {
+        return !recording || Note("SetFogState " + NameOf(sequence) + " " + std::to_string(on));
+    }
+    bool RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d&) override
+    {
+        ++meshesDrawn;
+        return !recording || Note("RenderMeshSequence " + NameOf(sequence) + " " + Text(seconds));
+    }
+    bool RenderSkeleton(EngineHandle* sequence, InternedName) override
+    {
+        return Note("RenderSkeleton " + NameOf(sequence));
+    }
+    bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags) override
+    {
+        return Note("QueueRaytrace " + Text(from) + " " + Text(to) + " " + std::to_string(ignoreGuid) + " " +
+                    std::to_string(flags));
+    }
 
     // The manager's members (v1mgr): factories and sphere packs are handles named "factoryN" and
     // "packN"; queries answer the test's records, and the visibility changes go out once.
@@ -171,6 +277,11 @@ public:
     std::vector<std::string>& journal;
     bool outside = true;
     uint32_t debugFlags = 0;
+    // Body and look (v2look). With recording off the look's calls are counted only (the render benchmark).
+    bool recording = true;
+    std::vector<std::string> missingMeshes;
+    bool meshStateVisible = true;
+    int meshesDrawn = 0;
     // The manager's (v1mgr).
     bool refuseFactories = false;
     bool refuseSpherePacks = false;
@@ -181,6 +292,8 @@ public:
 private:
     bool Note(const std::string& text)
     {
+        if (!recording)
+            return true;
         journal.push_back("engine " + text);
         return true;
     }
@@ -195,6 +308,8 @@ private:
     static constexpr uintptr_t m_base = 0x1000;
     std::map<std::string, EngineHandle*> m_handles;
     std::map<EngineHandle*, std::string> m_byHandle;
+    // Body and look (v2look).
+    std::map<std::string, int> m_sequencesMade;
     // The manager's (v1mgr).
     int m_factories = 0;
     int m_spherePacks = 0;

@@ -128,7 +128,7 @@ public:
     const char* FindMaterialById(int /*id*/) override { return {}; }
     void SetSecondMemberHeight(float /*z*/) override {}
     void Activate() override { Note("physics Activate"); }
-    void Deactivate() override {}
+    void Deactivate() override { Note("physics Deactivate"); }
     void DeactivateIfActive() override {}
     void FreezeModels(int32_t /*key*/) override {}
     void UnfreezeModels(int32_t /*key*/) override {}

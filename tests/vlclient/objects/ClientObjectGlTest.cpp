@@ -1,0 +1,136 @@
+// A client object whose mesh was built and saved with the engine's own authoring members, loaded by the
+// object's Initialize and drawn by the manager's RenderObjects on the real engine over the GL device (Mesa),
+// then read back: opaque, the mesh covers its pixels; at opacity 128 it blends half over the clear colour.
+#include "game_objects/definitions/ClientGameObjectProperties.h"
+#include "game_objects/model/GameObject.h"
+#include "testkit/vlclient/SmallWorldMap.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+
+#include "support/DefinitionsFixture.h"
+#include "support/TestObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using testkit::kSize;
+
+constexpr uint32_t kRed = 0xFFE02020;
+constexpr uint32_t kClearBlue = 0xFF2020E0;
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+class ClientObjectGlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSinCosTables();
+        device = testkit::MakeGlDevice();
+        ASSERT_TRUE(device);
+        lists.Compile("stages", "sc_begin",
+                      "sc_begin vertex_colour\nsc_colorop selectarg1\nsc_colorarg1 diffuse\n"
+                      "sc_alphaop selectarg1\nsc_alphaarg1 diffuse\nsc_end\n"
+                      "sc_begin disable1\nsc_colorop disable\nsc_alphaop disable\nsc_end\n");
+        lists.Compile("renderstate", "rsc_begin", "rsc_begin unlit\nrsc_nolighting\nrsc_nofog\nrsc_end\n");
+        lists.Compile("materials", "mat_begin",
+                      "mat_begin panel\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n");
+        engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
+        Engine3d& e = **engine;
+        e.InitResources();
+        // A 10 x 10 square facing the camera 10 ahead of it along +y.
+        testkit::EngineMeshWriter meshes(e, lists);
+        const Vector3d corners[4] = {{-5, 10, -5}, {5, 10, -5}, {5, 10, 5}, {-5, 10, 5}};
+        meshes.Quad("panel", "panel", corners, kRed);
+        ASSERT_TRUE(meshes.SaveAll());
+        e.SetScreenWidth(float(kSize));
+        e.SetScreenHeight(float(kSize));
+        e.SetDevice(device.get());
+        e.SetViewport(0, 0, kSize - 1, kSize - 1);
+        e.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        e.SetProjection(1.2f, 1.0f, 0.1f, 100.0f);
+
+        definitions.Define("panel").Set("type", "generic");
+        objects = std::make_unique<testkit::TestObjectManager>(definitions.Database(), true);
+        generic = objects->CreateGameObject(InternedName("panel"), 1, 0);
+        ASSERT_NE(generic, nullptr);
+        record = definitions.Load<ClientGameObjectProperties>("panel");
+        client = std::make_unique<ClientGameObject>(generic, record.get());
+        generic->mClientObject = client.get();
+        generic->mClientListener = client.get();
+        ASSERT_TRUE(client->Initialize());
+        ASSERT_NE(client->GetMeshSequence(0), nullptr) << "the saved mesh loads by the class name";
+        drawing.AddToVisibleList(*client);
+    }
+    void TearDown() override
+    {
+        if (client != nullptr) {
+            drawing.RemoveFromVisibleList(*client);
+            generic->mClientObject = nullptr;
+            generic->mClientListener = nullptr;
+            client.reset();
+        }
+        objects.reset();
+        if (engine)
+            (*engine)->SetDevice(nullptr);
+    }
+
+    // One view of the manager's visible list over the clear colour, read back.
+    void Frame()
+    {
+        ++RenderCounters::frame;
+        Engine3d& e = **engine;
+        e.BeginScene();
+        e.ClearTargetColor(kClearBlue);
+        e.ClearDepth();
+        drawing.RenderObjects({0, 0, 0}, 0.016f, nullptr, false);
+        e.EndScene();
+        testkit::ReadFront(*device, run);
+        ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    }
+
+    // Declared in the order they are made; torn down in reverse.
+    ClientGameObjectManager drawing; // only its visible list and render pass are used
+    std::unique_ptr<platform::GlDevice> device;
+    testkit::KeywordListFiles lists;
+    std::unique_ptr<testkit::TestEngine> engine;
+    testkit::DefinitionsFixture definitions;
+    std::unique_ptr<testkit::TestObjectManager> objects;
+    GameObject* generic = nullptr;
+    std::unique_ptr<ClientGameObjectProperties> record;
+    std::unique_ptr<ClientGameObject> client;
+    testkit::Run run;
+};
+
+TEST_F(ClientObjectGlTest, TheObjectsMeshCoversItsPixelsAndBlendsHalfAtOpacity128)
+{
+    Frame();
+    const uint32_t centre = run.At(kSize / 2, kSize / 2);
+    const uint32_t corner = run.At(1, 1);
+    EXPECT_TRUE(Near(centre, kRed, 8)) << std::hex << centre;
+    EXPECT_TRUE(Near(corner, kClearBlue, 8)) << "beside the square, the clear colour " << std::hex << corner;
+    EXPECT_NE(client->GetClientFlags() & ClientGameObject::kFlagDrawn, 0u);
+
+    client->SetOpacity(128, 0, 0, 1, true);
+    Frame();
+    const uint32_t blended = run.At(kSize / 2, kSize / 2);
+    // Half of each: red 0.5 x e0 + 0.5 x 20, green 20, blue 0.5 x 20 + 0.5 x e0.
+    EXPECT_TRUE(Near(blended, 0xFF802080, 10)) << std::hex << blended;
+    EXPECT_TRUE(Near(run.At(1, 1), kClearBlue, 8));
+
+    // Hidden, the object draws nothing.
+    client->SetClientFlags(ClientGameObject::kFlagDraw, false);
+    Frame();
+    EXPECT_TRUE(Near(run.At(kSize / 2, kSize / 2), kClearBlue, 8));
+}
+
+} // namespace
