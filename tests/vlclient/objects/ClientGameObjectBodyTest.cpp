@@ -123,9 +123,11 @@ TEST_F(ClientGameObjectBodyTest, ThePhysicsInstanceKeepsTheVelocityAcrossARebuil
     client.GetGameObject()->mPosition = {7.0f, 8.0f, 9.0f};
     ASSERT_TRUE(client.Initialize());
     EXPECT_THAT(Journal(),
-                ElementsAre("physics CreatePhysics tank_body", "physics Activate", "physics EnableBodies",
-                            "physics SetPosition", "physics SetOrientation",
-                            "physics ConstrainOrientation 1 1 1", "physics ConstrainPosition 1 1 1"));
+                ElementsAre("engine CreateMeshSequence tank", "engine SetPosRot seq:tank 0 7,8,9 0,0,0",
+                            "engine SetScale seq:tank 1,1,1", "physics CreatePhysics tank_body mesh",
+                            "physics Activate", "physics EnableBodies", "physics SetPosition",
+                            "physics SetOrientation", "physics ConstrainOrientation 1 1 1",
+                            "physics ConstrainPosition 1 1 1"));
     auto& first = *host.physics.instances.at(0);
     EXPECT_EQ(first.GetOwner(), &client);
     EXPECT_FLOAT_EQ(first.position.y, 8.0f);
@@ -142,7 +144,7 @@ TEST_F(ClientGameObjectBodyTest, ThePhysicsInstanceKeepsTheVelocityAcrossARebuil
     EXPECT_TRUE(client.HasWreckPhysicsTemplate());
     Journal().clear();
     client.CreatePhysics();
-    EXPECT_EQ(Journal().front(), "physics CreatePhysics tank_wreck");
+    EXPECT_EQ(Journal().front(), "physics CreatePhysics tank_wreck mesh");
     EXPECT_FLOAT_EQ(host.physics.instances.at(1)->velocity.z, 3.0f);
 }
 
@@ -176,6 +178,7 @@ TEST_F(ClientGameObjectBodyTest, WithoutPhysicsTheClassMakesNoInstance)
 {
     testkit::BodiedClientObject& client = Make("thing");
     ASSERT_TRUE(client.Initialize());
+    Journal().clear();
     client.CreatePhysics();
     client.SetVelocity({0.0f, 0.0f, 4.0f});
     Vector3d velocity;

@@ -429,4 +429,25 @@ TEST_F(ClientGameObjectLookTest, TheHintIconWithdrawsWhenAnyConditionFails)
     EXPECT_TRUE(Calls("CreateEffect").empty());
 }
 
+TEST_F(ClientGameObjectLookTest, ChildrenAreDrawnWithTheirContainerWhenShownAndSoAreTheirSkeletons)
+{
+    testkit::BodiedClientObject& parent = MakeLoaded("thing");
+    definitions.Define("part").Set("type", "generic");
+    testkit::BodiedClientObject& shown = MakeLoaded("part");
+    testkit::BodiedClientObject& hidden = MakeLoaded("part");
+    Adopt(parent, shown);
+    Adopt(parent, hidden);
+    hidden.SetClientFlags(ClientGameObject::kFlagDraw, false);
+    parent.Render(Context(0.02f));
+    EXPECT_THAT(Calls("RenderMeshSequence"),
+                ElementsAre("RenderMeshSequence seq:thing 0.02", "RenderMeshSequence seq:part 0.02"));
+
+    Journal().clear();
+    parent.RenderDebug(Context(0.02f));
+    EXPECT_TRUE(Journal().empty()) << "nothing without the debug flags";
+    host.engine.debugFlags = 0x40000;
+    parent.RenderDebug(Context(0.02f));
+    EXPECT_THAT(Journal(), ElementsAre("engine RenderSkeleton seq:thing", "engine RenderSkeleton seq:part"));
+}
+
 } // namespace

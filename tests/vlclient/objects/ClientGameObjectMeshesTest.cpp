@@ -136,7 +136,7 @@ TEST_F(ClientGameObjectMeshesTest, EffectPackagesFollowTheMeshesOrOnlyTheFirst)
     for (const bool single : {false, true}) {
         SCOPED_TRACE(single);
         const std::string name = single ? "single" : "multiple";
-        definitions.Define(name).Set("type", "generic").Set("meshsequence", "a b c");
+        definitions.Define(name).Set("type", "generic").Set("meshsequence", single ? "a b c" : "d e f");
         if (single)
             definitions.Set("multmeshsequences_singleeffects", "true");
         testkit::BodiedClientObject& client = Make(name);
@@ -147,9 +147,9 @@ TEST_F(ClientGameObjectMeshesTest, EffectPackagesFollowTheMeshesOrOnlyTheFirst)
             EXPECT_THAT(Calls("CreateEffectPackage"), ElementsAre("CreateEffectPackage seq:a a"));
         else
             EXPECT_THAT(Calls("CreateEffectPackage"),
-                        ElementsAre("CreateEffectPackage seq:a a", "CreateEffectPackage seq:b b",
-                                    "CreateEffectPackage seq:c c"));
-        EXPECT_EQ(host.engine.NameOf(client.GetEffectPackage(0)), "pkg:a");
+                        ElementsAre("CreateEffectPackage seq:d d", "CreateEffectPackage seq:e e",
+                                    "CreateEffectPackage seq:f f"));
+        EXPECT_EQ(host.engine.NameOf(client.GetEffectPackage(0)), single ? "pkg:a" : "pkg:d");
         Journal().clear();
         client.ReleaseEffectPackages();
         EXPECT_EQ(Calls("ReleaseEffectPackage").size(), single ? 1u : 3u);
@@ -243,7 +243,7 @@ TEST_F(ClientGameObjectMeshesTest, AHalfOpaqueObjectsNewPhysicsInstanceIsSwitche
     client.ReleasePhysics();
     Journal().clear();
     client.CreatePhysics();
-    EXPECT_THAT(Journal(), ElementsAre("physics CreatePhysics shade_body", "physics Deactivate"));
+    EXPECT_THAT(Journal(), ElementsAre("physics CreatePhysics shade_body mesh", "physics Deactivate"));
 }
 
 } // namespace

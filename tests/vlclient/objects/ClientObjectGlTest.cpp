@@ -50,7 +50,9 @@ protected:
         // A 10 x 10 square facing the camera 10 ahead of it along +y.
         testkit::EngineMeshWriter meshes(e, lists);
         const Vector3d corners[4] = {{-5, 10, -5}, {5, 10, -5}, {5, 10, 5}, {-5, 10, 5}};
+        const Vector3d reversed[4] = {corners[3], corners[2], corners[1], corners[0]};
         meshes.Quad("panel", "panel", corners, kRed);
+        meshes.Quad("panel", "panel", reversed, kRed);
         ASSERT_TRUE(meshes.SaveAll());
         e.SetScreenWidth(float(kSize));
         e.SetScreenHeight(float(kSize));
