@@ -334,7 +334,8 @@ public:
 
     // The look. Drawing of the object in a view while it is on the visible list (the children with it),
     // with the training look, the dark-light shimmer and a running deconstruction; then the experience-hint
-    // and circle checks for the viewer. The debug shapes (physics body, skeleton) by the engine's debug flags.
+    // and circle checks for the viewer. The debug shapes (physics body, skeleton) by the engine's debug
+    // flags.
     virtual void Render(const RenderContext& context);
     virtual void RenderDebug(const RenderContext& context);
     // Stores the opacity (0..255) and applies round(alpha x scale) (5 or less is 0, 250 or more 255) to every

@@ -157,16 +157,16 @@ public:
                                      int32_t destBlend, int32_t toChildren) override
     {
         Engine3d* engine = Engine3d::Get();
-        return engine != nullptr
-                   ? engine->SurfaceEffectAlphaChange(sequence, target, rate, sourceBlend, destBlend, toChildren)
-                   : 0;
+        return engine != nullptr ? engine->SurfaceEffectAlphaChange(sequence, target, rate, sourceBlend,
+                                                                    destBlend, toChildren)
+                                 : 0;
     }
     bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName material, uint32_t colour,
                                        float fadeIn, float hold, float fadeOut, int32_t toChildren) override
     {
         Engine3d* engine = Engine3d::Get();
-        return engine != nullptr &&
-               engine->SurfaceEffectSecondPassChange(sequence, material, colour, fadeIn, hold, fadeOut, toChildren);
+        return engine != nullptr && engine->SurfaceEffectSecondPassChange(sequence, material, colour, fadeIn,
+                                                                          hold, fadeOut, toChildren);
     }
     bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren) override
     {

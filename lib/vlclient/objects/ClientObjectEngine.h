@@ -68,7 +68,8 @@ public:
     virtual int32_t SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate,
                                              int32_t sourceBlend, int32_t destBlend, int32_t toChildren) = 0;
     virtual bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName material, uint32_t colour,
-                                               float fadeIn, float hold, float fadeOut, int32_t toChildren) = 0;
+                                               float fadeIn, float hold, float fadeOut,
+                                               int32_t toChildren) = 0;
     virtual bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren) = 0;
     virtual bool SetTfactor(EngineHandle* sequence, uint32_t colour, bool toChildren) = 0;
     virtual bool SetSecondPassMaterial(EngineHandle* sequence, InternedName material, bool toChildren) = 0;
@@ -76,7 +77,8 @@ public:
     virtual bool RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye) = 0;
     virtual bool RenderSkeleton(EngineHandle* sequence, InternedName boneName) = 0;
     // Queues a ray that ignores the object of the guid; false when the queue is full.
-    virtual bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags) = 0;
+    virtual bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid,
+                               int32_t flags) = 0;
 
     // The manager's members (v1mgr): sphere-pack factories and sphere packs, the queries over them, the
     // sphere-pack step and the mesh flush.

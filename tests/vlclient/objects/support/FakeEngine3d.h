@@ -171,9 +171,10 @@ public:
     bool SurfaceEffectSecondPassChange(EngineHandle* sequence, InternedName material, uint32_t colour,
                                        float fadeIn, float hold, float fadeOut, int32_t toChildren) override
     {
-        return !recording || Note("SurfaceEffectSecondPassChange " + NameOf(sequence) + " " + material.Text() +
-                                  " " + std::to_string(static_cast<int32_t>(colour)) + " " + Text(fadeIn) +
-                                  " " + Text(hold) + " " + Text(fadeOut) + " " + std::to_string(toChildren));
+        return !recording ||
+               Note("SurfaceEffectSecondPassChange " + NameOf(sequence) + " " + material.Text() + " " +
+                    std::to_string(static_cast<int32_t>(colour)) + " " + Text(fadeIn) + " " + Text(hold) +
+                    " " + Text(fadeOut) + " " + std::to_string(toChildren));
     }
     bool SetFirstPassState(EngineHandle* sequence, bool on, bool toChildren) override
     {
