@@ -274,7 +274,6 @@ void ClientGameObject::CheckExperienceHint(ClientGameObject& viewer)
     HUDExclamation* popup = host.GetExclamation();
     if (mayShow && popup != nullptr &&
         distanceSquared <= properties->xp_help_distance * properties->xp_help_distance) {
-        popup->Close(true);
         popup->Credit(teacher->GetGuid(), seer->GetGuid());
         popup->SetHelpText(properties->xp_message.Text());
         popup->SetHoldMs(static_cast<int32_t>(properties->xp_decay * 1000.0f));

@@ -4,6 +4,7 @@
 #include "game_objects/model/GameObjectState.h"
 #include "testkit/FakeTimerClock.h"
 #include "utils/Timer.h"
+#include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/objects/CloakEffectController.h"
 #include "vlclient/objects/RenderContext.h"
 
@@ -402,6 +403,11 @@ TEST_F(ClientGameObjectLookTest, TheHintIconWithdrawsWhenAnyConditionFails)
         {"no hint pending", [&](bool on) { viewer.pending = !on; }},
         {"a pane open", [&](bool on) { host.hudBlocksHints = on; }},
         {"too far", [&](bool on) { seer.mPosition.x = on ? 7.5f : 5.0f; }},
+        {"its mesh state unseen",
+         [&](bool on) {
+             terminal.SetEngineMeshState(Handle("state"));
+             host.engine.meshStateVisible = !on;
+         }},
     };
     terminal.Render(Context(0.02f, &viewer));
     ASSERT_THAT(Calls("CreateEffect"), ElementsAre("CreateEffect xp_icon 0,0,2 3"));
@@ -448,6 +454,45 @@ TEST_F(ClientGameObjectLookTest, ChildrenAreDrawnWithTheirContainerWhenShownAndS
     host.engine.debugFlags = 0x40000;
     parent.RenderDebug(Context(0.02f));
     EXPECT_THAT(Journal(), ElementsAre("engine RenderSkeleton seq:thing", "engine RenderSkeleton seq:part"));
+}
+
+TEST_F(ClientGameObjectLookTest, TheHintPopupShowsWithinItsDistanceAndInSightWhenAsked)
+{
+    definitions.Define("terminal")
+        .Set("type", "generic")
+        .Set("xp_active", "true")
+        .Set("xp_lineofsight", "false")
+        .Set("xp_help_distance", "6")
+        .Set("xp_decay", "30")
+        .Set("xp_message", "@terminal_help")
+        .Set("xp_description", "@terminal_text");
+    definitions.Define("tower").Set("type", "generic").Set("xp_active", "true").Set("xp_lineofsight", "true");
+    testkit::BodiedClientObject& terminal = MakeLoaded("terminal");
+    testkit::BodiedClientObject& tower = MakeLoaded("tower");
+    Viewer& viewer = MakeViewer();
+    GameObject& seer = *viewer.GetGameObject();
+    seer.mStates.SetState(kStateInfoSearch, true);
+    HUDExclamation popup;
+    host.exclamation = &popup;
+
+    seer.mPosition = {6.5f, 0.0f, 0.0f};
+    terminal.Render(Context(0.02f, &viewer));
+    EXPECT_FALSE(popup.HasPendingCredit()) << "beyond the help distance";
+    seer.mPosition = {5.5f, 0.0f, 0.0f};
+    terminal.Render(Context(0.02f, &viewer));
+    EXPECT_TRUE(popup.HasPendingCredit()) << "the object and the viewer are linked to the popup";
+    EXPECT_EQ(popup.GetHoldMs(), 30000);
+    EXPECT_THAT(Journal(), testing::Contains("chat @terminal_text"));
+
+    // A class taught in sight shows its popup only for the object the controller's hint check holds.
+    HUDExclamation second;
+    host.exclamation = &second;
+    tower.Render(Context(0.02f, &viewer));
+    EXPECT_FALSE(second.HasPendingCredit());
+    host.hintObject = tower.GetGameObject();
+    tower.Render(Context(0.02f, &viewer));
+    EXPECT_TRUE(second.HasPendingCredit());
+    host.exclamation = nullptr;
 }
 
 } // namespace
