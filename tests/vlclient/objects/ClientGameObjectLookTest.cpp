@@ -2,6 +2,8 @@
 // objects outside the player's zone, half opacity, the training look, the cloak's opacity and shimmer, the
 // time step of an object drawn again after a while, and the viewer's circle effect and experience hint.
 #include "game_objects/model/GameObjectState.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
 #include "testkit/FakeTimerClock.h"
 #include "utils/Timer.h"
 #include "vlclient/hud/HUDExclamation.h"
@@ -493,6 +495,43 @@ TEST_F(ClientGameObjectLookTest, TheHintPopupShowsWithinItsDistanceAndInSightWhe
     tower.Render(Context(0.02f, &viewer));
     EXPECT_TRUE(second.HasPendingCredit());
     host.exclamation = nullptr;
+}
+
+TEST_F(ClientGameObjectLookTest, RefreshAndRangeOfTheCloak)
+{
+    // An object that can cloak but does not is made opaque again.
+    definitions.Define("sneak").Set("type", "generic").Set("cloak_isactive", "true");
+    testkit::BodiedClientObject& sneak = MakeLoaded("sneak");
+    sneak.SetOpacity(100, 0, 2, 1, true);
+    Journal().clear();
+    CloakEffectController::Get().RefreshCloak(sneak);
+    EXPECT_THAT(Journal(), ElementsAre("engine SetAlpha seq:sneak 255 0 0 1"));
+
+    definitions.Define("rig")
+        .Set("type", "vehicle")
+        .Set("canvehiclebedeployed", "true")
+        .Set("range_based_cloak", "1")
+        .Set("range_based_cloak_minimum", "15");
+    definitions.Define("van").Set("type", "vehicle").Set("canvehiclebedeployed", "true");
+    testkit::BodiedClientObject& rig = MakeLoaded("rig");
+    testkit::BodiedClientObject& van = MakeLoaded("van");
+    struct Case {
+        ClientGameObject* vehicle;
+        int32_t deployState;
+        float x;
+        bool beyond;
+    };
+    const Case cases[] = {{&rig, 3, 15.5f, true},
+                          {&rig, 3, 15.0f, false},
+                          {&rig, 2, 30.0f, false},
+                          {&van, 3, 30.0f, false},
+                          {&sneak, 0, 30.0f, false}};
+    for (const Case& c : cases) {
+        if (c.vehicle->GetGameObject()->IsKindOf(kGameObjectTypeVehicle))
+            static_cast<Vehicle*>(c.vehicle->GetGameObject())->mDeployState = c.deployState;
+        EXPECT_EQ(CloakEffectController::Get().IsBeyondCloakRange(*c.vehicle, {c.x, 0.0f, 0.0f}), c.beyond)
+            << c.vehicle->GetTypeName() << " " << c.deployState << " " << c.x;
+    }
 }
 
 } // namespace
