@@ -248,6 +248,40 @@ void Engine3dWorldEngine::RenderPipelines()
     m_engine.RenderPipelines();
 }
 
+void Engine3dWorldEngine::RenderDeferredObjects()
+{
+    m_engine.RenderDeferredObjects();
+}
+
+void Engine3dWorldEngine::EndWorldRender(float seconds)
+{
+    m_engine.EndWorldRender(seconds);
+}
+
+std::string Engine3dWorldEngine::TakeExceptionText()
+{
+    return m_engine.TakeExceptionText();
+}
+
+bool Engine3dWorldEngine::GetObjectHeightFixup(InternedName mapName, int32_t objectId, float& offset)
+{
+    return m_engine.FindAddendumValue(mapName, objectId, offset);
+}
+
+void Engine3dWorldEngine::SetCollisionQuadTrees(EngineHandle* dynamicObjects, EngineHandle* terrain,
+                                                EngineHandle* mapObjects, EngineHandle* water)
+{
+    // The engine empties the world only for missing map objects; a missing factory needs it as much.
+    if (dynamicObjects == nullptr && mapObjects != nullptr)
+        m_engine.SetUniverse(nullptr, nullptr, nullptr, nullptr);
+    m_engine.SetUniverse(terrain, mapObjects, dynamicObjects, water);
+}
+
+int32_t Engine3dWorldEngine::PickBuilding(const Vector3d& position, Vector3d bounds[3])
+{
+    return m_engine.PickBuilding(position, bounds, 1);
+}
+
 void Engine3dWorldEngine::AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
                                      uint32_t /*flags*/)
 {
@@ -736,6 +770,11 @@ int32_t Engine3dWorldEngine::GetMeshRenderCount()
 void Engine3dWorldEngine::SetSurfaceSource(SurfaceSource* source)
 {
     m_engine.SetSurfaceSource(source);
+}
+
+void Engine3dWorldEngine::ClearLights()
+{
+    m_engine.ClearLights();
 }
 
 void Engine3dWorldEngine::SetFogColor(uint32_t colour)

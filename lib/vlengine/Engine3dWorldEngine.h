@@ -1,5 +1,5 @@
 // The world's engine seam over the 3D engine's members: each call of WorldEngine goes to the Engine3d member
-// of the same meaning. Calls whose engine member does not exist yet keep WorldEngine's "none" answers.
+// of the same meaning.
 #pragma once
 
 #include "vlengine/WorldEngine.h"
@@ -48,6 +48,14 @@ public:
     int32_t GetGroundCode(const Vector3d& point) override;
     bool GetCameraJolt(float seconds, Vector3d& offset, int32_t angles[3]) override;
     bool ResolveMeshAlias(InternedName name, InternedName& replacement) override;
+    // The engine's addendum value of the map and object id.
+    bool GetObjectHeightFixup(InternedName mapName, int32_t objectId, float& offset) override;
+    // The universe gets the trees and the dynamic objects' sphere-pack factory. The world is emptied
+    // first (decals, queued rays, sphere-pack records, effect point lights) whenever the dynamic objects or
+    // the map objects are missing: nothing may outlive the objects it was made for.
+    void SetCollisionQuadTrees(EngineHandle* dynamicObjects, EngineHandle* terrain, EngineHandle* mapObjects,
+                               EngineHandle* water) override;
+    int32_t PickBuilding(const Vector3d& position, Vector3d bounds[3]) override;
 
     InternedName GetMeshStateName(EngineHandle* meshState) override;
     bool GetMeshStateLocation(EngineHandle* meshState, Vector3d& position, int32_t angles[3]) override;
@@ -72,6 +80,9 @@ public:
     void PushRenderStateColourRange(uint32_t setMask, uint32_t clearMask, uint32_t colour,
                                     float range) override;
     void RenderPipelines() override;
+    void RenderDeferredObjects() override;
+    void EndWorldRender(float seconds) override;
+    std::string TakeExceptionText() override;
     void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
                     uint32_t flags) override;
 
@@ -167,6 +178,7 @@ public:
     LightModifier* GetLightingOverride() override;
     int32_t GetMeshRenderCount() override;
     void SetSurfaceSource(SurfaceSource* source) override;
+    void ClearLights() override;
     void SetFogColor(uint32_t colour) override;
     void DrawScreenQuad(EngineHandle* material, const ScreenQuadCorner corners[4]) override;
 

@@ -172,6 +172,32 @@ TEST_F(DynamicLightFactoryTest, PoolsAndPostsHaveTheirLimitsAndHandlesAreChecked
     EXPECT_EQ(factory.CreateDynamicLight(InternedName("nowhere"), {}), nullptr);
 }
 
+// Leaving a map empties every list: no light stays sent, posted or in a pool, and the old handles stop
+// answering; the pools serve whole again.
+TEST_F(DynamicLightFactoryTest, ClearEmptiesAllFourListsAndDropsTheHandles)
+{
+    ASSERT_TRUE(factory.CreateTimedLight(lamp->GetHandle(), {1.0f, 0.0f, 0.0f}, 100.0f));
+    DynamicLight* kept = factory.CreateDynamicLight(InternedName("lamp"), {2.0f, 0.0f, 0.0f});
+    ASSERT_NE(kept, nullptr);
+    factory.PostDynamicLight(kept);
+    factory.Update(0.1f);
+    ASSERT_EQ(factory.GetSentCount(), 2);
+    factory.PostDynamicLight(kept);
+
+    factory.Clear();
+    EXPECT_EQ(factory.GetSentCount(), 0);
+    EXPECT_EQ(factory.GetPostedCount(), 0);
+    EXPECT_EQ(factory.GetTimedInUse(), 0);
+    EXPECT_EQ(factory.GetPersistentInUse(), 0);
+    EXPECT_EQ(kept->handle.object, nullptr);
+    factory.ReleaseDynamicLight(kept, 0.0f); // a late release by its old owner is let go
+    EXPECT_EQ(factory.GetPersistentInUse(), 0);
+    factory.Update(0.1f);
+    EXPECT_TRUE(SentX().empty()) << "the device's slots are switched off at the next update";
+    for (int i = 0; i < DynamicLightFactory::kTimedLights; ++i)
+        EXPECT_TRUE(factory.CreateTimedLight(lamp->GetHandle(), {}, 10.0f));
+}
+
 TEST(DynamicLightEngineTest, TheEngineBuildsTheLightsAndTheTimeOfDay)
 {
     testkit::TestEngine engine;

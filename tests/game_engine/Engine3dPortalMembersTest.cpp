@@ -162,7 +162,8 @@ protected:
     ~Engine3dPortalMembersTest() override
     {
         Universe::Get()->SetStructures(nullptr, nullptr, nullptr, nullptr);
-        engine->ReleaseQuadTree(tree);
+        if (tree != nullptr)
+            engine->ReleaseQuadTree(tree);
     }
 
     void Place(const char* name, int32_t id, const Vector3d& position, int32_t turn = 0)
@@ -247,6 +248,27 @@ TEST_F(Engine3dPortalMembersTest, LeavesAreFoundByTheirPortalRegionsAndTellOfThe
     EXPECT_TRUE(engine->DeleteFromQuadTree(tree, kShed));
     EXPECT_FALSE(engine->DeleteFromQuadTree(tree, kShed));
     EXPECT_EQ(engine->GetGroundCode({302, 302, 1}), 14) << "the shed is gone";
+}
+
+// The world's building pick is the leaf whose region holds the point; a released tree leaves the universe
+// at once, so nothing is picked from it afterwards.
+TEST_F(Engine3dPortalMembersTest, APickFindsTheBuildingAroundThePointUntilItsTreeIsReleased)
+{
+    Vector3d bounds[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    EXPECT_EQ(engine->PickBuilding({50, 50, 1}, bounds), 0);
+    EXPECT_EQ(bounds[0].x, 1.0f) << "untouched without a pick";
+    ASSERT_EQ(engine->PickBuilding({115, 205, 1}, bounds), kHall);
+    EXPECT_EQ(bounds[0].x, 100.0f);
+    EXPECT_EQ(bounds[0].y, 200.0f);
+    EXPECT_EQ(bounds[1].x, 120.0f);
+    EXPECT_EQ(bounds[1].z, 10.0f);
+    EXPECT_EQ(bounds[2].y, 200.0f) << "the placement";
+
+    ASSERT_EQ(Universe::Get()->GetObjectsHandle(), tree);
+    ASSERT_TRUE(engine->ReleaseQuadTree(tree));
+    tree = nullptr;
+    EXPECT_EQ(Universe::Get()->GetObjectsHandle(), nullptr);
+    EXPECT_EQ(engine->PickBuilding({115, 205, 1}, bounds), 0);
 }
 
 // Each step moves the membership and reads its code and both slots.

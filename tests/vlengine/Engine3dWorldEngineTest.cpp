@@ -4,14 +4,19 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/Vector3d.h"
+#include "game_engine/mesh/AddendumFactory.h"
 #include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/DynamicLightFactory.h"
+#include "game_engine/render/Light.h"
+#include "game_engine/render/LightFactory.h"
 #include "game_engine/render/LightModifier.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/TimeOfDay.h"
 #include "game_engine/spatial/GeometryCallback.h"
 #include "game_engine/spatial/SurfaceSource.h"
+#include "game_engine/spatial/Universe.h"
 #include "testkit/TestEngine.h"
+#include "vlengine/MapQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +182,81 @@ TEST(Engine3dWorldEngineTest, FrameCountFogColourLightOverrideAndSurfaceSourceRe
     EXPECT_EQ(rig.engine->GetSurfaceSource(), &surfaces);
     world.SetSurfaceSource(nullptr);
     EXPECT_EQ(rig.engine->GetSurfaceSource(), nullptr);
+}
+
+// The map query hands the trees and the object manager's sphere-pack factory to the engine's collision
+// world; a missing factory empties the world first, and a released factory or tree leaves it at once.
+TEST(Engine3dWorldEngineTest, TheCollisionWorldIsHandedOverThroughTheMapQuery)
+{
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+    MapQuery query(&world);
+    Universe& universe = *Universe::Get();
+    EngineHandle* objects = world.CreateQuadTree(0, 0, 1024, 1024, 2);
+    EngineHandle* terrain = world.CreateQuadTree(0, 0, 1024, 1024, 2);
+    EngineHandle* water = world.CreateQuadTree(0, 0, 1024, 1024, 2);
+    EngineHandle* factory = rig.engine->CreateSpherePackFactory();
+
+    query.SetDynamicObjectsTree(factory);
+    query.SetMapObjectsTree(objects);
+    query.SetTerrainAndWaterTrees(terrain, water);
+    EXPECT_EQ(universe.GetSpherePackFactoryHandle(), factory);
+    EXPECT_EQ(universe.GetObjectsHandle(), objects);
+    EXPECT_EQ(universe.GetTerrainHandle(), terrain);
+    EXPECT_EQ(universe.GetWaterHandle(), water);
+
+    ASSERT_TRUE(rig.engine->AddEffectPointLight({10, 10, 10}, 5.0f, 1, true));
+    query.SetMapObjectsTree(objects);
+    EXPECT_TRUE(rig.engine->RemoveEffectPointLight(1)) << "a full hand-over keeps the world";
+    ASSERT_TRUE(rig.engine->AddEffectPointLight({10, 10, 10}, 5.0f, 2, true));
+    query.SetDynamicObjectsTree(nullptr);
+    EXPECT_FALSE(rig.engine->RemoveEffectPointLight(2)) << "emptied before the objects went";
+    EXPECT_EQ(universe.GetSpherePackFactoryHandle(), nullptr);
+    EXPECT_EQ(universe.GetObjectsHandle(), objects);
+
+    query.SetDynamicObjectsTree(factory);
+    ASSERT_TRUE(rig.engine->ReleaseSpherePackFactory(factory));
+    EXPECT_EQ(universe.GetSpherePackFactoryHandle(), nullptr);
+    world.ReleaseQuadTree(water);
+    EXPECT_EQ(universe.GetWaterHandle(), nullptr);
+    EXPECT_EQ(universe.GetTerrainHandle(), terrain);
+    world.ReleaseQuadTree(terrain);
+    world.ReleaseQuadTree(objects);
+    EXPECT_EQ(universe.GetObjectsHandle(), nullptr);
+}
+
+// The world's leftovers of a frame and of a map reach the engine's members.
+TEST(Engine3dWorldEngineTest, FixupsLightsAndTheFramesEndReachTheEngine)
+{
+    static constexpr MyMem::PoolCapacities kPools = {256, 256, 256, 64, 64, 64, 64, 64, 64};
+    testkit::TestEngine rig(nullptr, &kPools);
+    rig.engine->InitResources();
+    Engine3dWorldEngine world(*rig.engine);
+
+    // A height fix-up is the addendum's nudge of the map and object id.
+    const char* nudge[] = {"nudge", "map07", "12", "0.75"};
+    ASSERT_NE(AddendumFactory::Get(), nullptr);
+    AddendumFactory::Get()->Execute(AddendumFactory::kNudge, 4, nudge);
+    float offset = 0.0f;
+    ASSERT_TRUE(world.GetObjectHeightFixup(InternedName("map07"), 12, offset));
+    EXPECT_FLOAT_EQ(offset, 0.75f);
+    EXPECT_FALSE(world.GetObjectHeightFixup(InternedName("map07"), 13, offset));
+
+    // Leaving a map takes the dynamic lights with it.
+    Light* lamp = LightFactory::Get()->GetLight(InternedName("lamp"), true);
+    lamp->type = Light::kPoint;
+    EngineHandle* light = rig.engine->CreateDynamicLight(InternedName("lamp"), {1, 2, 3});
+    ASSERT_NE(light, nullptr);
+    world.ClearLights();
+    EXPECT_EQ(DynamicLightFactory::Get()->GetPersistentInUse(), 0);
+    EXPECT_FALSE(rig.engine->SetDynamicLightPosition(light, {4, 5, 6})) << "its handle stopped answering";
+
+    // The deferred pass and the frame's end leave the render-state stack as they found it.
+    const int32_t depth = RenderCore::Get()->GetStackDepth();
+    world.RenderDeferredObjects();
+    world.EndWorldRender(0.016f);
+    EXPECT_EQ(RenderCore::Get()->GetStackDepth(), depth);
+    EXPECT_EQ(world.TakeExceptionText(), "");
 }

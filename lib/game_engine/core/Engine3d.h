@@ -1258,6 +1258,20 @@ public:
     // The object the surface effects ask for effect codes (the map's terrain surfaces); null for none.
     void SetSurfaceSource(SurfaceSource* source);
     SurfaceSource* GetSurfaceSource();
+    // The id of the building of the objects quadtree whose portal region holds the point, with its world
+    // box's corners and its position; 0, the outs untouched, without an objects quadtree or such a building.
+    // The flag is the caller's (1) and is not used.
+    int32_t PickBuilding(const Vector3d& position, Vector3d bounds[3], int32_t flag = 1);
+    // Empties the four dynamic-light lists (timed, persistent, posted, sent) when a map is released.
+    void ClearLights();
+    // Draws what the mesh queue holds back for the end (the sorted translucent list and the deferred skinned
+    // sections) under a default state pushed for it.
+    void RenderDeferredObjects();
+    // Ends the world's share of the frame: what is still queued is drawn and the render state is sent again
+    // whole, so that the 2D passes after it start from the default state.
+    void EndWorldRender(float seconds);
+    // The exception text pending since the last call, taken; the engine raises none, so always empty.
+    std::string TakeExceptionText();
 
     // A member with an empty body that the game calls: false whatever the handle.
     bool ReturnFalse(EngineHandle* handle);

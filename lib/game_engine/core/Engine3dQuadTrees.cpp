@@ -12,6 +12,7 @@
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/PortalSpace.h"
 #include "game_engine/spatial/QuadTree.h"
+#include "game_engine/spatial/Universe.h"
 #include "game_engine/spatial/VisiblePortalCodes.h"
 
 namespace {
@@ -40,6 +41,16 @@ bool Engine3d::ReleaseQuadTree(EngineHandle* handle)
     QuadTree* tree = CheckHandle<QuadTree>(handle, "ReleaseQuadTree");
     if (!tree)
         return false;
+    // The universe must not go on answering from a tree that is gone (a map load releases its trees before
+    // it hands the next ones over).
+    if (Universe* universe = Universe::Get()) {
+        const auto kept = [handle](EngineHandle* held) { return held == handle ? nullptr : held; };
+        if (universe->GetTerrainHandle() == handle || universe->GetObjectsHandle() == handle ||
+            universe->GetWaterHandle() == handle)
+            universe->SetStructures(universe->GetSpherePackFactoryHandle(),
+                                    kept(universe->GetTerrainHandle()), kept(universe->GetObjectsHandle()),
+                                    kept(universe->GetWaterHandle()));
+    }
     if (MyMem* memory = MyMem::Get())
         memory->Delete(tree);
     return true;

@@ -6,6 +6,8 @@
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/TimeOfDay.h"
 
+#include <vector>
+
 DynamicLightFactory::DynamicLightFactory()
 {
     m_timed.Init(kTimedLights);
@@ -82,6 +84,23 @@ void DynamicLightFactory::ReleaseDynamicLight(DynamicLight* light, float fadeTim
         return;
     }
     Retire(light);
+}
+
+void DynamicLightFactory::Clear()
+{
+    // Collected first: a retired record leaves the in-use chain being walked.
+    std::vector<DynamicLight*> inUse;
+    for (ObjectPool<DynamicLight>* pool : {&m_timed, &m_persistent}) {
+        const int32_t count = pool->GetInUse();
+        pool->BeginWalk();
+        for (int32_t i = 0; i < count; ++i)
+            inUse.push_back(pool->GetNext());
+    }
+    for (DynamicLight* light : inUse)
+        Retire(light);
+    m_postedCount = 0;
+    m_selectedCount = 0;
+    m_sentCount = 0;
 }
 
 void DynamicLightFactory::PostDynamicLight(DynamicLight* light)

@@ -47,6 +47,9 @@ public:
     // Once a frame: ages the lights by dt seconds, retires the timed ones whose time is up and sends the
     // seven nearest the camera; the posted list is emptied.
     void Update(float dt);
+    // Empties the four lists when the world is left: every timed and persistent light goes back to its pool
+    // (their handles stop answering), and nothing stays posted or sent.
+    void Clear();
 
     TimeOfDay* GetTimeOfDay() const { return m_timeOfDay; }
     // The lights the last update sent, in slot order from slot 1.

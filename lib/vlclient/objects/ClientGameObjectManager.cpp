@@ -14,6 +14,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlengine/MapQuery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,8 @@ bool ClientGameObjectManager::SetUpWorldLinks()
         m_spherePackFactory = engine.CreateSpherePackFactory();
     if (m_spherePackFactory == nullptr)
         return false;
+    // The factory is the world's dynamic objects: the map query hands it to the engine's collision world.
+    MapQuery::Instance().SetDynamicObjectsTree(m_spherePackFactory);
     const bool offlineHelper =
         (engine.GetDebugFlags() & kDebugOfflineProximity) != 0 && !ClientObjectHost::Get().IsConnected();
     if (offlineHelper) {
@@ -108,6 +111,8 @@ void ClientGameObjectManager::ReleaseWorldLinks()
     m_offlineProximity.reset();
     if (m_spherePackFactory == nullptr)
         return;
+    if (MapQuery::Instance().dynamicObjectsTree == m_spherePackFactory)
+        MapQuery::Instance().SetDynamicObjectsTree(nullptr);
     Engine().ReleaseSpherePackFactory(m_spherePackFactory);
     m_spherePackFactory = nullptr;
 }
