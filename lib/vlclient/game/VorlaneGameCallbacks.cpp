@@ -438,8 +438,8 @@ void VorlaneGame::OnObjectDeleted(GameObject* object)
     if (detected != m_detected.end() && detected->second == client) {
         m_detected.erase(detected);
         StopObserving(object, kEventObjectDeleted);
-    } else if (client != nullptr &&
-               (client->GetClientFlags() & ClientGameObject::kClientShownFriendly) != 0) {
+    } else if (client != nullptr) {
+        // Whatever its flags say, a deleted object may not stay a sight candidate.
         auto candidate = std::find(m_sightCandidates.begin(), m_sightCandidates.end(), client);
         if (candidate != m_sightCandidates.end()) {
             m_sightCandidates.erase(candidate);

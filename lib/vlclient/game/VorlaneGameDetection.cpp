@@ -10,6 +10,7 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/CarriedItems.h"
 #include "game_objects/model/InventoryObject.h"
 #include "game_objects/model/game_object_events.h"
 #include "messages/CombatReportMessages.h"
@@ -18,6 +19,7 @@
 #include "vlclient/objects/ClientGameObjectManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -392,8 +394,10 @@ void VorlaneGame::OnReceive(ObjectDetectedMessage& message)
     } else if (detector->IsKindOf(kGameObjectTypeMotionAlarmSensor)) {
         const InventoryObjectProperties* properties =
             static_cast<InventoryObject*>(detector)->GetInventoryProperties();
-        const float seconds = properties != nullptr ? properties->detection_duration / 1000.0f : 0.0f;
-        forEachListed(true,
-                      [&](GameObject* object) { m_parts.TriggerSensorAlarm(detector, object, seconds); });
+        // The class's duration is in milliseconds; the detected state keeps whole seconds.
+        const int32_t milliseconds = properties != nullptr ? properties->detection_duration : 0;
+        const auto seconds = static_cast<uint32_t>(std::lround(std::max(milliseconds, 0) / 1000.0));
+        auto* sensor = static_cast<MotionAlarmSensor*>(detector);
+        forEachListed(true, [&](GameObject* object) { sensor->SetDetectedTarget(seconds, object); });
     }
 }

@@ -188,12 +188,9 @@ public:
     virtual bool IsLatencyShown() { return false; }
     virtual uint32_t GetClientOptionFlags() { return 0; }
     // The services (VorlaneGameServices.cpp): the engine's current light definition and its switch to
-    // another by name, and the music's sanctuary flag. Detection (VorlaneGameDetection.cpp): a motion
-    // sensor's alarm for an object it saw, for the seconds.
+    // another by name.
     virtual std::string GetLightDefinition() { return {}; }
     virtual void SetLightDefinition(const std::string& /*name*/) {}
-    virtual void SetSanctuaryFlag(bool /*sanctuary*/) {}
-    virtual void TriggerSensorAlarm(GameObject* /*sensor*/, GameObject* /*object*/, float /*seconds*/) {}
 
     // The managers Initialize makes; null when one cannot be made.
     virtual std::unique_ptr<ClientGameObjectManager> CreateObjectManager() { return nullptr; }

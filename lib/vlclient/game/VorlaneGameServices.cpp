@@ -197,7 +197,9 @@ void VorlaneGame::UpdateSanctuaryMusic()
                  (m_serviceBuilding->mFlags & GameObject::kFlagInsideNeutralSoi) != 0)
             sanctuary = true;
     }
-    m_parts.SetSanctuaryFlag(sanctuary);
+    // The home track's orbital-platform variant is the sanctuary music.
+    if (MusicManager* music = m_parts.GetMusic())
+        music->SetOrbitalPlatform(sanctuary);
 }
 
 void VorlaneGame::UpdateSoiMusic()

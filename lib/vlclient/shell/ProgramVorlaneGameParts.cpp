@@ -1,6 +1,7 @@
 // The running program's parts of the game controller, reached through the UI controller's singleton.
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 
+#include "game_engine/core/Engine3d.h"
 #include "physics/PhysicsFactory_C.h"
 #include "utils/CommandParser.h"
 #include "utils/DebugTrace.h"
@@ -186,4 +187,16 @@ bool ProgramVorlaneGameParts::IsLatencyShown()
 uint32_t ProgramVorlaneGameParts::GetClientOptionFlags()
 {
     return ClientOptions::Global().clientFlags;
+}
+
+std::string ProgramVorlaneGameParts::GetLightDefinition()
+{
+    Engine3d* engine = Engine3d::Get();
+    return engine != nullptr ? std::string(engine->GetGlobalLightName().Text()) : std::string();
+}
+
+void ProgramVorlaneGameParts::SetLightDefinition(const std::string& name)
+{
+    if (Engine3d* engine = Engine3d::Get(); engine != nullptr && !name.empty())
+        engine->SetGlobalLight(InternedName(name.c_str()));
 }

@@ -45,4 +45,7 @@ public:
     uint32_t GetClientOptionFlags() override;
     // The map's training switch is the client options' training bit.
     void SetTrainingOption(bool training) override;
+    // The light definition is the engine's global light, switched by name.
+    std::string GetLightDefinition() override;
+    void SetLightDefinition(const std::string& name) override;
 };

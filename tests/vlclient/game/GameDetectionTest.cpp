@@ -5,6 +5,7 @@
 
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/CarriedItems.h"
 #include "messages/CombatReportMessages.h"
 #include "utils/SinCosTables.h"
 
@@ -221,6 +222,18 @@ TEST_F(GameDetectionTest, LeavingTwoHundredMetresDropsTheCandidate)
     EXPECT_EQ(Level(2), 0.0f);
 }
 
+// A candidate whose object is deleted leaves the list at once, not at the next detection frame.
+TEST_F(GameDetectionTest, ADeletedCandidateLeavesTheListAtOnce)
+{
+    GameObject* enemy = Create("trooper", 2, {100.0f, 0.0f, 0.0f}, 1);
+    myParts.answer = [](const Vector3d&) { return 2; };
+    Frames(2);
+    ASSERT_EQ(game->GetSightCandidates().size(), 1u);
+    myParts.objects->RemoveObject(enemy, true);
+    myParts.objects->GameObjectManager::Update(); // the deletion is announced at the clean-up
+    EXPECT_TRUE(game->GetSightCandidates().empty());
+}
+
 TEST_F(GameDetectionTest, EnemySensorBeyondTwoHundredMetresIsHidden)
 {
     GameObject* sensor = Create("sensor", 6, {50.0f, 0.0f, 0.0f}, 1);
@@ -315,6 +328,17 @@ TEST_F(GameDetectionTest, ServerReportsMarkAndAutoTarget)
     vehicle->mFlags |= GameObject::kFlagDestroyed;
     DeliverMessage(empty);
     EXPECT_TRUE(vehicle->IsAutoTargeting()) << "a destroyed detector is ignored";
+
+    // A motion sensor raises its alarm on what it saw, for the class's 750 ms in whole seconds.
+    auto* sensor = static_cast<MotionAlarmSensor*>(Create("sensor", 9, {5.0f, 0.0f, 0.0f}, 1));
+    GameObject* scout = Create("trooper", 11, {6.0f, 0.0f, 0.0f}, 0);
+    ASSERT_FALSE(scout->IsDetected());
+    ObjectDetectedMessage alarm(*sensor, *sensor, 0);
+    alarm.AddDetected(*scout);
+    DeliverMessage(alarm);
+    EXPECT_EQ(sensor->GetDetectedTargetGuid(), 11);
+    EXPECT_EQ(sensor->GetDetectionTime(), 1u);
+    EXPECT_TRUE(scout->IsDetected());
 }
 
 } // namespace
