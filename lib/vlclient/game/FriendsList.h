@@ -1,5 +1,7 @@
-// The friend list, as the world-server client hands it the server's replies.
+// The friend list, as the world-server client hands it the server's replies and the HUD adds to it.
 #pragma once
+
+#include "utils/UIString.h"
 
 class FriendsResponseMessage;
 
@@ -8,4 +10,6 @@ public:
     virtual ~FriendsList() = default;
     // The server's answer to a friend request (type 115).
     virtual void HandleServerReply(FriendsResponseMessage& message) = 0;
+    // Asks the server to add the player of that name (the friends request with action 1).
+    virtual void AddFriend(const UIString& /*name*/) {}
 };

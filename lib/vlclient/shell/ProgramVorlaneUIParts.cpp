@@ -31,6 +31,7 @@
 #include "vlclient/hud/HUDCSNewRequest.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
+#include "vlclient/hud/HUDEscapeMenu.h"
 #include "vlclient/hud/HUDFriends.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDGriefWarningDialog.h"
@@ -40,6 +41,7 @@
 #include "vlclient/hud/HUDOxygenWindow.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
+#include "vlclient/hud/HUDSoldierManagement.h"
 #include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDSoulMarkPane.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
@@ -78,6 +80,8 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.soldierStatus = [](HUD&) { return std::make_unique<HUDSoldierStatus>(); };
     classes.addSoulMark = [](HUD&) { return std::make_unique<HUDAddSoulMark>(); };
     classes.respawnMenu = [](HUD&) { return std::make_unique<HUDRespawnMenu>(); };
+    classes.escapeMenu = [](HUD&) { return std::make_unique<HUDEscapeMenu>(); };
+    classes.soldierManagement = [](HUD& hud) { return std::make_unique<HUDSoldierManagement>(&hud); };
     classes.activeItems = [](HUD& hud) { return std::make_unique<HUDActiveItems>(&hud); };
     classes.vehicleIcons = [](HUD&) { return std::make_unique<HUDVehicleIcons>(); };
     classes.griefWarningDialog = [](HUD&) { return std::make_unique<HUDGriefWarningDialog>(); };

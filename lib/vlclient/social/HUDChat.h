@@ -6,6 +6,7 @@
 #include "vlclient/hud/HUDWindow.h"
 
 #include <cstdint>
+#include <vector>
 
 class ChatMessage;
 class SetChatFilterMessage;
@@ -37,6 +38,9 @@ public:
     virtual void EndEntry() {}
     // Opens the input line for a private message to the player of that name.
     virtual void BeginTell(const UIString& /*name*/) {}
+    // Runs a chat command by its id with its argument words (the game menu's recall, respawn and quit have
+    // none).
+    virtual void ExecuteCommand(int32_t /*commandId*/, const std::vector<UIString>& /*words*/) {}
     // A value of the player's avatar that the avatar reported (its event 101).
     virtual void SetAvatarValue(int32_t /*value*/) {}
 };

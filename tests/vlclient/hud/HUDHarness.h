@@ -50,6 +50,10 @@ public:
     {
         mJournal.push_back("avatar value " + std::to_string(value));
     }
+    void ExecuteCommand(int32_t commandId, const std::vector<UIString>& words) override
+    {
+        mJournal.push_back("command " + std::to_string(commandId) + " words " + std::to_string(words.size()));
+    }
 
 private:
     Journal& mJournal;
