@@ -41,6 +41,7 @@
 #include "vlclient/hud/HUDOxygenWindow.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
+#include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSoldierManagement.h"
 #include "vlclient/hud/HUDSoldierStatus.h"
 #include "vlclient/hud/HUDSoulMarkPane.h"
@@ -82,6 +83,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.respawnMenu = [](HUD&) { return std::make_unique<HUDRespawnMenu>(); };
     classes.escapeMenu = [](HUD&) { return std::make_unique<HUDEscapeMenu>(); };
     classes.soldierManagement = [](HUD& hud) { return std::make_unique<HUDSoldierManagement>(&hud); };
+    classes.shortcuts = [](HUD& hud) { return std::make_unique<HUDShortcutPage>(&hud); };
     classes.activeItems = [](HUD& hud) { return std::make_unique<HUDActiveItems>(&hud); };
     classes.vehicleIcons = [](HUD&) { return std::make_unique<HUDVehicleIcons>(); };
     classes.griefWarningDialog = [](HUD&) { return std::make_unique<HUDGriefWarningDialog>(); };
