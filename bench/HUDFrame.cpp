@@ -79,22 +79,6 @@ public:
     void RangeDown(bool) override {}
 };
 
-class BenchMap final : public HUDOverheadMap {
-public:
-    bool IsGlobalView() override { return false; }
-    int32_t GetZoomLevel() override { return 0; }
-    void SetZoomLevel(int32_t) override {}
-    void CenterOnPlayer() override {}
-    void ShowGlobalView() override {}
-    bool CanFilterBattlePlans() override { return false; }
-    void SetBattlePlansShown(bool) override {}
-    bool IsOnPlayerContinent() override { return true; }
-    bool HasFilter(uint32_t) override { return false; }
-    void SetFilter(uint32_t) override {}
-    void ClearFilter(uint32_t) override {}
-    void RefreshLayers() override {}
-};
-
 class BenchCSManagement final : public HUDCSManagement {
 public:
     void HandleAppealMessage(CSAssistMessage&) override {}
@@ -132,7 +116,7 @@ HUDClasses EveryWindow()
     c.playerPane = Plain<HUDPlayerPane, BenchPlayerPane>();
     c.chat = Plain<HUDChat>();
     c.voiceMacro = Plain<HUDVoiceMacro>();
-    c.overheadMap = Plain<HUDOverheadMap, BenchMap>();
+    c.overheadMap = Plain<HUDOverheadMap>();
     c.shortcuts = Plain<HUDShortcutPage>();
     c.playerInterfaceMenu = Plain<HUDPlayerInterfaceMenu>();
     c.escapeMenu = Plain<HUDEscapeMenu>();

@@ -95,7 +95,7 @@ void ShowWeather(const WorldMessageTargets& targets, WeatherMessage& message)
     }
     for (const WeatherStorm& storm : message.GetStorms())
         map->AddStorm(storm.locationX, storm.locationY, storm.intensity * kByteFraction,
-                      storm.radius * kByteFraction, 0);
+                      storm.radius * kByteFraction);
     map->RefreshMapStorms();
 }
 

@@ -13,6 +13,7 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/MapLinkLine.h"
 #include "vlclient/map/OHI_UIOverlayImage.h"
+#include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/map/WarpgateOverlayObject.h"
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 #include <string>
 
 namespace {
+
+// The overhead map's "top_hotspot" layer.
+constexpr int32_t kHotSpotLayer = 6;
 
 ClientZoneDataManager* g_instance = nullptr;
 GameObjectManager* g_objects = nullptr;
@@ -229,7 +233,7 @@ void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
 {
     HUDOverheadMap* map = m_hud != nullptr ? m_hud->GetOverheadMap() : nullptr;
     OHI_UIOverlayObject* layer =
-        map != nullptr ? map->GetOverlayLayer(zoneId, HUDOverheadMap::kLayerHotSpot) : nullptr;
+        map != nullptr ? map->GetOverlayLayer(zoneId, kHotSpotLayer) : nullptr;
     if (layer == nullptr)
         return;
     layer->DeleteChildren();
@@ -296,7 +300,7 @@ void ClientZoneDataManager::OnContinentalLockUpdate(ContinentalLockUpdateMessage
     HUDOverheadMap* map = m_hud != nullptr ? m_hud->GetOverheadMap() : nullptr;
     if (map == nullptr)
         return;
-    map->SetContinentLock(zone->zoneId, owner);
+    map->OnContinentLockChanged(zone->zoneId, owner);
     if (owner < 0 || owner > 2)
         return;
     static const char* const empires[3] = {"@RoduveZidozero", "@RerOdiradazuvad", "@ZuvaDoziduzizud"};

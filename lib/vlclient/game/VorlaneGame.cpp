@@ -21,6 +21,7 @@
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/NameLabelCanvas.h"
@@ -249,8 +250,10 @@ void VorlaneGame::ResetSession()
         m_physicsFactory->Reset();
     if (HUD* hud = m_parts.GetHud()) {
         if (HUDOverheadMap* map = hud->GetOverheadMap()) {
+            // The deployed equipment's markers of the zone left behind.
             for (int32_t layer = 0; layer <= 5; ++layer)
-                map->ClearLayer(m_zoneId, layer);
+                if (OHI_UIOverlayLayer* equipment = map->GetEquipmentLayer(m_zoneId, layer))
+                    equipment->DeleteChildren();
         }
         hud->Reset();
     }

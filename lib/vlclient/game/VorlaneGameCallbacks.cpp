@@ -14,7 +14,6 @@
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/SplashHitTester.h"
@@ -623,10 +622,6 @@ void VorlaneGame::SetPlayerObjectPtr(ClientGameObject* object)
         if (next != nullptr && next->IsKindOf(kGameObjectTypeAvatar)) {
             m_player = object;
             Observe(next, kEventObjectDestroyed);
-            if (HUD* hud = m_parts.GetHud()) {
-                if (HUDOverheadMap* map = hud->GetOverheadMap())
-                    map->SetPlayer(object);
-            }
             object->RefreshKeyMaps();
         } else {
             m_player = nullptr;

@@ -432,7 +432,7 @@ void HUD::Tick(uint32_t now)
             mLastTick += (elapsed - 1) / kTickStep * kTickStep;
     }
     if (mOverheadMap && mOverheadMap->IsVisible())
-        mOverheadMap->Tick(now);
+        mOverheadMap->Update(now);
     if (mRespawnMenu && mRespawnMenu->IsVisible())
         mRespawnMenu->Tick(now);
     if (mAlarm && mAlarm->IsVisible())

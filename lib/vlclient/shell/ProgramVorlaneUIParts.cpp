@@ -51,6 +51,7 @@
 #include "vlclient/hud/HUDTrainingZone.h"
 #include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
+#include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -91,6 +92,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.avatarOxygen = [](HUD&) { return std::make_unique<HUDAvatarOxygen>(); };
     classes.vehicleOxygen = [](HUD&) { return std::make_unique<HUDVehicleOxygen>(); };
     classes.squadList = [](HUD&) { return std::make_unique<HUDSquadList>(); };
+    classes.overheadMap = [](HUD&) { return std::make_unique<HUDOverheadMap>(); };
     classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
     classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };
@@ -126,6 +128,8 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
                                                                     : nullptr);
     targets.zoneData = ClientZoneDataManager::Instance();
     targets.zoneData->SetHud(targets.hud);
+    if (HUDOverheadMap* map = targets.hud != nullptr ? targets.hud->GetOverheadMap() : nullptr)
+        map->SetZoneData(targets.zoneData);
     targets.weather = GetWeather();
     targets.hackRules = &ObjectHackRules::Instance();
     comm->SetTargets(targets);

@@ -64,17 +64,6 @@ enum KeyAction : int32_t {
 };
 
 constexpr uint32_t kScreenshotFrames = 4;
-// The equipment layer shows only this close in.
-constexpr int32_t kEquipmentMinZoom = 5;
-
-void ToggleFilter(HUDOverheadMap& map, uint32_t bit)
-{
-    if (map.HasFilter(bit))
-        map.ClearFilter(bit);
-    else
-        map.SetFilter(bit);
-    map.RefreshLayers();
-}
 
 } // namespace
 
@@ -259,39 +248,39 @@ void VorlaneUI::HandleMapAction(int32_t action)
         map->CenterOnPlayer();
         break;
     case kGlobalView:
-        map->ShowGlobalView();
+        map->ToggleGlobalView();
         break;
     case kToggleBattleplans:
         if (map->CanFilterBattlePlans())
-            map->SetBattlePlansShown(!map->HasFilter(HUDOverheadMap::kFilterBattlePlans));
+            map->SetBattlePlansShown(!map->IsLayerFilterOn(HUDOverheadMap::kFilterBattlePlans));
         break;
     case kToggleFacilityWarnings:
-        if (continentView)
-            ToggleFilter(*map, HUDOverheadMap::kFilterFacilityWarnings);
+        if (map->CanFilterContinentLayers())
+            map->ToggleLayerFilter(HUDOverheadMap::kFilterStateTexts);
         break;
     case kToggleEquipment:
-        if (continentView && map->IsOnPlayerContinent() && map->GetZoomLevel() > kEquipmentMinZoom)
-            ToggleFilter(*map, HUDOverheadMap::kFilterEquipment);
+        if (map->CanFilterEquipment())
+            map->ToggleLayerFilter(HUDOverheadMap::kFilterEquipment);
         break;
     case kToggleHotSpots:
-        ToggleFilter(*map, HUDOverheadMap::kFilterHotSpots);
+        map->ToggleLayerFilter(HUDOverheadMap::kFilterHotSpots);
         break;
     case kToggleFacilityInfo:
-        if (continentView)
-            ToggleFilter(*map, HUDOverheadMap::kFilterFacilityInfo);
+        if (map->CanFilterContinentLayers())
+            map->ToggleLayerFilter(HUDOverheadMap::kFilterResourceTexts);
         break;
     case kToggleSoi:
-        ToggleFilter(*map, HUDOverheadMap::kFilterSpheresOfInfluence);
+        map->ToggleLayerFilter(HUDOverheadMap::kFilterLinks);
         break;
     case kToggleSquad:
-        ToggleFilter(*map, HUDOverheadMap::kFilterSquad);
+        map->ToggleLayerFilter(HUDOverheadMap::kFilterSquad);
         break;
     case kToggleText:
-        ToggleFilter(*map, HUDOverheadMap::kFilterText);
+        map->ToggleLayerFilter(HUDOverheadMap::kFilterNames);
         break;
     case kToggleWeather:
-        if (!continentView || map->GetZoomLevel() == 0)
-            ToggleFilter(*map, HUDOverheadMap::kFilterWeather);
+        if (map->CanFilterWeather())
+            map->ToggleLayerFilter(HUDOverheadMap::kFilterWeather);
         break;
     default:
         break;

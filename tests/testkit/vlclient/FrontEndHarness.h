@@ -28,6 +28,7 @@
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/SplashScreenUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
+#include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/GameObjectView.h"
 
 #include <functional>
@@ -156,6 +157,9 @@ public:
     {
         if (registerViews && AsciiEqualsNoCase(tag, GameObjectView::kTag))
             return &GameObjectView::LoaderExtension();
+        // The overhead map's continent widgets, as the program registers them.
+        if (AsciiEqualsNoCase(tag, OverheadMap::kTag))
+            return &OverheadMap::LoaderExtension();
         return nullptr;
     }
 

@@ -51,6 +51,7 @@
 #include "vlclient/hud/HUDTrade.h"
 #include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/WeatherOverlay.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlengine/WeatherManager.h"
 
@@ -497,40 +498,41 @@ private:
     CallTrace& m_trace;
 };
 
-// The overhead map's weather overlay.
+// The overhead map window with a weather overlay that records what the window forwards to it.
 class RecordingMap final : public HUDOverheadMap {
 public:
-    explicit RecordingMap(CallTrace& trace) : m_trace(trace) {}
-    bool IsGlobalView() override { return false; }
-    int32_t GetZoomLevel() override { return 0; }
-    void SetZoomLevel(int32_t) override {}
-    void CenterOnPlayer() override {}
-    void ShowGlobalView() override {}
-    bool CanFilterBattlePlans() override { return false; }
-    void SetBattlePlansShown(bool) override {}
-    bool IsOnPlayerContinent() override { return true; }
-    bool HasFilter(uint32_t) override { return false; }
-    void SetFilter(uint32_t) override {}
-    void ClearFilter(uint32_t) override {}
-    void RefreshLayers() override {}
-    void ClearStorms() override { m_trace.Add("map.ClearStorms"); }
-    void SetCloudLocation(float x, float y) override
-    {
-        m_trace.Add("map.SetCloudLocation " + Num(x) + "," + Num(y));
-    }
-    void SetCloudVelocity(float x, float y) override
-    {
-        m_trace.Add("map.SetCloudVelocity " + Num(x) + "," + Num(y));
-    }
-    void AddStorm(float x, float y, float intensity, float radius, int32_t target) override
-    {
-        m_trace.Add("map.AddStorm " + Num(x) + "," + Num(y) + "," + Num(intensity) + "," + Num(radius) + "," +
-                    Args({target}));
-    }
-    void RefreshMapStorms() override { m_trace.Add("map.RefreshMapStorms"); }
+    explicit RecordingMap(CallTrace& trace) : m_overlay(trace) { mWeatherOverlay = &m_overlay; }
+    ~RecordingMap() override { mWeatherOverlay = nullptr; }
 
 private:
-    CallTrace& m_trace;
+    class Overlay final : public WeatherOverlay {
+    public:
+        explicit Overlay(CallTrace& trace) : m_trace(trace) {}
+        UIBaseObject* NewInstance() const override { return nullptr; }
+        UIWidgetStyle* GetWidgetStyle() const override { return nullptr; }
+        void Render(UICanvas&) override {}
+        int32_t SetCloudLocation(float x, float y) override
+        {
+            m_trace.Add("map.SetCloudLocation " + Num(x) + "," + Num(y));
+            return 0;
+        }
+        void SetCloudVelocity(float x, float y) override
+        {
+            m_trace.Add("map.SetCloudVelocity " + Num(x) + "," + Num(y));
+        }
+        void AddStorm(float x, float y, float intensity, float radius, int32_t target) override
+        {
+            m_trace.Add("map.AddStorm " + Num(x) + "," + Num(y) + "," + Num(intensity) + "," + Num(radius) +
+                        "," + Args({target}));
+        }
+        void ClearStorms() override { m_trace.Add("map.ClearStorms"); }
+        void RefreshMapStorms() override { m_trace.Add("map.RefreshMapStorms"); }
+        void SetZone(int32_t) override {}
+
+    private:
+        CallTrace& m_trace;
+    };
+    Overlay m_overlay;
 };
 
 class RecordingWeather final : public WeatherManager {

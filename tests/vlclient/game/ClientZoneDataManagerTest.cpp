@@ -16,6 +16,7 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/MapLinkLine.h"
 #include "vlclient/map/OHI_UIOverlayImage.h"
+#include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/map/WarpgateOverlayObject.h"
 
 #include "ZoneMapFiles.h"
@@ -28,26 +29,15 @@ namespace {
 
 class FakeOverheadMap final : public HUDOverheadMap {
 public:
-    bool IsGlobalView() override { return false; }
-    int32_t GetZoomLevel() override { return 0; }
-    void SetZoomLevel(int32_t) override {}
-    void CenterOnPlayer() override {}
-    void ShowGlobalView() override {}
-    bool CanFilterBattlePlans() override { return false; }
-    void SetBattlePlansShown(bool) override {}
-    bool IsOnPlayerContinent() override { return false; }
-    bool HasFilter(uint32_t) override { return false; }
-    void SetFilter(uint32_t) override {}
-    void ClearFilter(uint32_t) override {}
-    void RefreshLayers() override {}
-    OHI_UIOverlayObject* GetOverlayLayer(int32_t zoneId, int32_t layer) override
+    // The hot-spot layer ("top_hotspot") of every zone.
+    OHI_UIOverlayLayer* GetOverlayLayer(int32_t zoneId, int32_t layer) override
     {
-        return layer == kLayerHotSpot ? &layers[zoneId] : nullptr;
+        return layer == 6 ? &layers[zoneId] : nullptr;
     }
     UIImageStyle* GetHotSpotImage() override { return image; }
-    void SetContinentLock(int32_t zoneId, int32_t empire) override { locks.emplace_back(zoneId, empire); }
+    void OnContinentLockChanged(int32_t zoneId, int32_t empire) override { locks.emplace_back(zoneId, empire); }
 
-    std::map<int32_t, OHI_UIOverlayObject> layers;
+    std::map<int32_t, OHI_UIOverlayLayer> layers;
     UIImageStyle* image = reinterpret_cast<UIImageStyle*>(&layers);
     std::vector<std::pair<int32_t, int32_t>> locks;
 };

@@ -103,21 +103,7 @@ public:
     void RangeDown(bool) override {}
 };
 
-class TestMap : public HUDOverheadMap {
-public:
-    bool IsGlobalView() override { return false; }
-    int32_t GetZoomLevel() override { return 0; }
-    void SetZoomLevel(int32_t) override {}
-    void CenterOnPlayer() override {}
-    void ShowGlobalView() override {}
-    bool CanFilterBattlePlans() override { return false; }
-    void SetBattlePlansShown(bool) override {}
-    bool IsOnPlayerContinent() override { return true; }
-    bool HasFilter(uint32_t) override { return false; }
-    void SetFilter(uint32_t) override {}
-    void ClearFilter(uint32_t) override {}
-    void RefreshLayers() override {}
-};
+class TestMap : public HUDOverheadMap {};
 
 class TestCSManagement : public HUDCSManagement {
 public:

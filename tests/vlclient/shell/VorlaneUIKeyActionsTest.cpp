@@ -49,34 +49,31 @@ public:
     bool mapView = false;
 };
 
-// Two filter words: the first in use while the mode flags have bit 1 or 2 set, the second otherwise.
+// The window without a page: the test sets its view, its modes, its masks and whether it shows the player's
+// continent; the calls that would change the view are noted.
 class FakeOverheadMap final : public HUDOverheadMap {
 public:
     bool IsGlobalView() override { return global; }
-    int32_t GetZoomLevel() override { return zoom; }
-    void SetZoomLevel(int32_t level) override { zoom = level; }
     void CenterOnPlayer() override { calls.push_back("CenterOnPlayer"); }
-    void ShowGlobalView() override { calls.push_back("ShowGlobalView"); }
+    void ToggleGlobalView() override { calls.push_back("ToggleGlobalView"); }
     bool CanFilterBattlePlans() override { return !global && battlePlans; }
     void SetBattlePlansShown(bool shown) override
     {
         calls.push_back("SetBattlePlansShown " + std::to_string(shown));
     }
-    bool IsOnPlayerContinent() override { return ownContinent; }
-    bool HasFilter(uint32_t bits) override { return (Word() & bits) != 0; }
-    void SetFilter(uint32_t bits) override { Word() |= bits; }
-    void ClearFilter(uint32_t bits) override { Word() &= ~bits; }
     void RefreshLayers() override { ++refreshes; }
-    uint32_t& Word() { return (modeFlags & 0x6) != 0 ? words[0] : words[1]; }
+    void SetModes(int32_t modes) { mModes = modes; }
+    // The respawn modes' mask, then the normal one.
+    int32_t& Word(int index) { return index == 0 ? mRespawnLayerMask : mLayerMask; }
 
     bool global = false;
     bool battlePlans = true;
     bool ownContinent = true;
-    int32_t zoom = 0;
-    uint32_t modeFlags = 0;
-    uint32_t words[2] = {0, 0};
     int refreshes = 0;
     std::vector<std::string> calls;
+
+protected:
+    int32_t GetPlayerZone() override { return ownContinent ? GetContinent() : GetContinent() + 1; }
 };
 
 class FakeRadar final : public HUDRadar {
@@ -185,26 +182,28 @@ TEST_F(VorlaneUIKeyActionsTest, OverheadMapZoomAndFilters)
     MakeInGame();
     for (int i = 0; i < 10; ++i)
         ui->HandleKeyAction(107);
-    EXPECT_EQ(map.zoom, 7);
+    EXPECT_EQ(map.GetZoomLevel(), 7);
     map.global = true;
     ui->HandleKeyAction(108);
-    EXPECT_EQ(map.zoom, 7);
+    EXPECT_EQ(map.GetZoomLevel(), 7);
     map.global = false;
     for (int i = 0; i < 10; ++i)
         ui->HandleKeyAction(108);
-    EXPECT_EQ(map.zoom, 0);
+    EXPECT_EQ(map.GetZoomLevel(), 0);
 
     // A filter toggle changes the current mode's word only; the other mode keeps its own settings.
+    map.Word(0) = map.Word(1) = 0;
+    map.refreshes = 0;
     ui->HandleKeyAction(116);
     ui->HandleKeyAction(117);
-    EXPECT_EQ(map.words[1], 0x22u);
-    map.modeFlags = 0x2;
-    EXPECT_FALSE(map.HasFilter(0x2));
+    EXPECT_EQ(map.Word(1), 0x22);
+    map.SetModes(0x2);
+    EXPECT_FALSE(map.IsLayerFilterOn(0x2));
     ui->HandleKeyAction(116);
-    EXPECT_EQ(map.words[0], 0x2u);
-    map.modeFlags = 0;
+    EXPECT_EQ(map.Word(0), 0x2);
+    map.SetModes(0);
     ui->HandleKeyAction(116);
-    EXPECT_EQ(map.words[1], 0x20u);
+    EXPECT_EQ(map.Word(1), 0x20);
     EXPECT_EQ(map.refreshes, 4);
 
     struct Row {
@@ -212,7 +211,7 @@ TEST_F(VorlaneUIKeyActionsTest, OverheadMapZoomAndFilters)
         bool global;
         int32_t zoom;
         bool ownContinent;
-        uint32_t toggled; // 0: nothing changes
+        int32_t toggled; // 0: nothing changes
     };
     const Row rows[] = {
         {112, false, 3, true, 0x4}, {112, true, 3, true, 0},     {113, false, 6, true, 0x8},
@@ -223,21 +222,21 @@ TEST_F(VorlaneUIKeyActionsTest, OverheadMapZoomAndFilters)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
-        map.words[1] = 0;
+        map.Word(1) = 0;
         map.global = row.global;
-        map.zoom = row.zoom;
+        map.SetZoomLevel(row.zoom);
         map.ownContinent = row.ownContinent;
         ui->HandleKeyAction(row.action);
-        EXPECT_EQ(map.words[1], row.toggled);
+        EXPECT_EQ(map.Word(1), row.toggled);
     }
 
     map.global = false;
-    map.words[1] = HUDOverheadMap::kFilterBattlePlans;
+    map.Word(1) = HUDOverheadMap::kFilterBattlePlans;
     ui->HandleKeyAction(111);
     ui->HandleKeyAction(109);
     ui->HandleKeyAction(110);
     EXPECT_EQ(map.calls,
-              (std::vector<std::string>{"SetBattlePlansShown 0", "CenterOnPlayer", "ShowGlobalView"}));
+              (std::vector<std::string>{"SetBattlePlansShown 0", "CenterOnPlayer", "ToggleGlobalView"}));
 
     // Without the overhead map the actions reach only the game.
     parts.hud->overheadMap = nullptr;
