@@ -16,6 +16,7 @@
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/KeyMap.h"
+#include "vlclient/map/OverheadMap.h"
 #include "vlclient/shell/TextureCanvas.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
     UILog::Writer previous = UILog::Instance().SetWriter([&](std::string_view text) { complaints += text; });
     UILoader loader;
     loader.SetFileSource(DatabaseManager::Instance());
+    // The overhead map's widgets, as the program registers them.
+    loader.RegisterExtension(OverheadMap::kTag, &OverheadMap::LoaderExtension());
     UIPage* root = loader.LoadPage("ui_root.ui");
     UILog::Instance().SetWriter(previous);
     ASSERT_NE(root, nullptr);
