@@ -121,6 +121,8 @@ protected:
         return Widget(std::string("hud.OverheadMap.MapWindow.MapScrollPage.") + name)->GetOpacity();
     }
     bool Shown(const char* path) const { return Widget(std::string("hud.OverheadMap.") + path)->IsVisible(); }
+    // The overlay map the continent view shows.
+    OHI_UIOverlayMap& Shown() const { return *widget->GetOverlayMap(); }
 
     testkit::CapturingUILog log;
     testkit::DefinitionsFixture definitions;
@@ -142,9 +144,9 @@ TEST_F(OverheadMapWindowTest, OpeningShowsThePlayersContinentCentredOnThePlayer)
     EXPECT_EQ(map->GetContinent(), 3);
     EXPECT_FALSE(map->IsGlobalView());
     EXPECT_TRUE(Shown("MapWindow"));
-    EXPECT_EQ(continent.centerX, 3000.0f);
-    EXPECT_EQ(continent.centerY, 2000.0f);
-    EXPECT_EQ(continent.currentLevel, 1);
+    EXPECT_EQ(Shown().centerX, 3000.0f);
+    EXPECT_EQ(Shown().centerY, 2000.0f);
+    EXPECT_EQ(Shown().currentLevel, 1);
     EXPECT_FALSE(map->avatar.events.empty());
     EXPECT_EQ(map->avatar.events.front(), "xpe_overhead_map");
     // The pointer waits in the middle of the map, and the chat shows over it.
@@ -167,22 +169,22 @@ TEST_F(OverheadMapWindowTest, OpeningShowsThePlayersContinentCentredOnThePlayer)
 TEST_F(OverheadMapWindowTest, ZoomStepsFromTheWholeContinentToATwentyFourthOfIt)
 {
     OpenMap();
-    const float fit = continent.fitZoom;
+    const float fit = Shown().fitZoom;
     ASSERT_GT(fit, 1.0f);
     EXPECT_EQ(map->GetZoomLevel(), 0);
-    EXPECT_FLOAT_EQ(continent.zoom, fit);
+    EXPECT_FLOAT_EQ(Shown().zoom, fit);
 
     for (int i = 0; i < 8; ++i)
         Wheel(-1);
     EXPECT_EQ(map->GetZoomLevel(), 7);
-    EXPECT_NEAR(continent.zoom, fit / 24.0f, fit * 1e-6f);
+    EXPECT_NEAR(Shown().zoom, fit / 24.0f, fit * 1e-6f);
     Wheel(1);
     EXPECT_EQ(map->GetZoomLevel(), 6);
-    EXPECT_NEAR(continent.zoom, fit * (1.0f / 24.0f + 23.0f / 24.0f / 7.0f), fit * 1e-6f);
+    EXPECT_NEAR(Shown().zoom, fit * (1.0f / 24.0f + 23.0f / 24.0f / 7.0f), fit * 1e-6f);
     for (int i = 0; i < 8; ++i)
         ui->HandleKeyAction(kZoomOut);
     EXPECT_EQ(map->GetZoomLevel(), 0);
-    EXPECT_FLOAT_EQ(continent.zoom, fit);
+    EXPECT_FLOAT_EQ(Shown().zoom, fit);
     ui->HandleKeyAction(kZoomIn);
     EXPECT_EQ(map->GetZoomLevel(), 1);
 
@@ -202,7 +204,7 @@ TEST_F(OverheadMapWindowTest, ThePointerNearAnEdgeLightsItsArrowsAndScrolls)
 {
     OpenMap();
     Frame();
-    const float zoom = continent.zoom;
+    const float zoom = Shown().zoom;
     const auto step = [zoom](float e) { return ((64.0f - e) * 4.266667f + e * 0.06666667f) / 64.0f * zoom; };
     struct Case {
         const char* where;
@@ -229,8 +231,8 @@ TEST_F(OverheadMapWindowTest, ThePointerNearAnEdgeLightsItsArrowsAndScrolls)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         PointAt(c.x, c.y);
-        const float x = continent.centerX;
-        const float y = continent.centerY;
+        const float x = Shown().centerX;
+        const float y = Shown().centerY;
         Frame(17);
         for (const char* arrow : arrows) {
             const bool lit = std::find_if(c.lit.begin(), c.lit.end(), [arrow](const char* name) {
@@ -238,16 +240,16 @@ TEST_F(OverheadMapWindowTest, ThePointerNearAnEdgeLightsItsArrowsAndScrolls)
                              }) != c.lit.end();
             EXPECT_EQ(ArrowOpacity(arrow), lit ? 0.5f : 0.0f) << arrow;
         }
-        EXPECT_NEAR(continent.centerX - x, c.dx, 1e-3f);
-        EXPECT_NEAR(continent.centerY - y, c.dy, 1e-3f);
+        EXPECT_NEAR(Shown().centerX - x, c.dx, 1e-3f);
+        EXPECT_NEAR(Shown().centerY - y, c.dy, 1e-3f);
     }
 
     // Off the arrows nothing lights and nothing moves.
     PointAt(w / 2, h / 2);
-    const float x = continent.centerX;
+    const float x = Shown().centerX;
     Frame(17);
     EXPECT_EQ(ArrowOpacity("West"), 0.0f);
-    EXPECT_EQ(continent.centerX, x);
+    EXPECT_EQ(Shown().centerX, x);
 }
 
 TEST_F(OverheadMapWindowTest, ReopeningAfterTenSecondsScrollsOneStepNotAllTheTimeClosed)
@@ -259,9 +261,9 @@ TEST_F(OverheadMapWindowTest, ReopeningAfterTenSecondsScrollsOneStepNotAllTheTim
     OpenMap();
     PointAt(10, Widget("hud.OverheadMap.MapWindow")->GetHeight() / 2);
     Frame(16);
-    const float step = (54.0f * 4.266667f + 10.0f * 0.06666667f) / 64.0f * continent.zoom;
-    EXPECT_NEAR(continent.centerX, 3000.0f - step, 1e-2f);
-    EXPECT_EQ(continent.centerY, 2000.0f);
+    const float step = (54.0f * 4.266667f + 10.0f * 0.06666667f) / 64.0f * Shown().zoom;
+    EXPECT_NEAR(Shown().centerX, 3000.0f - step, 1e-2f);
+    EXPECT_EQ(Shown().centerY, 2000.0f);
 }
 
 TEST_F(OverheadMapWindowTest, ComingBackToLifeClearsTheNearbySpawnOptionsAndClosesTheRespawnMap)
