@@ -27,6 +27,8 @@
 #include "messages/CombatReportMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/SocialCommandMessages.h"
+#include "messages/SquadMessages.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/video/VideoClipWriter.h"
@@ -922,6 +924,51 @@ void WriteObjectMessageSeeds()
                                  strange, cut}));
 }
 
+// A squad session as the server sends it: the player (character 1, the first byte) joins, a member joins and
+// is promoted, replies, a state, a voice host and its end, the player leaves; and a squad too full.
+void WriteSquadMessageSeeds()
+{
+    const auto packed = [](GameMessage& message) {
+        message.Pack();
+        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+    };
+    SquadMemberEventMessage addMe(SquadMemberEventMessage::kAdd, 5, 1, u"Me", 0, 0, 3, 0);
+    SquadMemberEventMessage addBo(SquadMemberEventMessage::kAdd, 5, 2, u"Bo", 1, 1, 3, 0);
+    SquadMemberEventMessage promote(SquadMemberEventMessage::kPromote, 5, 2, u"", 0, 0, 0, 0);
+    SquadMemberEventMessage wing(SquadMemberEventMessage::kChangeWing, 5, 1, u"", 0, 3, 0, 0);
+    SquadMemberEventMessage leave(SquadMemberEventMessage::kDelete, 5, 1, u"", 0, 0, 0, 0);
+    SquadMembershipResponseMessage invited(SquadMembershipResponseMessage::kInvite, 0, 0, 2, 1, u"Bo");
+    SquadMembershipResponseMessage refused(SquadMembershipResponseMessage::kInvite, 4, 0, 1, 2, u"Bo");
+    SquadMembershipResponseMessage rejected(SquadMembershipResponseMessage::kReject, 0, 2, 2, 1, u"Bo");
+    SquadStateMessage state(5);
+    SquadStateMessage::Member bo;
+    bo.character = 2;
+    bo.health = 50.0f;
+    bo.armor = 30.0f;
+    state.SetMember(state.AddMember(2), bo);
+    VoiceHostInfoMessage host(1);
+    host.SetAddress("127.0.0.1");
+    host.SetPort(37000);
+    VoiceHostInfoMessage gone(VoiceHostInfoMessage::kNoHost);
+    Bytes session{1};
+    const Bytes records = testkit::FrameMessages(
+        {packed(addMe), packed(addBo), packed(invited), packed(refused), packed(rejected), packed(state),
+         packed(promote), packed(wing), packed(host), packed(gone), packed(leave)});
+    session.insert(session.end(), records.begin(), records.end());
+    Save("SquadMessages", "session", session);
+
+    std::vector<Bytes> adds;
+    for (uint32_t character = 1; character <= 12; ++character) {
+        SquadMemberEventMessage add(SquadMemberEventMessage::kAdd, 5, character, u"M", int32_t(character), 0,
+                                    0, 0);
+        adds.push_back(packed(add));
+    }
+    Bytes full{3};
+    const Bytes addRecords = testkit::FrameMessages(adds);
+    full.insert(full.end(), addRecords.begin(), addRecords.end());
+    Save("SquadMessages", "full_squad", full);
+}
+
 // A map contents file from its writer, whole and cut; water and drop-pod grids from the test kit's writers.
 void WriteZoneFileSeeds(const testkit::TempDir& scratch)
 {
@@ -1064,6 +1111,7 @@ int main(int argc, char** argv)
     WriteArmamentDefinitionSeeds();
     WriteClientDefinitionSeeds();
     WriteObjectMessageSeeds();
+    WriteSquadMessageSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();

@@ -17,7 +17,6 @@
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/RaytraceQueries.h"
-#include "vlclient/game/SquadManager.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -29,6 +28,7 @@
 #include "vlclient/objects/VehicleZoneTracker.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/ViewState.h"
+#include "vlclient/social/SquadManager.h"
 #include "vlclient/social/VoiceClient.h"
 
 #include <cstdarg>
@@ -148,7 +148,7 @@ bool VorlaneGame::Initialize()
     m_voice = VoiceClient::Instance();
     m_squads = m_parts.CreateSquadManager();
     if (m_squads != nullptr)
-        m_squads->Initialize();
+        m_squads->BindSquadList();
     m_outfits = m_parts.CreateOutfitManager();
     if (m_outfits != nullptr)
         m_outfits->Initialize();
@@ -267,8 +267,6 @@ void VorlaneGame::ResetSession()
     m_mountDistance = std::numeric_limits<float>::max();
     m_interactionTarget = nullptr;
     m_serviceBuilding = nullptr;
-    if (m_squads != nullptr)
-        m_squads->ResetShared();
 }
 
 // Connection events.
@@ -332,7 +330,7 @@ void VorlaneGame::OnWorldConnectionClosed(bool userRequested)
 {
     if (m_hasSession) {
         if (m_squads != nullptr)
-            m_squads->Reset();
+            m_squads->ResetSquad();
         if (m_outfits != nullptr)
             m_outfits->Reset();
         if (m_battlePlans != nullptr)

@@ -21,11 +21,11 @@
 #include "vlclient/game/BuildingPathManager.h"
 #include "vlclient/game/ClientAvatarActions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
-#include "vlclient/game/SquadManager.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDMessage.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/social/SquadManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -476,8 +476,15 @@ void VorlaneGame::OnReceive(GenericActionMessage& message)
             m_parts.PlaySound3D("is_targeting.wav", player->mPosition, kLockSoundRange, kLockSoundVolume);
         break;
     }
+    case GenericActionMessage::kVoiceHostAccept:
+        if (m_squads != nullptr)
+            m_squads->ReconnectVoice();
+        break;
+    case GenericActionMessage::kVoiceHostReject:
+        if (m_squads != nullptr)
+            m_squads->StopVoiceServer();
+        break;
     default:
-        // The voice host's answers belong to the voice chat.
         break;
     }
 }

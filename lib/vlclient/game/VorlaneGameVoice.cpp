@@ -6,8 +6,8 @@
 #include "utils/TextConversion.h"
 #include "utils/TextFormatting.h"
 #include "utils/VorlaneStringMap.h"
-#include "vlclient/game/SquadManager.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/social/SquadManager.h"
 #include "vlclient/social/VoiceClient.h"
 
 #include <string>

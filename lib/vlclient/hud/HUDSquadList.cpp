@@ -8,11 +8,11 @@
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListbox.h"
 #include "utils/IniFile.h"
-#include "vlclient/game/SquadManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/SquadManager.h"
 
 HUDSquadList::HUDSquadList()
 {
@@ -126,13 +126,12 @@ void HUDSquadList::TellMember(int32_t action)
     if (mPage == nullptr || !mPage->IsVisible() || action < kFirstTellAction || action > kLastTellAction)
         return;
     SquadManager* squad = GetSquadManager();
-    SquadManager::Member member;
-    if (squad == nullptr || !squad->GetMember(action - kFirstTellAction, member))
-        return;
-    if (member.guid == GetPlayerGuid() || member.name.empty())
+    const ClientSquadMember* member =
+        squad != nullptr ? squad->GetMember(action - kFirstTellAction) : nullptr;
+    if (member == nullptr || member->GetId() == GetPlayerCharacterId() || member->GetName().empty())
         return;
     if (HUDChat* chat = GetChat())
-        chat->BeginTell(member.name);
+        chat->BeginTell(member->GetName());
 }
 
 SquadManager* HUDSquadList::GetSquadManager()
@@ -148,10 +147,8 @@ HUDChat* HUDSquadList::GetChat()
     return hud != nullptr ? hud->GetChat() : nullptr;
 }
 
-uint16_t HUDSquadList::GetPlayerGuid()
+int32_t HUDSquadList::GetPlayerCharacterId()
 {
-    VorlaneUI* ui = VorlaneUI::Get();
-    VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-    GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
-    return player != nullptr ? player->GetGuid() : 0;
+    SquadManager* squad = GetSquadManager();
+    return squad != nullptr ? squad->GetPlayerCharacterId() : 0;
 }

@@ -46,8 +46,8 @@ protected:
     // The squad's members and the chat a private message starts in: the game's and the HUD's.
     virtual SquadManager* GetSquadManager();
     virtual HUDChat* GetChat();
-    // The player's own guid, skipped by the number keys.
-    virtual uint16_t GetPlayerGuid();
+    // The player's own character id, skipped by the number keys.
+    virtual int32_t GetPlayerCharacterId();
 
     bool mKeyHeld = false;
 

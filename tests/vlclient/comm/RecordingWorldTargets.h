@@ -45,7 +45,6 @@
 #include "vlclient/game/CommandUplink.h"
 #include "vlclient/game/FriendsList.h"
 #include "vlclient/game/OutfitManager.h"
-#include "vlclient/game/SquadManager.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDTrade.h"
@@ -53,6 +52,7 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/WeatherOverlay.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/social/SquadManager.h"
 #include "vlengine/WeatherManager.h"
 
 #include <cstdio>

@@ -291,13 +291,26 @@ private:
     std::string m_name;
 };
 
-class RecordingSquads final : public RecordingManager<SquadManager> {
+// The squad manager's calls from the controller, under "squads"; it is handed no message here.
+class RecordingSquadManager : public SquadManager {
 public:
-    explicit RecordingSquads(Journal& journal) : RecordingManager(journal, "squads") {}
+    explicit RecordingSquadManager(Journal& journal) : m_journal(journal) {}
+    ~RecordingSquadManager() override { m_journal.push_back("squads deleted"); }
+    void BindSquadList() override { m_journal.push_back("squads BindSquadList"); }
+    void Update(float) override { m_journal.push_back("squads Update"); }
+    void ResetSquad() override { m_journal.push_back("squads ResetSquad"); }
     void HandleSquadReply(SquadMembershipResponseMessage&) override {}
     void HandleSquadEvent(SquadMemberEventMessage&) override {}
     void HandleSquadState(SquadStateMessage&) override {}
     void HandleWaypointEvent(SquadWaypointEventMessage&) override {}
+
+private:
+    Journal& m_journal;
+};
+
+class RecordingSquads final : public RecordingSquadManager {
+public:
+    using RecordingSquadManager::RecordingSquadManager;
 };
 
 class RecordingOutfits final : public RecordingManager<OutfitManager> {

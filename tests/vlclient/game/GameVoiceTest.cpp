@@ -2,6 +2,7 @@
 // on this platform's own layer; the server's voice host notices through the world client.
 #include "GameControllerFixture.h"
 
+#include "messages/ActionMessages.h"
 #include "messages/SocialCommandMessages.h"
 #include "testkit/TempDir.h"
 #include "testkit/net/LoopbackServer.h"
@@ -36,6 +37,8 @@ public:
         m_journal.push_back("squads HostRemoteVoice " + address + " " + std::to_string(port));
     }
     void KillVoiceHost() override { m_journal.push_back("squads KillVoiceHost"); }
+    void ReconnectVoice() override { m_journal.push_back("squads ReconnectVoice"); }
+    void StopVoiceServer() override { m_journal.push_back("squads StopVoiceServer"); }
     void HandleVoiceHostInfo(int32_t host, const std::string& address, int32_t port) override
     {
         m_journal.push_back("squads HandleVoiceHostInfo " + std::to_string(host) + " " + address + " " +
@@ -273,6 +276,22 @@ TEST_F(GameVoiceTest, VoiceHostNoticesGoToTheSquadManager)
     }
     EXPECT_THAT(voiceParts.journal, ElementsAre("squads HandleVoiceHostInfo -1  0",
                                                 "squads HandleVoiceHostInfo 2 10.0.0.9 37001"));
+}
+
+TEST_F(GameVoiceTest, TheServersVoiceHostAnswersGoToTheSquadManager)
+{
+    Make();
+    VlComm world;
+    WorldMessageTargets targets;
+    targets.game = game.get();
+    world.SetTargets(targets);
+    for (int32_t action : {GenericActionMessage::kVoiceHostAccept, GenericActionMessage::kVoiceHostReject,
+                           GenericActionMessage::kVoiceConnected}) {
+        GenericActionMessage message(action);
+        const std::vector<uint8_t> framed = testkit::LoopbackServer::Frame({&message});
+        world.OnReceive(framed.data(), static_cast<int>(framed.size()));
+    }
+    EXPECT_THAT(voiceParts.journal, ElementsAre("squads ReconnectVoice", "squads StopVoiceServer"));
 }
 
 } // namespace

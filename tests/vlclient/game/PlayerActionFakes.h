@@ -102,13 +102,9 @@ public:
 };
 
 // A squad manager that writes the local waypoints it is given.
-class WaypointSquads final : public RecordingManager<SquadManager> {
+class WaypointSquads final : public RecordingSquadManager {
 public:
-    explicit WaypointSquads(Journal& journal) : RecordingManager(journal, "squads"), m_journal(journal) {}
-    void HandleSquadReply(SquadMembershipResponseMessage&) override {}
-    void HandleSquadEvent(SquadMemberEventMessage&) override {}
-    void HandleSquadState(SquadStateMessage&) override {}
-    void HandleWaypointEvent(SquadWaypointEventMessage&) override {}
+    explicit WaypointSquads(Journal& journal) : RecordingSquadManager(journal), m_journal(journal) {}
     void AddLocalWaypoint(int32_t kind, const Vector3d& position, int32_t zoneId) override
     {
         m_journal.push_back("squads waypoint " + std::to_string(kind) + " at " +

@@ -34,11 +34,12 @@ TEST_F(GameControllerTest, InstanceMakesOneControllerWithTheInstalledParts)
 TEST_F(GameControllerTest, ConstructionAndInitializeRunInOrder)
 {
     game = std::make_unique<VorlaneGame>(parts);
-    EXPECT_THAT(journal, ElementsAre("step Start VorlaneGame Construction", "step Got VorlaneUI",
-                                     "step Get VorlaneEngine", "step Get VorlaneStringMap", "step Init Clock",
-                                     "step Get Physics Factory", "step VorlaneGame: Initialize",
-                                     "objects Initialize", "labels Initialize", "voice OpenControl",
-                                     "squads Initialize", "outfits Initialize", "battle plans Initialize"));
+    EXPECT_THAT(journal,
+                ElementsAre("step Start VorlaneGame Construction", "step Got VorlaneUI",
+                            "step Get VorlaneEngine", "step Get VorlaneStringMap", "step Init Clock",
+                            "step Get Physics Factory", "step VorlaneGame: Initialize", "objects Initialize",
+                            "labels Initialize", "voice OpenControl", "squads BindSquadList",
+                            "outfits Initialize", "battle plans Initialize"));
     // The twelve manager-wide events, in their order.
     std::vector<int32_t> events;
     for (const auto& record : game->mObservationRecords) {
@@ -136,7 +137,7 @@ TEST_F(GameControllerTest, LostWorldConnectionEndsTheSession)
     EXPECT_EQ(game->GetPlayerObject(), nullptr);
     EXPECT_EQ(Objects().GetObject(7), nullptr) << "the session's objects are gone";
     EXPECT_THAT(frontEnd.steps, testing::Contains("OnWorldDisconnected lost"));
-    EXPECT_THAT(Lines("squads"), ElementsAre("squads Reset"));
+    EXPECT_THAT(Lines("squads"), ElementsAre("squads ResetSquad"));
     EXPECT_THAT(Lines("hud"), ElementsAre("hud Reset"));
     EXPECT_THAT(Lines("world views"), ElementsAre("world views Reset"));
 }

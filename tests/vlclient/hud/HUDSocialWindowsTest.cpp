@@ -9,7 +9,6 @@
 #include "ui/widgets/UIButton.h"
 #include "utils/IniFile.h"
 #include "vlclient/game/OutfitManager.h"
-#include "vlclient/game/SquadManager.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/hud/HUDFriends.h"
@@ -18,6 +17,7 @@
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
+#include "vlclient/social/SquadManager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +32,24 @@ public:
     void HandleSquadEvent(SquadMemberEventMessage&) override {}
     void HandleSquadState(SquadStateMessage&) override {}
     void HandleWaypointEvent(SquadWaypointEventMessage&) override {}
-    bool GetMember(int32_t number, Member& out) override
+    ClientSquadMember* GetMember(int32_t slot) const override
     {
-        if (number < 0 || number >= static_cast<int32_t>(members.size()))
-            return false;
-        out = members[number];
-        return true;
+        return slot >= 0 && slot < static_cast<int32_t>(members.size()) ? members[slot].get() : nullptr;
+    }
+    void SetMembers(const std::vector<std::pair<int32_t, UIString>>& list)
+    {
+        members.clear();
+        for (const auto& [id, name] : list) {
+            members.push_back(std::make_unique<ClientSquadMember>());
+            members.back()->SetId(id);
+            members.back()->SetName(name);
+        }
     }
     void AcceptInvitation() override { mJournal.push_back("squad request 1"); }
     void RejectInvitation() override { mJournal.push_back("squad request 2"); }
     void ConnectVoice() override { mJournal.push_back("voice connect"); }
 
-    std::vector<Member> members;
+    std::vector<std::unique_ptr<ClientSquadMember>> members;
 
 private:
     Journal& mJournal;
@@ -64,14 +70,14 @@ private:
     Journal& mJournal;
 };
 
-// The windows over the test's managers; the player is guid 7.
+// The windows over the test's managers; the player is character 7.
 class TestSquadList final : public HUDSquadList {
 public:
     SquadManager* squad = nullptr;
 
 protected:
     SquadManager* GetSquadManager() override { return squad; }
-    uint16_t GetPlayerGuid() override { return 7; }
+    int32_t GetPlayerCharacterId() override { return 7; }
 };
 class TestVoiceInvitation final : public HUDVoiceInvitation {
 public:
@@ -200,7 +206,7 @@ TEST_F(HUDSocialWindowsTest, SquadListShowsWhileAskedForOrWhileTheKeyIsHeld)
 
 TEST_F(HUDSocialWindowsTest, NumberKeysTellSquadMembersButNeverThePlayer)
 {
-    squad.members = {{7, u"Me"}, {8, u"Bea"}, {9, u""}};
+    squad.SetMembers({{7, u"Me"}, {8, u"Bea"}, {9, u""}});
     const auto tell = [&](int32_t action) {
         journal.clear();
         squadList->TellMember(action);
