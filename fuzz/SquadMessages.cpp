@@ -3,12 +3,12 @@
 // byte picks the player's character id (its low four bits; 0 is no player); the rest is read once as a world
 // payload and once with every record's type byte forced to one of the four, the frames' list refreshes
 // between.
+#include "../tests/testkit/vlclient/StubHUD.h"
 #include "../tests/testkit/vlclient/StubVorlaneGame.h"
 #include "messages/SocialCommandMessages.h"
 #include "ui/core/UIDataSource.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
-#include "vlclient/hud/HUD.h"
 #include "vlclient/social/SquadManager.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ namespace {
 class FuzzSquadHost final : public SquadManagerHost {
 public:
     int32_t player = 0;
-    HUD hud;
+    testkit::StubHUD hud;
     UIDataSource list;
 
     int32_t GetPlayerCharacterId() override { return player; }

@@ -337,18 +337,22 @@ public:
             std::sort(orders.begin(), orders.end());
             for (size_t i = 0; i < orders.size(); ++i)
                 ASSERT_EQ(orders[i], static_cast<int32_t>(i)) << "orders stay 0..n-1";
-            if (squad->GetRegistry() != nullptr)
+            if (squad->GetRegistry() != nullptr) {
                 ASSERT_EQ(squad->GetRegistry()->FindSquad(squad->GetId()), squad);
-            if (squad->GetPlatoon() != nullptr)
+            }
+            if (squad->GetPlatoon() != nullptr) {
                 ASSERT_EQ(squad->GetPlatoon()->GetSquad(squad->GetPlatoonSlot()), squad);
+            }
         }
         for (const SquadMember* member : members) {
-            if (member->GetSquad() != nullptr)
+            if (member->GetSquad() != nullptr) {
                 ASSERT_EQ(member->GetSquad()->GetMember(member->GetSlot()), member);
+            }
         }
         for (const SquadWaypoint* waypoint : waypoints) {
-            if (waypoint->GetOwner() != nullptr)
+            if (waypoint->GetOwner() != nullptr) {
                 ASSERT_EQ(waypoint->GetOwner()->GetWaypoint(waypoint->GetSlot()), waypoint);
+            }
         }
         for (const SquadRegistry& registry : registries) {
             for (const auto& [id, squad] : registry.GetSquads()) {
