@@ -4,6 +4,7 @@
 
 #include "ui/core/UINotification.h"
 #include "ui/widgets/UIListbox.h"
+#include "vlclient/map/OHI_UIOverlayObject.h"
 
 #include <gmock/gmock.h>
 
@@ -353,6 +354,52 @@ TEST_F(SquadManagerTest, ATextAskingForMoreThanTheNamePrintsAsItStands)
     Add(2, u"Bo", 1);
     Reply(Response::kInvite, 1, 1, 2);
     EXPECT_THAT(Lines("chat"), ElementsAre("chat %s joined at %d", "chat 100% sure"));
+}
+
+// Members with an overhead-map marker each, under one layer the test holds.
+class MarkedMember final : public ClientSquadMember {
+public:
+    explicit MarkedMember(OHI_UIOverlayObject& layer) : m_marker(new OHI_UIOverlayObject(&layer)) {}
+    OHI_UIOverlayObject* GetMemberMarker() override { return m_marker; }
+
+private:
+    OHI_UIOverlayObject* m_marker; // the layer's
+};
+class MarkedMemberFactory final : public ClientSquadFactory {
+public:
+    std::unique_ptr<ClientSquadMember> CreateMember() override
+    {
+        return std::make_unique<MarkedMember>(layer);
+    }
+    OHI_UIOverlayObject layer;
+};
+
+TEST_F(SquadManagerTest, MarkedMembersAreTheShownOnes)
+{
+    auto madeHost = std::make_unique<FakeSquadHost>(journal);
+    madeHost->strings = stringMap.get();
+    auto madeFactory = std::make_unique<MarkedMemberFactory>();
+    OHI_UIOverlayObject& layer = madeFactory->layer;
+    SquadManager marked(std::move(madeHost), std::move(madeFactory));
+    std::vector<ClientSquadMember*> collected{nullptr};
+    EXPECT_FALSE(marked.CollectMarkedMembers(collected));
+    EXPECT_THAT(collected, IsEmpty());
+    for (uint32_t character = 1; character <= 4; ++character) {
+        SquadMemberEventMessage add(MemberEvent::kAdd, 5, character, u"M", int32_t(character - 1), 0, 0, 0);
+        marked.HandleSquadEvent(add);
+    }
+    for (int32_t slot : {0, 2, 3})
+        marked.GetMember(slot)->GetMemberMarker()->SetSelected(true);
+    marked.GetMember(2)->GetMemberMarker()->SetShown(false);
+    EXPECT_TRUE(marked.CollectMarkedMembers(collected));
+    EXPECT_THAT(collected, ElementsAre(marked.GetMember(0), marked.GetMember(3)));
+    layer.SetShown(false);
+    EXPECT_TRUE(marked.CollectMarkedMembers(collected));
+    EXPECT_THAT(collected, IsEmpty());
+    layer.SetShown(true);
+    marked.UnmarkMemberIcons();
+    EXPECT_TRUE(marked.CollectMarkedMembers(collected));
+    EXPECT_THAT(collected, IsEmpty());
 }
 
 TEST_F(SquadManagerTest, TheShippedListShowsTheManagersRows)
