@@ -20,6 +20,7 @@
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
 #include "utils/Timer.h"
+#include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/hud/DragAndDropServices.h"
@@ -35,6 +36,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #ifndef VL_SOURCE_DIR
@@ -59,11 +61,18 @@ class BenchServices final : public DragAndDropServices {
 public:
     VlComm* GetVlComm() override { return nullptr; }
     GameObject* GetControlledObject() override { return player; }
-    GameObjectManager* GetObjectManager() override { return manager; }
+    GameObjectServices* GetObjectServices() override { return objects; }
     void PlaySound(const char*) override {}
 
     GameObject* player = nullptr;
-    GameObjectManager* manager = nullptr;
+    GameObjectServices* objects = nullptr;
+};
+
+// Observation through the bench's manager; its objects keep no key maps.
+class ManagerServices final : public GameObjectManagerServices {
+public:
+    using GameObjectManagerServices::GameObjectManagerServices;
+    std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
 };
 
 // The HUD with the drag-and-drop manager alone, on the shipped markup.
@@ -76,7 +85,7 @@ public:
         HUDClasses classes;
         classes.dragAndDrop = [this](HUD& hud) {
             auto services = std::make_unique<BenchServices>();
-            services->manager = objects;
+            services->objects = objects;
             m_services = services.get();
             auto made = std::make_unique<HUDDragAndDropManager>(hud, std::move(services));
             drag = made.get();
@@ -87,7 +96,7 @@ public:
         return made;
     }
     // The game's objects, made before the HUD so that it follows the controlled object.
-    GameObjectManager* objects = nullptr;
+    GameObjectServices* objects = nullptr;
     HUD* hud = nullptr;
     HUDDragAndDropManager* drag = nullptr;
 
@@ -132,7 +141,8 @@ public:
             .Set("icon_height", "2");
         m_definitions.Define("ammo").Set("type", "inventoryobject").Set("stack_size_max", "50");
         objects = std::make_unique<testkit::TestObjectManager>(m_definitions.Database(), true);
-        parts.objects = objects.get();
+        objectServices = std::make_unique<ManagerServices>(*objects);
+        parts.objects = objectServices.get();
 
         ui = std::make_unique<VorlaneUI>(false, parts);
         ui->FindPopup("hud");
@@ -162,6 +172,7 @@ public:
     {
         ui.reset();
         rows.reset();
+        objectServices.reset();
         objects.reset();
         UserOptions::Destroy();
         KeyMapManager::Destroy();
@@ -194,6 +205,7 @@ public:
     DragParts parts;
     std::unique_ptr<VorlaneUI> ui;
     std::unique_ptr<testkit::TestObjectManager> objects;
+    std::unique_ptr<ManagerServices> objectServices;
     std::optional<InventoryDataSource> rows;
     UIDataSource* source = nullptr;
     UIGrid* grid = nullptr;

@@ -4,7 +4,6 @@
 #include "ui/core/UIManager.h"
 #include "utils/InternedName.h"
 #include "vlclient/game/VorlaneGame.h"
-#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -30,10 +29,10 @@ GameObject* DragAndDropServices::GetControlledObject()
     return game != nullptr ? game->GetPlayerObject() : nullptr;
 }
 
-GameObjectManager* DragAndDropServices::GetObjectManager()
+GameObjectServices* DragAndDropServices::GetObjectServices()
 {
-    VorlaneGame* game = Game();
-    return game != nullptr ? game->GetObjectManager() : nullptr;
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr ? ui->GetObjectServices() : nullptr;
 }
 
 void DragAndDropServices::PlaySound(const char* name)

@@ -5,7 +5,7 @@
 #include "ui/core/UITypes.h"
 
 class GameObject;
-class GameObjectManager;
+class GameObjectServices;
 class VlComm;
 
 // The program's answers come from the UI controller, its game and the sound library; tests give their own.
@@ -17,8 +17,9 @@ public:
     virtual VlComm* GetVlComm();
     // The object the game controller controls (the player); null without a game.
     virtual GameObject* GetControlledObject();
-    // The manager of the game's objects; null without a game.
-    virtual GameObjectManager* GetObjectManager();
+    // The object services the controlled object's changes are heard through (the UI controller's, there
+    // before any game); null without them.
+    virtual GameObjectServices* GetObjectServices();
     // Plays a 2D sound once.
     virtual void PlaySound(const char* name);
     // The pointer on the screen.

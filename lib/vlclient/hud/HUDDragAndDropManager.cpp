@@ -13,6 +13,7 @@
 #include "ui/widgets/UIGrid.h"
 #include "utils/InternedName.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/hud/DragAndDropServices.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
@@ -47,6 +48,8 @@ HUDDragAndDropManager::HUDDragAndDropManager(HUD& hud, std::unique_ptr<DragAndDr
 
 HUDDragAndDropManager::~HUDDragAndDropManager()
 {
+    if (mObjectServices != nullptr)
+        mObjectServices->StopObservingEvent(this, kEventControlledObjectChanged);
     StopObservingAllObjects();
     if (mHUDPage != nullptr)
         mHUDPage->RemoveCallback(this);
@@ -92,8 +95,9 @@ void HUDDragAndDropManager::Init()
         return;
     mInitialized = true;
     AddToken(InternedName("inv_destroyobject"), kCommandDestroy);
-    if (GameObjectManager* manager = mServices->GetObjectManager())
-        manager->StartObservingEvent(this, kEventControlledObjectChanged);
+    mObjectServices = mServices->GetObjectServices();
+    if (mObjectServices != nullptr)
+        mObjectServices->StartObservingEvent(this, kEventControlledObjectChanged);
     mHUDPage = mHUDController->GetPage();
     if (mHUDPage != nullptr)
         mHUDPage->AddCallback(this);

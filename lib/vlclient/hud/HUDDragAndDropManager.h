@@ -14,7 +14,7 @@
 #include <vector>
 
 class GameObject;
-class GameObjectManager;
+class GameObjectServices;
 class HUD;
 class InventoryGrid;
 class InventoryObject;
@@ -140,7 +140,6 @@ private:
     bool IsConnected() const;
     VlComm* Comm() const;
     void PlaySound(const char* name);
-    GameObjectManager* Manager() const;
     void Watch(GameObject* object, int32_t eventId, bool on);
     Avatar* PlayerAvatar() const;
     // The client object of the container carries the deconstructing flag.
@@ -178,6 +177,8 @@ private:
     HUD* mHUDController = nullptr;
     std::unique_ptr<DragAndDropServices> mServices;
     bool mInitialized = false;
+    // Where the controlled object's changes are heard.
+    GameObjectServices* mObjectServices = nullptr;
     UIPage* mHUDPage = nullptr;
     GameObject* mPlayer = nullptr;
     UIGrid* mBackpackGrid = nullptr;

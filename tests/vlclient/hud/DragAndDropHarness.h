@@ -20,12 +20,14 @@
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/widgets/UIGrid.h"
+#include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/hud/DragAndDropServices.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
 #include "vlclient/terminals/InventoryDataSource.h"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,19 @@ namespace hudtest {
 
 class DragAndDropHarness : public HUDHarness {
 protected:
+    // The object services over the test's manager; its objects keep no key maps.
+    class ManagerServices final : public GameObjectManagerServices {
+    public:
+        using GameObjectManagerServices::GameObjectManagerServices;
+        std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
+    };
     // The program's services with the test's world client, objects and journal.
     class Services final : public DragAndDropServices {
     public:
         explicit Services(DragAndDropHarness& test) : mTest(test) {}
         VlComm* GetVlComm() override { return &mTest.comm; }
         GameObject* GetControlledObject() override { return mTest.player; }
-        GameObjectManager* GetObjectManager() override { return mTest.manager.get(); }
+        GameObjectServices* GetObjectServices() override { return mTest.objectServices.get(); }
         void PlaySound(const char* name) override { mTest.journal.push_back(std::string("sound ") + name); }
 
     private:
@@ -69,6 +77,7 @@ protected:
         definitions.Define("crate").Set("type", "generic");
         manager = std::make_unique<testkit::TestObjectManager>(definitions.Database(), true);
         build.emplace(*manager);
+        objectServices = std::make_unique<ManagerServices>(*manager);
         moreClasses = [this](HUDClasses& classes) {
             classes.dragAndDrop = [this](HUD& owner) {
                 auto made = std::make_unique<HUDDragAndDropManager>(owner, std::make_unique<Services>(*this));
@@ -93,6 +102,7 @@ protected:
         ui.reset();
         rows.reset();
         build.reset();
+        objectServices.reset();
         manager.reset();
         HUDHarness::TearDown();
     }
@@ -208,6 +218,7 @@ protected:
     testkit::DefinitionsFixture definitions;
     std::unique_ptr<testkit::TestObjectManager> manager;
     std::optional<testkit::ObjectBuilder> build;
+    std::unique_ptr<ManagerServices> objectServices;
     testkit::CapturingVlComm comm;
     std::optional<InventoryDataSource> rows;
     HUDDragAndDropManager* drag = nullptr;
