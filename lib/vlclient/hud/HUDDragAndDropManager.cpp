@@ -232,6 +232,7 @@ void HUDDragAndDropManager::StartDrag(GameObject* item)
         return;
     ClearDrag();
     ResetDrag();
+    mDropAsked = nullptr;
     mDrag.item = item;
     SetFootprintOfItem();
     Watch(item, kEventQuantityChanged, true);
@@ -318,15 +319,16 @@ void HUDDragAndDropManager::SetTarget(GameObject* container)
 
 void HUDDragAndDropManager::CancelDrag()
 {
-    Drop();
+    // The HUD calls this every frame while its cursor is hidden, and the drag lasts until the server's
+    // answer takes the item away: the drop is asked once.
+    if (mDrag.item != nullptr && mDrag.item != mDropAsked)
+        Drop();
 }
 
 void HUDDragAndDropManager::Drop()
 {
     GameObject* item = mDrag.item;
-    // Asked once: the HUD drops every frame while its cursor is hidden, and the drag lasts until the
-    // server's answer takes the item away.
-    if (item == nullptr || item == mDropAsked)
+    if (item == nullptr)
         return;
     mDropAsked = item;
     PlaySound(kDropSound);

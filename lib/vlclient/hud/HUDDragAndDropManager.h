@@ -85,10 +85,10 @@ public:
 
     // A drag is in progress: an item or a shortcut.
     virtual bool IsDragging() const;
-    // The HUD's step while its cursor is hidden: the item in hand is dropped on the ground.
+    // The HUD's step while its cursor is hidden: the item in hand is dropped on the ground, once.
     virtual void CancelDrag();
-    // Drops the dragged item on the ground: asked of the server once per drag (offline the player lets go
-    // of it). The drag lasts until the item leaves the player.
+    // Drops the dragged item on the ground: asked of the server (offline the player lets go of it). The
+    // drag lasts until the item leaves the player.
     virtual void Drop();
     // Ends a drag without a request; a dragged shortcut is taken off the avatar.
     virtual void ClearDrag();

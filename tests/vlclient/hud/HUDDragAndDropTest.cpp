@@ -147,6 +147,25 @@ TEST_F(HUDDragAndDropTest, ATargetThatGoesAwayOrIsTakenApartLeavesTheDrag)
     EXPECT_EQ(Sent(), (Lines{"destroy 34"}));
 }
 
+TEST_F(HUDDragAndDropTest, AnItemGoesBackToItsContainerUnlessTheContainerWentAway)
+{
+    GameObject* crate = build->Make("crate", 42);
+    GameObject* medkit = build->Carry(crate, "medkit", 3, 35);
+    drag->StartDrag(medkit);
+    EXPECT_EQ(crate->GetChildAt(3), nullptr);
+    drag->ReturnDragged();
+    EXPECT_EQ(crate->GetChildAt(3), medkit);
+    EXPECT_EQ(Sent(), (Lines{"move 35 from 42 to 20:250 x1", "move 35 from 20 to 42:3 x1"}));
+
+    // The crate goes while its item is in the hand: the item is given back to nobody.
+    drag->StartDrag(medkit);
+    manager->DestroyGameObject(crate, true);
+    manager->Update();
+    drag->ReturnDragged();
+    EXPECT_EQ(Sent(), (Lines{"move 35 from 42 to 20:250 x1", "move 35 from 20 to 0:3 x1"}));
+    EXPECT_FALSE(drag->IsDragging());
+}
+
 TEST_F(HUDDragAndDropTest, PointerMovesOverTheGridMakeNoHighlightAfterTheFirst)
 {
     InventoryObject* rifle = Carry("rifle", Slot(0, 0));
