@@ -4,6 +4,7 @@
 #include "DragAndDropHarness.h"
 
 #include "FakeClientObject.h"
+#include "game_objects/model/InventoryGrid.h"
 #include "vlclient/hud/GridCellAtPoint.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,28 @@ TEST_F(HUDDragAndDropTest, DropStatusAndCellColoursFollowWhatTheFootprintCovers)
     EXPECT_EQ(Highlights(*holster), (Lines{"0,15 red", "1,15 red", "2,15 red", "0,16 red", "1,16 red",
                                            "2,16 red", "0,17 red", "1,17 red", "2,17 red"}));
     EXPECT_EQ(testkit::UnexpectedMarkupLog(log.Text()), "");
+}
+
+TEST_F(HUDDragAndDropTest, AGridWithoutColumnsIsNoGridAndCellsBeforeTheFirstSlotAreClipped)
+{
+    InventoryObject* rifle = Carry("rifle", Slot(5, 5));
+    // One slot before the grid's first, on a pane's grid description: the footprint's left column lies
+    // outside and is left out.
+    PickUp(rifle, Slot(0, 0) - 1, 0, 0);
+    drag->SetTarget(nullptr);
+    drag->SetTargetGridData(player->GetInventoryGrid());
+    drag->RefreshHighlights();
+    EXPECT_EQ(drag->GetStatus(), HUDDragAndDropManager::kStatusPlace);
+    EXPECT_EQ(Highlights(*backpack), (Lines{"0,0 green", "0,1 green"}));
+
+    // A pane's grid description of no columns: no drop, nothing lit.
+    InventoryGrid flat;
+    flat.Init(6, 0, 10);
+    drag->SetTarget(nullptr);
+    drag->SetTargetGridData(&flat);
+    drag->RefreshHighlights();
+    EXPECT_EQ(drag->GetStatus(), HUDDragAndDropManager::kStatusRefused);
+    EXPECT_TRUE(drag->GetHighlights().empty());
 }
 
 TEST_F(HUDDragAndDropTest, OnlineMovesDropsUsesAndDestroysAreSentAndTheServerEndsTheDrag)
