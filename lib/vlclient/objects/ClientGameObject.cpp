@@ -13,6 +13,7 @@
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/CloakEffectController.h"
+#include "vlengine/DeconstructionEffects.h"
 
 #include <algorithm>
 #include <string>
@@ -47,6 +48,8 @@ ClientGameObject::ClientGameObject(GameObject* generic, ClientGameObjectProperti
 
 ClientGameObject::~ClientGameObject()
 {
+    // The deconstruction restores the meshes it fades, so it goes while they exist.
+    m_deconstruction.reset();
     if ((m_clientFlags & kFlagInUpdateSet) != 0) {
         if (ClientGameObjectManager* manager = ClientObjectHost::Get().GetObjectManager())
             manager->RemoveUpdatable(this);

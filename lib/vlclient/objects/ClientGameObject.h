@@ -11,11 +11,13 @@
 #include "physics/PhysicsOwner.h"
 #include "utils/InputRecords.h"
 #include "utils/InternedName.h"
+#include "vlclient/objects/ForceSource.h"
 #include "vlclient/objects/Updatable.h"
 #include "vlclient/objects/VisibleList.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ class Behavior;
 class ClientBuilding;
 class ClientGameObjectProperties;
 class Crosshair;
+class DeconstructionEffects;
 class GameMessage;
 class GameObject;
 struct Matrix;
@@ -85,9 +88,6 @@ public:
     // The object's definition record (null for stand-ins).
     ClientGameObjectProperties* GetProperties() const { return m_record; }
 
-    // Events of the generic object, before any other observer hears them; the reactions belong to the
-    // classes that build them.
-    void NotifyObjectChanged(const GameObjectEvent& /*event*/) override {}
     // The generic object moved or turned: its body follows.
     void OnPositionChanged() override { SyncPosition(); }
     void OnOrientationChanged() override { SyncOrientation(); }
@@ -625,6 +625,84 @@ public:
     // A vehicle's sub-state report time: seconds left while the game reports it, -1 otherwise.
     float GetSubstateReportTime() const { return m_substateReportTime; }
     void SetSubstateReportTime(float seconds) { m_substateReportTime = seconds; }
+
+    // ---- Events and motion (v2move) ----
+    // Events of the generic object, before any other observer hears them: children shown and hidden, the
+    // destruction and deconstruction looks, alarm and state sounds, skins after an empire change, the cloak
+    // look and the update-set registration. Subclasses call this base from their own reactions.
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // Asks the generic object to announce a deconstruction of the kind (1 warpgate style); the reaction to
+    // that event starts it.
+    void StartDeconstruction(int32_t kind);
+    // The running deconstruction, or null; finishing it clears the deconstructing flag and deletes it.
+    DeconstructionEffects* GetDeconstruction() const { return m_deconstruction.get(); }
+    void FinishDeconstruction();
+    // The class of the object that destroyed this one (the empty name: none); its "<class>_destruction"
+    // property names the destruction effect.
+    void SetDestroyingClass(InternedName className) { m_destroyingClass = className; }
+
+    // The motion goal; the four forwarders set it.
+    ForceSource& GetForceSource() { return m_force; }
+    const ForceSource& GetForceSource() const { return m_force; }
+    virtual void ClearForce() { m_force.Clear(); }
+    virtual void ResetForce() { m_force.Reset(); }
+    virtual void SetDirectionForce(const Vector3d& direction, const float& magnitude)
+    {
+        m_force.SetDirection(direction, magnitude);
+    }
+    virtual void SetPointForce(const Vector3d& point, const float& radius, const float& speed,
+                               const float& finalSpeed)
+    {
+        m_force.SetPoint(point, radius, speed, finalSpeed);
+    }
+    // One fixed simulation step toward the goal: the velocity change on the plane of the last step's ground
+    // contacts, then the move through the physics instance or, without one, by direct integration.
+    virtual void StepMotion(const MotionStep& step);
+    // The speed after the last motion step.
+    float GetSpeed() override { return m_motionSpeed; }
+
+    // The contact sums that the subclasses' contact hooks feed: zeroed, added to (group A or B), and turned
+    // into each group's contact direction (true when group A has one). The base's physics hooks do no more.
+    void ResetContacts() override;
+    using PhysicsOwner::OnContact;
+    void OnContact(const Vector3d& force, const Vector3d& normal, const Vector3d& point, bool groupA);
+    using PhysicsOwner::ProcessContacts;
+    bool ProcessContacts();
+    const ContactGroup& GetContactGroup(bool groupA) const { return m_contacts[groupA ? 0 : 1]; }
+    // Whether the body came down on ground of that normal: steeper than the slope angle (1/16384 turn) is no
+    // landing, nor is a jump of at most 0.25 s. A landing ends the jump (anchored and timed flags cleared).
+    bool CheckLanding(const Vector3d& normal, int32_t slope);
+
+private:
+    // The reactions by event.
+    void OnChildAdded(const ChildEvent& event);
+    void OnChildMoved(const ChildSlotChangeEvent& event);
+    void OnChildRemoved(const ChildEvent& event);
+    void OnObjectDestroyed();
+    void OnSensorDetection(GameObject* sensor);
+    void OnContainerChanged(const ParentChangeEvent& event);
+    void OnStateChanged(const StateChangeEvent& event);
+    void OnDeconstructionStarted(int32_t kind);
+    // The cloak controller's look for the cloaking state's level and its interrupted bit.
+    void ApplyCloakLevel();
+    // The definition's effect for the destroying class, else its "generic_destruction", else that name.
+    InternedName GetDestructionEffectName();
+    // Joins the manager's update set unless it is in it.
+    void RegisterForUpdates();
+    // Ends the circle effect, and the hint effect too when asked.
+    void EndMarkerEffects(bool hintToo);
+    void ForEachChild(const std::function<void(ClientGameObject&)>& visit);
+    // Whether the step-up guard applies: the player's own avatar on the ground.
+    bool IsGuardedPlayer(bool inAir);
+
+    ForceSource m_force;
+    ContactGroup m_contacts[2];
+    float m_motionSpeed = 0.0f;
+    std::unique_ptr<DeconstructionEffects> m_deconstruction;
+    InternedName m_destroyingClass;
+
+public:
+    // ---- end of events and motion ----
 
     static constexpr uint32_t kClientBurning = 0x4000;
 

@@ -17,6 +17,23 @@ namespace {
 
 class ProgramClientObjectHost final : public ClientObjectHost {
 public:
+    // Events and motion (v2move).
+    GameObject* GetPlayerObject() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPlayerObject() : nullptr;
+    }
+    ClientGameObject* GetControlledObject() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetControlledObject() : nullptr;
+    }
+    WorldEngine* GetWorldEngine() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr ? ui->GetWorldEngine() : nullptr;
+    }
+
     ClientGameObjectManager* GetObjectManager() override
     {
         VorlaneGame* game = VorlaneGame::Get();

@@ -5,13 +5,16 @@
 #include <cstdint>
 
 class Audio;
+class ClientGameObject;
 class ClientGameObjectManager;
+class GameObject;
 class ClientObjectEngine;
 class GameObject;
 class HUDExclamation;
 class PhysicsFactory;
 class TerrainMap;
 class VorlaneStringMap;
+class WorldEngine;
 
 // Client objects ask Get() for it on every use. The program's host reads the game controller, the UI
 // controller and the client options; tests install their own for their lifetime.
@@ -23,6 +26,12 @@ public:
     static ClientObjectHost& Get();
     // Replaces the program's host until Install(nullptr).
     static void Install(ClientObjectHost* host);
+
+    // What the events and the motion step ask (v2move): the player's object (null while there is none), the
+    // game controller's controlled client object, and the world engine (null without a world).
+    virtual GameObject* GetPlayerObject() = 0;
+    virtual ClientGameObject* GetControlledObject() = 0;
+    virtual WorldEngine* GetWorldEngine() = 0;
 
     // The game controller's object manager; null without a game controller.
     virtual ClientGameObjectManager* GetObjectManager() = 0;

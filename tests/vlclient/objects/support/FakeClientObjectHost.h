@@ -19,9 +19,22 @@ public:
     FakeClientObjectHost(const FakeClientObjectHost&) = delete;
     FakeClientObjectHost& operator=(const FakeClientObjectHost&) = delete;
 
+    // Events and motion (v2move): the player's object, the controlled client object and the world engine
+    // the test sets; a real physics factory in place of the recording one when the test sets it.
+    GameObject* GetPlayerObject() override { return playerObject; }
+    ClientGameObject* GetControlledObject() override { return controlled; }
+    WorldEngine* GetWorldEngine() override { return world; }
+    GameObject* playerObject = nullptr;
+    ClientGameObject* controlled = nullptr;
+    WorldEngine* world = nullptr;
+    PhysicsFactory* physicsFactory = nullptr;
+
     ClientGameObjectManager* GetObjectManager() override { return manager; }
     ClientObjectEngine& GetEngine() override { return engine; }
-    PhysicsFactory* GetPhysicsFactory() override { return &physics; }
+    PhysicsFactory* GetPhysicsFactory() override
+    {
+        return physicsFactory != nullptr ? physicsFactory : &physics;
+    }
     Audio* GetAudio() override { return audio; }
     bool IsSoundDisabled() override { return soundDisabled; }
     bool IsConnected() override { return connected; }

@@ -20,6 +20,8 @@ public:
     Vector3d position;
     EulerAngles16 orientation;
     Vector3d velocity;
+    // Whether the instance has a live body (the motion step moves such an object through it).
+    bool enabled = false;
 
     float GetStepSize() override { return {}; }
     void GetRootConstraintPosition(Vector3d& /*position*/) override {}
@@ -61,7 +63,7 @@ public:
     void SetInstanceContactFlag() override {}
     void ClearInstanceContactFlag() override {}
     bool GetInstanceContactFlag() override { return {}; }
-    bool IsEnabled() override { return {}; }
+    bool IsEnabled() override { return enabled; }
     bool IsRootConstraintEnabled() override { return {}; }
     void SyncConstraintToBody() override {}
     void SyncMeshToPhysics() override {}
