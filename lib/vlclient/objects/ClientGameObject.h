@@ -691,7 +691,7 @@ private:
     void RegisterForUpdates();
     // Ends the circle effect, and the hint effect too when asked.
     void EndMarkerEffects(bool hintToo);
-    void ForEachChild(const std::function<void(ClientGameObject&)>& visit);
+    void VisitChildren(const std::function<void(ClientGameObject&)>& visit);
     // Whether the step-up guard applies: the player's own avatar on the ground.
     bool IsGuardedPlayer(bool inAir);
 
