@@ -82,6 +82,8 @@ TEST_F(ManagerWorldTest, RemovingTakesTheObjectAndItsChildrenOutAtOnceAndDeletes
     GameObject* box = Create("box", 6);
     ASSERT_NE(tube, nullptr);
     ASSERT_NE(box, nullptr);
+    // The box keeps its sphere pack inside the tube, so the removal has two to release.
+    static_cast<testkit::JournalClient*>(box->mClientObject)->keepsSpherePack = true;
     ASSERT_TRUE(tube->AddChild(box, 0));
     manager->AddToVisibleList(*tube->mClientObject);
     manager->AddToVisibleList(*box->mClientObject);

@@ -52,6 +52,7 @@ public:
         ClientGameObject::Update(seconds);
     }
     void Refresh() override { Note("Refresh"); }
+    bool KeepsSpherePackInParent() override { return keepsSpherePack; }
     void Render(const RenderContext& context) override
     {
         Note(std::string("Render") + (context.darkLightVision ? " dark-light" : ""));
@@ -62,6 +63,8 @@ public:
     // Set by the journal's maker from the test's switches at construction.
     bool initializes = true;
     bool wantsUpdate = true;
+    // Keeps its sphere pack inside a container (else entering one releases it).
+    bool keepsSpherePack = false;
 
 private:
     std::vector<std::string>& m_journal;
