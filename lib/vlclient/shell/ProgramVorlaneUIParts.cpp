@@ -39,6 +39,7 @@
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDOxygenWindow.h"
+#include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
@@ -85,6 +86,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.escapeMenu = [](HUD&) { return std::make_unique<HUDEscapeMenu>(); };
     classes.soldierManagement = [](HUD& hud) { return std::make_unique<HUDSoldierManagement>(&hud); };
     classes.shortcuts = [](HUD& hud) { return std::make_unique<HUDShortcutPage>(&hud); };
+    classes.playerInterfaceMenu = [](HUD&) { return std::make_unique<HUDPlayerInterfaceMenu>(); };
     classes.activeItems = [](HUD& hud) { return std::make_unique<HUDActiveItems>(&hud); };
     classes.vehicleIcons = [](HUD&) { return std::make_unique<HUDVehicleIcons>(); };
     classes.griefWarningDialog = [](HUD&) { return std::make_unique<HUDGriefWarningDialog>(); };
