@@ -592,6 +592,14 @@ public:
     };
     static constexpr int32_t kBindKinds = 6;
     const BindPoint& GetBindPoint(int32_t kind) const { return m_bindPoints[kind]; }
+    // The zone and position of a kind the client works out itself (the nearest tower or facility).
+    void SetBindPoint(int32_t kind, int32_t zoneId, const Vector3d& position)
+    {
+        if (kind >= 0 && kind < kBindKinds) {
+            m_bindPoints[kind].zoneId = zoneId;
+            m_bindPoints[kind].position = position;
+        }
+    }
     uint32_t GetSpawnOptions() const { return m_spawnOptions; }
     int32_t GetKind2BindValue() const { return m_kind2BindValue; }
     int32_t GetKind3BindValue() const { return m_kind3BindValue; }

@@ -5,6 +5,8 @@
 #include "game_engine/core/Vector3d.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "vlclient/hud/HUDWindow.h"
+#include "vlclient/map/MapItemOwner.h"
+#include "vlclient/map/MapTemplates.h"
 #include "vlclient/map/OverlayGeometry.h"
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class BattlePlanManager;
@@ -184,6 +187,13 @@ public:
     bool GetGlobalMapPoint(int32_t continent, const Vector3d& position, OverlayPoint& out);
     // The hot-spot marker picture, or null.
     virtual UIImageStyle* GetHotSpotImage();
+    const MapTemplates& GetTemplates() const { return mTemplates; }
+    // The empire links are coloured for: the player's, else the stored one (-1: none).
+    int32_t GetViewerEmpire() { return GetPlayerEmpire(); }
+    // Facility records and link lines that keep pointers to items of the layers: ClearContinentMaps has them
+    // forget the items before the maps go.
+    void RegisterItemOwner(MapItemOwner* owner) { mItemOwners.insert(owner); }
+    void UnregisterItemOwner(MapItemOwner* owner) { mItemOwners.erase(owner); }
     // ---- end of layers, templates and markers ----
 
 protected:
@@ -279,6 +289,9 @@ protected:
     int32_t mLayerMask = 0x1FFF;
 
     // ---- Layers, templates and markers: members (HUDOverheadMapLayers.cpp) ----
+    // The "Templates" handles and the building pictures of "Buildings" (mBuildingImages).
+    MapTemplates mTemplates;
+    std::set<MapItemOwner*> mItemOwners;
     // ---- end of layers, templates and markers ----
 
 private:
