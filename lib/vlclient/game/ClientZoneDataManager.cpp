@@ -1,6 +1,7 @@
 // The client's zone data: its display objects, hot spots and the zone-data messages.
 #include "vlclient/game/ClientZoneDataManager.h"
 
+#include "game_objects/model/GameObjectManager.h"
 #include "messages/ChatMessages.h"
 #include "messages/MapOverlayMessages.h"
 #include "messages/WorldStateMessages.h"
@@ -11,7 +12,8 @@
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/HUDOverheadMap.h"
-#include "vlclient/map/MapLinkLine.h"
+#include "vlclient/map/LinkLine.h"
+#include "vlclient/map/MapLayerNames.h"
 #include "vlclient/map/OHI_UIOverlayImage.h"
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/map/WarpgateOverlayObject.h"
@@ -22,9 +24,6 @@
 #include <string>
 
 namespace {
-
-// The overhead map's "top_hotspot" layer.
-constexpr int32_t kHotSpotLayer = 6;
 
 ClientZoneDataManager* g_instance = nullptr;
 GameObjectManager* g_objects = nullptr;
@@ -38,6 +37,12 @@ WarpgateOverlayObject* AsOverlayObject(BuildingInformation* building)
 {
     // Every building record of the client's zone data is made by CreateBuildingInformation below.
     return static_cast<WarpgateOverlayObject*>(building);
+}
+
+// The map whose layers the building and link records draw in.
+HUDOverheadMap* OverheadMapOf(HUD* hud)
+{
+    return hud != nullptr ? hud->GetOverheadMap() : nullptr;
 }
 
 } // namespace
@@ -111,14 +116,16 @@ bool ClientZoneDataManager::Initialize()
 std::unique_ptr<BuildingInformation>
 ClientZoneDataManager::CreateBuildingInformation(const BuildingInformation& from)
 {
-    return std::make_unique<WarpgateOverlayObject>(from,
-                                                   Localized(std::string("@") + from.instanceName.Text()),
-                                                   Localized(std::string("@") + from.meshName.Text()));
+    const BuildingProperties* definition =
+        m_objects != nullptr ? m_objects->GetBuildingProperties(from.meshName) : nullptr;
+    return std::make_unique<WarpgateOverlayObject>(
+        from, Localized(std::string("@") + from.instanceName.Text()),
+        Localized(std::string("@") + from.meshName.Text()), OverheadMapOf(m_hud), definition);
 }
 
 std::unique_ptr<BuildingLink> ClientZoneDataManager::CreateBuildingLink(const BuildingLink& from)
 {
-    return std::make_unique<MapLinkLine>(from, this);
+    return std::make_unique<LinkLine>(from, this, OverheadMapOf(m_hud));
 }
 
 void ClientZoneDataManager::ClearHotSpots()
@@ -131,7 +138,7 @@ void ClientZoneDataManager::ClearHotSpots()
 UIString ClientZoneDataManager::GetBuildingName(int32_t zoneId, int32_t mapGuid) const
 {
     BuildingInformation* building = FindBuilding(zoneId, mapGuid);
-    return building != nullptr ? AsOverlayObject(building)->GetDisplayName() : UIString();
+    return building != nullptr ? AsOverlayObject(building)->GetName() : UIString();
 }
 
 bool ClientZoneDataManager::GetZoneLockInfo(int32_t zoneId, int32_t& empire, bool& isSanctuary) const
@@ -162,7 +169,7 @@ void ClientZoneDataManager::OnBuildingInfoUpdate(BuildingInfoUpdateMessage& mess
         std::vector<BuildingLink*> links;
         GetBuildingLinks(info.zoneId, info.mapGuid, links);
         for (BuildingLink* link : links)
-            static_cast<MapLinkLine*>(link)->Refresh();
+            static_cast<LinkLine*>(link)->Refresh();
     }
     building->SetGeneratorState(info.generatorState);
     building->SetHackEmpire(info.hackEmpire);
@@ -233,7 +240,7 @@ void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,
 {
     HUDOverheadMap* map = m_hud != nullptr ? m_hud->GetOverheadMap() : nullptr;
     OHI_UIOverlayObject* layer =
-        map != nullptr ? map->GetOverlayLayer(zoneId, kHotSpotLayer) : nullptr;
+        map != nullptr ? map->GetOverlayLayer(zoneId, MapLayerNames::kHotSpot) : nullptr;
     if (layer == nullptr)
         return;
     layer->DeleteChildren();
@@ -287,7 +294,7 @@ ClientZoneDataManager::FindNearestHotSpot(int32_t zoneId, const Vector3d& positi
 void ClientZoneDataManager::RefreshAllBuildingLinks()
 {
     for (BuildingLink* link : GetAllBuildingLinks())
-        static_cast<MapLinkLine*>(link)->Refresh();
+        static_cast<LinkLine*>(link)->Refresh();
 }
 
 void ClientZoneDataManager::OnContinentalLockUpdate(ContinentalLockUpdateMessage& message)

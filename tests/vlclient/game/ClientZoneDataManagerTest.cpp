@@ -14,7 +14,7 @@
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/map/HUDOverheadMap.h"
-#include "vlclient/map/MapLinkLine.h"
+#include "vlclient/map/LinkLine.h"
 #include "vlclient/map/OHI_UIOverlayImage.h"
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/map/WarpgateOverlayObject.h"
@@ -123,7 +123,7 @@ TEST_F(ClientZoneDataTest, BuildingsAreTheMapsObjectsWithTheirShownNames)
 {
     EXPECT_EQ(zones->GetBuildingName(1, 2), u"Tech Plant A");
     EXPECT_EQ(zones->GetBuildingName(1, 3), u"");
-    EXPECT_EQ(Building(2).GetMeshText(), u"(@tech_plant)");
+    EXPECT_EQ(Building(2).GetSubtitle(), u"(@tech_plant)");
     int32_t empire = 5;
     bool sanctuary = true;
     ASSERT_TRUE(zones->GetZoneLockInfo(1, empire, sanctuary));
@@ -160,12 +160,14 @@ TEST_F(ClientZoneDataTest, AnOwnerChangeRecoloursTheBuildingsLinks)
 {
     // A link made from a template, as the zone data makes its links.
     std::unique_ptr<BuildingLink> line = zones->CreateBuildingLink(BuildingLink(1, 1, 2));
-    auto* link = static_cast<MapLinkLine*>(line.get());
-    Update(1, 0);
+    auto* link = static_cast<LinkLine*>(line.get());
+    Update(1, 1);
     Update(2, 1);
     link->Refresh();
-    EXPECT_EQ(link->GetEndEmpire(0), 0);
-    EXPECT_EQ(link->GetEndEmpire(1), 1);
+    EXPECT_EQ(link->GetColor(), 0xD00404FFu);
+    Update(1, 0);
+    link->Refresh();
+    EXPECT_EQ(link->GetColor(), LinkLine::kNeutralColor);
 }
 
 TEST_F(ClientZoneDataTest, HotSpotsShowTwoImageItemsEach)
