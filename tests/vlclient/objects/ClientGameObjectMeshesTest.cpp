@@ -43,7 +43,7 @@ TEST_F(ClientGameObjectMeshesTest, TheMeshNamesFollowTheDefinitionAndTheObjectsS
         {"ruin", "generic", {{"destroyedmeshsequence", "ruin_rubble"}}, true, {"ruin_rubble"}},
         // An unset or "null" destroyed model falls back to the class's destroyed name.
         {"shed", "generic", {}, true, {"shed_d"}},
-        {"barn", "generic", {{"destroyedmeshsequence", "null"}}, true, {"barn_d"}},
+        {"granary", "generic", {{"destroyedmeshsequence", "null"}}, true, {"granary_d"}},
         {"buggy", "vehicle", {{"destroyedphysics", "buggy_wreck"}}, true, {"buggy_wreck"}},
         // A wreck without a wreck template has no model to ask for.
         {"trike", "vehicle", {}, true, {}},
