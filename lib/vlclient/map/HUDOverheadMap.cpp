@@ -42,9 +42,6 @@ constexpr int32_t kManagerEvents[] = {kEventControlledObjectChanged, kEventBuild
 constexpr const char* kArrowNames[8] = {"North", "NorthEast", "East", "SouthEast",
                                         "South", "SouthWest", "West", "NorthWest"};
 
-// The waypoint slots in the order the "find waypoint" action visits them: the personal one first.
-constexpr int32_t kWaypointCycle[12] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
-
 // The respawn kinds the game controller offers again only after a new death.
 constexpr int32_t kRespawnKindsClearedOnLife[] = {5, 4, 2};
 
@@ -564,6 +561,8 @@ void HUDOverheadMap::Update(uint32_t now)
     }
     UpdatePlayerMarker();
     // The respawn, warp-gate and waypoint hover run here by their owner.
+    if (mRightDown)
+        HighlightPersonalWaypoint();
     // The battle-plan stroke and the commander's selection box follow the pointer here (their owner's).
     if (ClientZoneDataManager* zones = GetZoneData())
         zones->RefreshHotSpotMarkers(false);

@@ -17,9 +17,14 @@
 #include "vlclient/map/OHI_UIOverlayMap.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/social/SquadManager.h"
+#include "vlclient/social/SquadManagerHost.h"
+#include "vlclient/social/SquadWaypoint.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +48,38 @@ public:
     std::vector<std::string> events;
 };
 
+// A squad manager that only has the waypoints the test places.
+class WaypointSquads final : public SquadManager {
+public:
+    WaypointSquads() : SquadManager(std::make_unique<Host>()) {}
+    const SquadWaypoint* GetWaypoint(int32_t slot) override
+    {
+        const auto found = waypoints.find(slot);
+        return found != waypoints.end() ? found->second.get() : nullptr;
+    }
+    void Place(int32_t slot, int32_t zone, float x, float y)
+    {
+        auto& waypoint = waypoints[slot];
+        waypoint = std::make_unique<SquadWaypoint>();
+        waypoint->SetZone(zone);
+        waypoint->SetPosition({x, y, 0.0f});
+    }
+    std::map<int32_t, std::unique_ptr<SquadWaypoint>> waypoints;
+
+private:
+    struct Host final : SquadManagerHost {
+        int32_t GetPlayerCharacterId() override { return 0; }
+        void SetLookingForSquad(bool) override {}
+        void TriggerXpEvent(const char*) override {}
+        void RefreshOutfitButton() override {}
+        HUD* GetHud() override { return nullptr; }
+        VlComm* GetComm() override { return nullptr; }
+        UIDataSource* FindSquadList() override { return nullptr; }
+        VoiceClient* GetVoiceClient() override { return nullptr; }
+        UIString Localize(std::string_view) override { return {}; }
+    };
+};
+
 // The window with the player's zone and avatar given by the test, and its modes and drop point set directly
 // (their own operations belong to the interaction modes).
 class TestMap final : public HUDOverheadMap {
@@ -58,9 +95,11 @@ public:
 
     int32_t zone = 3;
     RecordingAvatar avatar;
+    WaypointSquads squads;
 
 protected:
     int32_t GetPlayerZone() override { return zone; }
+    SquadManager* GetSquads() override { return &squads; }
     ClientAvatar* GetPlayerAvatar() override { return &avatar; }
 };
 
@@ -354,6 +393,39 @@ TEST_F(OverheadMapWindowTest, ClickingAContinentSelectsItAndADoubleClickOpensIt)
     ASSERT_TRUE(Click("hud.OverheadMap.TitleBar.CloseButton"));
     EXPECT_FALSE(ui->IsMapViewShown());
     EXPECT_FALSE(map->IsVisible());
+}
+
+TEST_F(OverheadMapWindowTest, FindingWaypointsVisitsThePersonalOneFirstThenTheSquadsInTurn)
+{
+    OpenMap();
+    // Nothing placed: nothing changes.
+    map->CenterOnNextWaypoint();
+    EXPECT_EQ(map->GetContinent(), 3);
+    EXPECT_EQ(Shown().centerX, 3000.0f);
+
+    map->squads.Place(0, 5, 1000.0f, 1100.0f);
+    map->squads.Place(4, 6, 2000.0f, 2100.0f);
+    map->squads.Place(7, 5, 4000.0f, 4100.0f);
+    struct Visit {
+        int32_t continent;
+        float x, y;
+    };
+    for (const Visit& v : {Visit{6, 2000.0f, 2100.0f}, Visit{5, 1000.0f, 1100.0f}, Visit{5, 4000.0f, 4100.0f},
+                           Visit{6, 2000.0f, 2100.0f}}) {
+        SCOPED_TRACE(v.x);
+        map->CenterOnNextWaypoint();
+        EXPECT_EQ(map->GetContinent(), v.continent);
+        EXPECT_FALSE(map->IsGlobalView());
+        EXPECT_EQ(Shown().centerX, v.x);
+        EXPECT_EQ(Shown().centerY, v.y);
+    }
+
+    // Opening the map again starts the cycle at the personal waypoint.
+    map->CenterOnNextWaypoint();
+    ToggleMap();
+    OpenMap();
+    map->CenterOnNextWaypoint();
+    EXPECT_EQ(Shown().centerX, 2000.0f);
 }
 
 } // namespace
