@@ -184,3 +184,45 @@ TEST_F(ClientGameObjectMotion, LandingNeedsABodyASlopeBelowTheLimitAndAJumpOfMor
     EXPECT_EQ(generic.mFlags & GameObject::kFlagAnchored, 0u);
     EXPECT_FALSE(generic.IsTimedFlagSet());
 }
+
+TEST_F(ClientGameObjectMotion, ThePlayersAvatarOnTheGroundDoesNotClimbByItsOwnMotion)
+{
+    body.definitions.Define("soldier")
+        .Set("type", "avatar")
+        .Set("usesphysics", "true")
+        .Set("physics", "soldier");
+    struct Case {
+        const char* name;
+        bool controlled;
+        bool anchored;
+        float height;
+        float rising;
+    };
+    // Rising at 3 the look-ahead point is 0.17 above the position: over 0.35 above the ground from 0.2 up.
+    const Case cases[] = {
+        {"the player's avatar", true, false, 0.5f, 0.3f},
+        {"another object", false, false, 0.5f, 3.0f},
+        {"the player's avatar in a jump", true, true, 0.5f, 3.0f},
+        {"close to the ground", true, false, 0.1f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodiedClientObject& soldier = body.Make("soldier");
+        soldier.Initialize();
+        FakePhysics& instance = physics();
+        instance.enabled = true;
+        GameObject& generic = *soldier.GetGameObject();
+        generic.SetTimedFlag(false);
+        if (c.anchored)
+            generic.mFlags |= GameObject::kFlagAnchored;
+        generic.SetPosition({0, 0, c.height});
+        body.host.physics.groundHeight = 0.0f;
+        body.host.controlled = c.controlled ? &soldier : nullptr;
+        instance.velocity = {0, 0, 3};
+        soldier.ResetForce();
+        soldier.StepMotion({kStep, 1.0f, 1.0f});
+        EXPECT_FLOAT_EQ(instance.velocity.z, c.rising);
+        body.host.controlled = nullptr;
+        body.Drop(soldier);
+    }
+}
