@@ -138,45 +138,58 @@ private:
     float m_refreshTimer = 0.0f;
 
 public:
-    // ---- Squad voice
-    // ---------------------------------------------------------------------------------------- The voice
-    // share: host, kill, connect and disconnect, the server's voice host information and instructions, the
-    // voice client's callbacks, each member's voice flags and the rows' voice status. (Simple bodies until
-    // the voice share lands; its members replace this section.)
-    virtual void HostVoice(uint32_t /*port*/) {}
-    virtual void HostRemoteVoice(const std::string& /*address*/, uint32_t /*port*/) {}
-    virtual void KillVoiceHost() {}
-    virtual void ConnectVoice() {}
-    virtual void DisconnectVoice() {}
-    // The host's member slot (-1: the host is gone), address and port.
-    virtual void HandleVoiceHostInfo(int32_t /*hostSlot*/, const std::string& /*address*/, int32_t /*port*/)
-    {
-    }
-    // The server's instructions: generic actions 5 and 6.
-    virtual void ReconnectVoice() {}
-    virtual void StopVoiceServer() {}
-    bool HasVoiceHost() const { return false; }
-    bool IsLocalPlayerVoiceHost() { return false; }
-    bool IsLocalPlayerInVoice() { return false; }
+    // ---- Squad voice ------------------------------------------------------------------------------
+    // The voice share: host, kill, connect and disconnect, the server's voice host information and
+    // instructions, the voice client's callbacks, each member's voice flags and the rows' voice status.
+    // The player's requests (the voice chat commands, the player pane's buttons, the voice invitation); each
+    // prints its outcome. Hosting starts the voice server here and asks the world server to name the player.
+    virtual void HostVoice(uint32_t port);
+    // Names a voice server running elsewhere (a dotted IPv4 address or a host name) as the squad's host.
+    virtual void HostRemoteVoice(const std::string& address, uint32_t port);
+    // Ends the player's own hosting: the server is stopped and the world server told.
+    virtual void KillVoiceHost();
+    // Joins the squad host's voice server under the player's name.
+    virtual void ConnectVoice();
+    // Leaves it, when the player's member is on it.
+    virtual void DisconnectVoice();
+    // The server's voice host of the squad: the host's member slot (-1: the host is gone), address and port.
+    // A host at an address or port that is not well-formed is ignored.
+    virtual void HandleVoiceHostInfo(int32_t hostSlot, const std::string& address, int32_t port);
+    // The server's answers to the player's host request (generic actions 5 and 6): accepted, the player
+    // joins the new server; refused, the server started for it stops.
+    virtual void ReconnectVoice();
+    virtual void StopVoiceServer();
+    // The squad has a voice host; it is the player's member; the player's member is on the voice server.
+    bool HasVoiceHost() const;
+    bool IsLocalPlayerVoiceHost();
+    bool IsLocalPlayerInVoice();
+    // A host request is unanswered; a connection attempt is unreported (the player pane's buttons wait).
     bool IsHostingPending() const { return m_hostingPending; }
     bool IsJoiningPending() const { return m_joiningPending; }
     // Writes each row's "VoiceStatus" that differs.
-    void RefreshVoiceStatus() {}
-    void OnVoiceError(int /*code*/, const std::string& /*text*/) override {}
-    void OnVoiceConnected() override {}
-    void OnVoiceDisconnected() override {}
-    void OnLocalTalkStart() override {}
-    void OnLocalTalkStop() override {}
-    void OnRemoteConnected(const std::string& /*name*/) override {}
-    void OnRemoteDisconnected(const std::string& /*name*/) override {}
-    void OnRemoteTalkStart(const std::string& /*name*/) override {}
-    void OnRemoteTalkStop(const std::string& /*name*/) override {}
+    void RefreshVoiceStatus();
+    void OnVoiceError(int code, const std::string& text) override;
+    void OnVoiceConnected() override;
+    void OnVoiceDisconnected() override;
+    void OnLocalTalkStart() override;
+    void OnLocalTalkStop() override;
+    void OnRemoteConnected(const std::string& name) override;
+    void OnRemoteDisconnected(const std::string& name) override;
+    void OnRemoteTalkStart(const std::string& name) override;
+    void OnRemoteTalkStop(const std::string& name) override;
 
 private:
-    // Registers with the voice client at construction and leaves it at destruction.
-    void AttachVoice() {}
-    void DetachVoice() {}
+    // Registers with the host's voice client at construction and leaves it at destruction.
+    void AttachVoice();
+    void DetachVoice();
+    // The member with the player's character id, or null.
+    ClientSquadMember* GetPlayerMember();
+    // The checks before a host request; each refusal prints its text.
+    bool CanRequestVoiceHost();
+    // The remote user's chat line and voice flag.
+    void OnRemoteVoiceUser(const char* key, const std::string& name, bool connected);
 
+    VoiceClient* m_voiceListenedTo = nullptr;
     bool m_hostingPending = false;
     bool m_joiningPending = false;
     // ---- end of squad voice -----------------------------------------------------------------------------
