@@ -14,6 +14,7 @@
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/RenderContext.h"
 #include "vlclient/shell/Audio.h"
+#include "vlengine/DeconstructionEffects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,6 +118,21 @@ void ClientGameObject::DrawMeshes(const RenderContext& context, bool shimmer)
     step = std::clamp(step, 0.0f, kLongestStep);
     m_timeStamp = now;
 
+    // A deconstruction moves the meshes as it sinks them; at its end they are put back and it goes.
+    if (DeconstructionEffects* action = GetDeconstruction()) {
+        Vector3d at;
+        const bool running = action->Sink(step, at);
+        for (EngineHandle* sequence : *m_meshes) {
+            engine.SetPos(sequence, 0, at);
+            engine.RenderMeshSequence(sequence, step, context.eye);
+        }
+        if (!running) {
+            for (EngineHandle* sequence : *m_meshes)
+                engine.SetPos(sequence, 0, at);
+            FinishDeconstruction();
+        }
+        return;
+    }
     if (!shimmer) {
         GameObject* generic = GetGameObject();
         const bool wanted = WantsVrEffect(*generic);

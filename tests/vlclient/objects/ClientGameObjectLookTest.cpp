@@ -5,6 +5,7 @@
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/Vehicle.h"
 #include "testkit/FakeTimerClock.h"
+#include "testkit/RecordingWorldEngine.h"
 #include "utils/Timer.h"
 #include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/objects/CloakEffectController.h"
@@ -532,6 +533,32 @@ TEST_F(ClientGameObjectLookTest, RefreshAndRangeOfTheCloak)
         EXPECT_EQ(CloakEffectController::Get().IsBeyondCloakRange(*c.vehicle, {c.x, 0.0f, 0.0f}), c.beyond)
             << c.vehicle->GetTypeName() << " " << c.deployState << " " << c.x;
     }
+}
+
+TEST_F(ClientGameObjectLookTest, ADeconstructionSinksTheMeshesThenPutsThemBackAndEnds)
+{
+    testkit::RecordingWorldEngine world;
+    host.world = &world;
+    testkit::BodiedClientObject& client = MakeLoaded("thing");
+    client.GetGameObject()->SetPosition({4.0f, 5.0f, 6.0f});
+    client.StartDeconstruction(0);
+    ASSERT_NE(client.GetDeconstruction(), nullptr);
+    // The recording world has no outline for the mesh, so its height is 0: one unit over five seconds.
+    for (const char* z : {"5.8", "5.6", "5.4", "5.2"}) {
+        Advance(1000);
+        Journal().clear();
+        client.Render(Context(1.0f));
+        EXPECT_THAT(Journal(), testing::IsSupersetOf({std::string("engine SetPos seq:thing 0 4,5,") + z,
+                                                      std::string("engine RenderMeshSequence seq:thing 1")}));
+        EXPECT_TRUE(Calls("SetFirstPassState").empty());
+    }
+    Advance(1000);
+    Journal().clear();
+    client.Render(Context(1.0f));
+    EXPECT_EQ(Calls("SetPos"), std::vector<std::string>(2, "SetPos seq:thing 0 4,5,6"));
+    EXPECT_EQ(client.GetDeconstruction(), nullptr);
+    EXPECT_EQ(client.GetClientFlags() & ClientGameObject::kFlagDeconstructing, 0u);
+    host.world = nullptr;
 }
 
 } // namespace
