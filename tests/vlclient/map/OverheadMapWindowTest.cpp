@@ -91,7 +91,6 @@ public:
         mDropContinent = continent;
     }
     int32_t GetDropContinent() const { return mDropContinent; }
-    void PutContinentMap(int32_t continent, OHI_UIOverlayMap* map) { mOverlayMaps[continent] = map; }
 
     int32_t zone = 3;
     RecordingAvatar avatar;
@@ -131,9 +130,6 @@ protected:
         frontEndParts.game->player = player;
         widget = OverheadMap::FromWidget(Widget("hud.OverheadMap.MapWindow.OverheadMap"));
         ASSERT_NE(widget, nullptr);
-        // A continent of 8192 units square shown in the map window.
-        continent.ApplyDefinition(nullptr);
-        widget->SetOverlayMap(&continent);
     }
 
     void ToggleMap() { ui->HandleKeyAction(kToggleMap); }
@@ -160,14 +156,13 @@ protected:
         return Widget(std::string("hud.OverheadMap.MapWindow.MapScrollPage.") + name)->GetOpacity();
     }
     bool Shown(const char* path) const { return Widget(std::string("hud.OverheadMap.") + path)->IsVisible(); }
-    // The overlay map the continent view shows.
+    // The overlay map the continent view shows: the shown continent's own.
     OHI_UIOverlayMap& Shown() const { return *widget->GetOverlayMap(); }
 
     testkit::CapturingUILog log;
     testkit::DefinitionsFixture definitions;
     std::unique_ptr<testkit::TestObjectManager> objects;
     std::optional<testkit::ObjectBuilder> build;
-    OHI_UIOverlayMap continent;
     TestMap* map = nullptr;
     Avatar* player = nullptr;
     OverheadMap* widget = nullptr;
@@ -328,9 +323,10 @@ TEST_F(OverheadMapWindowTest, ComingBackToLifeClearsTheNearbySpawnOptionsAndClos
 
 TEST_F(OverheadMapWindowTest, AContinentalLockTintsTheContinentsWholeMapPicture)
 {
-    OHI_UIOverlayMap locked;
-    locked.ApplyDefinition(nullptr);
-    map->PutContinentMap(4, &locked);
+    // The global map's continent 4 has its own overlay map.
+    OHI_UIOverlayMap* locked = map->GetContinentMap(4);
+    ASSERT_NE(locked, nullptr);
+    ASSERT_NE(locked, map->GetContinentMap(99));
     struct Case {
         int32_t empire;
         uint32_t color;
@@ -339,10 +335,9 @@ TEST_F(OverheadMapWindowTest, AContinentalLockTintsTheContinentsWholeMapPicture)
                           Case{7, HUDOverheadMap::kNeutralColor}, Case{-1, 0xFFFFFFFFu}}) {
         SCOPED_TRACE(c.empire);
         map->OnContinentLockChanged(4, c.empire);
-        EXPECT_EQ(locked.GetLevel(0)->GetColor(), c.color);
-        EXPECT_EQ(locked.GetLevel(1)->GetColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(locked->GetLevel(0)->GetColor(), c.color);
+        EXPECT_EQ(locked->GetLevel(1)->GetColor(), 0xFFFFFFFFu);
     }
-    map->PutContinentMap(4, nullptr);
 }
 
 TEST_F(OverheadMapWindowTest, AnEnemyLockInDropPodModeClosesTheContinent)
