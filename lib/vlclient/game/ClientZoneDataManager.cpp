@@ -113,6 +113,19 @@ bool ClientZoneDataManager::Initialize()
     return true;
 }
 
+void ClientZoneDataManager::SetHud(HUD* hud)
+{
+    m_hud = hud;
+    HUDOverheadMap* map = OverheadMapOf(hud);
+    if (map == nullptr)
+        return;
+    // The buildings first: a link's lines start at its ends.
+    for (BuildingInformation* building : GetBuildings())
+        AsOverlayObject(building)->AttachMap(map);
+    for (BuildingLink* link : GetAllBuildingLinks())
+        static_cast<LinkLine*>(link)->AttachMap(map);
+}
+
 std::unique_ptr<BuildingInformation>
 ClientZoneDataManager::CreateBuildingInformation(const BuildingInformation& from)
 {

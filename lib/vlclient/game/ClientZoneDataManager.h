@@ -45,8 +45,9 @@ public:
     static void Destroy();
     static void SetObjectManager(GameObjectManager* objects);
 
-    // The HUD whose overhead map and chat show the zone data; null: none.
-    void SetHud(HUD* hud) { m_hud = hud; }
+    // The HUD whose overhead map and chat show the zone data; null: none. Records read before the HUD's map
+    // existed put their items on it now.
+    void SetHud(HUD* hud);
 
     bool Initialize() override;
     std::unique_ptr<BuildingInformation> CreateBuildingInformation(const BuildingInformation& from) override;

@@ -29,8 +29,20 @@ OHI_UIOverlayLinePoint* MakePoint(OHI_UIOverlayLayer* layer, const Vector3d& at,
 LinkLine::LinkLine(const BuildingLink& from, const ZoneDataManager* zones, HUDOverheadMap* map)
     : BuildingLink(from), m_zones(zones), m_map(map)
 {
-    if (m_map == nullptr)
+    if (m_map != nullptr)
+        CreateItems();
+}
+
+void LinkLine::AttachMap(HUDOverheadMap* map)
+{
+    if (m_map != nullptr || map == nullptr)
         return;
+    m_map = map;
+    CreateItems();
+}
+
+void LinkLine::CreateItems()
+{
     // Registered while it knows the window, which has it forget the window and its points when it goes.
     m_map->RegisterItemOwner(this);
     if (m_zones == nullptr)

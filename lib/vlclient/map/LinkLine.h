@@ -36,11 +36,16 @@ public:
     uint32_t GetColor() const { return m_color; }
 
     void ForgetMapItems() override;
+    // Draws the lines on a window the record did not have at construction; nothing when it has a window
+    // already or none is given.
+    void AttachMap(HUDOverheadMap* map);
 
     OHI_UIOverlayLinePoint* foreground1 = nullptr;
     OHI_UIOverlayLinePoint* foreground2 = nullptr;
 
 private:
+    void CreateItems();
+
     const ZoneDataManager* m_zones;
     HUDOverheadMap* m_map;
     OHI_UIOverlayLinePoint* m_border[2] = {};

@@ -124,6 +124,15 @@ void WarpgateOverlayObject::ForgetMapItems()
     m_map = nullptr;
 }
 
+void WarpgateOverlayObject::AttachMap(HUDOverheadMap* map)
+{
+    if (m_map != nullptr || map == nullptr)
+        return;
+    m_map = map;
+    CreateItems();
+    initialized = true;
+}
+
 void WarpgateOverlayObject::CreateItems()
 {
     const int32_t type = buildingType;

@@ -58,6 +58,9 @@ public:
     bool HasAmpStationBenefit() const { return ampStationBenefit; }
 
     void ForgetMapItems() override;
+    // Puts the items on a window the record did not have at construction (the zone data is read before
+    // the HUD exists); nothing when it has a window already or none is given.
+    void AttachMap(HUDOverheadMap* map);
 
     const UIString& GetName() const { return name; }
     const UIString& GetSubtitle() const { return subtitle; }

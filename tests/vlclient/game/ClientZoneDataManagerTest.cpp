@@ -134,6 +134,15 @@ TEST_F(ClientZoneDataTest, BuildingsAreTheMapsObjectsWithTheirShownNames)
     EXPECT_FALSE(zones->GetZoneLockInfo(14, empire, sanctuary));
 }
 
+// The program reads the zone data before it hands it the HUD: the records join the HUD's map then.
+TEST_F(ClientZoneDataTest, RecordsReadBeforeTheHudJoinItsMap)
+{
+    EXPECT_FALSE(Building(2).IsInitialized());
+    zones->SetHud(&hud);
+    EXPECT_TRUE(Building(2).IsInitialized());
+    EXPECT_TRUE(Building(1).IsInitialized());
+}
+
 TEST_F(ClientZoneDataTest, BuildingUpdatesSetTheStateAndTheAmpStationBenefit)
 {
     Update(1, 2); // the amp station works for empire 2

@@ -180,6 +180,29 @@ TEST_F(FacilityRecordTest, RecordsForgetTheirItemsWhenTheMapsGoAndRemoveThemWhen
     first.reset(); // touches no freed item
 }
 
+// The zone data is read before the HUD's map exists: records made without a window put their items on it
+// when it comes, once.
+TEST_F(FacilityRecordTest, ARecordMadeBeforeTheWindowPutsItsItemsOnItOnce)
+{
+    BuildingInformation from;
+    from.zoneId = 1;
+    from.mapGuid = 7;
+    from.buildingType = 4;
+    from.owner = 1;
+    WarpgateOverlayObject plant(from, u"Name", u"Kind", nullptr);
+    EXPECT_FALSE(plant.IsInitialized());
+    EXPECT_EQ(plant.structureIcon, nullptr);
+    plant.AttachMap(&window);
+    ASSERT_TRUE(plant.IsInitialized());
+    ASSERT_NE(plant.structureIcon, nullptr);
+    EXPECT_EQ(plant.structureIcon->GetParent(), window.GetBuildingItemLayer(1, names::kStructure, false));
+    EXPECT_EQ(plant.structureIcon->GetColor(), 0xD00404FFu);
+    OHI_UIOverlayObject* first = plant.structureIcon;
+    plant.AttachMap(&window);
+    EXPECT_EQ(plant.structureIcon, first);
+    EXPECT_EQ(window.GetBuildingItemLayer(1, names::kStructure, false)->GetChildCount(), 1);
+}
+
 class LinkLineTest : public maptest::MapWindowTest {
 protected:
     LinkLineTest()
@@ -241,6 +264,19 @@ TEST_F(LinkLineTest, ALinkThroughAWarpgateTakesTheFarBuildingsOwner)
     LinkLine broken(BuildingLink(1, 1, 99), &zones, &window);
     EXPECT_EQ(broken.foreground1, nullptr);
     broken.Refresh();
+}
+
+TEST_F(LinkLineTest, ALinkMadeBeforeTheWindowDrawsWhenAttachedOnce)
+{
+    Own(1, 1, 1);
+    Own(1, 2, 1);
+    LinkLine line(BuildingLink(1, 1, 2), &zones);
+    EXPECT_EQ(line.foreground1, nullptr);
+    line.AttachMap(&window);
+    line.AttachMap(&window);
+    EXPECT_EQ(window.GetOverlayLayer(1, names::kBuildingLink)->GetChildCount(), 4);
+    ASSERT_NE(line.foreground1, nullptr);
+    EXPECT_EQ(line.foreground1->GetColor(), 0xD00404FFu);
 }
 
 } // namespace
