@@ -84,6 +84,9 @@ public:
     // Instant action instead of entering the game with the character.
     void SendCharacterEnter(uint32_t characterId, bool instantAction);
     void SendCharacterDelete(uint32_t characterId);
+    // The character the player last entered the world with (0 before any); the squads and friends name the
+    // player by it.
+    uint32_t GetEnteredCharacterId() const { return m_enteredCharacterId; }
     // The zone has loaded: also restarts the message clock and switches the weather off in training, even
     // while a recording plays back.
     void SendBeginZoning();
@@ -284,6 +287,7 @@ private:
     LoginToken m_loginToken{};
     char m_worldName[kWorldNameSize] = {};
     uint32_t m_nextRateReportMs = 0;
+    uint32_t m_enteredCharacterId = 0;
     int32_t m_bytesSent = 0;
     int32_t m_bytesReceived = 0;
     std::unique_ptr<MessageClock> m_clock;

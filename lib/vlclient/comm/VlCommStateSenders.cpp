@@ -27,6 +27,7 @@ void VlComm::SendCharacterCreateRequest(std::u16string_view name, uint8_t head, 
 
 void VlComm::SendCharacterEnter(uint32_t characterId, bool instantAction)
 {
+    m_enteredCharacterId = characterId;
     CharacterRequestMessage message(characterId, instantAction ? CharacterRequestMessage::kInstantAction
                                                                : CharacterRequestMessage::kEnterGame);
     Send(message, true);

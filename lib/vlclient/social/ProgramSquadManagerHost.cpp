@@ -2,6 +2,8 @@
 // voice client and string table.
 #include "ui/core/UIDataSource.h"
 #include "utils/VorlaneStringMap.h"
+#include "vlclient/comm/VlComm.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/SquadManagerHost.h"
@@ -11,8 +13,16 @@ namespace {
 
 class ProgramSquadManagerHost final : public SquadManagerHost {
 public:
-    // The object model keeps no character id on avatars yet, so the player reads as 0 (no avatar).
-    int32_t GetPlayerCharacterId() override { return 0; }
+    // The player's avatar is the character the world client entered with; 0 without an avatar.
+    int32_t GetPlayerCharacterId() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
+        VlComm* comm = ui != nullptr ? ui->GetVlComm() : nullptr;
+        if (game == nullptr || comm == nullptr || game->GetPlayerObject() == nullptr)
+            return 0;
+        return static_cast<int32_t>(comm->GetEnteredCharacterId());
+    }
     // No looking-for-squad flag on avatars, no client avatar and no outfit button yet.
     void SetLookingForSquad(bool /*looking*/) override {}
     void TriggerXpEvent(const char* /*name*/) override {}

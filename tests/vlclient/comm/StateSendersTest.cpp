@@ -197,8 +197,10 @@ TEST_F(StateSendersTest, EachSenderPacksItsMessageWithItsDelivery)
 
 TEST_F(StateSendersTest, FieldsReadBackAsTheReceiverSeesThem)
 {
+    EXPECT_EQ(comm.GetEnteredCharacterId(), 0u);
     comm.SendCharacterEnter(7, false);
     comm.SendCharacterEnter(7, true);
+    EXPECT_EQ(comm.GetEnteredCharacterId(), 7u);
     comm.SendPlayerState(PlayerRecord(-1));
     comm.SendPlayerState(PlayerRecord(4));
     comm.SendVehicleState(77, 5, kPosition, kOrientation, 0.0f, false, kVelocity, 0, false, 0, -1, 0b0101);
