@@ -9,6 +9,7 @@
 #include "game_objects/support/DefinitionsFixture.h"
 #include "game_objects/support/TestObjectManager.h"
 #include "support/AllocationCounter.h"
+#include "support/ShippedUIStage.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/vlclient/FakeVorlaneUIParts.h"
 #include "ui/core/UIDataSource.h"
@@ -47,14 +48,6 @@ namespace {
 
 constexpr int32_t kCell = 32;
 constexpr int32_t kColumns = 10;
-
-class QuietHost final : public EngineHost {
-public:
-    void Error(const char* text, const char* file, int line) override
-    {
-        std::fprintf(stderr, "engine error: %s (%s:%d)\n", text, file, line);
-    }
-};
 
 // The objects of the bench, offline and silent, with the UI manager's pointer.
 class BenchServices final : public DragAndDropServices {
@@ -108,28 +101,8 @@ private:
 // whose 10 x 10 backpack shows in a grid of the inventory page, four items in it and a 2 x 2 rifle in hand.
 class DragRig {
 public:
-    DragRig() : parts(services), m_previousDirectory(std::filesystem::current_path())
+    DragRig() : parts(services)
     {
-        m_directory = std::filesystem::temp_directory_path() / "vl_bench_draganddrop";
-        std::filesystem::create_directories(m_directory);
-        FileLogDevice::SetFolder(m_directory.string());
-        SetEngineHost(&m_host);
-        EngineInitParams params;
-        params.host = &m_host;
-        params.arenaSize = 16 << 20;
-        m_engine = std::make_unique<Engine3d>(params);
-        m_engine->SetScreenWidth(800.0f);
-        m_engine->SetScreenHeight(600.0f);
-        const std::filesystem::path data = std::filesystem::path(VL_SOURCE_DIR) / "data" / "startup";
-        std::filesystem::current_path(data);
-        DatabaseManager::Instance()->AddPath(data.string());
-        DatabaseManager::Instance()->DiskReadAllowed = 1;
-        std::filesystem::current_path(m_directory);
-        Timer::Destroy();
-        Timer::SetInstanceClock(&clock);
-        UserOptions::SetInstanceServices({});
-        KeyMapManager::SetInstanceServices({});
-
         m_definitions.Define("soldier").Set("type", "avatar");
         m_definitions.Define("trmlite")
             .Set("armortype", "lite_armor")
@@ -174,19 +147,6 @@ public:
         rows.reset();
         objectServices.reset();
         objects.reset();
-        UserOptions::Destroy();
-        KeyMapManager::Destroy();
-        Timer::Destroy();
-        Timer::SetInstanceClock(nullptr);
-        LogDeviceManager::DestroyInstance();
-        UIManager::Release();
-        DatabaseManager::Destroy();
-        m_engine.reset();
-        Engine3d::DestroySingletons();
-        SetEngineHost(nullptr);
-        FileLogDevice::SetFolder("");
-        std::filesystem::current_path(m_previousDirectory);
-        std::filesystem::remove_all(m_directory);
     }
 
     // The pointer over the cell of the move (the grid's cells in turn, the item kept inside).
@@ -200,7 +160,7 @@ public:
         return {column, row};
     }
 
-    testkit::FakeTimerClock clock;
+    bench_support::ShippedUIStage stage{"vl_bench_draganddrop"};
     BenchServices* services = nullptr;
     DragParts parts;
     std::unique_ptr<VorlaneUI> ui;
@@ -239,10 +199,6 @@ private:
         return true;
     }
 
-    std::filesystem::path m_previousDirectory;
-    std::filesystem::path m_directory;
-    QuietHost m_host;
-    std::unique_ptr<Engine3d> m_engine;
     testkit::DefinitionsFixture m_definitions;
 };
 

@@ -5,6 +5,7 @@
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/support/DefinitionsFixture.h"
 #include "game_objects/support/TestObjectManager.h"
+#include "support/ShippedUIStage.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/vlclient/FakeVorlaneUIParts.h"
 #include "testkit/vlclient/GaugeClient.h"
@@ -64,14 +65,6 @@
 #endif
 
 namespace {
-
-class QuietHost final : public EngineHost {
-public:
-    void Error(const char* text, const char* file, int line) override
-    {
-        std::fprintf(stderr, "engine error: %s (%s:%d)\n", text, file, line);
-    }
-};
 
 class BenchRadar final : public HUDRadar {
 public:
@@ -165,61 +158,19 @@ public:
 // with the HUD page on the screen.
 class HUDRig {
 public:
-    HUDRig() : m_previousDirectory(std::filesystem::current_path())
+    HUDRig()
     {
-        m_directory = std::filesystem::temp_directory_path() / "vl_bench_hudframe";
-        std::filesystem::create_directories(m_directory);
-        FileLogDevice::SetFolder(m_directory.string());
-        SetEngineHost(&m_host);
-        // The default pools: the markup's pictures take materials.
-        EngineInitParams params;
-        params.host = &m_host;
-        params.arenaSize = 16 << 20;
-        m_engine = std::make_unique<Engine3d>(params);
-        m_engine->SetScreenWidth(800.0f);
-        m_engine->SetScreenHeight(600.0f);
-        // The file database indexes the folder it is in.
-        const std::filesystem::path data = std::filesystem::path(VL_SOURCE_DIR) / "data" / "startup";
-        std::filesystem::current_path(data);
-        DatabaseManager::Instance()->AddPath(data.string());
-        DatabaseManager::Instance()->DiskReadAllowed = 1;
-        std::filesystem::current_path(m_directory);
-        Timer::Destroy();
-        Timer::SetInstanceClock(&clock);
-        UserOptions::SetInstanceServices({});
-        KeyMapManager::SetInstanceServices({});
         ui = std::make_unique<VorlaneUI>(false, parts);
         ui->FindPopup("hud");
         hud = parts.realHud;
     }
-    ~HUDRig()
-    {
-        ui.reset();
-        UserOptions::Destroy();
-        KeyMapManager::Destroy();
-        Timer::Destroy();
-        Timer::SetInstanceClock(nullptr);
-        LogDeviceManager::DestroyInstance();
-        UIManager::Release();
-        DatabaseManager::Destroy();
-        m_engine.reset();
-        Engine3d::DestroySingletons();
-        SetEngineHost(nullptr);
-        FileLogDevice::SetFolder("");
-        std::filesystem::current_path(m_previousDirectory);
-        std::filesystem::remove_all(m_directory);
-    }
+    ~HUDRig() { ui.reset(); }
 
-    testkit::FakeTimerClock clock;
+    bench_support::ShippedUIStage stage{"vl_bench_hudframe"};
+    testkit::FakeTimerClock& clock = stage.clock;
     HUDParts parts;
     std::unique_ptr<VorlaneUI> ui;
     HUD* hud = nullptr;
-
-private:
-    std::filesystem::path m_previousDirectory;
-    std::filesystem::path m_directory;
-    QuietHost m_host;
-    std::unique_ptr<Engine3d> m_engine;
 };
 
 // The HUD's per-frame cost: its tick and the game's frame step, with every window made.

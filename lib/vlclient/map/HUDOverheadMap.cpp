@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -102,9 +101,7 @@ bool HUDOverheadMap::Attach(UIPage* page)
     mMapWindow = Find<UIPage>(page, "MapWindow");
     if (mMapWindow != nullptr) {
         mMapWindow->AddCallback(this);
-        UIWidget* widget = Find<UIWidget>(mMapWindow, "OverheadMap");
-        if (widget != nullptr && std::strcmp(widget->GetTypeName(), OverheadMap::kTag) == 0)
-            mMapWidget = static_cast<OverheadMap*>(widget);
+        mMapWidget = OverheadMap::FromWidget(Find<UIWidget>(mMapWindow, "OverheadMap"));
         mScrollPage = Find<UIPage>(mMapWindow, "MapScrollPage");
         for (size_t i = 0; i < mScrollArrows.size(); ++i) {
             mScrollArrows[i] = Find<UIPage>(mScrollPage, kArrowNames[i]);
@@ -113,9 +110,8 @@ bool HUDOverheadMap::Attach(UIPage* page)
         }
         mMapText = Find<UIText>(mMapWindow, "MapText");
     }
-    UIWidget* weather = Find<UIWidget>(page, "WeatherOverlay");
-    if (weather != nullptr && std::strcmp(weather->GetTypeName(), WeatherOverlay::kTag) == 0)
-        mWeatherOverlay = static_cast<WeatherOverlay*>(weather);
+    // By class, not by type name: an element whose tag no loader knows answers its tag as its type name.
+    mWeatherOverlay = dynamic_cast<WeatherOverlay*>(Find<UIWidget>(page, "WeatherOverlay"));
     // The respawn pages (RespawnSanctuary, RespawnOther, RespawnProgress of the map window) are made here by
     // their owner.
 

@@ -10,9 +10,11 @@
 
 OverheadMap* OverheadMap::FromWidget(UIWidget* widget)
 {
+    // The name alone is not enough: a widget read under the tag while no loader knew it (UIUnknown) also
+    // answers the tag as its type name.
     if (widget == nullptr || !AsciiEqualsNoCase(widget->GetTypeName(), kTag))
         return nullptr;
-    return static_cast<OverheadMap*>(widget);
+    return dynamic_cast<OverheadMap*>(widget);
 }
 
 UILoaderExtension& OverheadMap::LoaderExtension()

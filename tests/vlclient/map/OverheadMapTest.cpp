@@ -14,6 +14,7 @@
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UITypeIds.h"
+#include "ui/widgets/UIUnknown.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,17 @@ TEST_F(OverheadMapTest, TheTagMakesAPlainWidgetNamedOverheadMap)
     EXPECT_TRUE(widget->IsA(0));
     EXPECT_FALSE(widget->IsA(UITypePage));
     EXPECT_EQ(log.Text(), "");
+}
+
+// Markup read without the map's loader extension keeps the element as a placeholder that answers the tag as
+// its type name; it is no map.
+TEST_F(OverheadMapTest, APlaceholderUnderTheTagIsNoMap)
+{
+    UIUnknown placeholder;
+    placeholder.SetTypeName(OverheadMap::kTag);
+    ASSERT_STREQ(placeholder.GetTypeName(), "OverheadMap");
+    EXPECT_EQ(OverheadMap::FromWidget(&placeholder), nullptr);
+    EXPECT_EQ(OverheadMap::FromWidget(widget), widget);
 }
 
 TEST_F(OverheadMapTest, WithoutAMapNothingIsDrawnAndSteeringIsIgnored)
