@@ -71,6 +71,8 @@ struct Scene {
 
 Scene& SceneOf(int count)
 {
+    // The memory first: statics go in the reverse order of their making, and the scene's trees live in it.
+    Memory();
     static std::unique_ptr<Scene> scene;
     if (!scene || scene->count != count) {
         scene.reset();

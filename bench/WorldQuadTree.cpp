@@ -101,6 +101,8 @@ struct Scene {
 // One scene at a time: the largest alone fills most of the leaf pool.
 Scene& SceneOf(int count)
 {
+    // The memory first: statics go in the reverse order of their making, and the scene's trees live in it.
+    Memory();
     static std::unique_ptr<Scene> scene;
     if (!scene || scene->count != count) {
         EngineSinTable::Build();
