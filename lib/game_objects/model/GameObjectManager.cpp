@@ -533,6 +533,16 @@ void GameObjectManager::StopObservingObject(GameObjectObserver* observer, GameOb
         object->RemoveObserver(observer, eventId);
 }
 
+void GameObjectManager::MoveObjectObservation(GameObjectObserver* observer, GameObject* from, GameObject* to,
+                                              std::span<const int32_t> eventIds)
+{
+    for (int32_t id : eventIds)
+        StopObservingObject(observer, from, id);
+    if (to != nullptr)
+        for (int32_t id : eventIds)
+            StartObservingObject(observer, to, id);
+}
+
 void GameObjectManager::WithdrawObservation(GameObjectObserver* observer, GameObject* object, int32_t eventId)
 {
     if (object != nullptr) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 class AmmunitionProperties;
@@ -165,6 +166,9 @@ public:
     void StopObservingEvent(GameObjectObserver* observer, int32_t eventId);
     bool StartObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId);
     void StopObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId);
+    // Moves the observer's registration for each id from one object to another (either may be null).
+    void MoveObjectObservation(GameObjectObserver* observer, GameObject* from, GameObject* to,
+                               std::span<const int32_t> eventIds);
     // Delivers the event to the observers of its object for its id (nothing for a null object).
     void NotifyObjectObservers(const GameObjectEvent& event);
     // Delivers the event to the manager-wide observers of its id.

@@ -134,14 +134,10 @@ void HUDShortcutPage::ForgetWidgets()
 
 void HUDShortcutPage::SetPlayer(GameObject* player)
 {
-    GameObjectManager* manager = GameObjectManager::Instance();
-    if (mPlayer != nullptr && manager != nullptr)
-        for (int32_t id : kAvatarEvents)
-            manager->StopObservingObject(this, mPlayer, id);
+    GameObject* previous = mPlayer;
     mPlayer = player != nullptr && player->IsKindOf(kGameObjectTypeAvatar) ? player : nullptr;
-    if (mPlayer != nullptr && manager != nullptr)
-        for (int32_t id : kAvatarEvents)
-            manager->StartObservingObject(this, mPlayer, id);
+    if (GameObjectManager* manager = GameObjectManager::Instance())
+        manager->MoveObjectObservation(this, previous, mPlayer, kAvatarEvents);
 }
 
 void HUDShortcutPage::NotifyObjectChanged(const GameObjectEvent& event)

@@ -141,14 +141,10 @@ bool HUDSoldierManagement::SaveSettings(const std::string& section, IniFile& fil
 
 void HUDSoldierManagement::SetPlayer(GameObject* player)
 {
-    GameObjectManager* manager = GameObjectManager::Instance();
-    if (mPlayer != nullptr && manager != nullptr)
-        for (int32_t id : kAvatarEvents)
-            manager->StopObservingObject(this, mPlayer, id);
+    GameObject* previous = mPlayer;
     mPlayer = AsAvatar(player);
-    if (mPlayer != nullptr && manager != nullptr)
-        for (int32_t id : kAvatarEvents)
-            manager->StartObservingObject(this, mPlayer, id);
+    if (GameObjectManager* manager = GameObjectManager::Instance())
+        manager->MoveObjectObservation(this, previous, mPlayer, kAvatarEvents);
 }
 
 void HUDSoldierManagement::NotifyObjectChanged(const GameObjectEvent& event)
