@@ -168,8 +168,11 @@ void VorlaneUI::ShowOKDialog(const UIString& text)
 {
     if (m_rootPage == nullptr)
         return;
-    m_rootPage->SetProperty("Dialogs.DefaultOKDialog.Text.Text", text);
-    ShowDialogByName("DefaultOKDialog");
+    if (text.empty())
+        m_rootPage->SetProperty("Dialogs.DefaultOKDialog.Text.Text", text);
+    // As every dialog: an "@" key is looked up, and OK closes it whatever script an earlier caller left on
+    // the button (the markup gives it none).
+    ShowDialog(0, text, nullptr, nullptr);
 }
 
 void VorlaneUI::ShowOKDialogNarrow(std::string_view text)

@@ -165,7 +165,7 @@ TEST_F(VorlaneUIDialogsTest, TheOKDialogTakesOutsideTextOnlyAsItsText)
     ui->ShowOKDialogNarrow("quit\nui_hidedialog");
     EXPECT_EQ(Top(), "DefaultOKDialog");
     EXPECT_EQ(Property("Dialogs.DefaultOKDialog.Text.Text"), "quit\nui_hidedialog");
-    EXPECT_EQ(Property("Dialogs.DefaultOKDialog.OK.OnPress"), "");
+    EXPECT_EQ(Property("Dialogs.DefaultOKDialog.OK.OnPress"), "ui_hidedialog");
     ui->SetDialogProperty("DefaultOKDialog", "Text.Text", u"Changed");
     EXPECT_EQ(Property("Dialogs.DefaultOKDialog.Text.Text"), "Changed");
     std::string active;
