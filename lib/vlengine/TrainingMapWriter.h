@@ -1,0 +1,34 @@
+// The first training mission's small map, "map14", made from nothing by the engine's mesh authoring and the
+// world's own writers, so that data/ ships no prebuilt map: a square of grass sections around the start, a
+// few crates to walk to, and the sky box the world draws around the eye.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+
+#include <string>
+#include <vector>
+
+class Engine3d;
+
+class TrainingMapWriter {
+public:
+    static constexpr const char* kMapName = "map14";
+    // Terrain sections per side (256 units each), from the map's corner.
+    static constexpr int kSectionsPerSide = 4;
+    static constexpr float kSectionSize = 256.0f;
+    // Where the mission list puts the player: the middle of the grass.
+    static constexpr Vector3d kStart{512.0f, 512.0f, 2.0f};
+    // The materials the meshes name; data/startup's materials list defines them.
+    static constexpr const char* kGroundMaterial = "training_ground";
+    static constexpr const char* kCrateMaterial = "training_crate";
+    static constexpr const char* kSkyMaterial = "training_sky";
+
+    // The crates' feet, around the start.
+    static std::vector<Vector3d> CratePositions();
+
+    // Writes every file of the map into the directory, which must exist: "contents_map14.mpo", one mesh file
+    // per terrain section, "crate.msh" and "skydome1.msh", and the surface names and tiles. The engine only
+    // builds and saves the meshes (it needs no device); the working directory is the directory while they
+    // are saved and is restored afterwards. False, with the reason in error, when a file could not be made.
+    static bool Write(Engine3d& engine, const std::string& directory, std::string& error);
+};
