@@ -265,6 +265,53 @@ public:
         if (Engine3d* engine = Engine3d::Get())
             engine->FlushMeshRender();
     }
+
+    // Avatar appearance (v3look).
+    int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetBoneIndex(sequence, boneName) : 0;
+    }
+    bool ResetRootNodeTransform(EngineHandle* sequence) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ResetRootNodeTransform(sequence);
+    }
+    bool SetSwapPackage(EngineHandle* sequence, InternedName packageName, const char* tag) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSwapPackage(sequence, packageName, tag);
+    }
+    bool ShowMaterial(EngineHandle* sequence, const char* materialName, int32_t unused) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ShowMaterial(sequence, materialName, unused);
+    }
+    bool HideMaterial(EngineHandle* sequence, const char* materialName, int32_t unused) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->HideMaterial(sequence, materialName, unused);
+    }
+    EngineHandle* CreateAnimationSystem(EngineHandle* sequence, InternedName packageName) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->CreateAnimationSystem(sequence, packageName) : nullptr;
+    }
+    bool ReleaseAnimationSystem(EngineHandle* system) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ReleaseAnimationSystem(system);
+    }
+    EngineHandle* LocateBoneTemplate(InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->LocateBoneTemplate(name) : nullptr;
+    }
+    bool RegisterAudioCallback(EngineHandle* system, AnimationAudioCallback* callback) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->RegisterAudioCallback(system, callback);
+    }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class AnimationAudioCallback;
 struct EngineHandle;
 struct SpherePackContext;
 
@@ -95,4 +96,19 @@ public:
     virtual const SpherePackContext* GetVisibilityChange(int32_t& count) = 0;
     virtual int32_t UpdateSpherePacks(float seconds) = 0;
     virtual void FlushMeshRender() = 0;
+
+    // Avatar appearance (v3look): bones by name, a sequence's root put back to rest, skin packages, shown and
+    // hidden materials, the body's animation system, bone templates and the animation audio callback.
+    // 0 for an unknown bone.
+    virtual int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) = 0;
+    virtual bool ResetRootNodeTransform(EngineHandle* sequence) = 0;
+    // False when the sequence's mesh has no swap package of that name.
+    virtual bool SetSwapPackage(EngineHandle* sequence, InternedName packageName, const char* tag) = 0;
+    virtual bool ShowMaterial(EngineHandle* sequence, const char* materialName, int32_t unused) = 0;
+    virtual bool HideMaterial(EngineHandle* sequence, const char* materialName, int32_t unused) = 0;
+    // Null when the package is unknown.
+    virtual EngineHandle* CreateAnimationSystem(EngineHandle* sequence, InternedName packageName) = 0;
+    virtual bool ReleaseAnimationSystem(EngineHandle* system) = 0;
+    virtual EngineHandle* LocateBoneTemplate(InternedName name) = 0;
+    virtual bool RegisterAudioCallback(EngineHandle* system, AnimationAudioCallback* callback) = 0;
 };

@@ -72,7 +72,8 @@ public:
     }
     bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
     {
-        out = {};
+        auto placed = bonePositions.find(bone);
+        out = placed != bonePositions.end() ? placed->second : Vector3d{};
         return Note("GetBonePos " + NameOf(sequence) + " " + std::to_string(bone));
     }
     bool ProcessAnims(EngineHandle* sequence, float seconds) override
@@ -270,6 +271,55 @@ public:
         return 0;
     }
     void FlushMeshRender() override { Note("FlushMeshRender"); }
+
+    // Avatar appearance (v3look): bones answer their index in bones (0 when absent); swap packages are
+    // accepted when swapPackages lists "<sequence> <package>"; animation systems are "anim:<package>" unless
+    // the package is in missingPackages; bone templates are "template:<name>".
+    int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) override
+    {
+        Note("GetBoneIndex " + NameOf(sequence) + " " + boneName.Text());
+        auto found = bones.find(boneName.Text());
+        return sequence != nullptr && found != bones.end() ? found->second : 0;
+    }
+    bool ResetRootNodeTransform(EngineHandle* sequence) override
+    {
+        return Note("ResetRootNodeTransform " + NameOf(sequence));
+    }
+    bool SetSwapPackage(EngineHandle* sequence, InternedName packageName, const char*) override
+    {
+        const std::string entry = NameOf(sequence) + " " + packageName.Text();
+        Note("SetSwapPackage " + entry);
+        return std::find(swapPackages.begin(), swapPackages.end(), entry) != swapPackages.end();
+    }
+    bool ShowMaterial(EngineHandle* sequence, const char* materialName, int32_t) override
+    {
+        return Note("ShowMaterial " + NameOf(sequence) + " " + materialName);
+    }
+    bool HideMaterial(EngineHandle* sequence, const char* materialName, int32_t) override
+    {
+        return Note("HideMaterial " + NameOf(sequence) + " " + materialName);
+    }
+    EngineHandle* CreateAnimationSystem(EngineHandle* sequence, InternedName packageName) override
+    {
+        Note("CreateAnimationSystem " + NameOf(sequence) + " " + packageName.Text());
+        if (std::find(missingPackages.begin(), missingPackages.end(), packageName.Text()) !=
+            missingPackages.end())
+            return nullptr;
+        return Handle(std::string("anim:") + packageName.Text());
+    }
+    bool ReleaseAnimationSystem(EngineHandle* system) override
+    {
+        return Note("ReleaseAnimationSystem " + NameOf(system));
+    }
+    EngineHandle* LocateBoneTemplate(InternedName name) override
+    {
+        Note(std::string("LocateBoneTemplate ") + name.Text());
+        return Handle(std::string("template:") + name.Text());
+    }
+    bool RegisterAudioCallback(EngineHandle* system, AnimationAudioCallback*) override
+    {
+        return Note("RegisterAudioCallback " + NameOf(system));
+    }
     bool Saw(const std::string& text) const
     {
         return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
@@ -289,6 +339,11 @@ public:
     int liveSpherePacks = 0;
     std::vector<SpherePackContext> queryResults;
     std::vector<SpherePackContext> visibilityChanges;
+    // Avatar appearance (v3look).
+    std::map<std::string, int32_t> bones;
+    std::map<int32_t, Vector3d> bonePositions;
+    std::vector<std::string> swapPackages;
+    std::vector<std::string> missingPackages;
 
 private:
     bool Note(const std::string& text)
