@@ -104,6 +104,8 @@ bool ClientGameObject::InitializeMeshSequence()
         }
         place(sequence);
     }
+    // The sphere pack follows the new first mesh; subclasses build on the new body (an avatar's head).
+    OnMeshSequencesChanged();
     return loaded;
 }
 
