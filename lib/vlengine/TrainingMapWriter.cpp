@@ -14,17 +14,14 @@
 
 namespace {
 
-constexpr uint32_t kGrassGreen = 0xFF30A030;
-constexpr uint32_t kGrassLight = 0xFF40B840;
-constexpr uint32_t kCrateBrown = 0xFFA06830;
-constexpr uint32_t kSkyBlue = 0xFF5080E0;
-
 // Opens, fills and saves the mesh systems of the map in the working directory.
 class MeshSystems {
 public:
     explicit MeshSystems(Engine3d& engine) : m_engine(engine) {}
     ~MeshSystems()
     {
+        if (m_collision != nullptr)
+            m_engine.ReleaseCollisionRepresentation(m_collision);
         if (m_open != nullptr)
             m_engine.ReleaseMeshSystem(m_open);
     }
@@ -37,16 +34,28 @@ public:
         m_open = m_engine.CreateMeshSystem(InternedName(name), false);
         return m_open != nullptr;
     }
-    void Quad(const char* material, const Vector3d corners[4], uint32_t colour)
+    // A quad of two triangles; with a collision primitive named, its triangles also go into the system's
+    // collision representation.
+    void Quad(const char* material, const Vector3d corners[4], uint32_t colour,
+              const char* primitive = nullptr)
     {
+        if (primitive != nullptr) {
+            if (m_collision == nullptr)
+                m_collision = m_engine.CreateCollisionRepresentation(InternedName(m_name.c_str()));
+            const InternedName name(primitive);
+            m_engine.AddToCollisionRepresentation(m_collision, name, corners[0], corners[1], corners[2]);
+            m_engine.AddToCollisionRepresentation(m_collision, name, corners[0], corners[2], corners[3]);
+        }
         LitVertex v[4];
         for (int i = 0; i < 4; ++i)
             v[i] = LitVertex{corners[i].x, corners[i].y, corners[i].z, colour, 0.0f, 0.0f};
         m_engine.AddTri(m_open, m_name.c_str(), material, VertexFormat::kLit, &v[0], &v[1], &v[2]);
         m_engine.AddTri(m_open, m_name.c_str(), material, VertexFormat::kLit, &v[0], &v[2], &v[3]);
     }
-    // An axis-aligned box, each face wound both ways so that it shows from within as from without.
-    void Box(const char* material, const Vector3d& low, const Vector3d& high, uint32_t colour)
+    // An axis-aligned box, each face wound both ways so that it shows from within as from without; its
+    // outside faces make the collision primitive when one is named.
+    void Box(const char* material, const Vector3d& low, const Vector3d& high, uint32_t colour,
+             const char* primitive = nullptr)
     {
         const auto at = [&](int i) {
             return Vector3d{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z};
@@ -56,15 +65,21 @@ public:
         for (const auto& face : kFaces) {
             const Vector3d corners[4] = {at(face[0]), at(face[1]), at(face[2]), at(face[3])};
             const Vector3d reversed[4] = {corners[3], corners[2], corners[1], corners[0]};
-            Quad(material, corners, colour);
+            Quad(material, corners, colour, primitive);
             Quad(material, reversed, colour);
         }
     }
-    // Saves the open system as "<name>.msh" and releases it.
-    bool End(bool withCollision)
+    // Saves the open system as "<name>.msh", with its collision representation "<name>.crp" when it has
+    // one, and releases both.
+    bool End()
     {
-        const bool saved = m_engine.SaveMeshSystem(m_open, withCollision, 0);
+        const bool withCollision = m_collision != nullptr;
+        bool saved = !withCollision || m_engine.SaveCollisionRepresentation(m_collision, nullptr);
+        saved = m_engine.SaveMeshSystem(m_open, withCollision, 0) && saved;
+        if (withCollision)
+            m_engine.ReleaseCollisionRepresentation(m_collision);
         m_engine.ReleaseMeshSystem(m_open);
+        m_collision = nullptr;
         m_open = nullptr;
         return saved && platform::IsRegularFile(m_name + ".msh");
     }
@@ -73,6 +88,7 @@ private:
     Engine3d& m_engine;
     std::string m_name;
     EngineHandle* m_open = nullptr;
+    EngineHandle* m_collision = nullptr;
 };
 
 std::string SectionName(int column, int row)
@@ -95,10 +111,14 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
             }
             const float x0 = size * float(column);
             const float y0 = size * float(row);
-            const Vector3d ground[4] = {{x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
+            const Vector3d ground[4] = {
+                {x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
             // A checkerboard of two greens shows the player moving.
-            meshes.Quad(TrainingMapWriter::kGroundMaterial, ground, ((row + column) & 1) ? kGrassLight : kGrassGreen);
-            if (!meshes.End(true)) {
+            meshes.Quad(TrainingMapWriter::kGroundMaterial, ground,
+                        ((row + column) & 1) ? TrainingMapWriter::kGrassLightColour
+                                             : TrainingMapWriter::kGrassColour,
+                        "cdtri_ground");
+            if (!meshes.End()) {
                 error = "could not save " + name + ".msh";
                 return false;
             }
@@ -108,8 +128,9 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
         error = "could not make the mesh system crate";
         return false;
     }
-    meshes.Box(TrainingMapWriter::kCrateMaterial, {-4, -4, 0}, {4, 4, 8}, kCrateBrown);
-    if (!meshes.End(true)) {
+    meshes.Box(TrainingMapWriter::kCrateMaterial, {-4, -4, 0}, {4, 4, 8}, TrainingMapWriter::kCrateColour,
+               "cdbox_crate");
+    if (!meshes.End()) {
         error = "could not save crate.msh";
         return false;
     }
@@ -117,8 +138,8 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
         error = "could not make the mesh system skydome1";
         return false;
     }
-    meshes.Box(TrainingMapWriter::kSkyMaterial, {-60, -60, -60}, {60, 60, 60}, kSkyBlue);
-    if (!meshes.End(false)) {
+    meshes.Box(TrainingMapWriter::kSkyMaterial, {-60, -60, -60}, {60, 60, 60}, TrainingMapWriter::kSkyColour);
+    if (!meshes.End()) {
         error = "could not save skydome1.msh";
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "game_engine/core/Vector3d.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
     static constexpr const char* kGroundMaterial = "training_ground";
     static constexpr const char* kCrateMaterial = "training_crate";
     static constexpr const char* kSkyMaterial = "training_sky";
+    // Vertex colours (ARGB): the grass in a checkerboard of two greens, so that movement shows.
+    static constexpr uint32_t kGrassColour = 0xFF30A030;
+    static constexpr uint32_t kGrassLightColour = 0xFF40B840;
+    static constexpr uint32_t kCrateColour = 0xFFA06830;
+    static constexpr uint32_t kSkyColour = 0xFF5080E0;
 
     // The crates' feet, around the start.
     static std::vector<Vector3d> CratePositions();

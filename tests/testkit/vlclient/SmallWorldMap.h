@@ -1,7 +1,7 @@
 // A small continent written by our own writers and loaded by the world controller over a whole engine on the
 // GL device (Mesa offscreen): two grass tiles, crates placed where the caller asks, a sky box, every surface
-// in its vertex colour; the client's world host and map loader place the meshes. Used by the world's pixel
-// test and its frame benchmark.
+// in its vertex colour; the client's world host and map loader place the meshes. Or the shipped training map
+// from its generator. Used by the world's pixel tests and its frame benchmark.
 #pragma once
 
 #include "game_engine/KeywordListFiles.h"
@@ -22,13 +22,16 @@
 #include "vlengine/MapContents.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/TexturePrefetch.h"
+#include "vlengine/TrainingMapWriter.h"
 #include "vlengine/VorlaneEngine.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -139,13 +142,8 @@ public:
                       "mat_begin crate\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n"
                       "mat_begin sky\nmat_none1\nmat_stage1 vertex_colour\nmat_state sky\nmat_end\n"
                       "mat_begin one\nmat_none1\nmat_stage1 vertex_colour\nmat_state sky\nmat_end\n");
-
-        // Every shoreline square the ocean phase asks for leaves a failed mesh system behind.
-        static constexpr MyMem::PoolCapacities kPools = {256, 4096, 2048, 2048, 4096, 4096, 256, 256, 64};
-        engine = std::make_unique<TestEngine>(nullptr, &kPools);
-        Engine3d& e = **engine;
-        e.InitResources();
-        EngineMeshWriter meshes(e, lists);
+        MakeEngine();
+        EngineMeshWriter meshes(**engine, lists);
         for (int tile = 0; tile < 2; ++tile) {
             const float x0 = 256.0f * float(tile);
             const Vector3d ground[4] = {{x0, 0, 0}, {x0 + 256, 0, 0}, {x0 + 256, 256, 0}, {x0, 256, 0}};
@@ -155,27 +153,41 @@ public:
         meshes.Box("skydome1", "sky", {-60, -60, -60}, {60, 60, 60}, kSkyBlue);
         if (!meshes.SaveAll())
             return;
-        e.SetScreenWidth(float(kSize));
-        e.SetScreenHeight(float(kSize));
-        e.SetDevice(device.get());
-        e.SetViewport(0, 0, kSize - 1, kSize - 1);
-
-        seam = std::make_unique<Engine3dWorldEngine>(e);
-        host = std::make_unique<ClientWorldHost>(options, nullptr, seam.get());
-        audio = std::make_unique<Audio>(sounds, audioHost);
-        host->SetAudio(audio.get());
-        query = std::make_unique<MapQuery>(seam.get());
-        int32_t percent = 0;
-        while (prefetch.Step(nullptr, nullptr, &percent) != nullptr) {
-        }
-        world = std::make_unique<VorlaneEngine>(seam.get(), host.get(), query.get());
-        world->prefetch = &prefetch;
-        if (world->LoadMap(InternedName("map05")) == nullptr)
-            return;
-        for (int steps = 0; world->LoadMapStep(&percent) != nullptr && steps < 100000; ++steps) {
-        }
-        camera = std::make_unique<CameraView>(seam.get(), host.get());
+        LoadWorld("map05");
     }
+
+    // The shipped training map instead: written by its generator with the start-up folder's own keyword
+    // lists.
+    struct TrainingMap {};
+    explicit SmallWorldMap(TrainingMap)
+    {
+        BuildSinCosTables();
+        device = MakeGlDevice();
+        if (!device)
+            return;
+        const std::string startup = std::string(VL_FIXTURES_DIR) + "/../../data/startup/";
+        for (const auto& [list, keyword] : {std::pair<const char*, const char*>{"stages", "sc_begin"},
+                                            {"renderstate", "rsc_begin"},
+                                            {"materials", "mat_begin"}}) {
+            std::ifstream in(startup + list + ".lst", std::ios::binary);
+            lists.Compile(list, keyword, std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        MakeEngine();
+        std::string error;
+        if (!TrainingMapWriter::Write(**engine, files.directory.Path(), error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        // The meshes and their collision are read through the chunk reader's folder, the rest through the
+        // file database.
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(files.directory.Path()))
+            if (entry.path().extension() == ".msh" || entry.path().extension() == ".crp")
+                std::filesystem::copy_file(entry.path(), lists.dir.File(entry.path().filename().string()));
+        files.Refresh();
+        LoadWorld(TrainingMapWriter::kMapName);
+    }
+
     ~SmallWorldMap()
     {
         world.reset();
@@ -208,6 +220,41 @@ public:
         e.EndScene();
     }
 
+private:
+    void MakeEngine()
+    {
+        // Every shoreline square the ocean phase asks for leaves a failed mesh system behind.
+        static constexpr MyMem::PoolCapacities kPools = {256, 4096, 2048, 2048, 4096, 4096, 256, 256, 64};
+        engine = std::make_unique<TestEngine>(nullptr, &kPools);
+        (*engine)->InitResources();
+    }
+    // Points the engine at the device and loads the map through the world controller.
+    void LoadWorld(const char* mapName)
+    {
+        Engine3d& e = **engine;
+        e.SetScreenWidth(float(kSize));
+        e.SetScreenHeight(float(kSize));
+        e.SetDevice(device.get());
+        e.SetViewport(0, 0, kSize - 1, kSize - 1);
+
+        seam = std::make_unique<Engine3dWorldEngine>(e);
+        host = std::make_unique<ClientWorldHost>(options, nullptr, seam.get());
+        audio = std::make_unique<Audio>(sounds, audioHost);
+        host->SetAudio(audio.get());
+        query = std::make_unique<MapQuery>(seam.get());
+        int32_t percent = 0;
+        while (prefetch.Step(nullptr, nullptr, &percent) != nullptr) {
+        }
+        world = std::make_unique<VorlaneEngine>(seam.get(), host.get(), query.get());
+        world->prefetch = &prefetch;
+        if (world->LoadMap(InternedName(mapName)) == nullptr)
+            return;
+        for (int steps = 0; world->LoadMapStep(&percent) != nullptr && steps < 100000; ++steps) {
+        }
+        camera = std::make_unique<CameraView>(seam.get(), host.get());
+    }
+
+public:
     // Declared in the order they are made; torn down in reverse (the destructor first lets the world go).
     std::unique_ptr<platform::GlDevice> device;
     DiskFileDatabase files;
