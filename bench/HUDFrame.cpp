@@ -34,13 +34,12 @@
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
-#include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSoldierStatus.h"
-#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSoulMarkPane.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDVehicleIcons.h"
@@ -52,6 +51,7 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
 #include "vlclient/social/HUDOutfitPane.h"
+#include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
 
 #include <benchmark/benchmark.h>

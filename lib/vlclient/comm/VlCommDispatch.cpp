@@ -42,12 +42,12 @@
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/CommandUplink.h"
-#include "vlclient/game/FriendsList.h"
 #include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/PlayerStatistics.h"
+#include "vlclient/social/FriendsList.h"
 #include "vlclient/social/SquadManager.h"
 
 #include <cstring>

@@ -23,9 +23,9 @@
 #include "vlclient/comm/DispatchCase.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/social/HUDPlayerPane.h"
 #include "vlengine/WeatherManager.h"
 
 namespace {

@@ -25,7 +25,6 @@
 #include "vlclient/hud/HUDMinimizeBar.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
-#include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRankPopup.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
@@ -43,6 +42,7 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
 #include "vlclient/social/HUDOutfitPane.h"
+#include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/terminals/HUDObjectPane.h"
 

@@ -17,9 +17,7 @@
 #include "vlclient/hud/HUDEscapeMenu.h"
 #include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/hud/HUDOKDialog.h"
-#include "vlclient/terminals/HUDObjectPane.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
-#include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSquadList.h"
@@ -30,7 +28,9 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
 #include "vlclient/social/HUDOutfitPane.h"
+#include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 
 #include <algorithm>
 

@@ -11,13 +11,13 @@
 #include "ui/core/UITypeIds.h"
 #include "ui/widgets/UIPopupMenu.h"
 #include "vlclient/comm/VlComm.h"
-#include "vlclient/game/FriendsList.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/UpdateSet.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/ClientSquadMember.h"
+#include "vlclient/social/FriendsList.h"
 #include "vlclient/social/SquadManager.h"
 
 namespace {

@@ -11,11 +11,10 @@
 #include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
-#include "vlclient/hud/HUDPlayerPane.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/HUDShortcutPage.h"
-#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSoulMarkPane.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
@@ -24,6 +23,7 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
 #include "vlclient/social/HUDOutfitPane.h"
+#include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
 
 bool HUD::IsShown(HUDWindow* window)

@@ -60,6 +60,8 @@
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/ProgramWorld.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/FriendsList.h"
+#include "vlclient/social/HUDPlayerPane.h"
 #include "vlengine/WeatherManager.h"
 
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
@@ -100,6 +102,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };
     classes.outfitInvitation = [](HUD&) { return std::make_unique<HUDOutfitInvitation>(); };
     classes.friends = [](HUD&) { return std::make_unique<HUDFriends>(); };
+    classes.playerPane = [](HUD&) { return std::make_unique<HUDPlayerPane>(); };
     classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
     classes.csNewRequest = [](HUD&) { return std::make_unique<HUDCSNewRequest>(); };
     classes.bugReport = [](HUD&) { return std::make_unique<HUDBugReport>(); };
@@ -134,6 +137,7 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
         map->SetZoneData(targets.zoneData);
     targets.weather = GetWeather();
     targets.hackRules = &ObjectHackRules::Instance();
+    targets.friends = FriendsList::Instance();
     comm->SetTargets(targets);
     return comm;
 }

@@ -2,65 +2,123 @@
 #include "vlclient/social/BugReportLists.h"
 
 #include <span>
+#include <vector>
 
 namespace {
 
 struct Row {
-    const char* name;
     int32_t code;
+    const char* name;
 };
 
-constexpr Row kBugTypes[] = {{"invalid", -1}, {"crash", 0},    {"gameplay", 1}, {"art", 2},
-                             {"sound", 3},    {"hardware", 4}, {"other", 5}};
-constexpr Row kRepeatable[] = {{"invalid", -1}, {"no", 0}, {"yes", 1}};
-constexpr Row kLocations[] = {{"invalid", -1},  {"zone", 0},   {"orbital_station", 1},
-                              {"sanctuary", 2}, {"combat", 3}, {"shooting_gallery", 4},
-                              {"vehicles", 5}};
+constexpr Row kBugTypes[] = {{-1, "invalid"}, {0, "crash"},    {1, "gameplay"}, {2, "art"},
+                             {3, "sound"},    {4, "hardware"}, {5, "other"}};
+constexpr Row kRepeatable[] = {{-1, "invalid"}, {0, "no"}, {1, "yes"}};
+constexpr Row kLocations[] = {{-1, "invalid"},  {0, "zone"},   {1, "orbital_station"},
+                              {2, "sanctuary"}, {3, "combat"}, {4, "shooting_gallery"},
+                              {5, "vehicles"}};
 
-int32_t CodeOf(std::span<const Row> rows, InternedName name)
+struct Pair {
+    int32_t code;
+    InternedName name;
+};
+
+// A table's rows with their names interned, in table order, made once.
+struct CodeList {
+    std::vector<Pair> pairs;
+    bool built = false;
+
+    void Build(std::span<const Row> rows)
+    {
+        if (built)
+            return;
+        for (const Row& row : rows)
+            pairs.push_back({row.code, InternedName(row.name)});
+        built = true;
+    }
+    int32_t CodeOf(InternedName name) const
+    {
+        for (const Pair& pair : pairs)
+            if (pair.name == name)
+                return pair.code;
+        return -1;
+    }
+    InternedName NameOf(int32_t code) const
+    {
+        for (const Pair& pair : pairs)
+            if (pair.code == code)
+                return pair.name;
+        return InternedName("invalid");
+    }
+};
+
+CodeList& BugTypes()
 {
-    for (const Row& row : rows)
-        if (InternedName(row.name) == name)
-            return row.code;
-    return -1;
+    static CodeList list;
+    return list;
 }
 
-InternedName NameOf(std::span<const Row> rows, int32_t code)
+CodeList& Repeatable()
 {
-    for (const Row& row : rows)
-        if (row.code == code)
-            return InternedName(row.name);
-    return InternedName("invalid");
+    static CodeList list;
+    return list;
+}
+
+CodeList& Locations()
+{
+    static CodeList list;
+    return list;
 }
 
 } // namespace
 
+void BuildBugTypeList()
+{
+    BugTypes().Build(kBugTypes);
+}
+
+void BuildBugRepeatableList()
+{
+    Repeatable().Build(kRepeatable);
+}
+
+void BuildBugLocationList()
+{
+    Locations().Build(kLocations);
+}
+
 int32_t GetBugTypeCode(InternedName name)
 {
-    return CodeOf(kBugTypes, name);
+    BuildBugTypeList();
+    return BugTypes().CodeOf(name);
 }
 
 int32_t GetBugRepeatableCode(InternedName name)
 {
-    return CodeOf(kRepeatable, name);
+    BuildBugRepeatableList();
+    return Repeatable().CodeOf(name);
 }
 
 int32_t GetBugLocationCode(InternedName name)
 {
-    return CodeOf(kLocations, name);
+    BuildBugLocationList();
+    return Locations().CodeOf(name);
 }
 
 InternedName GetBugTypeName(int32_t code)
 {
-    return NameOf(kBugTypes, code);
+    BuildBugTypeList();
+    return BugTypes().NameOf(code);
 }
 
 InternedName GetBugRepeatableName(int32_t code)
 {
-    return NameOf(kRepeatable, code);
+    BuildBugRepeatableList();
+    return Repeatable().NameOf(code);
 }
 
 InternedName GetBugLocationName(int32_t code)
 {
-    return NameOf(kLocations, code);
+    BuildBugLocationList();
+    return Locations().NameOf(code);
 }

@@ -14,3 +14,7 @@ int32_t GetBugLocationCode(InternedName name);
 InternedName GetBugTypeName(int32_t code);
 InternedName GetBugRepeatableName(int32_t code);
 InternedName GetBugLocationName(int32_t code);
+// Each list is built from its table, names interned, on its first use; later calls do nothing.
+void BuildBugTypeList();
+void BuildBugRepeatableList();
+void BuildBugLocationList();

@@ -6,9 +6,9 @@
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIMessage.h"
 #include "utils/Timer.h"
-#include "vlclient/game/FriendsList.h"
 #include "vlclient/hud/HUDPlayerInterfaceMenu.h"
 #include "vlclient/objects/UpdateSet.h"
+#include "vlclient/social/FriendsList.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/SquadManagerHost.h"
 
