@@ -25,8 +25,10 @@
 #include "utils/ChunkWriter.h"
 
 #include "messages/CombatReportMessages.h"
+#include "messages/FriendsResponseMessage.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/PlayerSearchMessages.h"
 #include "messages/SocialCommandMessages.h"
 #include "messages/SquadMessages.h"
 #include "platform/gfx/GfxTypes.h"
@@ -969,6 +971,47 @@ void WriteSquadMessageSeeds()
     Save("SquadMessages", "full_squad", full);
 }
 
+// Friends replies (a list in two parts, an add, a case-only remove, an update, errors) and search results in
+// two parts, for the player's avatar (guid 1).
+void WriteFriendsAndSearchSeeds()
+{
+    const auto packed = [](GameMessage& message) {
+        message.Pack();
+        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+    };
+    FriendsResponseMessage first;
+    first.SetListComplete(false);
+    first.AddFriend(u"Alice", true);
+    first.AddFriend(u"bob", false);
+    FriendsResponseMessage last;
+    last.SetClearList(false);
+    last.SetListComplete(true);
+    last.AddFriend(u"Zed", true);
+    FriendsResponseMessage add;
+    add.SetAction(FriendsResponseMessage::kAddFriend);
+    add.AddFriend(u"Al", false);
+    FriendsResponseMessage remove;
+    remove.SetAction(FriendsResponseMessage::kRemoveFriend);
+    remove.AddFriend(u"alice", false);
+    FriendsResponseMessage update;
+    update.SetAction(FriendsResponseMessage::kUpdateFriend);
+    update.AddFriend(u"bob", true);
+    FriendsResponseMessage refused;
+    refused.SetAction(FriendsResponseMessage::kAddFriend);
+    refused.SetErrorCode(FriendsResponseMessage::kFriendNotFound);
+    AvatarSearchResponseMessage found(1);
+    found.AddAvatar(u"Lead", 0, {u"line one", u"line two"});
+    found.AddAvatar(u"solo", 0x04000001u, {});
+    AvatarSearchResponseMessage more(1);
+    more.SetClearResults(false);
+    more.AddAvatar(u"Amy", 0x200u, {});
+    Bytes session{1};
+    const Bytes records = testkit::FrameMessages({packed(first), packed(last), packed(add), packed(remove),
+                                                  packed(update), packed(refused), packed(found), packed(more)});
+    session.insert(session.end(), records.begin(), records.end());
+    Save("FriendsAndSearchMessages", "session", session);
+}
+
 // A map contents file from its writer, whole and cut; water and drop-pod grids from the test kit's writers.
 void WriteZoneFileSeeds(const testkit::TempDir& scratch)
 {
@@ -1112,6 +1155,7 @@ int main(int argc, char** argv)
     WriteClientDefinitionSeeds();
     WriteObjectMessageSeeds();
     WriteSquadMessageSeeds();
+    WriteFriendsAndSearchSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();
