@@ -209,5 +209,42 @@ TEST_F(PlayerPaneFindTest, OnlyASquadLeaderOrASoloPlayerCanLookForASquad)
     EXPECT_EQ(avatar->mSquadSearchActive, 0);
 }
 
+// The player's object changes while the pane is shown: the new avatar's flag is followed at once, and a
+// deleted avatar is let go of.
+TEST_F(PlayerPaneFindTest, ANewPlayerAvatarIsWatchedAtOnceAndADeletedOneForgotten)
+{
+    Open("FindTab");
+    auto* other = static_cast<Avatar*>(manager->Create("soldier", 21));
+    ASSERT_NE(other, nullptr);
+    manager->NotifyEventObservers(ControlledObjectChangedEvent(other, avatar));
+    EXPECT_EQ(pane->GetWatchedAvatar(), other);
+    other->SetSquadSearchActive(1);
+    EXPECT_TRUE(static_cast<UICheckbox*>(W("FindPage.LookingOn"))->IsChecked());
+    avatar->SetSquadSearchActive(0);
+    EXPECT_TRUE(static_cast<UICheckbox*>(W("FindPage.LookingOn"))->IsChecked());
+    manager->DestroyGameObject(other, false);
+    manager->Update();
+    EXPECT_EQ(pane->GetWatchedAvatar(), nullptr);
+    // Without a watched avatar the pair does nothing.
+    ASSERT_TRUE(Click("hud.PlayerPane.FindPage.LookingOff"));
+    EXPECT_EQ(avatar->mSquadSearchActive, 0);
+}
+
+TEST_F(PlayerPaneFindTest, AtMostAHundredResultsAreKeptPerGroup)
+{
+    Open("FindTab");
+    for (int part = 0; part < 11; ++part) {
+        std::vector<AvatarSearchResponseMessage::Avatar> found;
+        for (int i = 0; i < 10; ++i)
+            found.push_back(
+                {u"P" + std::u16string(1, char16_t(u'A' + part)) + std::u16string(1, char16_t(u'a' + i)),
+                 0,
+                 {}});
+        Results(part == 0, found);
+    }
+    EXPECT_EQ(pane->GetSoloResults().size(), HUDPlayerPane::kMaxResultsPerGroup);
+    EXPECT_EQ(RowTexts(kFind).size(), 1u + HUDPlayerPane::kMaxResultsPerGroup);
+}
+
 } // namespace
 } // namespace playerpanetest
