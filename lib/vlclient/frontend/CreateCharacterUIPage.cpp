@@ -22,6 +22,7 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/WorldCharacterManagementUI.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -419,7 +420,8 @@ void CreateCharacterUIPage::UpdateModel()
         }
         m_previewAvatar = client;
         static_cast<Avatar*>(object)->SetArmorType(5, 0);
-        client->SetFlags(client->GetFlags() | kPreviewFlag);
+        if (auto* avatar = dynamic_cast<ClientAvatar*>(client))
+            avatar->SetShownOnCreation(true);
         client->TriggerAnimation("walkforward_base", 1.0f);
         m_characterView->SetGameObject(client);
         game->DetachFromWorld(client);

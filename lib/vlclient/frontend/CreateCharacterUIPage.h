@@ -27,8 +27,6 @@ class UIWidget;
 class CreateCharacterUIPage final : public CreateCharacterUI, public FrontEndPage, public GameObjectObserver {
 public:
     static constexpr int kVoiceCount = 5;
-    // The bit of the client object's flag word that marks the preview avatar.
-    static constexpr uint32_t kPreviewFlag = 1u << 23;
 
     // The voice samples play through the audio service given, or the process's one when none is.
     explicit CreateCharacterUIPage(Audio* audio = nullptr) : m_audio(audio) {}

@@ -1,8 +1,9 @@
-// The front end's object services over the object manager.
+// The front end's object services over the object manager and the client avatars' key-map lists.
 #include "vlclient/frontend/GameObjectServices.h"
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "vlclient/objects/ClientAvatar.h"
 
 void GameObjectManagerServices::StartObservingEvent(GameObjectObserver* observer, int32_t eventId)
 {
@@ -34,4 +35,10 @@ bool GameObjectManagerServices::IsKindOf(GameObject* object, int32_t type)
 ClientGameObject* GameObjectManagerServices::GetClientObject(GameObject* object)
 {
     return object != nullptr ? object->mClientObject : nullptr;
+}
+
+std::span<const int32_t> GameObjectManagerServices::GetActiveStack(ClientGameObject* client)
+{
+    auto* avatar = dynamic_cast<ClientAvatar*>(client);
+    return avatar != nullptr ? avatar->GetKeymapList() : std::span<const int32_t>();
 }

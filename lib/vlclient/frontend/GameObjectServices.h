@@ -46,6 +46,8 @@ public:
     void StopObservingObject(GameObjectObserver* observer, GameObject* object, int32_t eventId) override;
     bool IsKindOf(GameObject* object, int32_t type) override;
     ClientGameObject* GetClientObject(GameObject* object) override;
+    // The client avatar's key-map list.
+    std::span<const int32_t> GetActiveStack(ClientGameObject* client) override;
 
 private:
     GameObjectManager& m_manager;

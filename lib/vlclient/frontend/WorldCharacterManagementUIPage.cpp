@@ -20,6 +20,7 @@
 #include "vlclient/frontend/InstantActionUI.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -44,7 +45,6 @@ constexpr int32_t kIncentivesChangedEvent = 1;
 constexpr int32_t kInitialYaw = 682;
 constexpr int32_t kPlaceholderZone = 10000;
 constexpr int32_t kNoZoneImage = 999;
-constexpr uint32_t kShownFlag = 1u << 24;
 
 template <class Widget> Widget* FindChild(UIPage* page, const std::string& path, int typeId)
 {
@@ -282,6 +282,8 @@ void WorldCharacterManagementUIPage::Update(uint32_t /*milliseconds*/)
 
 void WorldCharacterManagementUIPage::ShowInView(ClientGameObject* object)
 {
+    if (auto* avatar = dynamic_cast<ClientAvatar*>(object))
+        avatar->SetShownOnView(true);
     if (m_characterView != nullptr)
         m_characterView->SetGameObject(object);
 }

@@ -1,13 +1,366 @@
-// What the HUD asks of the client object of a player's avatar: its experience events.
+// The client object of a soldier: the player's own avatar and every other player's that the server streams
+// in, with its body, its per-frame update, water, camera points, zoom, drawing and sound loops.
 #pragma once
 
-#include <cstdint>
+#include "game_engine/anim/AnimationListener.h"
+#include "utils/EventScheduler.h"
+#include "utils/InternedName.h"
+#include "vlclient/objects/AvatarFlags.h"
+#include "vlclient/objects/ClientGameObject.h"
 
-// The avatar's client class derives from it beside ClientGameObject; the HUD finds it from the player's
-// client object and does nothing for an object that is not one.
-class ClientAvatar {
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Avatar;
+class AvatarArmor;
+class ClientAvatarProperties;
+struct PhysicsPart;
+
+// The generic avatar holds the soldier's authoritative state; the client avatar reads it and gives it a body.
+// Besides the client object it hears the body's animation ends and its own scheduled events, which both
+// arrive at EventNotify.
+class ClientAvatar : public ClientGameObject, public AnimationListener, public EventOwner {
 public:
-    virtual ~ClientAvatar() = default;
-    // Raises the named experience event ("xpe_overhead_map" and the like); its result, 0 when not raised.
-    virtual int32_t TriggerXpEvent(const char* name) = 0;
+    // The action the server may still be running, which the avatar can cancel.
+    struct ActionRecord {
+        GameObject* target = nullptr;
+        bool active = false;
+        int32_t action = 0;
+    };
+    // The looping sound of one implant type.
+    struct ImplantLoop {
+        InternedName sample;
+        float volume = 0.0f;
+        float range = 0.0f;
+        uint32_t sound = 0;
+    };
+
+    // The seconds of the crouch camera's travel per second, its lowest offset and the eye height it moves.
+    static constexpr float kCrouchCameraSpeed = 1.25f;
+    static constexpr float kCrouchCameraLowest = -0.5f;
+    static constexpr float kStandingEyeHeight = 1.3f;
+    // The action id that names no key action: nothing counts as a repeat of it.
+    static constexpr int32_t kNoRequestedAction = 120;
+
+    // Sets every field to its starting value and takes the game controller's scheduler; loads nothing.
+    explicit ClientAvatar(GameObject* generic = nullptr, ClientGameObjectProperties* record = nullptr);
+    // Releases everything the avatar owns; the scheduled events go with the event owner.
+    ~ClientAvatar() override;
+    // The object manager's maker of the class.
+    static ClientGameObject* Make(GameObject* generic, ClientGameObjectProperties* record);
+
+    // The generic avatar (null for a stand-in or another kind of object) and its armour.
+    Avatar* GetAvatar();
+    AvatarArmor* GetArmorRecord();
+    ClientAvatarProperties* GetAvatarDefinition() const { return m_avatarDefinition; }
+
+    // ---- The client object's operations as a soldier answers them ----
+    // The base's sync, then the water state.
+    void SyncPosition() override;
+    // The mesh yaw offset a quarter turn, the base's initialization, the key-map list; a failed base
+    // initialization releases the animation system.
+    bool Initialize() override;
+    // Alive the name; dead the corpse text ("@InspectCorpse"), or the coffin text once it is a coffin.
+    std::u16string GetDisplayName() override;
+    std::u16string GetName() override;
+    // The base's head, raised by the head bob, the eye height offset and the first-person eye offset.
+    void GetHeadPosition(Vector3d& position, EulerAngles16& angles) override;
+    // Where sounds and effects start: behind the camera of the local player's first-person view, else 1.2
+    // above the position.
+    void GetCenterPoint(Vector3d& position) override;
+    void SetOrientationNoPhysics(const EulerAngles16& angles) override;
+    float GetForceAcceleration() override { return 450.0f; }
+    float GetForceBraking() override { return 1000.0f; }
+    void ReleaseSecondaryAnimations() override;
+    void Update(const Timer& timer) override { ClientGameObject::Update(timer); }
+    void Update(float seconds) override;
+    // Seated and not busy: the input goes to the vehicle the avatar sits in.
+    void OnMoveInput(Joystick& joystick) override;
+    // The contact hooks of the physics: the base's sums from contacts on the feet and with other objects.
+    void ResetContacts() override;
+    void OnContact(const char*& modelName, const Vector3d& impulse, const Vector3d& velocity,
+                   const Vector3d& scale, const Vector3d& point, uint32_t material) override;
+    void OnContactWith(PhysicsOwner* other, const Vector3d& impulse, const Vector3d& velocity,
+                       const Vector3d& point, int ownMaterial, int otherMaterial, const char*& ownPartName,
+                       const char*& otherPartName) override;
+    void ProcessContacts(int count, int step) override;
+    void OnVisibilityChanged(bool visible) override;
+    // Holsters the inventory grid has, but not slots 4 and 5 nor a hand grenade in slot 0 or 1.
+    bool IsChildSlotVisible(GameObject* child, int32_t slot) override;
+    int32_t GetVisibleChildCount() override;
+    const Vector3d* GetNameFloatPosition() override;
+    void Render(const RenderContext& context) override;
+    void OnPhysicsCreated() override;
+    bool HasPhysics() override { return true; }
+    float GetZoomFactor() override;
+    bool IsNameVisible() override;
+    void GetRestDamping(float& linear, float& angular) override;
+    void DetachFromParent() override {}
+    void UpdateLoopingSounds() override;
+    // The physics reads and writes the state word.
+    uint32_t GetAvatarStateFlags() override { return m_stateFlags; }
+    void SetAvatarStateFlags(uint32_t flags) override { m_stateFlags = flags; }
+    // The body's footsteps and landings.
+    void PlayAnimationAudio(int32_t kind, int32_t volume, float range) override;
+    void OnAnimationAudio(int32_t value, int32_t type);
+    GameObject* GetHeldObject() override;
+    ClientGameObject* GetHeldWeapon() override;
+    int32_t GetArmorType() override;
+
+    // ---- The soldier's own operations ----
+    // Unless already set: marks an invalid position when the touched part's name begins, in any letter case,
+    // with a name of the definition's invalid-position list.
+    void MarkInvalidPosition(const char* partName, PhysicsOwner* other, const Vector3d& point,
+                             const Vector3d& normal) override;
+    void ClearInvalidPosition() override;
+    virtual void GetSeatReferencePosition(Vector3d& position);
+    virtual void UpdateOxygenGauge(float seconds, float breathTime, float recoveryTime, bool alive);
+    virtual bool IsFacingDown();
+
+    // The single entry of the body's animation ends (scheduled false, the animation index, kind 0) and of
+    // the avatar's scheduled events (scheduled true, 0, kinds 1-40).
+    void EventNotify(bool scheduled, int32_t animation, int32_t kind);
+    void OnAnimationCallback(int32_t value);
+    void OnAnimationEvent(int32_t type);
+    void AnimationEnded(int index) override { OnAnimationCallback(index); }
+    void AnimationTimeReached(int /*index*/, float /*time*/) override {}
+    bool OnEvent(uint32_t time, ScheduledEvent* event) override;
+
+    // The key maps the key-map manager searches for the player's avatar, from the avatar's place (map view,
+    // dead, on foot, or the kind of vehicle it sits in).
+    void UpdateKeymapList(bool mapView);
+    std::span<const int32_t> GetKeymapList() const { return m_keymapList; }
+    void SetMapView(bool shown) override { m_mapView = shown; }
+    void RefreshMapState() override { UpdateKeymapList(m_mapView); }
+    void RefreshKeyMaps() override { UpdateKeymapList(m_mapView); }
+
+    // The front end's character pages show the avatar.
+    void SetShownOnCreation(bool shown) { SetControlFlag(AvatarFlags::kControlShownOnCreation, shown); }
+    void SetShownOnView(bool shown) { SetControlFlag(AvatarFlags::kControlShownOnView, shown); }
+
+    // The mission script's freeze: the busy bit, and the movement keys cleared every frame while frozen.
+    void Freeze();
+    void Thaw();
+    void SetMovementFreeze(bool frozen) { m_movementFreeze = frozen; }
+    bool IsMovementFrozen() const { return m_movementFreeze; }
+
+    // The position and orientation the next update gives the generic avatar.
+    void SetPendingPosition(const Vector3d& position);
+    void SetPendingOrientation(const EulerAngles16& angles);
+
+    // The crouch camera's travel (down on crouching, up on standing) and its offset.
+    void StartCrouchCamera(bool down);
+    float GetCrouchEyeOffset() const { return m_crouchEyeOffset; }
+    // The view zoom: the target factor and whether it is approached smoothly.
+    void SetZoomTarget(float factor) { m_zoomTarget = factor; }
+    void SetSmoothZoom(bool on) { SetControlFlag(AvatarFlags::kControlSmoothZoom, on); }
+    float GetZoomCurrent() const { return m_zoomCurrent; }
+    // The zoom of the range magnifier implant: one in an enabled slot.
+    bool HasMagnifierZoom();
+
+    // An arrival effect: played at the next update at the point, with the direction.
+    void SetArrivalEffect(InternedName name, const Vector3d& position, const Vector3d& direction);
+    float GetLandingTimer() const { return m_landingTimer; }
+
+    // Water: the depth below the surface (0 dry), the surface height, and the generic avatar's submerged
+    // state (half a unit of depth or more).
+    float GetWaterDepth() const { return m_waterDepth; }
+    float GetWaterSurfaceHeight() const { return m_waterSurfaceHeight; }
+    bool IsSubmerged() const { return m_submerged; }
+    EngineHandle* GetWakeEffect() const { return m_wakeEffect; }
+
+    // The three flag words, each bit set, cleared and tested alone.
+    uint32_t GetControlFlags() const { return m_controlFlags; }
+    uint32_t GetAvatarStateWord() const { return m_stateFlags; }
+    uint32_t GetEffectFlags() const { return m_effectFlags; }
+    void SetControlFlag(uint32_t bits, bool on) { SetBits(m_controlFlags, bits, on); }
+    void SetStateFlag(uint32_t bits, bool on) { SetBits(m_stateFlags, bits, on); }
+    void SetEffectFlag(uint32_t bits, bool on) { SetBits(m_effectFlags, bits, on); }
+    bool HasControlFlag(uint32_t bits) const { return (m_controlFlags & bits) != 0; }
+    bool HasStateFlag(uint32_t bits) const { return (m_stateFlags & bits) != 0; }
+    bool HasEffectFlag(uint32_t bits) const { return (m_effectFlags & bits) != 0; }
+
+    // The experience hints queue the named event; 0 when nothing was raised.
+    virtual int32_t TriggerXpEvent(const char* /*name*/) { return 0; }
+
+    // ---- Steps that Update, Render and the loops run, filled by the parts that own them ----
+    void UpdateViewKickRecovery(float seconds);
+    void UpdatePhysicsActivity();
+    void UpdatePathTravel(float seconds);
+    void UpdateXpHints();
+    void ChooseMovementAnimation();
+    void UpdateDeathView(float seconds);
+    void UpdateLandingAnimations(float seconds);
+    void UpdateBailOut(float seconds);
+    void UpdateShieldFlash(float seconds);
+    void SetTargeting(bool targeting);
+    void UpdateImplantLoops(float distanceSquared);
+    void UpdateAbilityLoop(float distanceSquared);
+    void UpdateAmbientLoop(float distanceSquared);
+    void UpdatePanting(float distanceSquared);
+    void UpdateFootstepTimer(float seconds);
+    void PlayLandingSound();
+    void BindAnimationTable(EngineHandle* animationSystem);
+    // The reactions of the avatar's scheduled events and animation ends, by kind.
+    void OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind);
+    // The hover vehicle the avatar rides placed under it; whether the held weapon's ammunition targets.
+    void PlaceRiddenVehicle();
+    bool HeldAmmunitionTargets();
+
+    // ---- Appearance (v3look) ----
+    void ApplySkins() override;
+    void OnChildAttached(ClientGameObject* child, int32_t slot) override;
+    void OnMeshSequencesChanged() override;
+    std::vector<InternedName> GetMeshSequenceNames() override;
+    // The separate head made again by name, skinned, textured and hung on the body; false without one.
+    bool InitializeHeadMeshSequence();
+    void ApplyHeadSkin();
+    void ApplyHeadTexture();
+    // The command-rank armour pieces made again.
+    void AddArmourPieces();
+    // The body's animation system made again; false without a body mesh or a system.
+    bool BuildAnimationSystem();
+    // Release the head's effect package and head mesh / every armour piece.
+    void ReleaseHeadMesh();
+    void ReleaseArmourPieces();
+    // ---- end of appearance ----
+
+protected:
+    static void SetBits(uint32_t& word, uint32_t bits, bool on) { word = on ? word | bits : word & ~bits; }
+    // The local player's own avatar (client flag 0x2) and the game's controlled object.
+    bool IsLocalPlayer() const { return (GetClientFlags() & kFlagPlayer) != 0; }
+    bool IsControlledObject();
+    // Drawn this frame, or always drawn.
+    bool IsDrawnNow() const { return (GetClientFlags() & (kFlagDrawn | kFlagAlwaysDraw)) != 0; }
+
+    // The water state after a position sync.
+    void UpdateWaterState();
+    // The crouch camera and the zoom smoothing of one update.
+    void StepCrouchCamera(float seconds);
+    void StepZoom();
+    // The reference pose of the body from the generic view angles, and the desired animation started when it
+    // differs from the current one.
+    void PoseBody();
+    void StartDesiredAnimation(float rate);
+    // Whether another empire's controlled avatar hears this one's footsteps through its hearing implant.
+    bool HeardThroughImplant();
+    // Releases the body's and the seat's animation systems.
+    void ReleaseAnimationSystems();
+    // Stops watching an object for its destruction and deletion.
+    void StopObserving(GameObject* object);
+    // Stops every looping sound of the avatar and clears their flags.
+    void StopLoops();
+
+    // The fields, in the order of the data model.
+    ClientAvatarProperties* m_avatarDefinition = nullptr;
+    EngineHandle* m_animationSystem = nullptr;
+    EngineHandle* m_seatAnimationSystem = nullptr;
+    int32_t m_desiredAnimation = -1;
+    float m_animationSelectTimer = 10.0f;
+    float m_animationRate = 1.0f;
+    int32_t m_specialState = -1;
+    Vector3d m_seatExitPosition;
+    std::array<bool, 4> m_moveKeys{}; // forward, backward, strafe left, strafe right
+    uint32_t m_controlFlags = 0;
+    uint32_t m_stateFlags = AvatarFlags::kStateSearchReportable | AvatarFlags::kStateRedrawAllowed;
+    uint32_t m_effectFlags = 0;
+    int32_t m_headingOffset = 0;
+    float m_equipSpeedFactor = 1.0f;
+    int32_t m_bipBone = -1;
+    int32_t m_rightToeBone = -1;
+    int32_t m_leftToeBone = -1;
+    float m_bipHeight = 0.0f;
+    PhysicsPart* m_headJoint = nullptr;
+    PhysicsPart* m_rootModel = nullptr;
+    Vector3d m_headJointPosition;
+    Vector3d m_pendingPosition;
+    EulerAngles16 m_pendingOrientation;
+    const char* m_feetBoneCallback = nullptr;
+    int32_t m_desiredHeldWeaponHolster = -1;
+    uint32_t m_creationTime = 0;
+    std::array<float, 2> m_mouseTurn{}; // yaw, pitch
+    float m_bobPhase = 0.0f;
+    int32_t m_lastRequestedAction = kNoRequestedAction;
+    float m_eyeHeightOffset = 0.0f;
+    EngineHandle* m_headMesh = nullptr;
+    std::vector<EngineHandle*> m_armourPieceMeshes;
+    EngineHandle* m_shieldMesh = nullptr;
+    int32_t m_shieldAlpha = 0;
+    float m_shieldFlashTime = 0.0f;
+    ScheduledEvent* m_shieldHideEvent = nullptr;
+    int32_t m_currentHolster = -1;
+    float m_zoomTarget = 1.0f;
+    float m_zoomCurrent = 1.0f;
+    EventScheduler* m_scheduler = nullptr;
+    int32_t m_headBoneIndex = -1;
+    int32_t m_lastSeat = -1; // the seat number + 1 of the seat last entered or left
+    std::array<float, 6> m_seatReference{};
+    float m_mountCameraSector = 0.0f;
+    float m_mountCameraRadius = 5.0f;
+    Vector3d m_seatSearchPoint;
+    Vector3d m_storedSeatPosition;
+    int32_t m_vehicleGuid = -1;
+    std::unique_ptr<ActionRecord> m_actionRecord;
+    EngineHandle* m_armsTemplate = nullptr;
+    int32_t m_seatMountPoint = -1;
+    InternedName m_seatName;
+    uint32_t m_nextPainTime = 0;
+    int32_t m_currentAnimation = -1;
+    int32_t m_bailLandingState = 0;
+    int32_t m_lastEmote = -1;
+    float m_landingTimer = -1.0f;
+    Vector3d m_arrivalPosition;
+    Vector3d m_arrivalDirection;
+    InternedName m_landingEffectName;
+    GameObject* m_watchedVehicle = nullptr;
+    int32_t m_pathIndex = -1;
+    GameObject* m_pathObject = nullptr;
+    float m_pathTime = 0.0f;
+    int32_t m_pathWatchIndex = -1;
+    int32_t m_implantLoopMask = 0;
+    std::map<int32_t, ImplantLoop> m_implantLoops;
+    GameObject* m_pendingUseTarget = nullptr;
+    std::vector<int32_t> m_keymapList;
+    uint32_t m_ambientLoopSound = 0;
+    uint32_t m_abilityLoopSound = 0;
+    uint32_t m_pantingLoopSound = 0;
+    uint32_t m_kineticDampenerLoop = 0;
+    int32_t m_footstepVariant = 0;
+    uint32_t m_targetingTone = 0;
+    float m_breathValue = 1.0f;
+    float m_waterDepth = 0.0f;
+    float m_waterSurfaceHeight = 0.0f;
+    EngineHandle* m_bailEffect = nullptr;
+    EngineHandle* m_wakeEffect = nullptr;
+    ClientGameObject* m_ridingObject = nullptr;
+    // The experience-hint state: the events handled (ordered by name pointer), the objects waiting for a
+    // help marker, and the queue of hints by object guid.
+    std::set<const char*> m_shownXpEvents;
+    std::set<int32_t> m_helpMarkerKeys;
+    EngineHandle* m_headEffectPackage = nullptr;
+    float m_crouchEyeOffset = 0.0f;
+    ScheduledEvent* m_reloadEvent = nullptr;
+    ScheduledEvent* m_autorunSpinUpEvent = nullptr;
+    std::array<float, 3> m_deathView{0.02f, 5.0f, 0.5f};
+    std::array<uint32_t, 2> m_deathViewTimes{};
+    int32_t m_viewKickRecoveryRate = 4096;
+    float m_footstepTimer = 0.0f;
+    InternedName m_decalName;
+    int32_t m_hackToolGuid = 0;
+    uint32_t m_jumpJetSoundTime = 0;
+    bool m_movementFreeze = false;
+    std::unordered_multimap<uint16_t, InternedName> m_xpHintQueue{100};
+
+    // Kept beside the data model: the generic avatar's submerged state, which it has no flag for; the map
+    // view the key-map list was last built for; where the name floats.
+    bool m_submerged = false;
+    bool m_mapView = false;
+    Vector3d m_nameFloat;
 };

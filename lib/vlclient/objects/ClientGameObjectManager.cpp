@@ -10,6 +10,7 @@
 #include "physics/Physics.h"
 #include "utils/LogSink.h"
 #include "utils/Timer.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientClassTable.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
@@ -62,7 +63,10 @@ float AngleFromAxis(const Vector3d& axis, const Vector3d& direction)
 
 } // namespace
 
-ClientGameObjectManager::ClientGameObjectManager() = default;
+ClientGameObjectManager::ClientGameObjectManager()
+{
+    SetClientClassMaker("ClientAvatar", ClientAvatar::Make);
+}
 
 ClientGameObjectManager::~ClientGameObjectManager()
 {

@@ -204,6 +204,29 @@ public:
         return engine != nullptr && engine->QueueRaytrace(from, to, ignoreGuid, flags) != nullptr;
     }
 
+    // The avatar's members (v3av).
+    bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ComputeRefPose(system, x, y);
+    }
+    bool TriggerAnimation(EngineHandle* system, int32_t index, float speed,
+                          EngineHandle* boneTemplate) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->TriggerAnimation(system, index, speed, boneTemplate);
+    }
+    bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ReleaseAllInfluence(system, forgetLoop);
+    }
+    bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetEffectOrientation(effect, orientation);
+    }
+
     // The manager's members (v1mgr).
     EngineHandle* CreateSpherePackFactory() override
     {

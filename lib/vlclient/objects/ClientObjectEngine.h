@@ -81,6 +81,14 @@ public:
     virtual bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid,
                                int32_t flags) = 0;
 
+    // The avatar's members (v3av): the body's reference pose, its animations by index and their release,
+    // and an effect turned.
+    virtual bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) = 0;
+    virtual bool TriggerAnimation(EngineHandle* system, int32_t index, float speed,
+                                  EngineHandle* boneTemplate) = 0;
+    virtual bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) = 0;
+    virtual bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) = 0;
+
     // The manager's members (v1mgr): sphere-pack factories and sphere packs, the queries over them, the
     // sphere-pack step and the mesh flush.
     virtual EngineHandle* CreateSpherePackFactory() = 0;

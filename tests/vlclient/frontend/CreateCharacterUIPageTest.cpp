@@ -12,7 +12,6 @@
 #include "testkit/net/LoopbackWorldServer.h"
 #include "testkit/vlclient/FrontEndHarness.h"
 #include "testkit/vlclient/StillAudioHost.h"
-#include "testkit/vlclient/StillClientObject.h"
 #include "udp/UdpManager.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
@@ -26,6 +25,7 @@
 #include "utils/DatabaseManager.h"
 #include "utils/PackFile.h"
 #include "vlclient/comm/NetConnection.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
 
@@ -52,9 +52,9 @@ std::string Narrow(const std::u16string& text)
 }
 
 // The preview avatar's client object: an avatar of the game, recording what the page asks of it.
-class PreviewClient final : public testkit::StillClientObject {
+class PreviewClient final : public ClientAvatar {
 public:
-    explicit PreviewClient(GameObject* object) : testkit::StillClientObject(object) {}
+    explicit PreviewClient(GameObject* object) : ClientAvatar(object) {}
     bool IsKindOf(int32_t kind) override { return kind == 0 || kind == 1; }
     void PlayEmote(int32_t emote) override { emotes.push_back(emote); }
     bool TriggerAnimation(const char* name, float speed) override
@@ -405,7 +405,8 @@ TEST_F(CreateCharacterTest, ThePreviewAvatarLivesWhileThePageIsShown)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetGameObject(), &preview);
     EXPECT_EQ(view->GetFramingMode(), 0);
-    EXPECT_EQ(preview.GetFlags() & ~ClientGameObject::kFlagDraw, CreateCharacterUIPage::kPreviewFlag);
+    EXPECT_TRUE(preview.HasControlFlag(AvatarFlags::kControlShownOnCreation));
+    EXPECT_EQ(preview.GetFlags(), ClientGameObject::kFlagDraw);
     EXPECT_EQ(preview.animations, std::vector<std::string>{"walkforward_base 1.000000"});
     EXPECT_EQ(static_cast<Avatar*>(made.back().get())->GetArmorType(), 5);
     EXPECT_TRUE(Journaled("game DetachFromWorld", mark));

@@ -213,6 +213,27 @@ public:
                     std::to_string(flags));
     }
 
+    // The avatar's members (v3av).
+    bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) override
+    {
+        return Note("ComputeRefPose " + NameOf(system) + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    bool TriggerAnimation(EngineHandle* system, int32_t index, float speed,
+                          EngineHandle* boneTemplate) override
+    {
+        return Note("TriggerAnimation " + NameOf(system) + " " + std::to_string(index) + " " + Text(speed) +
+                    " " + NameOf(boneTemplate));
+    }
+    bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) override
+    {
+        return Note("ReleaseAllInfluence " + NameOf(system) + " " + std::to_string(forgetLoop));
+    }
+    bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) override
+    {
+        return Note("SetEffectOrientation " + NameOf(effect) + " " + std::to_string(orientation.x) + " " +
+                    std::to_string(orientation.y) + " " + std::to_string(orientation.z));
+    }
+
     // The manager's members (v1mgr): factories and sphere packs are handles named "factoryN" and
     // "packN"; queries answer the test's records, and the visibility changes go out once.
     EngineHandle* CreateSpherePackFactory() override

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -22,6 +23,9 @@ public:
     Vector3d velocity;
     // Whether the instance has a live body (the motion step moves such an object through it).
     bool enabled = false;
+    // The models FindModelById answers by name, and the attachment position of any model (the avatar's).
+    std::vector<std::pair<std::string, PhysicsPart*>> models;
+    Vector3d attachment;
 
     float GetStepSize() override { return {}; }
     void GetRootConstraintPosition(Vector3d& /*position*/) override {}
@@ -72,7 +76,13 @@ public:
     void SetFriction(float /*friction*/) override {}
     void SetRestitution(float /*restitution*/) override {}
     void AddToPosition(const Vector3d& /*offset*/) override {}
-    PhysicsPart* FindModelById(InternedName /*name*/) override { return {}; }
+    PhysicsPart* FindModelById(InternedName name) override
+    {
+        for (auto& [id, part] : models)
+            if (id == name.Text())
+                return part;
+        return nullptr;
+    }
     void SetModelDesiredVelocityAndPower(PhysicsPart* /*part*/, float /*velocity*/, float /*power*/) override
     {
     }
@@ -97,7 +107,10 @@ public:
     void GetModelKineticEnergy(PhysicsPart* /*part*/, float& /*energy*/) override {}
     void GetModelCenterOfMass(PhysicsPart* /*part*/, Vector3d& /*centre*/) override {}
     void SetModelSteeringAngle(PhysicsPart* /*part*/, float /*radians*/) override {}
-    void GetModelAttachmentPosition(PhysicsPart* /*part*/, Vector3d& /*position*/) override {}
+    void GetModelAttachmentPosition(PhysicsPart* /*part*/, Vector3d& position) override
+    {
+        position = attachment;
+    }
     void SetModelRPRO(PhysicsPart* /*part*/, const Vector3d& /*position*/) override {}
     void GetModelAngularVelocity(PhysicsPart* /*part*/, Vector3d& /*velocity*/) override {}
     void SetModelAngularVelocity(PhysicsPart* /*part*/, const Vector3d& /*velocity*/) override {}
@@ -128,7 +141,12 @@ public:
     void SetInertiaScale(const Vector3d& /*scale*/) override {}
     Physics* GetAttachedTo() override { return {}; }
     const char* FindMaterialById(int /*id*/) override { return {}; }
-    void SetSecondMemberHeight(float /*z*/) override {}
+    void SetSecondMemberHeight(float z) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", z);
+        Note(std::string("physics SetSecondMemberHeight ") + text);
+    }
     void Activate() override { Note("physics Activate"); }
     void Deactivate() override { Note("physics Deactivate"); }
     void DeactivateIfActive() override {}
@@ -174,6 +192,8 @@ public:
         if (refuse)
             return nullptr;
         instances.push_back(std::make_unique<FakePhysics>(journal));
+        instances.back()->models = models;
+        instances.back()->attachment = attachment;
         return instances.back().get();
     }
     int CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
@@ -238,6 +258,9 @@ public:
     bool refuse = false;
     // What QueryGround answers (-1: no ground zone).
     float groundHeight = -1.0f;
+    // The models and attachment position every new instance answers.
+    std::vector<std::pair<std::string, PhysicsPart*>> models;
+    Vector3d attachment;
 };
 
 } // namespace testkit

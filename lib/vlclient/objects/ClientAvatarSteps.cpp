@@ -1,0 +1,215 @@
+// The client avatar's physics hooks, its seat input, its animation audio and the release of what it owns;
+// and the steps that its update, drawing and loops run for the avatar's reactions, sounds, seats and view.
+#include "vlclient/objects/ClientAvatar.h"
+
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "physics/Physics.h"
+#include "utils/AsciiCase.h"
+#include "vlclient/objects/ClientObjectEngine.h"
+#include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/shell/Audio.h"
+
+namespace {
+
+constexpr int32_t kHearingImplant = 2;
+constexpr int32_t kFootstepWalk = 1;
+constexpr int32_t kFootstepRun = 2;
+constexpr int32_t kLandingAudio = 3;
+constexpr int32_t kSpecialBailIdle = 144;
+// The events a pending use target is watched for: destroyed and being deleted.
+constexpr int32_t kDestroyedEvent = 13;
+constexpr int32_t kDeletedEvent = 22;
+
+} // namespace
+
+void ClientAvatar::ReleaseAnimationSystems()
+{
+    m_animationSystem = nullptr;
+    m_seatAnimationSystem = nullptr;
+}
+
+void ClientAvatar::ReleaseSecondaryAnimations()
+{
+    m_seatAnimationSystem = nullptr;
+}
+
+void ClientAvatar::StopObserving(GameObject* object)
+{
+    if (GameObjectManager* manager = GameObjectManager::Instance()) {
+        manager->StopObservingObject(this, object, kDeletedEvent);
+        manager->StopObservingObject(this, object, kDestroyedEvent);
+    }
+}
+
+void ClientAvatar::StopLoops()
+{
+    Audio* audio = ClientObjectHost::Get().GetAudio();
+    auto stop = [audio](uint32_t& sound) {
+        if (sound != 0 && audio != nullptr)
+            audio->Stop3D(sound);
+        sound = 0;
+    };
+    for (auto& [type, loop] : m_implantLoops)
+        stop(loop.sound);
+    m_implantLoops.clear();
+    m_implantLoopMask = 0;
+    stop(m_ambientLoopSound);
+    stop(m_abilityLoopSound);
+    SetEffectFlag(AvatarFlags::kEffectAbilityLoop, false);
+    stop(m_pantingLoopSound);
+    stop(m_kineticDampenerLoop);
+    SetEffectFlag(AvatarFlags::kEffectBailIdleLoop, false);
+}
+
+void ClientAvatar::OnMoveInput(Joystick& joystick)
+{
+    if (!HasParent() || HasControlFlag(AvatarFlags::kControlBusy))
+        return;
+    if (ClientGameObject* vehicle = GetParent())
+        vehicle->OnOccupantMoveInput(joystick, this);
+}
+
+void ClientAvatar::ResetContacts()
+{
+    ClientGameObject::ResetContacts();
+}
+
+void ClientAvatar::OnContact(const char*& modelName, const Vector3d& impulse, const Vector3d& /*velocity*/,
+                             const Vector3d& scale, const Vector3d& point, uint32_t /*material*/)
+{
+    if (modelName == nullptr || !AsciiEqualsNoCase(modelName, "feet"))
+        return;
+    ClientGameObject::OnContact(impulse, scale, point, true);
+    m_feetBoneCallback = modelName;
+}
+
+void ClientAvatar::OnContactWith(PhysicsOwner* /*other*/, const Vector3d& impulse, const Vector3d& velocity,
+                                 const Vector3d& point, int /*ownMaterial*/, int /*otherMaterial*/,
+                                 const char*& /*ownPartName*/, const char*& /*otherPartName*/)
+{
+    ClientGameObject::OnContact(impulse, velocity, point, false);
+}
+
+void ClientAvatar::ProcessContacts(int /*count*/, int /*step*/)
+{
+    if (!ClientGameObject::ProcessContacts())
+        return;
+    if (m_bailLandingState != 0)
+        OnLanded();
+    else if (m_specialState == kSpecialBailIdle)
+        m_bailLandingState = 1;
+}
+
+void ClientAvatar::OnPhysicsCreated()
+{
+    Physics* physics = GetPhysics();
+    if (physics == nullptr)
+        return;
+    m_headJoint = physics->FindModelById(InternedName("headjoint"));
+    if (m_headJoint != nullptr)
+        physics->GetModelAttachmentPosition(m_headJoint, m_headJointPosition);
+    m_rootModel = physics->FindModelById(InternedName("root"));
+}
+
+void ClientAvatar::PlayAnimationAudio(int32_t kind, int32_t volume, float /*range*/)
+{
+    OnAnimationAudio(volume, kind);
+}
+
+void ClientAvatar::OnAnimationAudio(int32_t /*value*/, int32_t type)
+{
+    if (ClientObjectHost::Get().IsSoundDisabled())
+        return;
+    if (type == kFootstepWalk || type == kFootstepRun)
+        OnFootstep(HeardThroughImplant() ? 1 : 0, type == kFootstepWalk ? 1 : 0);
+    else if (type == kLandingAudio)
+        PlayLandingSound();
+}
+
+bool ClientAvatar::HeardThroughImplant()
+{
+    ClientGameObject* controlled = ClientObjectHost::Get().GetControlledObject();
+    GameObject* listener = controlled != nullptr ? controlled->GetGameObject() : nullptr;
+    Avatar* avatar = GetAvatar();
+    if (listener == nullptr || avatar == nullptr || !listener->IsKindOf(kGameObjectTypeAvatar) ||
+        listener->mEmpire == avatar->mEmpire)
+        return false;
+    int32_t slot = 0;
+    return static_cast<Avatar*>(listener)->FindActiveImplant(kHearingImplant, slot);
+}
+
+// The avatar's reactions, sounds, seats, hints and view operations, which the update, the drawing and the
+// loops call in place.
+void ClientAvatar::OnAvatarEvent(bool /*scheduled*/, int32_t /*animation*/, int32_t /*kind*/)
+{
+}
+void ClientAvatar::OnAnimationEvent(int32_t /*type*/)
+{
+}
+void ClientAvatar::UpdateOxygenGauge(float /*seconds*/, float /*breathTime*/, float /*recoveryTime*/,
+                                     bool /*alive*/)
+{
+}
+bool ClientAvatar::IsFacingDown()
+{
+    return false;
+}
+void ClientAvatar::UpdateViewKickRecovery(float /*seconds*/)
+{
+}
+void ClientAvatar::UpdatePhysicsActivity()
+{
+}
+void ClientAvatar::UpdatePathTravel(float /*seconds*/)
+{
+}
+void ClientAvatar::UpdateXpHints()
+{
+}
+void ClientAvatar::ChooseMovementAnimation()
+{
+}
+void ClientAvatar::UpdateDeathView(float /*seconds*/)
+{
+}
+void ClientAvatar::UpdateLandingAnimations(float /*seconds*/)
+{
+}
+void ClientAvatar::UpdateBailOut(float /*seconds*/)
+{
+}
+void ClientAvatar::UpdateShieldFlash(float /*seconds*/)
+{
+}
+void ClientAvatar::SetTargeting(bool /*targeting*/)
+{
+}
+void ClientAvatar::UpdateImplantLoops(float /*distanceSquared*/)
+{
+}
+void ClientAvatar::UpdateAbilityLoop(float /*distanceSquared*/)
+{
+}
+void ClientAvatar::UpdateAmbientLoop(float /*distanceSquared*/)
+{
+}
+void ClientAvatar::UpdatePanting(float /*distanceSquared*/)
+{
+}
+void ClientAvatar::UpdateFootstepTimer(float /*seconds*/)
+{
+}
+void ClientAvatar::PlayLandingSound()
+{
+}
+void ClientAvatar::PlaceRiddenVehicle()
+{
+}
+bool ClientAvatar::HeldAmmunitionTargets()
+{
+    return false;
+}
+void ClientAvatar::BindAnimationTable(EngineHandle* /*animationSystem*/)
+{
+}
