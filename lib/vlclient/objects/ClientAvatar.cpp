@@ -115,8 +115,10 @@ bool ClientAvatar::Initialize()
     SetYawOffset(kQuarterTurn);
     const bool initialized = ClientGameObject::Initialize();
     UpdateKeymapList(false);
-    if (!initialized)
-        ReleaseAnimationSystems();
+    if (!initialized && m_animationSystem != nullptr) {
+        ClientObjectHost::Get().GetEngine().ReleaseAnimationSystem(m_animationSystem);
+        m_animationSystem = nullptr;
+    }
     return initialized;
 }
 

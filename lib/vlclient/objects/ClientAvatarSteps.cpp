@@ -25,12 +25,18 @@ constexpr int32_t kDeletedEvent = 22;
 
 void ClientAvatar::ReleaseAnimationSystems()
 {
-    m_animationSystem = nullptr;
-    m_seatAnimationSystem = nullptr;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    for (EngineHandle** system : {&m_animationSystem, &m_seatAnimationSystem}) {
+        if (*system != nullptr)
+            engine.ReleaseAnimationSystem(*system);
+        *system = nullptr;
+    }
 }
 
 void ClientAvatar::ReleaseSecondaryAnimations()
 {
+    if (m_seatAnimationSystem != nullptr)
+        ClientObjectHost::Get().GetEngine().ReleaseAnimationSystem(m_seatAnimationSystem);
     m_seatAnimationSystem = nullptr;
 }
 

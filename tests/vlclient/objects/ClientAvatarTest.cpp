@@ -515,6 +515,35 @@ TEST_F(ClientAvatarTest, ConstructionStartsFromTheDataModelsValues)
     EXPECT_EQ(avatar.GetYawOffset(), 4096);
 }
 
+TEST_F(ClientAvatarTest, DestructionReleasesTheAnimationSystemsMeshesAndEffectsInOrder)
+{
+    EventScheduler scheduler(0);
+    avatarHost.scheduler = &scheduler;
+    OpenClientAvatar& avatar = Make();
+    avatar.m_animationSystem = Handle("body");
+    avatar.m_seatAnimationSystem = Handle("seat");
+    avatar.m_shieldMesh = Handle("seq:shield");
+    avatar.m_wakeEffect = Handle("wake");
+    avatar.m_bailEffect = Handle("bail");
+    avatar.SetEffectFlag(AvatarFlags::kEffectBailIdleLoop | AvatarFlags::kEffectAbilityLoop, true);
+    scheduler.Schedule(5, 1000, 0, 0, nullptr, &avatar);
+    Journal().clear();
+    Drop(avatar);
+    EXPECT_THAT(Journal(), testing::IsSupersetOf(
+                               {"engine ReleaseAnimationSystem body", "engine ReleaseAnimationSystem seat",
+                                "engine ReleaseMeshSequence seq:shield", "engine TerminateEffect wake",
+                                "engine TerminateEffect bail"}));
+    std::vector<std::string> order;
+    for (const std::string& line : Journal())
+        if (line == "engine ReleaseAnimationSystem body" || line == "engine ReleaseMeshSequence seq:shield" ||
+            line == "engine TerminateEffect bail")
+            order.push_back(line);
+    EXPECT_THAT(order, ElementsAre("engine ReleaseAnimationSystem body",
+                                   "engine ReleaseMeshSequence seq:shield", "engine TerminateEffect bail"));
+    // The avatar's scheduled event died with it: running the clock calls nothing.
+    scheduler.RunUntil(5000);
+}
+
 TEST_F(ClientAvatarTest, TheMissionScriptsFreezeClearsTheMovementKeysEveryFrame)
 {
     OpenClientAvatar& avatar = Make();

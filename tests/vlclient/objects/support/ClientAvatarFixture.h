@@ -24,6 +24,7 @@ public:
     using ClientAvatar::ClientAvatar;
     using ClientAvatar::m_animationSystem;
     using ClientAvatar::m_armourPieceMeshes;
+    using ClientAvatar::m_bailEffect;
     using ClientAvatar::m_currentAnimation;
     using ClientAvatar::m_desiredAnimation;
     using ClientAvatar::m_headJoint;
@@ -34,6 +35,7 @@ public:
     using ClientAvatar::m_seatAnimationSystem;
     using ClientAvatar::m_shieldMesh;
     using ClientAvatar::m_specialState;
+    using ClientAvatar::m_wakeEffect;
 
     void GiveMeshes(std::vector<EngineHandle*> meshes)
     {
@@ -90,6 +92,19 @@ public:
         return manager->CreateGameObject(InternedName(className), ++m_guid, 0);
     }
     static Avatar& AvatarOf(ClientAvatar& client) { return *client.GetAvatar(); }
+    // Deletes the client avatar; its generic object forgets it.
+    void Drop(ClientAvatar& client)
+    {
+        for (auto it = avatars.begin(); it != avatars.end(); ++it)
+            if (it->get() == &client) {
+                if (GameObject* generic = client.GetGameObject()) {
+                    generic->mClientListener = nullptr;
+                    generic->mClientObject = nullptr;
+                }
+                avatars.erase(it);
+                return;
+            }
+    }
     EngineHandle* Handle(const std::string& name) { return host.engine.Handle(name); }
     std::vector<std::string>& Journal() { return host.journal; }
 
