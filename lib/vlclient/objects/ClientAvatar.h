@@ -42,7 +42,7 @@ public:
         uint32_t sound = 0;
     };
 
-    // The seconds of the crouch camera's travel per second, its lowest offset and the eye height it moves.
+    // The crouch camera: its travel per second, its lowest offset, and the standing eye height of the body.
     static constexpr float kCrouchCameraSpeed = 1.25f;
     static constexpr float kCrouchCameraLowest = -0.5f;
     static constexpr float kStandingEyeHeight = 1.3f;
