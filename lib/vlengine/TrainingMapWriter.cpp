@@ -1,8 +1,7 @@
 // Building and writing the training map.
 #include "vlengine/TrainingMapWriter.h"
 
-#include "game_engine/core/Engine3d.h"
-#include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/mesh/ColouredMeshBuilder.h"
 #include "platform/sys/FileSystem.h"
 #include "utils/InternedName.h"
 #include "vlengine/MapContents.h"
@@ -14,83 +13,6 @@
 
 namespace {
 
-// Opens, fills and saves the mesh systems of the map in the working directory.
-class MeshSystems {
-public:
-    explicit MeshSystems(Engine3d& engine) : m_engine(engine) {}
-    ~MeshSystems()
-    {
-        if (m_collision != nullptr)
-            m_engine.ReleaseCollisionRepresentation(m_collision);
-        if (m_open != nullptr)
-            m_engine.ReleaseMeshSystem(m_open);
-    }
-    MeshSystems(const MeshSystems&) = delete;
-    MeshSystems& operator=(const MeshSystems&) = delete;
-
-    bool Begin(const char* name)
-    {
-        m_name = name;
-        m_open = m_engine.CreateMeshSystem(InternedName(name), false);
-        return m_open != nullptr;
-    }
-    // A quad of two triangles; with a collision primitive named, its triangles also go into the system's
-    // collision representation.
-    void Quad(const char* material, const Vector3d corners[4], uint32_t colour,
-              const char* primitive = nullptr)
-    {
-        if (primitive != nullptr) {
-            if (m_collision == nullptr)
-                m_collision = m_engine.CreateCollisionRepresentation(InternedName(m_name.c_str()));
-            const InternedName name(primitive);
-            m_engine.AddToCollisionRepresentation(m_collision, name, corners[0], corners[1], corners[2]);
-            m_engine.AddToCollisionRepresentation(m_collision, name, corners[0], corners[2], corners[3]);
-        }
-        LitVertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = LitVertex{corners[i].x, corners[i].y, corners[i].z, colour, 0.0f, 0.0f};
-        m_engine.AddTri(m_open, m_name.c_str(), material, VertexFormat::kLit, &v[0], &v[1], &v[2]);
-        m_engine.AddTri(m_open, m_name.c_str(), material, VertexFormat::kLit, &v[0], &v[2], &v[3]);
-    }
-    // An axis-aligned box, each face wound both ways so that it shows from within as from without; its
-    // outside faces make the collision primitive when one is named.
-    void Box(const char* material, const Vector3d& low, const Vector3d& high, uint32_t colour,
-             const char* primitive = nullptr)
-    {
-        const auto at = [&](int i) {
-            return Vector3d{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z};
-        };
-        static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-        for (const auto& face : kFaces) {
-            const Vector3d corners[4] = {at(face[0]), at(face[1]), at(face[2]), at(face[3])};
-            const Vector3d reversed[4] = {corners[3], corners[2], corners[1], corners[0]};
-            Quad(material, corners, colour, primitive);
-            Quad(material, reversed, colour);
-        }
-    }
-    // Saves the open system as "<name>.msh", with its collision representation "<name>.crp" when it has
-    // one, and releases both.
-    bool End()
-    {
-        const bool withCollision = m_collision != nullptr;
-        bool saved = !withCollision || m_engine.SaveCollisionRepresentation(m_collision, nullptr);
-        saved = m_engine.SaveMeshSystem(m_open, withCollision, 0) && saved;
-        if (withCollision)
-            m_engine.ReleaseCollisionRepresentation(m_collision);
-        m_engine.ReleaseMeshSystem(m_open);
-        m_collision = nullptr;
-        m_open = nullptr;
-        return saved && platform::IsRegularFile(m_name + ".msh");
-    }
-
-private:
-    Engine3d& m_engine;
-    std::string m_name;
-    EngineHandle* m_open = nullptr;
-    EngineHandle* m_collision = nullptr;
-};
-
 std::string SectionName(int column, int row)
 {
     char name[32];
@@ -100,12 +22,12 @@ std::string SectionName(int column, int row)
 
 bool WriteMeshes(Engine3d& engine, std::string& error)
 {
-    MeshSystems meshes(engine);
+    ColouredMeshBuilder meshes(engine);
     const float size = TrainingMapWriter::kSectionSize;
     for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row) {
         for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column) {
             const std::string name = SectionName(column, row);
-            if (!meshes.Begin(name.c_str())) {
+            if (!meshes.Begin(name)) {
                 error = "could not make the mesh system " + name;
                 return false;
             }

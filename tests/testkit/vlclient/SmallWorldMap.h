@@ -6,7 +6,7 @@
 
 #include "game_engine/KeywordListFiles.h"
 #include "game_engine/core/Engine3d.h"
-#include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/mesh/ColouredMeshBuilder.h"
 #include "game_engine/render/RenderCore.h"
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "testkit/DiskFileDatabase.h"
@@ -40,45 +40,28 @@ inline constexpr uint32_t kSkyBlue = 0xFF3060F0;
 inline constexpr uint32_t kGrassGreen = 0xFF20C020;
 inline constexpr uint32_t kCrateRed = 0xFFE02020;
 
-// Builds mesh systems through the engine's own members and saves them where the engine's file reads find
-// them.
+// Builds mesh systems through the engine's own members, any number open at once, and saves them where the
+// engine's file reads find them.
 class EngineMeshWriter {
 public:
     EngineMeshWriter(Engine3d& engine, KeywordListFiles& files) : m_engine(engine), m_files(files) {}
 
     void Quad(const char* system, const char* material, const Vector3d corners[4], uint32_t colour)
     {
-        EngineHandle* handle = Open(system);
-        LitVertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = LitVertex{corners[i].x, corners[i].y, corners[i].z, colour, 0.0f, 0.0f};
-        m_engine.AddTri(handle, system, material, VertexFormat::kLit, &v[0], &v[1], &v[2]);
-        m_engine.AddTri(handle, system, material, VertexFormat::kLit, &v[0], &v[2], &v[3]);
+        Open(system).Quad(material, corners, colour);
     }
-    // An axis-aligned box from its low corner to its high one, each face wound both ways (a sky box is seen
-    // from within).
+    // An axis-aligned box, each face wound both ways (a sky box is seen from within).
     void Box(const char* system, const char* material, const Vector3d& low, const Vector3d& high,
              uint32_t colour)
     {
-        const auto at = [&](int i) {
-            return Vector3d{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z};
-        };
-        static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-        for (const auto& face : kFaces) {
-            const Vector3d corners[4] = {at(face[0]), at(face[1]), at(face[2]), at(face[3])};
-            const Vector3d reversed[4] = {corners[3], corners[2], corners[1], corners[0]};
-            Quad(system, material, corners, colour);
-            Quad(system, material, reversed, colour);
-        }
+        Open(system).Box(material, low, high, colour);
     }
     // Saves and releases every open system; false when one could not be saved.
     bool SaveAll()
     {
         bool saved = true;
-        for (auto& [name, handle] : m_open) {
-            saved = m_engine.SaveMeshSystem(handle, false, 0) && saved;
-            m_engine.ReleaseMeshSystem(handle);
+        for (auto& [name, builder] : m_open) {
+            saved = builder->End() && saved;
             std::ifstream file(name + ".msh", std::ios::binary);
             saved = bool(file) && saved;
             m_files.dir.Write(name + ".msh", std::string(std::istreambuf_iterator<char>(file), {}));
@@ -88,17 +71,19 @@ public:
     }
 
 private:
-    EngineHandle* Open(const std::string& name)
+    ColouredMeshBuilder& Open(const std::string& name)
     {
-        EngineHandle*& handle = m_open[name];
-        if (handle == nullptr)
-            handle = m_engine.CreateMeshSystem(InternedName(name.c_str()), false);
-        return handle;
+        std::unique_ptr<ColouredMeshBuilder>& builder = m_open[name];
+        if (builder == nullptr) {
+            builder = std::make_unique<ColouredMeshBuilder>(m_engine);
+            builder->Begin(name);
+        }
+        return *builder;
     }
 
     Engine3d& m_engine;
     KeywordListFiles& m_files;
-    std::map<std::string, EngineHandle*> m_open;
+    std::map<std::string, std::unique_ptr<ColouredMeshBuilder>> m_open;
 };
 
 // The map "map05": tiles 0000 and 0100 (x 0..512, y 0..256, z 0), an 8 x 8 x 12 crate at each position asked
