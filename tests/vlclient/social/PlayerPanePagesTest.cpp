@@ -197,5 +197,18 @@ TEST_F(PlayerPanePagesTest, TheHidePairNeedsAWatchedAvatarAndStaysExclusive)
     EXPECT_FALSE(on->IsChecked());
 }
 
+// The page packs again (a resize): each list's row template takes the list's width, and its rows say so.
+TEST_F(PlayerPanePagesTest, RowsTakeTheirListsWidthWhenThePagePacks)
+{
+    Friends({{u"Alice", true}});
+    Open("FriendTab");
+    auto* list = static_cast<UIListbox*>(Widget(kFriendRows));
+    list->SetWidth(300);
+    pane->OnPagePacked(pane->GetPage());
+    EXPECT_EQ(list->GetRowTemplate()->GetSize().x, 300);
+    EXPECT_EQ(list->GetRowTemplate()->GetSize().y, 20);
+    EXPECT_THAT(RowTexts(kFriendRows, "Width"), ElementsAre("300"));
+}
+
 } // namespace
 } // namespace playerpanetest
