@@ -62,6 +62,9 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "vlclient/terminals/HUDCorpse.h"
+#include "vlclient/terminals/HUDInventory.h"
+#include "vlclient/terminals/HUDTrunk.h"
 #include "vlengine/WeatherManager.h"
 
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
@@ -106,6 +109,9 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
     classes.csNewRequest = [](HUD&) { return std::make_unique<HUDCSNewRequest>(); };
     classes.bugReport = [](HUD&) { return std::make_unique<HUDBugReport>(); };
+    classes.inventory = [](HUD&, GameObject* avatar) { return std::make_unique<HUDInventory>(avatar); };
+    classes.corpse = [](HUD&, GameObject* corpse) { return std::make_unique<HUDCorpse>(corpse); };
+    classes.trunk = [](HUD&, GameObject* container) { return std::make_unique<HUDTrunk>(container); };
     return std::make_unique<HUD>(std::move(classes));
 }
 

@@ -1,5 +1,5 @@
 // The HUD on the shipped markup with the real drag-and-drop manager, a soldier with a 10 x 10 backpack shown
-// in the backpack grid that the inventory pane ships (added here: the pane is not on the HUD page yet), a
+// in a backpack grid added in place of the shipped standard armour's page (at a place of the test's own), a
 // holster grid, a world client that keeps what is sent, and a journal of sounds.
 #pragma once
 
@@ -116,6 +116,9 @@ protected:
         inventory->SetLocation(kInventoryAt);
         inventory->SetSize({480, 400});
         inventory->SetVisible(true);
+        // The shipped armour page gives way to the test's own grids.
+        if (auto* shipped = inventory->GetObjectFromPath("SoldierStandardArmor", UITypePage))
+            inventory->RemoveChild(shipped);
         auto* armor = new UIPage;
         armor->SetName("SoldierStandardArmor");
         armor->SetSize({480, 400});
