@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     do {
         const UIPoint point{in.Coordinate(), in.Coordinate()};
         int32_t slot = -1;
-        const bool inContainer = ItemDropSlot::ContainerSlot(widget, point, grid, itemWidth, itemHeight, slot);
+        const bool inContainer =
+            ItemDropSlot::ContainerSlot(widget, point, grid, itemWidth, itemHeight, slot);
         Check(inContainer, slot, grid);
         slot = -1;
         const bool inBackpack = ItemDropSlot::BackpackSlot(widget, point, grid, itemWidth, itemHeight, slot);

@@ -103,6 +103,10 @@ TEST_F(HUDInventoryTest, ALeftClickWhileHoldingDropsByTheAreaUnderThePointer)
     EXPECT_EQ(drag->GetDrag().targetSlot, kFirst + 3 * 9 + 7);
     At(UIMessageLeftDown, pane->GetBackpack(), 8 * kCell + 4, 5 * kCell + 4);
     EXPECT_EQ(Sent(), (Lines{"move " + Guid(box) + " from 20 to 20:" + std::to_string(kFirst + 34) + " x1"}));
+    // Over the pistol and the rifle at once the manager refuses the move: nothing is asked.
+    At(UIMessageLeftDown, pane->GetBackpack(), 3 * kCell + 4, 4);
+    EXPECT_EQ(drag->GetStatus(), HUDDragAndDropManager::kStatusRefused);
+    EXPECT_EQ(Sent(), Lines{});
     EXPECT_EQ(testkit::UnexpectedMarkupLog(log.Text()), "");
 }
 
