@@ -21,6 +21,7 @@
 class Avatar;
 class AvatarArmor;
 class ClientAvatarProperties;
+struct XpHintRecord;
 struct PhysicsPart;
 
 // The generic avatar holds the soldier's authoritative state; the client avatar reads it and gives it a body.
@@ -213,6 +214,60 @@ public:
     // The hover vehicle the avatar rides placed under it; whether the held weapon's ammunition targets.
     void PlaceRiddenVehicle();
     bool HeldAmmunitionTargets();
+
+    // ---- Operations of the avatar's reactions, controls, seats, use, sounds, hints, effects and view, named
+    // here and built with those parts ----
+    void AttachHeavyArmorWeapon(ClientGameObject* weapon);
+    void BailOut(GameObject* vehicle, GameObject* carrier);
+    void BeginDarklightView();
+    void EndDarklightView();
+    void BeginTimedHold(float seconds);
+    XpHintRecord* BuildXpHintRecord(InternedName name);
+    bool CanUseHeldItem(std::string& messageKey);
+    void ClearDetection();
+    void EngageAutorun();
+    void DisengageAutorun(bool immediate);
+    float GetAutorunSpeed(float seconds);
+    int32_t GetPreviewWalkAnimation(int32_t row, int32_t column);
+    int32_t GetSurfaceClass();
+    void ShowShieldMesh();
+    void HideShieldMesh();
+    bool IsHackingStateSet();
+    bool IsTargetingStateSet();
+    bool IsXpEventPending(InternedName name);
+    void MarkXpEventShown(InternedName name);
+    void OnXpEventEarned(InternedName name, GameObject* object);
+    void OnXpEventTriggered(GameObject* object, InternedName name);
+    void OnEnterSeat(GameObject* vehicle, int32_t seat);
+    void OnLeaveVehicle(GameObject* vehicle, int32_t seat);
+    void OnObjectDetected(uint16_t guid);
+    bool PlayAnimation(int32_t index, float rate, EngineHandle* boneTemplate);
+    void PlayBailLandingEffect();
+    void PlayDeathVoice();
+    void PlayJumpVoice();
+    void PlayPainVoice();
+    void PlayImplantSounds(int32_t implantType, bool on);
+    void PlayItemDropSound(GameObject* item);
+    void PlayItemPickupSound(GameObject* item);
+    void RememberHeldWeapon();
+    void SetDeathViewTint(float x, float y, float z);
+    void ResetDeathViewTint();
+    void SetImplantFlag(int32_t implant, bool on);
+    void SetRiddenHoverVehicle(ClientGameObject* vehicle);
+    void SetWaitingFlag(bool on);
+    void StartArmorEffects();
+    void StartReloadRequest(float timeout);
+    void StartViewKickRecovery(int32_t rate);
+    void StopAbilityLoop();
+    void StopHacking();
+    void StopPanting();
+    void StopUsingObject();
+    void UpdateCollisionShape();
+    void UpdateDecalName();
+    void UpdateMovementHeading(float seconds);
+    void UpdateTargetingState(GameObject* target);
+    bool UseObject(GameObject* vehicle);
+    bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind);
 
     // ---- Appearance (v3look) ----
     void ApplySkins() override;

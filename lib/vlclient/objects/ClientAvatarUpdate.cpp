@@ -350,8 +350,11 @@ void ClientAvatar::Render(const RenderContext& context)
             engine.RenderMeshSequence(m_shieldMesh, context.seconds, context.eye);
         return;
     }
-    if (m_ridingObject != nullptr && !HasParent())
+    if (m_ridingObject != nullptr && !HasParent()) {
+        if (Physics* physics = GetPhysics())
+            physics->DeactivateIfActive();
         PlaceRiddenVehicle();
+    }
     SetClientFlags(kFlagNoVrEffect,
                    HasControlFlag(AvatarFlags::kControlShownOnCreation | AvatarFlags::kControlShownOnView));
     ClientGameObject::Render(context);
