@@ -462,6 +462,38 @@ TEST_F(ClientAvatarTest, ThePhysicsValuesOfASoldier)
     EXPECT_EQ(angular, 0.0f);
 }
 
+TEST_F(ClientAvatarTest, OnlyFeetContactsCountAndAGroundContactMarksTheBailLanding)
+{
+    OpenClientAvatar& avatar = Make();
+    const char* hand = "hand";
+    const char* feet = "Feet";
+    const Vector3d push{0.0f, 0.0f, 50.0f};
+    const Vector3d up{0.0f, 0.0f, 1.0f};
+    avatar.ResetContacts();
+    avatar.OnContact(hand, push, {}, up, {}, 0);
+    EXPECT_EQ(avatar.GetContactGroup(true).sum.z, 0.0f)
+        << "a contact off the feet is not the avatar's ground";
+    avatar.OnContact(feet, push, {}, up, {}, 0);
+    EXPECT_EQ(avatar.GetContactGroup(true).sum.z, 50.0f);
+    // In the bail idle a ground contact marks the bail landing for the next step.
+    avatar.m_specialState = 144;
+    avatar.ProcessContacts(1, 0);
+    EXPECT_EQ(avatar.m_bailLandingState, 1);
+}
+
+TEST_F(ClientAvatarTest, ShownAgainTheBodyTakesItsPoseAndDesiredAnimationAtOnce)
+{
+    OpenClientAvatar& avatar = Make();
+    avatar.m_animationSystem = Handle("body");
+    avatar.m_desiredAnimation = 3;
+    avatar.OnVisibilityChanged(true);
+    EXPECT_THAT(Lines("engine ComputeRefPose"), ElementsAre("engine ComputeRefPose body 0 0"));
+    EXPECT_THAT(Lines("engine TriggerAnimation"), ElementsAre("engine TriggerAnimation body 3 1 null"));
+    Journal().clear();
+    avatar.OnVisibilityChanged(false);
+    EXPECT_TRUE(Lines("engine TriggerAnimation").empty());
+}
+
 // ---- Key maps and construction ----
 
 TEST_F(ClientAvatarTest, TheKeyMapManagerReadsTheKeyMapListByTheAvatarsPlace)

@@ -25,6 +25,7 @@ public:
     using ClientAvatar::m_animationSystem;
     using ClientAvatar::m_armourPieceMeshes;
     using ClientAvatar::m_bailEffect;
+    using ClientAvatar::m_bailLandingState;
     using ClientAvatar::m_currentAnimation;
     using ClientAvatar::m_desiredAnimation;
     using ClientAvatar::m_headJoint;
