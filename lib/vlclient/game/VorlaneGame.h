@@ -46,6 +46,7 @@ class IdPool;
 class CommFrontEnd;
 class GameObject;
 class KeyMapManager;
+class UIPage;
 struct ViewState;
 
 class ActionCancelAcknowledgeMessage;
@@ -630,7 +631,9 @@ public:
     void PushViewOverride();
     void PopViewOverride();
     const std::string& GetSavedView() const { return m_savedView; }
-    // Stops the running mission script and marks the offline training's script as stopped.
+    // The mission script: starts the file's script (bound to the page when one is given) and marks the
+    // offline training's script as running; stops the running script and marks it as stopped.
+    void StartMissionScript(const std::string& file, UIPage* page = nullptr);
     void StopMissionScript();
     // The facility whose sphere of influence holds the player, as the last music job found it.
     GameObject* GetSoiBuilding() const { return m_soiBuilding; }

@@ -177,6 +177,13 @@ void VorlaneGame::PopViewOverride()
     m_parts.SetLightDefinition(m_savedView);
 }
 
+void VorlaneGame::StartMissionScript(const std::string& file, UIPage* /*page*/)
+{
+    if (MissionScript* script = m_parts.GetMissionScript())
+        script->Start(file);
+    OfflineTraining::Create()->running = true;
+}
+
 void VorlaneGame::StopMissionScript()
 {
     if (MissionScript* script = m_parts.GetMissionScript(); script != nullptr && script->IsRunning())

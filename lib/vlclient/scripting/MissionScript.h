@@ -1,11 +1,247 @@
-// The running mission script, as the key actions stop it.
+// The mission script engine: the command handler of the "$" keywords, which builds a tree of script events
+// while a script file runs through the console and walks it once per frame, and the state the actions share.
 #pragma once
 
-class MissionScript {
-public:
-    virtual ~MissionScript() = default;
+#include "game_objects/model/GameObjectObserver.h"
+#include "ui/core/UIEventCallback.h"
+#include "utils/CommandHandler.h"
+#include "utils/InternedName.h"
+#include "vlclient/scripting/ScriptBuilderSink.h"
 
-    virtual bool IsRunning() = 0;
-    // Stops the script and forgets its state.
-    virtual void Reset() = 0;
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ClientGameObject;
+class FlashOpacityEffector;
+class GameObjectEvent;
+class GameObject;
+class MissionScriptHost;
+class ScriptEvent;
+class UIEffector;
+class UIPage;
+class UIWidget;
+
+// One engine, made on first use (Instance) and stepped once per frame by the game. A script is a console
+// batch file of "$" lines; Start runs it, which builds the tree under the root made by "$begin", and makes
+// the root's first child the current event. Update then runs the current event each frame and moves on
+// when it finishes; when none is left, or an action stops the script, the tree is torn down and the game's
+// objects are reset. Progress is announced as object events without an object: 159 started, 160 the walk
+// advanced, 161 reset, 162 ended.
+class MissionScript : public CommandHandler,
+                      public GameObjectObserver,
+                      public UIEventCallback,
+                      public ScriptBuilderSink {
+public:
+    // Keyword ids of the "$" tokens (ids 0, 1, 17 and 18 are not used).
+    enum Keyword : int32_t {
+        kBegin = 2,
+        kSync = 3,
+        kPlay = 4,
+        kText = 5,
+        kTextDialog = 6,
+        kWait = 7,
+        kShow = 8,
+        kFreeze = 9,
+        kThaw = 10,
+        kUse = 11,
+        kGet = 12,
+        kArmor = 13,
+        kEquip = 14,
+        kMount = 15,
+        kQuit = 16,
+        kSetPage = 19,
+        kClickItem = 20,
+        kWaitClick = 21,
+        kWaitClose = 22,
+        kFlash = 23,
+        kAddInventory = 24,
+        kAddShortcut = 25,
+        kUnpack = 26,
+        kLevelUp = 27,
+        kTimeoutScript = 28,
+        kCps = 29,
+        kInactivityTimer = 30,
+        kSetWaypoint = 31,
+        kWaitWaypoint = 32,
+        kCreateObject = 33,
+        kCreateAvatar = 34,
+        kSetAvatarArmor = 35,
+        kShowDropPodUI = 36,
+        kWaitUntilZone = 37,
+        kLaunchDropPod = 38,
+        kShowMissionSelection = 39,
+        kSetAvatarName = 40,
+        kWaitUntilFacing = 41,
+        kWaitUntilDestroyed = 42,
+        kSetOrientation = 43,
+        kSetPosition = 44,
+        kSetEmpire = 45,
+        kWaitUntilHacked = 46,
+        kWaitUntilSelectedContinent = 47,
+        kWaitUntilDropZone = 48,
+        kBuildingInfo = 49,
+        kAddCertification = 50,
+        kDestroyObject = 51,
+        kSetKeyLocation = 52,
+        kMoveFromLocation = 53,
+        kShowRespawn = 54,
+        kDeployVehicle = 55,
+        kWaitOnRespawn = 56,
+        kWaitOnUse = 57,
+        kChangeSpawnPoint = 58,
+        kWaitOnShow = 59,
+        kChangeActionLock = 60,
+        kLose = 61,
+        kSaveFavorite = 62,
+        kSelectContinent = 63,
+        kRadarRange = 64,
+        kMapZoom = 65,
+        kZone = 66,
+        kEnd = 67,
+    };
+    // Progress events, fired without an object.
+    static constexpr int32_t kEventStarted = 159;
+    static constexpr int32_t kEventAdvanced = 160;
+    static constexpr int32_t kEventReset = 161;
+    static constexpr int32_t kEventEnded = 162;
+    // The time limit of the waits that are given none (0xFFFFF ms), and the offline avatar's object id.
+    static constexpr int32_t kNoTimeLimitMs = 1048575;
+    static constexpr int32_t kOfflineAvatarId = 15010;
+
+    // The engine, made on first use with the installed host (the program's own when none is installed).
+    static MissionScript* Instance();
+    // The engine, or null.
+    static MissionScript* Get() { return s_instance; }
+    // Deletes the engine; nothing when there is none.
+    static void Destroy();
+    // The host the next Instance builds with; null restores the program's own. Not owned.
+    static void SetHost(MissionScriptHost* host);
+
+    ~MissionScript() override;
+
+    // Runs "batch " + file through the console, then starts the tree when "$begin" built a root with at
+    // least one child. The console's restriction is lifted for the run and restored afterwards.
+    void Start(const std::string& file);
+    // One frame of the engine.
+    void Update(float seconds);
+    // Stops the script and clears the running script's state (see the field list for what it keeps).
+    void Reset();
+    // Finishes, cancels and deletes every event.
+    void ClearAll();
+    // Finishes every pending event again, empties the pending list and zeroes the countdown.
+    void FlushPending();
+    // True from Start (or any "$" line) until the script ends or is reset.
+    bool IsRunning() const { return !stopped; }
+
+    // The player's game object, or null; the client object of it, or null.
+    GameObject* GetPlayer();
+    ClientGameObject* GetPlayerClient();
+    MissionScriptHost& GetHost() { return *m_host; }
+
+    // The executor: one call per "$" line from the console.
+    void CommandCallback(int id, const std::vector<std::string>& args) override;
+    // The builders' dispatch, by keyword id, of a line the executor accepted and converted.
+    void BuildKeyword(int32_t id, const ScriptValues& values) override;
+    // Another receiver of the executor's converted lines (null: the engine's own builders).
+    void SetBuilderSink(ScriptBuilderSink* sink) { m_builderSink = sink; }
+
+    // Builders of the timing, sound and control keywords.
+    void BuildBegin(const std::string& name);
+    void BuildSync();
+    void BuildWait(int32_t milliseconds);
+    void BuildPlay(const std::string& file, int32_t volume);
+    void BuildQuit();
+    void BuildFreeze(bool freeze);
+    void BuildThaw();
+    void BuildLevelUp();
+    void SetCharsPerSecond(int32_t value);
+    void SetTimeoutScript(const std::string& file);
+
+    // The vehicle carrying the player (its client object's parent, when that is a vehicle): its input lock
+    // (bit 0 of its vehicle flags) is set or cleared; with resetControls its driving stops too.
+    void LockPlayerVehicle(bool lock, bool resetControls);
+    // The player's avatar: frozen (no movement or motion), only its movement input blocked, or thawed
+    // (both ended). Nothing without a player avatar.
+    void FreezePlayer();
+    void BlockPlayerMovement();
+    void ThawPlayer();
+
+    // ---- Tracking and offline support (p6track) ----
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // The observation of the player's game objects, made when a script starts and removed at Reset.
+    void StartObserving();
+    void StopObserving();
+    // Removes the engine's callback from the watched widgets and the bound page; no page is bound after.
+    void UnbindPage();
+    // One step of the simulated hack, each frame while a script runs.
+    void UpdateHack();
+
+    // ---- Highlights (p6track) ----
+    // Ends every wink and puts its widget back.
+    void StopAllWinks();
+
+    // ---- The engine's state, read and written by the actions ----
+    struct FlashRecord {
+        FlashOpacityEffector* effector = nullptr;
+    };
+    struct ActionLock {
+        std::string name;
+        int32_t value = 0;
+    };
+
+    std::map<UIWidget*, FlashRecord> flashingWidgets;
+    ScriptEvent* rootEvent = nullptr;
+    ScriptEvent* currentEvent = nullptr;
+    std::vector<ScriptEvent*> pendingEvents;
+    // The owner of every event; each event's constructor appends it.
+    std::vector<std::unique_ptr<ScriptEvent>> allEvents;
+    std::vector<std::pair<UIEffector*, UIWidget*>> winks;
+    // Shared countdown in milliseconds, never negative.
+    int32_t countdownMs = 0;
+    int32_t nextEventId = 0;
+    bool stopped = true;
+    int32_t charsPerSecond = 50;
+    int32_t inactivityTimeout = 0;
+    std::string timeoutScript;
+    InternedName nameSlots[8];
+    std::set<std::string> activatedWidgets;
+    UIPage* scriptPage = nullptr;
+    std::set<UIWidget*> watchedWidgets;
+    // 0 none, 1 player frozen, 2 player's movement input blocked.
+    int32_t freezeMode = 0;
+    uint32_t hackDurationMs = 0;
+    uint32_t hackStartMs = 0;
+    bool hackInProgress = false;
+    GameObject* hackTarget = nullptr;
+    uint16_t hackTargetGuid = 0;
+    InternedName lastHackedName;
+    std::map<int32_t, std::vector<std::string>> favorites;
+    bool event147Received = false;
+    // Read and written only by the actions and the game; Reset leaves them alone.
+    int32_t dropZoneId = 0;
+    int32_t awaitedUseType = 0;
+    int32_t awaitedUseKind = 0;
+    int32_t allowedRespawnType = 7;
+    std::vector<ActionLock> actionLocks;
+
+private:
+    explicit MissionScript(MissionScriptHost& host);
+    // The progress event of the id, without an object, to the object's and then the manager's observers.
+    void FireEvent(int32_t eventId);
+    // The walk's step from the current event to the next (none at the end).
+    void Advance();
+    // The freeze of freezeMode, applied again each frame.
+    void ApplyFreezeMode();
+
+    static MissionScript* s_instance;
+    static MissionScriptHost* s_host;
+    MissionScriptHost* m_host;
+    ScriptBuilderSink* m_builderSink = nullptr;
+    // Counts the teardowns, so a walk step can tell that its events were deleted under it.
+    uint64_t m_generation = 0;
 };

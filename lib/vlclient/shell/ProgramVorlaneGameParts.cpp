@@ -13,6 +13,8 @@
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/hud/NamePlateRenderer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/scripting/MissionScript.h"
+#include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
@@ -199,4 +201,62 @@ void ProgramVorlaneGameParts::SetLightDefinition(const std::string& name)
 {
     if (Engine3d* engine = Engine3d::Get(); engine != nullptr && !name.empty())
         engine->SetGlobalLight(InternedName(name.c_str()));
+}
+
+MissionScript* ProgramVorlaneGameParts::GetMissionScript()
+{
+    return MissionScript::Instance();
+}
+
+void ProgramVorlaneGameParts::UpdateMissionScript(float seconds)
+{
+    MissionScript::Instance()->Update(seconds);
+}
+
+namespace {
+
+// The offline mission the player selected, or null (training off, or the selection names none).
+const OfflineMission* SelectedOfflineMission(OfflineTraining& training)
+{
+    if (!training.enabled || training.selectedMission < 0 ||
+        static_cast<size_t>(training.selectedMission) >= training.missions.size())
+        return nullptr;
+    return &training.missions[static_cast<size_t>(training.selectedMission)];
+}
+
+} // namespace
+
+bool ProgramVorlaneGameParts::GetOfflineTrainingMission(OfflineTrainingMission& mission)
+{
+    OfflineTraining* training = OfflineTraining::Get();
+    const OfflineMission* selected = training != nullptr ? SelectedOfflineMission(*training) : nullptr;
+    if (selected == nullptr)
+        return false;
+    mission.map = selected->mapName.Text();
+    mission.point = selected->startPosition;
+    mission.yaw = selected->startHeading;
+    mission.empirePoints[0] = selected->startPositionVS;
+    mission.empirePoints[1] = selected->startPositionNC;
+    mission.empirePoints[2] = selected->startPositionTR;
+    mission.empireYaws[0] = selected->startHeadingVS;
+    mission.empireYaws[1] = selected->startHeadingNC;
+    mission.empireYaws[2] = selected->startHeadingTR;
+    mission.empire = training->empire;
+    mission.started = training->running;
+    return true;
+}
+
+void ProgramVorlaneGameParts::PrepareOfflineMission()
+{
+    OfflineTraining* training = OfflineTraining::Get();
+    if (training == nullptr || !training->running)
+        MissionScript::Instance()->Reset();
+}
+
+void ProgramVorlaneGameParts::StartOfflineMission()
+{
+    OfflineTraining* training = OfflineTraining::Create();
+    if (const OfflineMission* selected = SelectedOfflineMission(*training))
+        MissionScript::Instance()->Start(selected->scriptName.Text());
+    training->running = true;
 }

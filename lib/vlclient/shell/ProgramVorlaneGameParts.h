@@ -48,4 +48,14 @@ public:
     // The light definition is the engine's global light, switched by name.
     std::string GetLightDefinition() override;
     void SetLightDefinition(const std::string& name) override;
+
+    // The mission script engine and the offline training: the engine's frame; the selected mission's map,
+    // starts and empire for the offline map load (false unless offline training is on and the selection
+    // names a mission); the engine reset when the controlled object changes before the mission runs; and the
+    // mission's script started by the load's scheduled event.
+    MissionScript* GetMissionScript() override;
+    void UpdateMissionScript(float seconds) override;
+    bool GetOfflineTrainingMission(OfflineTrainingMission& mission) override;
+    void PrepareOfflineMission() override;
+    void StartOfflineMission() override;
 };

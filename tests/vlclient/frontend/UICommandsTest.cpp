@@ -9,6 +9,7 @@
 #include "platform/window/EventPump.h"
 #include "testkit/FatalErrorRecorder.h"
 #include "testkit/TempDir.h"
+#include "testkit/vlclient/FakeMissionScriptHost.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIManager.h"
 #include "utils/CommandParser.h"
@@ -52,13 +53,6 @@ public:
     int32_t GetEnvironmentById(int32_t) override { return 2; }
 };
 
-class FakeMissionScript final : public MissionScript {
-public:
-    bool IsRunning() override { return true; }
-    void Reset() override { ++resets; }
-    int resets = 0;
-};
-
 // Records its one command, to show what a restricted run lets through.
 class ProbeCommand final : public CommandHandler {
 public:
@@ -93,13 +87,17 @@ protected:
         audio = std::make_unique<Audio>(library, host);
         musicAudio = std::make_unique<AudioMusicAdapter>(*audio);
         music = std::make_unique<MusicManager>(*musicAudio, zones);
-        commandParts.services = {audio.get(), music.get(), [this] { return &missions; }};
+        MissionScript::SetHost(&missionHost);
+        missions = MissionScript::Instance();
+        commandParts.services = {audio.get(), music.get(), [this] { return missions; }};
         m_savedDiagnostics = ClientOptions::Global().diagnosticFlags;
         ui = std::make_unique<VorlaneUI>(false, commandParts);
     }
     void TearDown() override
     {
         VorlaneUIFixture::TearDown();
+        MissionScript::Destroy();
+        MissionScript::SetHost(nullptr);
         ClientOptions::Global().diagnosticFlags = m_savedDiagnostics;
         music.reset();
         musicAudio.reset();
@@ -122,7 +120,8 @@ protected:
     std::unique_ptr<Audio> audio;
     std::unique_ptr<AudioMusicAdapter> musicAudio;
     std::unique_ptr<MusicManager> music;
-    FakeMissionScript missions;
+    testkit::FakeMissionScriptHost missionHost;
+    MissionScript* missions = nullptr;
     CommandParts commandParts;
 
 private:
@@ -183,7 +182,11 @@ TEST_F(UICommandsTest, SwitchesAndLettersSetTheirBitsAndNoOthers)
             EXPECT_EQ(*words[word], kOther | (word == row.word ? row.after : 0u)) << word;
     }
     // Switching the help hints off stops the mission script; switching them on does not.
-    EXPECT_EQ(missions.resets, 1);
+    missions->stopped = false;
+    Run("use_help");
+    EXPECT_TRUE(missions->IsRunning());
+    Run("use_help false");
+    EXPECT_FALSE(missions->IsRunning());
 }
 
 TEST_F(UICommandsTest, MusicVolumeIsClampedAndNonNumbersChangeNothing)

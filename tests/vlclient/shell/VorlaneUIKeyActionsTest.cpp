@@ -1,6 +1,7 @@
 // The UI controller's key actions against the recording HUD, game and windows of the test kit: "Clear HUD"
 // and zoom, the map view, the overhead map's zoom and layer filters, the HUD and chat tables, and the
 // interface switch.
+#include "testkit/vlclient/FakeMissionScriptHost.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIPage.h"
@@ -86,19 +87,14 @@ public:
     int step = 0;
 };
 
-class FakeMission final : public MissionScript {
-public:
-    bool IsRunning() override { return running; }
-    void Reset() override { running = false, ++resets; }
-    bool running = true;
-    int resets = 0;
-};
-
 class VorlaneUIKeyActionsTest : public testkit::VorlaneUIFixture {
 protected:
     VorlaneUI& MakeInGame()
     {
-        parts.missionScript = &mission;
+        MissionScript::SetHost(&missionHost);
+        mission = MissionScript::Instance();
+        mission->stopped = false; // a script runs
+        parts.missionScript = mission;
         Make();
         parts.game->controlled = &avatar;
         parts.hud->overheadMap = &map;
@@ -121,7 +117,15 @@ protected:
     ZoomingObject avatar;
     FakeOverheadMap map;
     FakeRadar radar;
-    FakeMission mission;
+    testkit::FakeMissionScriptHost missionHost;
+    MissionScript* mission = nullptr;
+
+    void TearDown() override
+    {
+        MissionScript::Destroy();
+        MissionScript::SetHost(nullptr);
+        VorlaneUIFixture::TearDown();
+    }
 };
 
 TEST_F(VorlaneUIKeyActionsTest, ClearHudFirstLeavesTheZoom)
@@ -321,11 +325,11 @@ TEST_F(VorlaneUIKeyActionsTest, AnnouncerCloseStopsARunningScript)
 {
     MakeInGame();
     ui->HandleKeyAction(105);
-    EXPECT_EQ(mission.resets, 0);
+    EXPECT_TRUE(mission->IsRunning());
     ui->HandleKeyAction(106);
-    EXPECT_EQ(mission.resets, 1);
+    EXPECT_FALSE(mission->IsRunning());
     ui->HandleKeyAction(106); // no longer running
-    EXPECT_EQ(mission.resets, 1);
+    EXPECT_FALSE(mission->IsRunning());
 }
 
 TEST_F(VorlaneUIKeyActionsTest, OptionsWindowOpensOnlyWhenHidden)

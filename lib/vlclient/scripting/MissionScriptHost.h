@@ -1,0 +1,34 @@
+// What the mission script engine reaches of the rest of the client: the player, the object manager, the
+// HUD, the sound service, the UI manager, the clock and the world's clock digits.
+#pragma once
+
+#include <cstdint>
+
+class Audio;
+class ClientGameObject;
+class GameObject;
+class GameObjectManager;
+class HUD;
+class UIManager;
+
+// The program's own host answers from the running game and UI controllers; tests install their own with
+// MissionScript::SetHost. Every answer may be null, and the engine tests each before use.
+class MissionScriptHost {
+public:
+    virtual ~MissionScriptHost() = default;
+
+    // The player's game object (the game's player object, an avatar), or null.
+    virtual GameObject* GetPlayerObject() = 0;
+    // The client object of the player's game object, or null.
+    virtual ClientGameObject* GetPlayerClient() = 0;
+    // The game's object manager: the engine's progress events go through it, its observers are
+    // registered with it, and the end of a script resets it.
+    virtual GameObjectManager* GetObjectManager() = 0;
+    virtual HUD* GetHud() = 0;
+    virtual Audio* GetAudio() = 0;
+    virtual UIManager* GetUIManager() = 0;
+    // The timer's milliseconds since start.
+    virtual uint32_t GetTimeMs() = 0;
+    // Makes the world when it does not exist yet and sets its clock digits.
+    virtual void SetClockDigits(int32_t first, int32_t second) = 0;
+};
