@@ -370,6 +370,26 @@ TEST_F(ClientAvatarTest, TheZoomStepsByAQuarterAndSnapsWithinAHundredth)
     EXPECT_FLOAT_EQ(avatar.GetZoomFactor(), 1.0f);
 }
 
+TEST_F(ClientAvatarTest, TheZoomFactorComesFromTheGuidedMissileTheMagnifierOrTheAvatar)
+{
+    ClientAvatar& avatar = Make();
+    Avatar& generic = AvatarOf(avatar);
+    avatar.SetZoomTarget(2.0f);
+    avatar.Update(0.0f);
+    EXPECT_FLOAT_EQ(avatar.GetZoomFactor(), 2.0f) << "without a held object the avatar's own zoom";
+    // The range magnifier in an enabled slot keeps the avatar's own zoom, and the zoom step then stays.
+    ASSERT_TRUE(generic.SetImplantSlotCount(1));
+    ASSERT_TRUE(generic.SetImplant(0, 6));
+    ASSERT_TRUE(generic.SetImplantEnabled(0, true));
+    EXPECT_TRUE(avatar.HasMagnifierZoom());
+    avatar.SetZoomTarget(3.0f);
+    avatar.Update(0.0f);
+    EXPECT_FLOAT_EQ(avatar.GetZoomFactor(), 2.0f);
+    // Guiding a missile the view is not zoomed.
+    generic.SetGuidedObject(Create("pistol"));
+    EXPECT_FLOAT_EQ(avatar.GetZoomFactor(), 1.0f);
+}
+
 // ---- Slots, physics values and the invalid position ----
 
 TEST_F(ClientAvatarTest, ChildSlotsShowTheArmoursHolstersButNotTheKnifeOrAGrenadeInTheHand)
@@ -492,6 +512,41 @@ TEST_F(ClientAvatarTest, ShownAgainTheBodyTakesItsPoseAndDesiredAnimationAtOnce)
     Journal().clear();
     avatar.OnVisibilityChanged(false);
     EXPECT_TRUE(Lines("engine TriggerAnimation").empty());
+}
+
+// An avatar that records the footsteps its body's audio gives it.
+class FootstepAvatar final : public ClientAvatar {
+public:
+    using ClientAvatar::ClientAvatar;
+    void OnFootstep(int32_t heard, int32_t walking) override { steps.push_back({heard, walking}); }
+    std::vector<std::pair<int32_t, int32_t>> steps;
+};
+
+TEST_F(ClientAvatarTest, TheBodysFootstepsAreHeardThroughAnEnemysActiveHearingImplant)
+{
+    GameObject* generic = Create("trmdef");
+    FootstepAvatar avatar(generic);
+    ClientAvatar& listener = Make();
+    host.controlled = &listener;
+    avatar.PlayAnimationAudio(1, 100, 10.0f);
+    avatar.PlayAnimationAudio(2, 100, 10.0f);
+    avatar.PlayAnimationAudio(3, 100, 10.0f);
+    avatar.PlayAnimationAudio(7, 100, 10.0f);
+    using Steps = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(avatar.steps, (Steps{{0, 1}, {0, 0}})) << "types 1 and 2 are steps, 1 a walk";
+    Avatar& enemy = AvatarOf(listener);
+    enemy.SetEmpire(GameObject::kEmpireVS);
+    ASSERT_TRUE(enemy.SetImplantSlotCount(1));
+    ASSERT_TRUE(enemy.SetImplant(0, 2));
+    ASSERT_TRUE(enemy.SetImplantEnabled(0, true));
+    ASSERT_TRUE(enemy.SetImplantActive(0, true));
+    avatar.steps.clear();
+    avatar.PlayAnimationAudio(2, 100, 10.0f);
+    EXPECT_EQ(avatar.steps, (Steps{{1, 0}}));
+    host.soundDisabled = true;
+    avatar.PlayAnimationAudio(1, 100, 10.0f);
+    EXPECT_EQ(avatar.steps.size(), 1u) << "silent while sound is off";
+    generic->mClientListener = nullptr;
 }
 
 // ---- Key maps and construction ----

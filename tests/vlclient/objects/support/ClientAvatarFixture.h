@@ -61,6 +61,8 @@ public:
         definitions.Define("pistol").Set("type", "weapon");
         definitions.Define("buggy").Set("type", "vehicle");
         definitions.Define("flyer").Set("type", "flightvehicle");
+        definitions.Define("range_magnifier");
+        definitions.Define("audio_amplifier");
     }
     // Client avatars go before their generic objects, which forget them first.
     ~ClientAvatarFixture()
