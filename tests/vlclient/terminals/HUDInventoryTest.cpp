@@ -253,6 +253,10 @@ TEST_F(HUDInventoryTest, AnArmourChangeSwapsThePageInPlaceAndReplaysTheIntro)
     EXPECT_EQ(ArmorChild("backpackRect")->GetOpacity(), 0.0f);
     FinishIntro();
 
+    Heard();
+    ClickMiddle(ArmorChild("HelpButton"));
+    EXPECT_EQ(Heard(), (Lines{"help HUDInventory"}));
+
     // Close closes every pane.
     GameObject* buggy = build->Make("buggy", 300);
     ASSERT_NE(OpenObject<HUDTrunk>(buggy, {500, 300}), nullptr);
