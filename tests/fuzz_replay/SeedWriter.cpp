@@ -25,6 +25,7 @@
 #include "utils/ChunkWriter.h"
 
 #include "messages/CombatReportMessages.h"
+#include "messages/CharacterStatusMessages.h"
 #include "messages/FriendsResponseMessage.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
@@ -926,6 +927,29 @@ void WriteObjectMessageSeeds()
                                  strange, cut}));
 }
 
+// Statistics updates as the server sends them, behind the player's empire byte: a baseline, increments
+// and a decrement of kill and hack counters, and one of a statistic past the table.
+void WritePlayerStatisticsSeeds()
+{
+    const auto record = [](Bytes& seed, AvatarStatisticsMessage message) {
+        message.Pack();
+        // The body behind the type byte, after its length.
+        const Bytes body(message.GetBytes() + 1, message.GetBytes() + message.GetByteLength());
+        seed.push_back(static_cast<uint8_t>(body.size()));
+        seed.insert(seed.end(), body.begin(), body.end());
+    };
+    Bytes session{2};
+    record(session, AvatarStatisticsMessage(0, 1, 1, {5, 7, 9}));
+    record(session, AvatarStatisticsMessage(1, 1, 1, {1, 0, 2}));
+    record(session, AvatarStatisticsMessage(2, 1, 1, {10, 1, 0}));
+    record(session, AvatarStatisticsMessage(1, 0, 5, {1, 0, 0}));
+    Save("PlayerStatisticsMessages", "session", session);
+    Bytes outside{0};
+    record(outside, AvatarStatisticsMessage(1, 1, 31, {1, 1, 1}));
+    record(outside, AvatarStatisticsMessage(0, 2, 3, {-1, -1, -1}));
+    Save("PlayerStatisticsMessages", "outside", outside);
+}
+
 // A squad session as the server sends it: the player (character 1, the first byte) joins, a member joins and
 // is promoted, replies, a state, a voice host and its end, the player leaves; and a squad too full.
 void WriteSquadMessageSeeds()
@@ -1156,6 +1180,7 @@ int main(int argc, char** argv)
     WriteObjectMessageSeeds();
     WriteSquadMessageSeeds();
     WriteFriendsAndSearchSeeds();
+    WritePlayerStatisticsSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();

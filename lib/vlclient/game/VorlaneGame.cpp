@@ -19,6 +19,7 @@
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObject.h"
@@ -384,6 +385,7 @@ bool VorlaneGame::IsHeld()
 void VorlaneGame::RenderObjects(const ViewState& view, float seconds)
 {
     m_viewSeconds = seconds;
+    const PerformanceScope timing(GetPerformancePane(), PerformancePane::kEngine3d);
     if (m_objectManager != nullptr)
         m_objectManager->RenderObjects(view.position, seconds, m_current, m_parts.IsFreeCamera());
 }

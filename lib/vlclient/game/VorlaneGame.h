@@ -13,6 +13,7 @@
 #include "vlclient/game/MapSounds.h"
 #include "vlclient/game/ProjectileClientOps.h"
 #include "vlclient/game/VorlaneGameParts.h"
+#include "vlclient/hud/XpEventCatalog.h"
 
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
@@ -37,6 +38,7 @@ class ClientCrosshairQueries;
 class ClientGameObject;
 class CrosshairObjectQueries;
 class HUD;
+class PerformancePane;
 class Projectile;
 class Weapon;
 struct DamageFeedbackParty;
@@ -728,6 +730,16 @@ public:
     virtual void OnReceive(ChatMessage& message);
     // Only for zone type 4: the player was expelled from the training zone for their rank.
     virtual void OnReceive(TrainingZoneMessage& message);
+
+    // ---- Experience events and performance timing (d13) ----
+    // The experience events the object definitions declare; built again after each map load.
+    XpEventCatalog& GetXpEventCatalog() { return m_xpEvents; }
+
+private:
+    // The HUD's performance pane that times the frame's steps, or null.
+    PerformancePane* GetPerformancePane();
+    XpEventCatalog m_xpEvents;
+    // ---- end d13 ----
 
 protected:
     // A controller without session, parts or managers, that does not become the singleton: for stand-ins of

@@ -233,6 +233,7 @@ void VorlaneGame::FinishMapLoad()
     }
     m_loadMapRequest.reset();
     m_parts.ReloadExperienceEvents();
+    m_xpEvents.Build();
 
     OfflineTrainingMission mission;
     if (m_parts.GetOfflineTrainingMission(mission)) {

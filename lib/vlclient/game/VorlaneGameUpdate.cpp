@@ -10,6 +10,7 @@
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDSquadList.h"
+#include "vlclient/hud/PerformancePane.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
@@ -57,8 +58,11 @@ void VorlaneGame::Update(float seconds)
     }
     m_parts.SetPlayerIndoors(indoors);
 
-    if (m_objectManager != nullptr)
-        m_objectManager->Update(seconds);
+    {
+        const PerformanceScope timing(GetPerformancePane(), PerformancePane::kClientManager);
+        if (m_objectManager != nullptr)
+            m_objectManager->Update(seconds);
+    }
     // The voice control's events reach the squad manager before its own frame.
     if (m_voice != nullptr)
         m_voice->PumpEvents();
@@ -96,8 +100,12 @@ void VorlaneGame::Update(float seconds)
         if (m_current != nullptr && m_player != nullptr)
             m_parts.Set3DSoundMuted((m_player->GetClientFlags() & ClientGameObject::kClientStationVehicle) !=
                                     0);
-        if (m_physicsFactory != nullptr)
-            m_physicsFactory->Process(seconds);
+        {
+            // Timed also when there is no step to take.
+            const PerformanceScope timing(GetPerformancePane(), PerformancePane::kPhysics);
+            if (m_physicsFactory != nullptr)
+                m_physicsFactory->Process(seconds);
+        }
         HUD* hud = m_parts.GetHud();
         if (hud != nullptr && hud->GetRadar() != nullptr)
             UpdateDetection(seconds);
@@ -139,6 +147,12 @@ void VorlaneGame::Update(float seconds)
     const auto sleepMs = static_cast<uint32_t>(std::nearbyint(niceLevel * 1000.0f));
     if (sleepMs != 0)
         m_parts.GetClock().Sleep(sleepMs);
+}
+
+PerformancePane* VorlaneGame::GetPerformancePane()
+{
+    HUD* hud = m_parts.GetHud();
+    return hud != nullptr ? hud->GetPerformancePane() : nullptr;
 }
 
 void VorlaneGame::UpdateUseProgress(HUD* hud)

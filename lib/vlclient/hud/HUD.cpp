@@ -446,7 +446,7 @@ void HUD::UpdateFrame(float seconds)
     if (mGriefIndicator)
         mGriefIndicator->Update(seconds);
     if (mCharacterPane)
-        mCharacterPane->Update(seconds);
+        mCharacterPane->UpdateImplantTimers(seconds);
     if (mDamageDirection)
         mDamageDirection->Update();
     GameObject* avatar = PlayerObject();

@@ -28,6 +28,7 @@
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDBugReport.h"
+#include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDCSNewRequest.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
@@ -48,10 +49,13 @@
 #include "vlclient/hud/HUDSoulMarkPane.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
+#include "vlclient/hud/HUDStatisticsPane.h"
 #include "vlclient/hud/HUDStatusIcon.h"
 #include "vlclient/hud/HUDTrainingZone.h"
 #include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
+#include "vlclient/hud/PerformancePane.h"
+#include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -109,6 +113,9 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
     classes.csNewRequest = [](HUD&) { return std::make_unique<HUDCSNewRequest>(); };
     classes.bugReport = [](HUD&) { return std::make_unique<HUDBugReport>(); };
+    classes.characterPane = [](HUD& hud) { return std::make_unique<HUDCharacterPane>(&hud); };
+    classes.statisticsPane = [](HUD& hud) { return std::make_unique<HUDStatisticsPane>(&hud); };
+    classes.performance = [](HUD&) { return std::make_unique<PerformancePane>(); };
     classes.inventory = [](HUD&, GameObject* avatar) { return std::make_unique<HUDInventory>(avatar); };
     classes.corpse = [](HUD&, GameObject* corpse) { return std::make_unique<HUDCorpse>(corpse); };
     classes.trunk = [](HUD&, GameObject* container) { return std::make_unique<HUDTrunk>(container); };
@@ -144,6 +151,7 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
     targets.weather = GetWeather();
     targets.hackRules = &ObjectHackRules::Instance();
     targets.friends = FriendsList::Instance();
+    targets.statistics = &PlayerStatistics::Instance();
     comm->SetTargets(targets);
     return comm;
 }
