@@ -282,9 +282,10 @@ public:
     void AddArmourPieces();
     // The body's animation system made again; false without a body mesh or a system.
     bool BuildAnimationSystem();
-    // Release the head's effect package and head mesh / every armour piece.
+    // Release the head's effect package and head mesh, every armour piece, the shield mesh.
     void ReleaseHeadMesh();
     void ReleaseArmourPieces();
+    void ReleaseShieldMesh();
     // ---- end of appearance ----
 
 protected:

@@ -294,8 +294,8 @@ public:
     void FlushMeshRender() override { Note("FlushMeshRender"); }
 
     // Avatar appearance (v3look): bones answer their index in bones (0 when absent); swap packages are
-    // accepted when swapPackages lists "<sequence> <package>"; animation systems are "anim:<package>" unless
-    // the package is in missingPackages; bone templates are "template:<name>".
+    // accepted when swapPackages lists "<mesh name> <package>" (any sequence of that mesh); animation systems
+    // are "anim:<package>" unless the package is in missingPackages; bone templates are "template:<name>".
     int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) override
     {
         Note("GetBoneIndex " + NameOf(sequence) + " " + boneName.Text());
@@ -308,8 +308,11 @@ public:
     }
     bool SetSwapPackage(EngineHandle* sequence, InternedName packageName, const char*) override
     {
-        const std::string entry = NameOf(sequence) + " " + packageName.Text();
-        Note("SetSwapPackage " + entry);
+        Note("SetSwapPackage " + NameOf(sequence) + " " + packageName.Text());
+        std::string mesh = NameOf(sequence);
+        mesh = mesh.substr(mesh.rfind(':') + 1);
+        mesh = mesh.substr(0, mesh.find('#'));
+        const std::string entry = mesh + " " + packageName.Text();
         return std::find(swapPackages.begin(), swapPackages.end(), entry) != swapPackages.end();
     }
     bool ShowMaterial(EngineHandle* sequence, const char* materialName, int32_t) override
