@@ -23,6 +23,10 @@ public:
     UIBaseObject* Clone() const override;
     bool Step(UIBaseObject* target) override;
 
+    // The value the flash starts from and ends on (kept within 0..1), and whether it is the background's.
+    float GetBase() const { return mBase; }
+    bool IsBackground() const { return mBackground; }
+
 private:
     float mBase = 0.0f;
     float mAmplitude = 1.0f;

@@ -23,6 +23,12 @@ public:
     bool GetProperty(std::string_view name, UIString& value) const override;
     bool Step(UIBaseObject* target) override;
 
+    // The values the widget is brought to: what the one who started the wink restores when ending it early.
+    float GetTargetOpacity() const { return mTargetOpacity; }
+    const UIPoint& GetTargetSize() const { return mTargetSize; }
+    const UIPoint& GetTargetLocation() const { return mTargetLocation; }
+    const UIPoint& GetTargetScroll() const { return mTargetScroll; }
+
 private:
     struct Steps {
         float x = 0.0f;
