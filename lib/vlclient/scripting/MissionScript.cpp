@@ -208,24 +208,3 @@ void MissionScript::FireEvent(int32_t eventId)
     objects->NotifyObjectObservers(event);
     objects->NotifyEventObservers(event);
 }
-
-// ---- Until the tracking and highlight files land: the observer, the page binding, the hack and the
-// winks do nothing yet.
-void MissionScript::NotifyObjectChanged(const GameObjectEvent& /*event*/)
-{
-}
-void MissionScript::StartObserving()
-{
-}
-void MissionScript::StopObserving()
-{
-}
-void MissionScript::UnbindPage()
-{
-}
-void MissionScript::UpdateHack()
-{
-}
-void MissionScript::StopAllWinks()
-{
-}

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ class GameObjectEvent;
 class GameObject;
 class MissionScriptHost;
 class ScriptEvent;
+class UIBaseObject;
 class UIEffector;
 class UIPage;
 class UIWidget;
@@ -172,18 +174,64 @@ public:
     void ThawPlayer();
 
     // ---- Tracking and offline support (p6track) ----
+    // The observer of the player's game objects: its events write the name slots (MissionScriptTracking.cpp).
     void NotifyObjectChanged(const GameObjectEvent& event) override;
-    // The observation of the player's game objects, made when a script starts and removed at Reset.
+    // The observation of the player's game objects, made when a script starts and removed at Reset. Each
+    // registration is held once however often observing starts.
     void StartObserving();
     void StopObserving();
+    // The name slots of the player's armour and held item, read again.
+    void RefreshPlayerNames();
+    // The UI callbacks of the bound page and the watched widgets: a hidden page is named in slot 6, and the
+    // seven activation callbacks record the widget's name. Showing has no effect.
+    void OnShow(UIWidget* widget) override;
+    void OnHide(UIWidget* widget) override;
+    void OnButtonPressed(UIWidget* widget) override;
+    void OnCheckboxSet(UIWidget* widget) override;
+    void OnCheckboxChecked(UIWidget* widget) override;
+    void OnCheckboxUnchecked(UIWidget* widget) override;
+    void OnGridSelectionChanged(UIWidget* widget) override;
+    void OnTabbedPaneChanged(UIWidget* widget) override;
+    void OnSelectionChanged(UIWidget* widget) override;
+    void OnWidgetActivated(UIWidget* widget);
+    // The bound page, else the HUD's page; null without either.
+    UIPage* GetScriptPage();
+    // Binds the script to the page, letting go of the page bound before and its watched widgets.
+    void BindPage(UIPage* page);
     // Removes the engine's callback from the watched widgets and the bound page; no page is bound after.
     void UnbindPage();
+    // Watches the widget of that name under the script page (the child, else the path search); false when
+    // there is no such widget.
+    bool WatchWidget(std::string_view name);
+    // Stops watching every watched widget, bound page or not.
+    void UnwatchWidgets();
+    bool HasActivatedWidgets() const;
+    // After a click wait: the widgets unwatched, slots 0 to 6 "null" (slot 7 kept), no activation recorded.
+    void ClearActivation();
+    // The simulated hack of the offline game (MissionScriptHack.cpp): started by the client objects, it
+    // drives the HUD's hack bar from the host's clock and, when the time is up, leaves the target hacked for
+    // the offline empire. A second start while one runs is ignored.
+    void StartHack(uint32_t durationMs, GameObject* target);
+    void CancelHack();
     // One step of the simulated hack, each frame while a script runs.
     void UpdateHack();
+    // The offline equipment favourites (MissionScriptFavorites.cpp): the player's items saved under the
+    // slot with the name, and put back on the player in place of what it carries.
+    void SaveFavorite(int32_t slot, const std::string& name);
+    void ApplyFavorite(int32_t slot);
+    // Whether the offline use handler may skip the script's action locks: never.
+    bool IsActionLockBypassed() const;
 
     // ---- Highlights (p6track) ----
-    // Ends every wink and puts its widget back.
+    // Winks and flashes started on UI widgets through the UI manager's effectors (MissionScriptHighlights.cpp).
+    // A wink brings the widget into place from nothing after the delay (and with pulse keeps its opacity
+    // pulsing); it lasts until StopAllWinks, which puts every winked widget back at once.
+    void WinkOnWidget(UIBaseObject* widget, float delaySeconds, bool pulse);
     void StopAllWinks();
+    // A flash pulses the widget's opacity (or its background's) count - 1 times, ending an earlier flash of
+    // the widget first; a period of 0 does nothing. StopFlash ends it and restores the flashed value.
+    void FlashWidget(UIBaseObject* widget, float amplitude, float periodSeconds, int32_t count, bool background);
+    void StopFlash(UIBaseObject* widget);
 
     // ---- The engine's state, read and written by the actions ----
     struct FlashRecord {
