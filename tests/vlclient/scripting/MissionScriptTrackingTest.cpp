@@ -85,6 +85,11 @@ protected:
     {
         MissionScript::Destroy();
         MissionScript::SetHost(nullptr);
+        // Without a chosen empire the training state writes no "training.bin" as it goes.
+        if (OfflineTraining* training = OfflineTraining::Get()) {
+            training->empire = -1;
+            OfflineTraining::Destroy();
+        }
     }
     void UsePlayer(GameObject* object) { host.player = object; }
     void ClearSlots()
@@ -264,9 +269,7 @@ TEST_F(MissionScriptTrackingTest, ObjectLessAndLifeEventsFollowTheScriptsState)
 
 TEST_F(MissionScriptTrackingTest, AFiveSecondHackShowsHalfwayAtTwoAndAHalfAndCompletesAtFive)
 {
-    OfflineTraining* training = OfflineTraining::Create();
-    const int32_t previousEmpire = training->empire;
-    training->empire = 1;
+    OfflineTraining::Create()->empire = 1;
     auto* terminal = static_cast<CaptureTerminal*>(build.Make("terminal"));
     host.timeMs = 10000;
 
@@ -291,8 +294,6 @@ TEST_F(MissionScriptTrackingTest, AFiveSecondHackShowsHalfwayAtTwoAndAHalfAndCom
     EXPECT_FALSE(player->mStates.IsPresent(kStateHacking));
     EXPECT_EQ(hud.calls.back(), "ShowProgressBar 0 1");
     EXPECT_EQ(engine->hackTarget, nullptr);
-
-    training->empire = previousEmpire;
 }
 
 TEST_F(MissionScriptTrackingTest, AHackWhoseTargetWentAwayEndsWithoutTouchingIt)
