@@ -61,6 +61,7 @@
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
+#include "vlclient/scripting/MissionScript.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/ProgramWorld.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -249,4 +250,9 @@ WorldEngine* ProgramVorlaneUIParts::GetWorldEngine()
 WorldHost* ProgramVorlaneUIParts::GetWorldHost()
 {
     return m_world != nullptr ? m_world->GetWorldHost() : nullptr;
+}
+
+MissionScript* ProgramVorlaneUIParts::GetMissionScript()
+{
+    return MissionScript::Instance();
 }

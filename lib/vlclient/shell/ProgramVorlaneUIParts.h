@@ -37,6 +37,8 @@ public:
     std::unique_ptr<VorlaneEngine> CreateWorld() override;
     WorldEngine* GetWorldEngine() override;
     WorldHost* GetWorldHost() override;
+    // The key actions and UI commands stop the program's mission script engine.
+    MissionScript* GetMissionScript() override;
 
 private:
     ProgramWorld* m_world = nullptr;
