@@ -77,6 +77,7 @@ protected:
 TEST_F(FreezeActionsTest, AFreezeWithoutTheFlagBlocksMovementEveryFrameUntilThaw)
 {
     StartScript("$begin hold\n$freeze off\n$wait 100\n$thaw\n$wait 100\n");
+    hud.calls.clear(); // what the start asked of the HUD
     engine->Update(0.0f);
     EXPECT_TRUE(avatar.IsMovementFrozen());
     EXPECT_FALSE(Frozen());
@@ -98,14 +99,16 @@ TEST_F(FreezeActionsTest, AFreezeWithoutTheFlagBlocksMovementEveryFrameUntilThaw
 TEST_F(FreezeActionsTest, TheTeardownThawsAndTheNextScriptStartsUnfrozen)
 {
     StartScript("$begin frozen\n$freeze\n$wait 1000\n");
+    hud.calls.clear(); // what the start asked of the HUD
     engine->Update(0.0f);
     EXPECT_TRUE(Frozen());
     EXPECT_EQ(engine->freezeMode, 1);
     EXPECT_EQ(hud.calls, std::vector<std::string>{"ShowMouseCursor"});
 
+    hud.calls.clear();
     engine->Reset();
     EXPECT_FALSE(Frozen());
-    EXPECT_EQ(hud.calls.back(), "RefreshMouseInput 0");
+    EXPECT_EQ(hud.calls, std::vector<std::string>{"RefreshMouseInput 0"});
     EXPECT_EQ(engine->freezeMode, 0);
 
     StartScript("$begin next\n$wait 1000\n");
