@@ -1,8 +1,13 @@
-// The mission engine's frame with a script of 500 events: held at a sync with 10 events pending, and
-// walking one event a frame; each beside a bare loop of the virtual calls the frame makes on its events.
-// The host is a fake without objects, so no progress event is delivered.
+// The mission engine's frame with a script of 500 events and, as a lesson has them, three winks and a flash
+// running on a page: held at a sync with 10 events pending, and walking one event a frame; each beside a
+// bare loop of the virtual calls the frame makes on its events. The host is a fake without objects, so no
+// progress event is delivered.
 #include "../tests/testkit/vlclient/FakeMissionScriptHost.h"
 
+#include "ui/core/UILoader.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UIWidget.h"
 #include "utils/CommandParser.h"
 #include "utils/LogSink.h"
 #include "vlclient/scripting/MissionScript.h"
@@ -18,15 +23,30 @@ namespace {
 
 constexpr int kEvents = 500;
 
+constexpr const char* kMarkup = "<Page name='Screen' Size='800,600'>"
+                                "<Page name='Hint' Location='10,20' Size='200,80'/>"
+                                "<Page name='Map' Location='300,20' Size='200,200'/>"
+                                "<Page name='Chat' Location='10,400' Size='300,100'/>"
+                                "<Image name='Button' Location='600,500' Size='40,20'/>"
+                                "</Page>";
+
 struct Stage {
     Stage()
     {
         SetLogSink(&sink);
+        host.uiManager = &UIManager::Instance();
         MissionScript::SetHost(&host);
         engine = MissionScript::Instance();
+        UIObjectList tops;
+        loader.LoadFromBuffer(kMarkup, tops, false);
+        screen = static_cast<UIPage*>(tops.front());
+        UIManager::Instance().SetRootPage(screen);
     }
     ~Stage()
     {
+        engine->StopAllWinks();
+        engine->StopFlash(Find("Button"));
+        UIManager::Instance().SetRootPage(nullptr);
         MissionScript::Destroy();
         MissionScript::SetHost(nullptr);
         OfflineTraining::Destroy();
@@ -41,11 +61,25 @@ struct Stage {
             parser.ExecuteLine(line);
         engine->Start("none");
     }
+    // Three pages winked on as the text and show actions do, and a button flashing as "$flash" does.
+    void Highlight()
+    {
+        engine->WinkOnWidget(Find("Hint"), 0.65f, false);
+        engine->WinkOnWidget(Find("Map"), 2.5f, true);
+        engine->WinkOnWidget(Find("Chat"), 2.5f, true);
+        engine->FlashWidget(Find("Button"), -1.0f, 0.5f, 16, true);
+    }
+    UIWidget* Find(const char* path) const
+    {
+        return static_cast<UIWidget*>(screen->GetObjectFromPath(path, UITypeWidget));
+    }
 
     DiscardingLogSink sink;
     CommandParser parser;
     testkit::FakeMissionScriptHost host;
     MissionScript* engine = nullptr;
+    UILoader loader;
+    UIPage* screen = nullptr;
 };
 
 // 10 events, a wait of a very long time and its sync, and the rest of 500 after it: after 11 frames the
@@ -67,8 +101,10 @@ void BM_MissionUpdateHeldAtSync(benchmark::State& state)
     stage.Build(HeldScript());
     for (int frame = 0; frame < 11; ++frame)
         stage.engine->Update(0.0f);
-    if (stage.engine->pendingEvents.size() != 10 || !stage.engine->IsRunning())
-        state.SkipWithError("the script is not held at its sync with 10 pending");
+    stage.Highlight();
+    if (stage.engine->pendingEvents.size() != 10 || !stage.engine->IsRunning() ||
+        stage.engine->winks.size() != 3 || stage.engine->flashingWidgets.size() != 1)
+        state.SkipWithError("the script is not held at its sync with 10 pending, 3 winks and a flash");
     for (auto _ : state)
         stage.engine->Update(0.0f);
     state.SetItemsProcessed(state.iterations());
@@ -103,6 +139,7 @@ void BM_MissionUpdateWalking(benchmark::State& state)
     Stage stage;
     const std::vector<std::string> lines = WalkScript();
     stage.Build(lines);
+    stage.Highlight();
     for (auto _ : state) {
         if (!stage.engine->IsRunning()) {
             state.PauseTiming();
