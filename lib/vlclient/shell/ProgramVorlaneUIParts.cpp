@@ -142,6 +142,8 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
         targets.game = ui->GetGame();
         targets.hud = ui->GetHud();
     }
+    // Squad replies, member events and states go to the game's squad manager.
+    targets.squads = targets.game != nullptr ? targets.game->GetSquadManager() : nullptr;
     // The zone data is made once, over the game's objects, and shown on the HUD.
     ClientZoneDataManager::SetObjectManager(targets.game != nullptr ? targets.game->GetObjectManager()
                                                                     : nullptr);
