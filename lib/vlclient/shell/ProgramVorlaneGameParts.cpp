@@ -105,6 +105,16 @@ void ProgramVorlaneGameParts::ExecuteCommand(const char* line)
         parser->ExecuteLine(line);
 }
 
+Audio* ProgramVorlaneGameParts::GetAudio()
+{
+    return Audio::Instance();
+}
+
+bool ProgramVorlaneGameParts::IsSoundDisabled()
+{
+    return (ClientOptions::Global().diagnosticFlags & kDiagnosticSoundDisabled) != 0;
+}
+
 void ProgramVorlaneGameParts::PlaySound2D(const char* name)
 {
     if (name != nullptr && *name != '\0')

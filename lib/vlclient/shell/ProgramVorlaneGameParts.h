@@ -27,6 +27,8 @@ public:
     void ToggleMapView(bool force) override;
     void ExecuteCommand(const char* line) override;
     // The notices' sounds go to the program's audio.
+    Audio* GetAudio() override;
+    bool IsSoundDisabled() override;
     void PlaySound2D(const char* name) override;
     void PlaySound3D(const char* name, const Vector3d& position, float range, float volume) override;
     // The map load's neighbours in the UI controller: its world (made at start-up) and the world's engine

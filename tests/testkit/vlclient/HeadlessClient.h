@@ -27,6 +27,7 @@
 #include "vlclient/shell/CommandLine.h"
 #include "vlclient/shell/ProgramBootServices.h"
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
+#include "vlengine/TrainingMapWriter.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +111,29 @@ public:
         clock.ticks = static_cast<int64_t>(platform::TickCountMs()) + 1000;
     }
 
+    // Writes the training map into the copy's "training" folder and packs it as ./run does; false when
+    // either fails.
+    bool WriteTrainingMap()
+    {
+        const std::string folder = dir.File("training");
+        std::string error;
+        bool written = false;
+        if (platform::MakeDirectory(folder)) {
+            Engine3d engine{EngineInitParams{}};
+            engine.InitResources();
+            written = TrainingMapWriter::Write(engine, folder, error);
+        }
+        Engine3d::DestroySingletons();
+        const std::string start = platform::CurrentDirectory();
+        size_t files = 0;
+        bool packedMap = false;
+        if (written && platform::ChangeDirectory(dir.Path())) {
+            packedMap = PackDirectory("training", folder, files);
+            platform::ChangeDirectory(start);
+        }
+        return packedMap && files > 0;
+    }
+
     // Runs the program with the token in VORLANE_LOGIN_TOKEN and the command line, taken in as the entry
     // takes them. After each frame's UI update the servers and the echo are pumped, every clock moves on by
     // frameMs, and everyFrame runs; the run ends when it answers true or after maxFrames frames. The
@@ -135,7 +159,10 @@ public:
         Timer::SetInstanceClock(&clock);
         platform::ChangeDirectory(dir.Path());
 
-        ProgramBootServices services(std::make_unique<HeadlessClientParts>(game));
+        std::unique_ptr<ProgramBootServices> boot =
+            realGame ? std::make_unique<ProgramBootServices>()
+                     : std::make_unique<ProgramBootServices>(std::make_unique<HeadlessClientParts>(game));
+        ProgramBootServices& services = *boot;
         services.SetHeadless(true);
         frames = 0;
         bool ended = false;
@@ -151,7 +178,7 @@ public:
                 platform::PostQuit(0);
             }
         };
-        const int code = ClientBoot(services).Run("-headless");
+        const int code = ClientBoot(services).Run(commandLine);
         // The process's exit would close the log files (the test reads them next) and take the engine's
         // services with it.
         LogDeviceManager::DestroyInstance();
@@ -197,6 +224,9 @@ public:
     PingEcho echo;
     FakeTimerClock clock;
     GameSeamRecord game;
+    // The program's own game controller in place of the recording one.
+    bool realGame = false;
+    std::string commandLine = "-headless";
     int frames = 0;
 };
 
