@@ -252,6 +252,11 @@ TEST_F(ClientAvatarAppearanceTest, ANewBodyGetsItsHeadBonesAndAnimationSystem)
         << "nothing stays bound to a body that goes";
     EXPECT_THAT(Calls("CreateAnimationSystem"), ElementsAre("seq:trmlite ncmlite"));
     EXPECT_THAT(Calls("RegisterAudioCallback"), ElementsAre("anim:ncmlite"));
+    // The sphere pack lets go of the old body and takes the new one.
+    const std::vector<std::string> bound = Calls("SetSpherePackMeshSequence");
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0].substr(bound[0].find(' ') + 1), "null");
+    EXPECT_EQ(bound[1].substr(bound[1].find(' ') + 1), "seq:trmlite");
 }
 
 TEST_F(ClientAvatarAppearanceTest, AMissingHeadIsLoggedAndTheSoldierGoesWithoutOne)
