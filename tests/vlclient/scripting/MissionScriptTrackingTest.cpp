@@ -2,6 +2,8 @@
 // registrations, the simulated hack, the favourites) and of the widgets of a page loaded from markup.
 #include "vlclient/scripting/MissionScript.h"
 
+#include "MissionScriptFixture.h"
+
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/CaptureTerminal.h"
 #include "game_objects/model/GOS_IsHacked.h"
@@ -475,6 +477,47 @@ TEST_F(MissionScriptPageTest, BindingAnotherPageOrResettingLetsGoOfThePageAndIts
 TEST_F(MissionScriptTrackingTest, TheActionLocksAreNeverBypassed)
 {
     EXPECT_FALSE(engine->IsActionLockBypassed());
+}
+
+// The same operations as a running script reaches them: its start observes the player, its frames drive the
+// hack, and Reset ends both.
+class MissionScriptTrackingRunTest : public testkit::MissionScriptFixture {
+protected:
+    RecordingHud hud;
+};
+
+TEST_F(MissionScriptTrackingRunTest, AScriptsFramesDriveTheHackAndItsStartAndResetTheObservation)
+{
+    Avatar* player = build.Soldier();
+    ASSERT_NE(player, nullptr);
+    host.player = player;
+    host.hud = &hud;
+    host.timeMs = 1000;
+    StartScript("$begin lesson\n$wait 100000\n");
+    ASSERT_TRUE(engine->IsRunning());
+    EXPECT_EQ(engine->mObservationRecords.size(), 12u);
+
+    GameObject* crate = build.Make("crate");
+    engine->StartHack(5000, crate);
+    host.timeMs = 3500;
+    RunFrames(1, 0.016f);
+    ASSERT_FALSE(hud.calls.empty());
+    EXPECT_EQ(hud.calls.back(), "SetProgress 1 50");
+    host.timeMs = 6000;
+    RunFrames(1, 0.016f);
+    EXPECT_TRUE(crate->IsHacked());
+    EXPECT_STREQ(engine->lastHackedName.Text(), "crate");
+    EXPECT_EQ(hud.calls.back(), "ShowProgressBar 0 1");
+
+    engine->Reset();
+    EXPECT_TRUE(engine->mObservationRecords.empty());
+    // Stopped, the engine's frames move no hack on.
+    engine->StartHack(5000, crate);
+    hud.calls.clear();
+    host.timeMs = 20000;
+    engine->Update(0.016f);
+    EXPECT_TRUE(hud.calls.empty());
+    EXPECT_TRUE(engine->hackInProgress);
 }
 
 } // namespace
