@@ -50,6 +50,7 @@
 #include "vlclient/shell/ScreenCanvas.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
@@ -94,7 +95,8 @@ HUDClasses EveryWindow()
     c.minimizeBar = Plain<HUDMinimizeBar>();
     c.radar = Plain<HUDRadar, BenchRadar>();
     c.characterPane = Plain<HUDCharacterPane>();
-    c.statisticsPane = c.outfitCreationPane = c.outfitListPane = Plain<HUDWindow>();
+    c.statisticsPane = c.outfitListPane = Plain<HUDWindow>();
+    c.outfitCreationPane = Plain<HUDOutfitCreationPane>();
     c.soldierStatus = Plain<HUDSoldierStatus>();
     c.soldierManagement = c.bugReport = c.csNewRequest = Plain<HUDWindow>();
     c.soulMark = Plain<HUDSoulMarkPane>();

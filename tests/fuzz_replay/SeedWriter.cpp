@@ -29,6 +29,7 @@
 #include "messages/FriendsResponseMessage.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/OutfitMessages.h"
 #include "messages/PlayerSearchMessages.h"
 #include "messages/SocialCommandMessages.h"
 #include "messages/SquadMessages.h"
@@ -1036,6 +1037,102 @@ void WriteFriendsAndSearchSeeds()
     Save("FriendsAndSearchMessages", "session", session);
 }
 
+// An outfit session as the server sends it: the player (character 1, the first byte) founds outfit 77 in a
+// state burst with two members, his standing, answers of every side, a listing burst with a removal, a
+// renumbering and the outfit's end.
+void WriteOutfitMessageSeeds()
+{
+    const auto packed = [](GameMessage& message) {
+        message.Pack();
+        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+    };
+    std::vector<Bytes> records;
+    const auto state = [&](int32_t kind, bool formed) {
+        OutfitEventMessage event;
+        event.SetAction(kind);
+        event.SetOutfitId(77);
+        event.SetOutfitName(u"Red Dawn");
+        event.SetMessageOfTheDay(u"Hold the line");
+        event.SetPoints(1500000);
+        event.SetFormed(formed);
+        event.SetFormationTimeLeft(120000);
+        records.push_back(packed(event));
+    };
+    const auto member = [&](uint32_t id, const char16_t* name, int32_t rank, bool accepted,
+                            uint32_t offline) {
+        OutfitMemberEventMessage event;
+        event.SetOutfitId(77);
+        event.SetCharacterId(id);
+        event.SetMemberName(name);
+        event.SetRank(rank);
+        event.SetPoints(12345);
+        event.SetLastOnline(offline);
+        event.SetMember(accepted);
+        event.SetInviterId(accepted ? 0 : 1);
+        records.push_back(packed(event));
+    };
+    const auto answer = [&](int32_t kind, int32_t code, uint32_t actor, uint32_t other, int32_t reason) {
+        OutfitMembershipResponseMessage response;
+        response.SetAction(kind);
+        response.SetResult(code);
+        response.SetReason(reason);
+        response.SetFirstId(actor);
+        response.SetSecondId(other);
+        response.SetName(u"Zed");
+        records.push_back(packed(response));
+    };
+    const auto listing = [&](int32_t kind, uint32_t id) {
+        OutfitListEventMessage event;
+        event.SetAction(kind);
+        event.SetOutfitId(id);
+        event.SetOutfitName(u"Alpha");
+        event.SetLeaderName(u"Boss");
+        event.SetPoints(4000);
+        event.SetMemberCount(3);
+        records.push_back(packed(event));
+    };
+    answer(0, 0, 1, 0, 0);
+    state(OutfitEventMessage::kBeginBatch, false);
+    member(1, u"Me", 7, true, 0);
+    member(2, u"Ann", 0, false, 0);
+    OutfitMemberUpdateMessage standing;
+    standing.SetOutfitId(77);
+    standing.SetCharacterId(1);
+    standing.SetRank(7);
+    standing.SetMember(true);
+    records.push_back(packed(standing));
+    state(OutfitEventMessage::kEndBatch, false);
+    state(OutfitEventMessage::kState, true);
+    member(3, u"Bo", 4, true, 172800);
+    answer(1, 0, 1, 3, 0);
+    answer(3, 0, 3, 1, 4);
+    answer(5, 0, 1, 1, 0);
+    answer(1, 7, 1, 3, 0);
+    listing(OutfitListEventMessage::kBeginList, 0);
+    listing(OutfitListEventMessage::kAddOrUpdate, 10);
+    listing(OutfitListEventMessage::kAddOrUpdate, 11);
+    listing(OutfitListEventMessage::kRemove, 10);
+    listing(OutfitListEventMessage::kListComplete, 0);
+    OutfitMemberEventMessage gone;
+    gone.SetAction(OutfitMemberEventMessage::kRemove);
+    gone.SetOutfitId(77);
+    gone.SetCharacterId(2);
+    records.push_back(packed(gone));
+    OutfitEventMessage renumbered;
+    renumbered.SetAction(OutfitEventMessage::kNewValue);
+    renumbered.SetOutfitId(77);
+    renumbered.SetNewValue(78);
+    records.push_back(packed(renumbered));
+    OutfitEventMessage removed;
+    removed.SetAction(OutfitEventMessage::kGone);
+    removed.SetOutfitId(78);
+    records.push_back(packed(removed));
+    Bytes session{1};
+    const Bytes framed = testkit::FrameMessages(records);
+    session.insert(session.end(), framed.begin(), framed.end());
+    Save("OutfitMessages", "session", session);
+}
+
 // A map contents file from its writer, whole and cut; water and drop-pod grids from the test kit's writers.
 void WriteZoneFileSeeds(const testkit::TempDir& scratch)
 {
@@ -1181,6 +1278,7 @@ int main(int argc, char** argv)
     WriteSquadMessageSeeds();
     WriteFriendsAndSearchSeeds();
     WritePlayerStatisticsSeeds();
+    WriteOutfitMessageSeeds();
     WriteMaterialSeeds(scratch);
     WriteMountDefinitionSeeds();
     WriteEffectSeeds();

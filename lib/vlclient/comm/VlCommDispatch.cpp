@@ -42,12 +42,12 @@
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/CommandUplink.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/social/FriendsList.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 
 #include <cstring>
@@ -296,7 +296,7 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
             break;
         case 153:
             ToTarget<OutfitListEventMessage>(*this, bytes, length, kCommon, m_targets.outfits,
-                                             &OutfitManager::HandleOutfitList);
+                                             &OutfitManager::HandleListEvent);
             break;
         case 157:
             Handle<DebugDrawMessage>(*this, bytes, length, kCommon, [](DebugDrawMessage&) {});

@@ -15,7 +15,6 @@
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/NewsReader.h"
 #include "vlclient/game/BattlePlanManager.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
@@ -29,6 +28,7 @@
 #include "vlclient/objects/VehicleZoneTracker.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/ViewState.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/VoiceClient.h"
 

@@ -9,11 +9,11 @@
 #include "vlclient/frontend/NewsReader.h"
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/DeployPlacementWorld.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/NameLabelCanvas.h"
 #include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/VoiceClient.h"
 
@@ -206,7 +206,7 @@ public:
     // How the voice client reaches its control and its server program.
     virtual VoiceClientSetup GetVoiceClientSetup() { return {}; }
     virtual std::unique_ptr<SquadManager> CreateSquadManager() { return std::make_unique<SquadManager>(); }
-    virtual std::unique_ptr<OutfitManager> CreateOutfitManager() { return nullptr; }
+    virtual std::unique_ptr<OutfitManager> CreateOutfitManager() { return std::make_unique<OutfitManager>(); }
     virtual std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() { return nullptr; }
     virtual std::unique_ptr<NewsReader> CreateNewsReader() { return nullptr; }
 };

@@ -41,6 +41,7 @@
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
@@ -162,7 +163,7 @@ void HUD::MakeWindows()
     mCharacterPane = Make<HUDCharacterPane>(c.characterPane, *this);
     mStatisticsPane = Make<HUDWindow>(c.statisticsPane, *this);
     mOutfitPane = Make<HUDOutfitPane>(c.outfitPane, *this);
-    mOutfitCreationPane = Make<HUDWindow>(c.outfitCreationPane, *this);
+    mOutfitCreationPane = Make<HUDOutfitCreationPane>(c.outfitCreationPane, *this);
     mOutfitListPane = Make<HUDWindow>(c.outfitListPane, *this);
     mPlayerPane = Make<HUDPlayerPane>(c.playerPane, *this);
     mSoldierStatus = Make<HUDSoldierStatus>(c.soldierStatus, *this);

@@ -417,7 +417,7 @@ public:
     HUDCharacterPane* GetCharacterPane() { return mCharacterPane.get(); }
     HUDWindow* GetStatisticsPane() { return mStatisticsPane.get(); }
     HUDOutfitPane* GetOutfitPane() { return mOutfitPane.get(); }
-    HUDWindow* GetOutfitCreationPane() { return mOutfitCreationPane.get(); }
+    HUDOutfitCreationPane* GetOutfitCreationPane() { return mOutfitCreationPane.get(); }
     HUDWindow* GetOutfitListPane() { return mOutfitListPane.get(); }
     HUDSoldierStatus* GetSoldierStatus() { return mSoldierStatus.get(); }
     HUDChat* GetChat() { return mChat.get(); }
@@ -631,7 +631,7 @@ private:
     std::unique_ptr<HUDCharacterPane> mCharacterPane;
     std::unique_ptr<HUDWindow> mStatisticsPane;
     std::unique_ptr<HUDOutfitPane> mOutfitPane;
-    std::unique_ptr<HUDWindow> mOutfitCreationPane;
+    std::unique_ptr<HUDOutfitCreationPane> mOutfitCreationPane;
     std::unique_ptr<HUDWindow> mOutfitListPane;
     std::unique_ptr<HUDPlayerPane> mPlayerPane;
     std::unique_ptr<HUDSoldierStatus> mSoldierStatus;

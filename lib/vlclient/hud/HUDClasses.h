@@ -20,6 +20,7 @@ class HUDGriefIndicator;
 class HUDIndicatorDisplay;
 class HUDMinimizeBar;
 class HUDObjectPane;
+class HUDOutfitCreationPane;
 class HUDOutfitInvitation;
 class HUDOutfitPane;
 class HUDOverheadMap;
@@ -54,7 +55,7 @@ struct HUDClasses {
     Maker<HUDCharacterPane> characterPane;
     Maker<HUDWindow> statisticsPane;
     Maker<HUDOutfitPane> outfitPane;
-    Maker<HUDWindow> outfitCreationPane;
+    Maker<HUDOutfitCreationPane> outfitCreationPane;
     Maker<HUDWindow> outfitListPane;
     Maker<HUDPlayerPane> playerPane;
     Maker<HUDSoldierStatus> soldierStatus;

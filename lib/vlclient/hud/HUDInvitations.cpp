@@ -1,11 +1,11 @@
 // The three invitation windows' answers: squad voice, squad and outfit.
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDOutfitInvitation.h"
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "ui/widgets/UIButton.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/UserOptions.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDCSManagement.h"
@@ -27,9 +26,11 @@
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/terminals/HUDObjectPane.h"
 
 #include <algorithm>
@@ -402,21 +403,21 @@ void HUD::ToggleOutfitWindow()
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
     OutfitManager* outfits = game != nullptr ? game->GetOutfitManager() : nullptr;
-    if (outfits != nullptr && outfits->IsConfirmedMember()) {
+    if (outfits != nullptr && outfits->IsOutfitMember()) {
         if (mHUDPage != nullptr) {
             CloseExclusiveWindows();
             if (mOutfitPane)
                 mOutfitPane->SetVisible(true);
         }
-    } else if (outfits != nullptr && outfits->HasUnconfirmedOutfit()) {
+    } else if (outfits != nullptr && outfits->IsCreatingOutfit()) {
         if (mHUDPage != nullptr) {
             CloseExclusiveWindows();
             if (mOutfitCreationPane)
                 mOutfitCreationPane->SetVisible(true);
         }
-    } else if (outfits != nullptr && outfits->CanFoundOutfit()) {
+    } else if (outfits != nullptr && outfits->CanCreateOutfit()) {
         if (mOutfitPane)
-            mOutfitPane->PromptCreateOutfit();
+            mOutfitPane->OpenCreateDialog();
     } else {
         ShowOutfitListPane();
     }

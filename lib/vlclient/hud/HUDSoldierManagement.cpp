@@ -12,10 +12,10 @@
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "utils/IniFile.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/terminals/FlashOpacityEffector.h"
 #include "vlclient/terminals/HUDObjectPane.h"
 
@@ -195,8 +195,8 @@ void HUDSoldierManagement::RefreshStatsButton()
     if (mStatsButton == nullptr)
         return;
     OutfitManager* outfits = GetOutfitManager();
-    const bool enabled = outfits != nullptr && (outfits->IsConfirmedMember() ||
-                                                outfits->HasUnconfirmedOutfit() || outfits->CanFoundOutfit());
+    const bool enabled = outfits != nullptr && (outfits->IsOutfitMember() || outfits->IsCreatingOutfit() ||
+                                                outfits->CanCreateOutfit());
     if (enabled == mStatsButton->IsEnabled())
         return;
     mStatsButton->SetEnabled(enabled);

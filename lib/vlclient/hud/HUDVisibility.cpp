@@ -22,6 +22,7 @@
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"

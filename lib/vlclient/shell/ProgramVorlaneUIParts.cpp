@@ -141,6 +141,7 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
     if (VorlaneUI* ui = VorlaneUI::Get()) {
         targets.game = ui->GetGame();
         targets.hud = ui->GetHud();
+        targets.outfits = targets.game != nullptr ? targets.game->GetOutfitManager() : nullptr;
     }
     // Squad replies, member events and states go to the game's squad manager.
     targets.squads = targets.game != nullptr ? targets.game->GetSquadManager() : nullptr;

@@ -118,7 +118,7 @@ const std::map<int, std::string> kHandled = {
     {145, "outfits.HandleMemberUpdate 145"},
     {147, "game.OnReceive(MedicalTerminalUseMessage) 147"},
     {150, "weather.OnWeatherMessage 150; map.ClearStorms; map.RefreshMapStorms"},
-    {153, "outfits.HandleOutfitList 153"},
+    {153, "outfits.HandleListEvent 153"},
     {154, "game.OnReceive(EmpireIncentivesMessage) 154"},
     {156, "game.OnReceive(NSyncMessage) 156"},
     {158, "game.OnReceive(SoulmarkMessage) 158"},

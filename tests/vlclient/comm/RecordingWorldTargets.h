@@ -43,7 +43,6 @@
 #include "vlclient/game/BattlePlanManager.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/CommandUplink.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDTrade.h"
 #include "vlclient/hud/PlayerStatistics.h"
@@ -52,6 +51,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlengine/WeatherManager.h"
 
@@ -655,9 +655,9 @@ public:
     {
         m_trace.AddMessage("outfits.HandleMemberUpdate", m);
     }
-    void HandleOutfitList(OutfitListEventMessage& m) override
+    void HandleListEvent(OutfitListEventMessage& m) override
     {
-        m_trace.AddMessage("outfits.HandleOutfitList", m);
+        m_trace.AddMessage("outfits.HandleListEvent", m);
     }
     void Apply(AvatarStatisticsMessage& m) override { m_trace.AddMessage("statistics.Apply", m); }
     void HandleReply(UplinkPositionEventMessage& m) override { m_trace.AddMessage("uplink.HandleReply", m); }

@@ -320,7 +320,7 @@ public:
     void HandleOutfitEvent(OutfitEventMessage&) override {}
     void HandleMemberEvent(OutfitMemberEventMessage&) override {}
     void HandleMemberUpdate(OutfitMemberUpdateMessage&) override {}
-    void HandleOutfitList(OutfitListEventMessage&) override {}
+    void HandleListEvent(OutfitListEventMessage&) override {}
 };
 
 class RecordingBattlePlans final : public RecordingManager<BattlePlanManager> {

@@ -8,7 +8,6 @@
 #include "testkit/ui/CapturingUILog.h"
 #include "ui/widgets/UIButton.h"
 #include "utils/IniFile.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/hud/HUDFriends.h"
@@ -17,6 +16,7 @@
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ public:
     void HandleOutfitEvent(OutfitEventMessage&) override {}
     void HandleMemberEvent(OutfitMemberEventMessage&) override {}
     void HandleMemberUpdate(OutfitMemberUpdateMessage&) override {}
-    void HandleOutfitList(OutfitListEventMessage&) override {}
+    void HandleListEvent(OutfitListEventMessage&) override {}
     void AcceptInvitation() override { mJournal.push_back("outfit request 3"); }
     void RejectInvitation() override { mJournal.push_back("outfit request 4"); }
 

@@ -9,10 +9,10 @@
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "utils/IniFile.h"
-#include "vlclient/game/OutfitManager.h"
 #include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDSoldierManagement.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/OutfitManager.h"
 #include "vlclient/terminals/FlashOpacityEffector.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ public:
     void HandleOutfitEvent(OutfitEventMessage&) override {}
     void HandleMemberEvent(OutfitMemberEventMessage&) override {}
     void HandleMemberUpdate(OutfitMemberUpdateMessage&) override {}
-    void HandleOutfitList(OutfitListEventMessage&) override {}
-    bool IsConfirmedMember() override { return member; }
-    bool CanFoundOutfit() override { return mayFound; }
+    void HandleListEvent(OutfitListEventMessage&) override {}
+    bool IsOutfitMember() override { return member; }
+    bool CanCreateOutfit() override { return mayFound; }
     bool member = false;
     bool mayFound = false;
 };

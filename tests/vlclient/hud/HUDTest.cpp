@@ -42,6 +42,7 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
@@ -286,7 +287,7 @@ protected:
         c.characterPane = Window<HUDCharacterPane>("CharacterPane");
         c.statisticsPane = Window<HUDWindow>("StatisticsPane");
         c.outfitPane = Window<HUDOutfitPane>("OutfitPane");
-        c.outfitCreationPane = Window<HUDWindow>("OutfitCreationPane");
+        c.outfitCreationPane = Window<HUDOutfitCreationPane>("OutfitCreationPane");
         c.outfitListPane = Window<HUDWindow>("OutfitListPane");
         c.playerPane = Window<HUDPlayerPane, Recorded<TestPlayerPane>>("PlayerPane");
         c.soldierStatus = Window<HUDSoldierStatus>("SoldierStatus");
