@@ -15,6 +15,8 @@
 #include "testkit/net/PingEcho.h"
 #include "testkit/vlclient/StubVorlaneGame.h"
 #include "ui/core/UIManager.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIWidget.h"
 #include "utils/DatabaseManager.h"
 #include "utils/IniFile.h"
 #include "utils/LogDeviceManager.h"
@@ -27,6 +29,7 @@
 #include "vlclient/shell/CommandLine.h"
 #include "vlclient/shell/ProgramBootServices.h"
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
+#include "vlclient/shell/VorlaneUI.h"
 #include "vlengine/TrainingMapWriter.h"
 
 #include <cstdlib>
@@ -189,6 +192,37 @@ public:
         FileLogDevice::SetFolder(logFolder);
         ClientOptions::Global() = ClientOptions();
         return code;
+    }
+
+    // The player's view of the running program, for the frame callbacks: a widget by its path, the name of
+    // the page in front, and a click (the mouse moved onto the widget's centre, pressed and released,
+    // through the UI manager; false when there is no such widget).
+    static UIWidget* Widget(const char* path)
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr ? static_cast<UIWidget*>(ui->FindObject(path, UITypeWidget)) : nullptr;
+    }
+    static std::string ActivePage()
+    {
+        std::string name;
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->GetActivePageName(name);
+        return name;
+    }
+    static bool Click(const char* path)
+    {
+        UIWidget* widget = Widget(path);
+        if (widget == nullptr)
+            return false;
+        const UIRect rect = widget->GetWorldRect();
+        UIMessage message;
+        message.x = (rect.left + rect.right) / 2;
+        message.y = (rect.top + rect.bottom) / 2;
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
+            message.type = type;
+            UIManager::Instance().ProcessMessage(message);
+        }
+        return true;
     }
 
     // The relative path of the first file the run left in the copy (logs and recordings included) that

@@ -73,18 +73,6 @@ protected:
         client.login.behaviour.name = "tester";
     }
 
-    UIWidget* Widget(const char* path) const
-    {
-        VorlaneUI* ui = VorlaneUI::Get();
-        return ui != nullptr ? static_cast<UIWidget*>(ui->FindObject(path, UITypeWidget)) : nullptr;
-    }
-    std::string ActivePage() const
-    {
-        std::string name;
-        if (VorlaneUI* ui = VorlaneUI::Get())
-            ui->GetActivePageName(name);
-        return name;
-    }
     LoginComm* Comm() const
     {
         VorlaneUI* ui = VorlaneUI::Get();
@@ -112,23 +100,6 @@ protected:
             ui->GetRootPage()->GetPropertyNarrow("Dialogs.FrontendOKDialog.Text.Text", text);
         return text;
     }
-    // The player's click: the mouse moved onto the widget's centre, pressed and released, through the UI
-    // manager.
-    bool Click(const char* path) const
-    {
-        UIWidget* widget = Widget(path);
-        if (widget == nullptr)
-            return false;
-        const UIRect rect = widget->GetWorldRect();
-        UIMessage message;
-        message.x = (rect.left + rect.right) / 2;
-        message.y = (rect.top + rect.bottom) / 2;
-        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
-            message.type = type;
-            UIManager::Instance().ProcessMessage(message);
-        }
-        return true;
-    }
 
     // One frame of the path: moves the trace on as far as the run has got, and plays the player's and the
     // world server's part.
@@ -143,25 +114,25 @@ protected:
                         VorlaneUI::Get()->GetLoginUI() != nullptr;
         }
         // The player clicks through the splash page's logos to the login page.
-        if (ActivePage() == "SplashScreen")
-            Click("SplashScreen");
-        const UIWidget* form = Widget("Login.username");
-        formShown = formShown || (ActivePage() == "Login" && form != nullptr && form->IsVisible());
+        if (client.ActivePage() == "SplashScreen")
+            client.Click("SplashScreen");
+        const UIWidget* form = client.Widget("Login.username");
+        formShown = formShown || (client.ActivePage() == "Login" && form != nullptr && form->IsVisible());
         LoginComm* comm = Comm();
         testkit::LoopbackWorldServer& world = client.world;
 
-        trace.Check(trace.Next() == 1 && ActivePage() == "Login" && comm != nullptr);
+        trace.Check(trace.Next() == 1 && client.ActivePage() == "Login" && comm != nullptr);
         trace.Check(trace.Next() == 2 && !client.login.Logins().empty() && comm != nullptr &&
                     comm->IsListReceived());
         pingUnknown = Text("@PingUnknown");
         const bool pinged = pingExpected ? client.echo.Echoed() > 0 && !FirstRow("ping").empty() &&
                                                FirstRow("ping") != Text("@PingUnknown")
                                          : FirstRow("ping") == Text("@PingUnknown");
-        if (trace.Check(trace.Next() == 3 && ActivePage() == "SelectServer" &&
+        if (trace.Check(trace.Next() == 3 && client.ActivePage() == "SelectServer" &&
                         FirstRow("world_name") == "alpha" && pinged)) {
             shownPing = FirstRow("ping");
             List()->SetSelectedIndex(0);
-            Click(kNext);
+            client.Click(kNext);
         }
         if (trace.Check(trace.Next() == 4 && !client.login.WorldRequests().empty()))
             worldRequested = client.login.WorldRequests();
@@ -245,7 +216,7 @@ TEST_F(LoginToWorldTest, RefusedLoginStopsAtTheLoginWithTheErrorShown)
         [&] {
             PathFrame(true);
             expected = Text("@BadUsernameOrPassword");
-            const UIWidget* dialog = Widget("Dialogs.FrontendOKDialog");
+            const UIWidget* dialog = client.Widget("Dialogs.FrontendOKDialog");
             if (dialog != nullptr && dialog->IsVisible())
                 shown = DialogText();
             return !shown.empty() || !pathBuilt;

@@ -81,64 +81,35 @@ protected:
         client.commandLine = "-off -headless";
     }
 
-    UIWidget* Widget(const char* path) const
-    {
-        VorlaneUI* ui = VorlaneUI::Get();
-        return ui != nullptr ? static_cast<UIWidget*>(ui->FindObject(path, UITypeWidget)) : nullptr;
-    }
-    std::string ActivePage() const
-    {
-        std::string name;
-        if (VorlaneUI* ui = VorlaneUI::Get())
-            ui->GetActivePageName(name);
-        return name;
-    }
-    // The player's click: the mouse moved onto the widget's centre, pressed and released.
-    bool Click(const char* path) const
-    {
-        UIWidget* widget = Widget(path);
-        if (widget == nullptr || !widget->IsVisible())
-            return false;
-        const UIRect rect = widget->GetWorldRect();
-        UIMessage message;
-        message.x = (rect.left + rect.right) / 2;
-        message.y = (rect.top + rect.bottom) / 2;
-        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
-            message.type = type;
-            UIManager::Instance().ProcessMessage(message);
-        }
-        return true;
-    }
-
     // One frame of the player's way through the pages into the mission.
     bool Frame()
     {
         now = client.clock.ticks;
         recorder.Watch();
-        const std::string page = ActivePage();
+        const std::string page = client.ActivePage();
         // The first-run hint over the empire page is acknowledged like any message.
-        const UIWidget* dialog = Widget("Dialogs.DefaultOKDialog");
+        const UIWidget* dialog = client.Widget("Dialogs.DefaultOKDialog");
         if (dialog != nullptr && dialog->IsVisible()) {
-            Click("Dialogs.DefaultOKDialog.OK");
+            client.Click("Dialogs.DefaultOKDialog.OK");
             return false;
         }
         if (page == "SplashScreen")
-            Click("SplashScreen");
+            client.Click("SplashScreen");
         // One click a frame, as a player's clicks come.
         if (trace.Check(trace.Next() == 1 && page == "selectempireoffline")) {
-            Click("selectempireoffline.Logos.NC.Button");
+            client.Click("selectempireoffline.Logos.NC.Button");
             return false;
         }
         if (trace.Next() == 2 && page == "selectempireoffline") {
-            Click("selectempireoffline.FrontendBasic.NextButton");
+            client.Click("selectempireoffline.FrontendBasic.NextButton");
             return false;
         }
         if (trace.Check(trace.Next() == 2 && page == "selectmissionoffline")) {
-            Click("selectmissionoffline.Mission0.Button");
+            client.Click("selectmissionoffline.Mission0.Button");
             return false;
         }
         if (trace.Next() == 3 && page == "selectmissionoffline") {
-            Click("selectmissionoffline.FrontendBasic.NextButton");
+            client.Click("selectmissionoffline.FrontendBasic.NextButton");
             return false;
         }
         VorlaneGame* game = VorlaneGame::Get();
