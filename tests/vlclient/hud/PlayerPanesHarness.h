@@ -79,6 +79,9 @@ protected:
     }
     void TearDown() override
     {
+        // The panes as each test left them, drawn once: their rows' templates log nothing either.
+        Frame();
+        EXPECT_EQ(testkit::UnexpectedMarkupLog(log.Text()), "");
         ui.reset();
         build.reset();
         manager.reset();
