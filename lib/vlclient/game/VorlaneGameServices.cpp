@@ -177,10 +177,13 @@ void VorlaneGame::PopViewOverride()
     m_parts.SetLightDefinition(m_savedView);
 }
 
-void VorlaneGame::StartMissionScript(const std::string& file, UIPage* /*page*/)
+void VorlaneGame::StartMissionScript(const std::string& file, UIPage* page)
 {
-    if (MissionScript* script = m_parts.GetMissionScript())
+    if (MissionScript* script = m_parts.GetMissionScript()) {
         script->Start(file);
+        if (page != nullptr)
+            script->BindPage(page);
+    }
     OfflineTraining::Create()->running = true;
 }
 

@@ -87,6 +87,7 @@ protected:
         audio = std::make_unique<Audio>(library, host);
         musicAudio = std::make_unique<AudioMusicAdapter>(*audio);
         music = std::make_unique<MusicManager>(*musicAudio, zones);
+        MissionScript::Destroy();
         MissionScript::SetHost(&missionHost);
         missions = MissionScript::Instance();
         commandParts.services = {audio.get(), music.get(), [this] { return missions; }};

@@ -2,6 +2,7 @@
 // StopMissionScript, the frame of VorlaneGame::Update, and the controller's answer to the progress events.
 #include "../game/GameControllerFixture.h"
 
+#include "ui/core/UIPage.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 
@@ -22,6 +23,7 @@ class GameMissionScriptTest : public GameControllerTest {
 protected:
     GameMissionScriptTest()
     {
+        MissionScript::Destroy(); // the program's engine over the program's host, made afresh
         commands.SetFileSource(&files);
         files.Add("lesson.txt", "$begin lesson\n$wait 500\n");
         game = std::make_unique<VorlaneGame>(missionParts);
@@ -58,6 +60,15 @@ TEST_F(GameMissionScriptTest, TheGamesFrameRunsAStartedScriptToItsEnd)
     EXPECT_EQ(frames, 6) << "the wait's frame, then 500 ms";
     EXPECT_FALSE(OfflineTraining::Create()->running);
     EXPECT_EQ(Objects().GetObject(7), nullptr) << "the end of the script resets the objects";
+}
+
+TEST_F(GameMissionScriptTest, AStartWithAPageBindsTheScriptToIt)
+{
+    UIPage page;
+    game->StartMissionScript("lesson.txt", &page);
+    EXPECT_EQ(MissionScript::Get()->scriptPage, &page);
+    game->StopMissionScript();
+    EXPECT_EQ(MissionScript::Get()->scriptPage, nullptr);
 }
 
 TEST_F(GameMissionScriptTest, StopEndsARunningScript)

@@ -33,6 +33,8 @@ protected:
     {
         parser.SetFileSource(&files);
         host.objects = &objects;
+        // An engine an earlier test left (the program's lives to the end) goes first.
+        MissionScript::Destroy();
         MissionScript::SetHost(&host);
         engine = MissionScript::Instance();
         for (int32_t id : {159, 160, 161, 162})

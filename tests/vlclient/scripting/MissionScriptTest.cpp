@@ -350,6 +350,7 @@ TEST(ScriptEventTest, BaseSlotsAndCursor)
 {
     CommandParser parser;
     testkit::FakeMissionScriptHost host;
+    MissionScript::Destroy();
     MissionScript::SetHost(&host);
     auto* root = new ScriptEvent;
     EXPECT_STREQ(root->GetName().Text(), "Root Event");

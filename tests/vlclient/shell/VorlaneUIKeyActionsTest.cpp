@@ -91,6 +91,7 @@ class VorlaneUIKeyActionsTest : public testkit::VorlaneUIFixture {
 protected:
     VorlaneUI& MakeInGame()
     {
+        MissionScript::Destroy();
         MissionScript::SetHost(&missionHost);
         mission = MissionScript::Instance();
         mission->stopped = false; // a script runs
