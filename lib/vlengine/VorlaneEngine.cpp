@@ -95,6 +95,9 @@ VorlaneEngine::VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* que
 
 VorlaneEngine::~VorlaneEngine()
 {
+    // The map's trees go with the world: the query (the process's own, by default) must not name them to
+    // the next world's engine.
+    m_query->ReleaseMapTrees();
     ReleaseMapTrees();
     groundCover.reset();
     warpgateDecals.reset();

@@ -336,6 +336,26 @@ TEST_F(VorlaneEngineTest, AddStaticStandsTheMeshOnTheGroundBesideTheViewer)
     EXPECT_EQ(5003, world.nextStaticId);
 }
 
+// The query outlives the world (the program's is process-wide): a world torn down leaves it naming none of
+// its map's trees, which go with their engine, but the dynamic objects' tree stays with its owner.
+TEST(VorlaneEngineLifetimeTest, AWorldGoneLeavesTheQueryNoneOfItsMapTrees)
+{
+    testkit::RecordingWorldEngine engine;
+    RecordingHost host;
+    MapQuery query{&engine};
+    EngineHandle* dynamicObjects = engine.NewHandle();
+    {
+        TestWorld world{&engine, &host, &query};
+        query.SetTerrainAndWaterTrees(engine.NewHandle(), engine.NewHandle());
+        query.SetMapObjectsTree(engine.NewHandle());
+        query.SetDynamicObjectsTree(dynamicObjects);
+    }
+    EXPECT_EQ(nullptr, query.terrainTree);
+    EXPECT_EQ(nullptr, query.waterTree);
+    EXPECT_EQ(nullptr, query.mapObjectsTree);
+    EXPECT_EQ(dynamicObjects, query.dynamicObjectsTree);
+}
+
 TEST_F(VorlaneEngineTest, MapHelpersAndMaterialsGoThroughTheEngine)
 {
     world.CreateMapHelpers();
