@@ -16,6 +16,7 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/hud/DragAndDropServices.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/ItemObjects.h"
 #include "vlclient/objects/ClientGameObject.h"
 
 namespace {
@@ -23,17 +24,8 @@ namespace {
 constexpr int32_t kPlayerEvents[] = {kEventObjectDeleted, kEventChildAdded, kEventChildRemoved,
                                      kEventChildSlotChanged, kEventShortcutSet};
 
-uint16_t GuidOf(const GameObject* object)
-{
-    return object != nullptr ? object->GetGuid() : 0;
-}
-
-InventoryObject* AsInventory(GameObject* object)
-{
-    return object != nullptr && object->IsKindOf(kGameObjectTypeInventoryObject)
-               ? static_cast<InventoryObject*>(object)
-               : nullptr;
-}
+using ItemObjects::AsInventory;
+using ItemObjects::GuidOf;
 
 } // namespace
 

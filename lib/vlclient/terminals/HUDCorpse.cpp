@@ -15,10 +15,12 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
+#include "vlclient/hud/ItemObjects.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/terminals/InventoryDataSource.h"
-#include "vlclient/terminals/ItemDropSlot.h"
+#include "vlclient/terminals/ItemPaneDrag.h"
 #include "vlclient/terminals/ItemPaneServices.h"
+#include "vlclient/terminals/PaneCopy.h"
 
 #include <iterator>
 
@@ -37,17 +39,8 @@ constexpr const char* kFrameNames[] = {"backpackRect",         "backpack",      
                                        "rightbackholsterRect", "rightbackholster",   "leftbackholsterRect",
                                        "leftbackholster"};
 
-uint16_t GuidOf(const GameObject* object)
-{
-    return object != nullptr ? object->GetGuid() : 0;
-}
-
-InventoryObject* AsInventory(GameObject* object)
-{
-    return object != nullptr && object->IsKindOf(kGameObjectTypeInventoryObject)
-               ? static_cast<InventoryObject*>(object)
-               : nullptr;
-}
+using ItemObjects::AsInventory;
+using ItemObjects::GuidOf;
 
 } // namespace
 
@@ -66,13 +59,7 @@ HUDCorpse::~HUDCorpse()
     if (mDataSource != nullptr)
         mDataSource->Detach(static_cast<UIBaseObject*>(nullptr));
     mDataSource = nullptr;
-    if (mCopy != nullptr) {
-        if (UIBaseObject* parent = mCopy->GetParent())
-            parent->RemoveChild(mCopy);
-        mCopy->RemoveCallback(this);
-        mCopy->Detach(nullptr);
-        mCopy = nullptr;
-    }
+    PaneCopy::Release(mCopy, *this);
     // The server hears of a close by hand only; the object is gone when the corpse went away.
     if (object != nullptr && !closedByServer && mOpened && mServices->IsConnected())
         mServices->GetVlComm()->SendUnuseItem(GuidOf(mServices->GetPlayerObject()), GuidOf(mCorpse));
@@ -86,12 +73,9 @@ bool HUDCorpse::Open(const UIPoint& position)
     if (hudPage == nullptr || mCorpse == nullptr || mCorpse->GetInventoryGrid() == nullptr)
         return false;
     if (auto* source = static_cast<UIPage*>(hudPage->GetObjectFromPath(kPagePath, UITypePage))) {
-        mCopy = static_cast<UIPage*>(source->DuplicateObject());
+        mCopy = PaneCopy::Make(*source, *this);
         if (mCopy == nullptr)
             return false;
-        Attach(mCopy);
-        mCopy->Attach(nullptr);
-        mCopy->AddCallback(this);
         ShowArmorView();
         hudPage->AddChild(mCopy);
         hudPage->MoveChild(mCopy, UIMoveToFront);
@@ -205,9 +189,8 @@ GameObject* HUDCorpse::ItemAt(UIWidget* widget, const UIPoint& point) const
     UIGrid* grid = AsOwnGrid(widget);
     if (grid == nullptr || mCorpse == nullptr || mCorpse->mManager == nullptr)
         return nullptr;
-    const UIPoint& scroll = grid->GetScrollLocation();
     GameObject* item = nullptr;
-    if (const UIData* row = grid->GetItemAtPoint({point.x + scroll.x, point.y + scroll.y}))
+    if (const UIData* row = ItemPaneDrag::RowAt(*grid, point))
         item = mCorpse->mManager->GetObject(static_cast<uint16_t>(row->id));
     else if (const int32_t slot = HolsterOf(grid); slot >= 0)
         item = mCorpse->GetChildAt(static_cast<uint32_t>(slot));
@@ -238,18 +221,9 @@ int32_t HUDCorpse::ComputeDropTarget(const UIPoint& point, GameObject*& containe
         return kAreaSlot;
     }
     HUD* hud = const_cast<HUDCorpse*>(this)->GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
-    InventoryObject* item = AsInventory(drag != nullptr ? drag->GetDraggedObject() : nullptr);
-    const InventoryGrid* grid = mCorpse->GetInventoryGrid();
-    const UIPoint gridAt = mBackpack->GetWorldLocation();
-    // Off every cell, or an item the backpack cannot hold: no target, so a drop does nothing.
-    if (item == nullptr || grid == nullptr ||
-        !ItemDropSlot::BackpackSlot(*mBackpack, {point.x - gridAt.x, point.y - gridAt.y}, *grid,
-                                    item->GetGridWidth(), item->GetGridHeight(), slot)) {
-        slot = 0;
-        return kAreaSlot;
-    }
-    container = mCorpse;
+    if (ItemPaneDrag::BackpackDropSlot(hud != nullptr ? hud->GetDragAndDrop() : nullptr, *mBackpack, mCorpse,
+                                       point, slot))
+        container = mCorpse;
     return kAreaSlot;
 }
 
@@ -260,11 +234,8 @@ int32_t HUDCorpse::TrackDrag(const UIPoint& point)
     GameObject* container = nullptr;
     int32_t slot = 0;
     const int32_t area = ComputeDropTarget(point, container, slot);
-    if (drag != nullptr) {
-        drag->SetTarget(container);
-        drag->SetTargetSlot(slot);
-        drag->RefreshHighlights();
-    }
+    if (drag != nullptr)
+        ItemPaneDrag::SetTarget(*drag, container, slot);
     return area;
 }
 
@@ -285,10 +256,7 @@ bool HUDCorpse::OnMessage(UIWidget* widget, const UIMessage& message)
             if (area == kAreaNone) {
                 drag->Drop();
             } else if (area == kAreaSlot) {
-                const int32_t status = drag->GetStatus();
-                if (status != HUDDragAndDropManager::kStatusRefused &&
-                    status != HUDDragAndDropManager::kStatusHolsterRefused)
-                    drag->PerformMove();
+                ItemPaneDrag::DropOnSlot(*drag);
             }
             return false;
         }
@@ -299,15 +267,9 @@ bool HUDCorpse::OnMessage(UIWidget* widget, const UIMessage& message)
             }
         }
         break;
-    case UIMessageRightDown: {
-        GameObject* item = ItemAt(widget, point);
-        GameObject* player = mServices->GetPlayerObject();
-        if (item != nullptr && player != nullptr && mServices->IsConnected()) {
-            mServices->GetVlComm()->SendLootItem(item->GetGuid(), player->GetGuid());
-            mServices->PlaySound(kLootSound);
-        }
+    case UIMessageRightDown:
+        mServices->LootItem(ItemAt(widget, point), kLootSound);
         break;
-    }
     case UIMessageMouseMove:
         if (dragging && widget == mCopy) {
             TrackDrag(pointer);

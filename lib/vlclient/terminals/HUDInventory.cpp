@@ -20,8 +20,9 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
+#include "vlclient/hud/ItemObjects.h"
 #include "vlclient/shell/VorlaneUI.h"
-#include "vlclient/terminals/ItemDropSlot.h"
+#include "vlclient/terminals/ItemPaneDrag.h"
 #include "vlclient/terminals/ItemPaneServices.h"
 #include "vlclient/terminals/RepeatingLocationEffector.h"
 #include "vlclient/terminals/WinkOnEffector.h"
@@ -70,17 +71,8 @@ constexpr const char* kIntroNames[] = {"backpackRect",
                                        "creditsRect",
                                        "credits"};
 
-uint16_t GuidOf(const GameObject* object)
-{
-    return object != nullptr ? object->GetGuid() : 0;
-}
-
-InventoryObject* AsInventory(GameObject* object)
-{
-    return object != nullptr && object->IsKindOf(kGameObjectTypeInventoryObject)
-               ? static_cast<InventoryObject*>(object)
-               : nullptr;
-}
+using ItemObjects::AsInventory;
+using ItemObjects::GuidOf;
 
 int32_t Nearest(float value)
 {
@@ -403,18 +395,9 @@ int32_t HUDInventory::FindDropArea(const UIPoint& point, GameObject*& container,
     if (grid != mBackpack)
         return kAreaRefused;
     HUD* hud = const_cast<HUDInventory*>(this)->GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
-    InventoryObject* item = AsInventory(drag != nullptr ? drag->GetDraggedObject() : nullptr);
-    const InventoryGrid* cells = object != nullptr ? object->GetInventoryGrid() : nullptr;
-    const UIPoint gridAt = mBackpack->GetWorldLocation();
-    // Off every cell, or an item the backpack cannot hold: no target, so a drop does nothing.
-    if (item == nullptr || cells == nullptr ||
-        !ItemDropSlot::BackpackSlot(*mBackpack, {point.x - gridAt.x, point.y - gridAt.y}, *cells,
-                                    item->GetGridWidth(), item->GetGridHeight(), slot)) {
-        slot = 0;
-        return kAreaSlot;
-    }
-    container = object;
+    if (ItemPaneDrag::BackpackDropSlot(hud != nullptr ? hud->GetDragAndDrop() : nullptr, *mBackpack, object,
+                                       point, slot))
+        container = object;
     return kAreaSlot;
 }
 
@@ -425,11 +408,8 @@ int32_t HUDInventory::TrackDrag(const UIPoint& point)
     GameObject* container = nullptr;
     int32_t slot = 0;
     const int32_t area = FindDropArea(point, container, slot);
-    if (drag != nullptr) {
-        drag->SetTarget(container);
-        drag->SetTargetSlot(slot);
-        drag->RefreshHighlights();
-    }
+    if (drag != nullptr)
+        ItemPaneDrag::SetTarget(*drag, container, slot);
     return area;
 }
 
@@ -448,9 +428,7 @@ GameObject* HUDInventory::ItemAt(UIWidget* widget, const UIPoint& point) const
     if (widget == nullptr || (widget != mBackpack && HolsterOf(widget) < 0) || object == nullptr ||
         object->mManager == nullptr)
         return nullptr;
-    auto* grid = static_cast<UIGrid*>(widget);
-    const UIPoint& scroll = grid->GetScrollLocation();
-    if (const UIData* row = grid->GetItemAtPoint({point.x + scroll.x, point.y + scroll.y}))
+    if (const UIData* row = ItemPaneDrag::RowAt(*static_cast<UIGrid*>(widget), point))
         return object->mManager->GetObject(static_cast<uint16_t>(row->id));
     if (const int32_t slot = HolsterOf(widget); slot >= 0)
         return object->GetChildAt(static_cast<uint32_t>(slot));
@@ -475,9 +453,7 @@ bool HUDInventory::OnMessage(UIWidget* widget, const UIMessage& message)
                 drag->Drop();
                 return false;
             case kAreaSlot:
-                if (drag->GetStatus() != HUDDragAndDropManager::kStatusRefused &&
-                    drag->GetStatus() != HUDDragAndDropManager::kStatusHolsterRefused)
-                    drag->PerformMove();
+                ItemPaneDrag::DropOnSlot(*drag);
                 return false;
             case kAreaUse:
                 drag->UseDragged();
@@ -510,9 +486,7 @@ void HUDInventory::QuickAction(UIWidget* widget, const UIPoint& point)
     if (avatar == nullptr || mArmorPage == nullptr || widget == nullptr || !widget->IsA(UITypeGrid) ||
         widget->GetParent() != mArmorPage || avatar->mManager == nullptr)
         return;
-    auto* grid = static_cast<UIGrid*>(widget);
-    const UIPoint& scroll = grid->GetScrollLocation();
-    const UIData* row = grid->GetItemAtPoint({point.x + scroll.x, point.y + scroll.y});
+    const UIData* row = ItemPaneDrag::RowAt(*static_cast<UIGrid*>(widget), point);
     if (row == nullptr)
         return;
     InventoryObject* item = AsInventory(avatar->mManager->GetObject(static_cast<uint16_t>(row->id)));

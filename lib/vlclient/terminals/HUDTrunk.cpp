@@ -14,17 +14,17 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
+#include "vlclient/hud/ItemObjects.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/terminals/ContainerDataSource.h"
 #include "vlclient/terminals/ItemDropSlot.h"
+#include "vlclient/terminals/ItemPaneDrag.h"
 #include "vlclient/terminals/ItemPaneServices.h"
+#include "vlclient/terminals/PaneCopy.h"
 
 namespace {
 
-uint16_t GuidOf(const GameObject* object)
-{
-    return object != nullptr ? object->GetGuid() : 0;
-}
+using ItemObjects::GuidOf;
 
 } // namespace
 
@@ -49,13 +49,7 @@ HUDTrunk::~HUDTrunk()
          {static_cast<UIWidget*>(mGrid), static_cast<UIWidget*>(mClose), static_cast<UIWidget*>(mHelp)})
         if (widget != nullptr)
             widget->RemoveCallback(this);
-    if (mCopy != nullptr) {
-        if (UIBaseObject* parent = mCopy->GetParent())
-            parent->RemoveChild(mCopy);
-        mCopy->RemoveCallback(this);
-        mCopy->Detach(nullptr);
-        mCopy = nullptr;
-    }
+    PaneCopy::Release(mCopy, *this);
     if (mGrid != nullptr)
         mGrid->SetDataSource(nullptr);
     mRows.reset();
@@ -76,12 +70,9 @@ bool HUDTrunk::Open(const UIPoint& position)
     auto* source = static_cast<UIPage*>(hudPage->GetObjectFromPath(kPagePath, UITypePage));
     if (source == nullptr)
         return false;
-    mCopy = static_cast<UIPage*>(source->DuplicateObject());
+    mCopy = PaneCopy::Make(*source, *this);
     if (mCopy == nullptr)
         return false;
-    Attach(mCopy);
-    mCopy->Attach(nullptr);
-    mCopy->AddCallback(this);
 
     mLocker = object->IsKindOf(kGameObjectTypeLockerContainer);
     UIString title;
@@ -139,12 +130,10 @@ GameObject* HUDTrunk::ItemAt(const UIPoint& point) const
 {
     if (mGrid == nullptr || object == nullptr || object->mManager == nullptr)
         return nullptr;
-    const UIPoint& scroll = mGrid->GetScrollLocation();
-    const UIData* row = mGrid->GetItemAtPoint({point.x + scroll.x, point.y + scroll.y});
+    const UIData* row = ItemPaneDrag::RowAt(*mGrid, point);
     if (row == nullptr)
         return nullptr;
-    GameObject* item = object->mManager->GetObject(static_cast<uint16_t>(row->id));
-    return item != nullptr && item->IsKindOf(kGameObjectTypeInventoryObject) ? item : nullptr;
+    return ItemObjects::AsInventory(object->mManager->GetObject(static_cast<uint16_t>(row->id)));
 }
 
 void HUDTrunk::TrackDrag(const UIPoint& point)
@@ -161,14 +150,8 @@ void HUDTrunk::TrackDrag(const UIPoint& point)
         height = static_cast<InventoryObject*>(item)->GetGridHeight();
     }
     int32_t slot = 0;
-    if (ItemDropSlot::ContainerSlot(*mGrid, point, *mContainerGrid, width, height, slot)) {
-        drag->SetTarget(object);
-    } else {
-        drag->SetTarget(nullptr);
-        slot = 0;
-    }
-    drag->SetTargetSlot(slot);
-    drag->RefreshHighlights();
+    const bool fits = ItemDropSlot::ContainerSlot(*mGrid, point, *mContainerGrid, width, height, slot);
+    ItemPaneDrag::SetTarget(*drag, fits ? object : nullptr, fits ? slot : 0);
 }
 
 bool HUDTrunk::OnMessage(UIWidget* widget, const UIMessage& message)
@@ -189,15 +172,9 @@ bool HUDTrunk::OnMessage(UIWidget* widget, const UIMessage& message)
             TrackDrag(point);
         }
         break;
-    case UIMessageRightDown: {
-        GameObject* item = ItemAt(point);
-        GameObject* player = mServices->GetPlayerObject();
-        if (item != nullptr && player != nullptr && mServices->IsConnected()) {
-            mServices->GetVlComm()->SendLootItem(item->GetGuid(), player->GetGuid());
-            mServices->PlaySound(kLootSound);
-        }
+    case UIMessageRightDown:
+        mServices->LootItem(ItemAt(point), kLootSound);
         break;
-    }
     case UIMessageMouseMove:
         TrackDrag(point);
         break;

@@ -1,6 +1,7 @@
 // The program's services of the item panes.
 #include "vlclient/terminals/ItemPaneServices.h"
 
+#include "game_objects/model/GameObject.h"
 #include "utils/InternedName.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -53,4 +54,13 @@ void ItemPaneServices::ShowHelp(std::string_view topic)
 {
     if (VorlaneUI* ui = VorlaneUI::Get())
         ui->ShowHelpTopic(topic, true);
+}
+
+void ItemPaneServices::LootItem(const GameObject* item, const char* sound)
+{
+    GameObject* player = GetPlayerObject();
+    if (item == nullptr || player == nullptr || !IsConnected())
+        return;
+    GetVlComm()->SendLootItem(item->GetGuid(), player->GetGuid());
+    PlaySound(sound);
 }

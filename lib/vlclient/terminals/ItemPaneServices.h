@@ -24,4 +24,7 @@ public:
     virtual void PlaySound(const char* name);
     // Opens the help window at the topic.
     virtual void ShowHelp(std::string_view topic);
+    // Asks the server to loot the item into the player's avatar and plays the sound; nothing offline, for
+    // no item or without a player.
+    void LootItem(const GameObject* item, const char* sound);
 };
