@@ -54,20 +54,20 @@ struct Run {
     uint32_t At(uint32_t x, uint32_t y) const { return pixels.at(size_t(y) * kSize + x); }
 };
 
-// Presents and copies the front buffer into run.pixels.
-inline void ReadFront(platform::Device& d, Run& run)
+// Presents and copies the front buffer (width x height) into run.pixels.
+inline void ReadFront(platform::Device& d, Run& run, uint32_t width = kSize, uint32_t height = kSize)
 {
     run(d.Present());
     platform::Surface* image = nullptr;
-    if (run(d.CreateImageSurface(kSize, kSize, platform::Format::A8R8G8B8, &image)) != platform::kGfxOk)
+    if (run(d.CreateImageSurface(width, height, platform::Format::A8R8G8B8, &image)) != platform::kGfxOk)
         return;
     run(d.CopyFrontBuffer(image));
     platform::LockedRect rect;
     if (run(image->LockRect(rect, platform::kLockReadOnly)) == platform::kGfxOk) {
-        run.pixels.resize(size_t(kSize) * kSize);
-        for (uint32_t y = 0; y < kSize; ++y)
-            std::memcpy(&run.pixels[size_t(y) * kSize],
-                        static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, kSize * 4);
+        run.pixels.resize(size_t(width) * height);
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(&run.pixels[size_t(y) * width],
+                        static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, width * 4);
         run(image->UnlockRect());
     }
     image->Release();

@@ -10,6 +10,7 @@
 #include "testkit/ui/FakeClock.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/FakeMissionScriptHost.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
@@ -73,19 +74,7 @@ protected:
     // One frame of the UI on a black screen; the pixels read back.
     testkit::Run Draw()
     {
-        ScreenCanvas canvas({int32_t(testkit::kSize), int32_t(testkit::kSize)});
-        canvas.SetClipEnabled(true);
-        canvas.SetClipRect({0, 0, int32_t(testkit::kSize) - 1, int32_t(testkit::kSize) - 1});
-        testkit::Run run;
-        run(device->Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0));
-        run(device->BeginScene());
-        EXPECT_TRUE(canvas.BeginFrame());
-        UIManager::Instance().Render(canvas);
-        canvas.Flush();
-        run(device->EndScene());
-        testkit::ReadFront(*device, run);
-        for (size_t i = 0; i < run.results.size(); ++i)
-            EXPECT_EQ(run.results[i], platform::kGfxOk) << "device call " << i;
+        testkit::Run run = testkit::DrawUIFrame(*device, testkit::kSize, testkit::kSize);
         EXPECT_EQ(run.pixels.size(), size_t(testkit::kSize) * testkit::kSize);
         return run;
     }

@@ -4,11 +4,11 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/render/RenderCore.h"
 #include "platform/sys/FileSystem.h"
-#include "testkit/GlTestDevice.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
@@ -27,27 +27,6 @@ namespace {
 
 constexpr uint32_t kWidth = 1024, kHeight = 768;
 
-// Presents and copies the whole front buffer, rows from the top.
-std::vector<uint32_t> ReadScreen(platform::Device& device)
-{
-    std::vector<uint32_t> pixels;
-    platform::Surface* image = nullptr;
-    if (device.Present() != platform::kGfxOk ||
-        device.CreateImageSurface(kWidth, kHeight, platform::Format::A8R8G8B8, &image) != platform::kGfxOk)
-        return pixels;
-    platform::LockedRect rect;
-    if (device.CopyFrontBuffer(image) == platform::kGfxOk &&
-        image->LockRect(rect, platform::kLockReadOnly) == platform::kGfxOk) {
-        pixels.resize(size_t(kWidth) * kHeight);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[size_t(y) * kWidth],
-                        static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, kWidth * 4);
-        image->UnlockRect();
-    }
-    image->Release();
-    return pixels;
-}
-
 // Pixels of the area whose brightest channel passes the threshold.
 int LitPixels(const std::vector<uint32_t>& pixels, int left, int top, int width, int height, int threshold)
 {
@@ -65,53 +44,30 @@ int LitPixels(const std::vector<uint32_t>& pixels, int left, int top, int width,
 
 TEST(FrontEndGlTest, TheLoginPageDrawsItsLabelsInTheShippedFont)
 {
-    platform::PresentParams screen = testkit::TestScreen();
-    screen.backBufferWidth = kWidth;
-    screen.backBufferHeight = kHeight;
-    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice(screen);
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlScreen(kWidth, kHeight);
     ASSERT_TRUE(device);
     testkit::FreshUIManager freshUI;
     {
         testkit::TestEngine engine(nullptr, &testkit::TestEngine::kSmallPools);
-        for (const char* image : {"ui_font.dds", "ui_null.dds"}) {
-            engine.host.files[image] = testkit::ReadWholeFile(testkit::StartupDataDir() + "/" + image);
-            ASSERT_FALSE(engine.host.files[image].empty()) << image;
-        }
+        ASSERT_NO_FATAL_FAILURE(testkit::AddShippedFontImages(engine));
         engine->SetScreenWidth(float(kWidth));
         engine->SetScreenHeight(float(kHeight));
         RenderCore::Get()->SetDevice(device.get());
 
         // The markup comes from the shipped folder, images by name from the program's canvas factory.
-        // (The file database indexes the folder it starts in.)
-        const std::string start = platform::CurrentDirectory();
-        DatabaseManager::Destroy();
-        ASSERT_TRUE(platform::ChangeDirectory(testkit::StartupDataDir()));
-        DatabaseManager::Instance()->AddPath(testkit::StartupDataDir());
-        DatabaseManager::Instance()->DiskReadAllowed = 1;
-        ASSERT_TRUE(platform::ChangeDirectory(start));
+        ASSERT_NO_FATAL_FAILURE(testkit::UseStartupDatabase());
         TextureCanvasFactory images;
         UIManager& manager = UIManager::Instance();
         manager.AddCanvasFactory(&images);
-        UILoader loader;
-        loader.SetFileSource(DatabaseManager::Instance());
-        UIPage* root = loader.LoadPage("ui_root.ui");
+        UIPage* root = testkit::LoadShippedRoot();
         ASSERT_NE(root, nullptr);
-        manager.SetRootPage(root);
         auto* login = dynamic_cast<UIPage*>(root->FindObject("/Login"));
         ASSERT_NE(login, nullptr);
         login->SetVisible(true);
 
-        ScreenCanvas canvas({int32_t(kWidth), int32_t(kHeight)});
-        canvas.SetClipEnabled(true);
-        canvas.SetClipRect({0, 0, int32_t(kWidth) - 1, int32_t(kHeight) - 1});
-        ASSERT_EQ(device->Clear(platform::kClearTarget | platform::kClearZBuffer, 0xFF000000, 1.0f, 0),
-                  platform::kGfxOk);
-        ASSERT_EQ(device->BeginScene(), platform::kGfxOk);
-        ASSERT_TRUE(canvas.BeginFrame());
-        manager.Render(canvas);
-        canvas.Flush();
-        ASSERT_EQ(device->EndScene(), platform::kGfxOk);
-        const std::vector<uint32_t> pixels = ReadScreen(*device);
+        const std::vector<uint32_t> pixels =
+            testkit::DrawUIFrame(*device, kWidth, kHeight, platform::kClearTarget | platform::kClearZBuffer)
+                .pixels;
         manager.SetRootPage(nullptr);
         RenderCore::Get()->SetDevice(nullptr);
         DatabaseManager::Destroy();

@@ -5,10 +5,10 @@
 #include "game_engine/render/RenderCore.h"
 #include "messages/FriendsResponseMessage.h"
 #include "platform/sys/FileSystem.h"
-#include "testkit/GlTestDevice.h"
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
@@ -49,27 +49,6 @@ protected:
     FriendsList* GetFriendsList() override { return friends; }
 };
 
-// Presents and copies the whole front buffer, rows from the top.
-std::vector<uint32_t> ReadScreen(platform::Device& device)
-{
-    std::vector<uint32_t> pixels;
-    platform::Surface* image = nullptr;
-    if (device.Present() != platform::kGfxOk ||
-        device.CreateImageSurface(kWidth, kHeight, platform::Format::A8R8G8B8, &image) != platform::kGfxOk)
-        return pixels;
-    platform::LockedRect rect;
-    if (device.CopyFrontBuffer(image) == platform::kGfxOk &&
-        image->LockRect(rect, platform::kLockReadOnly) == platform::kGfxOk) {
-        pixels.resize(size_t(kWidth) * kHeight);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[size_t(y) * kWidth],
-                        static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, kWidth * 4);
-        image->UnlockRect();
-    }
-    image->Release();
-    return pixels;
-}
-
 // Pixels of the rectangle whose brightest channel passes 160.
 int LitPixels(const std::vector<uint32_t>& pixels, const UIRect& area)
 {
@@ -85,36 +64,22 @@ int LitPixels(const std::vector<uint32_t>& pixels, const UIRect& area)
 
 TEST(PlayerPaneGlTest, TheNoFriendsTextDrawsOverAnEmptyListAndGoesWithTheFirstFriend)
 {
-    platform::PresentParams screen = testkit::TestScreen();
-    screen.backBufferWidth = kWidth;
-    screen.backBufferHeight = kHeight;
-    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice(screen);
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlScreen(kWidth, kHeight);
     ASSERT_TRUE(device);
     testkit::FreshUIManager freshUI;
     {
         testkit::TestEngine engine(nullptr, &testkit::TestEngine::kSmallPools);
-        for (const char* image : {"ui_font.dds", "ui_null.dds"}) {
-            engine.host.files[image] = testkit::ReadWholeFile(testkit::StartupDataDir() + "/" + image);
-            ASSERT_FALSE(engine.host.files[image].empty()) << image;
-        }
+        ASSERT_NO_FATAL_FAILURE(testkit::AddShippedFontImages(engine));
         engine->SetScreenWidth(float(kWidth));
         engine->SetScreenHeight(float(kHeight));
         RenderCore::Get()->SetDevice(device.get());
 
-        const std::string start = platform::CurrentDirectory();
-        DatabaseManager::Destroy();
-        ASSERT_TRUE(platform::ChangeDirectory(testkit::StartupDataDir()));
-        DatabaseManager::Instance()->AddPath(testkit::StartupDataDir());
-        DatabaseManager::Instance()->DiskReadAllowed = 1;
-        ASSERT_TRUE(platform::ChangeDirectory(start));
+        ASSERT_NO_FATAL_FAILURE(testkit::UseStartupDatabase());
         TextureCanvasFactory images;
         UIManager& manager = UIManager::Instance();
         manager.AddCanvasFactory(&images);
-        UILoader loader;
-        loader.SetFileSource(DatabaseManager::Instance());
-        UIPage* root = loader.LoadPage("ui_root.ui");
+        UIPage* root = testkit::LoadShippedRoot();
         ASSERT_NE(root, nullptr);
-        manager.SetRootPage(root);
         auto* hudPage = dynamic_cast<UIPage*>(root->FindObject("/hud"));
         auto* page = dynamic_cast<UIPage*>(root->FindObject("/hud.PlayerPane"));
         auto* rows = dynamic_cast<UIDataSource*>(root->FindObject(FriendsList::kDataSourcePath));
@@ -142,18 +107,9 @@ TEST(PlayerPaneGlTest, TheNoFriendsTextDrawsOverAnEmptyListAndGoesWithTheFirstFr
             area = text->GetWorldRect();
 
             const auto draw = [&] {
-                ScreenCanvas canvas({int32_t(kWidth), int32_t(kHeight)});
-                canvas.SetClipEnabled(true);
-                canvas.SetClipRect({0, 0, int32_t(kWidth) - 1, int32_t(kHeight) - 1});
-                EXPECT_EQ(
-                    device->Clear(platform::kClearTarget | platform::kClearZBuffer, 0xFF000000, 1.0f, 0),
-                    platform::kGfxOk);
-                EXPECT_EQ(device->BeginScene(), platform::kGfxOk);
-                EXPECT_TRUE(canvas.BeginFrame());
-                manager.Render(canvas);
-                canvas.Flush();
-                EXPECT_EQ(device->EndScene(), platform::kGfxOk);
-                return ReadScreen(*device);
+                return testkit::DrawUIFrame(*device, kWidth, kHeight,
+                                            platform::kClearTarget | platform::kClearZBuffer)
+                    .pixels;
             };
             before = draw();
             FriendsResponseMessage list;

@@ -4,12 +4,10 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/render/RenderCore.h"
-#include "testkit/GlTestDevice.h"
-#include "vlclient/shell/ScreenCanvas.h"
+#include "testkit/vlclient/UIOnGl.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,33 +19,9 @@ constexpr uint32_t kFrame = 0x1A2633;
 
 class HUDTrunkGlTest : public terminalstest::ItemPaneHarness {};
 
-// Presents and copies the whole front buffer, rows from the top.
-std::vector<uint32_t> ReadScreen(platform::Device& device)
-{
-    std::vector<uint32_t> pixels;
-    platform::Surface* image = nullptr;
-    if (device.Present() != platform::kGfxOk ||
-        device.CreateImageSurface(kWidth, kHeight, platform::Format::A8R8G8B8, &image) != platform::kGfxOk)
-        return pixels;
-    platform::LockedRect rect;
-    if (device.CopyFrontBuffer(image) == platform::kGfxOk &&
-        image->LockRect(rect, platform::kLockReadOnly) == platform::kGfxOk) {
-        pixels.resize(size_t(kWidth) * kHeight);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[size_t(y) * kWidth],
-                        static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, kWidth * 4);
-        image->UnlockRect();
-    }
-    image->Release();
-    return pixels;
-}
-
 TEST_F(HUDTrunkGlTest, APageOpenedNearTheRightEdgeEndsOnTheHudsEdge)
 {
-    platform::PresentParams screen = testkit::TestScreen();
-    screen.backBufferWidth = kWidth;
-    screen.backBufferHeight = kHeight;
-    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlDevice(screen);
+    std::unique_ptr<platform::GlDevice> device = testkit::MakeGlScreen(kWidth, kHeight);
     ASSERT_TRUE(device);
     ASSERT_EQ(hud->GetPage()->GetWidth(), int32_t(kWidth));
 
@@ -63,20 +37,9 @@ TEST_F(HUDTrunkGlTest, APageOpenedNearTheRightEdgeEndsOnTheHudsEdge)
     engine->SetScreenWidth(float(kWidth));
     engine->SetScreenHeight(float(kHeight));
     RenderCore::Get()->SetDevice(device.get());
-    std::vector<uint32_t> pixels;
-    {
-        ScreenCanvas canvas({int32_t(kWidth), int32_t(kHeight)});
-        canvas.SetClipEnabled(true);
-        canvas.SetClipRect({0, 0, int32_t(kWidth) - 1, int32_t(kHeight) - 1});
-        ASSERT_EQ(device->Clear(platform::kClearTarget | platform::kClearZBuffer, 0xFF000000, 1.0f, 0),
-                  platform::kGfxOk);
-        ASSERT_EQ(device->BeginScene(), platform::kGfxOk);
-        ASSERT_TRUE(canvas.BeginFrame());
-        UIManager::Instance().Render(canvas);
-        canvas.Flush();
-        ASSERT_EQ(device->EndScene(), platform::kGfxOk);
-        pixels = ReadScreen(*device);
-    }
+    const std::vector<uint32_t> pixels =
+        testkit::DrawUIFrame(*device, kWidth, kHeight, platform::kClearTarget | platform::kClearZBuffer)
+            .pixels;
     RenderCore::Get()->SetDevice(nullptr);
     ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
     auto at = [&pixels](int32_t x, int32_t y) { return pixels[size_t(y) * kWidth + size_t(x)]; };

@@ -12,6 +12,7 @@
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/ObjectBuilder.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
@@ -74,23 +75,11 @@ TEST(InventoryRowGlTest, ATwoByThreeItemCoversItsCellsFromItsLocation)
         rows->SetAvatar(avatar);
         ASSERT_EQ(inventory->GetChildCount(), 1);
 
-        ScreenCanvas canvas({int32_t(testkit::kSize), int32_t(testkit::kSize)});
-        canvas.SetClipEnabled(true);
-        canvas.SetClipRect({0, 0, int32_t(testkit::kSize) - 1, int32_t(testkit::kSize) - 1});
-        testkit::Run run;
-        run(device->Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0));
-        run(device->BeginScene());
-        ASSERT_TRUE(canvas.BeginFrame());
-        manager.Render(canvas);
-        canvas.Flush();
-        run(device->EndScene());
-        testkit::ReadFront(*device, run);
+        const testkit::Run run = testkit::DrawUIFrame(*device, testkit::kSize, testkit::kSize);
         rows.reset();
         manager.SetRootPage(nullptr);
         RenderCore::Get()->SetDevice(nullptr);
 
-        for (size_t i = 0; i < run.results.size(); ++i)
-            EXPECT_EQ(run.results[i], platform::kGfxOk) << "device call " << i;
         ASSERT_EQ(run.pixels.size(), size_t(testkit::kSize) * testkit::kSize);
         // Columns 1 and 2, rows 2 to 4: pixels 8..23 across, 16..39 down.
         const struct {
