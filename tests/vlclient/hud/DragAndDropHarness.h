@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HUDHarness.h"
+#include "ItemDragTestParts.h"
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
@@ -35,24 +36,9 @@ namespace hudtest {
 
 class DragAndDropHarness : public HUDHarness {
 protected:
-    // The object services over the test's manager; its objects keep no key maps.
-    class ManagerServices final : public GameObjectManagerServices {
-    public:
-        using GameObjectManagerServices::GameObjectManagerServices;
-        std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
-    };
     // The program's services with the test's world client, objects and journal.
-    class Services final : public DragAndDropServices {
-    public:
-        explicit Services(DragAndDropHarness& test) : mTest(test) {}
-        VlComm* GetVlComm() override { return &mTest.comm; }
-        GameObject* GetControlledObject() override { return mTest.player; }
-        GameObjectServices* GetObjectServices() override { return mTest.objectServices.get(); }
-        void PlaySound(const char* name) override { mTest.journal.push_back(std::string("sound ") + name); }
-
-    private:
-        DragAndDropHarness& mTest;
-    };
+    using Services = HarnessDragServices<DragAndDropHarness>;
+    friend Services;
 
     // The cell size of the grids, in pixels.
     static constexpr int32_t kCell = 32;
@@ -191,31 +177,7 @@ protected:
     }
 
     // What the world client was handed, one line a message, and then forgotten.
-    std::vector<std::string> Sent()
-    {
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < comm.sent.size(); ++i) {
-            std::unique_ptr<GameMessage> message = comm.Received(i);
-            if (auto* move = dynamic_cast<MoveItemMessage*>(message.get()))
-                lines.push_back(
-                    "move " + std::to_string(move->GetItemGuid()) + " from " +
-                    std::to_string(move->GetMoverGuid()) + " to " + std::to_string(move->GetToGuid()) + ":" +
-                    std::to_string(move->GetToSlotIndex()) + " x" + std::to_string(move->GetQuantity()));
-            else if (auto* dropped = dynamic_cast<DropItemMessage*>(message.get()))
-                lines.push_back("drop " + std::to_string(dropped->GetItemGuid()));
-            else if (auto* use = dynamic_cast<UseItemMessage*>(message.get()))
-                lines.push_back("use " + std::to_string(use->GetUsedItemGuid()) + " by " +
-                                std::to_string(use->GetUserGuid()) + " on " +
-                                std::to_string(use->GetTargetGuid()));
-            else if (auto* destroy = dynamic_cast<RequestDestroyMessage*>(message.get()))
-                lines.push_back("destroy " + std::to_string(destroy->GetObject()));
-            else
-                lines.push_back("type " +
-                                std::to_string(comm.sent[i].bytes.empty() ? -1 : comm.sent[i].bytes[0]));
-        }
-        comm.sent.clear();
-        return lines;
-    }
+    std::vector<std::string> Sent() { return TakeItemMessages(comm); }
 
     testkit::CapturingUILog log;
     testkit::DefinitionsFixture definitions;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../hud/HUDHarness.h"
+#include "../hud/ItemDragTestParts.h"
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
@@ -40,24 +41,10 @@ namespace terminalstest {
 
 class ItemPaneHarness : public hudtest::HUDHarness {
 protected:
-    // The object services over the test's manager; its objects keep no key maps.
-    class ManagerServices final : public GameObjectManagerServices {
-    public:
-        using GameObjectManagerServices::GameObjectManagerServices;
-        std::span<const int32_t> GetActiveStack(ClientGameObject*) override { return {}; }
-    };
+    using ManagerServices = hudtest::ManagerServices;
     // The drag-and-drop manager's program services with the test's world client, objects and journal.
-    class DragServices final : public DragAndDropServices {
-    public:
-        explicit DragServices(ItemPaneHarness& test) : mTest(test) {}
-        VlComm* GetVlComm() override { return &mTest.comm; }
-        GameObject* GetControlledObject() override { return mTest.player; }
-        GameObjectServices* GetObjectServices() override { return mTest.objectServices.get(); }
-        void PlaySound(const char* name) override { mTest.journal.push_back(std::string("sound ") + name); }
-
-    private:
-        ItemPaneHarness& mTest;
-    };
+    using DragServices = hudtest::HarnessDragServices<ItemPaneHarness>;
+    friend DragServices;
     // The panes' services, the same way.
     class PaneServices final : public ItemPaneServices {
     public:
@@ -260,37 +247,7 @@ protected:
     }
 
     // What the world client was handed, one line a message, read back with the message classes; forgotten.
-    std::vector<std::string> Sent()
-    {
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < comm.sent.size(); ++i) {
-            std::unique_ptr<GameMessage> message = comm.Received(i);
-            if (auto* move = dynamic_cast<MoveItemMessage*>(message.get()))
-                lines.push_back(
-                    "move " + std::to_string(move->GetItemGuid()) + " from " +
-                    std::to_string(move->GetMoverGuid()) + " to " + std::to_string(move->GetToGuid()) + ":" +
-                    std::to_string(move->GetToSlotIndex()) + " x" + std::to_string(move->GetQuantity()));
-            else if (auto* dropped = dynamic_cast<DropItemMessage*>(message.get()))
-                lines.push_back("drop " + std::to_string(dropped->GetItemGuid()));
-            else if (auto* use = dynamic_cast<UseItemMessage*>(message.get()))
-                lines.push_back("use " + std::to_string(use->GetUsedItemGuid()) + " by " +
-                                std::to_string(use->GetUserGuid()) + " on " +
-                                std::to_string(use->GetTargetGuid()));
-            else if (auto* unuse = dynamic_cast<UnuseItemMessage*>(message.get()))
-                lines.push_back("unuse " + std::to_string(unuse->GetItemGuid()) + " by " +
-                                std::to_string(unuse->GetUserGuid()));
-            else if (auto* loot = dynamic_cast<LootItemMessage*>(message.get()))
-                lines.push_back("loot " + std::to_string(loot->GetItemGuid()) + " to " +
-                                std::to_string(loot->GetToGuid()));
-            else if (auto* destroy = dynamic_cast<RequestDestroyMessage*>(message.get()))
-                lines.push_back("destroy " + std::to_string(destroy->GetObject()));
-            else
-                lines.push_back("type " +
-                                std::to_string(comm.sent[i].bytes.empty() ? -1 : comm.sent[i].bytes[0]));
-        }
-        comm.sent.clear();
-        return lines;
-    }
+    std::vector<std::string> Sent() { return hudtest::TakeItemMessages(comm); }
     // The journal's lines, then forgotten.
     std::vector<std::string> Heard()
     {
