@@ -220,17 +220,15 @@ int32_t HUDCorpse::ComputeDropTarget(const UIPoint& point, GameObject*& containe
         slot = holster;
         return kAreaSlot;
     }
-    HUD* hud = const_cast<HUDCorpse*>(this)->GetHUD();
-    if (ItemPaneDrag::BackpackDropSlot(hud != nullptr ? hud->GetDragAndDrop() : nullptr, *mBackpack, mCorpse,
-                                       point, slot))
+    if (ItemPaneDrag::BackpackDropSlot(ItemPaneDrag::ManagerOf(const_cast<HUDCorpse*>(this)->GetHUD()),
+                                       *mBackpack, mCorpse, point, slot))
         container = mCorpse;
     return kAreaSlot;
 }
 
 int32_t HUDCorpse::TrackDrag(const UIPoint& point)
 {
-    HUD* hud = GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+    HUDDragAndDropManager* drag = ItemPaneDrag::ManagerOf(GetHUD());
     GameObject* container = nullptr;
     int32_t slot = 0;
     const int32_t area = ComputeDropTarget(point, container, slot);
@@ -241,8 +239,7 @@ int32_t HUDCorpse::TrackDrag(const UIPoint& point)
 
 bool HUDCorpse::OnMessage(UIWidget* widget, const UIMessage& message)
 {
-    HUD* hud = GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+    HUDDragAndDropManager* drag = ItemPaneDrag::ManagerOf(GetHUD());
     if (widget == nullptr || drag == nullptr)
         return HUDWindow::OnMessage(widget, message);
     const UIPoint world = widget->GetWorldLocation();

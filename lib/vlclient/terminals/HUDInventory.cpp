@@ -394,17 +394,15 @@ int32_t HUDInventory::FindDropArea(const UIPoint& point, GameObject*& container,
     }
     if (grid != mBackpack)
         return kAreaRefused;
-    HUD* hud = const_cast<HUDInventory*>(this)->GetHUD();
-    if (ItemPaneDrag::BackpackDropSlot(hud != nullptr ? hud->GetDragAndDrop() : nullptr, *mBackpack, object,
-                                       point, slot))
+    if (ItemPaneDrag::BackpackDropSlot(ItemPaneDrag::ManagerOf(const_cast<HUDInventory*>(this)->GetHUD()),
+                                       *mBackpack, object, point, slot))
         container = object;
     return kAreaSlot;
 }
 
 int32_t HUDInventory::TrackDrag(const UIPoint& point)
 {
-    HUD* hud = GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+    HUDDragAndDropManager* drag = ItemPaneDrag::ManagerOf(GetHUD());
     GameObject* container = nullptr;
     int32_t slot = 0;
     const int32_t area = FindDropArea(point, container, slot);
@@ -437,8 +435,7 @@ GameObject* HUDInventory::ItemAt(UIWidget* widget, const UIPoint& point) const
 
 bool HUDInventory::OnMessage(UIWidget* widget, const UIMessage& message)
 {
-    HUD* hud = GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+    HUDDragAndDropManager* drag = ItemPaneDrag::ManagerOf(GetHUD());
     if (widget == nullptr || drag == nullptr)
         return HUDWindow::OnMessage(widget, message);
     const UIPoint world = widget->GetWorldLocation();

@@ -138,8 +138,7 @@ GameObject* HUDTrunk::ItemAt(const UIPoint& point) const
 
 void HUDTrunk::TrackDrag(const UIPoint& point)
 {
-    HUD* hud = GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+    HUDDragAndDropManager* drag = ItemPaneDrag::ManagerOf(GetHUD());
     if (drag == nullptr || drag->GetDraggedObject() == nullptr || mGrid == nullptr ||
         mContainerGrid == nullptr)
         return;
@@ -156,8 +155,7 @@ void HUDTrunk::TrackDrag(const UIPoint& point)
 
 bool HUDTrunk::OnMessage(UIWidget* widget, const UIMessage& message)
 {
-    HUD* hud = GetHUD();
-    HUDDragAndDropManager* drag = hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+    HUDDragAndDropManager* drag = ItemPaneDrag::ManagerOf(GetHUD());
     if (widget == nullptr || widget != mGrid || drag == nullptr)
         return HUDWindow::OnMessage(widget, message);
     const UIPoint point{message.x, message.y};

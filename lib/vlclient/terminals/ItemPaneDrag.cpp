@@ -4,11 +4,17 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/InventoryObject.h"
 #include "ui/widgets/UIGrid.h"
+#include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
 #include "vlclient/hud/ItemObjects.h"
 #include "vlclient/terminals/ItemDropSlot.h"
 
 namespace ItemPaneDrag {
+
+HUDDragAndDropManager* ManagerOf(HUD* hud)
+{
+    return hud != nullptr ? hud->GetDragAndDrop() : nullptr;
+}
 
 const UIData* RowAt(const UIGrid& grid, const UIPoint& point)
 {

@@ -1,5 +1,5 @@
-// The drag-and-drop steps the item panes share: the grid row under the pointer, the backpack slot a dragged
-// item would drop into, handing the manager its target, and a drop onto a slot.
+// The drag-and-drop steps the item panes share: the HUD's manager, the grid row under the pointer, the
+// backpack slot a dragged item would drop into, handing the manager its target, and a drop onto a slot.
 #pragma once
 
 #include "ui/core/UITypes.h"
@@ -7,11 +7,15 @@
 #include <cstdint>
 
 class GameObject;
+class HUD;
 class HUDDragAndDropManager;
 class UIGrid;
 class UIData;
 
 namespace ItemPaneDrag {
+
+// The HUD's drag-and-drop manager; null without a HUD or a manager.
+HUDDragAndDropManager* ManagerOf(HUD* hud);
 
 // The grid's row under the point (grid coordinates, scrolled with the grid); null off every row.
 const UIData* RowAt(const UIGrid& grid, const UIPoint& point);
