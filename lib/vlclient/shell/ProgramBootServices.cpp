@@ -22,6 +22,7 @@
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/NamePlateOptions.h"
+#include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/App.h"
 #include "vlclient/shell/AppOptionsDisplay.h"
@@ -296,10 +297,14 @@ void ProgramBootServices::DestroyApp()
     App::Destroy();
 }
 
-// The zone data shows on the controller's HUD over its game's objects and goes first; the offline training
-// state outlives the pages that read it and saves the player's progress as it goes.
+// A running mission script ends while the objects, pages and console it holds on to are still there, and its
+// engine goes first; the zone data shows on the controller's HUD over its game's objects and goes next; the
+// offline training state outlives the pages that read it and saves the player's progress as it goes.
 void ProgramBootServices::DestroyUIController()
 {
+    if (MissionScript* script = MissionScript::Get())
+        script->Reset();
+    MissionScript::Destroy();
     ClientZoneDataManager::Destroy();
     ClientZoneDataManager::SetObjectManager(nullptr);
     VorlaneUI::Destroy();

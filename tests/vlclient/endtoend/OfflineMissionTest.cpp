@@ -11,6 +11,7 @@
 #include "ui/core/UIWidget.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -186,6 +187,7 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     EXPECT_FALSE(runningAfter);
     EXPECT_EQ(objectsAfter, 0u) << "the end of the script resets the objects";
     EXPECT_EQ(TrainingFile(), std::string("\x02\x00\x00\x00\x00", 5));
+    EXPECT_EQ(MissionScript::Get(), nullptr) << "the program's end takes the mission engine with it";
 }
 
 } // namespace
