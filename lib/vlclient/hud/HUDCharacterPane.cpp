@@ -130,8 +130,8 @@ HUDCharacterPane::HUDCharacterPane(HUD* owner, std::function<uint32_t()> clock)
 
 HUDCharacterPane::~HUDCharacterPane()
 {
-    StopObservingAll();
-    StopObservingAvatar();
+    mWatch.StopObservingAll();
+    mWatch.StopObservingAvatar();
     if (mCharacterPage != nullptr)
         ForgetWidgets();
 }
@@ -143,7 +143,7 @@ HUD* HUDCharacterPane::Owner()
 
 Avatar* HUDCharacterPane::PlayerAvatar() const
 {
-    return static_cast<Avatar*>(mObservedAvatar);
+    return static_cast<Avatar*>(mWatch.GetAvatar());
 }
 
 XpEventCatalog* HUDCharacterPane::Catalog() const
@@ -255,51 +255,14 @@ void HUDCharacterPane::ForgetWidgets()
 
 // Observation.
 
-void HUDCharacterPane::ObserveAvatar(GameObject* object)
-{
-    StopObservingAvatar();
-    if (object == nullptr || !object->IsKindOf(kGameObjectTypeAvatar))
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance()) {
-        manager->MoveObjectObservation(this, nullptr, object, kAvatarEvents);
-        mObservedAvatar = object;
-    }
-}
-
-void HUDCharacterPane::StopObservingAvatar()
-{
-    if (mObservedAvatar == nullptr)
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance())
-        manager->MoveObjectObservation(this, mObservedAvatar, nullptr, kAvatarEvents);
-    mObservedAvatar = nullptr;
-}
-
-void HUDCharacterPane::StartObservingAll()
-{
-    if (mObservingAll)
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance())
-        mObservingAll = manager->StartObservingEvent(this, kEventControlledObjectChanged);
-}
-
-void HUDCharacterPane::StopObservingAll()
-{
-    if (!mObservingAll)
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance())
-        manager->StopObservingEvent(this, kEventControlledObjectChanged);
-    mObservingAll = false;
-}
-
 void HUDCharacterPane::OnShow(UIWidget* widget)
 {
     HUDWindow::OnShow(widget);
     if (widget == nullptr || widget != mCharacterPage)
         return;
-    StartObservingAll();
+    mWatch.StartObservingAll();
     VorlaneGame* game = CurrentGame();
-    ObserveAvatar(game != nullptr ? game->GetPlayerObject() : nullptr);
+    mWatch.ObserveAvatar(game != nullptr ? game->GetPlayerObject() : nullptr, kAvatarEvents);
     RefreshSoldier();
     RefreshImplants();
     RefreshCertifications();
@@ -313,28 +276,28 @@ void HUDCharacterPane::OnHide(UIWidget* widget)
     HUDWindow::OnHide(widget);
     if (widget == nullptr || widget != mCharacterPage)
         return;
-    StopObservingAll();
-    StopObservingAvatar();
+    mWatch.StopObservingAll();
+    mWatch.StopObservingAvatar();
 }
 
 void HUDCharacterPane::NotifyObjectChanged(const GameObjectEvent& event)
 {
     switch (event.id) {
     case kEventControlledObjectChanged:
-        ObserveAvatar(event.object);
+        mWatch.ObserveAvatar(event.object, kAvatarEvents);
         RefreshSoldier();
         RefreshImplants();
         RefreshCertifications();
         RefreshEvents();
         return;
     case kEventObjectDeleted:
-        if (event.object == mObservedAvatar)
-            StopObservingAvatar();
+        if (event.object == mWatch.GetAvatar())
+            mWatch.StopObservingAvatar();
         return;
     default:
         break;
     }
-    if (event.object != mObservedAvatar || mObservedAvatar == nullptr)
+    if (event.object != mWatch.GetAvatar() || mWatch.GetAvatar() == nullptr)
         return;
     switch (event.id) {
     case kEventBattleExperienceChanged:

@@ -6,6 +6,7 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "vlclient/hud/HUDWindow.h"
+#include "vlclient/hud/PlayerAvatarObservation.h"
 
 #include <array>
 #include <cstdint>
@@ -69,7 +70,7 @@ public:
     void RefreshCertifications();
     void RefreshEvents();
 
-    GameObject* GetObservedAvatar() const { return mObservedAvatar; }
+    GameObject* GetObservedAvatar() const { return mWatch.GetAvatar(); }
     const Avatar::Shortcut& GetImplantShortcut(int32_t slot) const { return mImplantShortcuts[slot]; }
     uint32_t GetImplantTimerStart(int32_t slot) const { return mImplantTimerStart[slot]; }
     uint32_t GetImplantTimerEnd(int32_t slot) const { return mImplantTimerEnd[slot]; }
@@ -79,10 +80,6 @@ private:
     Avatar* PlayerAvatar() const;
     XpEventCatalog* Catalog() const;
     uint32_t Now() const { return mClock(); }
-    void ObserveAvatar(GameObject* object);
-    void StopObservingAvatar();
-    void StartObservingAll();
-    void StopObservingAll();
     void SetRowWidths(UIListbox* list);
     void ForgetWidgets();
     int32_t SlotOfGrid(const UIWidget* widget) const;
@@ -91,7 +88,7 @@ private:
     HUD* mOwner = nullptr;
     std::function<uint32_t()> mClock;
     UIPage* mCharacterPage = nullptr;
-    GameObject* mObservedAvatar = nullptr;
+    PlayerAvatarObservation mWatch{*this};
     UIButton* mCloseButton = nullptr;
     UIButton* mHelpButton = nullptr;
     UICheckbox* mSoldierTab = nullptr;
@@ -120,5 +117,4 @@ private:
     UICheckbox* mCompletedOn = nullptr;
     UICheckbox* mCompletedOff = nullptr;
     uint32_t mImplantTimerLastUpdate = 0;
-    bool mObservingAll = false;
 };

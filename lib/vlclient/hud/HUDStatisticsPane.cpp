@@ -131,8 +131,8 @@ int32_t PlayerEmpire()
 
 HUDStatisticsPane::~HUDStatisticsPane()
 {
-    StopObservingAll();
-    StopObservingAvatar();
+    mWatch.StopObservingAll();
+    mWatch.StopObservingAvatar();
     if (mStatsPage != nullptr)
         ForgetWidgets();
 }
@@ -330,9 +330,9 @@ void HUDStatisticsPane::OnShow(UIWidget* widget)
     HUDWindow::OnShow(widget);
     if (widget == nullptr || widget != mStatsPage)
         return;
-    StartObservingAll();
+    mWatch.StartObservingAll();
     VorlaneGame* game = CurrentGame();
-    ObserveAvatar(game != nullptr ? game->GetPlayerObject() : nullptr);
+    mWatch.ObserveAvatar(game != nullptr ? game->GetPlayerObject() : nullptr, kAvatarEvents);
     SetEmpire(PlayerEmpire(), false);
 }
 
@@ -341,8 +341,8 @@ void HUDStatisticsPane::OnHide(UIWidget* widget)
     HUDWindow::OnHide(widget);
     if (widget == nullptr || widget != mStatsPage)
         return;
-    StopObservingAll();
-    StopObservingAvatar();
+    mWatch.StopObservingAll();
+    mWatch.StopObservingAvatar();
 }
 
 void HUDStatisticsPane::OnButtonPressed(UIWidget* widget)
@@ -372,53 +372,16 @@ void HUDStatisticsPane::NotifyObjectChanged(const GameObjectEvent& event)
 {
     switch (event.id) {
     case kEventControlledObjectChanged:
-        ObserveAvatar(event.object);
+        mWatch.ObserveAvatar(event.object, kAvatarEvents);
         break;
     case kEventEmpireChanged:
         SetEmpire(PlayerEmpire(), false);
         break;
     case kEventObjectDeleted:
-        if (event.object == mObservedAvatar)
-            StopObservingAvatar();
+        if (event.object == mWatch.GetAvatar())
+            mWatch.StopObservingAvatar();
         break;
     default:
         break;
     }
-}
-
-void HUDStatisticsPane::ObserveAvatar(GameObject* object)
-{
-    StopObservingAvatar();
-    if (object == nullptr || !object->IsKindOf(kGameObjectTypeAvatar))
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance()) {
-        manager->MoveObjectObservation(this, nullptr, object, kAvatarEvents);
-        mObservedAvatar = object;
-    }
-}
-
-void HUDStatisticsPane::StopObservingAvatar()
-{
-    if (mObservedAvatar == nullptr)
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance())
-        manager->MoveObjectObservation(this, mObservedAvatar, nullptr, kAvatarEvents);
-    mObservedAvatar = nullptr;
-}
-
-void HUDStatisticsPane::StartObservingAll()
-{
-    if (mObservingAll)
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance())
-        mObservingAll = manager->StartObservingEvent(this, kEventControlledObjectChanged);
-}
-
-void HUDStatisticsPane::StopObservingAll()
-{
-    if (!mObservingAll)
-        return;
-    if (GameObjectManager* manager = GameObjectManager::Instance())
-        manager->StopObservingEvent(this, kEventControlledObjectChanged);
-    mObservingAll = false;
 }

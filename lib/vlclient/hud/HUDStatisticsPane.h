@@ -5,6 +5,7 @@
 
 #include "game_objects/model/GameObjectObserver.h"
 #include "vlclient/hud/HUDWindow.h"
+#include "vlclient/hud/PlayerAvatarObservation.h"
 #include "vlclient/hud/PlayerStatistics.h"
 
 #include <array>
@@ -58,14 +59,10 @@ private:
     void FillFacilityList();
     void SetCounts(int32_t statistic, int32_t kind, const PlayerStatistics::Counts& counts,
                    const char* suffix);
-    void ObserveAvatar(GameObject* object);
-    void StopObservingAvatar();
-    void StartObservingAll();
-    void StopObservingAll();
     void ForgetWidgets();
 
     HUD* mOwner = nullptr;
-    GameObject* mObservedAvatar = nullptr;
+    PlayerAvatarObservation mWatch{*this};
     UIPage* mStatsPage = nullptr;
     UIButton* mCloseButton = nullptr;
     UIButton* mHelpButton = nullptr;
@@ -81,5 +78,4 @@ private:
     UIDataSource* mFacilityRows = nullptr;
     std::array<UIImage*, 3> mFacilityEmpireLogos{};
     int32_t mEmpire = -1;
-    bool mObservingAll = false;
 };
