@@ -30,9 +30,9 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 800;
 
 const std::vector<std::string> kSteps = {
-    "the splash page leads to the offline empire page",
-    "an empire is picked and Next shows the mission page",
-    "the first mission is started",
+    "the splash page leads to the offline empire page, where an empire is picked",
+    "Next shows the mission page, where the first mission is picked",
+    "Next starts the mission's map load",
     "the training map loads",
     "the mission script starts",
     "the mission script ends",
@@ -91,28 +91,34 @@ protected:
         // The first-run hint over the empire page is acknowledged like any message.
         const UIWidget* dialog = client.Widget("Dialogs.DefaultOKDialog");
         if (dialog != nullptr && dialog->IsVisible()) {
-            client.Click("Dialogs.DefaultOKDialog.OK");
+            if (now >= lastClickAt + 1000) {
+                client.Click("Dialogs.DefaultOKDialog.OK");
+                lastClickAt = now;
+            }
             return false;
         }
         if (page == "SplashScreen")
             client.Click("SplashScreen");
-        // One click a frame, as a player's clicks come.
-        if (trace.Check(trace.Next() == 1 && page == "selectempireoffline")) {
-            client.Click("selectempireoffline.Logos.NC.Button");
-            return false;
+        // A second apart, as a player's single clicks come (two quick ones make a double click).
+        const bool mayClick = now >= lastClickAt + 1000;
+        if (mayClick && page == "selectempireoffline") {
+            if (!empirePicked)
+                client.Click("selectempireoffline.Logos.NC.Button");
+            else
+                client.Click("selectempireoffline.FrontendBasic.NextButton");
+            empirePicked = true;
+            lastClickAt = now;
         }
-        if (trace.Next() == 2 && page == "selectempireoffline") {
-            client.Click("selectempireoffline.FrontendBasic.NextButton");
-            return false;
+        trace.Check(trace.Next() == 1 && empirePicked);
+        if (mayClick && page == "selectmissionoffline") {
+            if (!missionPicked)
+                client.Click("selectmissionoffline.Mission0.Button");
+            else
+                client.Click("selectmissionoffline.FrontendBasic.NextButton");
+            missionPicked = true;
+            lastClickAt = now;
         }
-        if (trace.Check(trace.Next() == 2 && page == "selectmissionoffline")) {
-            client.Click("selectmissionoffline.Mission0.Button");
-            return false;
-        }
-        if (trace.Next() == 3 && page == "selectmissionoffline") {
-            client.Click("selectmissionoffline.FrontendBasic.NextButton");
-            return false;
-        }
+        trace.Check(trace.Next() == 2 && missionPicked);
         VorlaneGame* game = VorlaneGame::Get();
         trace.Check(trace.Next() == 3 && game != nullptr &&
                     (game->IsMapLoadPending() || game->IsMapLoaded()));
@@ -155,6 +161,9 @@ protected:
     uint64_t now = 0;
     ProgressRecorder recorder{now};
     uint64_t loadedAt = 0;
+    uint64_t lastClickAt = 0;
+    bool empirePicked = false;
+    bool missionPicked = false;
     bool runningAfter = true;
     size_t objectsAfter = 1;
     bool squadsWired = false;
