@@ -1,10 +1,10 @@
 // The program's squad manager host: the UI controller's HUD, world client and data sources, the process's
 // voice client and string table.
 #include "ui/core/UIDataSource.h"
-#include "utils/VorlaneStringMap.h"
-#include "vlclient/comm/VlComm.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/OutfitManager.h"
+#include "vlclient/social/ProgramSocialServices.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/SquadManagerHost.h"
 #include "vlclient/social/VoiceClient.h"
@@ -13,30 +13,19 @@ namespace {
 
 class ProgramSquadManagerHost final : public SquadManagerHost {
 public:
-    // The player's avatar is the character the world client entered with; 0 without an avatar.
-    int32_t GetPlayerCharacterId() override
+    int32_t GetPlayerCharacterId() override { return ProgramSocialServices::PlayerCharacterId(); }
+    // No looking-for-squad flag on avatars yet.
+    void SetLookingForSquad(bool /*looking*/) override {}
+    void TriggerXpEvent(const char* name) override { ProgramSocialServices::TriggerPlayerXpEvent(name); }
+    void RefreshOutfitButton() override
     {
         VorlaneUI* ui = VorlaneUI::Get();
         VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-        VlComm* comm = ui != nullptr ? ui->GetVlComm() : nullptr;
-        if (game == nullptr || comm == nullptr || game->GetPlayerObject() == nullptr)
-            return 0;
-        return static_cast<int32_t>(comm->GetEnteredCharacterId());
+        if (OutfitManager* outfits = game != nullptr ? game->GetOutfitManager() : nullptr)
+            outfits->RefreshOutfitButton();
     }
-    // No looking-for-squad flag on avatars, no client avatar and no outfit button yet.
-    void SetLookingForSquad(bool /*looking*/) override {}
-    void TriggerXpEvent(const char* /*name*/) override {}
-    void RefreshOutfitButton() override {}
-    HUD* GetHud() override
-    {
-        VorlaneUI* ui = VorlaneUI::Get();
-        return ui != nullptr ? ui->GetHud() : nullptr;
-    }
-    VlComm* GetComm() override
-    {
-        VorlaneUI* ui = VorlaneUI::Get();
-        return ui != nullptr ? ui->GetVlComm() : nullptr;
-    }
+    HUD* GetHud() override { return ProgramSocialServices::Hud(); }
+    VlComm* GetComm() override { return ProgramSocialServices::Comm(); }
     UIDataSource* FindSquadList() override
     {
         VorlaneUI* ui = VorlaneUI::Get();
@@ -45,15 +34,7 @@ public:
         return static_cast<UIDataSource*>(found);
     }
     VoiceClient* GetVoiceClient() override { return VoiceClient::Instance(); }
-    UIString Localize(std::string_view key) override
-    {
-        if (VorlaneStringMap* strings = VorlaneStringMap::Instance())
-            return strings->LookupString(key);
-        UIString missing = u"(";
-        for (char c : key)
-            missing.push_back(static_cast<unsigned char>(c));
-        return missing + u")";
-    }
+    UIString Localize(std::string_view key) override { return ProgramSocialServices::Localize(key); }
 };
 
 } // namespace
