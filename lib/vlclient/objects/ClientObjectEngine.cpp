@@ -335,6 +335,35 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->RegisterAudioCallback(system, callback);
     }
+
+    // Placed mesh states (v11).
+    bool FadeInKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeInKey(meshState, key, seconds, channel);
+    }
+    bool FadeOutKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeOutKey(meshState, key, seconds, channel);
+    }
+    bool ToggleKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ToggleKey(meshState, key, seconds, channel);
+    }
+    bool AddMeshStateSurfaceEffect(EngineHandle* meshState, InternedName effect, int32_t channel,
+                                   const char* group) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->AddMeshStateSurfaceEffect(meshState, effect, channel, group);
+    }
+    bool RemoveMeshStateSurfaceEffect(EngineHandle* meshState, int32_t channel, const char* group) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->RemoveMeshStateSurfaceEffect(meshState, channel, group);
+    }
+    // ---- end of placed mesh states ----
 };
 
 } // namespace

@@ -119,4 +119,17 @@ public:
     virtual bool ReleaseAnimationSystem(EngineHandle* system) = 0;
     virtual EngineHandle* LocateBoneTemplate(InternedName name) = 0;
     virtual bool RegisterAudioCallback(EngineHandle* system, AnimationAudioCallback* callback) = 0;
+
+    // Placed mesh states (v11): keyed effects faded in, out or toggled over the seconds and surface effects
+    // added or removed, on a channel (9 the state's own set, 10 and 11 sets of its mesh system); an effect
+    // added under a group name replaces that group's, and removing with a null group removes the channel's
+    // all. False when the state has no such key.
+    virtual bool FadeInKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) = 0;
+    virtual bool FadeOutKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) = 0;
+    virtual bool ToggleKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) = 0;
+    virtual bool AddMeshStateSurfaceEffect(EngineHandle* meshState, InternedName effect, int32_t channel,
+                                           const char* group) = 0;
+    virtual bool RemoveMeshStateSurfaceEffect(EngineHandle* meshState, int32_t channel,
+                                              const char* group) = 0;
+    // ---- end of placed mesh states ----
 };

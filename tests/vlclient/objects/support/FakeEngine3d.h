@@ -344,6 +344,37 @@ public:
     {
         return Note("RegisterAudioCallback " + NameOf(system));
     }
+
+    // Placed mesh states (v11): "FadeInKey <state> <key> <seconds> <channel>", "AddMeshStateSurfaceEffect
+    // <state> <effect> <channel> <group or null>", "RemoveMeshStateSurfaceEffect <state> <channel> <group or
+    // null>".
+    bool FadeInKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
+    {
+        return Note("FadeInKey " + NameOf(meshState) + " " + key.Text() + " " + Text(seconds) + " " +
+                    std::to_string(channel));
+    }
+    bool FadeOutKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
+    {
+        return Note("FadeOutKey " + NameOf(meshState) + " " + key.Text() + " " + Text(seconds) + " " +
+                    std::to_string(channel));
+    }
+    bool ToggleKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
+    {
+        return Note("ToggleKey " + NameOf(meshState) + " " + key.Text() + " " + Text(seconds) + " " +
+                    std::to_string(channel));
+    }
+    bool AddMeshStateSurfaceEffect(EngineHandle* meshState, InternedName effect, int32_t channel,
+                                   const char* group) override
+    {
+        return Note("AddMeshStateSurfaceEffect " + NameOf(meshState) + " " + effect.Text() + " " +
+                    std::to_string(channel) + " " + (group != nullptr ? group : "null"));
+    }
+    bool RemoveMeshStateSurfaceEffect(EngineHandle* meshState, int32_t channel, const char* group) override
+    {
+        return Note("RemoveMeshStateSurfaceEffect " + NameOf(meshState) + " " + std::to_string(channel) +
+                    " " + (group != nullptr ? group : "null"));
+    }
+    // ---- end of placed mesh states ----
     bool Saw(const std::string& text) const
     {
         return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
