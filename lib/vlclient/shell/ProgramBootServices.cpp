@@ -2,6 +2,7 @@
 #include "vlclient/shell/ProgramBootServices.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_objects/model/GameObjectManager.h"
 #include "platform/sys/FileAttributes.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/TerminationSignal.h"
@@ -195,6 +196,9 @@ void ProgramBootServices::LiftRestriction()
 void ProgramBootServices::CreateGameObjectDatabase()
 {
     m_gameObjects = std::make_unique<ResourceDatabase>(InternedName("game_objects"));
+    // The one process-wide set of class definitions: the object manager reads this one rather than making
+    // its own, which the database's commands would never reach.
+    GameObjectManager::SetDefinitionDatabase(m_gameObjects.get());
 }
 
 void ProgramBootServices::CreateAppServices()
@@ -339,6 +343,7 @@ void ProgramBootServices::DestroyAudioAndFileDatabase()
     MusicManager::Destroy();
     MusicManager::SetZoneTable(nullptr);
     Audio::Destroy();
+    GameObjectManager::SetDefinitionDatabase(nullptr);
     m_gameObjects.reset();
     DatabaseManager::Destroy();
 }

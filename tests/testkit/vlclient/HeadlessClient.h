@@ -115,8 +115,8 @@ public:
     }
 
     // Writes the training map into the copy's "training" folder and packs it as ./run does; false when
-    // either fails.
-    bool WriteTrainingMap()
+    // either fails. The extra writer, when given, adds its files to the folder before it is packed.
+    bool WriteTrainingMap(const std::function<bool(const std::string& folder)>& extra = {})
     {
         const std::string folder = dir.File("training");
         std::string error;
@@ -127,6 +127,8 @@ public:
             written = TrainingMapWriter::Write(engine, folder, error);
         }
         Engine3d::DestroySingletons();
+        if (written && extra)
+            written = extra(folder);
         const std::string start = platform::CurrentDirectory();
         size_t files = 0;
         bool packedMap = false;

@@ -1,0 +1,173 @@
+// A soldier in the world, as a player gets one: the program headless in this process with its own game
+// controller, a token login, the world server's zoning onto the training map, the soldier it creates and
+// names as the player's, and the program taking it as the object the player controls.
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/GameObject.h"
+#include "messages/CharacterMessages.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "platform/net/IPv4Address.h"
+#include "support/DefinitionsFixture.h"
+#include "support/ObjectCreateBytes.h"
+#include "support/TestObjectManager.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIDataSource.h"
+#include "ui/widgets/UIListbox.h"
+#include "vlclient/comm/LoginComm.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kToken = "e2e-token-soldier-0123456789abcd";
+constexpr const char* kList = "SelectServer.ServerListPage.ServerList";
+constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
+constexpr uint16_t kSoldierGuid = 300;
+// On the training map's grass, a little above the ground.
+const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 600;
+
+const std::vector<std::string> kSteps = {
+    "the token login asks the world server for the world",
+    "zoning onto the training map: the map is in",
+    "the world server's soldier becomes the player's and the load finishes",
+};
+
+// The object classes the world server and the client share: the soldier and its armour.
+testkit::AdbWriter Definitions()
+{
+    testkit::AdbWriter adb;
+    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    adb.Section("trmlite")
+        .Line("add_resource trmlite")
+        .Line("add_property trmlite armortype lite_armor")
+        .Line("add_property trmlite inventory_x_dim 9")
+        .Line("add_property trmlite inventory_y_dim 6");
+    return adb;
+}
+
+// The world server's object-create record of its soldier, made with the object model over the same classes.
+std::vector<uint8_t> SoldierCreateRecord()
+{
+    testkit::DefinitionsFixture definitions(Definitions());
+    testkit::TestObjectManager manager(definitions.Database());
+    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
+    if (soldier == nullptr)
+        return {};
+    soldier->SetPosition(kSoldierAt);
+    const std::vector<uint8_t> bytes = testkit::ObjectCreateBytes(*soldier, true);
+    std::vector<uint8_t> record{static_cast<uint8_t>(bytes.size()), static_cast<uint8_t>(bytes.size() >> 8)};
+    record.insert(record.end(), bytes.begin(), bytes.end());
+    return record;
+}
+
+class PlayerInWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.packed);
+        createRecord = SoldierCreateRecord();
+        ASSERT_FALSE(createRecord.empty());
+        // The classes go in beside the training map, in the pack the program opens before its definitions.
+        ASSERT_TRUE(client.WriteTrainingMap(
+            [](const std::string& folder) { return Definitions().Write(folder + "/game_objects.adb"); }));
+        client.realGame = true;
+        LoginComm::ResetFailedLogins();
+        WorldStatusMessage::World world;
+        world.name = "alpha";
+        world.need = 1;
+        world.addressCount = 1;
+        world.addresses[0] = {ntohl(platform::LoopbackIPv4()), client.echo.Port()};
+        client.login.behaviour.worlds = {world};
+        client.login.behaviour.name = "tester";
+        std::copy(kToken.begin(), kToken.end(), client.login.behaviour.token.begin());
+    }
+
+    // The player's and the world server's part, one frame at a time.
+    bool Frame()
+    {
+        testkit::LoopbackWorldServer& world = client.world;
+        if (client.ActivePage() == "SplashScreen")
+            client.Click("SplashScreen");
+        // The world list's row is chosen once it shows, then Next.
+        auto* list = VorlaneUI::Get() != nullptr
+                         ? static_cast<UIListbox*>(VorlaneUI::Get()->FindObject(kList, UITypeListbox))
+                         : nullptr;
+        if (!worldChosen && client.ActivePage() == "SelectServer" && list != nullptr &&
+            list->GetDataSource() != nullptr && list->GetDataSource()->GetChildCount() > 0) {
+            list->SetSelectedIndex(0);
+            worldChosen = client.Click(kNext);
+        }
+        if (trace.Check(trace.Next() == 1 && !world.WorldRequests().empty())) {
+            BeginZoningMessage zoning;
+            world.SendRecords({&zoning});
+        }
+        if (trace.Next() == 2 && !loadMapSent && Received(PPT_BEGINZONING)) {
+            LoadMapMessage load("map14", "map14", 1, 2, false, 0, 0);
+            loadMapSent = world.SendRecords({&load});
+        }
+        VorlaneGame* game = VorlaneGame::Get();
+        // Once the map is in, the load waits for the player's object: the server sends it with its name.
+        if (trace.Check(trace.Next() == 2 && game != nullptr && game->IsMapLoaded())) {
+            SetCurrentAvatarMessage current(kSoldierGuid);
+            testkit::LoopbackServer::Bytes payload = createRecord;
+            const testkit::LoopbackServer::Bytes named = testkit::LoopbackServer::Frame({&current});
+            payload.insert(payload.end(), named.begin(), named.end());
+            world.SendPayload(payload);
+        }
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        if (trace.Check(trace.Next() == 3 && player != nullptr && !game->IsMapLoadPending())) {
+            playerGuid = player->mGuid;
+            playerIsAvatar = player->IsKindOf(kGameObjectTypeAvatar);
+            playerHasClient = player->mClientObject != nullptr;
+            const auto at = player->GetPosition();
+            playerAt = {at.x, at.y, at.z};
+        }
+        return trace.IsDone();
+    }
+
+    bool Received(int type) const
+    {
+        const std::vector<int>& types = client.world.ReceivedTypes();
+        return std::find(types.begin(), types.end(), type) != types.end();
+    }
+
+    testkit::HeadlessClient client;
+    testkit::StepTrace trace{kSteps};
+    std::vector<uint8_t> createRecord;
+    bool worldChosen = false;
+    bool loadMapSent = false;
+    uint16_t playerGuid = 0;
+    bool playerIsAvatar = false;
+    bool playerHasClient = false;
+    std::vector<float> playerAt;
+};
+
+TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMap)
+{
+    const int code = client.Run(
+        kToken, [this] { return Frame(); }, kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(playerGuid, kSoldierGuid);
+    EXPECT_TRUE(playerIsAvatar);
+    EXPECT_TRUE(playerHasClient);
+    EXPECT_EQ(playerAt, (std::vector<float>{kSoldierAt.x, kSoldierAt.y, kSoldierAt.z}));
+    // The zone's greeting found its shipped texts.
+    EXPECT_EQ(client.Log("client_info.log").find("does not take its"), std::string::npos);
+}
+
+} // namespace
