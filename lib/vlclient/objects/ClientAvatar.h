@@ -21,6 +21,7 @@
 class Avatar;
 class AvatarArmor;
 class ClientAvatarProperties;
+class GameMessage;
 struct XpHintRecord;
 struct PhysicsPart;
 
@@ -268,6 +269,35 @@ public:
     void UpdateTargetingState(GameObject* target);
     bool UseObject(GameObject* vehicle);
     bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind);
+
+    // ---- Behaviours and local control (v4beh) ----
+    // Every avatar but the player's own follows the server (a NetworkPlayerBehavior); the player's own follows
+    // the local input (a LocalPlayerBehavior). An avatar that drives the vehicle it sits in makes the same
+    // change on the vehicle.
+    bool SwitchToNetworkBehavior() override;
+    bool SwitchToLocalBehavior() override;
+    // The game controller hands the player's input to the avatar (local control) or takes it away.
+    void SetControlled(bool controlled) override;
+    // The server's state message goes to the behaviour.
+    void ReceiveNetworkState(GameMessage& message) override;
+    // Another player's movement keys and speed from its velocity: faster than 0.1 horizontally, a key for each
+    // of the forward and sideways parts that is more than half the speed; slower, no key and no speed.
+    void InferMoveKeys(const Vector3d& velocity);
+    // What the heavy armour's turning reads: its speed of full turning (the walking speed) and of least
+    // turning (the running speed with the held item's and implants' factors).
+    float GetArmorSpeed() override;
+    float GetSpeedFactor() override;
+    // The horizontal distance the local player's avatar walked.
+    float GetWalkedDistance() const { return m_walkedDistance; }
+
+protected:
+    friend class LocalPlayerBehavior;
+    float m_walkedDistance = 0.0f;
+    // The movement speed that the local keys or another player's velocity give (read by the animation choice).
+    float m_movementSpeed = 0.0f;
+
+public:
+    // ---- end of behaviours and local control ----
 
     // ---- Appearance (v3look) ----
     void ApplySkins() override;

@@ -91,6 +91,18 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr ? engine->GetDebugFlags() : 0;
     }
+    // Debug drawing (v4beh).
+    void DebugCross(const Vector3d& point, uint32_t colour, float value) override
+    {
+        if (Engine3d* engine = Engine3d::Get())
+            engine->DebugCross(point, colour, value);
+    }
+    void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
+                    float value) override
+    {
+        if (Engine3d* engine = Engine3d::Get())
+            engine->AddWireTri(a, b, c, colour, value);
+    }
 
     // Body and look (v2look).
     EngineHandle* CreateMeshSequence(InternedName name) override

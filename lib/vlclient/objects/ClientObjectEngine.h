@@ -46,6 +46,10 @@ public:
 
     // The renderer's debug flags word.
     virtual uint32_t GetDebugFlags() = 0;
+    // Debug drawing (v4beh): a cross at a point, and a wire triangle (a line when two corners coincide).
+    virtual void DebugCross(const Vector3d& point, uint32_t colour, float value) = 0;
+    virtual void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
+                            float value) = 0;
 
     // Body and look (v2look): mesh sequences by name and their placement, attachment by bones, material
     // swaps, effect packages, the look of each sequence (alpha, passes, surface effects, fog), drawing, and

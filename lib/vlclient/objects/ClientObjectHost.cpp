@@ -4,6 +4,7 @@
 
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/GameServices.h"
 #include "vlclient/game/TerrainMap.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -105,6 +106,26 @@ public:
     {
         if (HUD* hud = GetHud())
             hud->PrintLocalizedToChat(key);
+    }
+
+    // Behaviours and local control (v4beh): "shownetwork" and "shownetworkpredict" set the players' bits.
+    bool ShowsNetworkAvatarStates() override
+    {
+        return (ClientOptions::Global().clientFlags & kClientShowNetworkFirst) != 0;
+    }
+    bool ShowsNetworkPredictions() override
+    {
+        return (ClientOptions::Global().displayFlags & kDisplayShowNetworkPredictFirst) != 0;
+    }
+    bool IsMouseFreelook() override
+    {
+        UserOptions* options = UserOptions::Instance();
+        return options == nullptr || options->Current().mouseFreelook;
+    }
+    float GetMouseSensitivity() override
+    {
+        UserOptions* options = UserOptions::Instance();
+        return options != nullptr ? options->Current().mouseSensitivity : 1.0f;
     }
 
 private:

@@ -69,4 +69,11 @@ public:
     virtual HUDExclamation* GetExclamation() = 0;
     virtual bool HudBlocksHints() = 0;
     virtual void PrintToChat(const char* key) = 0;
+
+    // Behaviours and local control (v4beh): the client's debug drawings of other players' states and of their
+    // predicted places, and the user's mouse options (freelook, sensitivity).
+    virtual bool ShowsNetworkAvatarStates() = 0;
+    virtual bool ShowsNetworkPredictions() = 0;
+    virtual bool IsMouseFreelook() = 0;
+    virtual float GetMouseSensitivity() = 0;
 };

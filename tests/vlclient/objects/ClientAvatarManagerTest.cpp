@@ -1,7 +1,11 @@
 // The client avatar as the client object manager makes it: the class of every generic avatar, initialized
 // and stepped by the manager, and deleted with its generic object.
 #include "game_objects/model/Avatar.h"
+#include "messages/ObjectStateMessages.h"
+#include "utils/Timer.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/LocalPlayerBehavior.h"
+#include "vlclient/objects/NetworkPlayerBehavior.h"
 
 #include "support/FakeClientAvatarHost.h"
 #include "support/ManagerFixture.h"
@@ -47,6 +51,41 @@ TEST_F(ClientAvatarManagerTest, EveryGenericAvatarGetsAClientAvatarAndOnlyAvatar
     manager->RemoveObject(soldier, true);
     manager->Update(0.1f);
     EXPECT_EQ(manager->GetObject(7), nullptr);
+}
+
+TEST_F(ClientAvatarManagerTest, OtherAvatarsFollowTheServerAndThePlayersFollowsTheInput)
+{
+    Timer::Instance()->SetMilliseconds(5000);
+    Timer::Instance()->SetFrameSeconds(0.1f); // the update set steps by the timer's frame
+    GameObject* soldier = manager->CreateGameObject(InternedName("soldier"), 7, 0);
+    auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(dynamic_cast<NetworkPlayerBehavior*>(avatar->GetBehavior()), nullptr);
+
+    // A state as the world client hands it over: packed, then read back from its bytes.
+    PlayerStateMessage::State state;
+    state.guid = 7;
+    state.position = {2.0f, 0.0f, 0.0f};
+    state.crouched = true;
+    PlayerStateMessage sent(state);
+    sent.Pack();
+    PlayerStateMessage received;
+    ASSERT_TRUE(received.UnpackFrom(sent.GetBytes(), sent.GetByteLength()));
+    avatar->ReceiveNetworkState(received);
+    EXPECT_TRUE(static_cast<Avatar*>(soldier)->IsCrouching());
+    manager->Update(0.1f);
+    Vector3d velocity;
+    avatar->GetVelocity(velocity);
+    EXPECT_GT(velocity.x, 0.0f) << "steered towards the state";
+
+    // The game controller hands the player's input to its avatar: the server only corrects it from then on.
+    avatar->SetClientFlags(ClientGameObject::kFlagPlayer, true);
+    avatar->SetControlled(true);
+    ASSERT_NE(dynamic_cast<LocalPlayerBehavior*>(avatar->GetBehavior()), nullptr);
+    avatar->ReceiveNetworkState(received); // a correction
+    EXPECT_FLOAT_EQ(soldier->mPosition.x, 2.0f);
+    manager->Update(0.1f);
+    EXPECT_FLOAT_EQ(avatar->GetForceSource().GetStrength(), 0.0f) << "no key, no speed";
 }
 
 } // namespace

@@ -21,7 +21,14 @@ class NotingBehavior final : public Behavior {
 public:
     NotingBehavior(std::vector<std::string>& journal, bool local) : m_journal(journal), m_local(local) {}
     ~NotingBehavior() override { m_journal.push_back("behaviour deleted"); }
-    void Update(float seconds) override { m_journal.push_back("behaviour " + std::to_string(seconds)); }
+    bool Update(float seconds) override
+    {
+        m_journal.push_back("behaviour " + std::to_string(seconds));
+        return false;
+    }
+    void ProcessStatePacket(GameMessage& /*message*/) override {}
+    void Suspend() override {}
+    void Resume() override {}
     bool IsLocallyControlled() override { return m_local; }
 
 private:

@@ -51,6 +51,11 @@ public:
     HUDExclamation* GetExclamation() override { return exclamation; }
     bool HudBlocksHints() override { return hudBlocksHints; }
     void PrintToChat(const char* key) override { journal.push_back(std::string("chat ") + key); }
+    // Behaviours and local control (v4beh).
+    bool ShowsNetworkAvatarStates() override { return showNetworkStates; }
+    bool ShowsNetworkPredictions() override { return showNetworkPredictions; }
+    bool IsMouseFreelook() override { return mouseFreelook; }
+    float GetMouseSensitivity() override { return mouseSensitivity; }
 
     std::vector<std::string> journal;
     FakeEngine3d engine{journal};
@@ -71,6 +76,11 @@ public:
     bool hintRaytrace = false;
     HUDExclamation* exclamation = nullptr;
     bool hudBlocksHints = false;
+    // Behaviours and local control (v4beh).
+    bool showNetworkStates = false;
+    bool showNetworkPredictions = false;
+    bool mouseFreelook = true;
+    float mouseSensitivity = 1.0f;
 };
 
 } // namespace testkit

@@ -105,6 +105,22 @@ public:
         return Note("ReleaseEffectPackage " + NameOf(package));
     }
     uint32_t GetDebugFlags() override { return debugFlags; }
+    // Debug drawing (v4beh): "DebugCross <point> <colour hex> <value>", "AddWireTri <a> <b> <c> <colour hex> <value>".
+    void DebugCross(const Vector3d& point, uint32_t colour, float value) override
+    {
+        Note("DebugCross " + Text(point) + " " + Hex(colour) + " " + Text(value));
+    }
+    void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
+                    float value) override
+    {
+        Note("AddWireTri " + Text(a) + " " + Text(b) + " " + Text(c) + " " + Hex(colour) + " " + Text(value));
+    }
+    static std::string Hex(uint32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", value);
+        return text;
+    }
 
     // Body and look (v2look): mesh sequences are handles named after their mesh ("seq:<name>", a second
     // one of the same name "seq:<name>#2"), refused for names in missingMeshes; effect packages
