@@ -17,6 +17,8 @@ packages=(
     libmeshoptimizer-dev
     # the ground cover's noise benchmark reference (fractal Perlin sum)
     libstb-dev
+    # the network avatars' benchmark reference (quaternion slerp)
+    libglm-dev
 )
 
 missing=()
