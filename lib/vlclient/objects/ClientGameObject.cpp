@@ -13,6 +13,7 @@
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/CloakEffectController.h"
+#include "vlclient/vehicles/DamageTracker.h"
 #include "vlengine/DeconstructionEffects.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ ClientGameObject::ClientGameObject(GameObject* generic, ClientGameObjectProperti
 
 ClientGameObject::~ClientGameObject()
 {
+    m_damageTracker.reset();
     // The deconstruction restores the meshes it fades, so it goes while they exist.
     m_deconstruction.reset();
     if ((m_clientFlags & kFlagInUpdateSet) != 0) {
@@ -126,6 +128,7 @@ void ClientGameObject::Update(float seconds)
             ClientObjectHost::Get().GetEngine().GetBonePos(first, 0, bone);
         }
     }
+    UpdateDamage(seconds);
     if (m_behavior != nullptr)
         m_behavior->Update(seconds);
     m_soundTick += seconds;
@@ -153,6 +156,15 @@ void ClientGameObject::Update(float seconds)
             CloakEffectController::Get().RefreshCloak(*this);
         SetClientFlags(kFlagRefreshLook, false);
     }
+}
+
+void ClientGameObject::UpdateDamage(float seconds)
+{
+    GameObject* object = GetGameObject();
+    if (object != nullptr && object->mHealth != object->mMaxHealth && m_damageTracker == nullptr)
+        m_damageTracker = std::make_unique<DamageTracker>(*this);
+    if (m_damageTracker != nullptr && !m_damageTracker->Update(seconds))
+        m_damageTracker.reset();
 }
 
 void ClientGameObject::UnregisterUpdate()

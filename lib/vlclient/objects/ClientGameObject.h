@@ -26,6 +26,7 @@ class Behavior;
 class ClientBuilding;
 class ClientGameObjectProperties;
 class Crosshair;
+class DamageTracker;
 class DeconstructionEffects;
 class GameMessage;
 class GameObject;
@@ -111,9 +112,8 @@ public:
     // states (flag 0x100000), its state set steps by the same time until no state runs on.
     void Update(const Timer& timer) override;
     // Once per frame in the update set, once with 0 at creation for objects outside it: the held events,
-    // the always-draw mark of an auto-targeting object, the behaviour, the looping sounds every 0.1 s, the
-    // highlight, the physics re-sync and the jolt countdown. The damage, zone-fade and look steps belong to
-    // the classes that build them.
+    // the always-draw mark of an auto-targeting object, the damage tracker, the behaviour, the looping sounds
+    // every 0.1 s, the highlight, the physics re-sync and the jolt countdown, the zone fade and the look.
     virtual void Update(float seconds);
     // Whether the object stays in the manager's update set.
     virtual bool WantsUpdate() { return true; }
@@ -621,6 +621,18 @@ public:
     virtual float GetTalkTimer() { return 0.0f; }
     virtual bool IsDarklightMarked() { return false; }
     virtual bool IsNameHidden() { return false; }
+
+    // ---- Damage (v9fx) ----
+    // Kept while the generic object's health differs from its maximum: the damage level and the decal fade
+    // (Update's damage step makes, steps and deletes it); null while the object is whole.
+    DamageTracker* GetDamageTracker() const { return m_damageTracker.get(); }
+
+private:
+    void UpdateDamage(float seconds);
+    std::unique_ptr<DamageTracker> m_damageTracker;
+
+public:
+    // ---- end of damage ----
 
     // A vehicle's sub-state report time: seconds left while the game reports it, -1 otherwise.
     float GetSubstateReportTime() const { return m_substateReportTime; }

@@ -108,6 +108,14 @@ public:
     EquipmentMountPointProperties* CreateEquipmentMountPointProperties() override;
     EquipmentMountZoneProperties* CreateEquipmentMountZoneProperties() override;
     BuildingMountZoneProperties* CreateBuildingMountZoneProperties() override;
+    // ---- Mount zones (v9fx): the cargo mount-zone record, and the zones of a vehicle's three lists as the
+    // client kinds that switch their marker effects (ClientMountZone, ClientCargoMountZone,
+    // ClientEquipmentMountZone). Null without a record.
+    CargoMountZoneProperties* CreateCargoMountZoneProperties() override;
+    VehicleMountZone* CreateMountZone(MountZoneProperties* record) override;
+    CargoMountZone* CreateCargoMountZone(CargoMountZoneProperties* record) override;
+    EquipmentMountZone* CreateEquipmentMountZone(EquipmentMountZoneProperties* record) override;
+    // ---- end of mount zones (v9fx)
     // The late deletion's hand-back: a client object this manager made leaves the engine, the visible list
     // and the update set and is deleted; any other is left to its maker.
     void ReleaseClientObject(ClientGameObject* clientObject) override;

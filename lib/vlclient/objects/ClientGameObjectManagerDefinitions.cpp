@@ -9,6 +9,8 @@
 #include "game_objects/definitions/ClientMountZoneProperties.h"
 #include "game_objects/definitions/ClientVehicleSeatProperties.h"
 #include "game_objects/definitions/ClientWeaponMountPointProperties.h"
+#include "vlclient/objects/ClientCargoMountZoneProperties.h"
+#include "vlclient/objects/EffectSwitchRecord.h"
 
 #include <new>
 
@@ -136,3 +138,33 @@ BuildingMountZoneProperties* ClientGameObjectManager::CreateBuildingMountZonePro
 {
     return new (std::nothrow) ClientBuildingMountZoneProperties;
 }
+
+// ---- Mount zones (v9fx). The records of the three zone lists are always the client kinds this manager's
+// record makers made.
+CargoMountZoneProperties* ClientGameObjectManager::CreateCargoMountZoneProperties()
+{
+    return new (std::nothrow) ClientCargoMountZoneProperties;
+}
+
+VehicleMountZone* ClientGameObjectManager::CreateMountZone(MountZoneProperties* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    return new (std::nothrow) ClientMountZone(static_cast<ClientMountZoneProperties*>(record));
+}
+
+CargoMountZone* ClientGameObjectManager::CreateCargoMountZone(CargoMountZoneProperties* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    return new (std::nothrow) ClientCargoMountZone(static_cast<ClientCargoMountZoneProperties*>(record));
+}
+
+EquipmentMountZone* ClientGameObjectManager::CreateEquipmentMountZone(EquipmentMountZoneProperties* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    return new (std::nothrow)
+        ClientEquipmentMountZone(static_cast<ClientEquipmentMountZoneProperties*>(record));
+}
+// ---- end of mount zones (v9fx)

@@ -376,6 +376,60 @@ public:
         return engine != nullptr && engine->RemoveMeshStateSurfaceEffect(meshState, channel, group);
     }
     // ---- end of placed mesh states ----
+
+    // Effect packages and decals (v9fx).
+    int32_t GetEffectIndex(EngineHandle* package, InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetEffectIndex(package, name) : -1;
+    }
+    bool IsInfinite(EngineHandle* package, int32_t index) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->IsInfinite(package, index);
+    }
+    bool FadeIn(EngineHandle* package, int32_t index, float seconds) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeIn(package, index, seconds);
+    }
+    bool FadeOut(EngineHandle* package, int32_t index, float seconds) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeOut(package, index, seconds);
+    }
+    bool TriggerEffect(EngineHandle* package, InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->TriggerEffect(package, name);
+    }
+    bool SetWorldPositionAndOrientation(EngineHandle* package, int32_t index, const Vector3d& position,
+                                        const EngineAngles& orientation) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr &&
+               engine->SetWorldPositionAndOrientation(package, index, position, orientation);
+    }
+    bool FadeOutDecals(EngineHandle* sequence, float amount) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeOutDecals(sequence, amount);
+    }
+    bool FadeDecalsNear(const char* name, const char* otherName, const Vector3d& point, float radius,
+                        float amount) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeDecalsNear(name, otherName, point, radius, amount);
+    }
+    float GetSpherePackPosition(EngineHandle* spherePack, Vector3d& position) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        if (engine == nullptr) {
+            position = Vector3d{};
+            return 0.0f;
+        }
+        return engine->GetSpherePackPosition(spherePack, position);
+    }
 };
 
 } // namespace

@@ -136,4 +136,21 @@ public:
     virtual bool RemoveMeshStateSurfaceEffect(EngineHandle* meshState, int32_t channel,
                                               const char* group) = 0;
     // ---- end of placed mesh states ----
+
+    // Effect packages and decals (v9fx): the effects of a package by index (-1 when the package has no
+    // effect of the name), whether one runs until stopped, fades, one-shot triggers and placement; the
+    // impact decals on a mesh sequence, and the world decals of either name near a point; a sphere pack's
+    // position and radius (0 on failure).
+    virtual int32_t GetEffectIndex(EngineHandle* package, InternedName name) = 0;
+    virtual bool IsInfinite(EngineHandle* package, int32_t index) = 0;
+    virtual bool FadeIn(EngineHandle* package, int32_t index, float seconds) = 0;
+    virtual bool FadeOut(EngineHandle* package, int32_t index, float seconds) = 0;
+    virtual bool TriggerEffect(EngineHandle* package, InternedName name) = 0;
+    virtual bool SetWorldPositionAndOrientation(EngineHandle* package, int32_t index,
+                                                const Vector3d& position,
+                                                const EngineAngles& orientation) = 0;
+    virtual bool FadeOutDecals(EngineHandle* sequence, float amount) = 0;
+    virtual bool FadeDecalsNear(const char* name, const char* otherName, const Vector3d& point, float radius,
+                                float amount) = 0;
+    virtual float GetSpherePackPosition(EngineHandle* spherePack, Vector3d& position) = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct EngineHandle;
@@ -391,6 +392,69 @@ public:
                     " " + (group != nullptr ? group : "null"));
     }
     // ---- end of placed mesh states ----
+
+    // Effect packages and decals (v9fx): a package's effects are the test's packageEffects
+    // under the package's handle name, indexed by their place in the list; fades and triggers are journalled
+    // with the effect's name ("FadeIn pkg:tank smoke1 0.2"); lookups are not. A sphere pack answers its
+    // entry in spherePackPlaces (radius 0 and the origin when absent).
+    struct Effect {
+        std::string name;
+        bool looping = true;
+    };
+    int32_t GetEffectIndex(EngineHandle* package, InternedName name) override
+    {
+        const std::vector<Effect>* effects = EffectsOf(package);
+        if (effects == nullptr)
+            return -1;
+        for (size_t i = 0; i < effects->size(); ++i)
+            if ((*effects)[i].name == name.Text())
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    bool IsInfinite(EngineHandle* package, int32_t index) override
+    {
+        const Effect* effect = EffectAt(package, index);
+        return effect != nullptr && effect->looping;
+    }
+    bool FadeIn(EngineHandle* package, int32_t index, float seconds) override
+    {
+        return Note("FadeIn " + NameOf(package) + " " + EffectName(package, index) + " " + Text(seconds));
+    }
+    bool FadeOut(EngineHandle* package, int32_t index, float seconds) override
+    {
+        return Note("FadeOut " + NameOf(package) + " " + EffectName(package, index) + " " + Text(seconds));
+    }
+    bool TriggerEffect(EngineHandle* package, InternedName name) override
+    {
+        return Note("TriggerEffect " + NameOf(package) + " " + name.Text());
+    }
+    bool SetWorldPositionAndOrientation(EngineHandle* package, int32_t index, const Vector3d& position,
+                                        const EngineAngles& orientation) override
+    {
+        return Note("SetWorldPositionAndOrientation " + NameOf(package) + " " + EffectName(package, index) +
+                    " " + Text(position) + " " + std::to_string(orientation.x) + "," +
+                    std::to_string(orientation.y) + "," + std::to_string(orientation.z));
+    }
+    bool FadeOutDecals(EngineHandle* sequence, float amount) override
+    {
+        return Note("FadeOutDecals " + NameOf(sequence) + " " + Text(amount));
+    }
+    bool FadeDecalsNear(const char* name, const char* otherName, const Vector3d& point, float radius,
+                        float amount) override
+    {
+        return Note(std::string("FadeDecalsNear ") + name + " " + otherName + " " + Text(point) + " " +
+                    Text(radius) + " " + Text(amount));
+    }
+    float GetSpherePackPosition(EngineHandle* spherePack, Vector3d& position) override
+    {
+        auto found = spherePackPlaces.find(NameOf(spherePack));
+        if (found == spherePackPlaces.end()) {
+            position = Vector3d{};
+            return 0.0f;
+        }
+        position = found->second.first;
+        return found->second.second;
+    }
     bool Saw(const std::string& text) const
     {
         return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
@@ -415,6 +479,9 @@ public:
     std::map<int32_t, Vector3d> bonePositions;
     std::vector<std::string> swapPackages;
     std::vector<std::string> missingPackages;
+    // Effect packages and decals (v9fx).
+    std::map<std::string, std::vector<Effect>> packageEffects;
+    std::map<std::string, std::pair<Vector3d, float>> spherePackPlaces;
 
 private:
     bool Note(const std::string& text)
@@ -431,6 +498,24 @@ private:
         return text;
     }
     static std::string Text(const Vector3d& v) { return Text(v.x) + "," + Text(v.y) + "," + Text(v.z); }
+    // Effect packages (v9fx).
+    const std::vector<Effect>* EffectsOf(EngineHandle* package) const
+    {
+        auto found = packageEffects.find(NameOf(package));
+        return found != packageEffects.end() ? &found->second : nullptr;
+    }
+    const Effect* EffectAt(EngineHandle* package, int32_t index) const
+    {
+        const std::vector<Effect>* effects = EffectsOf(package);
+        if (effects == nullptr || index < 0 || static_cast<size_t>(index) >= effects->size())
+            return nullptr;
+        return &(*effects)[static_cast<size_t>(index)];
+    }
+    std::string EffectName(EngineHandle* package, int32_t index) const
+    {
+        const Effect* effect = EffectAt(package, index);
+        return effect != nullptr ? effect->name : "#" + std::to_string(index);
+    }
 
     static constexpr uintptr_t m_base = 0x1000;
     std::map<std::string, EngineHandle*> m_handles;
