@@ -1,0 +1,48 @@
+// The client object of every placed object of the map: the generic placed object's body, with an optional
+// animation system on its first mesh sequence through which the placed-object classes play their animations.
+#pragma once
+
+#include "game_engine/anim/AnimationListener.h"
+#include "vlclient/objects/ClientGameObject.h"
+
+#include <cstdint>
+
+struct EngineHandle;
+
+// Placed objects show the mesh state the map loader gave them and make no mesh sequences of their own. A
+// plain one is updated once at its creation and then left out of the update set (unless its class uses
+// physics); the classes that animate want updates.
+class ClientMapObject : public ClientGameObject, public AnimationListener {
+public:
+    ClientMapObject(GameObject* generic, ClientGameObjectProperties* record);
+    // Releases the animation system.
+    ~ClientMapObject() override;
+
+    // The base's; then, when the definition names an "animattachbonename" and the object has a first mesh
+    // sequence, the animation system of the package named by the class name. A missing system does not
+    // fail the initialization.
+    bool Initialize() override;
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+    bool WantsUpdate() override { return false; }
+    bool KeepsSpherePackInParent() override { return true; }
+    bool HasMeshSequence() override { return false; }
+
+    // Triggers the animation held in the reserved index at speed 1.0 without a bone template and answers
+    // the engine; false without an animation system. The start time is for the classes that use it.
+    virtual bool PlayAnimation(uint32_t index, float startTime);
+    // Where the classes reserve their animation indices and look their animations up; nothing here.
+    virtual void SetUpAnimations() {}
+
+    // The animation in a reserved index has come to its end, and an animation event of a type.
+    virtual void OnAnimationCallback(int32_t /*index*/) {}
+    virtual void OnAnimationEvent(int32_t /*eventType*/) {}
+
+    EngineHandle* GetAnimationSystem() const { return m_animationSystem; }
+
+    // The engine's animation notifications, handed on to the two above.
+    void AnimationEnded(int index) final { OnAnimationCallback(index); }
+    void AnimationTimeReached(int index, float /*time*/) final { OnAnimationEvent(index); }
+
+private:
+    EngineHandle* m_animationSystem = nullptr;
+};
