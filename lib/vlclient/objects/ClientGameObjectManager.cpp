@@ -15,6 +15,15 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientCaptureTerminal.h"
+#include "vlclient/vehicles/ClientCertificationTerminal.h"
+#include "vlclient/vehicles/ClientImplantTerminalInterface.h"
+#include "vlclient/vehicles/ClientMainTerminal.h"
+#include "vlclient/vehicles/ClientMedicalTerminal.h"
+#include "vlclient/vehicles/ClientOrderTerminal.h"
+#include "vlclient/vehicles/ClientSpawnTerminal.h"
+#include "vlclient/vehicles/ClientTerminal.h"
+#include "vlclient/vehicles/ClientVehiclePurchaseTerminal.h"
 #include "vlengine/MapQuery.h"
 
 #include <algorithm>
@@ -66,6 +75,16 @@ float AngleFromAxis(const Vector3d& axis, const Vector3d& direction)
 ClientGameObjectManager::ClientGameObjectManager()
 {
     SetClientClassMaker("ClientAvatar", ClientAvatar::Make);
+    // Terminals (v11term).
+    SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
+    SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);
+    SetClientClassMaker("ClientOrderTerminal", ClientOrderTerminal::Make);
+    SetClientClassMaker("ClientVehiclePurchaseTerminal", ClientVehiclePurchaseTerminal::Make);
+    SetClientClassMaker("ClientMedicalTerminal", ClientMedicalTerminal::Make);
+    SetClientClassMaker("ClientMainTerminal", ClientMainTerminal::Make);
+    SetClientClassMaker("ClientImplantTerminalInterface", ClientImplantTerminalInterface::Make);
+    SetClientClassMaker("ClientCertificationTerminal", ClientCertificationTerminal::Make);
+    SetClientClassMaker("ClientSpawnTerminal", ClientSpawnTerminal::Make);
 }
 
 ClientGameObjectManager::~ClientGameObjectManager()
