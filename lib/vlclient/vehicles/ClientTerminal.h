@@ -32,8 +32,8 @@ public:
     static ClientGameObject* Make(GameObject* generic, ClientGameObjectProperties* record);
 
     ClientTerminal(GameObject* generic, ClientGameObjectProperties* record);
-    // Stops the alert loop and leaves the update set, stops observing the building and the user; the rows
-    // the terminal made go with it.
+    // Stops the alert loop and leaves the update set; the observations of the building and the user end
+    // with the observer, and the rows the terminal made go with it.
     ~ClientTerminal() override;
 
     // The base reaction, then the parent building's power, hack and resource changes and the inactive flag.
@@ -107,7 +107,7 @@ protected:
     void ShowLists();
     // The user kept and observed for its deletion (event 22), which drops it; the catalogue kinds' SetUser.
     void ObserveUser(ClientGameObject* user);
-    // A played sound of the definition at the point: 0 when it names none.
+    // Whether a definition's sound name names a sound (neither empty nor "null").
     static bool NamesSound(InternedName name);
 
     std::vector<std::unique_ptr<CatalogueItem>> m_catalogue;
