@@ -6,7 +6,10 @@
 #include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/Weapon.h"
+#include "testkit/MemoryFileSource.h"
+#include "testkit/vlclient/FrontEndHarness.h"
 #include "utils/AsciiCase.h"
+#include "utils/VorlaneStringMap.h"
 #include "vlclient/vehicles/CatalogueRows.h"
 #include "vlclient/vehicles/ClientCertificationTerminal.h"
 #include "vlclient/vehicles/ClientImplantTerminalInterface.h"
@@ -18,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +146,31 @@ TEST_F(TerminalCataloguesTest, WeaponsAreGroupedUnderHeadingsAndEmptyGroupsHeadT
     EXPECT_EQ(sniper.requiredCertification, InternedName("sniper"));
     EXPECT_EQ(terminal->GetShownItems().size(), 11u) << "the available rows, then the unavailable ones";
     EXPECT_EQ(terminal->GetShownItems()[5], terminal->GetUnavailableItems()[0]);
+}
+
+TEST_F(TerminalCataloguesTest, APlayerReadsTheShippedTextsOfTheRows)
+{
+    std::ifstream file(testkit::StartupDataDir() + "/english.str", std::ios::binary);
+    testkit::MemoryFileSource files;
+    files.Add("english.str",
+              std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    VorlaneStringMap strings(files);
+    host.strings = &strings;
+    ClientGameObject* user = User(1);
+    ClientOrderTerminal* order = OrderPage(user, ClientOrderTerminal::kPageWeapons);
+    for (const CatalogueItem* row : order->GetShownItems()) {
+        if (row->heading)
+            EXPECT_NE(row->displayText.front(), u'(') << "no text for " << row->className.Text();
+    }
+    EXPECT_EQ(order->GetUnavailableItems()[2]->displayText, u"Sniper rifles");
+
+    auto* certs = ClientOf<ClientCertificationTerminal>(Create("certs"));
+    certs->SetUser(user);
+    certs->Populate(user);
+    EXPECT_EQ(certs->GetUnavailableItems()[0]->displayText, u"Weapons");
+    for (const CatalogueItem* row : certs->GetShownItems())
+        EXPECT_NE(row->displayText.front(), u'(') << "no text for " << row->className.Text();
+    host.strings = nullptr;
 }
 
 TEST_F(TerminalCataloguesTest, MaxArmoursBringTheirWeaponsSubRowsAndOtherPagesSortTheirOwnWay)
