@@ -158,10 +158,9 @@ TEST_F(TerminalCataloguesTest, APlayerReadsTheShippedTextsOfTheRows)
     host.strings = &strings;
     ClientGameObject* user = User(1);
     ClientOrderTerminal* order = OrderPage(user, ClientOrderTerminal::kPageWeapons);
-    for (const CatalogueItem* row : order->GetShownItems()) {
-        if (row->heading)
-            EXPECT_NE(row->displayText.front(), u'(') << "no text for " << row->className.Text();
-    }
+    for (const CatalogueItem* row : order->GetShownItems())
+        EXPECT_TRUE(!row->heading || row->displayText.front() != u'(')
+            << "no text for " << row->className.Text();
     EXPECT_EQ(order->GetUnavailableItems()[2]->displayText, u"Sniper rifles");
 
     auto* certs = ClientOf<ClientCertificationTerminal>(Create("certs"));
