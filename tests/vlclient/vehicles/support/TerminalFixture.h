@@ -1,15 +1,22 @@
-// Terminals made as the game makes them, over the placed-object fixture, with a terminal host that notes
+// Terminals made as the game makes them: a client object manager over a small definition set, the recording
+// engine and physics of a host offline in training, the timer on a fake clock, and a terminal host that notes
 // the HUD's capture notices in the journal and answers the sanctuary flag and facility names the test sets.
 #pragma once
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Building.h"
+#include "testkit/FakeTimerClock.h"
+#include "utils/Timer.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/vehicles/ClientTerminal.h"
 #include "vlclient/vehicles/ClientTerminalHost.h"
 
-#include "PlacedObjectFixture.h"
+#include "../../objects/support/FakeClientObjectHost.h"
+#include "support/DefinitionsFixture.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -51,8 +58,39 @@ private:
     }
 };
 
-class TerminalFixture : public PlacedObjectFixture {
+class TerminalFixture {
 public:
+    TerminalFixture()
+    {
+        Timer::SetInstanceClock(&clock);
+        host.offlineTraining = true;
+    }
+    ~TerminalFixture()
+    {
+        manager.reset();
+        Timer::Destroy();
+        Timer::SetInstanceClock(nullptr);
+    }
+
+    // The manager over the definitions; false when Initialize fails.
+    bool Start()
+    {
+        manager.reset(); // one manager at a time: the object model keeps the last one as its instance
+        manager = std::make_unique<ClientGameObjectManager>();
+        host.manager = manager.get();
+        manager->SetDefinitionSets(&definitions.Database(), &global.Database());
+        return manager->Initialize();
+    }
+    GameObject* Create(const char* className)
+    {
+        return manager->CreateGameObject(InternedName(className), 0, 0);
+    }
+    template <class T> T* ClientOf(GameObject* generic)
+    {
+        return generic != nullptr ? dynamic_cast<T*>(generic->mClientObject) : nullptr;
+    }
+    EngineHandle* Handle(const std::string& name) { return host.engine.Handle(name); }
+
     // A building of the class with the terminal of the class in slot 0, both with their state received.
     template <class T = ClientTerminal> T* InBuilding(const char* buildingClass, const char* terminalClass)
     {
@@ -71,6 +109,12 @@ public:
         return avatar->mClientObject;
     }
 
+    FakeTimerClock clock;
+    FakeClientObjectHost host;
+    std::vector<std::string>& journal = host.journal;
+    DefinitionsFixture definitions;
+    DefinitionsFixture global;
+    std::unique_ptr<ClientGameObjectManager> manager;
     FakeClientTerminalHost terminalHost{journal};
     Building* building = nullptr;
     Avatar* avatar = nullptr;
