@@ -30,7 +30,9 @@ public:
     PhysicsFactory* physicsFactory = nullptr;
 
     ClientGameObjectManager* GetObjectManager() override { return manager; }
-    ClientObjectEngine& GetEngine() override { return engine; }
+    // The recording engine, or the engine the test sets (v9fx: the live forwarding to a whole engine).
+    ClientObjectEngine& GetEngine() override { return engineInUse != nullptr ? *engineInUse : engine; }
+    ClientObjectEngine* engineInUse = nullptr;
     PhysicsFactory* GetPhysicsFactory() override
     {
         return physicsFactory != nullptr ? physicsFactory : &physics;
