@@ -72,6 +72,8 @@ public:
     // one was installed. Installing null forgets an installed one.
     static ResourceDatabase* DefinitionDatabase();
     static void SetDefinitionDatabase(ResourceDatabase* database);
+    // The class definitions this manager reads (null before Initialize unless one was given).
+    ResourceDatabase* GetDefinitionDatabase() const { return mDefinitions; }
 
     // Empty: no guid table, no definitions; registered as the instance.
     GameObjectManager();

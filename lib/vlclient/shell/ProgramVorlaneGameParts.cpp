@@ -13,6 +13,7 @@
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/hud/NamePlateRenderer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/Audio.h"
@@ -188,6 +189,12 @@ bool ProgramVorlaneGameParts::GetCamera(Vector3d& position, EulerAngles16& angle
     VorlaneUI* ui = VorlaneUI::Get();
     CameraManager* cameras = ui != nullptr ? ui->GetCameraManager() : nullptr;
     return cameras != nullptr && cameras->GetCamera(position, angles);
+}
+
+void ProgramVorlaneGameParts::PlayFirstPersonEmote(int32_t emote)
+{
+    if (VorlaneFirstPerson* view = VorlaneFirstPerson::Get())
+        view->PlayEmote(emote);
 }
 
 bool ProgramVorlaneGameParts::IsLatencyShown()

@@ -44,6 +44,8 @@ public:
     // flags are the client options' own.
     bool GetCamera(Vector3d& position, EulerAngles16& angles) override;
     bool IsLatencyShown() override;
+    // The first-person arms play the local player's emote.
+    void PlayFirstPersonEmote(int32_t emote) override;
     uint32_t GetClientOptionFlags() override;
     // The map's training switch is the client options' training bit.
     void SetTrainingOption(bool training) override;

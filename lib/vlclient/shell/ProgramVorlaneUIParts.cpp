@@ -60,6 +60,7 @@
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
+#include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
@@ -121,6 +122,11 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.corpse = [](HUD&, GameObject* corpse) { return std::make_unique<HUDCorpse>(corpse); };
     classes.trunk = [](HUD&, GameObject* container) { return std::make_unique<HUDTrunk>(container); };
     return std::make_unique<HUD>(std::move(classes));
+}
+
+std::unique_ptr<VorlaneFirstPerson> ProgramVorlaneUIParts::CreateFirstPerson(bool startFlag)
+{
+    return std::make_unique<VorlaneFirstPerson>(startFlag);
 }
 
 std::unique_ptr<FadeOverlay> ProgramVorlaneUIParts::CreateFadeOverlay()

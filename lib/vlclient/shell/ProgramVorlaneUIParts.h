@@ -10,6 +10,8 @@ class ProgramWorld;
 class ProgramVorlaneUIParts : public VorlaneUIParts {
 public:
     std::unique_ptr<HUD> CreateHud() override;
+    // The first-person arms over the live engine; a false start flag keeps them without meshes.
+    std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool startFlag) override;
     // The beamballs bands.
     std::unique_ptr<FadeOverlay> CreateFadeOverlay() override;
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override;

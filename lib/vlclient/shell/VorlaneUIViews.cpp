@@ -96,12 +96,12 @@ void VorlaneUI::UpdateFirstPersonMotion(ClientGameObject& avatar)
             m_firstPerson->SetRunning(true);
         } else {
             m_firstPerson->SetRunning(false);
-            m_firstPerson->SetWalking(moving);
+            m_firstPerson->SetMoving(moving);
         }
         return;
     }
     m_firstPerson->SetRunning(moving && (flags & kStateWalkSlowly) == 0);
-    m_firstPerson->SetWeaponFlag(avatar.IsWeaponReady());
+    m_firstPerson->SetChamberOpen(avatar.IsWeaponReady());
 }
 
 void VorlaneUI::UpdateTargetInfo(ClientGameObject* avatar)
@@ -209,7 +209,7 @@ void VorlaneUI::OnOwnerEvent(float seconds)
 {
     if ((m_cameraManager && m_cameraManager->IsFreeCamera()) || m_mapViewShown) {
         if (m_firstPerson)
-            m_firstPerson->Advance(seconds);
+            m_firstPerson->ProcessAnims(seconds);
         return;
     }
     ClientGameObject* controlled = m_game ? m_game->GetControlledObject() : nullptr;

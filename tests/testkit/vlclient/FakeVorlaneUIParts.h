@@ -539,17 +539,29 @@ public:
 
 class FakeOwned final : public VorlaneFirstPerson, public FadeOverlay {
 public:
-    FakeOwned(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
+    // A first-person view that makes nothing of its own: every call is noted.
+    FakeOwned(VorlaneUIJournal& journal, std::string owner)
+        : VorlaneFirstPerson(false), writer{journal, std::move(owner)}
+    {
+    }
     ~FakeOwned() override { writer.Note("deleted"); }
-    void Initialize() override { writer.Note("Initialize"); }
-    void Advance(float) override { writer.Note("Advance"); }
+    bool Initialize() override
+    {
+        writer.Note("Initialize");
+        return true;
+    }
+    bool ProcessAnims(float) override
+    {
+        writer.Note("ProcessAnims");
+        return true;
+    }
     void Render(const Vector3d&, const Vector3d&, const EulerAngles16&, float) override
     {
         writer.Note("Render");
     }
     void SetRunning(bool running) override { writer.Note("SetRunning " + std::to_string(running)); }
-    void SetWalking(bool walking) override { writer.Note("SetWalking " + std::to_string(walking)); }
-    void SetWeaponFlag(bool ready) override { writer.Note("SetWeaponFlag " + std::to_string(ready)); }
+    void SetMoving(bool moving) override { writer.Note("SetMoving " + std::to_string(moving)); }
+    void SetChamberOpen(bool open) override { writer.Note("SetChamberOpen " + std::to_string(open)); }
     void Draw(float percent, float size, uint32_t first, uint32_t second) override
     {
         char text[96];

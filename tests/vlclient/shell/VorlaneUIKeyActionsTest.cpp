@@ -361,10 +361,10 @@ TEST_F(VorlaneUIKeyActionsTest, FirstPersonMotionFollowsTheAvatar)
     // changes; the others run while moving and not walking slowly.
     const Row rows[] = {
         {2, {3.0f, 3.0f, 0.0f}, 0, false, {"SetRunning 1"}},
-        {2, {0.0f, 0.0f, -20.0f}, 0x100, false, {"SetRunning 0", "SetWalking 1"}},
-        {2, {2.0f, 2.0f, 0.0f}, 0, false, {"SetRunning 0", "SetWalking 0"}},
-        {1, {}, 0x100, true, {"SetRunning 1", "SetWeaponFlag 1"}},
-        {1, {}, 0x180, false, {"SetRunning 0", "SetWeaponFlag 0"}},
+        {2, {0.0f, 0.0f, -20.0f}, 0x100, false, {"SetRunning 0", "SetMoving 1"}},
+        {2, {2.0f, 2.0f, 0.0f}, 0, false, {"SetRunning 0", "SetMoving 0"}},
+        {1, {}, 0x100, true, {"SetRunning 1", "SetChamberOpen 1"}},
+        {1, {}, 0x180, false, {"SetRunning 0", "SetChamberOpen 0"}},
     };
     for (const Row& row : rows) {
         avatar.armor = row.armor;
