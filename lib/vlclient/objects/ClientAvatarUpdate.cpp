@@ -10,6 +10,7 @@
 #include "vlclient/objects/ClientAvatarHost.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/ClientWeapon.h"
 #include "vlclient/objects/RenderContext.h"
 #include "vlclient/shell/Audio.h"
 
@@ -287,8 +288,17 @@ void ClientAvatar::Update(float seconds)
                    false);
 
     avatar->UpdateConeOfFire(seconds);
-    if (!HasMagnifierZoom() && GetHeldWeapon() == nullptr)
-        StepZoom();
+    // The held weapon's zoom (v6weap): a held weapon smooths its own zoom as the avatar says.
+    if (!HasMagnifierZoom()) {
+        if (ClientGameObject* held = GetHeldWeapon()) {
+            if (auto* weapon = dynamic_cast<ClientWeapon*>(held)) {
+                weapon->SetSmoothZoom(HasControlFlag(AvatarFlags::kControlSmoothZoom));
+                weapon->UpdateZoom();
+            }
+        } else {
+            StepZoom();
+        }
+    }
 
     if (!HasControlFlag(AvatarFlags::kControlSeatSequence)) {
         const bool alive = avatar->IsAlive();

@@ -10,9 +10,13 @@
 #include "physics/Physics.h"
 #include "utils/LogSink.h"
 #include "utils/Timer.h"
+#include "vlclient/objects/ClientAmmunition.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientClassTable.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientHandGrenade.h"
+#include "vlclient/objects/ClientHeavyWeapon.h"
+#include "vlclient/objects/ClientInventoryObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/ClientCaptureTerminal.h"
@@ -75,6 +79,12 @@ float AngleFromAxis(const Vector3d& axis, const Vector3d& direction)
 ClientGameObjectManager::ClientGameObjectManager()
 {
     SetClientClassMaker("ClientAvatar", ClientAvatar::Make);
+    // Weapons and carried items.
+    SetClientClassMaker("ClientHeavyWeapon", ClientHeavyWeapon::Make);
+    SetClientClassMaker("ClientHandGrenade", ClientHandGrenade::Make);
+    SetClientClassMaker("ClientWeapon", ClientWeapon::Make);
+    SetClientClassMaker("ClientAmmunition", ClientAmmunition::Make);
+    SetClientClassMaker("ClientInventoryObject", ClientInventoryObject::Make);
     // Terminals (v11term).
     SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
     SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);

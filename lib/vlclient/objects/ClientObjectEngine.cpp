@@ -430,6 +430,24 @@ public:
         }
         return engine->GetSpherePackPosition(spherePack, position);
     }
+
+    // Weapons (v6weap).
+    bool FadeInKey(EngineHandle* package, InternedName key, float seconds) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeInKey(package, key, seconds);
+    }
+    bool FadeOutKey(EngineHandle* package, InternedName key, float seconds) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->FadeOutKey(package, key, seconds);
+    }
+    bool TriggerAnimation(EngineHandle* system, InternedName key, float speed,
+                          EngineHandle* boneTemplate) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->TriggerAnimation(system, key, speed, boneTemplate);
+    }
 };
 
 } // namespace

@@ -153,4 +153,11 @@ public:
     virtual bool FadeDecalsNear(const char* name, const char* otherName, const Vector3d& point, float radius,
                                 float amount) = 0;
     virtual float GetSpherePackPosition(EngineHandle* spherePack, Vector3d& position) = 0;
+
+    // Weapons (v6weap): a package's keyed effects faded in and out over the seconds, and an animation of a
+    // system started by name.
+    virtual bool FadeInKey(EngineHandle* package, InternedName key, float seconds) = 0;
+    virtual bool FadeOutKey(EngineHandle* package, InternedName key, float seconds) = 0;
+    virtual bool TriggerAnimation(EngineHandle* system, InternedName key, float speed,
+                                  EngineHandle* boneTemplate) = 0;
 };

@@ -455,6 +455,22 @@ public:
         position = found->second.first;
         return found->second.second;
     }
+    // Weapons (v6weap): "FadeInKey <package> <key> <seconds>", "TriggerAnimationByName <system> <key> <speed>
+    // <bone template>".
+    bool FadeInKey(EngineHandle* package, InternedName key, float seconds) override
+    {
+        return Note("FadeInKey " + NameOf(package) + " " + key.Text() + " " + Text(seconds));
+    }
+    bool FadeOutKey(EngineHandle* package, InternedName key, float seconds) override
+    {
+        return Note("FadeOutKey " + NameOf(package) + " " + key.Text() + " " + Text(seconds));
+    }
+    bool TriggerAnimation(EngineHandle* system, InternedName key, float speed,
+                          EngineHandle* boneTemplate) override
+    {
+        return Note("TriggerAnimationByName " + NameOf(system) + " " + key.Text() + " " + Text(speed) + " " +
+                    NameOf(boneTemplate));
+    }
     bool Saw(const std::string& text) const
     {
         return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
