@@ -322,17 +322,20 @@ void ClientWeapon::UpdateRecoil(float seconds)
     if ((m_weaponFlags & kWeaponRecoiling) == 0 || m_recoilBone < 1)
         return;
     m_recoilOffset += seconds * m_recoilSpeed;
+    // A step that lands on the far end turns there, and one that lands on the rest ends there, so that the
+    // bone is out and back within the recoil time whatever the frame length.
     if (m_recoilSpeed > 0.0f) {
-        if (m_recoilOffset > m_recoilDistance) {
+        if (m_recoilOffset >= m_recoilDistance) {
             m_recoilSpeed = -m_recoilSpeed;
             m_recoilOffset = m_recoilDistance;
         }
-    } else if (m_recoilOffset < 0.0f) {
+    } else if (m_recoilOffset <= 0.0f) {
         m_recoilOffset = 0.0f;
         m_weaponFlags &= ~kWeaponRecoiling;
     }
     if (EngineHandle* mesh = GetMeshSequence(0))
-        ClientObjectHost::Get().GetEngine().SetPos(mesh, m_recoilBone, Vector3d{-m_recoilOffset, 0.0f, 0.0f});
+        ClientObjectHost::Get().GetEngine().SetPos(mesh, m_recoilBone,
+                                                   Vector3d{0.0f - m_recoilOffset, 0.0f, 0.0f});
 }
 
 int32_t ClientWeapon::GetAnimationClass()
