@@ -100,7 +100,8 @@ void ClientInventoryObject::Render(const RenderContext& context)
         return;
     }
     const float fade = (1.0f - distanceSquared / rangeSquared) * kFadeScale;
-    const auto opacity = static_cast<int32_t>(std::lround(std::clamp(fade, 0.0f, static_cast<float>(kOpaque))));
+    const auto opacity =
+        static_cast<int32_t>(std::lround(std::clamp(fade, 0.0f, static_cast<float>(kOpaque))));
     SetOpacity(opacity, 0, kTranslucentMode, 1, true);
     ClientGameObject::Render(context);
 }
