@@ -1,6 +1,7 @@
 // The definitions' engine calls, forwarded to the engine's factories, and the services in use.
 #include "game_objects/definitions/EngineDefinitionServices.h"
 
+#include "game_engine/core/Engine3d.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/render/MaterialFactory.h"
 
@@ -21,9 +22,10 @@ void DefinitionEngineServices::Set(DefinitionEngineServices* services)
     g_installed = services;
 }
 
-int32_t EngineDefinitionServices::GetBoneIndex(EngineHandle*, InternedName)
+int32_t EngineDefinitionServices::GetBoneIndex(EngineHandle* meshSequence, InternedName bone)
 {
-    return 0;
+    Engine3d* engine = Engine3d::Get();
+    return engine != nullptr ? engine->GetBoneIndex(meshSequence, bone) : 0;
 }
 
 void EngineDefinitionServices::TerminateEffect(Effect* effect)

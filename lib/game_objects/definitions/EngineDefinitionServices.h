@@ -5,7 +5,7 @@
 
 class EngineDefinitionServices : public DefinitionEngineServices {
 public:
-    // The engine has no bone lookup by name yet: every answer is 0, no bone.
+    // Through the running engine; 0 (no bone) without one.
     int32_t GetBoneIndex(EngineHandle* meshSequence, InternedName bone) override;
     // Through the effect factory; nothing without one.
     void TerminateEffect(Effect* effect) override;
