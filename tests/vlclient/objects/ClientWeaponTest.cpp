@@ -243,7 +243,8 @@ TEST_F(ClientWeaponTest, AKnifeSwitchedOnHumsAndGlowsAndSwitchedOffFallsSilent)
 TEST_F(ClientWeaponTest, DrawingAndHolsteringPlayTheirSoundsAndHolsteringStopsEverything)
 {
     definitions.Define("trhev_dualcycler").Set("type", "heavy_weapon").Set("meshsequence", "left right");
-    engine.effectIndices["glow"] = 2;
+    for (const char* package : {"pkg:left", "pkg:right"})
+        engine.packageEffects[package] = {{"fire1"}, {"active"}, {"glow"}};
     ClientWeapon& knife = Held("knife");
     GenericOf(knife).SetFireMode(1);
     library.ClearCalls();
@@ -265,7 +266,7 @@ TEST_F(ClientWeaponTest, DrawingAndHolsteringPlayTheirSoundsAndHolsteringStopsEv
     journal.clear();
     cycler.OnDrawn();
     EXPECT_EQ(EngineCalls("FadeIn "),
-              (std::vector<std::string>{"FadeIn pkg:left 2 0.5", "FadeIn pkg:right 2 0.5"}));
+              (std::vector<std::string>{"FadeIn pkg:left glow 0.5", "FadeIn pkg:right glow 0.5"}));
 }
 
 TEST_F(ClientWeaponTest, ZoomStepsRoundTheFireModesLevelsWithASoundOnlyWhenTheLevelChanges)
