@@ -1,10 +1,12 @@
 // A soldier in the world, as a player gets one: the program headless in this process with its own game
 // controller, a token login, the world server's zoning onto the training map, the soldier it creates and
-// names as the player's, and the program taking it as the object the player controls.
+// names as the player's, the program taking it as the object the player controls and reporting its state
+// back.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "messages/CharacterMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
+#include "messages/ObjectStateMessages.h"
 #include "platform/net/IPv4Address.h"
 #include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
@@ -42,6 +44,7 @@ const std::vector<std::string> kSteps = {
     "the token login asks the world server for the world",
     "zoning onto the training map: the map is in",
     "the world server's soldier becomes the player's and the load finishes",
+    "the client reports its soldier's state to the world server",
 };
 
 // The object classes the world server and the client share: the soldier and its armour.
@@ -134,7 +137,25 @@ protected:
             const auto at = player->GetPosition();
             playerAt = {at.x, at.y, at.z};
         }
+        const std::vector<PlayerStateMessage::State> states = ReportedStates();
+        if (trace.Check(trace.Next() == 4 && !states.empty()))
+            firstReport = states.front();
         return trace.IsDone();
+    }
+
+    // The states of its player's soldier the client has sent.
+    std::vector<PlayerStateMessage::State> ReportedStates() const
+    {
+        std::vector<PlayerStateMessage::State> states;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            PlayerStateMessage message;
+            if (packet.empty() || packet[0] != PPT_PLAYERSTATE ||
+                !message.UnpackFrom(packet.data(), packet.size()))
+                continue;
+            if (message.GetState().guid == kSoldierGuid)
+                states.push_back(message.GetState());
+        }
+        return states;
     }
 
     bool Received(int type) const
@@ -152,6 +173,7 @@ protected:
     bool playerIsAvatar = false;
     bool playerHasClient = false;
     std::vector<float> playerAt;
+    PlayerStateMessage::State firstReport;
 };
 
 TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMap)
@@ -166,6 +188,10 @@ TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMa
     EXPECT_TRUE(playerIsAvatar);
     EXPECT_TRUE(playerHasClient);
     EXPECT_EQ(playerAt, (std::vector<float>{kSoldierAt.x, kSoldierAt.y, kSoldierAt.z}));
+    // Where the server put it, on the message's grid.
+    EXPECT_NEAR(firstReport.position.x, kSoldierAt.x, 0.01f);
+    EXPECT_NEAR(firstReport.position.y, kSoldierAt.y, 0.01f);
+    EXPECT_NEAR(firstReport.position.z, kSoldierAt.z, 0.01f);
     // The zone's greeting found its shipped texts.
     EXPECT_EQ(client.Log("client_info.log").find("does not take its"), std::string::npos);
 }
