@@ -4,6 +4,7 @@
 // back.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
 #include "messages/CharacterMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
@@ -37,6 +38,13 @@ constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
 constexpr uint16_t kSoldierGuid = 300;
 // On the training map's grass, a little above the ground.
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
+// Another player's soldier, which walks along x at two units a second.
+constexpr uint16_t kOtherGuid = 301;
+const Vector3d kOtherFrom{60.0f, 40.0f, 2.0f};
+constexpr float kOtherSpeed = 2.0f;
+// Its state comes every quarter second for two seconds.
+constexpr int kStateEveryFrames = 5;
+constexpr int kStateCount = 8;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 
@@ -45,6 +53,7 @@ const std::vector<std::string> kSteps = {
     "zoning onto the training map: the map is in",
     "the world server's soldier becomes the player's and the load finishes",
     "the client reports its soldier's state to the world server",
+    "another player's soldier walks where the world server's states take it",
 };
 
 // The object classes the world server and the client share: the soldier and its armour.
@@ -60,19 +69,24 @@ testkit::AdbWriter Definitions()
     return adb;
 }
 
-// The world server's object-create record of its soldier, made with the object model over the same classes.
-std::vector<uint8_t> SoldierCreateRecord()
+// The world server's object-create records of the two soldiers, made with the object model over the same
+// classes; empty when either cannot be made.
+std::vector<uint8_t> SoldierCreateRecords()
 {
     testkit::DefinitionsFixture definitions(Definitions());
     testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition(kSoldierAt);
-    const std::vector<uint8_t> bytes = testkit::ObjectCreateBytes(*soldier, true);
-    std::vector<uint8_t> record{static_cast<uint8_t>(bytes.size()), static_cast<uint8_t>(bytes.size() >> 8)};
-    record.insert(record.end(), bytes.begin(), bytes.end());
-    return record;
+    std::vector<uint8_t> records;
+    for (const auto& [guid, at] : {std::pair{kSoldierGuid, kSoldierAt}, std::pair{kOtherGuid, kOtherFrom}}) {
+        GameObject* soldier = manager.Create("soldier", guid);
+        if (soldier == nullptr)
+            return {};
+        soldier->SetPosition(at);
+        const std::vector<uint8_t> bytes = testkit::ObjectCreateBytes(*soldier, true);
+        records.push_back(static_cast<uint8_t>(bytes.size()));
+        records.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+        records.insert(records.end(), bytes.begin(), bytes.end());
+    }
+    return records;
 }
 
 class PlayerInWorldTest : public ::testing::Test {
@@ -80,7 +94,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client.packed);
-        createRecord = SoldierCreateRecord();
+        createRecord = SoldierCreateRecords();
         ASSERT_FALSE(createRecord.empty());
         // The classes go in beside the training map, in the pack the program opens before its definitions.
         ASSERT_TRUE(client.WriteTrainingMap(
@@ -140,7 +154,39 @@ protected:
         const std::vector<PlayerStateMessage::State> states = ReportedStates();
         if (trace.Check(trace.Next() == 4 && !states.empty()))
             firstReport = states.front();
+        if (trace.Next() == 5)
+            WalkOther();
         return trace.IsDone();
+    }
+
+    // The world server's part for the other soldier: a state every few frames, each further along; a few
+    // frames after the last, where the client has it.
+    void WalkOther()
+    {
+        const int frame = otherFrames++;
+        if (frame % kStateEveryFrames == 0 && frame / kStateEveryFrames < kStateCount) {
+            const float seconds = float(frame * kFrameMs) * 0.001f;
+            PlayerStateMessage::State state;
+            state.guid = kOtherGuid;
+            state.position = {kOtherFrom.x + kOtherSpeed * seconds, kOtherFrom.y, kOtherFrom.z};
+            state.velocity = {kOtherSpeed, 0.0f, 0.0f};
+            lastSentX = state.position.x;
+            lastSentFrame = frame;
+            PlayerStateMessage message(state);
+            client.world.SendRecords({&message});
+        }
+        GameObject* other = GameObjectManager::Instance() != nullptr
+                                ? GameObjectManager::Instance()->GetObject(kOtherGuid)
+                                : nullptr;
+        if (other == nullptr)
+            return;
+        const auto at = other->GetPosition();
+        // Where the last state says it is now, walking on.
+        const float expectedX =
+            lastSentX + kOtherSpeed * float((frame - lastSentFrame) * int(kFrameMs)) * 0.001f;
+        otherAt = {at.x, at.y, at.z};
+        otherExpectedX = expectedX;
+        trace.Check(frame >= kStateEveryFrames * kStateCount);
     }
 
     // The states of its player's soldier the client has sent.
@@ -174,6 +220,11 @@ protected:
     bool playerHasClient = false;
     std::vector<float> playerAt;
     PlayerStateMessage::State firstReport;
+    int otherFrames = 0;
+    float lastSentX = 0.0f;
+    int lastSentFrame = 0;
+    std::vector<float> otherAt;
+    float otherExpectedX = 0.0f;
 };
 
 TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMap)
@@ -192,6 +243,11 @@ TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMa
     EXPECT_NEAR(firstReport.position.x, kSoldierAt.x, 0.01f);
     EXPECT_NEAR(firstReport.position.y, kSoldierAt.y, 0.01f);
     EXPECT_NEAR(firstReport.position.z, kSoldierAt.z, 0.01f);
+    // The other soldier walked with its states, within half a unit of where the last one puts it.
+    ASSERT_EQ(otherAt.size(), 3u);
+    EXPECT_GT(otherAt[0], kOtherFrom.x + 2.0f);
+    EXPECT_NEAR(otherAt[0], otherExpectedX, 0.5f);
+    EXPECT_NEAR(otherAt[1], kOtherFrom.y, 0.5f);
     // The zone's greeting found its shipped texts.
     EXPECT_EQ(client.Log("client_info.log").find("does not take its"), std::string::npos);
 }
