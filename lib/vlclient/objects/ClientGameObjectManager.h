@@ -97,6 +97,16 @@ public:
     ClientProjectileProperties* GetProjectileDefinition(InternedName className);
     ClientVehicleProperties* GetVehicleDefinition(InternedName className);
     ClientWeaponProperties* GetWeaponDefinition(InternedName className);
+    // ---- Vehicle parts and armour records (v9veh) ----
+    // The client's parts of a vehicle made from its definition's lists (seats, weapon mount points, cargo
+    // bays, equipment mount points), and the client armour record around the armour class's client
+    // definition (null without one). Each is null when it can't be allocated; the generic owner deletes it.
+    VehicleSeat* CreateVehicleSeat(VehicleSeatProperties* record) override;
+    WeaponMountPoint* CreateWeaponMountPoint(WeaponMountPointProperties* record) override;
+    CargoMountPoint* CreateCargoMountPoint(CargoMountPointProperties* record) override;
+    EquipmentMountPoint* CreateEquipmentMountPoint(EquipmentMountPointProperties* record) override;
+    AvatarArmor* GetArmorRecord(InternedName armorClass) override;
+    // ---- end of vehicle parts ----
     ClientDefinitionStore& GetDefinitionStore() { return m_definitions; }
 
     // The client's kinds of the mount records that the definition loader fills; cargo mount zones and the

@@ -11,6 +11,11 @@
 #include "game_objects/definitions/ClientWeaponMountPointProperties.h"
 #include "vlclient/objects/ClientCargoMountZoneProperties.h"
 #include "vlclient/objects/EffectSwitchRecord.h"
+#include "vlclient/vehicles/ClientArmorRecord.h"
+#include "vlclient/vehicles/ClientCargoBay.h"
+#include "vlclient/vehicles/ClientEquipmentMountPoint.h"
+#include "vlclient/vehicles/ClientSeatTurretRecord.h"
+#include "vlclient/vehicles/ClientVehicleSeat.h"
 
 #include <new>
 
@@ -103,6 +108,36 @@ ClientWeaponProperties* ClientGameObjectManager::GetWeaponDefinition(InternedNam
 {
     return m_definitions.GetWeapon(className);
 }
+
+// ---- Vehicle parts and armour records (v9veh) ----
+
+VehicleSeat* ClientGameObjectManager::CreateVehicleSeat(VehicleSeatProperties* record)
+{
+    return new (std::nothrow) ClientVehicleSeat(record);
+}
+
+WeaponMountPoint* ClientGameObjectManager::CreateWeaponMountPoint(WeaponMountPointProperties* record)
+{
+    return new (std::nothrow) ClientSeatTurretRecord(record);
+}
+
+CargoMountPoint* ClientGameObjectManager::CreateCargoMountPoint(CargoMountPointProperties* record)
+{
+    return new (std::nothrow) ClientCargoBay(record);
+}
+
+EquipmentMountPoint* ClientGameObjectManager::CreateEquipmentMountPoint(EquipmentMountPointProperties* record)
+{
+    return new (std::nothrow) ClientEquipmentMountPoint(record);
+}
+
+AvatarArmor* ClientGameObjectManager::GetArmorRecord(InternedName armorClass)
+{
+    ClientArmorProperties* definition = m_definitions.GetArmor(armorClass);
+    return definition != nullptr ? new (std::nothrow) ClientArmorRecord(definition) : nullptr;
+}
+
+// ---- end of vehicle parts ----
 
 WeaponMountPointProperties* ClientGameObjectManager::CreateWeaponMountPointProperties()
 {

@@ -5,6 +5,7 @@
 #include "physics/Physics.h"
 #include "physics/PhysicsFactory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ public:
     // The models FindModelById answers by name, and the attachment position of any model (the avatar's).
     std::vector<std::pair<std::string, PhysicsPart*>> models;
     Vector3d attachment;
+    // Vehicle wheels (v9veh): the primitives the template's wheels steer, drive and brake with, and the
+    // radius every wheel model reports.
+    std::vector<std::string> steeringWheels;
+    std::vector<std::string> drivenWheels;
+    std::vector<std::string> brakingWheels;
+    float wheelRadius = 0.0f;
 
     float GetStepSize() override { return {}; }
     void GetRootConstraintPosition(Vector3d& /*position*/) override {}
@@ -114,22 +121,22 @@ public:
     void SetModelRPRO(PhysicsPart* /*part*/, const Vector3d& /*position*/) override {}
     void GetModelAngularVelocity(PhysicsPart* /*part*/, Vector3d& /*velocity*/) override {}
     void SetModelAngularVelocity(PhysicsPart* /*part*/, const Vector3d& /*velocity*/) override {}
-    bool TemplateWheelSteers(const char* /*templateName*/, const char* /*primitiveName*/) override
+    bool TemplateWheelSteers(const char* /*templateName*/, const char* primitiveName) override
     {
-        return {};
+        return Lists(steeringWheels, primitiveName);
     }
-    bool TemplateWheelDrives(const char* /*templateName*/, const char* /*primitiveName*/) override
+    bool TemplateWheelDrives(const char* /*templateName*/, const char* primitiveName) override
     {
-        return {};
+        return Lists(drivenWheels, primitiveName);
     }
-    bool TemplateWheelBrakes(const char* /*templateName*/, const char* /*primitiveName*/) override
+    bool TemplateWheelBrakes(const char* /*templateName*/, const char* primitiveName) override
     {
-        return {};
+        return Lists(brakingWheels, primitiveName);
     }
     bool SetPartSphereRadius(PhysicsPart* /*part*/, float /*radius*/) override { return {}; }
     float GetPartSphereRadius(const PhysicsPart* /*part*/) override { return {}; }
     bool SetWheelRadius(PhysicsPart* /*part*/, float /*radius*/) override { return {}; }
-    float GetWheelRadius(const PhysicsPart* /*part*/) override { return {}; }
+    float GetWheelRadius(const PhysicsPart* /*part*/) override { return wheelRadius; }
     PhysicsModelType GetModelType() override { return {}; }
     void SetModelType(PhysicsModelType /*type*/) override {}
     float GetSuspensionHighLimit(const PhysicsPart* /*part*/) override { return {}; }
@@ -166,6 +173,10 @@ public:
 
 private:
     void Note(const std::string& text) { m_journal.push_back(text); }
+    static bool Lists(const std::vector<std::string>& names, const char* name)
+    {
+        return name != nullptr && std::find(names.begin(), names.end(), name) != names.end();
+    }
     static std::string Floats(float x, float y, float z)
     {
         char text[64];
@@ -194,6 +205,10 @@ public:
         instances.push_back(std::make_unique<FakePhysics>(journal));
         instances.back()->models = models;
         instances.back()->attachment = attachment;
+        instances.back()->steeringWheels = steeringWheels;
+        instances.back()->drivenWheels = drivenWheels;
+        instances.back()->brakingWheels = brakingWheels;
+        instances.back()->wheelRadius = wheelRadius;
         return instances.back().get();
     }
     int CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
@@ -261,6 +276,11 @@ public:
     // The models and attachment position every new instance answers.
     std::vector<std::pair<std::string, PhysicsPart*>> models;
     Vector3d attachment;
+    // What every new instance answers of its vehicle wheels (v9veh).
+    std::vector<std::string> steeringWheels;
+    std::vector<std::string> drivenWheels;
+    std::vector<std::string> brakingWheels;
+    float wheelRadius = 0.0f;
 };
 
 } // namespace testkit

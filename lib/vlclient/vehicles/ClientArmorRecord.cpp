@@ -1,0 +1,44 @@
+// The client armour record's holster tables.
+#include "vlclient/vehicles/ClientArmorRecord.h"
+
+#include "game_objects/definitions/ClientArmorProperties.h"
+
+ClientArmorRecord::ClientArmorRecord(ClientArmorProperties* properties)
+    : AvatarArmor(properties), m_definition(properties)
+{
+    mClientArmor = this;
+}
+
+ClientArmorRecord::~ClientArmorRecord()
+{
+    mClientArmor = nullptr;
+}
+
+InternedName ClientArmorRecord::GetHolsterBoneName(int32_t slot, int32_t kind) const
+{
+    return m_definition->GetHolsterBone(slot, kind);
+}
+
+int32_t ClientArmorRecord::PickAnimation(int32_t entry, int32_t kind, int32_t fallback)
+{
+    if (kind == 0)
+        return entry == -1 ? fallback : entry;
+    if (kind >= 1 && kind <= 4)
+        return entry;
+    return fallback;
+}
+
+int32_t ClientArmorRecord::GetDrawAnimation(int32_t slot, int32_t kind) const
+{
+    return PickAnimation(m_definition->GetHolsterNumberA(slot, kind), kind, kDefaultDrawAnimation);
+}
+
+int32_t ClientArmorRecord::GetPutAwayAnimation(int32_t slot, int32_t kind) const
+{
+    return PickAnimation(m_definition->GetHolsterNumberB(slot, kind), kind, kDefaultPutAwayAnimation);
+}
+
+ClientArmorRecord* ClientArmorRecord::Of(AvatarArmor* armor)
+{
+    return armor != nullptr ? static_cast<ClientArmorRecord*>(armor->mClientArmor) : nullptr;
+}
