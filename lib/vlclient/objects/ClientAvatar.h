@@ -61,6 +61,8 @@ public:
     // The generic avatar (null for a stand-in or another kind of object) and its armour.
     Avatar* GetAvatar();
     AvatarArmor* GetArmorRecord();
+    // The outfit decal's texture name (empty: none), which vehicles the avatar owns show (v9veh).
+    InternedName GetOutfitDecalName() override { return m_decalName; }
     ClientAvatarProperties* GetAvatarDefinition() const { return m_avatarDefinition; }
 
     // ---- The client object's operations as a soldier answers them ----

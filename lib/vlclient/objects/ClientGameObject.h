@@ -621,6 +621,8 @@ public:
     virtual float GetTalkTimer() { return 0.0f; }
     virtual bool IsDarklightMarked() { return false; }
     virtual bool IsNameHidden() { return false; }
+    // The outfit decal an avatar carries (vehicles it owns show it); none for other kinds (v9veh).
+    virtual InternedName GetOutfitDecalName() { return InternedName(""); }
 
     // ---- Damage (v9fx) ----
     // Kept while the generic object's health differs from its maximum: the damage level and the decal fade

@@ -27,6 +27,7 @@
 #include "vlclient/vehicles/ClientOrderTerminal.h"
 #include "vlclient/vehicles/ClientSpawnTerminal.h"
 #include "vlclient/vehicles/ClientTerminal.h"
+#include "vlclient/vehicles/ClientVehicle.h"
 #include "vlclient/vehicles/ClientVehiclePurchaseTerminal.h"
 #include "vlengine/MapQuery.h"
 
@@ -95,6 +96,8 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientImplantTerminalInterface", ClientImplantTerminalInterface::Make);
     SetClientClassMaker("ClientCertificationTerminal", ClientCertificationTerminal::Make);
     SetClientClassMaker("ClientSpawnTerminal", ClientSpawnTerminal::Make);
+    // Vehicles (v9veh).
+    SetClientClassMaker("ClientVehicle", ClientVehicle::Make);
 }
 
 ClientGameObjectManager::~ClientGameObjectManager()

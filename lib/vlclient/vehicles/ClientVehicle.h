@@ -1,11 +1,376 @@
-// What the mission script asks of the client object of a vehicle: that its driving stops.
+// The client object of a vehicle: its wheels, animation system, effect components and physics hooks, its
+// drive and state flags and timers, and the whole table of vehicle operations that the driving, terrain,
+// seat, deploy and behaviour code fills.
 #pragma once
 
-// The client vehicles derive from it beside ClientGameObject; the mission script finds it from the client
-// object the player sits in and does nothing for an object that is not one.
-class ClientVehicle {
+#include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/Vector3d.h"
+#include "game_objects/definitions/ClientVehicleProperties.h"
+#include "utils/InternedName.h"
+#include "vlclient/objects/ClientGameObject.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class ClientSeatTurretRecord;
+class ClientVehicleSeat;
+class ClientWheel;
+class DamageEffectSet;
+class EffectHardpointSet;
+class StaticModelRecord;
+class Vehicle;
+struct PhysicsPart;
+
+// The client object manager makes it for every generic vehicle (type code 3); the flight and hover vehicles
+// derive from it. The generic Vehicle holds what the server sends; this class adds what the player sees,
+// hears and does with it. Operations that later parts of the vehicle code fill answer neutrally here.
+class ClientVehicle : public ClientGameObject {
 public:
-    virtual ~ClientVehicle() = default;
-    // Zeroes the driving inputs: throttle, steering and the control-input flags.
-    virtual void StopDriving() = 0;
+    // The drive flags: the driver's keys and the vehicle's own per-frame marks. Cruise control is 0x80, as
+    // the HUD reads it; 0x10 to 0x40 are left to the flight and hover vehicles.
+    enum DriveFlag : uint32_t {
+        kDriveSteerLeft = 0x1,
+        kDriveSteerRight = 0x2,
+        kDriveForward = 0x4,
+        kDriveReverse = 0x8,
+        kDriveCruise = 0x80,
+        kDriveImpactArmed = 0x100,
+        kDriveImpactSampling = 0x200,
+        kDriveTerrainRayArmed = 0x400,
+        kDriveInvalidTerrainReported = 0x800,
+        kDriveHiddenInFirstPerson = 0x1000,
+        kDriveRolloverChecked = 0x2000,
+        kDriveForceFieldOn = 0x4000,
+        kDriveForceFieldDamage = 0x8000,
+        kDriveForceFieldJammed = 0x10000,
+        kDriveHideOccupants = 0x20000,
+        kDriveTrunkNoEntry = 0x40000,
+        kDriveSeatMarkersRefresh = 0x80000,
+    };
+    // The state flags. 0x400000 is the per-step contact mark that the physics clears before every kit step.
+    enum StateFlag : uint32_t {
+        kStateHasDriver = 0x1,
+        kStateZoneMarkersRefresh = 0x2,
+        kStateControlsLimited = 0x4,
+        kStateDisabledByWater = 0x8,
+        kStateHarvestEffect = 0x10,
+        kStateUnloadEffect = 0x20,
+        kStateDeployLoopWanted = 0x40,
+        kStateExternalThrottle = 0x80,
+        kStateExternalSteering = 0x100,
+        kStateTransportEffectPending = 0x200,
+        kStateAutoDriveOut = 0x400,
+        kStateAutoDriveReady = 0x800,
+        kStateAutoDriveStartPending = 0x1000,
+        kStateOccupantsHidden = 0x2000,
+        kStateExtraGravity = 0x4000,
+        kStateEngineSounds = 0x8000,
+        kStatePowerLost = 0x10000,
+        kStateUnderwaterTimer = 0x20000,
+        kStateUnderwaterCameraRestore = 0x40000,
+        kStateInWater = 0x80000,
+        kStateUnpoweredBuilding = 0x100000,
+        kStateSeatMarkers = 0x200000,
+        kStateStepContact = 0x400000,
+        kStateCargoMarkers = 0x800000,
+        kStateEquipmentMarkers = 0x1000000,
+        kStateWrecked = 0x2000000,
+        kStateRotatingBones = 0x4000000,
+        kStateOccupantQueryRestricted = 0x8000000,
+        kStateOccupantQueryAnswer = 0x10000000,
+    };
+    // How fast the hardpoint effects the vehicle itself starts fade in.
+    static constexpr float kHardpointFade = 0.2f;
+    // The collision damage tables have this many entries; a list shorter than that counts -1 beyond its end.
+    static constexpr size_t kCollisionEntries = 5;
+
+    // The four collision damage tables: impulse thresholds and hit points, vertical and horizontal.
+    struct CollisionDamageTables {
+        std::array<float, kCollisionEntries> verticalImpulse{};
+        std::array<float, kCollisionEntries> verticalHitPoints{};
+        std::array<float, kCollisionEntries> horizontalImpulse{};
+        std::array<float, kCollisionEntries> horizontalHitPoints{};
+    };
+    // What the contact code keeps of a touch, with the terrain or another object (the other object null for
+    // terrain).
+    struct ContactRecord {
+        Vector3d startPosition;
+        Vector3d otherStartPosition;
+        Vector3d startVelocity;
+        Vector3d otherStartVelocity;
+        Vector3d impulse;
+        int32_t samples = 0;
+        float elapsed = 0.0f;
+        GameObject* other = nullptr;
+        bool touched = false;
+        bool started = false;
+    };
+
+    // The client object manager's maker of the class.
+    static ClientGameObject* Make(GameObject* generic, ClientGameObjectProperties* record);
+
+    // Every field at its default; the wreck definition ("<class>_destroyed") looked up when the manager has
+    // it. Touches no engine.
+    ClientVehicle(GameObject* generic, ClientGameObjectProperties* record);
+    // Releases everything the vehicle owns, each once: animation system, wheels, contact records, the
+    // force-field effect, both effect sets, the fixed physics models or the base's physics.
+    ~ClientVehicle() override;
+
+    // The generic vehicle (null for a generic object that is none) and the class's client definition.
+    Vehicle* GetVehicle();
+    const ClientVehicleProperties* GetVehicleDefinition() const { return m_definition; }
+    const ClientVehicleProperties* GetWreckDefinition() const { return m_wreckDefinition; }
+
+    // Builds the four tables from the mass, the top forward speed and the four lists: vertical threshold
+    // m x sqrt(2 g h) x 60, horizontal threshold m x v x throttle x 60, hit points as listed. An entry past a
+    // list's end is -1 in every table (no root of a negative height is taken).
+    static CollisionDamageTables BuildCollisionDamageTables(float mass, float maxForward,
+                                                            std::span<const float> heights,
+                                                            std::span<const float> heightHitPoints,
+                                                            std::span<const float> throttles,
+                                                            std::span<const float> throttleHitPoints);
+    const CollisionDamageTables& GetCollisionDamageTables() const { return m_collisionTables; }
+
+    // ---- The base's operations that the vehicle answers itself ----
+    bool Initialize() override;
+    // Lets every mount, cargo and equipment zone of the generic vehicle attach to it.
+    void PostCreate() override;
+    // The base, then the steering-wheel bone, the bones of every weapon mount's meshes and one wheel record
+    // per wheel of the class (of the wreck while destroyed).
+    void OnMeshSequencesChanged() override;
+    // Each wheel takes its physics models, template flags, size, corner and bones; the root body is found.
+    void OnPhysicsCreated() override;
+    // True unless the generic object is a placed object or a manned turret.
+    bool HasPhysics() override;
+    bool KeepsSpherePackInParent() override { return true; }
+    int32_t GetTargetKindMask() override { return 8; }
+    // The rebuild after destruction (called when a destroyed vehicle has a wreck template).
+    void StopCloaking() override;
+    // The definition's flag, never while destroyed; another empire's vehicle only in the player's zone.
+    bool IsNameVisible() override;
+    // "maxforward".
+    float GetTopSpeed() override;
+    // The empire's swap package ("gen" while health is 0 or less) on every mesh, then the owner's decal.
+    void ApplySkins() override;
+    // The drive state the HUD reads.
+    float GetForwardSpeed() override { return m_forwardSpeed; }
+    uint32_t GetDriveFlags() override { return m_driveFlags; }
+
+    // ---- What the physics asks of a vehicle ----
+    // The base flag 0x40000: the vehicle's own drive model runs the drive unless forced.
+    bool HasDrivePhysics() override { return (GetFlags() & kFlagBehaviourStep) != 0; }
+    int32_t GetVehicleKind() override;
+    // The definitions carry no zone options: none.
+    bool GetZoneOption() override { return false; }
+    // The body that takes the drive forces.
+    InternedName GetDrivePart() override { return InternedName("root"); }
+    void SetDrivePower(float factor) override { m_drivePower = factor; }
+    void SetDriveCommand(float command) override { m_targetThrottle = command; }
+    bool HasThrottleInput() override { return (m_driveFlags & (kDriveForward | kDriveReverse)) != 0; }
+    bool HasSteeringInput() override { return (m_driveFlags & (kDriveSteerLeft | kDriveSteerRight)) != 0; }
+    // Before every kit step: the contact mark and the six force sums are cleared.
+    void ClearStepContacts() override;
+    // After every kit step (the terrain code reads the step's results).
+    void PostPhysicsStep() override {}
+    // Slot 95: the rates of a named dirt emitter; the terrain code rewrites them (none here).
+    bool GetSurfaceContact(InternedName cookie, const Vector3d& normal, float& primaryFriction,
+                           float& secondaryFriction, float& primarySlip, float& secondarySlip) override;
+
+    // ---- The vehicle's own table (slots 96 to 138) ----
+    virtual void PlayImpactFeedback(float /*impulse*/) {}
+    virtual void OnObjectContact(GameObject* /*other*/, const Vector3d& /*impulse*/) {}
+    virtual void UpdateRangeCloak(float /*seconds*/) {}
+    virtual void UpdateOccupantViews(float /*seconds*/) {}
+    virtual void OnVehicleCommand(int32_t /*command*/) {}
+    virtual void SetSteerAndThrottle(float /*steer*/, float /*throttle*/) {}
+    virtual int32_t ReservedSlot102() { return 0; }
+    virtual int32_t ReservedSlot103() { return 0; }
+    virtual void PlayMountAnimation(ClientGameObject* /*occupant*/) {}
+    virtual void PlayDismountAnimation(ClientGameObject* /*occupant*/) {}
+    virtual void UpdateDrive(float /*seconds*/, bool /*forced*/) {}
+    virtual void ApplyWheelDrive(float /*seconds*/) {}
+    virtual void UpdateTurrets(float /*seconds*/) {}
+    virtual void SetCruiseSpeed(float speed) { m_cruiseSpeed = speed; }
+    // "cockpitview".
+    virtual bool HasCockpitView();
+    // The physics body of the vehicle ("root"), null until known.
+    virtual PhysicsPart* GetBodyIndex() { return m_rootBody; }
+    virtual void SetBailControls(float /*throttle*/, float /*steer*/) {}
+    virtual bool RequestBail() { return false; }
+    // Whether a driven vehicle pushes this one now (the game controller sets the push timer).
+    virtual bool IsBeingPushed() { return m_pushTimer > 0.0f; }
+    // "wantswater".
+    virtual bool WantsWater();
+    virtual void StartUnderwaterTimer() {}
+    virtual void CreateFixedPhysics() {}
+    virtual void ReleaseFixedPhysics();
+    virtual void CheckTerrainImpacts(float /*seconds*/) {}
+    // Zeroes the driving inputs: throttle, steering and the driver's key flags.
+    virtual void StopDriving();
+    virtual int32_t GetFixedModelCount() { return static_cast<int32_t>(m_fixedModels.size()); }
+    virtual PhysicsPart* GetRootBodyIndex() { return m_rootBody; }
+    virtual void PlayBailImpactFlash() {}
+    virtual void UpdateUnderwaterGauge() {}
+    virtual float GetTorqueIncrement(float /*seconds*/) { return 0.0f; }
+    virtual float GetInclineFactor(float /*seconds*/) { return 1.0f; }
+    virtual float GetWaterFactor() { return 1.0f; }
+    // Mesh sequence 0, or null.
+    virtual EngineHandle* GetMainMesh() { return GetMeshSequence(0); }
+    virtual float ReservedSlot129() { return 0.0f; }
+    virtual void SendImpact(const Vector3d& /*impulse*/, bool /*withTerrain*/) {}
+    virtual float GetMaxForwardSpeed() { return GetTopSpeed(); }
+    virtual void UpdateWheelEffects(float /*seconds*/) {}
+    virtual void UpdateDirtEffects(float /*seconds*/) {}
+    // The animation system of mesh sequence 0 (unless "noanims"), then fresh effect components on effect
+    // package 0: the hardpoints with their running lights, the trunk marker indices and the damage effects.
+    virtual void CreateEffects();
+    virtual void UpdateWeaponMountBones() {}
+    virtual void HideSeatedOccupants() {}
+    virtual void UpdateSteeringAndEffects(float /*seconds*/) {}
+    virtual void UpdateThrottleFromKeys(float /*seconds*/) {}
+
+    // ---- Operations outside the table ----
+    // The client seat the occupant sits in, or null.
+    ClientVehicleSeat* GetOccupantSeatRecord(ClientGameObject* occupant);
+    // The client record of the weapon mount point holding the object, or null.
+    ClientSeatTurretRecord* GetMountPointRecord(GameObject* weapon);
+    // "canfly", "fixed", "istreaded", "passengerfloatyoffset".
+    bool CanFly();
+    bool IsFixed();
+    bool IsTreaded();
+    float GetPassengerFloatOffset();
+    // The occupant query: the answer flag while restricted, else true.
+    bool OccupantQuery() const;
+    // Whether the generic object's controller is an avatar whose equipment lock still runs.
+    bool IsControllerGriefLimited();
+    // Drive flags set or cleared for a vehicle whose behaviour is not locally controlled (the network
+    // behaviour copies the server's keys this way).
+    void SetDriveFlags(uint32_t mask);
+    void ClearDriveFlags(uint32_t mask);
+    uint32_t GetVehicleStateFlags() const { return m_stateFlags; }
+    bool HasStateFlag(uint32_t flag) const { return (m_stateFlags & flag) != 0; }
+    bool HasDriveFlag(uint32_t flag) const { return (m_driveFlags & flag) != 0; }
+    // Four clamped steps: an integer toward a target without passing it, an integer with a floor, a float
+    // with a floor, a float with a ceiling.
+    static int32_t StepToward(int32_t value, int32_t target, int32_t step);
+    static int32_t AddWithFloor(int32_t value, int32_t amount, int32_t floor);
+    static float AddWithFloor(float value, float amount, float floor);
+    static float AddWithCeiling(float value, float amount, float ceiling);
+
+    // What the effect code reads.
+    EffectHardpointSet* GetHardpoints() const { return m_hardpoints.get(); }
+    DamageEffectSet* GetDamageEffects() const { return m_damageEffects.get(); }
+    EngineHandle* GetAnimationSystem() const { return m_animationSystem; }
+    const std::vector<std::unique_ptr<ClientWheel>>& GetWheels() const { return m_wheels; }
+    int32_t GetSteeringWheelBone() const { return m_steeringWheelBone; }
+    int32_t GetMarkerEffectIndex(int32_t which) const { return m_markerEffects[which == 0 ? 0 : 1]; }
+    float GetTargetThrottle() const { return m_targetThrottle; }
+    float GetCurrentThrottle() const { return m_currentThrottle; }
+    float GetCruiseSpeed() const { return m_cruiseSpeed; }
+    float GetUnderwaterTimeLeft() const { return m_underwaterTimeLeft; }
+    float GetTransportEffectCooldown() const { return m_transportCooldown; }
+    float GetPushTimer() const { return m_pushTimer; }
+    void SetPushTimer(float seconds) { m_pushTimer = seconds; }
+    float GetDrivePower() const { return m_drivePower; }
+
+    // The deploy rig of a vehicle whose class names a "deploybonename": the bones of its three joints and
+    // terminal, its spawn doors, their limits and rates, and the two child-mesh rotators.
+    struct DeployRig {
+        std::array<int32_t, 3> jointBones{-1, -1, -1};
+        int32_t terminalBone = -1;
+        std::array<ClientVehicleDeployPart, 3> joints{};
+        float terminalMaxDistance = 0.0f;
+        float terminalRate = 0.0f;
+        std::array<int32_t, 4> doorBones{-1, -1, -1, -1};
+        int32_t doorMaxAngle = 0;
+        float doorRate = 0.0f;
+        struct Rotator {
+            EngineHandle* mesh = nullptr;
+            int32_t bone = -1;
+            int32_t angle = 0;
+        };
+        std::array<Rotator, 2> rotators{};
+    };
+    // Null for a class without a "deploybonename".
+    DeployRig* GetDeployRig() const { return m_deployRig.get(); }
+
+private:
+    // The two physics model sets: the driving one and the deployed (fixed) one.
+    struct PhysicsModelSet {
+        std::array<int32_t, 3> words{};
+        std::vector<EngineHandle*> models;
+    };
+
+    void MakeDeployRig();
+    // Deletes both effect sets (the hardpoints' effects stopped first).
+    void ReleaseEffectSets();
+    void DeleteWheels();
+    // Every wheel takes what the physics instance knows of it.
+    void BindWheels();
+    // The contact record's other object is no longer observed, and the record goes.
+    void DropContact(std::unique_ptr<ContactRecord>& record);
+    // The wheel list of the wreck while destroyed (when there is one), else the class's.
+    const ClientVehicleProperties* WheelSource();
+
+    // Fields in the order the vehicle keeps them.
+    std::vector<std::unique_ptr<ClientWheel>> m_wheels;
+    EngineHandle* m_animationSystem = nullptr;
+    uint32_t m_driveFlags = 0;
+    uint32_t m_stateFlags = 0;
+    float m_currentThrottle = 0.0f;
+    float m_targetThrottle = 0.0f;
+    int32_t m_steeringWheelBone = 0;
+    int32_t m_steeringAngle = 0;
+    float m_forwardSpeed = 0.0f;
+    float m_cruiseSpeed = 0.0f;
+    float m_throttleRampTime = 0.0f;
+    ClientGameObject* m_enteringOccupant = nullptr;
+    PhysicsPart* m_rootBody = nullptr;
+    float m_driverTime = 0.0f;
+    float m_terrainTimer = 0.0f;
+    std::unique_ptr<EffectHardpointSet> m_hardpoints;
+    std::unique_ptr<DamageEffectSet> m_damageEffects;
+    std::unique_ptr<DeployRig> m_deployRig;
+    std::array<int32_t, 2> m_markerEffects{-1, -1};
+    float m_groundHeight = 0.0f;
+    EulerAngles16 m_groundAngles;
+    float m_transportCooldown = -1.0f;
+    Vector3d m_transportPosition;
+    EulerAngles16 m_transportAngles;
+    InternedName m_transportEffect{""};
+    float m_zoneMarkerTimer = 0.0f;
+    PhysicsModelSet m_normalModels;
+    PhysicsModelSet m_deployedModels;
+    ContactRecord m_terrainImpact;
+    std::vector<std::unique_ptr<ContactRecord>> m_contacts;
+    CollisionDamageTables m_collisionTables;
+    float m_inclinePenaltyTime = 0.0f;
+    float m_placedGroundTimer = 0.0f;
+    float m_autoDriveTime = 0.0f;
+    ClientGameObject* m_lastContact = nullptr;
+    float m_pushTimer = -1.0f;
+    InternedName m_spareName{"null"};
+    uint32_t m_loopSound = 0;
+    float m_splashTimer = 0.0f;
+    ClientGameObject* m_formerCarrier = nullptr;
+    ClientGameObject* m_rotatedChild = nullptr;
+    float m_terrainRayTimer = 0.0f;
+    EngineHandle* m_vehicleEffect = nullptr;
+    int32_t m_spareWord = 0;
+    float m_forceFieldDamageTime = 0.0f;
+    EngineHandle* m_lastContactMaterial = nullptr;
+    const ClientVehicleProperties* m_definition = nullptr;
+    const ClientVehicleProperties* m_wreckDefinition = nullptr;
+    float m_bounceCooldown = 0.0f;
+    float m_underwaterTimeLeft = 1.0f;
+    std::vector<StaticModelRecord*> m_fixedModels;
+    Vector3d m_terrainImpulse;
+    Vector3d m_objectImpulse;
+    // The per-step force sums that the physics has zeroed before each kit step.
+    Vector3d m_stepForceA;
+    Vector3d m_stepForceB;
+    float m_drivePower = 0.0f;
 };

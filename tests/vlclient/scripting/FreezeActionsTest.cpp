@@ -7,7 +7,6 @@
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/Vehicle.h"
-#include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "vlclient/objects/AvatarFlags.h"
 #include "vlclient/vehicles/ClientVehicle.h"
@@ -31,11 +30,15 @@ public:
     std::vector<std::string> calls;
 };
 
-// The client object of a vehicle, counting the times its driving was stopped.
-class DrivenVehicle final : public testkit::StillClientObject, public ClientVehicle {
+// The client vehicle, counting the times its driving was stopped.
+class DrivenVehicle final : public ClientVehicle {
 public:
-    using StillClientObject::StillClientObject;
-    void StopDriving() override { ++stops; }
+    explicit DrivenVehicle(Vehicle* vehicle) : ClientVehicle(vehicle, nullptr) {}
+    void StopDriving() override
+    {
+        ++stops;
+        ClientVehicle::StopDriving();
+    }
     int stops = 0;
 };
 

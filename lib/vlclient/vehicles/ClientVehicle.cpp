@@ -1,0 +1,372 @@
+// The client vehicle's life: construction, initialisation, destruction, the collision damage tables, the
+// physics hooks and the small queries of its class keys, seats and controls.
+#include "vlclient/vehicles/ClientVehicle.h"
+
+#include "game_objects/definitions/ClientVehicleProperties.h"
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/CargoMountZone.h"
+#include "game_objects/model/EquipmentMountZone.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleMountZone.h"
+#include "game_objects/model/VehicleSeat.h"
+#include "game_objects/model/WeaponMountPoint.h"
+#include "physics/PhysicsFactory.h"
+#include "vlclient/objects/Behavior.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/ClientObjectEngine.h"
+#include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientSeatTurretRecord.h"
+#include "vlclient/vehicles/ClientVehicleSeat.h"
+#include "vlclient/vehicles/ClientWheel.h"
+#include "vlclient/vehicles/DamageEffectSet.h"
+#include "vlclient/vehicles/EffectHardpointSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace {
+
+// sqrt(h x 0.20387359) x 588.6 is sqrt(2 g h) x 60 with g = 9.81.
+constexpr float kHeightToSpeedSquared = 0.20387359f;
+constexpr float kHeightImpulseScale = 588.6f;
+constexpr float kStepsPerSecond = 60.0f;
+
+float EntryOrNone(std::span<const float> list, size_t index)
+{
+    return index < list.size() ? list[index] : -1.0f;
+}
+
+} // namespace
+
+ClientGameObject* ClientVehicle::Make(GameObject* generic, ClientGameObjectProperties* record)
+{
+    return new (std::nothrow) ClientVehicle(generic, record);
+}
+
+ClientVehicle::ClientVehicle(GameObject* generic, ClientGameObjectProperties* record)
+    : ClientGameObject(generic, record), m_definition(dynamic_cast<ClientVehicleProperties*>(record))
+{
+    SetFlag18(true);
+    m_driveFlags = kDriveImpactArmed;
+    m_stateFlags = kStateZoneMarkersRefresh | kStateEngineSounds | kStateOccupantQueryAnswer;
+    if (m_definition != nullptr)
+        m_underwaterTimeLeft = m_definition->water_underwaterlifespan;
+    if (generic != nullptr) {
+        char name[160];
+        std::snprintf(name, sizeof name, "%s_destroyed", generic->GetClassName());
+        if (ClientGameObjectManager* manager = ClientObjectHost::Get().GetObjectManager())
+            m_wreckDefinition = manager->GetVehicleDefinition(InternedName(name));
+    }
+}
+
+ClientVehicle::~ClientVehicle()
+{
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (m_animationSystem != nullptr) {
+        engine.ReleaseAnimationSystem(m_animationSystem);
+        m_animationSystem = nullptr;
+    }
+    DeleteWheels();
+    for (std::unique_ptr<ContactRecord>& record : m_contacts)
+        DropContact(record);
+    m_contacts.clear();
+    if (m_vehicleEffect != nullptr) {
+        engine.TerminateEffect(m_vehicleEffect);
+        m_vehicleEffect = nullptr;
+    }
+    m_forceFieldDamageTime = 0.0f;
+    m_driveFlags &= ~(kDriveForceFieldOn | kDriveForceFieldDamage);
+    m_deployRig.reset();
+    ReleaseEffectSets();
+    if (m_fixedModels.empty()) {
+        ReleasePhysics();
+        m_rootBody = nullptr;
+    } else {
+        ReleaseFixedPhysics();
+    }
+}
+
+Vehicle* ClientVehicle::GetVehicle()
+{
+    GameObject* generic = GetGameObject();
+    return generic != nullptr && generic->IsKindOf(kGameObjectTypeVehicle) ? static_cast<Vehicle*>(generic)
+                                                                           : nullptr;
+}
+
+ClientVehicle::CollisionDamageTables ClientVehicle::BuildCollisionDamageTables(
+    float mass, float maxForward, std::span<const float> heights, std::span<const float> heightHitPoints,
+    std::span<const float> throttles, std::span<const float> throttleHitPoints)
+{
+    CollisionDamageTables tables;
+    for (size_t i = 0; i < kCollisionEntries; ++i) {
+        tables.verticalImpulse[i] =
+            i < heights.size()
+                ? mass * std::sqrt(std::max(heights[i], 0.0f) * kHeightToSpeedSquared) * kHeightImpulseScale
+                : -1.0f;
+        tables.horizontalImpulse[i] =
+            i < throttles.size() ? mass * maxForward * throttles[i] * kStepsPerSecond : -1.0f;
+        tables.verticalHitPoints[i] = EntryOrNone(heightHitPoints, i);
+        tables.horizontalHitPoints[i] = EntryOrNone(throttleHitPoints, i);
+    }
+    return tables;
+}
+
+bool ClientVehicle::Initialize()
+{
+    const bool initialized = ClientGameObject::Initialize();
+    if (m_definition != nullptr && m_definition->deploybonename.Text()[0] != '\0')
+        MakeDeployRig();
+    CreateEffects();
+    if (m_definition != nullptr) {
+        const VehicleProperties& vehicle = *m_definition;
+        m_collisionTables = BuildCollisionDamageTables(
+            vehicle.mass, vehicle.maxforward, vehicle.collision_z_height, vehicle.collision_z_hp,
+            vehicle.collision_xy_throttle, vehicle.collision_xy_hp);
+    }
+    GameObject* generic = GetGameObject();
+    if (generic != nullptr && (generic->mFlags & GameObject::kFlagStateReceived) != 0)
+        if (ClientGameObjectManager* manager = ClientObjectHost::Get().GetObjectManager())
+            manager->StartObservingEvent(this, kEventMapObjectsLoaded);
+    return initialized;
+}
+
+void ClientVehicle::MakeDeployRig()
+{
+    auto rig = std::make_unique<DeployRig>();
+    const ClientVehicleProperties& definition = *m_definition;
+    EngineHandle* mesh = GetMeshSequence(0);
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    const auto bone = [&](InternedName name) {
+        const int32_t index = mesh != nullptr ? engine.GetBoneIndex(mesh, name) : 0;
+        return index == 0 ? -1 : index;
+    };
+    rig->jointBones = {bone(definition.deploybonename), bone(definition.deploybonename2),
+                       bone(definition.deploybonename3)};
+    rig->terminalBone = bone(definition.terminalbonename);
+    rig->joints = definition.deploy_parts;
+    rig->terminalMaxDistance = definition.terminalmaxdist;
+    rig->terminalRate = definition.terminalrate;
+    rig->doorBones = {bone(definition.spawndoorleftfrontbonename), bone(definition.spawndoorleftrearbonename),
+                      bone(definition.spawndoorrightfrontbonename),
+                      bone(definition.spawndoorrightrearbonename)};
+    rig->doorMaxAngle = definition.spawndoormaxangle_units;
+    rig->doorRate = definition.spawndoorrate_units;
+    m_deployRig = std::move(rig);
+}
+
+void ClientVehicle::PostCreate()
+{
+    Vehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr)
+        return;
+    for (VehicleMountZone* zone : vehicle->mMountZones)
+        if (zone != nullptr)
+            zone->SetOwner(vehicle);
+    for (CargoMountZone* zone : vehicle->mCargoMountZones)
+        if (zone != nullptr)
+            zone->SetOwner(vehicle);
+    for (EquipmentMountZone* zone : vehicle->mEquipmentMountZones)
+        if (zone != nullptr)
+            zone->SetOwner(vehicle);
+}
+
+void ClientVehicle::ReleaseEffectSets()
+{
+    if (m_hardpoints != nullptr) {
+        m_hardpoints->StopAllEffects();
+        m_hardpoints.reset();
+    }
+    if (m_damageEffects != nullptr) {
+        m_damageEffects->StopAll();
+        m_damageEffects.reset();
+    }
+}
+
+void ClientVehicle::DeleteWheels()
+{
+    m_wheels.clear();
+}
+
+void ClientVehicle::DropContact(std::unique_ptr<ContactRecord>& record)
+{
+    if (record == nullptr)
+        return;
+    if (record->other != nullptr)
+        if (ClientGameObjectManager* manager = ClientObjectHost::Get().GetObjectManager())
+            manager->StopObservingObject(this, record->other, kEventObjectDeleted);
+    record.reset();
+}
+
+void ClientVehicle::ReleaseFixedPhysics()
+{
+    PhysicsFactory* factory = ClientObjectHost::Get().GetPhysicsFactory();
+    for (StaticModelRecord* model : m_fixedModels)
+        if (factory != nullptr && model != nullptr)
+            factory->ReleaseFixedPhysics(model, true);
+    m_fixedModels.clear();
+}
+
+bool ClientVehicle::HasPhysics()
+{
+    GameObject* generic = GetGameObject();
+    if (generic != nullptr && generic->IsKindOf(kGameObjectTypeMapObject))
+        return false;
+    if (GetVehicleKind() == kVehicleKindMannedTurret)
+        return false;
+    return ClientGameObject::HasPhysics();
+}
+
+bool ClientVehicle::IsNameVisible()
+{
+    if (!ClientGameObject::IsNameVisible())
+        return false;
+    GameObject* generic = GetGameObject();
+    if (generic == nullptr)
+        return true;
+    if (generic->IsDestroyed())
+        return false;
+    ClientObjectHost& host = ClientObjectHost::Get();
+    ClientGameObject* controlled = host.GetControlledObject();
+    GameObject* viewer = controlled != nullptr ? controlled->GetGameObject() : nullptr;
+    if (viewer != nullptr && viewer->mEmpire != generic->mEmpire)
+        return GetZone() == host.GetCurrentZone();
+    return true;
+}
+
+float ClientVehicle::GetTopSpeed()
+{
+    return m_definition != nullptr ? m_definition->maxforward : ClientGameObject::GetTopSpeed();
+}
+
+int32_t ClientVehicle::GetVehicleKind()
+{
+    Vehicle* vehicle = GetVehicle();
+    return vehicle != nullptr ? vehicle->GetVehicleKind() : kVehicleKindInvalid;
+}
+
+void ClientVehicle::ClearStepContacts()
+{
+    m_stateFlags &= ~kStateStepContact;
+    m_stepForceA = {};
+    m_stepForceB = {};
+}
+
+bool ClientVehicle::GetSurfaceContact(InternedName /*cookie*/, const Vector3d& /*normal*/,
+                                      float& /*primaryFriction*/, float& /*secondaryFriction*/,
+                                      float& /*primarySlip*/, float& /*secondarySlip*/)
+{
+    return false;
+}
+
+bool ClientVehicle::HasCockpitView()
+{
+    return m_definition != nullptr && m_definition->cockpitview;
+}
+
+bool ClientVehicle::WantsWater()
+{
+    return m_definition != nullptr && m_definition->wantswater;
+}
+
+bool ClientVehicle::CanFly()
+{
+    return m_definition != nullptr && m_definition->canfly;
+}
+
+bool ClientVehicle::IsFixed()
+{
+    return m_definition != nullptr && m_definition->fixed;
+}
+
+bool ClientVehicle::IsTreaded()
+{
+    return m_definition != nullptr && m_definition->istreaded;
+}
+
+float ClientVehicle::GetPassengerFloatOffset()
+{
+    return m_definition != nullptr ? m_definition->passengerfloatyoffset : 0.0f;
+}
+
+void ClientVehicle::StopDriving()
+{
+    m_targetThrottle = 0.0f;
+    m_currentThrottle = 0.0f;
+    m_steeringAngle = 0;
+    m_driveFlags &= ~(kDriveSteerLeft | kDriveSteerRight | kDriveForward | kDriveReverse | kDriveCruise);
+}
+
+ClientVehicleSeat* ClientVehicle::GetOccupantSeatRecord(ClientGameObject* occupant)
+{
+    Vehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr || occupant == nullptr || occupant->GetGameObject() == nullptr)
+        return nullptr;
+    return ClientVehicleSeat::Of(vehicle->GetSeatOfChild(occupant->GetGameObject()));
+}
+
+ClientSeatTurretRecord* ClientVehicle::GetMountPointRecord(GameObject* weapon)
+{
+    Vehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr || weapon == nullptr)
+        return nullptr;
+    return ClientSeatTurretRecord::Of(vehicle->FindWeaponMountPointOfWeapon(weapon));
+}
+
+bool ClientVehicle::OccupantQuery() const
+{
+    if ((m_stateFlags & kStateOccupantQueryRestricted) != 0)
+        return (m_stateFlags & kStateOccupantQueryAnswer) != 0;
+    return true;
+}
+
+bool ClientVehicle::IsControllerGriefLimited()
+{
+    GameObject* generic = GetGameObject();
+    GameObject* controller = generic != nullptr ? generic->mController : nullptr;
+    if (controller == nullptr || !controller->IsKindOf(kGameObjectTypeAvatar))
+        return false;
+    return static_cast<Avatar*>(controller)->GetEquipmentLockRemaining() > 0.0f;
+}
+
+void ClientVehicle::SetDriveFlags(uint32_t mask)
+{
+    Behavior* behavior = GetBehavior();
+    if (behavior == nullptr || !behavior->IsLocallyControlled())
+        m_driveFlags |= mask;
+}
+
+void ClientVehicle::ClearDriveFlags(uint32_t mask)
+{
+    Behavior* behavior = GetBehavior();
+    if (behavior == nullptr || !behavior->IsLocallyControlled())
+        m_driveFlags &= ~mask;
+}
+
+int32_t ClientVehicle::StepToward(int32_t value, int32_t target, int32_t step)
+{
+    if (value < target)
+        return std::min(value + step, target);
+    if (value > target)
+        return std::max(value - step, target);
+    return value;
+}
+
+int32_t ClientVehicle::AddWithFloor(int32_t value, int32_t amount, int32_t floor)
+{
+    return std::max(value + amount, floor);
+}
+
+float ClientVehicle::AddWithFloor(float value, float amount, float floor)
+{
+    return std::max(value + amount, floor);
+}
+
+float ClientVehicle::AddWithCeiling(float value, float amount, float ceiling)
+{
+    return std::min(value + amount, ceiling);
+}
