@@ -199,7 +199,7 @@ public:
     void UpdatePhysicsActivity();
     void UpdatePathTravel(float seconds);
     void UpdateXpHints();
-    void ChooseMovementAnimation();
+    void ChooseMovementAnimation(float seconds);
     void UpdateDeathView(float seconds);
     void UpdateLandingAnimations(float seconds);
     void UpdateBailOut(float seconds);
@@ -319,6 +319,57 @@ public:
     void ReleaseArmourPieces();
     void ReleaseShieldMesh();
     // ---- end of appearance ----
+
+    // ---- Animation states (v4anim) ----
+    // The movement choice runs once per this many seconds of accumulated frame time.
+    static constexpr float kAnimationChoiceSeconds = 0.1f;
+    // The held item's animation class: 1 pistol, 2 rifle, 3 low, 4 chaingun; 0 for the bare hand, an item
+    // that is no weapon, and a weapon of the base type.
+    enum AnimationClass : int32_t { kClassBase = 0, kClassPistol, kClassRifle, kClassLow, kClassChaingun };
+    int32_t GetAnimationClass();
+    // A base movement slot (114..143, autorun excepted) moved into the set of the class; others unchanged.
+    static int32_t MapToClassSet(int32_t index, int32_t animationClass);
+    // An emote (its type as the network sends it) on the body; false when refused: destroyed, seated, no
+    // animation system, a negative type or one whose slot falls outside the table.
+    bool PlayEmote(int32_t type) override;
+    // The pain animation of a hit, at most one a second; the shield flashes instead while one is up.
+    void PlayHitReaction() override;
+    // The feet touched the ground: the landing animation now, or at the next update with a physics body.
+    void OnLanded() override;
+    // The held weapon's fire animation (the controller's delayed fire passes the delay, which changes
+    // nothing here).
+    void PlayFireAnimation(float seconds) override;
+    // The fire choice for the held weapon; false when no animation belongs to it.
+    bool PlayWeaponFireAnimation();
+    // The shots of the held weapon's current fire mode, whose parity picks the knife's swing.
+    uint32_t HeldShotCount();
+    // The death choice: all influences released and a random variant of the pose's deaths started; the slot
+    // started, or -1 without an animation system.
+    int32_t PlayDeathAnimation();
+    // The end of one of the body's animations: emotes, jump-ups, equips and holsters.
+    void OnAnimationEnded(int32_t index);
+    // Forces a new movement choice at the next update, with nothing thought current.
+    void ResetMovementChoice();
+    // The bail-out landing: "r_bail_land" started, its end scheduled (kind 32), the body handed back.
+    void LandFromBailOut();
+    // The speed the movement heading (local avatar) or the inferred keys (remote ones) report.
+    float GetMovementSpeed() const { return m_movementSpeed; }
+    void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
+    // Forward and side (-1, 0 or +1) of the horizontal velocity against the avatar's yaw: a component counts
+    // when its size exceeds the fraction of the horizontal speed.
+    void DirectionFromVelocity(float fraction, int32_t& forward, int32_t& side);
+    // The animation bookkeeping.
+    int32_t GetCurrentAnimation() const { return m_currentAnimation; }
+    int32_t GetDesiredAnimation() const { return m_desiredAnimation; }
+    float GetAnimationRate() const { return m_animationRate; }
+    int32_t GetSpecialState() const { return m_specialState; }
+    void SetSpecialState(int32_t state) { m_specialState = state; }
+    int32_t GetLastEmote() const { return m_lastEmote; }
+    int32_t GetBailLandingState() const { return m_bailLandingState; }
+    // The shield's hit flashes (the NC heavy armour's shield mesh, the personal shield's surface effect).
+    void FlashShieldMesh();
+    void PlayPersonalShieldFlash();
+    // ---- end of animation states ----
 
 protected:
     static void SetBits(uint32_t& word, uint32_t bits, bool on) { word = on ? word | bits : word & ~bits; }
@@ -451,4 +502,6 @@ protected:
     bool m_submerged = false;
     bool m_mapView = false;
     Vector3d m_nameFloat;
+    // Animation states (v4anim): the reported movement speed.
+    float m_movementSpeed = 0.0f;
 };

@@ -20,6 +20,9 @@ constexpr int32_t kSpecialBailIdle = 144;
 // The events a pending use target is watched for: destroyed and being deleted.
 constexpr int32_t kDestroyedEvent = 13;
 constexpr int32_t kDeletedEvent = 22;
+// Scheduled kinds: the bail-out landing is over; the delayed fire animation is due.
+constexpr int32_t kBailLandingOverKind = 32;
+constexpr int32_t kFireAnimationKind = 37;
 
 } // namespace
 
@@ -147,8 +150,18 @@ bool ClientAvatar::HeardThroughImplant()
 
 // The avatar's reactions, sounds, seats, hints and view operations, which the update, the drawing and the
 // loops call in place.
-void ClientAvatar::OnAvatarEvent(bool /*scheduled*/, int32_t /*animation*/, int32_t /*kind*/)
+void ClientAvatar::OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind)
 {
+    // Animation states (v4anim): the body's animation ends, the end of the bail-out landing and the delayed
+    // fire animation.
+    if (!scheduled) {
+        OnAnimationEnded(animation);
+        return;
+    }
+    if (kind == kBailLandingOverKind)
+        m_specialState = -1;
+    else if (kind == kFireAnimationKind)
+        PlayWeaponFireAnimation();
 }
 void ClientAvatar::OnAnimationEvent(int32_t /*type*/)
 {
@@ -173,13 +186,7 @@ void ClientAvatar::UpdatePathTravel(float /*seconds*/)
 void ClientAvatar::UpdateXpHints()
 {
 }
-void ClientAvatar::ChooseMovementAnimation()
-{
-}
 void ClientAvatar::UpdateDeathView(float /*seconds*/)
-{
-}
-void ClientAvatar::UpdateLandingAnimations(float /*seconds*/)
 {
 }
 void ClientAvatar::UpdateBailOut(float /*seconds*/)
@@ -216,6 +223,16 @@ bool ClientAvatar::HeldAmmunitionTargets()
 {
     return false;
 }
-void ClientAvatar::BindAnimationTable(EngineHandle* /*animationSystem*/)
+// The pain voice and the shield flashes of a hit, and the bail-out landing's effect.
+void ClientAvatar::PlayPainVoice()
+{
+}
+void ClientAvatar::FlashShieldMesh()
+{
+}
+void ClientAvatar::PlayPersonalShieldFlash()
+{
+}
+void ClientAvatar::PlayBailLandingEffect()
 {
 }

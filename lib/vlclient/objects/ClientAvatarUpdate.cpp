@@ -202,11 +202,8 @@ void ClientAvatar::PoseBody()
 
 void ClientAvatar::StartDesiredAnimation(float rate)
 {
-    if (m_animationSystem == nullptr || m_desiredAnimation == m_currentAnimation)
-        return;
-    ClientObjectHost::Get().GetEngine().TriggerAnimation(m_animationSystem, m_desiredAnimation, rate,
-                                                         nullptr);
-    m_currentAnimation = m_desiredAnimation;
+    if (m_desiredAnimation != m_currentAnimation)
+        PlayAnimation(m_desiredAnimation, rate, nullptr);
 }
 
 void ClientAvatar::Update(float seconds)
@@ -309,7 +306,7 @@ void ClientAvatar::Update(float seconds)
                 UpdateDeathView(seconds);
         } else if (m_animationSystem != nullptr && (IsDrawnNow() || IsLocalPlayer())) {
             SetControlFlag(AvatarFlags::kControlBodyAnimation, true);
-            ChooseMovementAnimation();
+            ChooseMovementAnimation(seconds);
             PoseBody();
             if (m_specialState != kSpecialBailingOut && m_specialState != kSpecialBailIdle &&
                 m_specialState != kSpecialBailLanding)
@@ -341,7 +338,7 @@ void ClientAvatar::OnVisibilityChanged(bool visible)
 {
     if (visible) {
         m_animationSelectTimer = 1.0f;
-        ChooseMovementAnimation();
+        ChooseMovementAnimation(0.0f);
         if (m_desiredAnimation != -1) {
             PoseBody();
             SyncOrientation();

@@ -510,8 +510,8 @@ public:
     // avatar, bit 24 the character list's character).
     uint32_t GetFlags() const { return m_clientFlags; }
     void SetFlags(uint32_t flags) { m_clientFlags = flags; }
-    // An avatar's third-person emote (0..22); other kinds ignore it.
-    virtual void PlayEmote(int32_t /*emote*/) {}
+    // An avatar's third-person emote (0..22); false when refused. Other kinds refuse it.
+    virtual bool PlayEmote(int32_t /*emote*/) { return false; }
     // Starts the named animation of the object's model at the speed; false without a model.
     virtual bool TriggerAnimation(const char* /*name*/, float /*speed*/) { return false; }
     // Advances every mesh sequence's animations by the frame time (stamping the time), then the children's.

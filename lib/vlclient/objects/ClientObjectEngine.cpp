@@ -239,6 +239,23 @@ public:
         return engine != nullptr && engine->SetEffectOrientation(effect, orientation);
     }
 
+    // Avatar animation (v4anim).
+    bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener* listener) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->ReserveAnimIndex(system, count, listener);
+    }
+    bool AnimId(EngineHandle* system, int32_t index, InternedName key) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->AnimId(system, index, key);
+    }
+    float GetAnimationDuration(EngineHandle* system, int32_t index) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetAnimationDuration(system, index) : 0.0f;
+    }
+
     // The manager's members (v1mgr).
     EngineHandle* CreateSpherePackFactory() override
     {

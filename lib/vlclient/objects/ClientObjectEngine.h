@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class AnimationAudioCallback;
+class AnimationListener;
 struct EngineHandle;
 struct SpherePackContext;
 
@@ -92,6 +93,12 @@ public:
                                   EngineHandle* boneTemplate) = 0;
     virtual bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) = 0;
     virtual bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) = 0;
+
+    // Avatar animation (v4anim): the body's numbered animation table, bound slot by slot, and the length of
+    // a slot's animation in seconds (0 without an entry or animation).
+    virtual bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener* listener) = 0;
+    virtual bool AnimId(EngineHandle* system, int32_t index, InternedName key) = 0;
+    virtual float GetAnimationDuration(EngineHandle* system, int32_t index) = 0;
 
     // The manager's members (v1mgr): sphere-pack factories and sphere packs, the queries over them, the
     // sphere-pack step and the mesh flush.

@@ -56,7 +56,11 @@ class PreviewClient final : public ClientAvatar {
 public:
     explicit PreviewClient(GameObject* object) : ClientAvatar(object) {}
     bool IsKindOf(int32_t kind) override { return kind == 0 || kind == 1; }
-    void PlayEmote(int32_t emote) override { emotes.push_back(emote); }
+    bool PlayEmote(int32_t emote) override
+    {
+        emotes.push_back(emote);
+        return true;
+    }
     bool TriggerAnimation(const char* name, float speed) override
     {
         animations.push_back(std::string(name) + " " + std::to_string(speed));

@@ -98,7 +98,11 @@ public:
     void SetTalkIndicator(float value) override { Note("SetTalkIndicator " + std::to_string(value)); }
     void DropTrackedTarget() override { Note("DropTrackedTarget"); }
     bool IsLocallyControlled() override { return locallyControlled; }
-    void PlayEmote(int32_t emote) override { Note("PlayEmote " + std::to_string(emote)); }
+    bool PlayEmote(int32_t emote) override
+    {
+        Note("PlayEmote " + std::to_string(emote));
+        return true;
+    }
     void StartRefuelEffect() override { Note("StartRefuelEffect"); }
     void StartUnloadEffect() override { Note("StartUnloadEffect"); }
     void SetTransferEffect(bool on) override { Note(on ? "SetTransferEffect 1" : "SetTransferEffect 0"); }

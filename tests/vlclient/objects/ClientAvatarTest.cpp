@@ -220,7 +220,6 @@ TEST_F(ClientAvatarTest, UpdateRunsItsStepsInOrder)
     host.controlled = &avatar;
     avatar.SetSpherePack(Handle("pack"));
     avatar.m_animationSystem = Handle("body");
-    avatar.m_desiredAnimation = 5;
     avatar.SetArrivalEffect(InternedName("arrival_fx"), {1, 2, 3}, {1, 0, 0});
     avatar.SetPendingPosition({7, 8, 9});
     Journal().clear();
@@ -229,7 +228,7 @@ TEST_F(ClientAvatarTest, UpdateRunsItsStepsInOrder)
                                          "engine CreateEffect arrival_fx 1,2,3 1",
                                          "engine SetSpherePackPos pack 7,8,9",
                                          "engine ComputeRefPose body 0 0",
-                                         "engine TriggerAnimation body 5 1 null",
+                                         "engine TriggerAnimation body 114 1 null",
                                          "host ShowCapacitorGauge 42"};
     std::vector<std::string> seen;
     for (const std::string& line : Journal())
@@ -266,6 +265,8 @@ TEST_F(ClientAvatarTest, TheBodyAnimationStopsWhenNoLongerDrawnAndWaitsInTheBail
     avatar.m_animationSystem = Handle("body");
     avatar.m_desiredAnimation = 7;
     avatar.m_specialState = 144;
+    // High above the ground: still falling.
+    avatar.GetGameObject()->SetPosition({0.0f, 0.0f, 10.0f});
     avatar.SetClientFlags(ClientGameObject::kFlagDrawn, true);
     avatar.Update(0.1f);
     EXPECT_TRUE(Lines("engine TriggerAnimation").empty()) << "the bail idle keeps its own animation";
@@ -505,10 +506,10 @@ TEST_F(ClientAvatarTest, ShownAgainTheBodyTakesItsPoseAndDesiredAnimationAtOnce)
 {
     OpenClientAvatar& avatar = Make();
     avatar.m_animationSystem = Handle("body");
-    avatar.m_desiredAnimation = 3;
     avatar.OnVisibilityChanged(true);
     EXPECT_THAT(Lines("engine ComputeRefPose"), ElementsAre("engine ComputeRefPose body 0 0"));
-    EXPECT_THAT(Lines("engine TriggerAnimation"), ElementsAre("engine TriggerAnimation body 3 1 null"));
+    // Standing still it chooses "base" at once.
+    EXPECT_THAT(Lines("engine TriggerAnimation"), ElementsAre("engine TriggerAnimation body 114 1 null"));
     Journal().clear();
     avatar.OnVisibilityChanged(false);
     EXPECT_TRUE(Lines("engine TriggerAnimation").empty());

@@ -24,6 +24,7 @@ public:
     using ClientAvatar::ClientAvatar;
     using ClientAvatar::m_animationSystem;
     using ClientAvatar::m_armourPieceMeshes;
+    using ClientAvatar::m_armsTemplate;
     using ClientAvatar::m_bailEffect;
     using ClientAvatar::m_bailLandingState;
     using ClientAvatar::m_currentAnimation;

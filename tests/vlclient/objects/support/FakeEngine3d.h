@@ -238,8 +238,9 @@ public:
     bool TriggerAnimation(EngineHandle* system, int32_t index, float speed,
                           EngineHandle* boneTemplate) override
     {
-        return Note("TriggerAnimation " + NameOf(system) + " " + std::to_string(index) + " " + Text(speed) +
-                    " " + NameOf(boneTemplate));
+        Note("TriggerAnimation " + NameOf(system) + " " + std::to_string(index) + " " + Text(speed) + " " +
+             NameOf(boneTemplate));
+        return !triggerRefused;
     }
     bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) override
     {
@@ -249,6 +250,25 @@ public:
     {
         return Note("SetEffectOrientation " + NameOf(effect) + " " + std::to_string(orientation.x) + " " +
                     std::to_string(orientation.y) + " " + std::to_string(orientation.z));
+    }
+
+    // Avatar animation (v4anim): the table binding is counted, not journalled (359 lines per avatar), into
+    // boundSlots; durations answer animationDurations by index (0 when absent); triggerRefused makes every
+    // TriggerAnimation fail.
+    bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener*) override
+    {
+        boundSlots.clear();
+        return Note("ReserveAnimIndex " + NameOf(system) + " " + std::to_string(count));
+    }
+    bool AnimId(EngineHandle*, int32_t index, InternedName key) override
+    {
+        boundSlots.emplace_back(index, key.Text());
+        return true;
+    }
+    float GetAnimationDuration(EngineHandle*, int32_t index) override
+    {
+        auto found = animationDurations.find(index);
+        return found != animationDurations.end() ? found->second : 0.0f;
     }
 
     // The manager's members (v1mgr): factories and sphere packs are handles named "factoryN" and
@@ -498,6 +518,10 @@ public:
     // Effect packages and decals (v9fx).
     std::map<std::string, std::vector<Effect>> packageEffects;
     std::map<std::string, std::pair<Vector3d, float>> spherePackPlaces;
+    // Avatar animation (v4anim).
+    std::vector<std::pair<int32_t, std::string>> boundSlots;
+    std::map<int32_t, float> animationDurations;
+    bool triggerRefused = false;
 
 private:
     bool Note(const std::string& text)
