@@ -2,7 +2,11 @@
 // built.
 #include "vlclient/objects/AvatarAnimationTable.h"
 
+#include "game_objects/model/Avatar.h"
+#include "vlclient/objects/ClientAvatar.h"
+
 #include "support/ClientAvatarFixture.h"
+#include "support/ManagerFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -111,6 +115,39 @@ TEST_F(AvatarAnimationBindingTest, ANullSystemBindsNothing)
     avatar.BindAnimationTable(nullptr);
     EXPECT_TRUE(Journal().empty());
     EXPECT_TRUE(host.engine.boundSlots.empty());
+}
+
+// The way a soldier comes into the world: the manager makes it, its body loads, the body's system is bound,
+// and the manager's frame starts "base".
+class AvatarAnimationManagerTest : public testing::Test, public testkit::ManagerFixture {
+protected:
+    void SetUp() override
+    {
+        definitions.Define("soldier").Set("type", "avatar");
+        manager = std::make_unique<ClientGameObjectManager>();
+        host.manager = manager.get();
+        manager->SetDefinitionSets(&definitions.Database(), &global.Database());
+        ASSERT_TRUE(manager->Initialize());
+    }
+
+    testkit::FakeClientAvatarHost avatarHost;
+};
+
+TEST_F(AvatarAnimationManagerTest, ASoldierOfTheManagerIsBoundAndStandsInBase)
+{
+    GameObject* soldier = manager->CreateGameObject(InternedName("soldier"), 7, 0);
+    ASSERT_NE(soldier, nullptr);
+    auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_EQ(engine.boundSlots.size(), 348u);
+    EXPECT_EQ(engine.boundSlots.front().second, "base_charge");
+    EXPECT_EQ(engine.boundSlots.back().second, "pain03_low_crouch");
+    avatar->SetClientFlags(ClientGameObject::kFlagDrawn, true);
+    manager->Update(0.1f);
+    EXPECT_EQ(avatar->GetCurrentAnimation(), 114);
+    soldier->mEmpire = GameObject::kEmpireTR;
+    EXPECT_TRUE(avatar->PlayEmote(18));
+    EXPECT_EQ(avatar->GetCurrentAnimation(), 30) << "a TR soldier's salute";
 }
 
 } // namespace
