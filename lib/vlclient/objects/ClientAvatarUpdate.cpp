@@ -314,6 +314,8 @@ void ClientAvatar::Update(float seconds)
         } else if (HasControlFlag(AvatarFlags::kControlBodyAnimation)) {
             SetControlFlag(AvatarFlags::kControlBodyAnimation, false);
             engine.ReleaseAllInfluence(m_animationSystem, 0);
+            // Nothing plays any more: shown again, the body starts its choice anew.
+            m_currentAnimation = -1;
         }
     }
 

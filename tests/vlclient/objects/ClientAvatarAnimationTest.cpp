@@ -282,6 +282,18 @@ TEST_F(ClientAvatarAnimationTest, UpdateStartsTheChoiceAtItsRateUnlessABailState
     EXPECT_TRUE(Triggers().empty()) << "leaving by a bail exit";
 }
 
+TEST_F(ClientAvatarAnimationTest, ASoldierLostFromViewStartsItsAnimationAgainWhenSeen)
+{
+    OpenClientAvatar& avatar = Soldier();
+    avatar.SetClientFlags(ClientGameObject::kFlagDrawn, true);
+    avatar.Update(0.1f);
+    avatar.SetClientFlags(ClientGameObject::kFlagDrawn, false);
+    avatar.Update(0.1f);
+    avatar.SetClientFlags(ClientGameObject::kFlagDrawn, true);
+    avatar.OnVisibilityChanged(true);
+    EXPECT_THAT(Triggers(), ElementsAre("114 1 null", "114 1 null")) << "released in between";
+}
+
 // ---- Emotes ----
 
 TEST_F(ClientAvatarAnimationTest, EmotesMapTheirTypeIntoTheHeldItemsSet)
