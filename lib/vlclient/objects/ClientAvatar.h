@@ -502,6 +502,4 @@ protected:
     bool m_submerged = false;
     bool m_mapView = false;
     Vector3d m_nameFloat;
-    // Animation states (v4anim): the reported movement speed.
-    float m_movementSpeed = 0.0f;
 };

@@ -28,7 +28,10 @@ constexpr int kRight = 3;
 // The player's input drives it.
 class LocalBehavior final : public Behavior {
 public:
-    void Update(float) override {}
+    bool Update(float) override { return true; }
+    void ProcessStatePacket(GameMessage&) override {}
+    void Suspend() override {}
+    void Resume() override {}
     bool IsLocallyControlled() override { return true; }
 };
 
