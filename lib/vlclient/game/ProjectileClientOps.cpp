@@ -3,6 +3,7 @@
 
 #include "game_objects/definitions/ClientProjectileProperties.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/VorlaneFirstPerson.h"
 
 int32_t ProjectileClientOps::GetSpawnPoint(const ProjectileProperties& projectileClass)
 {
@@ -13,6 +14,12 @@ int32_t ProjectileClientOps::GetSpawnPoint(const ProjectileProperties& projectil
 bool ProjectileClientOps::GetMuzzle(ClientGameObject& weapon, Vector3d& position, Matrix& rotation)
 {
     return weapon.GetMuzzle(position, rotation);
+}
+
+bool ProjectileClientOps::GetFirstPersonMuzzle(Vector3d& position, Matrix& rotation)
+{
+    VorlaneFirstPerson* view = VorlaneFirstPerson::Get();
+    return view != nullptr && view->GetMuzzle(position, rotation);
 }
 
 uint32_t ProjectileClientOps::GetLastLaunchTime(ClientGameObject& weapon)

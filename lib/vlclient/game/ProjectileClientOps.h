@@ -27,7 +27,7 @@ public:
     // without a mesh or a bone.
     virtual bool GetMuzzle(ClientGameObject& weapon, Vector3d& position, Matrix& rotation);
     // The muzzle of the first-person view's weapon model; false while the view shows none.
-    virtual bool GetFirstPersonMuzzle(Vector3d& /*position*/, Matrix& /*rotation*/) { return false; }
+    virtual bool GetFirstPersonMuzzle(Vector3d& position, Matrix& rotation);
     // A hand grenade's throw speed, which replaces its projectile's initial velocity; negative keeps that.
     virtual float GetThrowSpeed(ClientGameObject& /*grenade*/) { return -1.0f; }
     // The point the projectile's client object was launched from.

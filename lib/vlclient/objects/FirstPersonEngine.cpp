@@ -44,6 +44,14 @@ public:
     {
         return Call(false, [&](Engine3d& e) { return e.SetRot(sequence, bone, rotation); });
     }
+    bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
+    {
+        return Call(false, [&](Engine3d& e) { return e.GetBonePos(sequence, bone, out); });
+    }
+    bool GetBoneQuat(EngineHandle* sequence, int32_t bone, Quaternion& out) override
+    {
+        return Call(false, [&](Engine3d& e) { return e.GetBoneQuat(sequence, bone, out); });
+    }
     bool ProcessAnims(EngineHandle* sequence, float seconds) override
     {
         return Call(false, [&](Engine3d& e) { return e.ProcessAnims(sequence, seconds); });

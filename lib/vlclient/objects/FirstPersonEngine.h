@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class AnimationListener;
+struct Quaternion;
 struct EngineHandle;
 
 // Each member does what the engine member of the same name does; tests put a recording engine in its place.
@@ -30,6 +31,8 @@ public:
     virtual bool SetPosRot(EngineHandle* sequence, int32_t bone, const Vector3d& position,
                            const EngineAngles& rotation, const Vector3d& pivot) = 0;
     virtual bool SetRot(EngineHandle* sequence, int32_t bone, const EngineAngles& rotation) = 0;
+    virtual bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) = 0;
+    virtual bool GetBoneQuat(EngineHandle* sequence, int32_t bone, Quaternion& out) = 0;
     virtual bool ProcessAnims(EngineHandle* sequence, float seconds) = 0;
     virtual bool RenderMeshSequence(EngineHandle* sequence, float seconds, const Vector3d& eye) = 0;
 

@@ -20,6 +20,7 @@ class FirstPersonEngine;
 class GameObject;
 class Weapon;
 struct EngineHandle;
+struct Matrix;
 
 // One for the client, made by the UI controller and initialised right after; the controller calls Render
 // while the camera is in first person, else ProcessAnims. Everything runs on the main thread.
@@ -61,6 +62,9 @@ public:
     // The mesh local projectiles leave from: the arms in heavy mode, else the weapon; and its muzzle bone.
     EngineHandle* GetActiveMesh() const;
     int32_t GetMuzzleBone() const { return m_muzzleBone; }
+    // Where local projectiles leave while the view is drawn: the muzzle bone's place and turn; false
+    // otherwise.
+    bool GetMuzzle(Vector3d& position, Matrix& rotation);
 
     // Builds the arms and weapon for a weapon class name ("bare_hands" for none).
     void SelectWeapon(const char* name);

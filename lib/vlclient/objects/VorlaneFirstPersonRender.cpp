@@ -2,6 +2,8 @@
 // bone turned, the cloak or training look applied, and both meshes drawn.
 #include "vlclient/objects/VorlaneFirstPerson.h"
 
+#include "game_engine/core/Matrix.h"
+#include "game_engine/core/Quaternion.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Avatar.h"
@@ -102,6 +104,18 @@ bool VorlaneFirstPerson::ProcessAnims(float seconds)
     if (m_armsMesh == nullptr)
         return weapon;
     return m_engine.ProcessAnims(m_armsMesh, seconds);
+}
+
+bool VorlaneFirstPerson::GetMuzzle(Vector3d& position, Matrix& rotation)
+{
+    EngineHandle* mesh = GetActiveMesh();
+    Quaternion turn;
+    if (!m_visible || mesh == nullptr || !m_engine.GetBonePos(mesh, m_muzzleBone, position) ||
+        !m_engine.GetBoneQuat(mesh, m_muzzleBone, turn))
+        return false;
+    rotation.SetIdentity();
+    rotation.SetRotationFromQuaternion(turn);
+    return true;
 }
 
 void VorlaneFirstPerson::TurnRotateBone()

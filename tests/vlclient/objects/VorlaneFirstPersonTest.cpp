@@ -3,6 +3,7 @@
 // the game's scheduler.
 #include "vlclient/objects/VorlaneFirstPerson.h"
 
+#include "game_engine/core/Matrix.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/Weapon.h"
@@ -350,6 +351,23 @@ TEST_F(VorlaneFirstPersonTest, ShotsPlayTheFireAnimationOfTheModeAndAKnifeAltern
                                                                 "@mesh:fp_bare_hands " + row.played + " 1")
             << row.weapon << " " << row.mode;
     }
+}
+
+TEST_F(VorlaneFirstPersonTest, ProjectilesLeaveTheShownWeaponsMuzzle)
+{
+    // The fake puts bone N at (N, 0, 0); "muzzlea" serves when the weapon has no "ef_muzzlea".
+    engine.bones["muzzlea"] = 6;
+    Avatar& avatar = Soldier();
+    Give(avatar, "beamer");
+    Vector3d muzzle;
+    Matrix rotation;
+    EXPECT_FALSE(view->GetMuzzle(muzzle, rotation)) << "not drawn yet";
+    view->Render({}, {}, {}, 0.01f);
+    ASSERT_TRUE(view->GetMuzzle(muzzle, rotation));
+    EXPECT_EQ(view->GetActiveMesh(), engine.Handle("mesh:fp_beamer"));
+    EXPECT_EQ(muzzle.x, 6.0f);
+    view->ProcessAnims(0.01f);
+    EXPECT_FALSE(view->GetMuzzle(muzzle, rotation)) << "third person";
 }
 
 TEST_F(VorlaneFirstPersonTest, TheGrenadeSequenceDrivesTheAvatarsGrenadeStateAndUsesUpTheGrenade)

@@ -3,6 +3,7 @@
 // them, and the test says which animations, effects and bones exist.
 #pragma once
 
+#include "game_engine/core/Quaternion.h"
 #include "vlclient/objects/FirstPersonEngine.h"
 
 #include <algorithm>
@@ -86,6 +87,16 @@ public:
     bool SetRot(EngineHandle* sequence, int32_t bone, const EngineAngles& angles) override
     {
         return Note("SetRot " + NameOf(sequence) + " " + std::to_string(bone) + " " + Text(angles));
+    }
+    bool GetBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
+    {
+        out = {float(bone), 0.0f, 0.0f};
+        return sequence != nullptr;
+    }
+    bool GetBoneQuat(EngineHandle* sequence, int32_t, Quaternion& out) override
+    {
+        out = Quaternion{};
+        return sequence != nullptr;
     }
     bool ProcessAnims(EngineHandle* sequence, float) override
     {
