@@ -13,10 +13,7 @@
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectHost.h"
-#if __has_include("vlclient/objects/ClientWeapon.h")
 #include "vlclient/objects/ClientWeapon.h"
-#define V6FP_HAS_CLIENT_WEAPON 1
-#endif
 #include "vlclient/objects/FirstPersonEngine.h"
 
 #include <algorithm>
@@ -79,12 +76,8 @@ int32_t VorlaneFirstPerson::HeldFireMode() const
 
 uint32_t VorlaneFirstPerson::HeldShotCount() const
 {
-#ifdef V6FP_HAS_CLIENT_WEAPON
     const ClientWeapon* weapon = ClientWeapon::Of(m_heldObject);
     return weapon != nullptr ? weapon->GetShotCount(-1) : 0u;
-#else
-    return 0u;
-#endif
 }
 
 bool VorlaneFirstPerson::HeldModeHas(bool (ClientWeaponProperties::*test)(uint32_t) const) const

@@ -45,7 +45,11 @@ protected:
             .Set("inventory_x_dim", "9")
             .Set("inventory_y_dim", "6");
         definitions.Define("beamer").Set("type", "weapon");
-        definitions.Define("knife").Set("type", "weapon").Set("is_a_knife", "true");
+        definitions.Define("knife")
+            .Set("type", "weapon")
+            .Set("is_a_knife", "true")
+            .Set("firemode0_ammo_max", "1")
+            .Set("firemode2_ammo_max", "1");
         definitions.Define("spinner")
             .Set("type", "weapon")
             .Set("fp_rotate_bone", "barrel")
@@ -351,6 +355,27 @@ TEST_F(VorlaneFirstPersonTest, ShotsPlayTheFireAnimationOfTheModeAndAKnifeAltern
                                                                 "@mesh:fp_bare_hands " + row.played + " 1")
             << row.weapon << " " << row.mode;
     }
+}
+
+TEST_F(VorlaneFirstPersonTest, AKnifesFirstModeAlternatesItsTwoStrikesByTheWeaponsShotCounter)
+{
+    engine.animations["fp_knife"] = {"fire1", "fire2", "fire3"};
+    Avatar& avatar = Soldier();
+    GameObject* knife = Give(avatar, "knife");
+    RunFor(2000);
+    view->Render({}, {}, {}, 0.01f);
+    std::vector<std::string> strikes;
+    for (int shot = 0; shot < 2; ++shot) {
+        engine.journal.clear();
+        knife->RaiseEvent(kEventWeaponShotFired);
+        ASSERT_FALSE(engine.Lines("TriggerAnimation").empty());
+        strikes.push_back(engine.Lines("TriggerAnimation").front());
+    }
+    EXPECT_NE(strikes[0], strikes[1]);
+    for (const std::string& strike : strikes)
+        EXPECT_TRUE(strike.find(" fire1 ") != std::string::npos ||
+                    strike.find(" fire2 ") != std::string::npos)
+            << strike;
 }
 
 TEST_F(VorlaneFirstPersonTest, ProjectilesLeaveTheShownWeaponsMuzzle)
