@@ -19,16 +19,22 @@
 #include "vlclient/objects/ClientInventoryObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientBarrier.h"
 #include "vlclient/vehicles/ClientCaptureTerminal.h"
 #include "vlclient/vehicles/ClientCertificationTerminal.h"
+#include "vlclient/vehicles/ClientDoor.h"
+#include "vlclient/vehicles/ClientDoorLock.h"
 #include "vlclient/vehicles/ClientImplantTerminalInterface.h"
 #include "vlclient/vehicles/ClientMainTerminal.h"
+#include "vlclient/vehicles/ClientMapObject.h"
 #include "vlclient/vehicles/ClientMedicalTerminal.h"
 #include "vlclient/vehicles/ClientOrderTerminal.h"
 #include "vlclient/vehicles/ClientSpawnTerminal.h"
 #include "vlclient/vehicles/ClientTerminal.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "vlclient/vehicles/ClientVehiclePurchaseTerminal.h"
+#include "vlclient/vehicles/ClientWarpZone.h"
+#include "vlclient/vehicles/ClientWarpgate.h"
 #include "vlengine/MapQuery.h"
 
 #include <algorithm>
@@ -75,6 +81,13 @@ float AngleFromAxis(const Vector3d& axis, const Vector3d& direction)
     return std::atan2(cross.Length(), along);
 }
 
+// The maker of a placed object's client class, whose record is of the class's own map (Record).
+template <class T, class Record = ClientGameObjectProperties>
+ClientGameObject* MakePlaced(GameObject* generic, ClientGameObjectProperties* record)
+{
+    return new (std::nothrow) T(generic, static_cast<Record*>(record));
+}
+
 } // namespace
 
 ClientGameObjectManager::ClientGameObjectManager()
@@ -86,6 +99,13 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientWeapon", ClientWeapon::Make);
     SetClientClassMaker("ClientAmmunition", ClientAmmunition::Make);
     SetClientClassMaker("ClientInventoryObject", ClientInventoryObject::Make);
+    // Placed objects (v11obj). Doors take the records of their own map.
+    SetClientClassMaker("ClientMapObject", MakePlaced<ClientMapObject>);
+    SetClientClassMaker("ClientDoor", MakePlaced<ClientDoor, ClientDoorProperties>);
+    SetClientClassMaker("ClientDoorLock", MakePlaced<ClientDoorLock>);
+    SetClientClassMaker("ClientBarrier", MakePlaced<ClientBarrier>);
+    SetClientClassMaker("ClientWarpgate", MakePlaced<ClientWarpgate>);
+    SetClientClassMaker("ClientWarpZone", MakePlaced<ClientWarpZone>);
     // Terminals (v11term).
     SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
     SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);

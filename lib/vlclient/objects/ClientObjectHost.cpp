@@ -5,6 +5,7 @@
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/GameServices.h"
 #include "vlclient/game/TerrainMap.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -33,6 +34,25 @@ public:
     {
         VorlaneUI* ui = VorlaneUI::Get();
         return ui != nullptr ? ui->GetWorldEngine() : nullptr;
+    }
+
+    // Placed objects (v11obj).
+    void PrintTextToChat(const UIString& text) override
+    {
+        if (HUD* hud = GetHud())
+            hud->PrintToChat(text);
+    }
+    bool IsMapLoadPending() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr && game->IsMapLoadPending();
+    }
+    UIString GetFacilityName(int32_t mapId) override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        ClientZoneDataManager* zones = ClientZoneDataManager::Instance();
+        return game != nullptr && zones != nullptr ? zones->GetBuildingName(game->GetZoneId(), mapId)
+                                                   : UIString();
     }
 
     ClientGameObjectManager* GetObjectManager() override

@@ -2,6 +2,8 @@
 // sound service, the session and the options.
 #pragma once
 
+#include "utils/UIString.h"
+
 #include <cstdint>
 
 class Audio;
@@ -32,6 +34,13 @@ public:
     virtual GameObject* GetPlayerObject() = 0;
     virtual ClientGameObject* GetControlledObject() = 0;
     virtual WorldEngine* GetWorldEngine() = 0;
+
+    // Placed objects (v11obj): a text printed to the chat window as it is; whether the game session waits
+    // for a map to load; the facility name that the current zone's data give the building of the map id
+    // (empty when there is none).
+    virtual void PrintTextToChat(const UIString& text) = 0;
+    virtual bool IsMapLoadPending() = 0;
+    virtual UIString GetFacilityName(int32_t mapId) = 0;
 
     // The game controller's object manager; null without a game controller.
     virtual ClientGameObjectManager* GetObjectManager() = 0;

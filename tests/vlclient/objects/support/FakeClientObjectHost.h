@@ -7,6 +7,7 @@
 #include "FakePhysicsFactory.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ public:
     ClientGameObject* controlled = nullptr;
     WorldEngine* world = nullptr;
     PhysicsFactory* physicsFactory = nullptr;
+
+    // Placed objects (v11obj): chat lines are journaled as "chat text <text>" (narrowed unit by unit).
+    void PrintTextToChat(const UIString& text) override
+    {
+        journal.push_back("chat text " + std::string(text.begin(), text.end()));
+    }
+    bool IsMapLoadPending() override { return mapLoadPending; }
+    UIString GetFacilityName(int32_t mapId) override
+    {
+        auto found = facilityNames.find(mapId);
+        return found != facilityNames.end() ? found->second : UIString();
+    }
+    bool mapLoadPending = false;
+    std::map<int32_t, UIString> facilityNames;
 
     ClientGameObjectManager* GetObjectManager() override { return manager; }
     // The recording engine, or the engine the test sets (v9fx: the live forwarding to a whole engine).

@@ -6,6 +6,7 @@
 #include "physics/PhysicsFactory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -217,27 +218,38 @@ public:
     {
         return {};
     }
-    StaticModelRecord* CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
-                                          float /*radius*/, int /*barrierKind*/) override
+    // Barrier models (v11obj): records named "fixed<N>", journaled with their template, pose and kind.
+    StaticModelRecord* CreateFixedPhysics(const char* templateName, const Vector3d& position, float radius,
+                                          int barrierKind) override
     {
-        return {};
+        return MakeFixed(std::string(templateName) + " " + Text(position) + " radius " + Text(radius) + " kind " +
+                         std::to_string(barrierKind));
     }
-    StaticModelRecord* CreateFixedPhysics(const char* /*templateName*/, const Vector3d& /*position*/,
-                                          const EulerAngles16& /*angles*/, int /*barrierKind*/) override
+    StaticModelRecord* CreateFixedPhysics(const char* templateName, const Vector3d& position,
+                                          const EulerAngles16& angles, int barrierKind) override
     {
-        return {};
+        return MakeFixed(std::string(templateName) + " " + Text(position) + " " + Text(angles) + " kind " +
+                         std::to_string(barrierKind));
     }
-    void ReleaseFixedPhysics(StaticModelRecord* /*record*/, bool /*destroyGeometry*/) override {}
-    void MoveFixedPhysics(StaticModelRecord* /*record*/, const Vector3d& /*position*/,
-                          const EulerAngles16& /*angles*/, const char* /*templateName*/,
-                          bool /*direct*/) override
+    void ReleaseFixedPhysics(StaticModelRecord* record, bool /*destroyGeometry*/) override
     {
+        journal.push_back("physics ReleaseFixedPhysics " + FixedName(record));
+        --liveFixedModels;
+    }
+    void MoveFixedPhysics(StaticModelRecord* record, const Vector3d& position, const EulerAngles16& angles,
+                          const char* templateName, bool direct) override
+    {
+        journal.push_back("physics MoveFixedPhysics " + FixedName(record) + " " + Text(position) + " " +
+                          Text(angles) + " " + templateName + " " + std::to_string(direct));
     }
     void GetRaytraceBoundForModel(const char* /*templateName*/, Vector3d& /*minimum*/, Vector3d& /*maximum*/,
                                   float& /*extent*/) override
     {
     }
-    void DrawStaticModel(const StaticModelRecord* /*record*/) override {}
+    void DrawStaticModel(const StaticModelRecord* record) override
+    {
+        journal.push_back("physics DrawStaticModel " + FixedName(record));
+    }
     void DrawOrientedBox(const Vector3d& /*minimum*/, const Vector3d& /*maximum*/,
                          const EulerAngles16& /*angles*/) override
     {
@@ -281,6 +293,37 @@ public:
     std::vector<std::string> drivenWheels;
     std::vector<std::string> brakingWheels;
     float wheelRadius = 0.0f;
+    // Barrier models (v11obj): made and not given back; refuseFixed makes every creation fail.
+    int liveFixedModels = 0;
+    bool refuseFixed = false;
+
+private:
+    StaticModelRecord* MakeFixed(const std::string& what)
+    {
+        journal.push_back("physics CreateFixedPhysics " + what);
+        if (refuseFixed)
+            return nullptr;
+        ++liveFixedModels;
+        return reinterpret_cast<StaticModelRecord*>(static_cast<uintptr_t>(0x10000 + 16 * ++m_fixedMade));
+    }
+    static std::string FixedName(const StaticModelRecord* record)
+    {
+        if (record == nullptr)
+            return "null";
+        return "fixed" + std::to_string((reinterpret_cast<uintptr_t>(record) - 0x10000) / 16);
+    }
+    static std::string Text(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
+    static std::string Text(const Vector3d& v) { return Text(v.x) + "," + Text(v.y) + "," + Text(v.z); }
+    static std::string Text(const EulerAngles16& a)
+    {
+        return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(a.z);
+    }
+    int m_fixedMade = 0;
 };
 
 } // namespace testkit
