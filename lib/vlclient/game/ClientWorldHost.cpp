@@ -9,9 +9,9 @@
 #include "vlclient/game/TerrainMap.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
-#include "vlclient/objects/ClientBuilding.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/vehicles/ClientBuilding.h"
 
 void ClientWorldHost::SetDetailFloraLevel(int32_t level)
 {

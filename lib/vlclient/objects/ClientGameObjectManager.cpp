@@ -20,6 +20,7 @@
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/ClientBarrier.h"
+#include "vlclient/vehicles/ClientBuilding.h"
 #include "vlclient/vehicles/ClientCaptureTerminal.h"
 #include "vlclient/vehicles/ClientCertificationTerminal.h"
 #include "vlclient/vehicles/ClientDoor.h"
@@ -99,13 +100,14 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientWeapon", ClientWeapon::Make);
     SetClientClassMaker("ClientAmmunition", ClientAmmunition::Make);
     SetClientClassMaker("ClientInventoryObject", ClientInventoryObject::Make);
-    // Placed objects (v11obj). Doors take the records of their own map.
+    // Placed objects (v11obj). Doors and buildings take the records of their own maps.
     SetClientClassMaker("ClientMapObject", MakePlaced<ClientMapObject>);
     SetClientClassMaker("ClientDoor", MakePlaced<ClientDoor, ClientDoorProperties>);
     SetClientClassMaker("ClientDoorLock", MakePlaced<ClientDoorLock>);
     SetClientClassMaker("ClientBarrier", MakePlaced<ClientBarrier>);
     SetClientClassMaker("ClientWarpgate", MakePlaced<ClientWarpgate>);
     SetClientClassMaker("ClientWarpZone", MakePlaced<ClientWarpZone>);
+    SetClientClassMaker("ClientBuilding", MakePlaced<ClientBuilding, ClientBuildingProperties>);
     // Terminals (v11term).
     SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
     SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);

@@ -104,59 +104,6 @@ public:
             engine->AddWireTri(a, b, c, colour, value);
     }
 
-    // Placed objects (v11obj).
-    bool OpenMeshState(EngineHandle* state) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->OpenMeshState(state);
-    }
-    bool CloseMeshState(EngineHandle* state) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->CloseMeshState(state);
-    }
-    bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->TriggerAnimation(state, animation, scope);
-    }
-    bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->StopAnimation(state, animation, scope);
-    }
-    bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->SetInteriorLighting(state, light, seconds);
-    }
-    bool SetTfactor(EngineHandle* state, uint32_t colour) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->SetTfactor(state, colour);
-    }
-    EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr ? engine->LocateObject(meshSystemName, point) : nullptr;
-    }
-    bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->GetBoneRot(sequence, bone, out);
-    }
-    bool TriggerEffect(EngineHandle* package, InternedName key) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        return engine != nullptr && engine->TriggerEffect(package, key);
-    }
-    EngineHandle* LocateMeshSystem(InternedName name) override
-    {
-        Engine3d* engine = Engine3d::Get();
-        bool newlyLoaded = false;
-        return engine != nullptr ? engine->LocateMeshSystem(name, newlyLoaded) : nullptr;
-    }
-
     // Body and look (v2look).
     EngineHandle* CreateMeshSequence(InternedName name) override
     {
@@ -444,6 +391,54 @@ public:
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->RemoveMeshStateSurfaceEffect(meshState, channel, group);
+    }
+
+    // Placed objects (v11obj).
+    bool OpenMeshState(EngineHandle* state) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->OpenMeshState(state);
+    }
+    bool CloseMeshState(EngineHandle* state) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->CloseMeshState(state);
+    }
+    bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->TriggerAnimation(state, animation, scope);
+    }
+    bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->StopAnimation(state, animation, scope);
+    }
+    bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetInteriorLighting(state, light, seconds);
+    }
+    bool SetTfactor(EngineHandle* state, uint32_t colour) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetTfactor(state, colour);
+    }
+    EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->LocateObject(meshSystemName, point) : nullptr;
+    }
+    bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->GetBoneRot(sequence, bone, out);
+    }
+    EngineHandle* LocateMeshSystem(InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        bool newlyLoaded = false;
+        return engine != nullptr ? engine->LocateMeshSystem(name, newlyLoaded) : nullptr;
     }
     // ---- end of placed mesh states ----
 

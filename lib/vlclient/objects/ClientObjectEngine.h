@@ -52,21 +52,6 @@ public:
     virtual void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
                             float value) = 0;
 
-    // Placed objects (v11obj): a placed mesh state's door, its animations by name on a scope (9 the state, 10
-    // its portal space, 11 its placement), its placement's interior lighting and its texture factor; the
-    // first mesh state of the nearest placement of a mesh system; a bone's rotation (angle units); an effect
-    // of an effect package; a mesh system by name (loaded on first use).
-    virtual bool OpenMeshState(EngineHandle* state) = 0;
-    virtual bool CloseMeshState(EngineHandle* state) = 0;
-    virtual bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope) = 0;
-    virtual bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope) = 0;
-    virtual bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds) = 0;
-    virtual bool SetTfactor(EngineHandle* state, uint32_t colour) = 0;
-    virtual EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point) = 0;
-    virtual bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]) = 0;
-    virtual bool TriggerEffect(EngineHandle* package, InternedName key) = 0;
-    virtual EngineHandle* LocateMeshSystem(InternedName name) = 0;
-
     // Body and look (v2look): mesh sequences by name and their placement, attachment by bones, material
     // swaps, effect packages, the look of each sequence (alpha, passes, surface effects, fog), drawing, and
     // the queries of the look's checks.
@@ -157,6 +142,20 @@ public:
                                            const char* group) = 0;
     virtual bool RemoveMeshStateSurfaceEffect(EngineHandle* meshState, int32_t channel,
                                               const char* group) = 0;
+
+    // Placed objects (v11obj): a placed mesh state's door, its animations by name on a scope (9 the state, 10
+    // its portal space, 11 its placement), its placement's interior lighting and its texture factor; the
+    // first mesh state of the nearest placement of a mesh system; a bone's rotation (angle units); a mesh
+    // system by name (loaded on first use).
+    virtual bool OpenMeshState(EngineHandle* state) = 0;
+    virtual bool CloseMeshState(EngineHandle* state) = 0;
+    virtual bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope) = 0;
+    virtual bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope) = 0;
+    virtual bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds) = 0;
+    virtual bool SetTfactor(EngineHandle* state, uint32_t colour) = 0;
+    virtual EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point) = 0;
+    virtual bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]) = 0;
+    virtual EngineHandle* LocateMeshSystem(InternedName name) = 0;
     // ---- end of placed mesh states ----
 
     // Effect packages and decals (v9fx): the effects of a package by index (-1 when the package has no

@@ -3,6 +3,7 @@
 
 #include "game_objects/model/GameObject.h"
 #include "physics/PhysicsFactory.h"
+#include "utils/AsciiCase.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
@@ -15,9 +16,15 @@ namespace {
 // The engine's debug flag of the physics display.
 constexpr uint32_t kDebugPhysics = 0x8;
 
+// Names are interned ignoring ASCII case (the text is the first spelling seen), so the parts are too.
 bool Contains(InternedName name, std::string_view part)
 {
-    return std::string_view(name.Text()).find(part) != std::string_view::npos;
+    const std::string_view text(name.Text());
+    for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+        if (AsciiEqualsNoCase(text.substr(at, part.size()), part))
+            return true;
+    }
+    return false;
 }
 
 PhysicsFactory* Factory()
@@ -94,7 +101,8 @@ void ClientBarrier::Render(const RenderContext& /*context*/)
 
 void ClientBarrier::RenderDebug(const RenderContext& /*context*/)
 {
-    if ((ClientObjectHost::Get().GetEngine().GetDebugFlags() & kDebugPhysics) == 0 || m_physicsBarrier == nullptr)
+    if ((ClientObjectHost::Get().GetEngine().GetDebugFlags() & kDebugPhysics) == 0 ||
+        m_physicsBarrier == nullptr)
         return;
     if (PhysicsFactory* factory = Factory())
         factory->DrawStaticModel(m_physicsBarrier);

@@ -2,16 +2,15 @@
 #include "vlclient/vehicles/ClientWarpgate.h"
 
 #include "game_objects/model/GameObjectManager.h"
-#include "game_objects/model/Vehicle.h"
 #include "game_objects/model/Warpgate.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/ClientBarrier.h"
+#include "vlclient/vehicles/PlacedObjectFrame.h"
 
 namespace {
 
 constexpr const char* kDomeName = "domea";
-constexpr const char* kPulseEffect = "pulse";
 
 uint32_t DomeColour(int32_t empire)
 {
@@ -143,7 +142,7 @@ void ClientWarpgate::CreateGateBarrier()
     GameObject* barrier = generic->mManager->CreateGameObject(InternedName("barrier"), 0, 0);
     if (barrier == nullptr)
         return;
-    barrier->SetPosition(generic->mPosition + Vehicle::Rotate(gate.mBarrierOffset, generic->mOrientation));
+    barrier->SetPosition(generic->mPosition + RotateOffset(gate.mBarrierOffset, generic->mOrientation));
     barrier->SetOrientation(generic->mOrientation);
     m_gateBarrier = dynamic_cast<ClientBarrier*>(barrier->mClientObject);
     if (m_gateBarrier == nullptr)
@@ -166,6 +165,4 @@ void ClientWarpgate::OnMeshSequencesChanged()
     ClientMapObject::OnMeshSequencesChanged();
     ReleaseEffectPackages();
     CreateEffectPackages();
-    if (EngineHandle* package = GetEffectPackage(0))
-        ClientObjectHost::Get().GetEngine().TriggerEffect(package, InternedName(kPulseEffect));
 }

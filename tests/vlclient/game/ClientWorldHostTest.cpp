@@ -7,28 +7,20 @@
 #include "support/TestObjectManager.h"
 #include "testkit/DiskFileDatabase.h"
 #include "testkit/RecordingWorldEngine.h"
-#include "testkit/vlclient/StillClientObject.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/MapLoader.h"
 #include "vlclient/game/TerrainMap.h"
-#include "vlclient/objects/ClientBuilding.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/vehicles/ClientBuilding.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LitBuilding final : public testkit::StillClientObject, public ClientBuilding {
+// A building's client object that keeps the lighting state the world asks for.
+class LitBuilding final : public ClientBuilding {
 public:
-    explicit LitBuilding(GameObject* object) : testkit::StillClientObject(object) {}
-    void GetPosition(Vector3d& out) override { out = mObject->mPosition; }
-    float GetHealth() override { return 0.0f; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
-    {
-        eye = mObject->mPosition;
-        angles = {};
-    }
-    ClientBuilding* GetClientBuilding() override { return this; }
+    explicit LitBuilding(GameObject* object) : ClientBuilding(object, nullptr) {}
     void SetLightingState(int32_t value) override { state = value; }
     int32_t state = 0;
 };

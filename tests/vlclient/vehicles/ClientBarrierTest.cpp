@@ -1,8 +1,8 @@
 // Barriers: the kind their physics name gives them, their fixed model placed, moved, drawn in the physics
 // display and given back exactly once, and the warpgate's sphere barrier.
+#include "vlclient/vehicles/ClientBarrier.h"
 #include "game_objects/model/GameObject.h"
 #include "vlclient/objects/RenderContext.h"
-#include "vlclient/vehicles/ClientBarrier.h"
 
 #include "support/PlacedObjectFixture.h"
 
@@ -32,12 +32,9 @@ TEST_F(ClientBarrierTest, KindIsTheFirstNamePartFoundInOrder)
     };
     const Case cases[] = {
         {"vehicle_animated_wall", 1}, // "vehicle" comes first in the order
-        {"animated_virtual_training", 5},
-        {"virtual_training_wall", 2},
-        {"orbital_building_shell", 3},
-        {"pad_landing_ring", 6},
-        {"bunker_wall", 0}, // no match leaves the initial kind
-        {"VEHICLE_wall", 0}, // the parts match in their own case
+        {"animated_virtual_training", 5}, {"virtual_training_wall", 2}, {"orbital_building_shell", 3},
+        {"pad_landing_ring", 6},          {"bunker_wall", 0}, // no match leaves the initial kind
+        {"Pad_Landing_Wall", 6}, // names ignore ASCII case, and so do their parts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +58,8 @@ TEST_F(ClientBarrierTest, FixedModelIsPlacedMovedDrawnAndGivenBackOnce)
     EXPECT_TRUE(barrier.HasPhysics());
     EXPECT_FALSE(barrier.HasWreckPhysicsTemplate());
     barrier.SetUpBarrier(InternedName("vehicle_wall"));
-    EXPECT_TRUE(Saw("physics CreateFixedPhysics vehicle_wall 1,2,3 0,0,4096 kind 1"));
+    EXPECT_EQ(Lines("physics CreateFixedPhysics"),
+              std::vector<std::string>{"physics CreateFixedPhysics vehicle_wall 1,2,3 0,0,4096 kind 1"});
     barrier.MoveBarrier({4, 5, 6}, {0, 0, 100});
     EXPECT_TRUE(Saw("physics MoveFixedPhysics fixed1 4,5,6 0,0,100 null 1"));
 

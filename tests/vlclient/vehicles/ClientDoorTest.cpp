@@ -1,7 +1,7 @@
 // Doors and door locks made by the object manager from their definitions: their placed mesh state opens and
 // closes with the server's events, and their sounds play once where and as loud as the definition says.
-#include "game_objects/model/GameObject.h"
 #include "vlclient/vehicles/ClientDoor.h"
+#include "game_objects/model/GameObject.h"
 #include "vlclient/vehicles/ClientDoorLock.h"
 
 #include "support/PlacedObjectFixture.h"
@@ -23,14 +23,18 @@ protected:
             .Set("open_sound", "hatch_open.wav 0.5 12")
             .Set("close_sound", "hatch_shut.wav 0.7 14");
         definitions.Define("plain_door").Set("type", "door").Set("radius", "2");
-        definitions.Define("mute_door").Set("type", "door").Set("open_sound", "null").Set("close_sound", "null");
+        definitions.Define("mute_door")
+            .Set("type", "door")
+            .Set("open_sound", "null")
+            .Set("close_sound", "null");
         definitions.Define("keypad").Set("type", "lock_external");
     }
     void SetUp() override
     {
         sound = std::make_unique<testkit::PlacedSoundFixture>(
-            host, std::vector<std::string>{"hatch_open.wav", "hatch_shut.wav", "facility_door_interior_open.wav",
-                                           "facility_door_interior_close.wav"});
+            host,
+            std::vector<std::string>{"hatch_open.wav", "hatch_shut.wav", "facility_door_interior_open.wav",
+                                     "facility_door_interior_close.wav"});
         ASSERT_TRUE(sound->opened);
         ASSERT_TRUE(Start());
     }

@@ -1,7 +1,7 @@
 // The placed object's client object: its animation system only with an animation bone and a first mesh
 // sequence, its animations through the reserved indices, and one update at creation unless it uses physics.
-#include "game_objects/definitions/ClientGameObjectProperties.h"
 #include "vlclient/vehicles/ClientMapObject.h"
+#include "game_objects/definitions/ClientGameObjectProperties.h"
 
 #include "support/PlacedObjectFixture.h"
 
@@ -38,7 +38,8 @@ TEST_F(ClientMapObjectTest, AnimationSystemNeedsAnAnimationBoneAndAFirstMeshSequ
     uint16_t guid = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.className) + (c.meshState ? " with a mesh state" : ""));
-        GameObject* generic = manager->GameObjectManager::CreateGameObject(InternedName(c.className), ++guid, 0);
+        GameObject* generic =
+            manager->GameObjectManager::CreateGameObject(InternedName(c.className), ++guid, 0);
         ASSERT_NE(generic, nullptr);
         auto* record = manager->GetDefinitionStore().GetPlacedObject(InternedName(c.className));
         journal.clear();

@@ -1,9 +1,9 @@
 // Warpgates made by the object manager: the dome's colour by empire, the player's range (on foot and in a
 // vehicle) and its near-warpgate flag, whether the gate blocks, its one barrier and its pulse.
+#include "vlclient/vehicles/ClientWarpgate.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "vlclient/vehicles/ClientBarrier.h"
-#include "vlclient/vehicles/ClientWarpgate.h"
 
 #include "support/PlacedObjectFixture.h"
 
@@ -90,10 +90,24 @@ TEST_F(ClientWarpgateTest, GateBlocksOnlyAForeignPlayerOutOfRange)
         player->mEmpire = c.playerEmpire;
         player->SetPosition({c.distance, 0.0f, 0.0f});
         gateObject->SetEmpire(c.gateEmpire);
-        gate->Update(0.0f);
-        gate->Update(0.0f);
+        gate->Update(0.0f);                          // the range of this frame
+        gateObject->RaiseEvent(kEventHealthChanged); // any event decides again
         EXPECT_EQ(gate->IsBlocking(), c.blocking);
     }
+    // Between events a frame only ever starts blocking: a foreign player leaving the range is blocked at
+    // once, one coming back stays blocked until the gate's next event.
+    gateObject->SetEmpire(0);
+    player->SetPosition({100.0f, 0.0f, 0.0f});
+    gate->Update(0.0f);
+    gateObject->RaiseEvent(kEventHealthChanged);
+    ASSERT_FALSE(gate->IsBlocking());
+    player->SetPosition({1000.0f, 0.0f, 0.0f});
+    gate->Update(0.0f);
+    EXPECT_TRUE(gate->IsBlocking());
+    player->SetPosition({100.0f, 0.0f, 0.0f});
+    gate->Update(0.0f);
+    EXPECT_TRUE(gate->IsBlocking());
+
     ControlPlayer(nullptr);
     EXPECT_TRUE(gate->IsBlocking());
 }
@@ -152,7 +166,7 @@ TEST_F(ClientWarpgateTest, GateMakesOneBarrierAtItsOffsetAndPulses)
     EXPECT_EQ(made[0], "physics CreateFixedPhysics warpgate_barrier 100,50,100 radius 300 kind 4");
     ASSERT_NE(gate->GetGateBarrier(), nullptr);
     EXPECT_EQ(gate->GetGateBarrier()->GetBarrierKind(), ClientBarrier::kKindWarpgate);
-    EXPECT_TRUE(Saw("engine TriggerEffect pkg:gate pulse"));
+    EXPECT_TRUE(Saw("engine CreateEffectPackage seq:gate gate"));
 
     // The barrier deleted by the manager is forgotten, never read again.
     manager->RemoveObject(gate->GetGateBarrier()->GetGameObject(), true);

@@ -124,52 +124,6 @@ public:
         return text;
     }
 
-    // Placed objects (v11obj): LocateObject answers the handle placedObjects names for the mesh system (null
-    // when none); bone rotations come from boneRotations; mesh systems are "mesh:<name>".
-    bool OpenMeshState(EngineHandle* state) override { return Note("OpenMeshState " + NameOf(state)); }
-    bool CloseMeshState(EngineHandle* state) override { return Note("CloseMeshState " + NameOf(state)); }
-    bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
-    {
-        return Note("TriggerAnimation " + NameOf(state) + " " + animation.Text() + " " + std::to_string(scope));
-    }
-    bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
-    {
-        return Note("StopAnimation " + NameOf(state) + " " + animation.Text() + " " + std::to_string(scope));
-    }
-    bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds) override
-    {
-        return Note("SetInteriorLighting " + NameOf(state) + " " + light.Text() + " " + Text(seconds));
-    }
-    bool SetTfactor(EngineHandle* state, uint32_t colour) override
-    {
-        char text[16];
-        std::snprintf(text, sizeof text, "%08X", colour);
-        return Note("SetTfactor " + NameOf(state) + " " + text);
-    }
-    EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point) override
-    {
-        Note(std::string("LocateObject ") + meshSystemName.Text() + " " + Text(point));
-        auto found = placedObjects.find(meshSystemName.Text());
-        return found != placedObjects.end() ? Handle(found->second) : nullptr;
-    }
-    bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]) override
-    {
-        auto found = boneRotations.find(bone);
-        const std::array<int32_t, 3> rotation = found != boneRotations.end() ? found->second
-                                                                              : std::array<int32_t, 3>{};
-        std::copy(rotation.begin(), rotation.end(), out);
-        return Note("GetBoneRot " + NameOf(sequence) + " " + std::to_string(bone));
-    }
-    bool TriggerEffect(EngineHandle* package, InternedName key) override
-    {
-        return Note("TriggerEffect " + NameOf(package) + " " + key.Text());
-    }
-    EngineHandle* LocateMeshSystem(InternedName name) override
-    {
-        Note(std::string("LocateMeshSystem ") + name.Text());
-        return Handle(std::string("mesh:") + name.Text());
-    }
-
     // Body and look (v2look): mesh sequences are handles named after their mesh ("seq:<name>", a second
     // one of the same name "seq:<name>#2"), refused for names in missingMeshes; effect packages
     // "pkg:<name>"; mesh states answer meshStateVisible.
@@ -457,6 +411,48 @@ public:
     {
         return Note("RemoveMeshStateSurfaceEffect " + NameOf(meshState) + " " + std::to_string(channel) +
                     " " + (group != nullptr ? group : "null"));
+    }
+
+    // Placed objects (v11obj): LocateObject answers the handle placedObjects names for the mesh system (null
+    // when none); bone rotations come from boneRotations; mesh systems are "mesh:<name>".
+    bool OpenMeshState(EngineHandle* state) override { return Note("OpenMeshState " + NameOf(state)); }
+    bool CloseMeshState(EngineHandle* state) override { return Note("CloseMeshState " + NameOf(state)); }
+    bool TriggerAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
+    {
+        return Note("TriggerAnimation " + NameOf(state) + " " + animation.Text() + " " + std::to_string(scope));
+    }
+    bool StopAnimation(EngineHandle* state, InternedName animation, int32_t scope) override
+    {
+        return Note("StopAnimation " + NameOf(state) + " " + animation.Text() + " " + std::to_string(scope));
+    }
+    bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds) override
+    {
+        return Note("SetInteriorLighting " + NameOf(state) + " " + light.Text() + " " + Text(seconds));
+    }
+    bool SetTfactor(EngineHandle* state, uint32_t colour) override
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", colour);
+        return Note("SetTfactor " + NameOf(state) + " " + text);
+    }
+    EngineHandle* LocateObject(InternedName meshSystemName, const Vector3d& point) override
+    {
+        Note(std::string("LocateObject ") + meshSystemName.Text() + " " + Text(point));
+        auto found = placedObjects.find(meshSystemName.Text());
+        return found != placedObjects.end() ? Handle(found->second) : nullptr;
+    }
+    bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]) override
+    {
+        auto found = boneRotations.find(bone);
+        const std::array<int32_t, 3> rotation = found != boneRotations.end() ? found->second
+                                                                              : std::array<int32_t, 3>{};
+        std::copy(rotation.begin(), rotation.end(), out);
+        return Note("GetBoneRot " + NameOf(sequence) + " " + std::to_string(bone));
+    }
+    EngineHandle* LocateMeshSystem(InternedName name) override
+    {
+        Note(std::string("LocateMeshSystem ") + name.Text());
+        return Handle(std::string("mesh:") + name.Text());
     }
     // ---- end of placed mesh states ----
 

@@ -5,11 +5,12 @@
 
 #include "game_objects/model/GameObject.h"
 #include "testkit/FakeTimerClock.h"
+#include "utils/SinCosTables.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 
-#include "../objects/support/FakeClientObjectHost.h"
+#include "../../objects/support/FakeClientObjectHost.h"
 #include "support/DefinitionsFixture.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ public:
     {
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
+        BuildSinCosTables(); // placed parts turn with their objects through the application's tables
     }
     ~PlacedObjectFixture()
     {

@@ -9,7 +9,7 @@
 #include "utils/DatabaseManager.h"
 #include "vlclient/shell/Audio.h"
 
-#include "../objects/support/FakeClientObjectHost.h"
+#include "../../objects/support/FakeClientObjectHost.h"
 
 #include <memory>
 #include <string>
@@ -41,12 +41,15 @@ public:
         platform::ChangeDirectory(m_start);
     }
 
-    // The 3D samples made so far, oldest first.
+    // The 3D voices started so far (each play takes a voice of the pool that has not played yet).
     std::vector<const platform::RecordingSoundLibrary::SampleRecord*> Sounds()
     {
         std::vector<const platform::RecordingSoundLibrary::SampleRecord*> records;
-        for (platform::Sample3dHandle handle : library.Samples())
-            records.push_back(library.Sample(handle));
+        for (platform::Sample3dHandle handle : library.Samples()) {
+            const platform::RecordingSoundLibrary::SampleRecord* record = library.Sample(handle);
+            if (record != nullptr && record->starts > 0)
+                records.push_back(record);
+        }
         return records;
     }
 
