@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* kDomeName = "domea";
+constexpr const char* kPulseEffect = "pulse";
 
 uint32_t DomeColour(int32_t empire)
 {
@@ -165,4 +166,6 @@ void ClientWarpgate::OnMeshSequencesChanged()
     ClientMapObject::OnMeshSequencesChanged();
     ReleaseEffectPackages();
     CreateEffectPackages();
+    if (EngineHandle* package = GetEffectPackage(0))
+        ClientObjectHost::Get().GetEngine().TriggerEffect(package, InternedName(kPulseEffect));
 }

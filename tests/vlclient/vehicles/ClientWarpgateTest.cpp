@@ -166,7 +166,7 @@ TEST_F(ClientWarpgateTest, GateMakesOneBarrierAtItsOffsetAndPulses)
     EXPECT_EQ(made[0], "physics CreateFixedPhysics warpgate_barrier 100,50,100 radius 300 kind 4");
     ASSERT_NE(gate->GetGateBarrier(), nullptr);
     EXPECT_EQ(gate->GetGateBarrier()->GetBarrierKind(), ClientBarrier::kKindWarpgate);
-    EXPECT_TRUE(Saw("engine CreateEffectPackage seq:gate gate"));
+    EXPECT_TRUE(Saw("engine TriggerEffect pkg:gate pulse"));
 
     // The barrier deleted by the manager is forgotten, never read again.
     manager->RemoveObject(gate->GetGateBarrier()->GetGameObject(), true);
