@@ -10,10 +10,12 @@
 
 #include "support/PlacedObjectFixture.h"
 #include "testkit/vlclient/StringTableFixture.h"
+#include "utils/AsciiCase.h"
 #include "utils/VorlaneStringMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,7 +172,11 @@ TEST_F(ClientBuildingTest, EmpireSiloLevelAndCaptureCoreShowOnTheirMeshStates)
     for (const auto& [empire, line] : empires) {
         journal.clear();
         building->SetEmpire(empire);
-        EXPECT_TRUE(Saw(line)) << empire;
+        // Effect names are interned ignoring case: the spelling seen first in the process is the one shown.
+        const std::string expected = line;
+        EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [&](const std::string& seen) {
+            return AsciiEqualsNoCase(seen, expected);
+        })) << empire;
     }
 
     const std::pair<int32_t, const char*> levels[] = {
