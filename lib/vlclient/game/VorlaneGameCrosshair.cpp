@@ -36,7 +36,6 @@ constexpr int32_t kReportTrackedTarget = 1;
 // Client flags the crosshair reads: an avatar the server made invulnerable, a deploying weapon whose
 // placement is valid, and a seat weapon selected for its seat.
 constexpr uint32_t kClientInvulnerable = 0x100;
-constexpr uint32_t kClientPlacementValid = 0x8;
 constexpr uint32_t kSeatWeaponSelected = 0x8;
 // The client option that colours the hit marker by the empire that was hit.
 constexpr uint32_t kOptionHitMarkerByEmpire = 0x80000;
@@ -340,7 +339,7 @@ void VorlaneGame::UpdateTargetDisplay(ClientGameObject* useTarget)
     const GameObjectState* lockOn = TargetingStateOf(player);
     GameObject* target = GameObjectOf(useTarget);
     if (genericWeapon->mWeaponProperties->HasWeaponFlag(WeaponProperties::kFlagDeployableIsActive)) {
-        const bool valid = (weapon->GetClientFlags() & kClientPlacementValid) != 0;
+        const bool valid = weapon->IsPlacementValid();
         reticle->SetPlacementValid(valid);
         color = valid ? reticle->GetFriendlyColor() : reticle->GetEnemyColor();
     } else if (lockOn != nullptr && !m_parts.IsFreeCamera()) {

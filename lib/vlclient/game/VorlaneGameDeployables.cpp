@@ -30,7 +30,6 @@
 namespace {
 
 // A weapon's client flag: the spot under the crosshair can take its deployable (set when no test applies).
-constexpr uint32_t kClientPlacementValid = 0x8;
 // An avatar's client flag: the avatar is busy and deploys nothing.
 constexpr uint32_t kClientBusy = 0x20;
 // The avatar's state word: running (moving, not walking slowly) deploys nothing.
@@ -188,7 +187,7 @@ void VorlaneGame::UpdateDeployPlacement()
         valid = CheckDeployPlacement(placement.rayStart, placement.position, placement.angles,
                                      placement.radius, hit);
     }
-    weaponClient->SetClientFlags(kClientPlacementValid, valid);
+    weaponClient->SetPlacementValid(valid);
 }
 
 bool VorlaneGame::CheckDeployPlacement(Vector3d& rayStart, Vector3d& position, EulerAngles16& angles,

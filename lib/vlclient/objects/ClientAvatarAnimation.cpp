@@ -15,6 +15,7 @@
 #include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/ClientWeapon.h"
 #include "vlclient/shell/Audio.h"
 
 #include <algorithm>
@@ -582,7 +583,9 @@ void ClientAvatar::LandFromBailOut()
 
 uint32_t ClientAvatar::HeldShotCount()
 {
-    return 0;
+    Avatar* avatar = GetAvatar();
+    const ClientWeapon* weapon = ClientWeapon::Of(avatar != nullptr ? avatar->GetHeldObject() : nullptr);
+    return weapon != nullptr ? weapon->GetShotCount() : 0;
 }
 
 // ---- Animation ends ----

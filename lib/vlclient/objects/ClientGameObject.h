@@ -445,6 +445,10 @@ public:
     virtual void SetCachedCrosshair(Crosshair* /*crosshair*/) {}
     virtual const char* GetCrosshairName() { return nullptr; }
     virtual int32_t QueryState(int32_t /*index*/) { return 0; }
+    // Whether a held deploying weapon may place its object where it aims; the deploy step sets it each fixed
+    // step and the reticle shows it. Only weapons keep it.
+    virtual void SetPlacementValid(bool /*valid*/) {}
+    virtual bool IsPlacementValid() const { return false; }
     // What the world client sets on the object: the training mode of the wrapped game object.
     virtual void SetTrainingMode(int32_t /*mode*/) {}
     // An avatar's own records, which other kinds ignore: first-time events (queued for an object, or marked

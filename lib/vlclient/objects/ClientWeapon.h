@@ -108,6 +108,8 @@ public:
     void OnDrawn();
     void OnHolstered();
 
+    void SetPlacementValid(bool valid) override { SetWeaponFlags(kWeaponPlacementValid, valid); }
+    bool IsPlacementValid() const override { return (m_weaponFlags & kWeaponPlacementValid) != 0; }
     uint32_t GetWeaponFlags() const { return m_weaponFlags; }
     void SetWeaponFlags(uint32_t bits, bool on)
     {

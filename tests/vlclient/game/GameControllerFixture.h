@@ -75,6 +75,8 @@ public:
     GameObject* GetHeldObject() override { return held; }
     void SetHeldObject(GameObject* object) override { held = object; }
     bool IsCharging() override { return charging; }
+    void SetPlacementValid(bool valid) override { placementValid = valid; }
+    bool IsPlacementValid() const override { return placementValid; }
     void ReleaseCharge() override { Note("ReleaseCharge"); }
     uint32_t GetFireDelayMs() override { return fireDelayMs; }
     bool FiresImmediately() override { return firesImmediately; }
@@ -151,6 +153,7 @@ public:
     uint32_t movementState = 0;
     GameObject* held = nullptr;
     bool charging = false;
+    bool placementValid = false;
     uint32_t fireDelayMs = 0;
     bool firesImmediately = false;
     bool serverHeldChange = false;
@@ -538,7 +541,8 @@ public:
         setup.openControl = [this](platform::voice::NativeWindow, std::string& whyNot) {
             m_journal.push_back("voice OpenControl");
             whyNot = "unavailable";
-            return voiceScript != nullptr ? std::make_unique<voicetest::FakeVoiceControl>(*voiceScript) : nullptr;
+            return voiceScript != nullptr ? std::make_unique<voicetest::FakeVoiceControl>(*voiceScript)
+                                          : nullptr;
         };
         return setup;
     }

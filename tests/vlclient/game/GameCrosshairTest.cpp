@@ -44,6 +44,8 @@ public:
     std::u16string GetDisplayName() override { return name; }
     GameObject* GetHeldObject() override { return held; }
     Crosshair* GetCachedCrosshair() override { return reticle; }
+    void SetPlacementValid(bool valid) override { placementValid = valid; }
+    bool IsPlacementValid() const override { return placementValid; }
     int32_t GetSeatMountCount(ClientGameObject*) override { return static_cast<int32_t>(seatWeapons.size()); }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
     {
@@ -54,6 +56,7 @@ public:
     std::u16string name = u"Bob";
     GameObject* held = nullptr;
     Crosshair* reticle = nullptr;
+    bool placementValid = false;
     std::vector<std::pair<ClientGameObject*, uint32_t>> seatWeapons;
 };
 
@@ -580,11 +583,11 @@ TEST_F(GameCrosshairTest, PlacementToolsAndSeatWeaponsColourTheirOwnReticle)
     GameObject* tool = Make("mine_layer", 40, 0);
     Client(tool).reticle = &toolReticle;
     Client(player).held = tool;
-    Client(tool).SetClientFlags(0x8, true);
+    Client(tool).SetPlacementValid(true);
     game->UpdateTargetDisplay(light->mClientObject);
     EXPECT_TRUE(toolReticle.IsPlacementValid());
     EXPECT_EQ(toolReticle.colors.back(), toolReticle.GetFriendlyColor());
-    Client(tool).SetClientFlags(0x8, false);
+    Client(tool).SetPlacementValid(false);
     game->UpdateTargetDisplay(light->mClientObject);
     EXPECT_FALSE(toolReticle.IsPlacementValid());
     EXPECT_EQ(toolReticle.colors.back(), toolReticle.GetEnemyColor());

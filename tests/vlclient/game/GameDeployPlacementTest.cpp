@@ -308,10 +308,10 @@ TEST_F(GameDeployPlacementTest, TheFixedStepMarksTheHeldWeaponsPlacement)
 {
     RecordingClient* weapon = Hold("rifle");
     const auto Mark = [&] {
-        weapon->SetClientFlags(0x8, false);
+        weapon->SetPlacementValid(false);
         placementParts.world.rays.clear();
         game->UpdateDeployPlacement();
-        return (weapon->GetClientFlags() & 0x8) != 0;
+        return weapon->IsPlacementValid();
     };
     EXPECT_TRUE(Mark()); // a weapon that deploys nothing is always valid
     EXPECT_TRUE(placementParts.world.rays.empty());

@@ -396,4 +396,18 @@ TEST_F(ClientWeaponTest, AWeaponMadeByTheManagerAndFiredByTheGenericWeaponPlaysI
         << "no third shot; the stop cools it down";
 }
 
+TEST_F(ClientWeaponTest, AValidPlacementIsTheWeaponsOwnMarkAndLeavesItDrawn)
+{
+    ClientWeapon& weapon = Held("rifle", true);
+    const uint32_t drawing = weapon.GetClientFlags();
+    weapon.SetPlacementValid(true);
+    EXPECT_TRUE(weapon.IsPlacementValid());
+    EXPECT_EQ(weapon.GetWeaponFlags() & ClientWeapon::kWeaponPlacementValid,
+              ClientWeapon::kWeaponPlacementValid);
+    EXPECT_EQ(weapon.GetClientFlags(), drawing) << "the client object's flags, its never-draw bit among them";
+    weapon.SetPlacementValid(false);
+    EXPECT_FALSE(weapon.IsPlacementValid());
+    EXPECT_EQ(weapon.GetClientFlags(), drawing);
+}
+
 } // namespace
