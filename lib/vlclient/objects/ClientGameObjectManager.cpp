@@ -19,6 +19,7 @@
 #include "vlclient/objects/ClientInventoryObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientAnimatedBarrier.h"
 #include "vlclient/vehicles/ClientBarrier.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlclient/vehicles/ClientCaptureTerminal.h"
@@ -105,6 +106,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientDoor", MakePlaced<ClientDoor, ClientDoorProperties>);
     SetClientClassMaker("ClientDoorLock", MakePlaced<ClientDoorLock>);
     SetClientClassMaker("ClientBarrier", MakePlaced<ClientBarrier>);
+    SetClientClassMaker("ClientAnimatedBarrier", MakePlaced<ClientAnimatedBarrier>);
     SetClientClassMaker("ClientWarpgate", MakePlaced<ClientWarpgate>);
     SetClientClassMaker("ClientWarpZone", MakePlaced<ClientWarpZone>);
     SetClientClassMaker("ClientBuilding", MakePlaced<ClientBuilding, ClientBuildingProperties>);
