@@ -3,8 +3,6 @@
 
 #include "game_objects/definitions/ClientDoorProperties.h"
 #include "game_objects/model/GameObject.h"
-#include "vlclient/objects/ClientObjectEngine.h"
-#include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/PlacedObjectSounds.h"
 
 ClientDoor::ClientDoor(GameObject* generic, ClientDoorProperties* record)
@@ -18,13 +16,7 @@ void ClientDoor::NotifyObjectChanged(const GameObjectEvent& event)
     if (event.id != kEventDoorOpened && event.id != kEventDoorClosed)
         return;
     const bool opened = event.id == kEventDoorOpened;
-    if (EngineHandle* state = GetEngineMeshState()) {
-        ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-        if (opened)
-            engine.OpenMeshState(state);
-        else
-            engine.CloseMeshState(state);
-    }
+    SetMeshStateOpen(opened);
     static const ClientDoorProperties kDefaults;
     const ClientDoorProperties& definition = m_definition != nullptr ? *m_definition : kDefaults;
     const SoundRecord& sound = opened ? definition.open_sound : definition.close_sound;

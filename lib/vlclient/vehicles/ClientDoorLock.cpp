@@ -2,8 +2,6 @@
 #include "vlclient/vehicles/ClientDoorLock.h"
 
 #include "game_objects/model/GameObject.h"
-#include "vlclient/objects/ClientObjectEngine.h"
-#include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/PlacedObjectSounds.h"
 
 namespace {
@@ -21,13 +19,7 @@ void ClientDoorLock::NotifyObjectChanged(const GameObjectEvent& event)
     if (event.id != kEventDoorOpened && event.id != kEventDoorClosed)
         return;
     const bool opened = event.id == kEventDoorOpened;
-    if (EngineHandle* state = GetEngineMeshState()) {
-        ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-        if (opened)
-            engine.OpenMeshState(state);
-        else
-            engine.CloseMeshState(state);
-    }
+    SetMeshStateOpen(opened);
     GameObject* generic = GetGameObject();
     if (generic == nullptr)
         return;

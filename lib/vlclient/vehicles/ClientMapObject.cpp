@@ -48,6 +48,18 @@ void ClientMapObject::NotifyObjectChanged(const GameObjectEvent& event)
     ClientGameObject::NotifyObjectChanged(event);
 }
 
+void ClientMapObject::SetMeshStateOpen(bool open)
+{
+    EngineHandle* state = GetEngineMeshState();
+    if (state == nullptr)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (open)
+        engine.OpenMeshState(state);
+    else
+        engine.CloseMeshState(state);
+}
+
 bool ClientMapObject::PlayAnimation(uint32_t index, float /*startTime*/)
 {
     if (m_animationSystem == nullptr)

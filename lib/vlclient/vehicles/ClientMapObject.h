@@ -38,6 +38,9 @@ public:
     virtual void OnAnimationEvent(int32_t /*eventType*/) {}
 
     EngineHandle* GetAnimationSystem() const { return m_animationSystem; }
+    // Opens or closes the mesh state the map loader gave the object (doors and their locks); nothing
+    // without one.
+    void SetMeshStateOpen(bool open);
 
     // The engine's animation notifications, handed on to the two above.
     void AnimationEnded(int index) final { OnAnimationCallback(index); }
