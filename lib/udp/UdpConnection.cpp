@@ -1005,7 +1005,9 @@ void UdpConnection::ServiceOpening(uint64_t now)
     if (!m_connectSent || since >= retry) {
         ConnectPacket request;
         request.connectCode = m_connectCode;
-        request.maxRawPacketBytes = uint32_t(m_manager->GetParams().rawPacketMaxBytes);
+        // What this side can take in: a secure server sends records of the agreed size plus the session's
+        // overhead, and those must still fit the receive buffers.
+        request.maxRawPacketBytes = uint32_t(std::max(m_maxRawPacket, 0));
         uint8_t packet[kConnectPacketBytes];
         SendRaw(packet, WriteConnectPacket(request, packet));
         m_lastConnectSent = now;

@@ -96,6 +96,38 @@ TEST(SecureConnection, LingeringConnectionStillTakesAcknowledgements)
     EXPECT_EQ(pair.serverEvents.closedReasons, (std::vector<DisconnectReason>{ReasonPeerTerminated}));
 }
 
+TEST(SecureConnection, ServerWithLargerPacketsNeverOverrunsTheClientsReceiveBuffers)
+{
+    // The server keeps the default largest datagram; the client reads into buffers of 496 bytes.
+    FakeTick tick;
+    UdpManager::Params serverParams = LoopbackParams();
+    serverParams.secureSession = true;
+    serverParams.checksumBytes = 2;
+    UdpManager::Params clientParams = LoopbackParams();
+    clientParams.rawPacketMaxBytes = 496;
+    ManagerPair pair(serverParams, clientParams);
+    pair.connection = pair.client->OpenSecureConnection("127.0.0.1", pair.server->BoundPort(), 10000);
+    ASSERT_NE(pair.connection, nullptr);
+    pair.connection->SetHandler(&pair.clientEvents);
+    pair.Settle();
+    ASSERT_EQ(pair.connection->Status(), LinkOpen);
+    ASSERT_TRUE(pair.connection->Send(SendReliable1, "hello", 5));
+    pair.SettleOver(tick, 50);
+    UdpConnection* server = pair.ServerSide();
+    ASSERT_NE(server, nullptr);
+    const int largest = 496 - WtlsSession::kOverheadBytes;
+    EXPECT_EQ(server->MaxRawPacketBytes(), largest);
+    EXPECT_EQ(pair.connection->MaxRawPacketBytes(), largest);
+
+    Bytes list(18000);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = uint8_t(i * 7);
+    ASSERT_TRUE(server->Send(SendReliable1, list.data(), int(list.size())));
+    pair.SettleOver(tick, 200);
+    EXPECT_EQ(pair.clientEvents.payloads, (std::vector<Bytes>{list}));
+    EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
+}
+
 TEST_F(RawServer, SecureHelloIsResentEveryTwoSecondsThenTheAttemptFails)
 {
     Open(0, true);
