@@ -40,6 +40,8 @@ int BucketCount(int requested)
 constexpr int kDefaultTtl = 32;
 constexpr int kPortOpenerTtl = 5;
 constexpr uint64_t kStatsAgeCap = 2'000'000'000;
+// Failed reads in a row after which the receive loop takes the socket as empty for this pump.
+constexpr int kMostFailedReadsInARow = 8;
 
 } // namespace
 
@@ -141,15 +143,26 @@ bool UdpManager::Pump(int maxPollMs, bool serviceConnections)
     if (maxPollMs > 0) {
         const uint64_t start = GetTransportClock();
         uint64_t now = start;
+        int errorsInARow = 0;
         for (;;) {
-            ReceiveRecord* record = ReceivePacket(now);
-            if (!record) {
+            ReceiveRecord* record = nullptr;
+            const ReadOutcome outcome = ReceivePacket(now, record);
+            if (outcome == ReadEmpty) {
                 m_lastEmpty = now;
                 break;
             }
-            readAny = true;
-            m_backlogMs = TransportElapsed(m_lastEmpty, now);
-            if (record->length > 0)
+            // A failed read says nothing about what waits behind it, but a socket that keeps failing is
+            // taken as empty rather than read in a loop until the budget runs out.
+            errorsInARow = outcome == ReadFailed ? errorsInARow + 1 : 0;
+            if (errorsInARow > kMostFailedReadsInARow) {
+                m_lastEmpty = now;
+                break;
+            }
+            if (outcome != ReadFailed) {
+                readAny = true;
+                m_backlogMs = TransportElapsed(m_lastEmpty, now);
+            }
+            if (record && record->length > 0)
                 ProcessIncoming(record->buffer.data(), record->length, record->address, record->port);
             now = GetTransportClock();
             if (TransportElapsed(start, now) >= maxPollMs)
@@ -206,14 +219,23 @@ void UdpManager::ServiceConnection(UdpConnection* connection)
     Release();
 }
 
-UdpManager::ReceiveRecord* UdpManager::ReceivePacket(uint64_t now)
+UdpManager::ReadOutcome UdpManager::ReceivePacket(uint64_t now, ReceiveRecord*& out)
 {
+    out = nullptr;
     if (now < m_receiveResume || !m_socket.IsOpen())
-        return nullptr;
+        return ReadEmpty;
     ReceiveRecord& record = m_ring[static_cast<size_t>(m_ringIndex)];
     const platform::UdpReceiveResult result =
         m_socket.ReceiveFrom(record.buffer.data(), static_cast<int>(record.buffer.size()));
-    if (result.kind == platform::UdpReceiveResult::PortUnreachable) {
+    switch (result.kind) {
+    case platform::UdpReceiveResult::WouldBlock:
+        return ReadEmpty;
+    case platform::UdpReceiveResult::Error:
+        return ReadFailed;
+    case platform::UdpReceiveResult::Truncated:
+        DropOversized(result);
+        return ReadDropped;
+    case platform::UdpReceiveResult::PortUnreachable: {
         UdpConnection* connection = FindConnection(result.address, result.port);
         if (connection && m_params.disconnectOnIcmpError && connection->Status() != LinkOpening) {
             connection->AddRef();
@@ -223,12 +245,15 @@ UdpManager::ReceiveRecord* UdpManager::ReceivePacket(uint64_t now)
         record.length = 0;
         record.address = result.address;
         record.port = result.port;
-        return &record;
+        out = &record;
+        return ReadDatagram;
     }
-    if (result.kind != platform::UdpReceiveResult::Datagram)
-        return nullptr;
+    case platform::UdpReceiveResult::Datagram:
+        break;
+    }
+    // A datagram lost on purpose is one that never came: the socket may hold more.
     if (SimulatedChance(m_params.simInLossPercent))
-        return nullptr;
+        return ReadDropped;
     if (m_params.simInBytesPerSecond > 0)
         m_receiveResume = now + uint64_t(result.length) * 1000 / uint64_t(m_params.simInBytesPerSecond);
 
@@ -238,7 +263,21 @@ UdpManager::ReceiveRecord* UdpManager::ReceivePacket(uint64_t now)
     m_ringIndex = (m_ringIndex + 1) % m_params.historySlots;
     ++m_stats.datagramsReceived;
     m_stats.bytesReceived += result.length;
-    return &record;
+    out = &record;
+    return ReadDatagram;
+}
+
+void UdpManager::DropOversized(const platform::UdpReceiveResult& result)
+{
+    // Longer than any datagram of the protocol here, from whoever sent it: counted and dropped, and the
+    // datagrams behind it are read as usual.
+    ++m_stats.datagramsReceived;
+    m_stats.bytesReceived += result.length;
+    ++m_stats.packetsRejected;
+    if (UdpConnection* connection = FindConnection(result.address, result.port))
+        ++connection->m_stats.packetsRejected;
+    Log("Dropped a %d-byte datagram from %s:%d: longer than the %d bytes a datagram may have.", result.length,
+        platform::FormatDottedIPv4(result.address).c_str(), result.port, m_params.rawPacketMaxBytes);
 }
 
 void UdpManager::ProcessIncoming(const uint8_t* data, int length, uint32_t address, uint16_t port)

@@ -77,7 +77,7 @@ public:
         int64_t datagramsSent = 0;
         int64_t bytesReceived = 0;
         int64_t datagramsReceived = 0;
-        int64_t packetsRejected = 0;        // by the CRC or the secure session
+        int64_t packetsRejected = 0;        // by the CRC or the secure session, or oversized
         int64_t sequencedStale = 0;         // sequenced packets dropped as stale
         int64_t reliableDuplicates = 0;     // duplicate reliable packets received
         int64_t resendsInferredLoss = 0;    // resends after later acknowledgements showed a loss
@@ -195,7 +195,11 @@ private:
 
     UdpConnectionFactory& Factory() const;
     UdpConnection* Open(const char* address, uint16_t port, int connectTimeoutMs, bool secure);
-    ReceiveRecord* ReceivePacket(uint64_t now);
+    // What one read of the socket gave: a datagram (the record, which an unreachable report leaves empty), a
+    // datagram dropped unread (too long, or lost on purpose by the test aid), a failed read, or nothing.
+    enum ReadOutcome { ReadDatagram, ReadDropped, ReadFailed, ReadEmpty };
+    ReadOutcome ReceivePacket(uint64_t now, ReceiveRecord*& out);
+    void DropOversized(const platform::UdpReceiveResult& result);
     void ReturnToPool(PoolPacketObject* object);
     size_t BucketOf(uint32_t address, uint16_t port) const;
     void TransmitWithAids(const uint8_t* data, int length, uint32_t address, uint16_t port);

@@ -58,7 +58,7 @@ TEST(UdpSocket, ExchangesDatagramsIncludingEmptyOnes)
     EXPECT_EQ(second.length, 0);
 }
 
-TEST(UdpSocket, OversizedDatagramIsAnErrorAndDiscarded)
+TEST(UdpSocket, OversizedDatagramIsReportedTruncatedWithItsSenderAndDiscarded)
 {
     UdpSocket a, b;
     OpenOnLoopback(a);
@@ -68,7 +68,11 @@ TEST(UdpSocket, OversizedDatagramIsAnErrorAndDiscarded)
     ASSERT_TRUE(a.SendTo(big, 3, platform::LoopbackIPv4(), b.LocalPort()));
     ASSERT_TRUE(WaitReadable(b));
     uint8_t buffer[10];
-    EXPECT_EQ(b.ReceiveFrom(buffer, sizeof(buffer)).kind, UdpReceiveResult::Error);
+    const UdpReceiveResult truncated = b.ReceiveFrom(buffer, sizeof(buffer));
+    EXPECT_EQ(truncated.kind, UdpReceiveResult::Truncated);
+    EXPECT_EQ(truncated.length, 100) << "the datagram's real length";
+    EXPECT_EQ(truncated.address, platform::LoopbackIPv4());
+    EXPECT_EQ(truncated.port, a.LocalPort());
     ASSERT_TRUE(WaitReadable(b));
     UdpReceiveResult next = b.ReceiveFrom(buffer, sizeof(buffer));
     EXPECT_EQ(next.kind, UdpReceiveResult::Datagram);

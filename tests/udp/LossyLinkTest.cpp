@@ -86,3 +86,77 @@ TEST(LossyLink, TwoThousandMixedMessagesArriveInOrderAtTwentyPercentLoss)
     EXPECT_LT(status.roundTripMs, 200);
     EXPECT_LT(step, 20'000u);
 }
+
+namespace {
+
+// Sends every payload straight back on the connection it came from.
+class Echoing final : public PeerEvents, public TransportListener {
+public:
+    void DeliverPayload(UdpConnection* connection, const uint8_t* data, int length) override
+    {
+        connection->Send(SendUnreliable, data, length);
+    }
+    void OnPeerConnected(UdpConnection* connection) override
+    {
+        connection->AddRef();
+        connection->SetHandler(this);
+        peers.push_back(connection);
+    }
+    ~Echoing() override
+    {
+        for (UdpConnection* peer : peers)
+            peer->Release();
+    }
+    std::vector<UdpConnection*> peers;
+};
+
+} // namespace
+
+TEST(LossyLink, OversizedJunkFromAStrangerNeitherStallsReadsNorCostsEchoes)
+{
+    FakeTick tick;
+    Echoing echo;
+    UdpManager::Params serverParams = LoopbackParams();
+    serverParams.listener = &echo;
+    UdpManager* server = new UdpManager(serverParams);
+    UdpManager* client = new UdpManager(LoopbackParams());
+    RecordingEvents events;
+    UdpConnection* connection = client->OpenConnection("127.0.0.1", server->BoundPort(), 10000);
+    ASSERT_NE(connection, nullptr);
+    connection->SetHandler(&events);
+    Settle({client, server});
+    ASSERT_EQ(connection->Status(), LinkOpen);
+
+    // 60 frames a second, each pumping both ends once: five echoes leave per frame while a stranger sends
+    // 600-byte datagrams, longer than the 512 bytes a datagram may have, at 400 a second.
+    RawSocketPeer stranger;
+    const Bytes junk(600, 0xEE);
+    constexpr int kEchoes = 750;
+    int sent = 0, junkSent = 0;
+    for (int frame = 0; sent < kEchoes; ++frame) {
+        for (int i = 0; i < 5; ++i, ++sent) {
+            Bytes message(40, uint8_t(sent));
+            PutU32BE(message.data(), uint32_t(sent) + 1);
+            ASSERT_TRUE(connection->Send(SendUnreliable, message.data(), int(message.size())));
+        }
+        for (; junkSent < (frame + 1) * 400 / 60; ++junkSent)
+            stranger.SendTo(client->BoundPort(), junk);
+        tick.Advance(16);
+        Readable(server->SocketHandle(), 5);
+        server->Pump(50, true);
+        Readable(client->SocketHandle(), 5);
+        client->Pump(50, true);
+    }
+    Settle({client, server});
+
+    ASSERT_EQ(events.payloads.size(), size_t(kEchoes));
+    for (int i = 0; i < kEchoes; ++i)
+        EXPECT_EQ(GetU32BE(events.payloads[size_t(i)].data()), uint32_t(i) + 1);
+    UdpManager::Stats stats;
+    client->ReadStats(stats);
+    EXPECT_EQ(stats.packetsRejected, junkSent) << "every junk datagram counted, none taken for a packet";
+    EXPECT_TRUE(stranger.Drain().empty()) << "a stranger's oversized datagram gets no answer";
+    connection->Release();
+    client->Release();
+    server->Release();
+}

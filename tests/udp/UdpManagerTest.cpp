@@ -194,6 +194,39 @@ TEST(UdpManager, KnownSendersReachTheirConnection)
     connection->Release();
 }
 
+TEST(UdpManager, OversizedDatagramsAreCountedAndDroppedWhileReadingGoesOn)
+{
+    FakeTick tick;
+    LogLines log;
+    UdpManager::Params params = LoopbackParams();
+    params.rawPacketMaxBytes = 100;
+    params.multiMaxBytes = 100;
+    ManagerRef manager(params);
+    RawPeer peer;
+    auto* connection = new FakeConnection(*manager, Loopback(), peer.Port(), LinkOpen);
+    peer.SendTo(*manager, Bytes(101, 7)); // from a known peer, one byte too long
+    peer.SendTo(*manager, {1, 2, 3});
+    peer.SendTo(*manager, Bytes(100, 8)); // exactly the largest
+    peer.SendTo(*manager, Bytes(1500, 9));
+    peer.SendTo(*manager, {4, 5});
+    ASSERT_TRUE(WaitReadable(manager->SocketHandle()));
+    EXPECT_TRUE(manager->Pump(50, false));
+    EXPECT_EQ(connection->received, (std::vector<Bytes>{{1, 2, 3}, Bytes(100, 8), {4, 5}}))
+        << "one pump reads past every oversized datagram";
+    const UdpManager::Stats stats = StatsOf(*manager);
+    EXPECT_EQ(stats.packetsRejected, 2);
+    EXPECT_EQ(stats.datagramsReceived, 5);
+    EXPECT_EQ(stats.datagramsSent, 0);
+    UdpConnection::Stats own;
+    connection->ReadStats(own);
+    EXPECT_EQ(own.packetsRejected, 2);
+    EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(),
+                        "Dropped a 1500-byte datagram from 127.0.0.1:" + std::to_string(peer.Port()) +
+                            ": longer than the 100 bytes a datagram may have."),
+              log.Lines().end());
+    connection->Release();
+}
+
 TEST(UdpManager, ConnectRequestsCreateServerConnectionsUpToTheLimit)
 {
     FakeFactory factory;

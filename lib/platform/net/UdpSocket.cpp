@@ -171,14 +171,14 @@ UdpReceiveResult UdpSocket::ReceiveFrom(void* buffer, int capacity)
         message.msg_namelen = sizeof(from);
         message.msg_iov = &part;
         message.msg_iovlen = 1;
-        const ssize_t received = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
+        // With MSG_TRUNC the call returns the datagram's real length even when the buffer took less.
+        const ssize_t received = ::recvmsg(m_fd, &message, MSG_DONTWAIT | MSG_TRUNC);
         if (received >= 0) {
-            if (message.msg_flags & MSG_TRUNC) {
-                result.kind = UdpReceiveResult::Error;
-                m_lastError = EMSGSIZE;
-                return result;
-            }
             result.kind = UdpReceiveResult::Datagram;
+            if ((message.msg_flags & MSG_TRUNC) || received > capacity) {
+                result.kind = UdpReceiveResult::Truncated;
+                m_lastError = EMSGSIZE;
+            }
             result.length = static_cast<int>(received);
             result.address = from.sin_addr.s_addr;
             result.port = ntohs(from.sin_port);

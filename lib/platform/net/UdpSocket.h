@@ -11,7 +11,8 @@ struct UdpReceiveResult {
         Datagram,        // a datagram of `length` bytes from address:port
         WouldBlock,      // nothing to read
         PortUnreachable, // an earlier datagram to address:port reached a closed port (ICMP port unreachable)
-        Error,           // any other failure, including a datagram larger than the buffer (it is discarded)
+        Truncated,       // a datagram of `length` bytes from address:port, larger than the buffer: discarded
+        Error,           // any other failure
     };
     Kind kind = WouldBlock;
     int length = 0;
