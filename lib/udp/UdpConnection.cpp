@@ -29,16 +29,25 @@ constexpr int64_t kBacklogIgnoreSyncMs = 1000;
 // of ours sends, and following it could exhaust the stack.
 constexpr int kMaxDecodeDepth = 16;
 constexpr int kMaxEncodeMethod = 4;
+// How long an open connection that heard an unreachable notice or another client's connect request waits
+// for its peer to show that it still has the connection, beyond twice the round trip.
+constexpr int64_t kLeastDoubtMs = 1000;
+
+// Codes are two 15-bit halves, one in each 16-bit half of the word, as peers draw and read them: the top
+// bit of each half stays clear, so a code is below 2^31 - 1 and every peer seeds the method-3 key generator
+// with the same value, whether it reads the seed as the code modulo 2^31 - 1 or as its 31 low bits.
+constexpr uint32_t kCodeBits = 0x7FFF7FFF;
 
 // Connect and encode codes come from the system's random source, so that no one can predict them.
 uint32_t DrawCode()
 {
     uint32_t code = 0;
     if (platform::SystemRandomBytes(&code, sizeof(code)))
-        return code;
+        return code & kCodeBits;
     LogWrite(LOG_ERROR, "UdpConnection", "DrawCode",
              "the system's random source could not be read; this connection's codes are predictable");
-    return (static_cast<uint32_t>(platform::Rand()) << 16) | static_cast<uint32_t>(platform::Rand());
+    return ((static_cast<uint32_t>(platform::Rand()) << 16) | static_cast<uint32_t>(platform::Rand())) &
+           kCodeBits;
 }
 
 bool IsBare(const uint8_t* data, int length, uint8_t kind)
@@ -608,6 +617,8 @@ void UdpConnection::HandleDatagram(const uint8_t* data, int length)
     }
     if (payloadLength <= 0)
         return;
+    // The peer still speaks for this connection (with its code in the trailer, when there is one).
+    m_doubting = false;
     for (int pass = 1; pass >= 0; --pass) {
         if (m_encodeMethods[pass] == EncodeNone)
             continue;
@@ -711,6 +722,10 @@ void UdpConnection::HandleDecodedPacket(const uint8_t* data, int length)
         HandleSequenced(data, length, kind - KindSequenced);
         return;
     case KindUnreachable: {
+        if (m_status == LinkOpen && !m_session) {
+            Doubt(ReasonUnreachableNotice);
+            return;
+        }
         // A client still connecting is told that its attempt ended, rather than left waiting.
         const bool connecting = !m_serverSide && (m_status == LinkOpening || m_status == LinkHandshaking);
         Hold hold(this);
@@ -790,6 +805,10 @@ void UdpConnection::HandleConnectRequest(const uint8_t* data, int length)
     if (request.connectCode != m_connectCode) {
         if (!m_serverSide)
             return;
+        if (m_status == LinkOpen && !m_session) {
+            Doubt(ReasonReconnectRequest);
+            return;
+        }
         m_manager->Log(
             "Received a new connect packet from an existing connection.  Cleaning up old connection.");
         InternalDisconnect(0, true, ReasonReconnectRequest);
@@ -1065,6 +1084,19 @@ void UdpConnection::ServiceOpen(uint64_t now)
         }
     }
 
+    if (m_doubting && m_status == LinkOpen) {
+        const int64_t waited = TransportElapsed(m_doubtSince, now);
+        const int64_t window = DoubtWindowMs();
+        if (waited >= window) {
+            if (m_doubtReason == ReasonReconnectRequest)
+                m_manager->Log("Received a new connect packet from an existing connection.  Cleaning up old "
+                               "connection.");
+            InternalDisconnect(0, true, m_doubtReason);
+            return;
+        }
+        next = std::min(next, window - waited);
+    }
+
     if (params.clockSyncMs > 0) {
         const int64_t since = TransportElapsed(m_lastClockSync, now);
         const bool due = !m_clockSyncSent || since > params.clockSyncMs ||
@@ -1127,6 +1159,31 @@ void UdpConnection::ServiceOpen(uint64_t now)
         next = std::min<int64_t>(next, m_silenceTimeoutMs - quiet);
     }
     FinishService(now, next);
+}
+
+void UdpConnection::Doubt(DisconnectReason reason)
+{
+    if (m_doubting)
+        return;
+    const uint64_t now = Now();
+    m_doubting = true;
+    m_doubtReason = reason;
+    m_doubtSince = now;
+    m_manager->Log(
+        "Received %s for the open connection to %s:%d; it ends unless the peer answers within %d ms.",
+        reason == ReasonReconnectRequest ? "a new connect packet" : "an unreachable notice",
+        platform::FormatDottedIPv4(m_address).c_str(), m_port, int(DoubtWindowMs()));
+    // A peer that still has this connection echoes the sync; one that has forgotten it answers unreachable.
+    SendClockSync(now);
+    RequestService();
+}
+
+int64_t UdpConnection::DoubtWindowMs() const
+{
+    int64_t roundTrip = m_syncHasAccepted ? m_syncAccepted : 0;
+    if (m_channels[0])
+        roundTrip = std::max<int64_t>(roundTrip, m_channels[0]->RoundTripMs());
+    return kLeastDoubtMs + 2 * roundTrip;
 }
 
 void UdpConnection::InternalDisconnect(int lingerMs, bool notify, int reason)

@@ -6,6 +6,7 @@
 #include "udp/BigEndian.h"
 #include "udp/DatagramCrc.h"
 #include "udp/InternalPackets.h"
+#include "udp/PacketEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -236,9 +237,8 @@ TEST_F(RawServer, BareDatagramsNeedTheirExactLengthAndCodes)
     Deliver(confirm(code)); // a late copy of the real confirm: nothing to do, nothing wrong
     EXPECT_EQ(events.rejected, count);
     EXPECT_TRUE(events.closedReasons.empty());
-    peer.Drain();
     Deliver({0, 29});
-    EXPECT_EQ(events.closedReasons, (std::vector<DisconnectReason>{ReasonUnreachableNotice}));
+    EXPECT_EQ(connection->Status(), LinkOpen) << "a notice without a code ends nothing by itself";
 }
 
 TEST_F(RawServer, TerminateNeedsTheConnectCodeAndClosesOnce)
@@ -257,13 +257,44 @@ TEST_F(RawServer, TerminateNeedsTheConnectCodeAndClosesOnce)
     EXPECT_FALSE(connection->Send(SendUnreliable, "x", 1));
 }
 
-TEST_F(RawServer, UnreachableNoticeEndsTheConnectionOrTheAttempt)
+TEST_F(RawServer, UnreachableNoticeEndsTheConnectionOnlyWhenThePeerStaysSilent)
 {
-    OpenAndConfirm(0);
+    OpenAndConfirm(2);
+    peer.Drain();
+    const auto probe = [&] {
+        std::vector<Bytes> sent = peer.Drain();
+        return sent.size() == 1 && sent[0].size() == size_t(kClockSyncPacketBytes + 2) &&
+               sent[0][1] == KindClockSync;
+    };
+    // A peer that still has the connection answers the probe, with the connection's trailer.
     Deliver({0, 29});
+    EXPECT_TRUE(probe()) << "a clock sync asks the peer";
+    ClockEchoPacket answer;
+    answer.clock = uint16_t(tick.Now());
+    Bytes echo(kClockEchoPacketBytes);
+    WriteClockEchoPacket(answer, echo.data());
+    tick.Advance(30);
+    Deliver(WithTrailer(echo));
+    tick.Advance(10'000);
+    Service();
+    EXPECT_EQ(connection->Status(), LinkOpen);
+    EXPECT_TRUE(events.closedReasons.empty());
+
+    // One that forgot it answers everything with unreachable notices, and the connection ends a second
+    // (plus twice the round trip) after the first.
+    Deliver({0, 29});
+    EXPECT_TRUE(probe());
+    tick.Advance(30);
+    Deliver({0, 29});
+    EXPECT_FALSE(probe()) << "one probe per doubt";
+    tick.Advance(1000 + 2 * 30 - 31);
+    Service();
+    EXPECT_EQ(connection->Status(), LinkOpen);
+    tick.Advance(6); // services come 5 ms after what they wait for
+    Service();
     EXPECT_EQ(events.closedReasons, (std::vector<DisconnectReason>{ReasonUnreachableNotice}));
 
-    // A client still connecting hears that its attempt ended.
+    // A client still connecting hears at once that its attempt ended.
     events = RecordingEvents();
     connection->Release();
     connection = client->OpenConnection("127.0.0.1", peer.Port(), 10000);
@@ -491,7 +522,17 @@ TEST(UdpConnection, ServerAnswersRepeatsAndDropsAnOldConnectionForANewCode)
     EXPECT_FALSE(peer.Receive(0)) << "a request of the wrong length changes nothing";
     EXPECT_TRUE(pair.serverEvents.closedReasons.empty());
 
+    // A client that started again on the same address sends connect requests with a new code and answers
+    // nothing of the old connection, which ends a second after the first request.
     peer.SendTo(pair.server->BoundPort(), request(0xBBBB, 300));
+    pair.Settle();
+    std::optional<Bytes> probe = peer.Receive();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ((*probe)[1], KindClockSync) << "the old connection asks whether its client is still there";
+    tick.Advance(999);
+    pair.Settle();
+    EXPECT_TRUE(pair.serverEvents.closedReasons.empty());
+    tick.Advance(10);
     pair.Settle();
     std::optional<Bytes> terminate = peer.Receive();
     ASSERT_TRUE(terminate);
@@ -513,6 +554,50 @@ TEST(UdpConnection, ServerAnswersRepeatsAndDropsAnOldConnectionForANewCode)
     EXPECT_FALSE(tiny.Receive(0));
 }
 
+TEST(UdpConnection, ForgedNoticesFromThePeersAddressLeaveALivePlainConnectionOpen)
+{
+    for (int checksumBytes : {0, 2}) {
+        SCOPED_TRACE(checksumBytes);
+        FakeTick tick;
+        UdpManager::Params serverParams = LoopbackParams();
+        serverParams.checksumBytes = checksumBytes;
+        ManagerPair pair(serverParams);
+        UdpConnection* client = pair.Connect();
+        ASSERT_EQ(client->Status(), LinkOpen);
+        UdpConnection* server = pair.ServerSide();
+        ASSERT_NE(server, nullptr);
+
+        ConnectPacket other;
+        other.connectCode = client->ConnectCode() ^ 0x1234;
+        other.maxRawPacketBytes = 512;
+        Bytes request(kConnectPacketBytes);
+        WriteConnectPacket(other, request.data());
+        const Bytes unreachable = {0, 29};
+        const Bytes nested = {0, 3, 2, 0, 29}; // a multi-packet holding an unreachable notice
+        // Three seconds of forged datagrams, as if from the other end's address, ten a second.
+        for (int step = 0; step < 30; ++step) {
+            pair.client->ProcessIncoming(unreachable.data(), 2, Loopback(), pair.server->BoundPort());
+            pair.client->ProcessIncoming(nested.data(), int(nested.size()), Loopback(),
+                                         pair.server->BoundPort());
+            pair.server->ProcessIncoming(request.data(), int(request.size()), Loopback(),
+                                         pair.client->BoundPort());
+            pair.Settle();
+            tick.Advance(100);
+        }
+        pair.Settle();
+        EXPECT_EQ(client->Status(), LinkOpen);
+        EXPECT_EQ(server->Status(), LinkOpen);
+        EXPECT_TRUE(pair.clientEvents.closedReasons.empty());
+        EXPECT_TRUE(pair.serverEvents.closedReasons.empty());
+        EXPECT_EQ(pair.listener.peers.size(), 1u);
+        ASSERT_TRUE(client->Send(SendUnreliable, "hello", 5));
+        ASSERT_TRUE(server->Send(SendUnreliable, "again", 5));
+        pair.Settle();
+        EXPECT_EQ(pair.serverEvents.payloads, (std::vector<Bytes>{Bytes{'h', 'e', 'l', 'l', 'o'}}));
+        EXPECT_EQ(pair.clientEvents.payloads, (std::vector<Bytes>{Bytes{'a', 'g', 'a', 'i', 'n'}}));
+    }
+}
+
 TEST(UdpConnection, CodesComeFromTheSystemSourceAndDifferBetweenManagers)
 {
     FakeTick tick;
@@ -524,6 +609,125 @@ TEST(UdpConnection, CodesComeFromTheSystemSourceAndDifferBetweenManagers)
     EXPECT_NE(first.connection->EncodeCode(), second.connection->EncodeCode());
     EXPECT_EQ(first.connection->EncodeCode(), first.ServerSide()->EncodeCode());
     EXPECT_EQ(platform::Rand(), 41) << "the process-wide sequence is left alone";
+}
+
+namespace {
+
+// Method 3 as a peer written apart from this code base would do it: the key from the documented generator,
+// seeded with the code's 31 low bits, and the chained XOR over little-endian words and then the tail bytes.
+class OtherPeerXorKeyed {
+public:
+    OtherPeerXorKeyed(uint32_t code, int largestDatagram) : m_code(code)
+    {
+        uint64_t state = code & 0x7FFFFFFFu;
+        m_key.resize(size_t((largestDatagram + 1) / 4 * 4));
+        for (uint8_t& byte : m_key) {
+            state = (16807 * state + 7) % 0x7FFFFFFFu;
+            byte = uint8_t(state);
+        }
+    }
+    // Application data (first byte not 0): the first byte stays, the rest is encoded.
+    Bytes Encode(const Bytes& packet) const
+    {
+        Bytes out = packet;
+        uint32_t state = m_code;
+        size_t i = 1;
+        for (; i + 4 <= packet.size(); i += 4) {
+            state ^= Word(packet, i) ^ Word(m_key, i - 1);
+            for (int b = 0; b < 4; ++b)
+                out[i + size_t(b)] = uint8_t(state >> (8 * b));
+        }
+        for (; i < packet.size(); ++i)
+            out[i] = packet[i] ^ m_key[i - 1];
+        return out;
+    }
+    Bytes Decode(const Bytes& packet) const
+    {
+        Bytes out = packet;
+        uint32_t previous = m_code;
+        size_t i = 1;
+        for (; i + 4 <= packet.size(); i += 4) {
+            const uint32_t word = Word(packet, i);
+            const uint32_t plain = word ^ Word(m_key, i - 1) ^ previous;
+            for (int b = 0; b < 4; ++b)
+                out[i + size_t(b)] = uint8_t(plain >> (8 * b));
+            previous = word;
+        }
+        for (; i < packet.size(); ++i)
+            out[i] = packet[i] ^ m_key[i - 1];
+        return out;
+    }
+
+private:
+    static uint32_t Word(const Bytes& bytes, size_t at)
+    {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    }
+    uint32_t m_code;
+    Bytes m_key;
+};
+
+class EchoingListener final : public TransportListener, public PeerEvents {
+public:
+    ~EchoingListener() override
+    {
+        for (UdpConnection* c : peers)
+            c->Release();
+    }
+    void OnPeerConnected(UdpConnection* connection) override
+    {
+        connection->AddRef();
+        connection->SetHandler(this);
+        peers.push_back(connection);
+    }
+    void DeliverPayload(UdpConnection* connection, const uint8_t* data, int length) override
+    {
+        connection->Send(SendUnreliable, data, length);
+    }
+    std::vector<UdpConnection*> peers;
+};
+
+} // namespace
+
+TEST(UdpConnection, EveryDrawnEncodeCodeGivesAnotherPeerTheSameMethodThreeKey)
+{
+    FakeTick tick;
+    EchoingListener echo;
+    UdpManager::Params params = LoopbackParams();
+    params.listener = &echo;
+    params.connectionLimit = 32;
+    params.encodeMethods[0] = EncodeXorKeyed;
+    UdpManager* server = new UdpManager(params);
+    const Bytes message = {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        RawSocketPeer peer;
+        ConnectPacket request;
+        request.connectCode = 0x1000u + uint32_t(round);
+        request.maxRawPacketBytes = 512;
+        Bytes bytes(kConnectPacketBytes);
+        WriteConnectPacket(request, bytes.data());
+        peer.SendTo(server->BoundPort(), bytes);
+        Settle({server});
+        std::optional<Bytes> reply = peer.Receive();
+        ConfirmPacket confirm;
+        ASSERT_TRUE(reply && ReadConfirmPacket(reply->data(), int(reply->size()), confirm));
+        ASSERT_EQ(confirm.encodeMethodA, EncodeXorKeyed);
+        EXPECT_EQ(confirm.encodeCode & 0x80008000u, 0u) << std::hex << confirm.encodeCode;
+
+        const OtherPeerXorKeyed other(confirm.encodeCode, int(confirm.maxRawPacketBytes));
+        peer.SendTo(server->BoundPort(), other.Encode(message));
+        Settle({server});
+        std::optional<Bytes> echoed = peer.Receive();
+        ASSERT_TRUE(echoed);
+        EXPECT_EQ(other.Decode(*echoed), message) << "code " << std::hex << confirm.encodeCode;
+    }
+    EXPECT_EQ(echo.peers.size(), 20u);
+    UdpManager::Stats stats;
+    server->ReadStats(stats);
+    EXPECT_EQ(stats.applicationPacketsDelivered, 20);
+    server->Release();
 }
 
 TEST(UdpConnection, OwnersMayReleaseInsideCallbacksAndOutliveTheManager)
