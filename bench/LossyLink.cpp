@@ -2,7 +2,10 @@
 // 20% of the datagrams each way, duplicates 5% and delays each by 0 to 20 ms (so they overtake one another):
 // our transport and ENet over the same link in the same run, as the time until every message has arrived,
 // with the ratios printed at the end. Both send datagrams of the same largest size: ENet's default of 1,400
-// bytes, and 576, the least ENet allows and the nearest it comes to the game's 496.
+// bytes, 576, the least ENet allows and the nearest it comes to the game's 496, and 512, our transport's
+// default (ENet's row there runs at its least, 576, since it loses data below that). Our rows also show the
+// resends made because later acknowledgements suggested a loss, the resends after a time-out, and the copies
+// the receiver dropped as duplicates (those the link made, and those of resends that were not needed).
 #include "platform/net/LossyUdpRelay.h"
 #include "udp/PeerEvents.h"
 #include "udp/TransportListener.h"
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -111,6 +115,7 @@ void BM_TransportLossy(benchmark::State& state)
 {
     const std::vector<Bytes> messages = Messages();
     uint32_t seed = 1;
+    double inferred = 0, timedOut = 0, duplicates = 0;
     for (auto _ : state) {
         Receiver receiver;
         receiver.expected = &messages;
@@ -138,6 +143,12 @@ void BM_TransportLossy(benchmark::State& state)
         state.SetIterationTime(Seconds() - start);
         if (!ok || !receiver.ordered || receiver.received != messages.size())
             state.SkipWithError("messages lost or out of order");
+        UdpManager::Stats sender, receiving;
+        client->ReadStats(sender);
+        server->ReadStats(receiving);
+        inferred += double(sender.resendsInferredLoss);
+        timedOut += double(sender.resendsTimeout);
+        duplicates += double(receiving.reliableDuplicates);
         connection->Release();
         if (receiver.peer)
             receiver.peer->Release();
@@ -145,10 +156,14 @@ void BM_TransportLossy(benchmark::State& state)
         server->Release();
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["inferred_resends"] = inferred / runs;
+    state.counters["timeout_resends"] = timedOut / runs;
+    state.counters["dups_dropped"] = duplicates / runs;
 }
 BENCHMARK(BM_TransportLossy)
     ->ArgNames({"loss", "datagram"})
-    ->ArgsProduct({{10, 20}, {1400, 576}})
+    ->ArgsProduct({{10, 20}, {1400, 576, 512}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -171,13 +186,15 @@ void BM_EnetLossy(benchmark::State& state)
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = 0;
         ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
-        SetEnetMtu(server, enet_uint32(state.range(1)));
+        // ENet refuses datagrams below its minimum and loses data when given less; the 512 row runs at it.
+        const enet_uint32 mtu = std::max<enet_uint32>(enet_uint32(state.range(1)), ENET_PROTOCOL_MINIMUM_MTU);
+        SetEnetMtu(server, mtu);
         enet_socket_get_address(server->socket, &address);
         platform::LossyUdpRelay relay;
         relay.Open(address.port, Link(int(state.range(0)), seed++));
         address.port = relay.ClientFacingPort();
         ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-        SetEnetMtu(client, enet_uint32(state.range(1)));
+        SetEnetMtu(client, mtu);
         ENetPeer* peer = enet_host_connect(client, &address, 1, 0);
         // ENet gives a peer up after a run of resends, at either end: on this link that is no failure.
         enet_peer_timeout(peer, 1u << 30, 60'000, 300'000);
@@ -222,7 +239,7 @@ void BM_EnetLossy(benchmark::State& state)
 }
 BENCHMARK(BM_EnetLossy)
     ->ArgNames({"loss", "datagram"})
-    ->ArgsProduct({{10, 20}, {1400, 576}})
+    ->ArgsProduct({{10, 20}, {1400, 576, 512}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -248,7 +265,7 @@ int main(int argc, char** argv)
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* loss : {"10", "20"}) {
-        for (const char* datagram : {"1400", "576"}) {
+        for (const char* datagram : {"1400", "576", "512"}) {
             const std::string row =
                 std::string("/loss:") + loss + "/datagram:" + datagram + "/iterations:3/manual_time";
             const auto ours = reporter.seconds.find("BM_TransportLossy" + row);

@@ -68,6 +68,17 @@ int ReliableChannel::InitialWindow() const
     return int(std::min<int64_t>(std::max<int64_t>(2 * f, 4380), 4 * f));
 }
 
+int64_t ReliableChannel::LossAfterMs() const
+{
+    // Before the first sample, the estimate the resends follow.
+    if (m_shortestRoundTrip < 0)
+        return m_measuredRoundTrip;
+    // Round trips vary by about the mean deviation; four of them cover all but the rarest, as in TCP's
+    // resend time-out, and a quarter of the round trip keeps room for reordering on a steady link.
+    const int64_t allowance = std::max<int64_t>(4 * m_deviationRoundTrip, m_smoothedRoundTrip / 4);
+    return std::max(m_lastAckedRoundTrip, m_smoothedRoundTrip) + allowance;
+}
+
 int32_t ReliableChannel::RoundTripMs() const
 {
     return std::min(m_measuredRoundTrip + m_roundTripPenalty, kLongestRoundTripMs);
@@ -81,6 +92,17 @@ void ReliableChannel::AddRoundTripPenalty(int ms)
 
 void ReliableChannel::TakeRoundTripSample(int64_t ms)
 {
+    // TCP's smoothed round trip and mean deviation, from the first sample on, for telling losses from
+    // reordering.
+    if (m_shortestRoundTrip < 0) {
+        m_smoothedRoundTrip = ms;
+        m_deviationRoundTrip = ms / 2;
+    } else {
+        const int64_t deviation =
+            ms > m_smoothedRoundTrip ? ms - m_smoothedRoundTrip : m_smoothedRoundTrip - ms;
+        m_deviationRoundTrip = (3 * m_deviationRoundTrip + deviation) / 4;
+        m_smoothedRoundTrip = (7 * m_smoothedRoundTrip + ms) / 8;
+    }
     m_shortestRoundTrip = m_shortestRoundTrip < 0 ? ms : std::min(m_shortestRoundTrip, ms);
     m_measuredRoundTrip =
         int32_t(std::min<int64_t>((ms + 3 * int64_t(m_measuredRoundTrip)) / 4, kLongestRoundTripMs));
@@ -173,13 +195,17 @@ int64_t ReliableChannel::SendPass()
         nextResend = nextResend < 0 ? ms : std::min(nextResend, ms);
     };
     m_due.clear();
+    const int64_t lostAfter = LossAfterMs();
     for (int64_t sequence = m_oldestUnacked; sequence < m_sendCounter; ++sequence) {
         SendEntry& entry = m_sendRing[size_t(sequence % window)];
         if (!entry.packet || entry.sequence != sequence)
             continue;
         const bool sent = entry.transmissions > 0;
         const int64_t sinceSent = sent ? TransportElapsed(entry.lastSent, now) : 0;
-        const bool due = !sent || sinceSent >= entry.resendDelay || entry.lastOrder < m_lastAckedFirstOrder;
+        // Sent before a packet that got through: lost once its round trip, taken as the longer of that
+        // packet's and the smoothed one, has passed with room for the reordering and jitter of the link.
+        const bool overtaken = sent && entry.lastOrder < m_lastAckedFirstOrder;
+        const bool due = !sent || sinceSent >= entry.resendDelay || (overtaken && sinceSent >= lostAfter);
         if (due) {
             // Entries past the list wait for the next pass, which comes at once.
             if (m_due.size() < kMostResendsPerPass)
@@ -190,6 +216,8 @@ int64_t ReliableChannel::SendPass()
         }
         outstanding += entry.length;
         candidate(entry.resendDelay - sinceSent);
+        if (overtaken)
+            candidate(lostAfter - sinceSent);
     }
 
     const UdpManager* manager = m_connection.Manager();
@@ -301,11 +329,17 @@ void ReliableChannel::Ack(int64_t sequence, uint64_t now)
     // transmission once the shortest round trip has passed since it (sooner, the first copy is answering), so
     // that the losses of the other resends are found by later acknowledgements too.
     uint64_t answered = entry.firstOrder;
-    if (entry.transmissions == 1)
-        TakeRoundTripSample(TransportElapsed(entry.firstSent, now));
-    else if (m_shortestRoundTrip >= 0 && TransportElapsed(entry.lastSent, now) >= m_shortestRoundTrip)
+    int64_t roundTrip = TransportElapsed(entry.firstSent, now);
+    if (entry.transmissions == 1) {
+        TakeRoundTripSample(roundTrip);
+    } else if (m_shortestRoundTrip >= 0 && TransportElapsed(entry.lastSent, now) >= m_shortestRoundTrip) {
         answered = entry.lastOrder;
-    m_lastAckedFirstOrder = std::max(m_lastAckedFirstOrder, answered);
+        roundTrip = TransportElapsed(entry.lastSent, now);
+    }
+    if (answered > m_lastAckedFirstOrder) {
+        m_lastAckedFirstOrder = answered;
+        m_lastAckedRoundTrip = roundTrip;
+    }
     m_bytesInFlight -= entry.length;
     entry.packet->Release();
     entry = SendEntry();

@@ -41,7 +41,11 @@ struct ReliableChannelStatus {
 //   their millisecond, so that a lost piece is found at the first later acknowledgement even when a whole
 //   window left within one millisecond; and an acknowledged resend answers for its last transmission once a
 //   round trip has passed since it, so that the other resends of a lost window are found the same way
-//   instead of each waiting for its time-out.
+//   instead of each waiting for its time-out;
+// - datagrams overtake one another on real links, so a piece sent before an acknowledged one is taken as lost
+//   only once it has waited a round trip plus an allowance for reordering (as TCP's RACK does): resending at
+//   the first later acknowledgement would resend most pieces that were merely overtaken, and every such
+//   resend halves the window for nothing.
 class ReliableChannel {
 public:
     // The largest packet a channel reassembles; a longer announced total is a protocol error.
@@ -97,6 +101,9 @@ private:
     void Deliver(const uint8_t* piece, int length, bool fragment);
     void SendAck(uint8_t baseKind, int64_t sequence);
     int InitialWindow() const;
+    // How long after its last transmission a piece sent before an acknowledged one is taken as lost:
+    // datagrams overtake one another on real links.
+    int64_t LossAfterMs() const;
     void AddRoundTripPenalty(int ms);
     void TakeRoundTripSample(int64_t ms);
     // A resend of entry: counts it and, unless its loss belongs to an event already answered, reduces the
@@ -117,6 +124,8 @@ private:
     std::vector<SendEntry> m_sendRing;
 
     int32_t m_measuredRoundTrip = 800; // from acknowledged samples
+    int64_t m_smoothedRoundTrip = 0;   // TCP's smoothed round trip and mean deviation, for LossAfterMs
+    int64_t m_deviationRoundTrip = 0;
     int32_t m_roundTripPenalty = 0;
     int64_t m_shortestRoundTrip = -1; // the shortest sample; -1 before the first
     int64_t m_initialWindow = 0;
@@ -126,6 +135,7 @@ private:
     bool m_windowLimited = false;
     uint64_t m_nextOrder = 1;           // order number of the next transmission
     uint64_t m_lastAckedFirstOrder = 0; // first transmission of the latest packet acknowledged
+    int64_t m_lastAckedRoundTrip = 0;   // how long that transmission took to be acknowledged
     uint64_t m_recoveryOrder = 0;       // transmissions before this one belong to the answered loss event
     uint64_t m_lastPassSent = 0;
     bool m_hasPassed = false;      // some pass has transmitted

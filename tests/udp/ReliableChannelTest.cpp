@@ -203,9 +203,13 @@ TEST_F(RawServer, AnAcknowledgedResendRevealsTheOtherLostResends)
     Service();
     ASSERT_EQ(peer.Drain().size(), 3u) << "the window timed out and went again";
 
-    // The resend of 3 is acknowledged a round trip later, so 1 and 2, resent before it, are lost again.
+    // The resend of 3 is acknowledged 20 ms later, so 1 and 2, resent before it, are lost again once they
+    // have waited that round trip plus room for reordering: four deviations of the first sample's 5 ms.
     tick.Advance(20);
     Deliver(Header(17, 3));
+    EXPECT_TRUE(peer.Drain().empty()) << "1 and 2 may only have been overtaken";
+    tick.Advance(20 + 5);
+    Service();
     const std::vector<Bytes> resent = peer.Drain();
     ASSERT_EQ(resent.size(), 2u);
     EXPECT_EQ(GetU16BE(resent[0].data() + 2), 1);
