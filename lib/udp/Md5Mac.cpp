@@ -19,7 +19,7 @@ constexpr uint8_t kT[3][16] = {
 
 constexpr uint32_t kInitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
 
-// MD5's sine constants and rotations, by step.
+// MD5's sine constants, by step.
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
@@ -30,7 +30,6 @@ constexpr uint32_t kSine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
-constexpr int kRotation[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
 uint32_t LoadLittle(const uint8_t* p)
 {
@@ -46,6 +45,24 @@ void StoreLittle(uint32_t value, uint8_t* p)
 uint32_t RotateLeft(uint32_t x, int n)
 {
     return (x << n) | (x >> (32 - n));
+}
+
+// One step of MD5's four rounds; addend is the message word plus the step's constant.
+inline void StepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
+{
+    a = RotateLeft(a + (d ^ (b & (c ^ d))) + addend, shift) + b;
+}
+inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
+{
+    a = RotateLeft(a + (c ^ (d & (b ^ c))) + addend, shift) + b;
+}
+inline void StepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
+{
+    a = RotateLeft(a + (b ^ c ^ d) + addend, shift) + b;
+}
+inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
+{
+    a = RotateLeft(a + (c ^ (b | ~d)) + addend, shift) + b;
 }
 
 // MD5's plain compression function over a 64-byte block, through Crypto++.
@@ -67,6 +84,8 @@ Md5Mac::~Md5Mac()
     CryptoPP::SecureWipeArray(m_k2, 4);
     CryptoPP::SecureWipeArray(m_state, 4);
     CryptoPP::SecureWipeArray(m_buffer, 64);
+    CryptoPP::SecureWipeArray(m_stepConstants, 64);
+    CryptoPP::SecureWipeArray(m_finalBlock, 64);
 }
 
 void Md5Mac::SetKey(const uint8_t* key)
@@ -87,6 +106,15 @@ void Md5Mac::SetKey(const uint8_t* key)
         CryptoPP::SecureWipeArray(state, 4);
     }
     CryptoPP::SecureWipeArray(blocks, sizeof(blocks));
+    // The key enters every step: the round's word of the second subkey is added to the step's constant.
+    for (int step = 0; step < 64; ++step)
+        m_stepConstants[step] = kSine[step] + m_k1[step / 16];
+    // The block that ends every message: K2, K2^T0, K2^T1, K2^T2.
+    for (int i = 0; i < 4; ++i)
+        StoreLittle(m_k2[i], m_finalBlock + 4 * i);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 16; ++i)
+            m_finalBlock[16 + 16 * j + i] = uint8_t(m_finalBlock[i] ^ kT[j][i]);
     Restart();
 }
 
@@ -102,41 +130,76 @@ void Md5Mac::Compress(const uint8_t* block)
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
         x[i] = LoadLittle(block + 4 * i);
+    const uint32_t* t = m_stepConstants;
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    for (int step = 0; step < 64; ++step) {
-        const int round = step / 16;
-        uint32_t f;
-        int word;
-        switch (round) {
-        case 0:
-            f = (b & c) | (~b & d);
-            word = step;
-            break;
-        case 1:
-            f = (d & b) | (~d & c);
-            word = (5 * step + 1) % 16;
-            break;
-        case 2:
-            f = b ^ c ^ d;
-            word = (3 * step + 5) % 16;
-            break;
-        default:
-            f = c ^ (b | ~d);
-            word = (7 * step) % 16;
-            break;
-        }
-        // The key enters every step: the round's word of the second subkey is added to the constant.
-        const uint32_t sum = a + f + (kSine[step] + m_k1[round]) + x[word];
-        a = d;
-        d = c;
-        c = b;
-        b += RotateLeft(sum, kRotation[round][step % 4]);
-    }
+    StepF(a, b, c, d, x[0] + t[0], 7);
+    StepF(d, a, b, c, x[1] + t[1], 12);
+    StepF(c, d, a, b, x[2] + t[2], 17);
+    StepF(b, c, d, a, x[3] + t[3], 22);
+    StepF(a, b, c, d, x[4] + t[4], 7);
+    StepF(d, a, b, c, x[5] + t[5], 12);
+    StepF(c, d, a, b, x[6] + t[6], 17);
+    StepF(b, c, d, a, x[7] + t[7], 22);
+    StepF(a, b, c, d, x[8] + t[8], 7);
+    StepF(d, a, b, c, x[9] + t[9], 12);
+    StepF(c, d, a, b, x[10] + t[10], 17);
+    StepF(b, c, d, a, x[11] + t[11], 22);
+    StepF(a, b, c, d, x[12] + t[12], 7);
+    StepF(d, a, b, c, x[13] + t[13], 12);
+    StepF(c, d, a, b, x[14] + t[14], 17);
+    StepF(b, c, d, a, x[15] + t[15], 22);
+    StepG(a, b, c, d, x[1] + t[16], 5);
+    StepG(d, a, b, c, x[6] + t[17], 9);
+    StepG(c, d, a, b, x[11] + t[18], 14);
+    StepG(b, c, d, a, x[0] + t[19], 20);
+    StepG(a, b, c, d, x[5] + t[20], 5);
+    StepG(d, a, b, c, x[10] + t[21], 9);
+    StepG(c, d, a, b, x[15] + t[22], 14);
+    StepG(b, c, d, a, x[4] + t[23], 20);
+    StepG(a, b, c, d, x[9] + t[24], 5);
+    StepG(d, a, b, c, x[14] + t[25], 9);
+    StepG(c, d, a, b, x[3] + t[26], 14);
+    StepG(b, c, d, a, x[8] + t[27], 20);
+    StepG(a, b, c, d, x[13] + t[28], 5);
+    StepG(d, a, b, c, x[2] + t[29], 9);
+    StepG(c, d, a, b, x[7] + t[30], 14);
+    StepG(b, c, d, a, x[12] + t[31], 20);
+    StepH(a, b, c, d, x[5] + t[32], 4);
+    StepH(d, a, b, c, x[8] + t[33], 11);
+    StepH(c, d, a, b, x[11] + t[34], 16);
+    StepH(b, c, d, a, x[14] + t[35], 23);
+    StepH(a, b, c, d, x[1] + t[36], 4);
+    StepH(d, a, b, c, x[4] + t[37], 11);
+    StepH(c, d, a, b, x[7] + t[38], 16);
+    StepH(b, c, d, a, x[10] + t[39], 23);
+    StepH(a, b, c, d, x[13] + t[40], 4);
+    StepH(d, a, b, c, x[0] + t[41], 11);
+    StepH(c, d, a, b, x[3] + t[42], 16);
+    StepH(b, c, d, a, x[6] + t[43], 23);
+    StepH(a, b, c, d, x[9] + t[44], 4);
+    StepH(d, a, b, c, x[12] + t[45], 11);
+    StepH(c, d, a, b, x[15] + t[46], 16);
+    StepH(b, c, d, a, x[2] + t[47], 23);
+    StepI(a, b, c, d, x[0] + t[48], 6);
+    StepI(d, a, b, c, x[7] + t[49], 10);
+    StepI(c, d, a, b, x[14] + t[50], 15);
+    StepI(b, c, d, a, x[5] + t[51], 21);
+    StepI(a, b, c, d, x[12] + t[52], 6);
+    StepI(d, a, b, c, x[3] + t[53], 10);
+    StepI(c, d, a, b, x[10] + t[54], 15);
+    StepI(b, c, d, a, x[1] + t[55], 21);
+    StepI(a, b, c, d, x[8] + t[56], 6);
+    StepI(d, a, b, c, x[15] + t[57], 10);
+    StepI(c, d, a, b, x[6] + t[58], 15);
+    StepI(b, c, d, a, x[13] + t[59], 21);
+    StepI(a, b, c, d, x[4] + t[60], 6);
+    StepI(d, a, b, c, x[11] + t[61], 10);
+    StepI(c, d, a, b, x[2] + t[62], 15);
+    StepI(b, c, d, a, x[9] + t[63], 21);
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;
     m_state[3] += d;
-    CryptoPP::SecureWipeArray(x, 16);
 }
 
 void Md5Mac::Update(const uint8_t* data, size_t length)
@@ -163,22 +226,14 @@ void Md5Mac::Update(const uint8_t* data, size_t length)
 
 void Md5Mac::Final(uint8_t* tag)
 {
-    // MD5's own padding and bit length, then one more block: K2, K2^T0, K2^T1, K2^T2.
+    // MD5's own padding and bit length, then the key's final block.
     const uint64_t bits = m_length * 8;
     uint8_t pad[72] = {0x80};
     const size_t padLength = (m_fill < 56 ? 56 : 120) - m_fill;
     for (int i = 0; i < 8; ++i)
         pad[padLength + size_t(i)] = uint8_t(bits >> (8 * i));
     Update(pad, padLength + 8);
-
-    uint8_t last[64];
-    for (int i = 0; i < 4; ++i)
-        StoreLittle(m_k2[i], last + 4 * i);
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 16; ++i)
-            last[16 + 16 * j + i] = uint8_t(last[i] ^ kT[j][i]);
-    Compress(last);
-    CryptoPP::SecureWipeArray(last, 64);
+    Compress(m_finalBlock);
 
     for (int i = 0; i < 4; ++i)
         StoreLittle(m_state[i], tag + 4 * i);

@@ -33,6 +33,8 @@ private:
     uint32_t m_k0[4] = {};
     uint32_t m_k1[4] = {};
     uint32_t m_k2[4] = {};
+    uint32_t m_stepConstants[64] = {}; // MD5's constant of each step plus that round's word of K1
+    uint8_t m_finalBlock[64] = {};     // K2, K2^T0, K2^T1, K2^T2
     uint32_t m_state[4] = {};
     uint8_t m_buffer[64] = {};
     size_t m_fill = 0;

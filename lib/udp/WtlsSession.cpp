@@ -146,12 +146,11 @@ void WtlsSession::DeriveKeys(const char* label, uint16_t sequence, Direction dir
     MakeKeyBlock(label, sequence, block);
     // Bytes 0-19 key the cipher (16 rounds), bytes 20-35 the MAC.
     if (direction == DirectionSend) {
-        m_sendCipher = std::make_unique<CryptoPP::RC5::Encryption>();
-        m_sendCipher->SetKeyWithRounds(block, 20, 16);
+        m_sendCipher.SetKey(block, 20, 16);
         m_sendMac.SetKey(block + 20);
     } else {
         m_receive = std::make_unique<ReceiveKeys>();
-        m_receive->cipher.SetKeyWithRounds(block, 20, 16);
+        m_receive->cipher.SetKey(block, 20, 16);
         m_receive->mac.SetKey(block + 20);
     }
     CryptoPP::SecureWipeArray(block, sizeof(block));
@@ -173,7 +172,7 @@ int WtlsSession::EncryptPayload(const uint8_t* payload, int length, uint8_t* out
 {
     const int capacity = outLength;
     outLength = 0;
-    if (!m_sendCipher)
+    if (!m_sendCipher.HasKey())
         return ResultProtocolError;
     if (length < 0)
         return ResultRefused;
@@ -182,14 +181,21 @@ int WtlsSession::EncryptPayload(const uint8_t* payload, int length, uint8_t* out
     const int total = length + Md5Mac::kTagBytes + 1 + k;
     if (capacity < total)
         return ResultNoRoom;
-    if (length > 0)
-        std::memmove(out, payload, size_t(length));
-    m_sendMac.Update(out, size_t(length));
-    m_sendMac.Final(out + length);
-    std::memset(out + length + Md5Mac::kTagBytes, 0, size_t(k));
-    out[total - 1] = uint8_t(k);
-    for (int at = 0; at < total; at += kBlockBytes)
-        m_sendCipher->ProcessBlock(out + at);
+    // The whole blocks of the payload are enciphered straight from it; the rest of the payload, the tag and
+    // the fill make up the last few blocks.
+    const int direct = length / kBlockBytes * kBlockBytes;
+    uint8_t tail[2 * kBlockBytes + Md5Mac::kTagBytes];
+    const int tailLength = total - direct;
+    m_sendMac.Update(payload, size_t(length));
+    if (length > direct)
+        std::memcpy(tail, payload + direct, size_t(length - direct));
+    m_sendMac.Final(tail + (length - direct));
+    std::memset(tail + (length - direct) + Md5Mac::kTagBytes, 0, size_t(k));
+    tail[tailLength - 1] = uint8_t(k);
+    if (direct > 0)
+        m_sendCipher.Encrypt(payload, out, size_t(direct));
+    m_sendCipher.Encrypt(tail, out + direct, size_t(tailLength));
+    CryptoPP::SecureWipeArray(tail, sizeof(tail));
     outLength = total;
     return ResultAccepted;
 }
@@ -200,20 +206,25 @@ int WtlsSession::Decrypt(ReceiveKeys& keys, const uint8_t* block, int length, ui
     outLength = 0;
     if (length < 18 || (length - Md5Mac::kTagBytes) % kBlockBytes != 0)
         return ResultRefused;
-    CryptoPP::SecByteBlock plain(block, size_t(length));
-    for (int at = 0; at < length; at += kBlockBytes)
-        keys.cipher.ProcessBlock(plain.data() + at);
-    const int k = plain[size_t(length - 1)];
+    // Deciphered straight into out when the whole block fits there, as it does for a connection's records;
+    // otherwise into the scratch buffer, from which only an authentic payload is copied.
+    uint8_t* plain = out;
+    if (capacity < length) {
+        m_scratch.resize(size_t(length));
+        plain = m_scratch.data();
+    }
+    keys.cipher.Decrypt(block, plain, size_t(length));
+    const int k = plain[length - 1];
     if (length - 17 < k)
         return ResultRefused;
     const int payloadLength = length - 17 - k;
-    keys.mac.Update(plain.data(), size_t(payloadLength));
-    if (!keys.mac.Verify(plain.data() + payloadLength))
+    keys.mac.Update(plain, size_t(payloadLength));
+    if (!keys.mac.Verify(plain + payloadLength))
         return ResultRefused;
     if (payloadLength > capacity)
         return ResultNoRoom;
-    if (payloadLength > 0)
-        std::memcpy(out, plain.data(), size_t(payloadLength));
+    if (plain != out && payloadLength > 0)
+        std::memcpy(out, plain, size_t(payloadLength));
     outLength = payloadLength;
     return ResultAccepted;
 }
@@ -357,7 +368,7 @@ int WtlsSession::DecodeRecord(uint64_t now, const uint8_t* record, int length, u
         uint8_t block[kKeyBlockBytes];
         MakeKeyBlock(PeerLabel(), refreshAt, block);
         refreshed = std::make_unique<ReceiveKeys>();
-        refreshed->cipher.SetKeyWithRounds(block, 20, 16);
+        refreshed->cipher.SetKey(block, 20, 16);
         refreshed->mac.SetKey(block + 20);
         CryptoPP::SecureWipeArray(block, sizeof(block));
         keys = refreshed.get();

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "udp/Md5Mac.h"
+#include "udp/Rc5Cipher.h"
 #include "udp/SecureSession.h"
 
 #include <crypto++/dh.h>
-#include <crypto++/rc5.h>
 #include <crypto++/secblock.h>
 
 #include <cstdint>
@@ -108,6 +108,8 @@ public:
                              int seedLength, uint8_t* out, int length);
     static bool Prf(const uint8_t* secret, int secretLength, const uint8_t* input, int inputLength,
                     uint8_t* out);
+    // The enciphered block of a record; payload and out may be the same buffer but must not overlap
+    // otherwise.
     int EncryptPayload(const uint8_t* payload, int length, uint8_t* out, int& outLength);
     int DecryptPayload(const uint8_t* block, int length, uint8_t* out, int& outLength);
 
@@ -130,7 +132,7 @@ public:
 
 private:
     struct ReceiveKeys {
-        CryptoPP::RC5::Decryption cipher;
+        Rc5Cipher cipher;
         Md5Mac mac;
     };
 
@@ -173,7 +175,7 @@ private:
     bool m_resetOwnCounter = false;
 
     bool m_encryptionActive = false;
-    std::unique_ptr<CryptoPP::RC5::Encryption> m_sendCipher;
+    Rc5Cipher m_sendCipher;
     std::unique_ptr<ReceiveKeys> m_receive;
     Md5Mac m_sendMac;
 
@@ -188,6 +190,7 @@ private:
     std::vector<uint8_t> m_lastProcessed; // the last handshake payload processed
     std::vector<uint8_t> m_lastSent;      // the last record sent during the handshake
     bool m_outputIsReply = false;
+    CryptoPP::SecByteBlock m_scratch; // deciphered records that do not fit the caller's buffer
 
     bool m_resendTimerStarted = false;
     uint64_t m_lastHandshakeTime = 0;
