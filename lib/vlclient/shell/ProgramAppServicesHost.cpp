@@ -37,10 +37,15 @@ void ProgramAppServicesHost::SetProjection(float fieldOfView, float aspect, floa
         engine->SetProjection(fieldOfView, aspect, nearPlane, farPlane);
 }
 
-// The engine reads no uber mesh yet: the client starts without one.
-void ProgramAppServicesHost::LoadUberMesh(bool)
+// The uber mesh named at start-up ("uber.ubr" was found); without one, or when it does not load, the mesh
+// systems load from their own files.
+void ProgramAppServicesHost::LoadUberMesh(bool mapped)
 {
-    LogWrite(LOG_INFO, "AppServices", "OnStartup", "No uber mesh is loaded");
+    Engine3d* engine = Engine3d::Get();
+    if ((engine == nullptr || !engine->LoadUberMesh(mapped)) && note)
+        note("LoadUberMesh",
+             "No uber mesh is loaded (\"uber.ubr\" is missing or unreadable): mesh systems load "
+             "from their own files");
 }
 
 void ProgramAppServicesHost::CreateUIController()

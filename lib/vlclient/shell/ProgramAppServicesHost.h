@@ -5,6 +5,7 @@
 #include "vlclient/shell/AppServicesHost.h"
 
 #include <functional>
+#include <string>
 
 // The UI controller and the world are reached through the hooks the program entry installs; a step without
 // its hook does nothing.
@@ -13,6 +14,8 @@ public:
     std::function<void()> createUIController;
     std::function<void()> updateUIController;
     std::function<void()> createWorld;
+    // A line for the information log (source, text), which may not be open yet.
+    std::function<void(const char*, const std::string&)> note;
 
     double GetCounterMHz() override;
     void SetCpuClock(float cyclesPerSecond) override;

@@ -2,6 +2,7 @@
 #include "vlclient/shell/ProgramBootServices.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_objects/model/EffectTimeScale.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "platform/sys/FileAttributes.h"
 #include "platform/sys/FileSystem.h"
@@ -39,16 +40,24 @@
 
 namespace {
 
-// A step whose owner the client does not have yet.
-void NotAvailable(const char* step)
-{
-    LogWrite(LOG_INFO, "ProgramBootServices", step, "%s: not available in this client", step);
-}
+constexpr const char* kCategory = "ProgramBootServices";
 
 ClientOptions& Options()
 {
     return ClientOptions::Global();
 }
+
+// The effect system's time scale, by which flying objects scale their frames too.
+class EngineEffectTimeScale final : public EffectTimeScale {
+public:
+    float GetEffectTimeScale() const override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine ? engine->GetEffectTimeScale() : 1.0f;
+    }
+};
+
+EngineEffectTimeScale g_effectTimeScale;
 
 } // namespace
 
@@ -63,7 +72,9 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
         PlugOptionServices();
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
+        WriteStartupNotes();
     };
+    m_appHost.note = [this](const char* source, const std::string& text) { Note(source, text); };
     m_appHost.updateUIController = [this] {
         if (VorlaneUI* ui = VorlaneUI::Get())
             ui->Update();
@@ -78,6 +89,8 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 // The option store is process-wide and outlives the run: it must not keep the owners this object held.
 ProgramBootServices::~ProgramBootServices()
 {
+    if (Options().Engine() == &m_engineOptions)
+        Options().SetEngine(nullptr);
     if (m_displayOptions) {
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);
@@ -212,6 +225,8 @@ void ProgramBootServices::CreateEngine(const char* uberMeshName)
     params.host = m_appServices.get();
     params.uberMeshName = uberMeshName;
     m_engine = std::make_unique<Engine3d>(params);
+    EffectTimeScale::Set(&g_effectTimeScale);
+    Options().SetEngine(&m_engineOptions);
 }
 
 void ProgramBootServices::ApplyEngineFeatures()
@@ -238,6 +253,10 @@ void ProgramBootServices::ApplyDetailLevel(int32_t level)
 {
     SystemCheck::Instance()->SetOptions(&Options());
     SystemCheck::Instance()->ApplyDetailLevel(level);
+    // The detail and the gamma the settings hold reach the engine, as after the options window commits.
+    Options().ApplyToEngine();
+    m_engineOptions.SetGammaBrightness(Options().gammaBrightness);
+    m_engineOptions.SetGammaContrast(Options().gammaContrast);
 }
 
 void ProgramBootServices::StartAudio()
@@ -247,23 +266,52 @@ void ProgramBootServices::StartAudio()
     m_engine->SetAudioServices(m_appServices.get());
 }
 
-void ProgramBootServices::SetJoltCameraSource(const char*)
+// The log files open with the UI controller: what start-up notes before that is kept until then.
+void ProgramBootServices::Note(const char* source, const std::string& text)
 {
-    NotAvailable("SetJoltCameraSource");
+    if (m_logsOpen)
+        LogWrite(LOG_INFO, kCategory, source, "%s", text.c_str());
+    else
+        m_startupNotes.emplace_back(source, text);
 }
 
+void ProgramBootServices::WriteStartupNotes()
+{
+    for (const auto& [source, text] : m_startupNotes)
+        LogWrite(LOG_INFO, kCategory, source.c_str(), "%s", text.c_str());
+    m_startupNotes.clear();
+    m_logsOpen = true;
+}
+
+// The engine keeps the source only when the animation exists and has tracks: without it nothing shakes the
+// camera.
+void ProgramBootServices::SetJoltCameraSource(const char* name)
+{
+    if (!m_engine->SetJoltCameraSource(InternedName(name)))
+        Note("SetJoltCameraSource", std::string("The camera-shake animation \"") + name +
+                                        "\" is not in the data: the camera does not shake");
+}
+
+// Start-up asks only about optional files: a missing one is named once and start-up goes on without it.
 bool ProgramBootServices::FileExists(const char* name)
 {
-    return platform::IsRegularFile(StartupDirectory::PathOf(name));
+    if (platform::IsRegularFile(StartupDirectory::PathOf(name)))
+        return true;
+    Note("FileExists",
+         std::string("\"") + name + "\" is not in the data folder: start-up goes on without it");
+    return false;
 }
 
-void ProgramBootServices::LoadUberAnimations(const char*)
+// Read through a memory-mapped file when the system check found little memory.
+void ProgramBootServices::LoadUberAnimations(const char* name)
 {
-    NotAvailable("LoadUberAnimations");
+    const bool mapped = (Options().diagnosticFlags & kDiagnosticMemoryMappedFiles) != 0;
+    m_engine->LoadUberAnimations(InternedName(name), mapped);
 }
 
 void ProgramBootServices::SetTextureReleaseAllowed()
 {
+    m_engine->SetTextureReleaseAllowed(SystemCheck::Instance()->IsTextureReleaseAllowed());
 }
 
 void ProgramBootServices::StartOfflineTraining()
@@ -273,8 +321,9 @@ void ProgramBootServices::StartOfflineTraining()
     training->RunTrainingList();
 }
 
-void ProgramBootServices::SetHighTextureQuality(bool)
+void ProgramBootServices::SetHighTextureQuality(bool high)
 {
+    m_engine->SetHighTextureQuality(high ? 1 : 0);
 }
 
 // "high" is level 2 of the settings.
@@ -283,8 +332,12 @@ bool ProgramBootServices::IsHighTextureQuality()
     return Options().textureQuality == 2;
 }
 
-void ProgramBootServices::AddTexturePack(uint32_t, const char*)
+// A pack that does not open leaves its textures to the file database.
+void ProgramBootServices::AddTexturePack(uint32_t bit, const char* name)
 {
+    if (!m_engine->AddTexturePack(static_cast<int32_t>(bit), name))
+        Note("AddTexturePack", std::string("The texture pack \"") + name +
+                                   "\" is not in the data folder: its textures come from the file database");
 }
 
 void ProgramBootServices::RunApp()
@@ -329,6 +382,10 @@ void ProgramBootServices::DestroySpherePackSystem()
 
 void ProgramBootServices::DestroyEngine()
 {
+    if (EffectTimeScale::Get() == &g_effectTimeScale)
+        EffectTimeScale::Set(nullptr);
+    if (Options().Engine() == &m_engineOptions)
+        Options().SetEngine(nullptr);
     m_engine.reset();
 }
 

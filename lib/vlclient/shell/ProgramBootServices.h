@@ -3,11 +3,15 @@
 
 #include "vlclient/frontend/AudioOptionsAdapter.h"
 #include "vlclient/shell/BootServices.h"
+#include "vlclient/shell/EngineOptions.h"
 #include "vlclient/shell/ProgramAppServicesHost.h"
 #include "vlclient/shell/ProgramAudioHost.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class AppOptionsDisplay;
 class AppServices;
@@ -18,8 +22,8 @@ class ResourceDatabase;
 class ScriptRunGuard;
 class VorlaneUIParts;
 
-// Steps whose owner does not exist in the client yet (the uber animations, texture packs, texture
-// release, texture quality and the camera-shake source of the engine, offline training) do nothing here.
+// Optional data the shipped folder lacks (the uber animations, the texture packs, the camera-shake
+// animation) is named in the log once and start-up goes on without it.
 class ProgramBootServices : public BootServices {
 public:
     ProgramBootServices();
@@ -80,9 +84,13 @@ public:
 
 private:
     void PlugOptionServices();
+    // A line for the information log; kept until the log files open when they are not open yet.
+    void Note(const char* source, const std::string& text);
+    void WriteStartupNotes();
 
     bool m_headless = false;
     AudioOptionsAdapter m_audioOptions;
+    EngineOptions m_engineOptions;
     std::unique_ptr<AppOptionsDisplay> m_displayOptions;
     ProgramAppServicesHost m_appHost;
     ProgramAudioHost m_audioHost;
@@ -93,4 +101,6 @@ private:
     std::unique_ptr<ResourceDatabase> m_gameObjects;
     std::unique_ptr<AppServices> m_appServices;
     std::unique_ptr<Engine3d> m_engine;
+    std::vector<std::pair<std::string, std::string>> m_startupNotes;
+    bool m_logsOpen = false;
 };

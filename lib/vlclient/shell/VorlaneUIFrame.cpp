@@ -226,9 +226,12 @@ void VorlaneUI::Update()
     if (m_videoOptions && m_videoOptions->IsVisible())
         m_videoOptions->Update(milliseconds);
 
-    if (m_hud != nullptr)
-        if (Engine3d* engine = Engine3d::Get())
+    if (Engine3d* engine = Engine3d::Get()) {
+        if (m_hud != nullptr)
             m_hud->SetFrameRate(engine->GetFrameRate());
+        // The gamma fades the options start move on with the frame.
+        engine->UpdateGamma(seconds);
+    }
 
     keyboard->EndFrame();
     Render(seconds);
