@@ -11,6 +11,8 @@
 #include "game_engine/spatial/LeafNode.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
+#include "game_engine/spatial/SurfaceSource.h"
+#include "game_engine/spatial/Universe.h"
 
 #include <cstdint>
 
@@ -46,7 +48,17 @@ Engine3dWorldEngine::Engine3dWorldEngine(Engine3d& engine)
 {
 }
 
-Engine3dWorldEngine::~Engine3dWorldEngine() = default;
+// The decal factory must not keep asking a source this object no longer answers for.
+Engine3dWorldEngine::~Engine3dWorldEngine()
+{
+    if (m_surfaceTypes.source != nullptr && Engine3d::Get() == &m_engine)
+        m_engine.SetSurfaceTypeProvider(nullptr);
+}
+
+int32_t Engine3dWorldEngine::SurfaceSourceTypes::GetSurfaceType(const Vector3d& point)
+{
+    return source->GetSurfaceEffectCode(point.x, point.y);
+}
 
 bool Engine3dWorldEngine::LocateMeshSystemPosition(EngineHandle* meshSystem, InternedName partName,
                                                    Vector3d& position, int32_t angles[3])
@@ -461,6 +473,8 @@ void Engine3dWorldEngine::SetModulateColor(EngineHandle* effect, uint32_t argb)
 
 void Engine3dWorldEngine::UpdateWorldEffects(const Vector3d& eye, float seconds)
 {
+    m_engine.FlushMeshRender();
+    m_engine.RenderDecalsAndShadows();
     m_engine.UpdateEffects(eye, seconds);
 }
 
@@ -723,12 +737,17 @@ EngineHandle* Engine3dWorldEngine::GetMeshState(int32_t id)
 
 bool Engine3dWorldEngine::GroundHeightAt(const Vector3d& point, float& height, Vector3d* normal)
 {
-    float found = 0.0f;
-    Vector3d up;
-    m_engine.GetStaticGroundZ(point, found, &up);
-    if (found == 0.0f && up.x == 0.0f && up.y == 0.0f && up.z == 1.0f)
+    // The engine's member answers height 0 both for flat ground at 0 and for none: ask its universe, which
+    // tells them apart.
+    Universe* universe = Universe::Get();
+    if (universe == nullptr)
         return false;
-    height = found;
+    bool found = false;
+    Vector3d up;
+    const float ground = universe->GetGroundHeight(point, &up, &found);
+    if (!found)
+        return false;
+    height = ground;
     if (normal != nullptr)
         *normal = up;
     return true;
@@ -770,6 +789,8 @@ int32_t Engine3dWorldEngine::GetMeshRenderCount()
 void Engine3dWorldEngine::SetSurfaceSource(SurfaceSource* source)
 {
     m_engine.SetSurfaceSource(source);
+    m_surfaceTypes.source = source;
+    m_engine.SetSurfaceTypeProvider(source != nullptr ? &m_surfaceTypes : nullptr);
 }
 
 void Engine3dWorldEngine::ClearLights()

@@ -2,6 +2,7 @@
 // of the same meaning.
 #pragma once
 
+#include "game_engine/effects/SurfaceTypeProvider.h"
 #include "vlengine/WorldEngine.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ public:
     bool MapFixup(EngineHandle* meshSystem, float& x, float& y) override;
     void GetMaterialList(EngineHandle* meshOrSequence, GeometryCallback& callback) override;
     EngineHandle* GetMeshState(int32_t id) override;
-    // The static ground under the point; false when the engine found none (height 0, normal straight up).
+    // The static ground under the point; false when the engine found none.
     bool GroundHeightAt(const Vector3d& point, float& height, Vector3d* normal) override;
     int32_t GetGroundCode(const Vector3d& point) override;
     bool GetCameraJolt(float seconds, Vector3d& offset, int32_t angles[3]) override;
@@ -120,6 +121,8 @@ public:
     void SetEffectPosition(EngineHandle* effect, const Vector3d& position) override;
     void ExecuteRenderImmediate(EngineHandle* effect, float seconds) override;
     void SetModulateColor(EngineHandle* effect, uint32_t argb) override;
+    // The frame's opaque meshes are drawn first, so that the decals and projected shadows drawn next lie on
+    // them; then the effects step.
     void UpdateWorldEffects(const Vector3d& eye, float seconds) override;
 
     EngineHandle* CreateMeshSequence(InternedName model) override;
@@ -177,13 +180,22 @@ public:
     // the colour the frame clears to, and screen quads through the 2D pipelines, clipped to the screen.
     LightModifier* GetLightingOverride() override;
     int32_t GetMeshRenderCount() override;
+    // The source also answers the decals' surface type on terrain: its effect codes are surface type numbers.
     void SetSurfaceSource(SurfaceSource* source) override;
     void ClearLights() override;
     void SetFogColor(uint32_t colour) override;
     void DrawScreenQuad(EngineHandle* material, const ScreenQuadCorner corners[4]) override;
 
 private:
+    // The surface source's effect code at a point, as the decal factory's surface type.
+    class SurfaceSourceTypes final : public SurfaceTypeProvider {
+    public:
+        int32_t GetSurfaceType(const Vector3d& point) override;
+        SurfaceSource* source = nullptr;
+    };
+
     Engine3d& m_engine;
+    SurfaceSourceTypes m_surfaceTypes;
     // The last hits, by the record number a WorldRayHit carries (numbers count from 1).
     std::unique_ptr<RaytraceTask[]> m_hits;
     uint32_t m_nextRecord = 1;

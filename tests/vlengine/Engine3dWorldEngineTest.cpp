@@ -180,8 +180,11 @@ TEST(Engine3dWorldEngineTest, FrameCountFogColourLightOverrideAndSurfaceSourceRe
     } surfaces;
     world.SetSurfaceSource(&surfaces);
     EXPECT_EQ(rig.engine->GetSurfaceSource(), &surfaces);
+    // Decals on terrain take the surface type the source's effect code names.
+    EXPECT_EQ(rig.engine->GetDecalSurfaceType({1, 2, 3}), 7);
     world.SetSurfaceSource(nullptr);
     EXPECT_EQ(rig.engine->GetSurfaceSource(), nullptr);
+    EXPECT_EQ(rig.engine->GetDecalSurfaceType({1, 2, 3}), 1) << "terrain, with no source";
 }
 
 // The map query hands the trees and the object manager's sphere-pack factory to the engine's collision

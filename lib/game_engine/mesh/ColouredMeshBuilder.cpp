@@ -64,7 +64,8 @@ bool ColouredMeshBuilder::End()
         return false;
     const bool withCollision = m_collision != nullptr;
     bool saved = !withCollision || m_engine.SaveCollisionRepresentation(m_collision, nullptr);
-    saved = m_engine.SaveMeshSystem(m_open, withCollision, 0) && saved;
+    // With the triangle tree, as map meshes have it: rays, decals, shadows and the ground query walk it.
+    saved = m_engine.SaveMeshSystem(m_open, withCollision, 1) && saved;
     if (withCollision)
         m_engine.ReleaseCollisionRepresentation(m_collision);
     m_engine.ReleaseMeshSystem(m_open);

@@ -184,7 +184,7 @@ int32_t Universe::GatherGroundTriangles(const AABB& box)
     return static_cast<int32_t>(m_groundTriangles.size());
 }
 
-float Universe::GetGroundHeight(const Vector3d& point, Vector3d* normal)
+float Universe::GetGroundHeight(const Vector3d& point, Vector3d* normal, bool* found)
 {
     AABB box;
     box.minimum.Set(point.x - 1.0f, point.y - 1.0f, point.z - 1000.0f);
@@ -194,6 +194,7 @@ float Universe::GetGroundHeight(const Vector3d& point, Vector3d* normal)
     float height = 0.0f;
     Vector3d groundNormal{0.0f, 0.0f, 1.0f};
     float best = 1.0e9f;
+    bool any = false;
     for (const GroundTriangle& triangle : m_groundTriangles) {
         if (triangle.plane.nz < kGroundNormalZ || !ContainsXY(triangle, point.x, point.y))
             continue;
@@ -202,10 +203,13 @@ float Universe::GetGroundHeight(const Vector3d& point, Vector3d* normal)
         const float gap = std::fabs(h - point.z);
         if (gap < best) {
             best = gap;
+            any = true;
             height = h;
             groundNormal = triangle.plane.Normal();
         }
     }
+    if (found)
+        *found = any;
     m_groundTriangles.clear();
     if (normal)
         *normal = groundNormal;

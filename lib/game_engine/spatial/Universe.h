@@ -69,8 +69,8 @@ public:
                         const Vector3d& boxMaximum, int32_t gatherFlags, int32_t maxCount);
     // The height under the point: of the walkable triangles of the objects and terrain within 1 unit in x
     // and y and 1000 in z, the one whose plane at (x, y) is nearest to the point's z; 0 and normal (0, 0, 1)
-    // when there is none.
-    float GetGroundHeight(const Vector3d& point, Vector3d* normal = nullptr);
+    // when there is none. found, when given, tells the two apart (flat ground at height 0 is ground).
+    float GetGroundHeight(const Vector3d& point, Vector3d* normal = nullptr, bool* found = nullptr);
     // Traces the task's ray through the structures its kinds name (0x01 terrain, 0x02 objects, 0x08 water,
     // 0x04 sphere packs), filling the task's nearest hit and its result slots.
     void RayQuery(RaytraceTask& task, int32_t kinds);

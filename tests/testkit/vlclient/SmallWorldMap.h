@@ -92,7 +92,9 @@ private:
 // material is unlit and unfogged.
 class SmallWorldMap {
 public:
-    explicit SmallWorldMap(const std::vector<Vector3d>& crates)
+    // The extra stage and material keyword texts, when given, are compiled after the map's own.
+    explicit SmallWorldMap(const std::vector<Vector3d>& crates, const std::string& extraStages = {},
+                           const std::string& extraMaterials = {})
     {
         BuildSinCosTables();
         device = MakeGlDevice();
@@ -118,7 +120,8 @@ public:
                       "sc_begin disable1\nsc_colorop disable\nsc_alphaop disable\nsc_end\n"
                       "sc_begin disable2\nsc_colorop disable\nsc_alphaop disable\nsc_end\n"
                       "sc_begin disable3\nsc_colorop disable\nsc_alphaop disable\nsc_end\n"
-                      "sc_begin disable4\nsc_colorop disable\nsc_alphaop disable\nsc_end\n");
+                      "sc_begin disable4\nsc_colorop disable\nsc_alphaop disable\nsc_end\n" +
+                          extraStages);
         lists.Compile("renderstate", "rsc_begin",
                       "rsc_begin unlit\nrsc_nolighting\nrsc_nofog\nrsc_end\n"
                       "rsc_begin sky\nrsc_nolighting\nrsc_nofog\nrsc_noz\nrsc_end\n");
@@ -126,7 +129,8 @@ public:
                       "mat_begin grass\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n"
                       "mat_begin crate\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n"
                       "mat_begin sky\nmat_none1\nmat_stage1 vertex_colour\nmat_state sky\nmat_end\n"
-                      "mat_begin one\nmat_none1\nmat_stage1 vertex_colour\nmat_state sky\nmat_end\n");
+                      "mat_begin one\nmat_none1\nmat_stage1 vertex_colour\nmat_state sky\nmat_end\n" +
+                          extraMaterials);
         MakeEngine();
         EngineMeshWriter meshes(**engine, lists);
         for (int tile = 0; tile < 2; ++tile) {
