@@ -28,33 +28,45 @@ void EnginePhysicsServices::DebugBox(const Vector3d& minimum, const Vector3d& ma
         engine->DebugWireBox(minimum, maximum, transform, colour, value);
 }
 
-// Mesh sequences and their skeletons are not part of the engine yet: no mesh has a bone.
+// Bones of the engine's mesh sequences. The engine refuses a bad handle and a bone outside the sequence.
 
-int32_t EnginePhysicsServices::GetBoneIndex(EngineHandle*, InternedName)
+int32_t EnginePhysicsServices::GetBoneIndex(EngineHandle* mesh, InternedName bone)
 {
-    return 0;
+    Engine3d* engine = Engine3d::Get();
+    return engine && mesh ? engine->GetBoneIndex(mesh, bone) : 0;
 }
 
-bool EnginePhysicsServices::GetBonePosition(EngineHandle*, int32_t, Vector3d&)
+bool EnginePhysicsServices::GetBonePosition(EngineHandle* mesh, int32_t bone, Vector3d& position)
 {
-    return false;
+    Engine3d* engine = Engine3d::Get();
+    return engine && mesh && engine->GetBonePos(mesh, bone, position);
 }
 
-bool EnginePhysicsServices::GetBoneQuaternion(EngineHandle*, int32_t, Quaternion&)
+bool EnginePhysicsServices::GetBoneQuaternion(EngineHandle* mesh, int32_t bone, Quaternion& rotation)
 {
-    return false;
+    Engine3d* engine = Engine3d::Get();
+    return engine && mesh && engine->GetBoneQuat(mesh, bone, rotation);
 }
 
-void EnginePhysicsServices::SetBoneOffset(EngineHandle*, int32_t, const Vector3d&)
+// The engine leaves the root of an attached sequence to its parent.
+void EnginePhysicsServices::SetBoneOffset(EngineHandle* mesh, int32_t bone, const Vector3d& offset)
 {
+    if (Engine3d* engine = Engine3d::Get(); engine && mesh)
+        engine->SetPos(mesh, bone, offset);
 }
 
-void EnginePhysicsServices::SetQuat(EngineHandle*, int32_t, const Quaternion&)
+void EnginePhysicsServices::SetQuat(EngineHandle* mesh, int32_t bone, const Quaternion& rotation)
 {
+    if (Engine3d* engine = Engine3d::Get(); engine && mesh)
+        engine->SetQuat(mesh, bone, rotation);
 }
 
-void EnginePhysicsServices::SetBoneRotation(EngineHandle*, int32_t, const EulerAngles16&)
+// Both count 16384 units a turn.
+void EnginePhysicsServices::SetBoneRotation(EngineHandle* mesh, int32_t bone, const EulerAngles16& angles)
 {
+    if (Engine3d* engine = Engine3d::Get(); engine && mesh)
+        engine->SetRot(mesh, bone,
+                       EngineAngles{EngineAngle(angles.x), EngineAngle(angles.y), EngineAngle(angles.z)});
 }
 
 // Collision zones.

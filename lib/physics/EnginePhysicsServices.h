@@ -3,8 +3,8 @@
 
 #include "physics/PhysicsEngineServices.h"
 
-// Forwards to Engine3d::Get(); does nothing while there is no engine. The engine keeps no mesh sequences yet,
-// so every bone reads as absent and bone writes go nowhere. Collision zones are the engine's own, made from
+// Forwards to Engine3d::Get(); does nothing while there is no engine. Bones are those of the engine's mesh
+// sequences, read and posed through its bone members. Collision zones are the engine's own, made from
 // its memory manager; the sphere-pack query searches the universe's sphere packs.
 class EnginePhysicsServices final : public PhysicsEngineServices {
 public:

@@ -3,6 +3,7 @@
 
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/anim/MeshSequenceBase.h"
+#include "game_engine/anim/MeshSequenceTriangleRaytest.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/MeshFactory.h"
 
@@ -111,10 +112,16 @@ MeshSequenceFactory* MeshSequenceFactory::Get()
     return g_instance;
 }
 
+// The sphere-pack ray queries test bound sequences precisely while there are sequences.
 MeshSequenceFactory* MeshSequenceFactory::Install(MeshSequenceFactory* instance)
 {
     MeshSequenceFactory* previous = g_instance;
     g_instance = instance;
+    MeshSequenceRaytest* precise = &MeshSequenceTriangleRaytest::Instance();
+    if (instance)
+        MeshSequenceRaytest::Install(precise);
+    else if (MeshSequenceRaytest::Get() == precise)
+        MeshSequenceRaytest::Install(nullptr);
     return previous;
 }
 
