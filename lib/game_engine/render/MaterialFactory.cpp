@@ -264,6 +264,8 @@ void MaterialFactory::ResetDeviceCache()
 
 void MaterialFactory::InvalidateDeviceCache()
 {
+    if (m_textures)
+        m_textures->RestoreDeviceTextures();
     GetMaterialDeviceCache().Invalidate();
 }
 

@@ -27,6 +27,18 @@ namespace {
 
 TextureFactory* g_factory = nullptr;
 
+// Texture flag bits of the factory's own: a created texture that is a render target, and a texture whose
+// device textures a device reset took, to be made again.
+constexpr int32_t kRenderTargetFlag = 0x8000;
+constexpr int32_t kAwaitingRestoreFlag = 0x4000;
+
+Texture* MarkRenderTarget(Texture* texture, bool renderTarget)
+{
+    if (texture && renderTarget)
+        texture->flags |= kRenderTargetFlag;
+    return texture;
+}
+
 struct CategoryRow {
     int32_t bit;
     int32_t slot;     // -1: no slot of its own
@@ -161,7 +173,7 @@ Texture* TextureFactory::CreateDynamicTexture(int32_t type, bool renderTarget)
     const InternedName name(text);
     if (FindTexture(name))
         return nullptr;
-    return AddTexture(MyMem::Get()->Take<Texture>(name, type, renderTarget));
+    return MarkRenderTarget(AddTexture(MyMem::Get()->Take<Texture>(name, type, renderTarget)), renderTarget);
 }
 
 Texture* TextureFactory::CreateSizedTexture(const char* prefix, int32_t width, int32_t height,
@@ -182,7 +194,7 @@ Texture* TextureFactory::CreateSizedTexture(const char* prefix, int32_t width, i
     const InternedName name(text);
     if (FindTexture(name))
         return nullptr;
-    return AddTexture(MyMem::Get()->Take<Texture>(name, type, renderTarget));
+    return MarkRenderTarget(AddTexture(MyMem::Get()->Take<Texture>(name, type, renderTarget)), renderTarget);
 }
 
 bool TextureFactory::ReleaseTexture(Texture* texture)
@@ -409,6 +421,28 @@ void TextureFactory::ReleaseDeviceTextures()
         texture->Release(true, false);
         if (packLow)
             texture->flags |= Texture::kLowOnDemand;
+        texture->flags |= kAwaitingRestoreFlag;
+    }
+}
+
+void TextureFactory::RestoreDeviceTextures()
+{
+    for (const auto& [name, texture] : m_textures) {
+        if (!(texture->flags & kAwaitingRestoreFlag))
+            continue;
+        texture->flags &= ~kAwaitingRestoreFlag;
+        if (texture->category == Texture::kCategoryCreated) {
+            // A new, empty device texture of its type: what was drawn or written into it is gone.
+            if (!texture->high)
+                texture->high =
+                    CreateTextureOfType(texture->highType, false, (texture->flags & kRenderTargetFlag) != 0);
+            texture->flags |= Texture::kLoadAttempted;
+        } else {
+            texture->EnsureLoaded();
+        }
+        if (!texture->high && !texture->low)
+            LogWrite(LOG_ERROR, "TextureFactory", "RestoreDeviceTextures",
+                     "The texture %s could not be made again after the device reset", texture->name.Text());
     }
 }
 

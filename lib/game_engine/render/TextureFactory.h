@@ -91,10 +91,11 @@ public:
 
     // The per-frame step: at most one background high-texture load and one budget pass every five frames.
     virtual void Update();
-    // Before a device reset: created textures and cube maps lose their device textures for good.
+    // Before a device reset: created textures and cube maps give up their device textures.
     void ReleaseDeviceTextures();
-    // After the reset: nothing is recreated.
-    void RestoreDeviceTextures() {}
+    // After the reset: the textures the release dropped are made again, a created one empty, a cube map
+    // from its file. Textures released by nothing else are left as they are.
+    void RestoreDeviceTextures();
 
     // Bytes of device textures over the textures of the categories in the mask, and how many have any.
     int64_t GetTextureMemory(int32_t categoryMask, int32_t& count) const;
