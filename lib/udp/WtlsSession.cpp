@@ -11,6 +11,8 @@ namespace {
 constexpr uint8_t kHeaderEnciphered = 4;
 constexpr uint8_t kHeaderSequence = 2;
 constexpr uint8_t kHeaderLength = 1;
+// Bytes authenticated and enciphered at a time: one MD5 block.
+constexpr int kInterleaveBytes = 64;
 
 uint16_t LoadLe16(const uint8_t* p)
 {
@@ -182,18 +184,22 @@ int WtlsSession::EncryptPayload(const uint8_t* payload, int length, uint8_t* out
     if (capacity < total)
         return ResultNoRoom;
     // The whole blocks of the payload are enciphered straight from it; the rest of the payload, the tag and
-    // the fill make up the last few blocks.
+    // the fill make up the last few blocks. Authenticating and enciphering go piece by piece, so that the
+    // processor works on the cipher's independent blocks while the MAC's chain of steps runs.
     const int direct = length / kBlockBytes * kBlockBytes;
     uint8_t tail[2 * kBlockBytes + Md5Mac::kTagBytes];
     const int tailLength = total - direct;
-    m_sendMac.Update(payload, size_t(length));
+    for (int at = 0; at < direct; at += kInterleaveBytes) {
+        const int piece = std::min(kInterleaveBytes, direct - at);
+        m_sendMac.Update(payload + at, size_t(piece));
+        m_sendCipher.Encrypt(payload + at, out + at, size_t(piece));
+    }
+    m_sendMac.Update(payload + direct, size_t(length - direct));
     if (length > direct)
         std::memcpy(tail, payload + direct, size_t(length - direct));
     m_sendMac.Final(tail + (length - direct));
     std::memset(tail + (length - direct) + Md5Mac::kTagBytes, 0, size_t(k));
     tail[tailLength - 1] = uint8_t(k);
-    if (direct > 0)
-        m_sendCipher.Encrypt(payload, out, size_t(direct));
     m_sendCipher.Encrypt(tail, out + direct, size_t(tailLength));
     CryptoPP::SecureWipeArray(tail, sizeof(tail));
     outLength = total;
@@ -213,12 +219,20 @@ int WtlsSession::Decrypt(ReceiveKeys& keys, const uint8_t* block, int length, ui
         m_scratch.resize(size_t(length));
         plain = m_scratch.data();
     }
-    keys.cipher.Decrypt(block, plain, size_t(length));
+    // The last block holds the fill count, and never payload (the tag follows the payload); the rest is
+    // deciphered and authenticated piece by piece, as EncryptPayload does it.
+    const int last = length - kBlockBytes;
+    keys.cipher.Decrypt(block + last, plain + last, kBlockBytes);
     const int k = plain[length - 1];
     if (length - 17 < k)
         return ResultRefused;
     const int payloadLength = length - 17 - k;
-    keys.mac.Update(plain, size_t(payloadLength));
+    for (int at = 0; at < last; at += kInterleaveBytes) {
+        const int piece = std::min(kInterleaveBytes, last - at);
+        keys.cipher.Decrypt(block + at, plain + at, size_t(piece));
+        if (at < payloadLength)
+            keys.mac.Update(plain + at, size_t(std::min(piece, payloadLength - at)));
+    }
     if (!keys.mac.Verify(plain + payloadLength))
         return ResultRefused;
     if (payloadLength > capacity)
