@@ -401,6 +401,9 @@ int WtlsSession::DecodeRecord(uint64_t now, const uint8_t* record, int length, u
             m_sendCounter = 0;
             m_lastSendRefresh = 0;
             m_resetOwnCounter = false;
+            // This reset is done: the next one may be announced as soon as it is due, not 2000 ms after this
+            // notice, by which time a fast sender's 16-bit count would have wrapped.
+            m_resetNoticeSent = false;
         }
         m_resetExpected = false;
     }
@@ -433,6 +436,9 @@ int WtlsSession::DecodeRecord(uint64_t now, const uint8_t* record, int length, u
         m_lastSendRefresh = 0;
         m_lastReceiveRefresh = 0;
         m_resetExpected = true;
+        // Our own count has restarted with it, so a reset we announced ourselves is done as well.
+        m_resetOwnCounter = false;
+        m_resetNoticeSent = false;
         return ResultAccepted;
     }
     outLength = produced;

@@ -163,3 +163,30 @@ TEST_F(RawServer, MalformedServerFlightEndsTheSecureAttempt)
     EXPECT_EQ(connection->Reason(), ReasonConnectFailed);
     EXPECT_EQ(events.results, (std::vector<LinkStatus>{LinkClosed}));
 }
+
+TEST(SecureConnection, SequenceResetsFollowOneAnotherWhileRecordsFlowFast)
+{
+    // About 75,000 records each way within a few seconds: the 16-bit record numbers restart at 0 twice, the
+    // second time long before 2000 ms have passed since the first notice.
+    FakeTick tick;
+    UdpManager::Params serverParams = LoopbackParams();
+    serverParams.secureSession = true;
+    ManagerPair pair(serverParams);
+    pair.connection = pair.client->OpenSecureConnection("127.0.0.1", pair.server->BoundPort(), 10000);
+    pair.connection->SetHandler(&pair.clientEvents);
+    pair.Settle();
+    ASSERT_EQ(pair.connection->Status(), LinkOpen);
+    const Bytes payload(300, 'x'); // one record each, and one acknowledgement record back
+    for (int batch = 0; batch < 150; ++batch) {
+        for (int i = 0; i < 500; ++i)
+            ASSERT_TRUE(pair.connection->Send(SendReliable1, payload.data(), int(payload.size())));
+        for (int round = 0; round < 200 && pair.serverEvents.payloads.size() < 500; ++round) {
+            tick.Advance(5);
+            pair.Settle();
+        }
+        ASSERT_EQ(pair.serverEvents.payloads.size(), 500u) << "batch " << batch;
+        pair.serverEvents.payloads.clear();
+    }
+    EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
+    EXPECT_EQ(StatsOf(*pair.ServerSide()).packetsRejected, 0);
+}
