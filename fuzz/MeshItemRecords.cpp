@@ -43,6 +43,7 @@ public:
         m_at += length + 2;
         return text;
     }
+    int64_t Remaining() const override { return int64_t(m_size - m_at); }
     const uint8_t* View(int32_t count) override
     {
         if (count < 0 || m_size - m_at < size_t(count))

@@ -59,6 +59,7 @@ public:
         at += length + 2;
         return text;
     }
+    int64_t Remaining() const override { return int64_t(bytes.size() - at); }
     const uint8_t* View(int32_t count) override
     {
         if (count < 0 || bytes.size() - at < size_t(count))

@@ -1,5 +1,5 @@
 // Loads arbitrary bytes as a ".ubr" uber mesh file through the mesh factory, then decodes every pool of every
-// system it created and walks their triangles.
+// system it created and walks their triangles as the collision structures do.
 #include "game_engine/core/EngineHost.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/Mesh.h"
@@ -10,6 +10,7 @@
 #include "game_engine/mesh/VertexBufferManager.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
+#include "game_engine/spatial/GeometryCallback.h"
 #include "utils/LogSink.h"
 
 #include <cstddef>
@@ -41,6 +42,22 @@ public:
     std::map<const char*, std::unique_ptr<Material>> materials;
 };
 
+class Walk final : public GeometryCallback {
+public:
+    explicit Walk(MeshSystem& walked) : system(walked) {}
+    void OnIndexedTriangle(uint16_t mesh, uint16_t section, uint16_t a, uint16_t b, uint16_t c) override
+    {
+        // Every walked triangle names its own section. Its corners are decoded from the shared streams on
+        // demand, and a damaged stream answers none.
+        const MeshSection* found = system.FindSection(mesh, section);
+        if (found == nullptr || !found->vertexPool)
+            __builtin_trap();
+        Vector3d corners[3];
+        system.GetTrianglePositions(found, a, b, c, corners);
+    }
+    MeshSystem& system;
+};
+
 void Check(MeshSystem& system)
 {
     for (const auto& [name, mesh] : system.meshes)
@@ -53,6 +70,8 @@ void Check(MeshSystem& system)
                 if (section->vertexPool && (index >= section->vertexCount || !vertices))
                     __builtin_trap();
         }
+    Walk walk(system);
+    system.WalkIndexedTriangles(walk);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ public:
         position += length + 2;
         return text;
     }
+    int64_t Remaining() const override { return static_cast<int64_t>(bytes.size() - position); }
     const uint8_t* View(int32_t count) override
     {
         if (count < 0 || bytes.size() - position < static_cast<size_t>(count))

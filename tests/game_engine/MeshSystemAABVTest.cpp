@@ -169,7 +169,8 @@ TEST_F(MeshSystemAABVTest, ReadTreesTakeChildrenOnlyFromTheirPoolAndStopWhenTooD
     const Case cases[] = {
         {"fits", tree(3, both + leaf + leaf), 2, false},
         {"overrun", tree(2, both + both + leaf + leaf + leaf), 2, true},
-        {"too deep", tree(1000, chain + leaf), MeshSystemAABV::kMaxReadDepth, true},
+        {"too deep", tree(101, chain + leaf), MeshSystemAABV::kMaxReadDepth, true},
+        {"more nodes than the record holds", tree(1000, chain + leaf), 0, true},
     };
     Items({{{0, 0, 0}, {1, 1, 1}}});
     MeshItem* array[1] = {owned[0].get()};

@@ -43,6 +43,7 @@ public:
     }
     const char* ReadString() override { return scratch.ReadString(); }
     const uint8_t* View(int32_t count) override { return scratch.View(count); }
+    int64_t Remaining() const override { return scratch.Remaining(); }
     const uint8_t* TakePrivate(int32_t count) override
     {
         if (count < 0 || privateBytes.size() - privatePosition < size_t(count))

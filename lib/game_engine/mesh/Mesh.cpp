@@ -31,6 +31,12 @@ void GrowBy(float bounds[6], const float box[6])
     }
 }
 
+// A mesh number or section count that the 16-bit lookups can't hold.
+bool OutsideLookups(int32_t meshNumber, int32_t sectionCount)
+{
+    return meshNumber < 0 || meshNumber > Mesh::kMaxMeshNumber || sectionCount > Mesh::kMaxSectionCount;
+}
+
 void ReturnSection(MeshSection* section)
 {
     if (!section)
@@ -98,6 +104,12 @@ bool Mesh::Read(ChunkReader& reader, UberMeshWriter* writer, float dx, float dy)
         sectionCount = 0;
         return false;
     }
+    if (OutsideLookups(meshNumber, sectionCount)) {
+        LogWrite(LOG_ERROR, "Engine3d", "Mesh", "%s: mesh %s has number %d and %d sections",
+                 reader.Name().Text(), name.Text(), meshNumber, sectionCount);
+        sectionCount = 0;
+        return false;
+    }
     return true;
 }
 
@@ -115,6 +127,12 @@ bool Mesh::LoadFromUber(MeshRecordReader& record)
         sectionCount = 0;
         return false;
     }
+    if (OutsideLookups(meshNumber, sectionCount)) {
+        LogWrite(LOG_ERROR, "Engine3d", "Mesh", "Uber mesh %s has number %d and %d sections", name.Text(),
+                 meshNumber, sectionCount);
+        sectionCount = 0;
+        return false;
+    }
     return true;
 }
 
@@ -125,8 +143,11 @@ bool Mesh::LoadSections(ChunkReader& reader, Allocator& arena, UberMeshWriter* w
         EngineError(text.c_str(), kSource, kNoDataLine);
         return false;
     }
-    // Every section takes a chunk of its own: a count past the chunks left names sections that are missing.
-    if (uint64_t(sectionCount) > reader.GetChunksLeft()) {
+    // Every section takes a chunk of its own: a count past the chunks left, or past the chunk headers that
+    // the bytes after the cursor can hold, names sections that are missing.
+    const int64_t bytesLeft = int64_t(reader.Size()) - (reader.Cursor().Cursor() - reader.Data());
+    if (uint64_t(sectionCount) > reader.GetChunksLeft() ||
+        int64_t(sectionCount) * ChunkHeader::kSize > bytesLeft) {
         const std::string text =
             std::string("Failed to load mesh section for root object: ") + name.Text() + "\n";
         EngineError(text.c_str(), kSource, kSectionMissingLine);

@@ -32,6 +32,10 @@ struct RaytraceTask;
 class Mesh {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Mesh;
+    // The triangle tree's compact triangles keep mesh numbers and section indices in 16 bits, so files may
+    // hold no larger ones.
+    static constexpr int32_t kMaxMeshNumber = UINT16_MAX;
+    static constexpr int32_t kMaxSectionCount = UINT16_MAX + 1;
 
     Mesh() : handle{this, EHT_MESH} {}
     // A new mesh to build into.
@@ -45,10 +49,12 @@ public:
 
     // Reads the next "mesh" chunk (less dx and dy on the bounds), copying it to the uber writer when one is
     // given; a missing chunk goes to the engine's error path. False when it is missing or cut short.
+    // Both readers refuse, with a log line, a mesh number or section count past what the lookups hold.
     bool Read(ChunkReader& reader, UberMeshWriter* writer, float dx, float dy);
     bool LoadFromUber(MeshRecordReader& record);
     // Reads the mesh's sections into the array. False, with a log line, when one is damaged or two share an
-    // index or an index lies outside the section count; missing ones go to the engine's error path.
+    // index or an index lies outside the section count; missing ones (more than the chunks, or the bytes
+    // for their chunk headers, left in the file) go to the engine's error path.
     bool LoadSections(ChunkReader& reader, Allocator& arena, UberMeshWriter* writer, float dx, float dy);
     bool LoadSectionsFromUber(MeshRecordReader& record, UberMeshReader& reader);
 

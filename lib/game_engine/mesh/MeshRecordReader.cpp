@@ -97,6 +97,12 @@ const uint8_t* UberRecordReader::View(uint32_t count)
     return bytes;
 }
 
+uint64_t UberRecordReader::Remaining() const
+{
+    const int64_t remaining = m_reader.Remaining();
+    return m_failed || remaining < 0 ? 0 : uint64_t(remaining);
+}
+
 bool UberRecordReader::ReadText(std::string& text)
 {
     if (m_failed)

@@ -49,6 +49,7 @@ public:
 
     const uint8_t* View(uint32_t count) override;
     bool ReadText(std::string& text) override;
+    uint64_t Remaining() const override;
 
 private:
     UberMeshReader& m_reader;

@@ -25,6 +25,7 @@
 #include "utils/ChunkWriter.h"
 #include "utils/LogSink.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -309,10 +310,14 @@ bool MeshSection::LoadFromUber(MeshRecordReader& record, UberMeshReader& reader,
     if (flags & kStrip)
         primitive = kStripPrimitive;
     if (indexCount > 0) {
-        indices = reinterpret_cast<const uint16_t*>(reader.TakePrivate(indexCount * 2));
+        // Two bytes an index: a count past half the int range names more bytes than any stream holds.
+        indices = indexCount <= INT32_MAX / 2
+                      ? reinterpret_cast<const uint16_t*>(reader.TakePrivate(indexCount * 2))
+                      : nullptr;
         if (!indices) {
-            LogWrite(LOG_ERROR, "Engine3d", "MeshSection", "Uber indices of a section of mesh %s are missing",
-                     meshName);
+            LogWrite(LOG_ERROR, "Engine3d", "MeshSection",
+                     "Uber mesh %s: %d indices of a section do not fit the private stream", meshName,
+                     indexCount);
             indexCount = 0;
             return false;
         }

@@ -154,10 +154,13 @@ bool MeshSystem::LoadFile(ChunkReader& reader, UberMeshWriter* writer)
         Mesh* mesh = memory ? memory->Take<Mesh>() : nullptr;
         if (!mesh)
             return false;
-        if (!mesh->Read(reader, writer, offsetX, offsetY) || FindMesh(mesh->name)) {
-            if (FindMesh(mesh->name))
-                LogWrite(LOG_ERROR, "Engine3d", "MeshSystem", "%s: mesh %s is stored twice: refused",
-                         reader.Name().Text(), mesh->name.Text());
+        if (!mesh->Read(reader, writer, offsetX, offsetY) || FindMesh(mesh->name) ||
+            FindMeshByNumber(mesh->meshNumber)) {
+            // Triangles find their mesh by its number, so a number names one mesh only.
+            if (FindMesh(mesh->name) || FindMeshByNumber(mesh->meshNumber))
+                LogWrite(LOG_ERROR, "Engine3d", "MeshSystem",
+                         "%s: mesh %s or its number %d is stored twice: refused", reader.Name().Text(),
+                         mesh->name.Text(), mesh->meshNumber);
             memory->Return(mesh);
             return false;
         }
@@ -335,7 +338,7 @@ bool MeshSystem::LoadUberRecords(MeshRecordReader& record, UberMeshReader& curso
         Mesh* mesh = memory->Take<Mesh>();
         if (!mesh)
             return false;
-        if (!mesh->LoadFromUber(record) || FindMesh(mesh->name)) {
+        if (!mesh->LoadFromUber(record) || FindMesh(mesh->name) || FindMeshByNumber(mesh->meshNumber)) {
             memory->Return(mesh);
             return false;
         }
@@ -353,12 +356,19 @@ bool MeshSystem::LoadUberRecords(MeshRecordReader& record, UberMeshReader& curso
     }
     if (flags & kHasContours) {
         int32_t count = 0;
-        if (!record.ReadInt32(count) || count < 0 || uint64_t(count) * 4 > record.Remaining())
+        if (!record.ReadInt32(count) || count < 0 || uint64_t(count) * 4 > record.Remaining()) {
+            LogWrite(LOG_ERROR, "Engine3d", "MeshSystem",
+                     "Uber mesh system %s: %d contours do not fit the record", name.Text(), count);
             return false;
+        }
         for (int32_t i = 0; i < count; ++i) {
             int32_t points = 0;
-            if (!record.ReadInt32(points) || points < 0 || uint64_t(points) * 12 > record.Remaining())
+            if (!record.ReadInt32(points) || points < 0 || uint64_t(points) * 12 > record.Remaining()) {
+                LogWrite(LOG_ERROR, "Engine3d", "MeshSystem",
+                         "Uber mesh system %s: %d points of contour %d do not fit the record", name.Text(),
+                         points, i);
                 return false;
+            }
             const uint8_t* bytes = record.View(static_cast<uint32_t>(points) * 12);
             if (!bytes && points > 0)
                 return false;

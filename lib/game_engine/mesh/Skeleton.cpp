@@ -119,6 +119,12 @@ Skeleton::Skeleton(const char* skeletonName, const SkeletonBone* source, int32_t
 bool Skeleton::ReadBones(MeshRecordReader& reader, int32_t count, float dx, float dy)
 {
     bones.clear();
+    // Nothing is reserved for bones that the record has no room for.
+    if (count < 0 || uint64_t(count) * kMinBoneBytes > reader.Remaining()) {
+        LogWrite(LOG_ERROR, "Engine3d", "Skeleton", "Skeleton %s: %d bones do not fit the record: dropped",
+                 name.Text(), count);
+        return false;
+    }
     bones.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         SkeletonBone bone;
@@ -139,6 +145,11 @@ bool Skeleton::ReadBones(MeshRecordReader& reader, int32_t count, float dx, floa
 bool Skeleton::ReadEntries(MeshRecordReader& reader, int32_t count)
 {
     entries.clear();
+    if (count < 0 || uint64_t(count) * kMinEntryBytes > reader.Remaining()) {
+        LogWrite(LOG_ERROR, "Engine3d", "Skeleton",
+                 "Skeleton %s: %d mesh entries do not fit the record: dropped", name.Text(), count);
+        return false;
+    }
     for (int32_t i = 0; i < count; ++i) {
         MeshEntry entry;
         bool ok = true;
@@ -177,11 +188,6 @@ bool Skeleton::ReadRecord(MeshRecordReader& reader, bool hasEntries, float dx, f
     int32_t count = 0;
     if (!ok || !reader.ReadInt32(count)) {
         LogWrite(LOG_ERROR, "Engine3d", "Skeleton", "Skeleton record cut short: dropped");
-        return false;
-    }
-    if (count < 0 || uint64_t(count) * kMinBoneBytes > reader.Remaining()) {
-        LogWrite(LOG_ERROR, "Engine3d", "Skeleton", "Skeleton %s: %d bones do not fit the record: dropped",
-                 name.Text(), count);
         return false;
     }
     m_hasEntries = hasEntries;

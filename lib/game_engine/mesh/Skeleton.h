@@ -50,6 +50,8 @@ public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Skeleton;
     // Bytes of the smallest stored bone: an empty name, the parent and the 17 words of the key.
     static constexpr uint32_t kMinBoneBytes = 1 + 4 + 68;
+    // Bytes of the smallest stored mesh entry: an empty name and the bone index.
+    static constexpr uint32_t kMinEntryBytes = 1 + 4;
     // Numbers of the bones made for the embedded effects of the skeleton's addendum package.
     static constexpr int32_t kFirstEffectBone = 500;
 

@@ -86,6 +86,7 @@ public:
     const char* ReadString() override;
     const uint8_t* TakePrivate(int32_t count) override;
     const uint8_t* View(int32_t count) override;
+    int64_t Remaining() const override { return m_scratchView ? m_scratchBytes - m_scratchOffset : 0; }
     int32_t GetPositionCursor() const override { return m_positionCursor; }
     int32_t GetAttributeCursor() const override { return m_attributeCursor; }
     void SetVertexCursors(int32_t position, int32_t attribute) override;

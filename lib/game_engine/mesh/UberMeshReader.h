@@ -30,6 +30,9 @@ public:
         return nullptr;
     }
 
+    // Bytes left for ReadInt, ReadBytes, ReadString and View; 0 for a reader that cannot lend its bytes.
+    virtual int64_t Remaining() const { return 0; }
+
     // The vertex streams: the position-index stream (one position-table index per vertex) and the attribute
     // stream (normals, texture-pair indices, colours and bone words, one word each), each read at its own
     // cursor. Vertex pools bound to the streams decode through them. Each Next read takes one entry and
