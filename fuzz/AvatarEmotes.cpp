@@ -24,13 +24,20 @@ struct QuietLog {
     DiscardingLogSink sink;
 };
 
+// A client avatar whose body animation system the harness hands in.
+class EmotingAvatar : public ClientAvatar {
+public:
+    using ClientAvatar::ClientAvatar;
+    void GiveSystem(EngineHandle* system) { m_animationSystem = system; }
+};
+
 // The soldier holding a pistol whose animation type the input changes.
 struct Harness {
     Harness()
     {
         avatar = static_cast<Avatar*>(world.Manager().CreateGameObject(InternedName("trmdef"), 1, 0));
         weapon = static_cast<Weapon*>(world.Manager().CreateGameObject(InternedName("pistol"), 2, 0));
-        client = std::make_unique<ClientAvatar>(avatar, nullptr);
+        client = std::make_unique<EmotingAvatar>(avatar, nullptr);
         host.engine.recording = false;
     }
 
@@ -40,16 +47,7 @@ struct Harness {
     testkit::ObjectCreateWorld world;
     Avatar* avatar = nullptr;
     Weapon* weapon = nullptr;
-    std::unique_ptr<ClientAvatar> client;
-};
-
-// A client avatar whose body animation system the harness hands in.
-class EmotingAvatar : public ClientAvatar {
-public:
-    static void GiveSystem(ClientAvatar& avatar, EngineHandle* system)
-    {
-        static_cast<EmotingAvatar&>(avatar).m_animationSystem = system;
-    }
+    std::unique_ptr<EmotingAvatar> client;
 };
 
 } // namespace
@@ -59,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Harness* harness = new Harness; // kept for the whole run
     if (harness->avatar == nullptr || harness->weapon == nullptr || size == 0)
         return 0;
-    ClientAvatar& client = *harness->client;
-    EmotingAvatar::GiveSystem(client, harness->host.engine.Handle("body"));
+    EmotingAvatar& client = *harness->client;
+    client.GiveSystem(harness->host.engine.Handle("body"));
     const uint8_t setup = data[0];
     harness->avatar->mEmpire = setup % 4 - 1;
     const int32_t weaponType = setup / 4 % 6;
