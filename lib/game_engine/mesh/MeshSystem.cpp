@@ -430,15 +430,22 @@ AABB MeshSystem::GetBounds() const
 
 void MeshSystem::WalkIndexedTriangles(GeometryCallback& receiver)
 {
-    for (const auto& [meshName, mesh] : meshes) {
+    for (const auto& entry : meshes) {
+        const Mesh* mesh = entry.second;
         if (mesh->portalSpace == kLodSpace || (mesh->portalSpace >= kLod1 && mesh->portalSpace <= kLod9))
             continue;
-        for (int32_t i = 0; i < mesh->sectionCount; ++i)
-            if (const MeshSection* section = mesh->sections[size_t(i)])
-                section->ForEachTriangle([&](uint16_t a, uint16_t b, uint16_t c) {
-                    receiver.OnIndexedTriangle(static_cast<uint16_t>(mesh->meshNumber),
-                                               static_cast<uint16_t>(section->sectionIndex), a, b, c);
-                });
+        // Compact triangles hold mesh numbers and section indices in 16 bits; the loaders refuse larger ones,
+        // and a section without vertices has no corners to resolve.
+        const auto meshNumber = static_cast<uint16_t>(mesh->meshNumber);
+        for (int32_t i = 0; i < mesh->sectionCount; ++i) {
+            const MeshSection* section = mesh->sections[size_t(i)];
+            if (!section || !section->vertexPool)
+                continue;
+            const auto sectionIndex = static_cast<uint16_t>(section->sectionIndex);
+            section->ForEachTriangle([&](uint16_t a, uint16_t b, uint16_t c) {
+                receiver.OnIndexedTriangle(meshNumber, sectionIndex, a, b, c);
+            });
+        }
     }
 }
 
