@@ -52,19 +52,24 @@ void WriteMeshAndSection(testmesh::MemoryUberMesh& scratch, int32_t indexCount)
     scratch.WriteInt(indexCount);
 }
 
-// An uber mesh file of one system named "ship" whose records are the scratch stream; no other stream.
-std::string UberFile(const testmesh::MemoryUberMesh& scratch)
+// An uber mesh file of one system named "ship" whose records are the scratch stream, with the private
+// stream given (read from the offset given); no vertex streams.
+std::string UberFile(const testmesh::MemoryUberMesh& scratch, const std::string& privateBytes = "",
+                     uint32_t privateOffset = 0)
 {
     std::string bytes = "uber";
     const auto put = [&bytes](uint32_t word) { bytes.append(reinterpret_cast<const char*>(&word), 4); };
-    for (uint32_t word : {1u, 1u, 1u, 0u, 0u, 0u, 0u, 0u, uint32_t(scratch.bytes.size()),
-                          uint32_t(UberMesh::kHeaderBytes + UberMesh::kEntryBytes)})
+    const uint32_t attributes =
+        UberMesh::kHeaderBytes + UberMesh::kEntryBytes + uint32_t(privateBytes.size());
+    for (uint32_t word : {1u, 1u, 1u, 0u, 0u, 0u, 0u, uint32_t(privateBytes.size()),
+                          uint32_t(scratch.bytes.size()), attributes})
         put(word);
     std::string entry(64, '\0');
     entry.replace(0, 4, "ship");
     bytes += entry;
-    for (int i = 0; i < 4; ++i)
-        put(0);
+    for (uint32_t word : {0u, 0u, privateOffset, 0u})
+        put(word);
+    bytes += privateBytes;
     bytes.append(scratch.bytes.begin(), scratch.bytes.end());
     return bytes;
 }
@@ -94,6 +99,15 @@ std::string IndexCountFile()
     WriteSystemHead(scratch, 0, 1);
     WriteMeshAndSection(scratch, 0x40000000); // twice that is past the int range
     return UberFile(scratch);
+}
+
+// One index at an odd offset of the private stream, where it can't be used in place.
+std::string OddIndicesFile()
+{
+    testmesh::MemoryUberMesh scratch;
+    WriteSystemHead(scratch, 0, 1);
+    WriteMeshAndSection(scratch, 1);
+    return UberFile(scratch, std::string(3, '\0'), 1);
 }
 
 // A mesh system with one mesh whose count claims that many sections, and a root chunk that claims the chunks
@@ -142,6 +156,8 @@ std::vector<Input> Inputs()
          "1073741824 points of contour 0 do not fit the record"},
         {"UberMeshFile", "index_count.ubr", [](MeshWorld&) { return IndexCountFile(); },
          "1073741824 indices of a section do not fit the private stream"},
+        {"UberMeshFile", "odd_indices.ubr", [](MeshWorld&) { return OddIndicesFile(); },
+         "the indices of a section lie at an odd offset"},
         {"MeshFile", "section_count.msh", [](MeshWorld&) { return SectionCountFile(218959117); },
          "has number 1 and 218959117 sections"},
         // Fewer than the lookups hold, but more than the bytes left have room for.

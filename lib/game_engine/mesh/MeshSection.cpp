@@ -311,16 +311,22 @@ bool MeshSection::LoadFromUber(MeshRecordReader& record, UberMeshReader& reader,
         primitive = kStripPrimitive;
     if (indexCount > 0) {
         // Two bytes an index: a count past half the int range names more bytes than any stream holds.
-        indices = indexCount <= INT32_MAX / 2
-                      ? reinterpret_cast<const uint16_t*>(reader.TakePrivate(indexCount * 2))
-                      : nullptr;
-        if (!indices) {
+        const uint8_t* bytes = indexCount <= INT32_MAX / 2 ? reader.TakePrivate(indexCount * 2) : nullptr;
+        if (!bytes) {
             LogWrite(LOG_ERROR, "Engine3d", "MeshSection",
                      "Uber mesh %s: %d indices of a section do not fit the private stream", meshName,
                      indexCount);
             indexCount = 0;
             return false;
         }
+        // The indices are used in place; the writer keeps them on even offsets of the aligned stream.
+        if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint16_t) != 0) {
+            LogWrite(LOG_ERROR, "Engine3d", "MeshSection",
+                     "Uber mesh %s: the indices of a section lie at an odd offset", meshName);
+            indexCount = 0;
+            return false;
+        }
+        indices = reinterpret_cast<const uint16_t*>(bytes);
     }
     if (VertexFormat::HasPool(vertexFormat)) {
         int32_t count = 0;
