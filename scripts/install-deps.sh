@@ -11,6 +11,8 @@ packages=(
     zlib1g-dev
     # build and test tools
     cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev
+    # a linker that links the large test programs in seconds and little memory (used when present)
+    mold
     # independent GIF coder: checks the GIF writer's output in tests and is the GIF benchmarks' reference
     libgif-dev
     # the mesh build tools' benchmark reference (stripifier and vertex welding)
