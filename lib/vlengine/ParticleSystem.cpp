@@ -25,16 +25,6 @@ template <class T> void ReleaseResource(T*& resource)
 }
 } // namespace
 
-template <class T> ParticleSystem::AlignedArray<T> ParticleSystem::MakeArray(int32_t count)
-{
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    const size_t bytes = ((size_t(std::max(count, 1)) * sizeof(T)) + 15) & ~size_t(15);
-    void* p = std::aligned_alloc(16, bytes);
-    if (p != nullptr)
-        std::memset(p, 0, bytes);
-    return AlignedArray<T>(static_cast<T*>(p));
-}
-
 ParticleSystem::ParticleSystem(Kind kind, const ParticleRanges& ranges, const Look& look)
     : m_ranges(ranges), m_kind(kind), m_look(look)
 {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 class ParticleSource;
@@ -99,7 +100,15 @@ protected:
     };
     template <class T> using AlignedArray = std::unique_ptr<T[], AlignedFree>;
     // An array of count entries on a 16-byte boundary, zeroed; null when memory runs out.
-    template <class T> static AlignedArray<T> MakeArray(int32_t count);
+    template <class T> static AlignedArray<T> MakeArray(int32_t count)
+    {
+        // aligned_alloc wants a size that is a multiple of the alignment.
+        const size_t bytes = ((size_t(std::max(count, 1)) * sizeof(T)) + 15) & ~size_t(15);
+        void* p = std::aligned_alloc(16, bytes);
+        if (p != nullptr)
+            std::memset(p, 0, bytes);
+        return AlignedArray<T>(static_cast<T*>(p));
+    }
 
     // What the kinds' state blocks differ in.
     struct Look {

@@ -88,7 +88,7 @@ void GameObjectNetMessageInterpreter::OnReceive(PlayerStateMessage& message)
         return;
     }
     auto* avatar = static_cast<Avatar*>(object);
-    avatar->SetPosition(Vector3d(state.position.x, state.position.y, state.position.z));
+    avatar->SetPosition(Vector3d{state.position.x, state.position.y, state.position.z});
     avatar->SetOrientation(EulerAngles16{0, 0, state.heading});
     avatar->SetViewAngles(0, state.look1, state.look2);
     if (state.crouched)

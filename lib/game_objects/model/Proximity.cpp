@@ -25,8 +25,8 @@ constexpr int32_t kRangeSearchMode = 2;
 constexpr float kTurretRange = 110.0f;
 constexpr float kSensorRange = 50.0f;
 // The ray from 4 units above the turret to 0.3 above the candidate.
-const Vector3d kRayStart(0.0f, 0.0f, 4.0f);
-const Vector3d kRayEnd(0.0f, 0.0f, 0.3f);
+const Vector3d kRayStart{0.0f, 0.0f, 4.0f};
+const Vector3d kRayEnd{0.0f, 0.0f, 0.3f};
 constexpr int32_t kRayPriority = 1;
 constexpr int32_t kRayFlags = 7;
 // Ray answers after a success before a run of failures ends the contact.
