@@ -20,19 +20,22 @@
 #include "game_engine/mesh/LodCurveFactory.h"
 #include "game_engine/mesh/MeshItem.h"
 #include "game_engine/mesh/MeshRecordReader.h"
+#include "game_engine/mesh/Sphere.h"
 #include "game_engine/spatial/PortalSystem.h"
 #include "utils/ChunkReader.h"
 #include "utils/ChunkWriter.h"
 
-#include "messages/CombatReportMessages.h"
 #include "messages/CharacterStatusMessages.h"
+#include "messages/CombatReportMessages.h"
 #include "messages/FriendsResponseMessage.h"
+#include "messages/MapOverlayMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "messages/OutfitMessages.h"
 #include "messages/PlayerSearchMessages.h"
 #include "messages/SocialCommandMessages.h"
 #include "messages/SquadMessages.h"
+#include "messages/WorldStateMessages.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/video/VideoClipWriter.h"
@@ -48,6 +51,7 @@
 #include "utils/LzoPackBuilder.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/ZoneTable.h"
 #include "vlengine/MapContents.h"
 #include "vlengine/SurfaceTile.h"
 #include "vlengine/TerrainSurfaces.h"
@@ -644,8 +648,14 @@ void WriteArmamentDefinitionSeeds()
 
 void WriteObjectCreateSeeds()
 {
-    for (const auto& [name, bytes] : testkit::ObjectCreateSeeds())
+    for (const auto& [name, bytes] : testkit::ObjectCreateSeeds()) {
         Save("ObjectCreateMessages", name, bytes);
+        // The client's manager makes its client objects of the same messages.
+        Save("ClientObjectCreate", name, bytes);
+        // The receiving target's vehicles arrive the same way.
+        if (name.starts_with("vehicles"))
+            Save("ObjectMessageReceive", name, bytes);
+    }
 }
 
 // Animations saved by the animation writer, the uber animation file of them, a reference pose written with
@@ -1250,6 +1260,98 @@ void WritePortalSystemSeeds()
     Save("PortalSystemRecords", "hall.uber", uber.bytes);
 }
 
+// Spheres written by the sphere's own writer without a root chunk: one, a row of them, and the row cut
+// inside its last value.
+void WriteSphereSeeds(const testkit::TempDir& scratch)
+{
+    const auto write = [&scratch](const std::vector<Sphere>& spheres) {
+        const std::string path = scratch.File("spheres.bin");
+        ChunkWriter writer;
+        if (!writer.Open(path, false))
+            ++g_failures;
+        for (const Sphere& sphere : spheres)
+            sphere.Write(writer);
+        writer.Close();
+        return ReadAll(path);
+    };
+    Sphere unit;
+    unit.Set({0.0f, 0.0f, 0.0f}, 1.0f);
+    Sphere far;
+    far.Set({4096.5f, -200.25f, 35.0f}, 12.5f);
+    Sphere point;
+    point.Set({3.0f, 4.0f, 0.0f}, 0.0f);
+    Save("SphereRecords", "one", write({unit}));
+    const Bytes row = write({far, unit, point, far});
+    SaveWithCut("SphereRecords", "row", row, row.size() - 3);
+}
+
+// The first zone's map contents as the map writer makes them, then hot-spot, building and continent-lock
+// messages as the server packs them, each framed behind its length.
+void WriteZoneDataSeeds(const testkit::TempDir& scratch)
+{
+    const char* mapName = ZoneTable::GetMapNameById(1);
+    MapContents contents(mapName);
+    for (const auto& [mesh, instance] :
+         std::vector<std::pair<const char*, const char*>>{{"amp_station", "Amp"},
+                                                          {"tech_plant", "TP_A"},
+                                                          {"tower_a", "T"},
+                                                          {"warpgate", "WG"},
+                                                          {"tree", ""}}) {
+        MapObjectRecord record;
+        contents.names.emplace_back(mesh);
+        record.nameIndex = uint16_t(contents.names.size() - 1);
+        if (*instance != '\0') {
+            contents.names.emplace_back(instance);
+            record.instanceIndex = int16_t(contents.names.size());
+        }
+        record.position.x = float(contents.objects.size() + 1) * 100.0f;
+        record.position.y = 250.0f;
+        contents.objects.push_back(record);
+    }
+    if (!contents.Write(scratch.Path())) {
+        ++g_failures;
+        return;
+    }
+    const Bytes map = ReadAll(scratch.File(MapContents::FileName(mapName)));
+    const auto packed = [](GameMessage& message) {
+        message.Pack();
+        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+    };
+    HotspotUpdateMessage hotSpots(1);
+    hotSpots.SetFlags(1);
+    hotSpots.SetZonePriority(3);
+    hotSpots.AddHotSpot(120.0f, 260.0f);
+    hotSpots.AddHotSpot(410.0f, 240.0f);
+    HotspotUpdateMessage otherZone(2);
+    otherZone.SetZonePriority(1);
+    otherZone.AddHotSpot(5.0f, 6.0f);
+    BuildingInfo info;
+    info.zoneId = 1;
+    info.mapGuid = 2;
+    info.ownership = 1;
+    info.hackEmpire = 2;
+    info.generatorState = 1;
+    info.resourceLevelIndicator = 3;
+    info.spawnTubesActive = true;
+    BuildingInfoUpdateMessage building(info);
+    info.mapGuid = 1;
+    info.ownership = 1;
+    info.hackEmpire = -1;
+    BuildingInfoUpdateMessage amp(info);
+    ContinentalLockUpdateMessage lock(1, 0);
+    ContinentalLockUpdateMessage unlock(1, -1);
+    Bytes input{uint8_t(map.size()), uint8_t(map.size() >> 8)};
+    input.insert(input.end(), map.begin(), map.end());
+    const Bytes messages = testkit::FrameMessages(
+        {packed(hotSpots), packed(otherZone), packed(building), packed(amp), packed(lock), packed(unlock)});
+    input.insert(input.end(), messages.begin(), messages.end());
+    Save("ZoneDataMessages", "zone_updates", input);
+    // The messages over a map that is no map.
+    Bytes foreign{4, 0, 'n', 'o', 'p', 'e'};
+    foreign.insert(foreign.end(), messages.begin(), messages.end());
+    Save("ZoneDataMessages", "foreign_map", foreign);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1286,5 +1388,7 @@ int main(int argc, char** argv)
     WriteSurfaceSeeds(scratch);
     WriteMeshItemSeeds(scratch);
     WritePortalSystemSeeds();
+    WriteSphereSeeds(scratch);
+    WriteZoneDataSeeds(scratch);
     return g_failures == 0 ? 0 : 1;
 }

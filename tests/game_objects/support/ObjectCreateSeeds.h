@@ -1,12 +1,13 @@
 // Runs of object-create messages written by the object model's own writer, as seeds for the fuzz target of
 // the interpreter: trees at top level and under parents, containers with their items, avatars in both forms
-// with what they carry, and copies cut short.
+// with what they carry, vehicles with their state, and copies cut short.
 #pragma once
 
 #include "ObjectCreateBytes.h"
 #include "ObjectCreateWorld.h"
 
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/InventoryObject.h"
 #include "utils/Timer.h"
 
@@ -103,6 +104,24 @@ inline std::vector<NamedSeed> ObjectCreateSeeds()
     pad->SetPosition({100.0f, 200.0f, 50.0f});
     seeds.push_back(
         {"bot_and_pad", FrameMessages({ObjectCreateBytes(*bot, false), ObjectCreateBytes(*pad, true)})});
+    manager.Reset();
+
+    // A deployed vehicle with its trunk open to its squad and a flight vehicle in the air, in both forms.
+    auto* wagon = static_cast<Vehicle*>(manager.Create("wagon", 60));
+    wagon->SetPosition({300.0f, 400.0f, 20.0f});
+    wagon->SetEmpire(1);
+    wagon->SetHealth(2000.0f);
+    wagon->SetDeployState(2);
+    wagon->SetTrunkAccess(1);
+    wagon->SetMountAccess(2);
+    wagon->SetResourceLevelTenths(7);
+    auto* wing = static_cast<FlightVehicle*>(manager.Create("wing", 61));
+    wing->SetPosition({310.0f, 400.0f, 80.0f});
+    wing->SetFlightState(3);
+    seeds.push_back({"vehicles_detailed",
+                     FrameMessages({ObjectCreateBytes(*wagon, true), ObjectCreateBytes(*wing, true)})});
+    seeds.push_back({"vehicles_plain",
+                     FrameMessages({ObjectCreateBytes(*wagon, false), ObjectCreateBytes(*wing, false)})});
     manager.Reset();
     return seeds;
 }

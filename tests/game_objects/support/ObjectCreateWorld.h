@@ -21,8 +21,10 @@ public:
     // Classes: "thing" and "crate" (generic), "medkit" (1 x 1 cells, stacks of 5), "brick" (2 x 2 cells),
     // "locker" (locker container), "trade" (trade container), "soldier" and "trmdef" (avatars; the second
     // of empire 0, male, in standard issue armour), "bot" (a bot avatar), "pistol" (a weapon for the hip
-    // holsters), "pad" (a vehicle creation pad) and "untyped" (no type); the armours "trmsi" (a 9 x 6
-    // backpack) and "trhev_antipersonnel", the implant "surge" and the game properties.
+    // holsters), "pad" (a vehicle creation pad), "untyped" (no type), "wagon" (a deployable vehicle with a
+    // trunk) and "wing" (a flight vehicle); the armours "trmsi" (a 9 x 6 backpack) and
+    // "trhev_antipersonnel", the implant "surge" and the game properties. The vehicles' names sort after
+    // the others, so that the class codes of the others stay as they were.
     ObjectCreateWorld()
         : m_database(std::make_unique<ResourceDatabase>(
               InternedName("game_objects"),
@@ -45,6 +47,8 @@ public:
         Define("surge", {{"heavy_armor_OK", "true"}});
         Define("game_properties", {});
         Define("untyped", {{"maxhealth", "40"}});
+        Define("wagon", {{"type", "vehicle"}, {"canvehiclebedeployed", "true"}, {"maxhealth", "3000"}});
+        Define("wing", {{"type", "flightvehicle"}, {"maxhealth", "1500"}});
         m_manager = std::make_unique<TestObjectManager>(*m_database);
         m_interpreter = std::make_unique<GameObjectNetMessageInterpreter>(m_manager.get());
     }
@@ -55,6 +59,8 @@ public:
     }
 
     TestObjectManager& Manager() { return *m_manager; }
+    // The class definitions, for another manager over the same classes.
+    ResourceDatabase& Database() { return *m_database; }
     GameObjectNetMessageInterpreter& Interpreter() { return *m_interpreter; }
     int32_t Code(const char* className) const { return m_manager->Code(className); }
 
