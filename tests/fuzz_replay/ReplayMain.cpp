@@ -1,8 +1,10 @@
-// Replays fuzz inputs through a fuzz target's entry without libFuzzer: every file named on the command line,
-// and every file of every folder named there (in name order), is read and passed to the entry once.
+// Replays fuzz inputs through a fuzz target's entry without libFuzzer: the first argument names the target,
+// and every file named after it, and every file of every folder named there (in name order), is read and
+// passed to the target's entry once.
 //
 // Each input is held as GuardedBytes, so that a read past its end stops the run even in a build without
 // AddressSanitizer. An empty input runs first, as libFuzzer's does.
+#include "FuzzTargetTable.h"
 #include "GuardedBytes.h"
 
 #include <algorithm>
@@ -16,10 +18,23 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-
 namespace {
+
+const FuzzTarget* FindTarget(const char* name)
+{
+    for (size_t i = 0; i < kFuzzTargetCount; ++i)
+        if (std::strcmp(kFuzzTargets[i].name, name) == 0)
+            return &kFuzzTargets[i];
+    return nullptr;
+}
+
+void PrintUsage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s <target> <input file or folder>...\ntargets:", program);
+    for (size_t i = 0; i < kFuzzTargetCount; ++i)
+        std::fprintf(stderr, " %s", kFuzzTargets[i].name);
+    std::fprintf(stderr, "\n");
+}
 
 bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 {
@@ -30,13 +45,13 @@ bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
     return !file.bad();
 }
 
-bool Run(const std::vector<uint8_t>& bytes)
+bool Run(const FuzzTarget& target, const std::vector<uint8_t>& bytes)
 {
     GuardedBytes input;
     const uint8_t* data = input.Hold(bytes.data(), bytes.size());
     if (data == nullptr)
         return false;
-    LLVMFuzzerTestOneInput(data, bytes.size());
+    target.testOneInput(data, bytes.size());
     return true;
 }
 
@@ -44,12 +59,22 @@ bool Run(const std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <input file or folder>...\n", argv[0]);
+    if (argc < 3) {
+        PrintUsage(argv[0]);
         return 2;
     }
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const FuzzTarget* target = FindTarget(argv[1]);
+    if (target == nullptr) {
+        std::fprintf(stderr, "%s: no fuzz target named %s\n", argv[0], argv[1]);
+        PrintUsage(argv[0]);
+        return 2;
+    }
+    // The target's initializer sees the command line as libFuzzer would give it: the program and its inputs.
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    if (target->initialize)
+        target->initialize(&argc, &argv);
 
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -71,7 +96,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!Run({}))
+    if (!Run(*target, {}))
         return 1;
     std::vector<uint8_t> bytes;
     for (const std::filesystem::path& path : inputs) {
@@ -79,7 +104,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], path.c_str());
             return 1;
         }
-        if (!Run(bytes)) {
+        if (!Run(*target, bytes)) {
             std::fprintf(stderr, "%s: cannot map %zu bytes for %s\n", argv[0], bytes.size(), path.c_str());
             return 1;
         }
