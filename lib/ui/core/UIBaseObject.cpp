@@ -213,6 +213,8 @@ void UIBaseObject::Link()
     const std::vector<std::pair<std::string, UIString>> entries(m_dynamicProperties->begin(),
                                                                 m_dynamicProperties->end());
     for (const auto& [name, value] : entries) {
+        if (!RewritesOnLink(name))
+            continue;
         if (!UIPropertyNotes::IsCollecting()) {
             SetProperty(name, value);
             continue;
@@ -228,6 +230,11 @@ void UIBaseObject::Link()
     }
     if (m_dynamicProperties && m_dynamicProperties->empty())
         m_dynamicProperties.reset();
+}
+
+bool UIBaseObject::RewritesOnLink(std::string_view) const
+{
+    return true;
 }
 
 UIBaseObject* UIBaseObject::Clone() const

@@ -73,9 +73,9 @@ public:
     virtual void ClearTemplateCache();
     virtual bool CanMoveChild(UIBaseObject* child, int direction) const;
     virtual bool MoveChild(UIBaseObject* child, int direction);
-    // Writes again every text kept as a dynamic property, so that references written before their targets
-    // existed resolve; values the class holds stay as they are. Containers link themselves and then their
-    // children.
+    // Writes again every text kept as a dynamic property (that RewritesOnLink allows), so that references
+    // written before their targets existed resolve; values the class holds stay as they are. Containers link
+    // themselves and then their children.
     virtual void Link();
     // A copy made with NewInstance and CopyPropertiesFrom, with cloned children; null when not cloneable.
     virtual UIBaseObject* Clone() const;
@@ -145,6 +145,9 @@ protected:
 
     // Adds the clones (or duplicates) of this object's children to the copy.
     void CopyChildrenInto(UIBaseObject& copy, bool duplicate) const;
+    // Whether Link writes this dynamic property again. A class whose stored text sets up state that a
+    // second write would set up anew (rather than resolve) answers false for it.
+    virtual bool RewritesOnLink(std::string_view name) const;
 
 private:
     using DynamicProperties = std::map<std::string, UIString, AsciiLessNoCase>;

@@ -432,6 +432,12 @@ bool UIWidget::SetProperty(std::string_view name, const UIString& value)
     }
 }
 
+bool UIWidget::RewritesOnLink(std::string_view name) const
+{
+    const int property = WidgetProperties().Find(name);
+    return property != kPackSize && property != kPackLocation;
+}
+
 bool UIWidget::GetProperty(std::string_view name, UIString& value) const
 {
     const int property = WidgetProperties().Find(name);

@@ -320,6 +320,9 @@ protected:
     // Plays the sound that the widget's property of that name gives, else its fallback style's; nothing for
     // an empty or missing name.
     void PlayStateSound(const char* name);
+    // The packing texts are rules, not references: written again at Link they would re-capture the records
+    // from a layout the page has not packed yet (a resize of the page waits for the next pack) and undo it.
+    bool RewritesOnLink(std::string_view name) const override;
 
 private:
     enum class StripAxis { Horizontal, Vertical, VerticalFromBottom };

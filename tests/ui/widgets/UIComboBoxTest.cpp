@@ -399,3 +399,35 @@ TEST(UIComboBox, LoadsFromMarkupWithLateStylesAndKeepsAnEditableSelection)
     EXPECT_EQ(combo->GetTextbox()->GetLocalText(), u"Beta");
     UILoader::ReleaseUnreferenced(tops);
 }
+
+// A combo box sized in markup lays its parts out for that size once its page is packed: the button sits at
+// the right end of the face, whatever size the box was built with, and a click there opens the drop-down.
+TEST(UIComboBox, SizedInMarkupOpensOnAClickAtTheRightEndOfItsFace)
+{
+    const UIPoint sizes[] = {{64, 16}, {100, 16}, {200, 24}};
+    for (const UIPoint& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        testkit::FreshUIManager fresh;
+        UIManager& manager = UIManager::Instance();
+        UILoader loader;
+        UIObjectList tops;
+        const std::string markup =
+            "<Page name='R' Size='640,480'><ComboBox name='CB' Location='300,100' Size='" +
+            std::to_string(size.x) + "," + std::to_string(size.y) + "'/></Page>";
+        ASSERT_TRUE(loader.LoadFromBuffer(markup.c_str(), tops, false));
+        ASSERT_EQ(tops.size(), 1u);
+        auto* root = static_cast<UIPage*>(tops[0]);
+        manager.SetRootPage(root);
+        auto* combo = static_cast<UIComboBox*>(root->GetChild("CB"));
+        ASSERT_TRUE(combo != nullptr && combo->IsA(UITypeComboBox));
+
+        const UIPoint end{300 + size.x - 5, 100 + size.y / 2};
+        manager.ProcessMessage(Message(UIMessageMouseMove, end.x, end.y));
+        manager.ProcessMessage(Message(UIMessageLeftDown, end.x, end.y));
+        manager.ProcessMessage(Message(UIMessageLeftUp, end.x, end.y));
+        EXPECT_TRUE(combo->IsOpen());
+        EXPECT_EQ(combo->GetButton()->GetRect(), (UIRect{size.x - 16, 0, size.x, size.y}));
+        EXPECT_EQ(combo->GetTextbox()->GetRect(), (UIRect{0, 0, size.x - 16, size.y}));
+        manager.SetRootPage(nullptr);
+    }
+}
