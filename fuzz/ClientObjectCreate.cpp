@@ -1,11 +1,12 @@
-// Object messages from the network into the client's object manager, which makes for every generic object
-// the client object of its client class (soldiers, vehicles, weapons, containers, pads...) with its record,
-// sphere pack and update: each input is a run of messages (ObjectCreateWorld's framing, over its classes)
-// received in order through the interpreter's dispatch, whatever their types; then the manager updates its
-// objects once and empties itself.
+// Object-create messages from the network into the client's object manager, which makes for every generic
+// object the client object of its client class (soldiers, vehicles, weapons, containers, pads...) with its
+// record, sphere pack and update: each input is a run of messages (ObjectCreateWorld's framing, over its
+// classes) received in order through the interpreter; then the manager updates its objects once and empties
+// itself.
 #include "../tests/game_objects/support/ObjectCreateWorld.h"
 #include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
 #include "game_objects/model/GameObjectNetMessageInterpreter.h"
+#include "messages/ObjectLifecycleMessages.h"
 #include "utils/BitStream.h"
 #include "utils/LogSink.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -59,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!client->ready)
         __builtin_trap(); // the harness itself must stand
     for (const testkit::MessageFrame& frame : testkit::SplitMessages(data, size, kMaxMessages)) {
+        ObjectCreateMessage message;
         try {
-            client->interpreter->Receive(frame.bytes, frame.size);
+            message.UnpackFrom(frame.bytes, frame.size);
+            client->interpreter->OnReceive(message);
         } catch (const BitStream::EBufferUnderflow&) {
         }
     }

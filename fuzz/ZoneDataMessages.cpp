@@ -43,11 +43,15 @@ constexpr int32_t kInputZone = 1;
 
 class OverheadMap final : public HUDOverheadMap {
 public:
-    OHI_UIOverlayLayer* GetOverlayLayer(int32_t zoneId, int32_t) override { return &layers[zoneId]; }
+    // One layer per zone and layer index, as the map keeps them: the hot-spot refresh empties its own only.
+    OHI_UIOverlayLayer* GetOverlayLayer(int32_t zoneId, int32_t index) override
+    {
+        return &layers[{zoneId, index}];
+    }
     UIImageStyle* GetHotSpotImage() override { return &image; }
     void OnContinentLockChanged(int32_t, int32_t) override {}
 
-    std::map<int32_t, OHI_UIOverlayLayer> layers;
+    std::map<std::pair<int32_t, int32_t>, OHI_UIOverlayLayer> layers;
     UIImageStyle image;
 };
 
@@ -99,11 +103,10 @@ public:
                 WriteMap(m_folder, map, {{"warpgate", "WG"}, {"amp_station", "Amp"}, {"tower_b", ""}});
         }
         const char* first = ZoneTable::GetMapNameById(kInputZone);
-        const char* second = ZoneTable::GetMapNameById(2);
         Define(first, {{"type", "building"},
                        {"building_link_1", "Amp TP_A"},
                        {"building_link_2", "TP_A T"},
-                       {"warpgate1", std::string("WG ") + second + " WG"}});
+                       {"warpgate1", std::string("WG ") + ZoneTable::GetShortNameById(2) + " WG"}});
         m_inputFile = m_folder + "/" + MapContents::FileName(first);
         m_objects = std::make_unique<testkit::TestObjectManager>(*m_database, true);
     }
@@ -175,17 +178,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DiscardingLogSink sink;
     SetLogSink(&sink);
     static World* world = new World; // kept for the whole run
-    static MapHUD* hud = new MapHUD;
     if (size < 2)
         return 0;
     const size_t length = data[0] | static_cast<size_t>(data[1]) << 8;
     const size_t mapBytes = length < size - 2 ? length : size - 2;
     world->SetInputMap(data + 2, mapBytes);
     {
+        // The HUD outlives the zone data, which draws in its map. As the program's instance, the zone data
+        // goes on whether or not its maps all loaded.
+        MapHUD hud;
         ClientZoneDataManager zones(world->Objects(), nullptr);
-        if (!zones.Initialize())
-            return 0;
-        zones.SetHud(hud);
+        zones.Initialize();
+        zones.SetHud(&hud);
         const uint8_t* messages = data + 2 + mapBytes;
         for (const testkit::MessageFrame& frame :
              testkit::SplitMessages(messages, size - 2 - mapBytes, kMaxMessages))
@@ -205,9 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 zones.GetBuildingName(zone, guid);
         }
         zones.ClearHotSpots();
-        zones.SetHud(nullptr);
     }
-    for (auto& [zone, layer] : hud->map.layers)
-        layer.DeleteChildren();
     return 0;
 }
