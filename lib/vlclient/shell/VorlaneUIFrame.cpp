@@ -20,6 +20,7 @@
 #include "vlclient/hud/FadeOverlay.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/ScreenCanvas.h"
 #include "vlclient/shell/VorlaneUIParts.h"
@@ -94,6 +95,20 @@ constexpr uint32_t kUIStateClear = 0x414B;
 constexpr float kEyeHeight = 1.6f;
 // A scope narrows the view's vertical scale by this factor.
 constexpr float kScopeScale = 1.8f;
+
+// Offline training with no player object to look from (none has been made on the map yet): the view
+// stands at the selected mission's start point, at eye height, facing its heading, not at the map's origin
+// on the ground.
+void ViewFromTrainingStart(CameraManager& camera, Vector3d& eye)
+{
+    const OfflineTraining* training = OfflineTraining::Get();
+    if (training == nullptr || !training->enabled || training->selectedMission < 0 ||
+        size_t(training->selectedMission) >= training->missions.size())
+        return;
+    const OfflineMission& mission = training->missions[size_t(training->selectedMission)];
+    eye = mission.startPosition + Vector3d{0.0f, 0.0f, kEyeHeight};
+    camera.SetTarget(eye, EulerAngles16{0, 0, mission.startHeading}, false);
+}
 
 } // namespace
 
@@ -340,6 +355,8 @@ void VorlaneUI::Render(float seconds)
         ClientGameObject* player = m_game ? m_game->GetControlledObject() : nullptr;
         if (player != nullptr)
             RenderPlayerView(player, seconds);
+        else if (m_cameraManager)
+            ViewFromTrainingStart(*m_cameraManager, m_eyePosition);
         if (m_cameraManager) {
             const bool detached = m_cameraManager->GetCamera(m_view.position, m_view.angles);
             m_view.Update();

@@ -9,6 +9,9 @@
 #include "ui/core/UILog.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
+#include "ui/core/UIText.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIButtonStyle.h"
 #include "ui/widgets/UITextStyle.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -21,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +112,28 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
                              "/Dialogs.FrontendTextDialog.TextInput",
                              "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
         EXPECT_NE(root->FindObject(path), nullptr) << path;
+    // Every text and every button that carries words, on every shipped page, draws them in a font that
+    // resolved: a text without one, or a button without a style with a text style, draws nothing.
+    std::vector<std::string> speechless;
+    std::function<void(UIBaseObject&, const std::string&)> walk = [&](UIBaseObject& object,
+                                                                      const std::string& path) {
+        UIString words;
+        const bool hasWords = (object.GetProperty("Text", words) && !words.empty()) ||
+                              (object.GetProperty("LocalText", words) && !words.empty());
+        if (hasWords && object.IsA(UIText::TypeId) && static_cast<UIText&>(object).GetFont() == nullptr)
+            speechless.push_back(path + " (text without a font)");
+        if (hasWords && object.IsA(UIButton::TypeId)) {
+            const UIButtonStyle* style = static_cast<UIButton&>(object).GetStyle();
+            if (style == nullptr || style->GetTextStyle(UIButtonStyle::Normal) == nullptr)
+                speechless.push_back(path + " (button without a text style)");
+        }
+        UIObjectList children;
+        object.GetChildren(children);
+        for (UIBaseObject* child : children)
+            walk(*child, path + "." + child->GetName());
+    };
+    walk(*root, "");
+    EXPECT_EQ(speechless, std::vector<std::string>{});
     // Every printable ASCII character has a glyph cut from the font image.
     auto* text = dynamic_cast<UITextStyle*>(root->FindObject("/Default"));
     ASSERT_NE(text, nullptr);
