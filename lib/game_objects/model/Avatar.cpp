@@ -193,17 +193,24 @@ bool Avatar::IsAlive() const
 
 void Avatar::SetLinkedObject(GameObject* object)
 {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(object);
+    SetLinkedValue(object != nullptr ? object->GetGuid() : 0);
+}
+
+void Avatar::SetLinkedValue(uint32_t value)
+{
     if (value == mLinkedValue)
         return;
-    const uintptr_t previous = mLinkedValue;
+    const uint32_t previous = mLinkedValue;
     mLinkedValue = value;
     RaiseEvent(LinkedValueEvent(this, kEventLinkedValueChanged, previous));
 }
 
 GameObject* Avatar::GetLinkedObject() const
 {
-    return reinterpret_cast<GameObject*>(mLinkedValue);
+    // Guids are 16 bits: a larger value names no object.
+    if (mLinkedValue == 0 || mLinkedValue > 0xFFFFu || mManager == nullptr)
+        return nullptr;
+    return mManager->GetObject(static_cast<uint16_t>(mLinkedValue));
 }
 
 int32_t Avatar::GetNumChildSlots() const

@@ -132,9 +132,13 @@ public:
     // Not destroyed.
     bool IsAlive() const override;
     InventoryGrid* GetInventoryGrid() const override { return mInventoryGrid; }
-    // The linked value is kept as it is given and raises event 70 with the old value when it changes.
+    // The linked value is the object's guid (0 for none); the object is looked up by it in the manager, so a
+    // value that names no object gives none.
     void SetLinkedObject(GameObject* object) override;
     GameObject* GetLinkedObject() const override;
+    // The linked value itself; a change raises event 70 with the old value.
+    void SetLinkedValue(uint32_t value);
+    uint32_t GetLinkedValue() const { return mLinkedValue; }
     // At most 5: the base's slot tests see the holsters alone.
     int32_t GetNumChildSlots() const override;
     // The armour's; without armour the base's.
@@ -538,8 +542,9 @@ public:
     float mDamageSpread = 0.0f;
     uint32_t mNextJumpTime = 0;
     int32_t mAuxValue = 0;
-    // Kept whole, so that a pointer stored through SetLinkedObject comes back intact.
-    uintptr_t mLinkedValue = 0;
+    // The 32-bit linked value as the server sends it: the linked object is the object whose guid it is,
+    // looked up when asked for, never the value taken as an address.
+    uint32_t mLinkedValue = 0;
     GameObject* mHeldObject = nullptr;
     GameObject* mPreviousHeldObject = nullptr;
     EulerAngles16 mViewAngles;

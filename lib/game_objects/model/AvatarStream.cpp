@@ -80,7 +80,7 @@ void Avatar::WriteStateToStream(MessageBitStream& stream, bool detailed) const
     stream.WriteBitsMasked(static_cast<uint32_t>(mSex), kSexBits);
     stream.WriteBitsMasked(mFace, 8);
     stream.WriteBitsMasked(static_cast<uint32_t>(mExtraCode), kExtraCodeBits);
-    stream.WriteU32(static_cast<uint32_t>(mLinkedValue));
+    stream.WriteU32(mLinkedValue);
     stream.WriteBitsMasked(static_cast<uint32_t>(mSquadId), 16);
     stream.WriteBitsMasked(static_cast<uint32_t>(mServerValue), 16);
     stream.WriteU32(static_cast<uint32_t>(mOutfitId));
@@ -195,7 +195,7 @@ void Avatar::ReadStateFromStream(MessageBitStream& stream, bool detailed, bool i
     SetSex(static_cast<int32_t>(stream.ReadUnsigned(kSexBits)));
     SetFace(stream.ReadUnsigned(8));
     SetExtraCode(static_cast<int32_t>(stream.ReadUnsigned(kExtraCodeBits)));
-    SetLinkedObject(reinterpret_cast<GameObject*>(static_cast<uintptr_t>(stream.ReadU32())));
+    SetLinkedValue(stream.ReadU32());
     SetSquadId(static_cast<int32_t>(stream.ReadUnsigned(16)));
     SetServerValue(static_cast<int32_t>(stream.ReadUnsigned(16)));
     SetOutfitId(stream.ReadS32());

@@ -115,7 +115,14 @@ VorlaneGame::VorlaneGame(VorlaneGameParts& parts) : m_parts(parts), m_hasSession
     m_parts.StartupStep("Get Physics Factory");
     m_physicsFactory = m_parts.GetPhysicsFactory();
     m_parts.StartupStep("VorlaneGame: Initialize");
-    Initialize();
+    // The controller runs without the managers it could not make; the log says which are missing.
+    if (!Initialize())
+        LogWrite(LOG_INFO, "VorlaneGame", "VorlaneGame()",
+                 "Not every manager was made (objects %d, name labels %d, registry %d, index %d, voice %d, "
+                 "squads %d, outfits %d, battle plans %d, news %d)",
+                 m_objectManager != nullptr, m_nameLabels != nullptr, m_objectRegistry != nullptr,
+                 m_objectIndex != nullptr, m_voice != nullptr, m_squads != nullptr, m_outfits != nullptr,
+                 m_battlePlans != nullptr, m_news != nullptr);
     if (MusicManager* music = m_parts.GetMusic())
         music->Resume();
 }
@@ -157,6 +164,8 @@ bool VorlaneGame::Initialize()
     if (m_battlePlans != nullptr)
         m_battlePlans->Initialize();
     m_news = m_parts.CreateNewsReader();
+    if (m_news != nullptr)
+        m_news->Load();
     made = made && m_voice != nullptr && m_squads != nullptr && m_outfits != nullptr &&
            m_battlePlans != nullptr && m_news != nullptr;
     ClearTrackedTarget();

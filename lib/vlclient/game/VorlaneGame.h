@@ -10,6 +10,7 @@
 #include "utils/UIString.h"
 #include "vlclient/game/DeployPlacement.h"
 #include "vlclient/game/DoorTracker.h"
+#include "vlclient/game/EngineCollisionWorld.h"
 #include "vlclient/game/MapSounds.h"
 #include "vlclient/game/ProjectileClientOps.h"
 #include "vlclient/game/VorlaneGameParts.h"
@@ -513,6 +514,10 @@ public:
     // The client weapon, projectile and avatar calls of a shot; null restores the plain client object's
     // answers. Not owned.
     void SetProjectileClientOps(ProjectileClientOps* ops);
+    // The world the shots' collision sweeps run in: the engine's ray queries unless replaced; null restores
+    // them. Not owned.
+    void SetCollisionWorld(CollisionWorld* world);
+    CollisionWorld* GetCollisionWorld() const { return m_collisionWorld; }
     // A hand grenade's throw starts this far from the eye, in the eye's frame (forward, side, up).
     static constexpr float kGrenadeHandOffset[3] = {0.0f, -0.5f, 0.175f};
 
@@ -967,6 +972,8 @@ private:
     DeployPlacement m_deployPlacement;
     ProjectileClientOps m_plainProjectileOps;
     ProjectileClientOps* m_projectileOps = &m_plainProjectileOps;
+    EngineCollisionWorld m_engineCollisionWorld;
+    CollisionWorld* m_collisionWorld = &m_engineCollisionWorld;
     // Where a local shot leaves from and how it points; false when neither eye nor muzzle was found and the
     // weapon's own place is used.
     bool FindLocalLaunch(GameObject* weapon, int32_t spawnPoint, Vector3d& position, EulerAngles16& angles);

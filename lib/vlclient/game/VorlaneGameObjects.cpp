@@ -102,7 +102,12 @@ void VorlaneGame::OnReceive(DestroyMessage& message)
     ClientGameObject* client = ClientOf(object);
     if (client == nullptr)
         return;
-    object->SetLinkedObjects(FindObject(message.GetAttackerGuid()), FindObject(message.GetWeaponGuid()), 0);
+    GameObject* attacker = FindObject(message.GetAttackerGuid());
+    GameObject* weapon = FindObject(message.GetWeaponGuid());
+    object->SetLinkedObjects(attacker, weapon, 0);
+    // What destroyed it chooses its destruction effect: the weapon, else the attacker.
+    GameObject* destroyer = weapon != nullptr ? weapon : attacker;
+    client->SetDestroyingClass(InternedName(destroyer != nullptr ? destroyer->GetClassName() : ""));
     const MessageVector& p = message.GetPosition();
     object->SetPosition({p.x, p.y, p.z});
     object->PostEvent(kCommandDestroy, 0, 0);

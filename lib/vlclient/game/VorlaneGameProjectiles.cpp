@@ -132,6 +132,11 @@ void VorlaneGame::SetProjectileClientOps(ProjectileClientOps* ops)
     m_projectileOps = ops != nullptr ? ops : &m_plainProjectileOps;
 }
 
+void VorlaneGame::SetCollisionWorld(CollisionWorld* world)
+{
+    m_collisionWorld = world != nullptr ? world : &m_engineCollisionWorld;
+}
+
 // Local fire.
 
 void VorlaneGame::FireLocalWeapon(GameObject* weaponObject, bool delayed)
@@ -331,6 +336,7 @@ void VorlaneGame::SpawnLocalProjectile(GameObject* weaponObject, GameObject* amm
         projectile->mProjectileFlags |= Projectile::kLocalShot;
         if (client != nullptr)
             m_projectileOps->ClearClientName(*client);
+        projectile->mCollisionWorld = m_collisionWorld;
         projectile->SetEmpire(empire);
         EulerAngles16 shotAngles = angles;
         weapon->GetShotSpreadAngles(shotAngles);
@@ -488,6 +494,7 @@ void VorlaneGame::InitRemoteProjectile(GameObject* object, GameObject* weaponObj
         return;
     auto* projectile = static_cast<Projectile*>(object);
     auto* weapon = static_cast<Weapon*>(weaponObject);
+    projectile->mCollisionWorld = m_collisionWorld;
     projectile->SetEmpire(weapon->mController != nullptr ? weapon->mController->mEmpire : weapon->mEmpire);
     projectile->SetOrientation(angles);
     projectile->SetPosition(position);

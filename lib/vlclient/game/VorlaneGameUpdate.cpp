@@ -2,6 +2,7 @@
 // periodic state reports to the server.
 #include "vlclient/game/VorlaneGame.h"
 
+#include "game_objects/model/GOS_IsCloaking.h"
 #include "game_objects/model/GameObject.h"
 #include "physics/PhysicsFactory.h"
 #include "utils/Timer.h"
@@ -242,9 +243,12 @@ void VorlaneGame::ReportState()
         GameObject* vehicle = avatar->mParent;
         if (vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle)) {
             if (comm != nullptr && m_player->IsDriving()) {
+                GOS_IsCloaking* cloak = GOS_IsCloaking::From(vehicle->mStates.GetState(kStateCloaking));
+                const auto cloakValue =
+                    static_cast<uint8_t>(cloak != nullptr ? std::clamp(cloak->GetLevel(), 0, 255) : 0);
                 comm->SendVehicleState(vehicle->GetGuid(), 0, vehicle->GetPosition(), vehicle->GetAngles(),
-                                       0.0f, false, vehicle->GetVelocity(), 0, vehicle->IsCloaking(), 0, -1,
-                                       0);
+                                       0.0f, false, vehicle->GetVelocity(), 0, vehicle->IsCloaking(),
+                                       cloakValue, -1, 0);
                 ClientGameObject* vehicleClient = ClientOf(vehicle);
                 const int32_t mounts =
                     vehicleClient != nullptr ? vehicleClient->GetSeatMountCount(m_player) : -1;
@@ -268,8 +272,20 @@ void VorlaneGame::ReportState()
             record.guid = avatar->GetGuid();
             record.position = avatar->GetPosition();
             record.velocity = velocity;
-            m_player->GetViewAngles(record.look1, record.look2);
+            // The first look angle is the pitch, the second the yaw, as the receiving avatars apply them.
+            int32_t yaw = 0;
+            int32_t pitch = 0;
+            m_player->GetViewAngles(yaw, pitch);
+            record.look1 = pitch;
+            record.look2 = yaw;
             record.heading = avatar->GetAngles()[2];
+            const ClientGameObject::MovementReport movement = m_player->GetMovementReport();
+            record.crouched = movement.crouched;
+            record.jumping = movement.jumping;
+            record.jumpThrusting = movement.jumpThrusting;
+            record.cloaking = movement.cloaking;
+            record.cloakValue = movement.cloakValue;
+            record.pathNumber = movement.pathNumber;
             comm->SendPlayerState(record);
         }
         float fallSpeed = 0.0f, landingSpeed = 0.0f, landingScale = 0.0f;

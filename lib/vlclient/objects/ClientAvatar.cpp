@@ -5,6 +5,7 @@
 #include "game_engine/core/EngineSinTable.h"
 #include "game_objects/definitions/ClientAvatarProperties.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/GOS_IsCloaking.h"
 #include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/InventoryGrid.h"
 #include "utils/AsciiCase.h"
@@ -267,6 +268,42 @@ int32_t ClientAvatar::GetArmorType()
 {
     Avatar* avatar = GetAvatar();
     return avatar != nullptr ? avatar->GetArmorType() : 0;
+}
+
+void ClientAvatar::GetViewAngles(int32_t& yaw, int32_t& pitch)
+{
+    Avatar* avatar = GetAvatar();
+    yaw = avatar != nullptr ? avatar->GetViewAngles().z : 0;
+    pitch = avatar != nullptr ? avatar->GetViewAngles().y : 0;
+}
+
+uint32_t ClientAvatar::GetStateFlags()
+{
+    Avatar* avatar = GetAvatar();
+    return avatar != nullptr ? avatar->mAvatarFlags : 0;
+}
+
+bool ClientAvatar::IsWeaponReady()
+{
+    Avatar* avatar = GetAvatar();
+    return avatar != nullptr && avatar->IsHeldWeaponEmpty();
+}
+
+ClientGameObject::MovementReport ClientAvatar::GetMovementReport()
+{
+    MovementReport report;
+    Avatar* avatar = GetAvatar();
+    if (avatar == nullptr)
+        return report;
+    report.crouched = avatar->IsCrouching();
+    // In the air after a jump: the anchored flag of the generic object.
+    report.jumping = (avatar->mFlags & GameObject::kFlagAnchored) != 0;
+    report.jumpThrusting = (avatar->mAvatarFlags & Avatar::kAvatarJumpJets) != 0;
+    report.cloaking = avatar->IsCloaking();
+    if (GOS_IsCloaking* cloak = GOS_IsCloaking::From(avatar->mStates.GetState(kStateCloaking)))
+        report.cloakValue = static_cast<uint8_t>(std::clamp(cloak->GetLevel(), 0, 255));
+    report.pathNumber = avatar->mPathIndex;
+    return report;
 }
 
 void ClientAvatar::MarkInvalidPosition(const char* partName, PhysicsOwner* /*other*/,

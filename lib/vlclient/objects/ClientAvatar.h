@@ -105,6 +105,12 @@ public:
     bool HasPhysics() override { return true; }
     float GetZoomFactor() override;
     bool IsNameVisible() override;
+    // The name plate shows where the name is visible, at the height the name floats; it blinks for a second
+    // after the soldier chats or emotes.
+    bool HasNamePlate() override { return IsNameVisible(); }
+    Vector3d GetNamePlateOffset() override { return *GetNameFloatPosition(); }
+    void SetTalkIndicator(float value) override { m_talkTimer = value; }
+    float GetTalkTimer() override { return m_talkTimer; }
     void GetRestDamping(float& linear, float& angular) override;
     void DetachFromParent() override {}
     void UpdateLoopingSounds() override;
@@ -117,6 +123,14 @@ public:
     GameObject* GetHeldObject() override;
     ClientGameObject* GetHeldWeapon() override;
     int32_t GetArmorType() override;
+    // The generic avatar's view angles: the yaw is its third angle, the pitch its second.
+    void GetViewAngles(int32_t& yaw, int32_t& pitch) override;
+    // The generic avatar's flag word (0x100 moving, 0x80 walking, 0x40 crouching, 0x20 jump jets).
+    uint32_t GetStateFlags() override;
+    // The held weapon's current fire mode has no rounds left.
+    bool IsWeaponReady() override;
+    // The stance, jump, jets, cloak and building path of the generic avatar.
+    MovementReport GetMovementReport() override;
 
     // ---- The soldier's own operations ----
     // Unless already set: marks an invalid position when the touched part's name begins, in any letter case,
@@ -502,4 +516,6 @@ protected:
     bool m_submerged = false;
     bool m_mapView = false;
     Vector3d m_nameFloat;
+    // Seconds the name plate still blinks for a chat line or an emote.
+    float m_talkTimer = 0.0f;
 };

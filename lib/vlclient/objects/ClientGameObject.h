@@ -401,6 +401,17 @@ public:
     virtual void GetEyePoint(Vector3d& eye, EulerAngles16& angles);
     // The avatar's two view angles (yaw, pitch); 0 for other kinds.
     virtual void GetViewAngles(int32_t& yaw, int32_t& pitch) { yaw = pitch = 0; }
+    // What the player's state report carries beside the place and the view: the avatar's answer; nothing
+    // for other kinds.
+    struct MovementReport {
+        bool crouched = false;
+        bool jumping = false;
+        bool jumpThrusting = false;
+        bool cloaking = false;
+        uint8_t cloakValue = 0;
+        int32_t pathNumber = -1;
+    };
+    virtual MovementReport GetMovementReport() { return {}; }
     // The centre of the avatar's target's sphere; false without a target.
     virtual bool GetTargetCentre(Vector3d& /*out*/) { return false; }
 
@@ -420,8 +431,8 @@ public:
     virtual void SetMapView(bool /*shown*/) {}
     virtual void RefreshMapState() {}
     // What the first-person view's motion follows: the avatar's armour type (2 heavy), its armour speed and
-    // speed factor, its body's velocity, its state flags (0x100 moving, 0x80 walking slowly), and whether it
-    // holds a weapon ready to fire.
+    // speed factor, its body's velocity, its state flags (0x100 moving, 0x80 walking slowly), and whether the
+    // weapon it holds has an empty magazine (the view's open chamber).
     virtual int32_t GetArmorType() { return 0; }
     virtual float GetArmorSpeed() { return 0.0f; }
     virtual float GetSpeedFactor() { return 0.0f; }

@@ -231,6 +231,10 @@ GameObject* ClientGameObjectManager::CreateGameObject(InternedName className, ui
     if (client == nullptr)
         return AbandonCreation(generic, nullptr);
     m_ownClients.insert(client);
+    // A placed object's creation context is the engine mesh state the map loader made it with; the client
+    // object's initialisation already finds it (doors, barriers and buildings drive its meshes and glows).
+    if (generic->mCreationTag != 0)
+        client->SetEngineMeshState(reinterpret_cast<EngineHandle*>(generic->mCreationTag));
     if (m_definitions.FindDefinitionResource(className) == nullptr)
         return AbandonCreation(generic, client);
     generic->mClientListener = client;

@@ -158,6 +158,8 @@ MusicManager* MusicManager::Instance()
             return nullptr;
         g_audio = std::make_unique<AudioMusicAdapter>(*audio);
         g_music = new MusicManager(*g_audio, *g_zones);
+        // The program's music starts with the title.
+        g_music->StartTitle();
     }
     return g_music;
 }

@@ -70,7 +70,8 @@ public:
     };
 
     // The singleton over the sound service's singleton and the installed zone table (set it before the
-    // first Instance). Destroy deletes it, before the sound service is destroyed.
+    // first Instance), which starts the title music when it makes it. Destroy deletes it, before the sound
+    // service is destroyed.
     static MusicManager* Instance();
     static void Destroy();
     static void SetZoneTable(ZoneTable* zones);

@@ -1,6 +1,7 @@
 // The sound service's host in the running program.
 #include "vlclient/shell/ProgramAudioHost.h"
 
+#include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/render/RenderCore.h"
@@ -13,9 +14,12 @@ double ProgramAudioHost::GetEngineTime()
     return core ? core->GetEngineTime() : 0.0;
 }
 
-int32_t ProgramAudioHost::GetGroundCode(const AudioVector&)
+int32_t ProgramAudioHost::GetGroundCode(const AudioVector& position)
 {
-    return kOpenGround;
+    // The region of the placed mesh system that holds the point; open ground without an engine.
+    Engine3d* engine = Engine3d::Get();
+    return engine != nullptr ? engine->GetGroundCode(Vector3d{position.x, position.y, position.z})
+                             : kOpenGround;
 }
 
 bool ProgramAudioHost::IsSoundDisabled()

@@ -2,6 +2,9 @@
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/ProximityServices.h"
+#include "messages/AvatarStateMessages.h"
 #include "physics/PhysicsFactory_C.h"
 #include "utils/CommandParser.h"
 #include "utils/DebugTrace.h"
@@ -10,9 +13,18 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/LoginUI.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/ClientAmbientSoundObjects.h"
 #include "vlclient/game/ClientZoneDataManager.h"
+#include "vlclient/game/DeployableMarkerMap.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/game/ZoneTable.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/NamePlateRenderer.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/EngineProximityServices.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
@@ -20,6 +32,9 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/VorlaneEngine.h"
+#include "vlengine/WaypointCommands.h"
+#include "vlengine/WeatherManager.h"
 
 ProgramVorlaneGameParts& ProgramVorlaneGameParts::Instance()
 {
@@ -56,6 +71,7 @@ PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
 
 std::unique_ptr<ClientGameObjectManager> ProgramVorlaneGameParts::CreateObjectManager()
 {
+    ProximityServices::Set(&EngineProximityServices::Instance());
     return std::make_unique<ClientGameObjectManager>();
 }
 
@@ -130,6 +146,13 @@ void ProgramVorlaneGameParts::PlaySound3D(const char* name, const Vector3d& posi
     if (name != nullptr && *name != '\0')
         Audio::Instance()->Play3D(InternedName(name), 1, AudioVector{position.x, position.y, position.z},
                                   range, volume, kServerSoundPriority);
+}
+
+void ProgramVorlaneGameParts::Set3DSoundMuted(bool muted)
+{
+    Audio* audio = Audio::Instance();
+    if (audio != nullptr && audio->Is3DSuspended() != muted)
+        audio->Suspend3D(muted);
 }
 
 VorlaneEngine* ProgramVorlaneGameParts::GetWorld(bool /*create*/)
@@ -276,4 +299,174 @@ void ProgramVorlaneGameParts::StartOfflineMission()
     if (const OfflineMission* selected = SelectedOfflineMission(*training))
         MissionScript::Instance()->Start(selected->scriptName.Text());
     training->running = true;
+}
+
+int32_t ProgramVorlaneGameParts::GetZoneId(const std::string& zoneName)
+{
+    return ZoneTable::GetIdByName(zoneName.c_str());
+}
+
+void* ProgramVorlaneGameParts::GetWindowHandle()
+{
+    Engine3d* engine = Engine3d::Get();
+    return engine != nullptr ? engine->GetWindowHandle() : nullptr;
+}
+
+void ProgramVorlaneGameParts::SetCameraMode(int32_t mode)
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    if (CameraManager* cameras = ui != nullptr ? ui->GetCameraManager() : nullptr)
+        cameras->SetMode(mode);
+}
+
+void ProgramVorlaneGameParts::OnActionResult(bool success, int32_t code)
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->OnActionResult(success, code);
+}
+
+void ProgramVorlaneGameParts::ShowDeadState(int32_t state, uint32_t first, uint32_t second,
+                                            const Vector3d& /*position*/)
+{
+    HUD* hud = GetHud();
+    if (hud == nullptr)
+        return;
+    switch (state) {
+    case AvatarDeadStateMessage::kAlive:
+        hud->HideRespawnMenu();
+        break;
+    case AvatarDeadStateMessage::kDead:
+        // The release countdown: its whole span and what is left of it, in milliseconds.
+        hud->ShowRespawnMenu(static_cast<int32_t>(std::min<uint32_t>(first, INT32_MAX)),
+                             static_cast<int32_t>(std::min<uint32_t>(second, INT32_MAX)));
+        break;
+    default:
+        // The respawn screen at a place belongs to the map window's spawn selection.
+        break;
+    }
+}
+
+void ProgramVorlaneGameParts::SetNameDisplayOption(int32_t mode)
+{
+    if (UserOptions* options = UserOptions::Instance())
+        options->SetNameDisplayType(mode);
+}
+
+void ProgramVorlaneGameParts::CreateEffect(const char* name, const Vector3d& position,
+                                           const int32_t angles[3])
+{
+    // A free effect, bound to no mesh.
+    constexpr int32_t kFreeEffectMode = 1;
+    Engine3d* engine = Engine3d::Get();
+    if (engine == nullptr || name == nullptr || *name == '\0')
+        return;
+    const EngineAngles orientation{angles[0], angles[1], angles[2]};
+    engine->CreateEffect(InternedName(name), &position, &orientation, nullptr, 0, kFreeEffectMode);
+}
+
+void ProgramVorlaneGameParts::ShowOKDialog(const char* key)
+{
+    if (VorlaneUI* ui = VorlaneUI::Get(); ui != nullptr && key != nullptr)
+        ui->ShowOKDialogNarrow(key);
+}
+
+namespace {
+
+// The deployable markers on the HUD's overhead map: its continents' layers and its equipment pictures
+// (1 to 4 the markers of the kinds 0 to 3, 5 the motion sensor's range).
+class OverheadMapMarkers final : public DeployableMarkerMap {
+public:
+    OHI_UIOverlayObject* GetOverlayLayer(int32_t zoneId, int32_t layer) override
+    {
+        HUDOverheadMap* map = Map();
+        return map != nullptr ? map->GetOverlayLayer(zoneId, layer) : nullptr;
+    }
+    UIImageStyle* GetDeployableIcon(int32_t index) override
+    {
+        HUDOverheadMap* map = Map();
+        if (map == nullptr)
+            return nullptr;
+        const MapTemplates& icons = map->GetTemplates();
+        switch (index) {
+        case 1:
+            return icons.boomer;
+        case 2:
+            return icons.heMine;
+        case 3:
+            return icons.motionSensor;
+        case 4:
+            return icons.spitfire;
+        case 5:
+            return icons.motionSensorRange;
+        default:
+            return nullptr;
+        }
+    }
+
+private:
+    static HUDOverheadMap* Map()
+    {
+        HUD* hud = ProgramVorlaneGameParts::Instance().GetHud();
+        return hud != nullptr ? hud->GetOverheadMap() : nullptr;
+    }
+};
+
+} // namespace
+
+DeployableMarkerMap* ProgramVorlaneGameParts::GetDeployableMarkerMap()
+{
+    static OverheadMapMarkers markers;
+    return GetHud() != nullptr ? &markers : nullptr;
+}
+
+ResourceDatabase* ProgramVorlaneGameParts::GetResources()
+{
+    return GameObjectManager::DefinitionDatabase();
+}
+
+void ProgramVorlaneGameParts::ResetWorldViews()
+{
+    if (VorlaneFirstPerson* view = VorlaneFirstPerson::Get())
+        view->Release();
+    VorlaneEngine* world = GetWorld(false);
+    if (world != nullptr && world->waypoints != nullptr)
+        world->waypoints->RemoveAll();
+}
+
+void ProgramVorlaneGameParts::ResetViewOverride()
+{
+    if (VorlaneGame* game = VorlaneGame::Get())
+        game->PopViewOverride();
+}
+
+void ProgramVorlaneGameParts::FollowAvatarCamera()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    CameraManager* cameras = ui != nullptr ? ui->GetCameraManager() : nullptr;
+    if (cameras == nullptr)
+        return;
+    // The view the player had before the respawn wait, unless that was itself a detached one.
+    const int32_t previous = cameras->GetPreviousMode();
+    const bool follows = previous != CameraManager::kFree && previous != CameraManager::kLookAround;
+    cameras->SetMode(follows ? previous : CameraManager::kFirstPerson);
+}
+
+void ProgramVorlaneGameParts::SetPlayerIndoors(bool indoors)
+{
+    if (WeatherManager* weather = WeatherManager::Instance())
+        weather->SetPlayerIndoors(indoors);
+}
+
+AmbientSoundObjects* ProgramVorlaneGameParts::GetAmbientSoundObjects()
+{
+    static ClientAmbientSoundObjects objects([] {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetObjectManager() : nullptr;
+    });
+    return &objects;
+}
+
+std::unique_ptr<NewsReader> ProgramVorlaneGameParts::CreateNewsReader()
+{
+    return std::make_unique<NewsReader>();
 }

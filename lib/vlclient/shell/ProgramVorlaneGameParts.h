@@ -15,7 +15,8 @@ public:
     HUD* GetHud() override;
     VlComm* GetComm() override;
     PhysicsFactory* GetPhysicsFactory() override;
-    // The client object manager, over the live engine.
+    // The client object manager, over the live engine; the proximity services over the engine's sphere packs
+    // are installed with it.
     std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override;
     // The name plates over the object manager.
     std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager& objects) override;
@@ -31,6 +32,9 @@ public:
     bool IsSoundDisabled() override;
     void PlaySound2D(const char* name) override;
     void PlaySound3D(const char* name, const Vector3d& position, float range, float volume) override;
+    // The audio's 3D sounds are suspended while the player sits in a station vehicle; only a change is passed
+    // on, as suspending ends every 3D voice.
+    void Set3DSoundMuted(bool muted) override;
     // The map load's neighbours in the UI controller: its world (made at start-up) and the world's engine
     // seam, its world connection, the loading screen and "Loading" page, and the login page's fade.
     VorlaneEngine* GetWorld(bool create) override;
@@ -62,4 +66,34 @@ public:
     bool GetOfflineTrainingMission(OfflineTrainingMission& mission) override;
     void PrepareOfflineMission() override;
     void StartOfflineMission() override;
+
+    // The zone id of a short name, from the zone table.
+    int32_t GetZoneId(const std::string& zoneName) override;
+    // The engine's main window, for the voice client.
+    void* GetWindowHandle() override;
+    // The camera manager's mode; the UI's handling of an action result; the HUD's respawn menu for the dead
+    // states; the name display mode kept in the user options; an engine effect at a place; the UI's OK
+    // dialog with a key's text.
+    void SetCameraMode(int32_t mode) override;
+    void OnActionResult(bool success, int32_t code) override;
+    void ShowDeadState(int32_t state, uint32_t first, uint32_t second, const Vector3d& position) override;
+    void SetNameDisplayOption(int32_t mode) override;
+    void CreateEffect(const char* name, const Vector3d& position, const int32_t angles[3]) override;
+    void ShowOKDialog(const char* key) override;
+    // The HUD's overhead map and its equipment pictures.
+    DeployableMarkerMap* GetDeployableMarkerMap() override;
+    // The object definitions' database, which holds the map's sound list.
+    ResourceDatabase* GetResources() override;
+    // A new session: the first-person view lets go of its arms and the world's waypoints are removed.
+    void ResetWorldViews() override;
+    // The darklight view's override ends with the controller's own restore of the saved view.
+    void ResetViewOverride() override;
+    // After a respawn the camera manager leaves the respawn wait for the avatar's view.
+    void FollowAvatarCamera() override;
+    // The weather's indoor state follows the player.
+    void SetPlayerIndoors(bool indoors) override;
+    // The map sounds' nearby objects: the game's object manager's range search.
+    AmbientSoundObjects* GetAmbientSoundObjects() override;
+    // The news items of the news file.
+    std::unique_ptr<NewsReader> CreateNewsReader() override;
 };

@@ -18,6 +18,7 @@
 #include "vlclient/frontend/WorldCharacterManagementUI.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/shell/App.h"
 
 #include <algorithm>
@@ -183,6 +184,8 @@ void VorlaneUI::ResizeRootPage()
 
 void VorlaneUI::OnLoginConnected()
 {
+    // A new login starts the player's counters afresh.
+    PlayerStatistics::Instance().Reset();
     if (m_login != nullptr)
         m_login->ShowAuthenticating();
 }

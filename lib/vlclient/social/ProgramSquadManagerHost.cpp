@@ -1,5 +1,6 @@
 // The program's squad manager host: the UI controller's HUD, world client and data sources, the process's
 // voice client and string table.
+#include "game_objects/model/Avatar.h"
 #include "ui/core/UIDataSource.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -14,8 +15,14 @@ namespace {
 class ProgramSquadManagerHost final : public SquadManagerHost {
 public:
     int32_t GetPlayerCharacterId() override { return ProgramSocialServices::PlayerCharacterId(); }
-    // No looking-for-squad flag on avatars yet.
-    void SetLookingForSquad(bool /*looking*/) override {}
+    // The player's avatar's looking-for-squad flag (its squad-search attribute).
+    void SetLookingForSquad(bool looking) override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        if (player != nullptr && player->IsKindOf(kGameObjectTypeAvatar))
+            static_cast<Avatar*>(player)->SetSquadSearchActive(looking ? 1 : 0);
+    }
     void TriggerXpEvent(const char* name) override { ProgramSocialServices::TriggerPlayerXpEvent(name); }
     void RefreshOutfitButton() override
     {

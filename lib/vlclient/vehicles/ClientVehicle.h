@@ -151,6 +151,9 @@ public:
     void StopCloaking() override;
     // The definition's flag, never while destroyed; another empire's vehicle only in the player's zone.
     bool IsNameVisible() override;
+    // The name plate shows where the name is visible, at the height the name floats.
+    bool HasNamePlate() override { return IsNameVisible(); }
+    Vector3d GetNamePlateOffset() override { return *GetNameFloatPosition(); }
     // "maxforward".
     float GetTopSpeed() override;
     // The empire's swap package ("gen" while health is 0 or less) on every mesh, then the owner's decal.

@@ -251,7 +251,7 @@ TEST_F(AvatarStreamTest, ADetailedRoundTripBetweenTwoAvatars)
     from->SetControlledVehicle(vehicle);
     from->SetOutfitName(u"Outfit");
     from->SetExtraCode(5);
-    from->SetLinkedObject(reinterpret_cast<GameObject*>(uintptr_t{0x12345678}));
+    from->SetLinkedValue(0x12345678u);
     from->SetServerValue(0xBEEF);
     from->SetTrainingMode(2);
     from->SetGrenadeState(1);
@@ -281,6 +281,8 @@ TEST_F(AvatarStreamTest, ADetailedRoundTripBetweenTwoAvatars)
     EXPECT_EQ(to->mOutfitName, u"Outfit");
     EXPECT_EQ(to->mExtraCode, 5);
     EXPECT_EQ(to->mLinkedValue, 0x12345678u);
+    // A value that is no guid names no object, and is never taken as one's address.
+    EXPECT_EQ(to->GetLinkedObject(), nullptr);
     EXPECT_EQ(to->mServerValue, 0xBEEF);
     EXPECT_EQ(to->GetTrainingMode(), 2);
     EXPECT_EQ(to->mGrenadeState, 1);
@@ -299,6 +301,28 @@ TEST_F(AvatarStreamTest, ADetailedRoundTripBetweenTwoAvatars)
     EXPECT_EQ(to->mHealth, 50.0f);
     // What the reader took, it writes again bit for bit (its base part differs only in nothing).
     EXPECT_EQ(StateBits(*to, true), StateBits(*from, true));
+}
+
+TEST_F(AvatarStreamTest, TheLinkedValueFromTheWireNamesAnObjectOnlyByItsGuid)
+{
+    Avatar* linked = MakeAvatar("avatar", 40);
+    // Any 32-bit value may arrive: only the guid of a living object names one, and none is ever read as an
+    // address.
+    const struct {
+        uint32_t value;
+        GameObject* expected;
+    } cases[] = {
+        {0u, nullptr},          {40u, linked},          {41u, nullptr},         {0x10028u, nullptr},
+        {0x12345678u, nullptr}, {0xFFFFFFFFu, nullptr}, {0x80000000u, nullptr},
+    };
+    Avatar* from = Plain(u"Linked", 22);
+    Avatar* to = MakeAvatar("avatar", 23);
+    for (const auto& entry : cases) {
+        from->SetLinkedValue(entry.value);
+        Copy(*from, *to, false);
+        EXPECT_EQ(to->GetLinkedValue(), entry.value) << entry.value;
+        EXPECT_EQ(to->GetLinkedObject(), entry.expected) << entry.value;
+    }
 }
 
 TEST_F(AvatarStreamTest, AnAvatarComesBackThroughAnObjectCreateMessageHoldingItsItem)
@@ -470,7 +494,7 @@ TEST_F(AvatarStreamTest, CopyingAnotherAvatarsState)
     from->SetShortcut(shortcut, 5);
     from->SetFavorite(4, u"Fav", "kit", 1, 0);
     from->mDefaultFavorite = 4;
-    from->SetLinkedObject(reinterpret_cast<GameObject*>(uintptr_t{77}));
+    from->SetLinkedValue(77);
 
     Avatar* to = MakeAvatar("avatar", 21);
     to->CopyAvatarState(*from);
