@@ -32,9 +32,12 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
+
 #include "vlengine/VorlaneEngine.h"
 #include "vlengine/WaypointCommands.h"
 #include "vlengine/WeatherManager.h"
+#include <algorithm>
+#include <cstdint>
 
 ProgramVorlaneGameParts& ProgramVorlaneGameParts::Instance()
 {

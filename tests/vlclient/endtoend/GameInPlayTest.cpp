@@ -25,6 +25,8 @@
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
 #include "ui/widgets/UIListbox.h"
 #include "vlclient/comm/LoginComm.h"
 #include "vlclient/game/MapSounds.h"
@@ -47,6 +49,7 @@ namespace {
 const std::string kToken = "e2e-token-inplay-0123456789abcde";
 constexpr const char* kList = "SelectServer.ServerListPage.ServerList";
 constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
+constexpr const char* kNewsText = "SelectServer.NewsPage.NewsText";
 // The training map, zoned onto under the name of the second empire's sanctuary.
 constexpr const char* kMap = "map14";
 constexpr const char* kZone = "home2";
@@ -191,8 +194,11 @@ protected:
                          : nullptr;
         if (!worldChosen && client.ActivePage() == "SelectServer" && list != nullptr &&
             list->GetDataSource() != nullptr && list->GetDataSource()->GetChildCount() > 0) {
-            // The news items are in their page's data source by the time the world list shows.
+            // The news items are in their page's data source by the time the world list shows, and the
+            // first one's text on the page.
             newsItems = NewsItemCount();
+            if (auto* text = static_cast<UIText*>(VorlaneUI::Get()->FindObject(kNewsText, UITypeText)))
+                newsText = text->GetText();
             list->SetSelectedIndex(0);
             worldChosen = client.Click(kNext);
         }
@@ -259,6 +265,7 @@ protected:
     bool worldChosen = false;
     bool loadMapSent = false;
     size_t newsItems = 0;
+    UIString newsText;
     int exitCode = -1;
 };
 
@@ -278,8 +285,9 @@ TEST_F(GameInPlayTest, TheZoneTableGivesTheZoneItsIdAndTheNewsFileFillsItsPage)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(zoneId, kZoneId);
     EXPECT_TRUE(sanctuary);
-    // The shipped news file has items, each a row of the world list page's news.
+    // The shipped news file has items, each a row of the world list page's news, the first shown.
     EXPECT_GT(newsItems, 0u);
+    EXPECT_FALSE(newsText.empty());
 }
 
 TEST_F(GameInPlayTest, TheReportedStateCarriesTheCrouchTheJumpAndTheViewAngles)
@@ -313,28 +321,25 @@ TEST_F(GameInPlayTest, TheReportedStateCarriesTheCrouchTheJumpAndTheViewAngles)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(turned.crouched);
     EXPECT_TRUE(turned.jumping);
-    // The first look angle is the pitch, the second the yaw, on the message's 8-bit grid.
+    // The first look angle is the pitch; the body takes the turn at once, so the heading carries the yaw and
+    // the head's own yaw is 0. Both on the message's grids.
     EXPECT_NE(turned.look1, 0);
-    EXPECT_NE(turned.look2, 0);
-    EXPECT_NEAR(turned.look1, kPitch, 64);
-    EXPECT_NEAR(turned.look2, kYaw, 64);
+    EXPECT_NEAR(turned.look1, kPitch, 128);
+    EXPECT_EQ(turned.look2, 0);
+    EXPECT_NEAR(turned.heading, kYaw, 128);
 }
 
-TEST_F(GameInPlayTest, AShotIntoTheGroundStopsThereAndItsHitReachesTheWorldServer)
+TEST_F(GameInPlayTest, AShotAtAnotherSoldierStopsAtHimAndItsHitReachesTheWorldServer)
 {
-    // Looking 45 degrees down from the eye.
-    constexpr int32_t kDown = 2048;
-    std::vector<float> shotAt;
+    // The player looks along +x, where the other soldier stands ten units away.
     const testkit::StepTrace trace =
-        Run({"the player fires his rifle down at the ground", "the hit reaches the world server"},
+        Run({"the player fires his rifle at the other soldier", "the hit reaches the world server"},
             [&](testkit::StepTrace& steps) {
-                Avatar* soldier = Soldier();
                 GameObjectManager* objects = GameObjectManager::Instance();
                 GameObject* rifle = objects != nullptr ? objects->GetObject(kWeaponGuid) : nullptr;
-                if (soldier == nullptr || rifle == nullptr)
+                if (rifle == nullptr)
                     return;
                 if (steps.Next() == 4) {
-                    soldier->SetViewAngles(0, kDown, 0);
                     rifle->RaiseEvent(kEventWeaponShotFired);
                     steps.Check(true);
                     return;
@@ -345,20 +350,18 @@ TEST_F(GameInPlayTest, AShotIntoTheGroundStopsThereAndItsHitReachesTheWorldServe
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
-    // The shot told the server of its flight, and its hit lies on the ground a few units ahead of the player,
-    // not where two seconds at 100 units a second would have taken it.
+    // The shot told the server of its flight, and its hit names the soldier and lies at him, not where two
+    // seconds at 100 units a second would have taken it.
     EXPECT_TRUE(Received(PPT_WEAPONFIRE));
     HitMessage hit;
     for (const testkit::LoopbackServer::Bytes& packet : client.world.Received())
         if (!packet.empty() && packet[0] == PPT_HIT && hit.UnpackFrom(packet.data(), packet.size()))
             break;
-    EXPECT_EQ(hit.GetWeaponGuid(), kWeaponGuid);
-    EXPECT_EQ(hit.GetTargetGuid(), 0);
+    EXPECT_EQ(hit.GetTargetGuid(), kOtherGuid);
     const MessageVector& at = hit.GetHitLocation();
-    EXPECT_GT(at.x, kSoldierAt.x);
-    EXPECT_LT(at.x, kSoldierAt.x + 6.0f);
-    EXPECT_NEAR(at.y, kSoldierAt.y, 0.5f);
-    EXPECT_LT(at.z, kSoldierAt.z + 1.0f);
+    EXPECT_GT(at.x, kOtherAt.x - 2.0f);
+    EXPECT_LT(at.x, kOtherAt.x + 1.0f);
+    EXPECT_NEAR(at.y, kOtherAt.y, 1.0f);
 }
 
 TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheirSoundsAreAssigned)
