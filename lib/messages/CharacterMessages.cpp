@@ -113,7 +113,7 @@ void LoadMapMessage::Unpack()
 
 bool LoadMapMessage::HasSafeNames() const
 {
-    return IsSafeMapName(m_mapName, kMaxMapName) && IsSafeMapName(m_zoneName, kMaxZoneName);
+    return IsSafeMapName(m_mapName, kMaxMapName) && IsLoadableZoneName(m_zoneName);
 }
 
 // ---- BeginZoningMessage
@@ -138,5 +138,15 @@ bool IsSafeMapName(std::string_view name, size_t maxLength)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+bool IsLoadableZoneName(std::string_view name)
+{
+    if (name.size() > kMaxLoadZoneName || name.find("..") != std::string_view::npos)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || c == '/' || c == '\\';
     });
 }

@@ -79,7 +79,7 @@ public:
     uint16_t GetRequestNumber2() const { return static_cast<uint16_t>(m_number2 & 0xFFFF); }
     bool GetRequestFlag() const { return m_flag || m_option != 0; }
     bool IsOptionSet() const { return m_option != 0; }
-    // Both names pass IsSafeMapName.
+    // The map name passes IsSafeMapName and the zone name IsLoadableZoneName.
     bool HasSafeNames() const;
 
 private:
@@ -104,3 +104,10 @@ public:
 // True for a map or zone name that may become part of a file name or a console line: 1 to maxLength
 // characters, each an ASCII letter, digit or "_".
 bool IsSafeMapName(std::string_view name, size_t maxLength = LoadMapMessage::kMaxMapName);
+
+// The longest zone name a map load takes.
+constexpr size_t kMaxLoadZoneName = 64;
+// True for a zone name a map load takes: it is only shown and looked up, never part of a path or a console
+// line, so any text of at most kMaxLoadZoneName characters (empty and "No Zone Specified" included) without
+// control characters, path separators or "..".
+bool IsLoadableZoneName(std::string_view name);

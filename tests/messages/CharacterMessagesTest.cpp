@@ -141,5 +141,25 @@ TEST(CharacterMessages, MapNamesFromTheServerMustBeSafe)
     }
     EXPECT_FALSE(IsSafeMapName(std::string(33, 'z'), LoadMapMessage::kMaxZoneName));
     EXPECT_FALSE(LoadMapMessage("../x", "zone", 0, 0, false, 0, 0).HasSafeNames());
-    EXPECT_FALSE(LoadMapMessage("map", "zo ne", 0, 0, false, 0, 0).HasSafeNames());
+    // The zone is only shown and looked up: texts that name no zone pass, paths and control characters not.
+    const struct {
+        std::string zone;
+        bool loadable;
+    } zones[] = {{"No Zone Specified", true},
+                 {"", true},
+                 {"home2", true},
+                 {std::string(64, 'z'), true},
+                 {std::string(65, 'z'), false},
+                 {"a/b", false},
+                 {"a\\b", false},
+                 {"..", false},
+                 {"zo\nne", false},
+                 {std::string("z\0", 2), false}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        EXPECT_EQ(IsLoadableZoneName(z.zone), z.loadable);
+        if (z.zone.size() <= LoadMapMessage::kMaxZoneName) {
+            EXPECT_EQ(LoadMapMessage("map14", z.zone, 0, 0, false, 0, 0).HasSafeNames(), z.loadable);
+        }
+    }
 }

@@ -22,6 +22,7 @@ class CommFrontEnd;
 class GameMessage;
 class GameObject;
 class HackObjectMessage;
+class LoadMapMessage;
 class MessageObject;
 class MessageProjectile;
 class NetConnection;
@@ -267,6 +268,8 @@ private:
     // The cases with steps of their own.
     void ConnectToWorld(const uint8_t* bytes, int length);
     void LoadMap(const uint8_t* bytes, int length);
+    // A map load the client cannot do: the world connection ends and the player is told why.
+    void RefuseMapLoad(const LoadMapMessage& message);
     void BeginZoning();
     // The cases that compute values for their handler, look objects up or call several operations.
     void DispatchOwnSteps(int type, const uint8_t* bytes, int length);

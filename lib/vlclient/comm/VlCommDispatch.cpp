@@ -79,6 +79,16 @@ void ToTarget(VlComm& comm, const uint8_t* bytes, int length, int flags, Target*
     });
 }
 
+// A text from the server as a log line may show it: at most 64 characters, each unprintable one as "?".
+std::string Printable(const std::string& text)
+{
+    std::string shown = text.substr(0, 64);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+            c = '?';
+    return shown;
+}
+
 } // namespace
 
 void dispatch::LogError(const char* category, const char* source, const char* text)
@@ -565,7 +575,14 @@ void VlComm::ConnectToWorld(const uint8_t* bytes, int length)
     m_connection->SetActive();
     std::memset(m_worldName, 0, sizeof m_worldName);
     message.GetWorld().copy(m_worldName, kWorldNameSize - 1);
-    m_connection->Connect(message.GetAddress().c_str(), message.GetPort(), true);
+    if (m_connection->Connect(message.GetAddress().c_str(), message.GetPort(), true) != 0) {
+        // No attempt was started (the address does not resolve, or the transport refused it): nothing will
+        // ever report back, so the attempt fails here.
+        const std::string line = "Could not start the connection to the world server at " +
+                                 Printable(message.GetAddress()) + ":" + std::to_string(message.GetPort());
+        LogError("VorlaneComm", "OnReceive", line.c_str());
+        OnConnectFailed();
+    }
 }
 
 void VlComm::LoadMap(const uint8_t* bytes, int length)
@@ -575,9 +592,9 @@ void VlComm::LoadMap(const uint8_t* bytes, int length)
     LogDownstream(message);
     if (!message.IsValid())
         return;
-    // The names become file names and console lines: anything but letters, digits and "_" is refused.
+    // The map name becomes file names and console lines, the zone name only texts.
     if (!message.HasSafeNames()) {
-        LogError("VorlaneComm", "OnReceive", "Refused a map load whose map or zone name is not a plain name");
+        RefuseMapLoad(message);
         return;
     }
     if (VorlaneGame* game = m_targets.game)
@@ -586,6 +603,18 @@ void VlComm::LoadMap(const uint8_t* bytes, int length)
                              message.GetChecksum());
     m_upstreamSuspended = false;
     LogNetwork("NetToServerLog", "Status Message", "Completed Zone Transfer.  Upstream resumed.");
+}
+
+void VlComm::RefuseMapLoad(const LoadMapMessage& message)
+{
+    const std::string line = "Refused the map load of map '" + Printable(message.GetMapName()) +
+                             "' in zone '" + Printable(message.GetZoneName()) +
+                             "': the names cannot be loaded; leaving the world";
+    LogError("VorlaneComm", "OnReceive", line.c_str());
+    // The zoning has begun and the loading page waits for this map: without it the world cannot be entered,
+    // so the connection ends as if the player had asked, which takes the pages back to the login.
+    CommandCallback(kCommandDisconnect, {});
+    FrontEnd().ShowDialog("@MapLoadRefused", nullptr);
 }
 
 void VlComm::BeginZoning()

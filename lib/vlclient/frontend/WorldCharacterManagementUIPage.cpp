@@ -738,17 +738,17 @@ void WorldCharacterManagementUIPage::EnterWorld()
 
 void WorldCharacterManagementUIPage::ExportCharacterList(int32_t enteredId)
 {
-    if (!IsSafeAccountName(m_accountName)) {
-        LogError("ExportCharacterList", "No character file for the account name \"%s\"",
-                 m_accountName.c_str());
-        return;
-    }
     VorlaneUI* ui = VorlaneUI::Get();
     VlComm* comm = ui != nullptr ? ui->GetVlComm() : nullptr;
+    const std::string accountName = comm != nullptr ? comm->GetLoginName() : std::string();
+    if (!IsSafeAccountName(accountName)) {
+        LogError("ExportCharacterList", "No character file for the account name \"%s\"", accountName.c_str());
+        return;
+    }
     const std::string worldName =
         comm != nullptr && comm->GetWorldName() != nullptr ? comm->GetWorldName() : "";
     const std::string display = ToUtf8(Lookup("@" + worldName));
-    const std::string fileName = "characters_" + m_accountName + ".txt";
+    const std::string fileName = "characters_" + accountName + ".txt";
 
     std::vector<std::vector<std::string>> kept;
     std::vector<std::string> mark;

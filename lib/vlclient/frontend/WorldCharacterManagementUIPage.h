@@ -49,8 +49,6 @@ public:
     // GameObjectObserver.
     void NotifyObjectChanged(const GameObjectEvent& event) override;
 
-    // The account the login reply named; the character file is kept under it.
-    void SetAccountName(std::string name) { m_accountName = std::move(name); }
     // The zone names shown as the continent; none shows no continent for a zone outside training.
     void SetZoneTable(ZoneTable* zones) { m_zones = zones; }
     // The empire of the last record, or the one chosen for a new account.
@@ -62,7 +60,8 @@ public:
     const EmpireIncentiveDisplay& GetIncentives() const { return m_incentives; }
     GameObjectView* GetCharacterView() const { return m_characterView; }
 
-    // Rewrites "characters_<account>.txt" in the working directory; enteredId marks the entered character.
+    // Rewrites "characters_<account>.txt" in the working directory, the account being the name the login
+    // reply carried (kept by the world client); enteredId marks the entered character.
     void ExportCharacterList(int32_t enteredId);
 
 private:
@@ -114,6 +113,5 @@ private:
     UIImage* m_zoneImage = nullptr;
     bool m_zoneImageRegistered = false;
     EmpireIncentiveDisplay m_incentives;
-    std::string m_accountName;
     ZoneTable* m_zones = nullptr;
 };

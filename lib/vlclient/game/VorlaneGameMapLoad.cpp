@@ -35,8 +35,6 @@ constexpr int32_t kStepFinish = 30;
 constexpr int32_t kTrainingAvatarGuid = 15010;
 constexpr uint32_t kTrainingMissionDelayMs = 5000;
 constexpr size_t kChatLineUnits = 256;
-// The zone name of a console load without one: text that names no zone, accepted as it is.
-constexpr const char* kNoZone = "No Zone Specified";
 
 uint32_t NowSeconds()
 {
@@ -48,9 +46,9 @@ uint32_t NowSeconds()
 void VorlaneGame::RequestLoadMap(const std::string& mapName, const std::string& zoneName, uint16_t idBase,
                                  uint16_t idCount, bool combat, bool training, uint32_t serverChecksum)
 {
-    // The names reach file names and console lines: each is checked here, whatever the caller checked (the
-    // console's own "No Zone Specified" stands for no zone).
-    if (!IsSafeMapName(mapName) || (!IsSafeMapName(zoneName, 64) && zoneName != kNoZone)) {
+    // The map name reaches file names and console lines, the zone name only texts: each is checked here,
+    // whatever the caller checked.
+    if (!IsSafeMapName(mapName) || !IsLoadableZoneName(zoneName)) {
         LogWrite(LOG_ERROR, "VorlaneGame", "RequestLoadMap", "Refused the map '%.64s' of zone '%.64s'",
                  mapName.c_str(), zoneName.c_str());
         return;

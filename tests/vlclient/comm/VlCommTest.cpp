@@ -218,20 +218,37 @@ TEST_F(VlCommTest, LoadMapRequestsSafeNamesOnly)
     LoadMapMessage load("map07", "z7", 7, 0x10002, false, 3, 99);
     Receive(Record(Packed(load)));
     EXPECT_EQ(Calls(), std::vector<std::string>{"game.RequestLoadMap map07,z7,7,2,1,1,99"});
+    // A zone is only a text: one that names no zone loads too.
+    for (const char* zone : {"No Zone Specified", ""}) {
+        Calls().clear();
+        LoadMapMessage noZone("map07", zone, 7, 2, false, 0, 0);
+        Receive(Record(Packed(noZone)));
+        EXPECT_EQ(Calls(),
+                  std::vector<std::string>{"game.RequestLoadMap map07," + std::string(zone) + ",7,2,0,0,0"});
+    }
+    Calls().clear();
+    Receive(Record(Packed(load)));
     EXPECT_FALSE(comm.IsUpstreamSuspended());
     ASSERT_EQ(toServer->Records().size(), 1u) << "logged with network logging off";
     EXPECT_EQ(toServer->Records()[0].GetMessage(), "Completed Zone Transfer.  Upstream resumed.");
     EXPECT_EQ(toServer->Records()[0].GetCategory(), "Status Message");
 
-    Calls().clear();
-    toServer->Clear();
-    for (const char* map : {"../etc", "a\nquit", ""}) {
-        LoadMapMessage bad(map, "z7", 7, 0, false, 0, 0);
+    // A load that cannot be done ends the world connection, with the reason shown and logged.
+    const std::pair<const char*, const char*> refused[] = {
+        {"../etc", "z7"}, {"a\nquit", "z7"}, {"", "z7"}, {"map07", "../z"}, {"map07", "z\x01"}};
+    for (const auto& [map, zone] : refused) {
+        Calls().clear();
+        toServer->Clear();
+        targets.frontEnd.steps.clear();
+        const int errors = static_cast<int>(ErrorTexts().size());
+        LoadMapMessage bad(map, zone, 7, 0, false, 0, 0);
         Receive(Record(Packed(bad)));
+        EXPECT_EQ(Calls(), std::vector<std::string>{"game.OnWorldConnectionClosed 1"}) << map << " " << zone;
+        EXPECT_EQ(targets.frontEnd.steps, std::vector<std::string>{"ShowDialog @MapLoadRefused ok="});
+        EXPECT_TRUE(toServer->Records().empty());
+        EXPECT_EQ(static_cast<int>(ErrorTexts().size()), errors + 1);
     }
-    EXPECT_TRUE(Calls().empty());
-    EXPECT_TRUE(toServer->Records().empty());
-    EXPECT_EQ(ErrorTexts().size(), 3u);
+    EXPECT_NE(ErrorTexts().back().find("zone 'z?'"), std::string::npos) << ErrorTexts().back();
 }
 
 TEST_F(VlCommTest, BeginZoningIsAnsweredBeforeTheGameHearsOfIt)

@@ -206,7 +206,7 @@ TEST_F(WorldCharacterManagementTest, TheCharacterFileKeepsOtherWorldsAndMarksThe
 {
     Start();
     ConnectWorld();
-    Page().SetAccountName("player_1");
+    ui->GetVlComm()->SetLoginName("player_1");
     {
         std::ofstream file("characters_player_1.txt");
         file << "Beta,Rowan,1,1,beta\n"
@@ -249,7 +249,7 @@ TEST_F(WorldCharacterManagementTest, AnAccountNameThatIsNotAPlainNameWritesNoFil
     Start();
     Known("trmdef", u"Ash", 11);
     for (const char* name : {"", "../escape", "a/b", "dot.name", std::string(65, 'a').c_str()}) {
-        Page().SetAccountName(name);
+        ui->GetVlComm()->SetLoginName(name);
         Records({{101, 11, 4}});
         ui->OnWorldConnecting();
     }
