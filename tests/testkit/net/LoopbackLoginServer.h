@@ -13,6 +13,8 @@ namespace testkit {
 
 class LoopbackLoginServer final : public LoopbackServer {
 public:
+    using LoopbackServer::LoopbackServer;
+
     // What the server does; tests change it between exchanges.
     struct Behaviour {
         // 0 accepts every login; any other value refuses it with that code.

@@ -7,14 +7,37 @@
 
 namespace testkit {
 
-LoopbackServer::LoopbackServer()
+UdpManager::Params LoopbackServer::DeployedParams(int rawPacketMaxBytes)
 {
     UdpManager::Params params;
-    params.bindAddress = "127.0.0.1";
-    params.listener = this;
-    params.secureSession = true;
-    params.checksumBytes = 2;
+    // A server holds one connection per client: more than the game's three of its own.
     params.connectionLimit = 8;
+    params.socketSendBufferBytes = 32768;
+    params.socketReceiveBufferBytes = 32768;
+    params.historySlots = 1000;
+    params.keepAliveMs = 10000;
+    params.silenceTimeoutMs = 60000;
+    params.multiHoldMs = 60;
+    params.multiMaxBytes = 400;
+    params.rawPacketMaxBytes = rawPacketMaxBytes;
+    params.addressHashSize = 10;
+    params.clockSyncMs = 45000;
+    params.poolMaxPackets = 50;
+    params.poolPacketBytes = 512;
+    params.channelConfig[0].windowBytes = 200000;
+    params.channelConfig[0].windowPackets = 500;
+    params.channelConfig[0].receiveWindowPackets = 500;
+    params.listenerExpansionBytes[0] = 16;
+    params.checksumBytes = 2;
+    params.secureSession = true;
+    params.bindAddress = "127.0.0.1";
+    return params;
+}
+
+LoopbackServer::LoopbackServer(int rawPacketMaxBytes)
+{
+    UdpManager::Params params = DeployedParams(rawPacketMaxBytes);
+    params.listener = this;
     m_manager = new UdpManager(params);
 }
 

@@ -1,16 +1,17 @@
 // A secure server-role transport manager on 127.0.0.1 that keeps every client connection and what it sends:
-// the base of the loopback login and world servers.
+// the base of the loopback login and world servers. It runs the deployed servers' transport settings (those
+// of the game's own login and world connections), so the tests talk to the configuration players meet.
 #pragma once
 
 #include "udp/PeerEvents.h"
 #include "udp/TransportListener.h"
+#include "udp/UdpManager.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class GameMessage;
-class UdpManager;
 
 namespace testkit {
 
@@ -18,10 +19,18 @@ class LoopbackServer : public TransportListener, public PeerEvents {
 public:
     using Bytes = std::vector<uint8_t>;
 
-    LoopbackServer();
+    // The largest datagram of the deployed login and world connections.
+    static constexpr int kDeployedPacketBytes = 496;
+
+    // rawPacketMaxBytes: the largest datagram this server sends or takes in; a server may keep another
+    // size than the client's.
+    explicit LoopbackServer(int rawPacketMaxBytes = kDeployedPacketBytes);
     ~LoopbackServer() override;
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // The transport settings of the deployed login and world servers, with this largest datagram.
+    static UdpManager::Params DeployedParams(int rawPacketMaxBytes = kDeployedPacketBytes);
 
     uint16_t Port() const;
     int Socket() const;

@@ -12,6 +12,8 @@ namespace testkit {
 
 class LoopbackWorldServer final : public LoopbackServer {
 public:
+    using LoopbackServer::LoopbackServer;
+
     struct WorldRequest {
         std::string worldName;
         LoginToken token{};

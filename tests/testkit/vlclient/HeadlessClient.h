@@ -88,8 +88,10 @@ public:
     static std::string DataDir() { return std::string(VL_FIXTURES_DIR) + "/../../data"; }
 
     // Copies data/'s files (built packs aside), packs its startup folder as ./run does, and points the
-    // copy's client.ini at the loopback login server.
-    HeadlessClient()
+    // copy's client.ini at the loopback login server. The servers take in and send datagrams of at most
+    // serverPacketBytes.
+    explicit HeadlessClient(int serverPacketBytes = LoopbackServer::kDeployedPacketBytes)
+        : login(serverPacketBytes), world(serverPacketBytes)
     {
         namespace fs = std::filesystem;
         for (const fs::directory_entry& entry : fs::directory_iterator(DataDir()))
