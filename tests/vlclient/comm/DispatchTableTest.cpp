@@ -117,6 +117,8 @@ const std::map<int, std::string> kHandled = {
     {144, "outfits.HandleMemberEvent 144"},
     {145, "outfits.HandleMemberUpdate 145"},
     {147, "game.OnReceive(MedicalTerminalUseMessage) 147"},
+    // A map load without names cannot be done: the world connection ends with the reason shown.
+    {47, "game.OnWorldConnectionClosed 1; ui.ShowDialog @MapLoadRefused ok="},
     {150, "weather.OnWeatherMessage 150; map.ClearStorms; map.RefreshMapStorms"},
     {153, "outfits.HandleListEvent 153"},
     {154, "game.OnReceive(EmpireIncentivesMessage) 154"},
@@ -138,10 +140,10 @@ const std::map<int, std::string> kHandled = {
 };
 
 // Ids with a case that makes no call for a default-built message: an order to connect that did not come from
-// the login server (4), a map load without names (47), the empty operations (72, 157), the cases about an
+// the login server (4), the empty operations (72, 157), the cases about an
 // object that guid 0 does not name (39, 42, 80, 93, 99, 102, 117, 138, 146), a first-time event message
 // without events (106), a trade offered by nobody known (121), and the time of day without an engine (70).
-const std::set<int> kNoCall = {4, 39, 42, 47, 70, 72, 80, 93, 99, 102, 106, 117, 121, 138, 146, 157};
+const std::set<int> kNoCall = {4, 39, 42, 70, 72, 80, 93, 99, 102, 106, 117, 121, 138, 146, 157};
 
 // Ids whose default-built message is refused with an Error line.
 const std::set<int> kRefused = {4, 47, 80, 106, 121};

@@ -227,6 +227,7 @@ TEST_F(VlCommTest, LoadMapRequestsSafeNamesOnly)
                   std::vector<std::string>{"game.RequestLoadMap map07," + std::string(zone) + ",7,2,0,0,0"});
     }
     Calls().clear();
+    toServer->Clear();
     Receive(Record(Packed(load)));
     EXPECT_FALSE(comm.IsUpstreamSuspended());
     ASSERT_EQ(toServer->Records().size(), 1u) << "logged with network logging off";

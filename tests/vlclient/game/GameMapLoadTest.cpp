@@ -241,7 +241,7 @@ TEST_F(GameMapLoadTest, HostileNamesAreRefusedAndProjectileRangesClamped)
 {
     for (const auto& names : {std::pair<const char*, const char*>{"../map05", "z5"},
                               {"map05\nbatch x", "z5"},
-                              {"map05", "z5 ; quit"},
+                              {"map05", "z5/../x"},
                               {"", "z5"}}) {
         game->RequestLoadMap(names.first, names.second, 100, 10, true, false, 0);
         EXPECT_EQ(game->GetLoadMapRequest(), nullptr) << names.first;
