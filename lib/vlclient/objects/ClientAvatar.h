@@ -61,7 +61,7 @@ public:
     // The generic avatar (null for a stand-in or another kind of object) and its armour.
     Avatar* GetAvatar();
     AvatarArmor* GetArmorRecord();
-    // The outfit decal's texture name (empty: none), which vehicles the avatar owns show (v9veh).
+    // The outfit decal's texture name (empty: none), which vehicles the avatar owns show.
     InternedName GetOutfitDecalName() override { return m_decalName; }
     ClientAvatarProperties* GetAvatarDefinition() const { return m_avatarDefinition; }
 
@@ -286,7 +286,7 @@ public:
     bool UseObject(GameObject* vehicle);
     bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind);
 
-    // ---- Behaviours and local control (v4beh) ----
+    // ---- Behaviours and local control ----
     // Every avatar but the player's own follows the server (a NetworkPlayerBehavior); the player's own follows
     // the local input (a LocalPlayerBehavior). An avatar that drives the vehicle it sits in makes the same
     // change on the vehicle.
@@ -315,7 +315,7 @@ protected:
 public:
     // ---- end of behaviours and local control ----
 
-    // ---- Appearance (v3look) ----
+    // ---- Appearance ----
     void ApplySkins() override;
     void OnChildAttached(ClientGameObject* child, int32_t slot) override;
     void OnMeshSequencesChanged() override;
@@ -334,7 +334,7 @@ public:
     void ReleaseShieldMesh();
     // ---- end of appearance ----
 
-    // ---- Animation states (v4anim) ----
+    // ---- Animation states ----
     // The movement choice runs once per this many seconds of accumulated frame time.
     static constexpr float kAnimationChoiceSeconds = 0.1f;
     // The held item's animation class: 1 pistol, 2 rifle, 3 low, 4 chaingun; 0 for the bare hand, an item

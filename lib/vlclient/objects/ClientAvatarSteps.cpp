@@ -152,7 +152,7 @@ bool ClientAvatar::HeardThroughImplant()
 // loops call in place.
 void ClientAvatar::OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind)
 {
-    // Animation states (v4anim): the body's animation ends, the end of the bail-out landing and the delayed
+    // Animation states: the body's animation ends, the end of the bail-out landing and the delayed
     // fire animation.
     if (!scheduled) {
         OnAnimationEnded(animation);

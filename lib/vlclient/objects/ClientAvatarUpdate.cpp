@@ -286,7 +286,7 @@ void ClientAvatar::Update(float seconds)
                    false);
 
     avatar->UpdateConeOfFire(seconds);
-    // The held weapon's zoom (v6weap): a held weapon smooths its own zoom as the avatar says.
+    // The held weapon's zoom: a held weapon smooths its own zoom as the avatar says.
     if (!HasMagnifierZoom()) {
         if (ClientGameObject* held = GetHeldWeapon()) {
             if (auto* weapon = dynamic_cast<ClientWeapon*>(held)) {

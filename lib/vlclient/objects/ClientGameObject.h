@@ -636,10 +636,10 @@ public:
     virtual float GetTalkTimer() { return 0.0f; }
     virtual bool IsDarklightMarked() { return false; }
     virtual bool IsNameHidden() { return false; }
-    // The outfit decal an avatar carries (vehicles it owns show it); none for other kinds (v9veh).
+    // The outfit decal an avatar carries (vehicles it owns show it); none for other kinds.
     virtual InternedName GetOutfitDecalName() { return InternedName(""); }
 
-    // ---- Damage (v9fx) ----
+    // ---- Damage ----
     // Kept while the generic object's health differs from its maximum: the damage level and the decal fade
     // (Update's damage step makes, steps and deletes it); null while the object is whole.
     DamageTracker* GetDamageTracker() const { return m_damageTracker.get(); }
@@ -655,7 +655,7 @@ public:
     float GetSubstateReportTime() const { return m_substateReportTime; }
     void SetSubstateReportTime(float seconds) { m_substateReportTime = seconds; }
 
-    // ---- Events and motion (v2move) ----
+    // ---- Events and motion ----
     // Events of the generic object, before any other observer hears them: children shown and hidden, the
     // destruction and deconstruction looks, alarm and state sounds, skins after an empire change, the cloak
     // look and the update-set registration. Subclasses call this base from their own reactions.
@@ -778,7 +778,7 @@ protected:
     }
 
 private:
-    // Body and look (v2look).
+    // Body and look.
     bool IsInPlayerZone();
     bool WantsVrEffect(GameObject& generic);
     void SetVrEffect(bool on);

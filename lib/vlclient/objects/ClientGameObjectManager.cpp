@@ -101,7 +101,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientWeapon", ClientWeapon::Make);
     SetClientClassMaker("ClientAmmunition", ClientAmmunition::Make);
     SetClientClassMaker("ClientInventoryObject", ClientInventoryObject::Make);
-    // Placed objects (v11obj). Doors and buildings take the records of their own maps.
+    // Placed objects. Doors and buildings take the records of their own maps.
     SetClientClassMaker("ClientMapObject", MakePlaced<ClientMapObject>);
     SetClientClassMaker("ClientDoor", MakePlaced<ClientDoor, ClientDoorProperties>);
     SetClientClassMaker("ClientDoorLock", MakePlaced<ClientDoorLock>);
@@ -110,7 +110,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientWarpgate", MakePlaced<ClientWarpgate>);
     SetClientClassMaker("ClientWarpZone", MakePlaced<ClientWarpZone>);
     SetClientClassMaker("ClientBuilding", MakePlaced<ClientBuilding, ClientBuildingProperties>);
-    // Terminals (v11term).
+    // Terminals.
     SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
     SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);
     SetClientClassMaker("ClientOrderTerminal", ClientOrderTerminal::Make);
@@ -120,7 +120,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientImplantTerminalInterface", ClientImplantTerminalInterface::Make);
     SetClientClassMaker("ClientCertificationTerminal", ClientCertificationTerminal::Make);
     SetClientClassMaker("ClientSpawnTerminal", ClientSpawnTerminal::Make);
-    // Vehicles (v9veh).
+    // Vehicles.
     SetClientClassMaker("ClientVehicle", ClientVehicle::Make);
 }
 

@@ -97,7 +97,7 @@ public:
     ClientProjectileProperties* GetProjectileDefinition(InternedName className);
     ClientVehicleProperties* GetVehicleDefinition(InternedName className);
     ClientWeaponProperties* GetWeaponDefinition(InternedName className);
-    // ---- Vehicle parts and armour records (v9veh) ----
+    // ---- Vehicle parts and armour records ----
     // The client's parts of a vehicle made from its definition's lists (seats, weapon mount points, cargo
     // bays, equipment mount points), and the client armour record around the armour class's client
     // definition (null without one). Each is null when it can't be allocated; the generic owner deletes it.
@@ -118,14 +118,14 @@ public:
     EquipmentMountPointProperties* CreateEquipmentMountPointProperties() override;
     EquipmentMountZoneProperties* CreateEquipmentMountZoneProperties() override;
     BuildingMountZoneProperties* CreateBuildingMountZoneProperties() override;
-    // ---- Mount zones (v9fx): the cargo mount-zone record, and the zones of a vehicle's three lists as the
+    // ---- Mount zones: the cargo mount-zone record, and the zones of a vehicle's three lists as the
     // client kinds that switch their marker effects (ClientMountZone, ClientCargoMountZone,
     // ClientEquipmentMountZone). Null without a record.
     CargoMountZoneProperties* CreateCargoMountZoneProperties() override;
     VehicleMountZone* CreateMountZone(MountZoneProperties* record) override;
     CargoMountZone* CreateCargoMountZone(CargoMountZoneProperties* record) override;
     EquipmentMountZone* CreateEquipmentMountZone(EquipmentMountZoneProperties* record) override;
-    // ---- end of mount zones (v9fx)
+    // ---- end of mount zones
     // The late deletion's hand-back: a client object this manager made leaves the engine, the visible list
     // and the update set and is deleted; any other is left to its maker.
     void ReleaseClientObject(ClientGameObject* clientObject) override;

@@ -109,7 +109,7 @@ ClientWeaponProperties* ClientGameObjectManager::GetWeaponDefinition(InternedNam
     return m_definitions.GetWeapon(className);
 }
 
-// ---- Vehicle parts and armour records (v9veh) ----
+// ---- Vehicle parts and armour records ----
 
 VehicleSeat* ClientGameObjectManager::CreateVehicleSeat(VehicleSeatProperties* record)
 {
@@ -174,7 +174,7 @@ BuildingMountZoneProperties* ClientGameObjectManager::CreateBuildingMountZonePro
     return new (std::nothrow) ClientBuildingMountZoneProperties;
 }
 
-// ---- Mount zones (v9fx). The records of the three zone lists are always the client kinds this manager's
+// ---- Mount zones. The records of the three zone lists are always the client kinds this manager's
 // record makers made.
 CargoMountZoneProperties* ClientGameObjectManager::CreateCargoMountZoneProperties()
 {
@@ -202,4 +202,4 @@ EquipmentMountZone* ClientGameObjectManager::CreateEquipmentMountZone(EquipmentM
     return new (std::nothrow)
         ClientEquipmentMountZone(static_cast<ClientEquipmentMountZoneProperties*>(record));
 }
-// ---- end of mount zones (v9fx)
+// ---- end of mount zones

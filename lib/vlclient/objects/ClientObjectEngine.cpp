@@ -91,7 +91,7 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr ? engine->GetDebugFlags() : 0;
     }
-    // Debug drawing (v4beh).
+    // Debug drawing.
     void DebugCross(const Vector3d& point, uint32_t colour, float value) override
     {
         if (Engine3d* engine = Engine3d::Get())
@@ -104,7 +104,7 @@ public:
             engine->AddWireTri(a, b, c, colour, value);
     }
 
-    // Body and look (v2look).
+    // Body and look.
     EngineHandle* CreateMeshSequence(InternedName name) override
     {
         Engine3d* engine = Engine3d::Get();
@@ -216,7 +216,7 @@ public:
         return engine != nullptr && engine->QueueRaytrace(from, to, ignoreGuid, flags) != nullptr;
     }
 
-    // The avatar's members (v3av).
+    // The avatar's members.
     bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) override
     {
         Engine3d* engine = Engine3d::Get();
@@ -239,7 +239,7 @@ public:
         return engine != nullptr && engine->SetEffectOrientation(effect, orientation);
     }
 
-    // Avatar animation (v4anim).
+    // Avatar animation.
     bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener* listener) override
     {
         Engine3d* engine = Engine3d::Get();
@@ -256,7 +256,7 @@ public:
         return engine != nullptr ? engine->GetAnimationDuration(system, index) : 0.0f;
     }
 
-    // The manager's members (v1mgr).
+    // The manager's members.
     EngineHandle* CreateSpherePackFactory() override
     {
         Engine3d* engine = Engine3d::Get();
@@ -318,7 +318,7 @@ public:
             engine->FlushMeshRender();
     }
 
-    // Avatar appearance (v3look).
+    // Avatar appearance.
     int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) override
     {
         Engine3d* engine = Engine3d::Get();
@@ -393,7 +393,7 @@ public:
         return engine != nullptr && engine->RemoveMeshStateSurfaceEffect(meshState, channel, group);
     }
 
-    // Placed objects (v11obj).
+    // Placed objects.
     bool OpenMeshState(EngineHandle* state) override
     {
         Engine3d* engine = Engine3d::Get();
@@ -442,7 +442,7 @@ public:
     }
     // ---- end of placed mesh states ----
 
-    // Effect packages and decals (v9fx).
+    // Effect packages and decals.
     int32_t GetEffectIndex(EngineHandle* package, InternedName name) override
     {
         Engine3d* engine = Engine3d::Get();
@@ -496,7 +496,7 @@ public:
         return engine->GetSpherePackPosition(spherePack, position);
     }
 
-    // Weapons (v6weap).
+    // Weapons.
     bool FadeInKey(EngineHandle* package, InternedName key, float seconds) override
     {
         Engine3d* engine = Engine3d::Get();

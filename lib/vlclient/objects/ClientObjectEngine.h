@@ -47,12 +47,12 @@ public:
 
     // The renderer's debug flags word.
     virtual uint32_t GetDebugFlags() = 0;
-    // Debug drawing (v4beh): a cross at a point, and a wire triangle (a line when two corners coincide).
+    // Debug drawing: a cross at a point, and a wire triangle (a line when two corners coincide).
     virtual void DebugCross(const Vector3d& point, uint32_t colour, float value) = 0;
     virtual void AddWireTri(const Vector3d& a, const Vector3d& b, const Vector3d& c, uint32_t colour,
                             float value) = 0;
 
-    // Body and look (v2look): mesh sequences by name and their placement, attachment by bones, material
+    // Body and look: mesh sequences by name and their placement, attachment by bones, material
     // swaps, effect packages, the look of each sequence (alpha, passes, surface effects, fog), drawing, and
     // the queries of the look's checks.
     virtual EngineHandle* CreateMeshSequence(InternedName name) = 0;
@@ -86,7 +86,7 @@ public:
     virtual bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid,
                                int32_t flags) = 0;
 
-    // The avatar's members (v3av): the body's reference pose, its animations by index and their release,
+    // The avatar's members: the body's reference pose, its animations by index and their release,
     // and an effect turned.
     virtual bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) = 0;
     virtual bool TriggerAnimation(EngineHandle* system, int32_t index, float speed,
@@ -94,13 +94,13 @@ public:
     virtual bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) = 0;
     virtual bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) = 0;
 
-    // Avatar animation (v4anim): the body's numbered animation table, bound slot by slot, and the length of
+    // Avatar animation: the body's numbered animation table, bound slot by slot, and the length of
     // a slot's animation in seconds (0 without an entry or animation).
     virtual bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener* listener) = 0;
     virtual bool AnimId(EngineHandle* system, int32_t index, InternedName key) = 0;
     virtual float GetAnimationDuration(EngineHandle* system, int32_t index) = 0;
 
-    // The manager's members (v1mgr): sphere-pack factories and sphere packs, the queries over them, the
+    // The manager's members: sphere-pack factories and sphere packs, the queries over them, the
     // sphere-pack step and the mesh flush.
     virtual EngineHandle* CreateSpherePackFactory() = 0;
     virtual bool ReleaseSpherePackFactory(EngineHandle* factory) = 0;
@@ -116,7 +116,7 @@ public:
     virtual int32_t UpdateSpherePacks(float seconds) = 0;
     virtual void FlushMeshRender() = 0;
 
-    // Avatar appearance (v3look): bones by name, a sequence's root put back to rest, skin packages, shown and
+    // Avatar appearance: bones by name, a sequence's root put back to rest, skin packages, shown and
     // hidden materials, the body's animation system, bone templates and the animation audio callback.
     // 0 for an unknown bone.
     virtual int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) = 0;
@@ -143,7 +143,7 @@ public:
     virtual bool RemoveMeshStateSurfaceEffect(EngineHandle* meshState, int32_t channel,
                                               const char* group) = 0;
 
-    // Placed objects (v11obj): a placed mesh state's door, its animations by name on a scope (9 the state, 10
+    // Placed objects: a placed mesh state's door, its animations by name on a scope (9 the state, 10
     // its portal space, 11 its placement), its placement's interior lighting and its texture factor; the
     // first mesh state of the nearest placement of a mesh system; a bone's rotation (angle units); a mesh
     // system by name (loaded on first use).
@@ -158,7 +158,7 @@ public:
     virtual EngineHandle* LocateMeshSystem(InternedName name) = 0;
     // ---- end of placed mesh states ----
 
-    // Effect packages and decals (v9fx): the effects of a package by index (-1 when the package has no
+    // Effect packages and decals: the effects of a package by index (-1 when the package has no
     // effect of the name), whether one runs until stopped, fades, one-shot triggers and placement; the
     // impact decals on a mesh sequence, and the world decals of either name near a point; a sphere pack's
     // position and radius (0 on failure).
@@ -175,7 +175,7 @@ public:
                                 float amount) = 0;
     virtual float GetSpherePackPosition(EngineHandle* spherePack, Vector3d& position) = 0;
 
-    // Weapons (v6weap): a package's keyed effects faded in and out over the seconds, and an animation of a
+    // Weapons: a package's keyed effects faded in and out over the seconds, and an animation of a
     // system started by name.
     virtual bool FadeInKey(EngineHandle* package, InternedName key, float seconds) = 0;
     virtual bool FadeOutKey(EngineHandle* package, InternedName key, float seconds) = 0;

@@ -19,7 +19,7 @@ namespace {
 
 class ProgramClientObjectHost final : public ClientObjectHost {
 public:
-    // Events and motion (v2move).
+    // Events and motion.
     GameObject* GetPlayerObject() override
     {
         VorlaneGame* game = VorlaneGame::Get();
@@ -36,7 +36,7 @@ public:
         return ui != nullptr ? ui->GetWorldEngine() : nullptr;
     }
 
-    // Placed objects (v11obj).
+    // Placed objects.
     void PrintTextToChat(const UIString& text) override
     {
         if (HUD* hud = GetHud())
@@ -96,7 +96,7 @@ public:
         return game != nullptr ? game->GetStringMap() : nullptr;
     }
 
-    // Body and look (v2look).
+    // Body and look.
     int32_t GetCurrentZone() override
     {
         VorlaneGame* game = VorlaneGame::Get();
@@ -128,7 +128,7 @@ public:
             hud->PrintLocalizedToChat(key);
     }
 
-    // Behaviours and local control (v4beh): "shownetwork" and "shownetworkpredict" set the players' bits.
+    // Behaviours and local control: "shownetwork" and "shownetworkpredict" set the players' bits.
     bool ShowsNetworkAvatarStates() override
     {
         return (ClientOptions::Global().clientFlags & kClientShowNetworkFirst) != 0;

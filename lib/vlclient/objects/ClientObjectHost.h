@@ -29,13 +29,13 @@ public:
     // Replaces the program's host until Install(nullptr).
     static void Install(ClientObjectHost* host);
 
-    // What the events and the motion step ask (v2move): the player's object (null while there is none), the
+    // What the events and the motion step ask: the player's object (null while there is none), the
     // game controller's controlled client object, and the world engine (null without a world).
     virtual GameObject* GetPlayerObject() = 0;
     virtual ClientGameObject* GetControlledObject() = 0;
     virtual WorldEngine* GetWorldEngine() = 0;
 
-    // Placed objects (v11obj): a text printed to the chat window as it is; whether the game session waits
+    // Placed objects: a text printed to the chat window as it is; whether the game session waits
     // for a map to load; the facility name that the current zone's data give the building of the map id
     // (empty when there is none).
     virtual void PrintTextToChat(const UIString& text) = 0;
@@ -60,7 +60,7 @@ public:
     // The localised texts; null without a string table.
     virtual VorlaneStringMap* GetStringMap() = 0;
 
-    // Body and look (v2look): what the drawing of client objects asks of the game controller, the options
+    // Body and look: what the drawing of client objects asks of the game controller, the options
     // and the HUD.
     // The portal zone of the player's controlled object (the zone objects fade out of when they leave it).
     virtual int32_t GetCurrentZone() = 0;
@@ -79,7 +79,7 @@ public:
     virtual bool HudBlocksHints() = 0;
     virtual void PrintToChat(const char* key) = 0;
 
-    // Behaviours and local control (v4beh): the client's debug drawings of other players' states and of their
+    // Behaviours and local control: the client's debug drawings of other players' states and of their
     // predicted places, and the user's mouse options (freelook, sensitivity).
     virtual bool ShowsNetworkAvatarStates() = 0;
     virtual bool ShowsNetworkPredictions() = 0;

@@ -173,7 +173,7 @@ public:
     void BlockPlayerMovement();
     void ThawPlayer();
 
-    // ---- Tracking and offline support (p6track) ----
+    // ---- Tracking and offline support ----
     // The observer of the player's game objects: its events write the name slots (MissionScriptTracking.cpp).
     void NotifyObjectChanged(const GameObjectEvent& event) override;
     // The observation of the player's game objects, made when a script starts and removed at Reset. Each
@@ -222,7 +222,7 @@ public:
     // Whether the offline use handler may skip the script's action locks: never.
     bool IsActionLockBypassed() const;
 
-    // ---- Highlights (p6track) ----
+    // ---- Highlights ----
     // Winks and flashes started on UI widgets through the UI manager's effectors (MissionScriptHighlights.cpp).
     // A wink brings the widget into place from nothing after the delay (and with pulse keeps its opacity
     // pulsing); it lasts until StopAllWinks, which puts every winked widget back at once.

@@ -20,7 +20,7 @@ public:
     FakeClientObjectHost(const FakeClientObjectHost&) = delete;
     FakeClientObjectHost& operator=(const FakeClientObjectHost&) = delete;
 
-    // Events and motion (v2move): the player's object, the controlled client object and the world engine
+    // Events and motion: the player's object, the controlled client object and the world engine
     // the test sets; a real physics factory in place of the recording one when the test sets it.
     GameObject* GetPlayerObject() override { return playerObject; }
     ClientGameObject* GetControlledObject() override { return controlled; }
@@ -30,7 +30,7 @@ public:
     WorldEngine* world = nullptr;
     PhysicsFactory* physicsFactory = nullptr;
 
-    // Placed objects (v11obj): chat lines are journaled as "chat text <text>" (narrowed unit by unit).
+    // Placed objects: chat lines are journaled as "chat text <text>" (narrowed unit by unit).
     void PrintTextToChat(const UIString& text) override
     {
         journal.push_back("chat text " + std::string(text.begin(), text.end()));
@@ -58,7 +58,7 @@ public:
     bool IsOfflineTraining() override { return offlineTraining; }
     TerrainMap* GetTerrainMap() override { return terrain; }
     VorlaneStringMap* GetStringMap() override { return strings; }
-    // Body and look (v2look).
+    // Body and look.
     int32_t GetCurrentZone() override { return currentZone; }
     bool IsTrainingMode() override { return training; }
     bool IsEngineFeatureEnabled(uint32_t mask) override { return (engineFeatures & mask) == mask; }
@@ -68,7 +68,7 @@ public:
     HUDExclamation* GetExclamation() override { return exclamation; }
     bool HudBlocksHints() override { return hudBlocksHints; }
     void PrintToChat(const char* key) override { journal.push_back(std::string("chat ") + key); }
-    // Behaviours and local control (v4beh).
+    // Behaviours and local control.
     bool ShowsNetworkAvatarStates() override { return showNetworkStates; }
     bool ShowsNetworkPredictions() override { return showNetworkPredictions; }
     bool IsMouseFreelook() override { return mouseFreelook; }
@@ -84,7 +84,7 @@ public:
     bool soundDisabled = false;
     bool connected = false;
     bool offlineTraining = false;
-    // Body and look (v2look).
+    // Body and look.
     int32_t currentZone = 0;
     bool training = false;
     uint32_t engineFeatures = 0xFFFFFFFF;
@@ -93,7 +93,7 @@ public:
     bool hintRaytrace = false;
     HUDExclamation* exclamation = nullptr;
     bool hudBlocksHints = false;
-    // Behaviours and local control (v4beh).
+    // Behaviours and local control.
     bool showNetworkStates = false;
     bool showNetworkPredictions = false;
     bool mouseFreelook = true;

@@ -107,7 +107,7 @@ public:
         return Note("ReleaseEffectPackage " + NameOf(package));
     }
     uint32_t GetDebugFlags() override { return debugFlags; }
-    // Debug drawing (v4beh): "DebugCross <point> <colour hex> <value>", "AddWireTri <a> <b> <c> <colour hex> <value>".
+    // Debug drawing: "DebugCross <point> <colour hex> <value>", "AddWireTri <a> <b> <c> <colour hex> <value>".
     void DebugCross(const Vector3d& point, uint32_t colour, float value) override
     {
         Note("DebugCross " + Text(point) + " " + Hex(colour) + " " + Text(value));
@@ -124,7 +124,7 @@ public:
         return text;
     }
 
-    // Body and look (v2look): mesh sequences are handles named after their mesh ("seq:<name>", a second
+    // Body and look: mesh sequences are handles named after their mesh ("seq:<name>", a second
     // one of the same name "seq:<name>#2"), refused for names in missingMeshes; effect packages
     // "pkg:<name>"; mesh states answer meshStateVisible.
     EngineHandle* CreateMeshSequence(InternedName name) override
@@ -231,7 +231,7 @@ public:
                     std::to_string(flags));
     }
 
-    // The avatar's members (v3av).
+    // The avatar's members.
     bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) override
     {
         return Note("ComputeRefPose " + NameOf(system) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -253,7 +253,7 @@ public:
                     std::to_string(orientation.y) + " " + std::to_string(orientation.z));
     }
 
-    // Avatar animation (v4anim): the table binding is counted, not journalled (359 lines per avatar), into
+    // Avatar animation: the table binding is counted, not journalled (359 lines per avatar), into
     // boundSlots; durations answer animationDurations by index (0 when absent); triggerRefused makes every
     // TriggerAnimation fail.
     bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener*) override
@@ -272,7 +272,7 @@ public:
         return found != animationDurations.end() ? found->second : 0.0f;
     }
 
-    // The manager's members (v1mgr): factories and sphere packs are handles named "factoryN" and
+    // The manager's members: factories and sphere packs are handles named "factoryN" and
     // "packN"; queries answer the test's records, and the visibility changes go out once.
     EngineHandle* CreateSpherePackFactory() override
     {
@@ -331,7 +331,7 @@ public:
     }
     void FlushMeshRender() override { Note("FlushMeshRender"); }
 
-    // Avatar appearance (v3look): bones answer their index in bones (0 when absent); swap packages are
+    // Avatar appearance: bones answer their index in bones (0 when absent); swap packages are
     // accepted when swapPackages lists "<mesh name> <package>" (any sequence of that mesh); animation systems
     // are "anim:<package>" unless the package is in missingPackages; bone templates are "template:<name>".
     int32_t GetBoneIndex(EngineHandle* sequence, InternedName boneName) override
@@ -413,7 +413,7 @@ public:
                     " " + (group != nullptr ? group : "null"));
     }
 
-    // Placed objects (v11obj): LocateObject answers the handle placedObjects names for the mesh system (null
+    // Placed objects: LocateObject answers the handle placedObjects names for the mesh system (null
     // when none); bone rotations come from boneRotations; mesh systems are "mesh:<name>".
     bool OpenMeshState(EngineHandle* state) override { return Note("OpenMeshState " + NameOf(state)); }
     bool CloseMeshState(EngineHandle* state) override { return Note("CloseMeshState " + NameOf(state)); }
@@ -456,7 +456,7 @@ public:
     }
     // ---- end of placed mesh states ----
 
-    // Effect packages and decals (v9fx): a package's effects are the test's packageEffects
+    // Effect packages and decals: a package's effects are the test's packageEffects
     // under the package's handle name, indexed by their place in the list; fades and triggers are journalled
     // with the effect's name ("FadeIn pkg:tank smoke1 0.2"); lookups are not. A sphere pack answers its
     // entry in spherePackPlaces (radius 0 and the origin when absent).
@@ -518,7 +518,7 @@ public:
         position = found->second.first;
         return found->second.second;
     }
-    // Weapons (v6weap): "FadeInKey <package> <key> <seconds>", "TriggerAnimationByName <system> <key> <speed>
+    // Weapons: "FadeInKey <package> <key> <seconds>", "TriggerAnimationByName <system> <key> <speed>
     // <bone template>".
     bool FadeInKey(EngineHandle* package, InternedName key, float seconds) override
     {
@@ -542,30 +542,30 @@ public:
     std::vector<std::string>& journal;
     bool outside = true;
     uint32_t debugFlags = 0;
-    // Body and look (v2look). With recording off the look's calls are counted only (the render benchmark).
+    // Body and look. With recording off the look's calls are counted only (the render benchmark).
     bool recording = true;
     std::vector<std::string> missingMeshes;
     bool meshStateVisible = true;
     int meshesDrawn = 0;
-    // The manager's (v1mgr).
+    // The manager's.
     bool refuseFactories = false;
     bool refuseSpherePacks = false;
     int liveSpherePacks = 0;
     std::vector<SpherePackContext> queryResults;
     std::vector<SpherePackContext> visibilityChanges;
-    // Avatar appearance (v3look).
+    // Avatar appearance.
     std::map<std::string, int32_t> bones;
     std::map<int32_t, Vector3d> bonePositions;
     std::vector<std::string> swapPackages;
     std::vector<std::string> missingPackages;
-    // Effect packages and decals (v9fx).
+    // Effect packages and decals.
     std::map<std::string, std::vector<Effect>> packageEffects;
     std::map<std::string, std::pair<Vector3d, float>> spherePackPlaces;
-    // Avatar animation (v4anim).
+    // Avatar animation.
     std::vector<std::pair<int32_t, std::string>> boundSlots;
     std::map<int32_t, float> animationDurations;
     bool triggerRefused = false;
-    // Placed objects (v11obj).
+    // Placed objects.
     std::map<std::string, std::string> placedObjects;
     std::map<int32_t, std::array<int32_t, 3>> boneRotations;
 
@@ -584,7 +584,7 @@ private:
         return text;
     }
     static std::string Text(const Vector3d& v) { return Text(v.x) + "," + Text(v.y) + "," + Text(v.z); }
-    // Effect packages (v9fx).
+    // Effect packages.
     const std::vector<Effect>* EffectsOf(EngineHandle* package) const
     {
         auto found = packageEffects.find(NameOf(package));
@@ -606,9 +606,9 @@ private:
     static constexpr uintptr_t m_base = 0x1000;
     std::map<std::string, EngineHandle*> m_handles;
     std::map<EngineHandle*, std::string> m_byHandle;
-    // Body and look (v2look).
+    // Body and look.
     std::map<std::string, int> m_sequencesMade;
-    // The manager's (v1mgr).
+    // The manager's.
     int m_factories = 0;
     int m_spherePacks = 0;
     std::vector<SpherePackContext> m_deliveredChanges;

@@ -28,7 +28,7 @@ public:
     // The models FindModelById answers by name, and the attachment position of any model (the avatar's).
     std::vector<std::pair<std::string, PhysicsPart*>> models;
     Vector3d attachment;
-    // Vehicle wheels (v9veh): the primitives the template's wheels steer, drive and brake with, and the
+    // Vehicle wheels: the primitives the template's wheels steer, drive and brake with, and the
     // radius every wheel model reports.
     std::vector<std::string> steeringWheels;
     std::vector<std::string> drivenWheels;
@@ -218,7 +218,7 @@ public:
     {
         return {};
     }
-    // Barrier models (v11obj): records named "fixed<N>", journaled with their template, pose and kind.
+    // Barrier models: records named "fixed<N>", journaled with their template, pose and kind.
     StaticModelRecord* CreateFixedPhysics(const char* templateName, const Vector3d& position, float radius,
                                           int barrierKind) override
     {
@@ -288,12 +288,12 @@ public:
     // The models and attachment position every new instance answers.
     std::vector<std::pair<std::string, PhysicsPart*>> models;
     Vector3d attachment;
-    // What every new instance answers of its vehicle wheels (v9veh).
+    // What every new instance answers of its vehicle wheels.
     std::vector<std::string> steeringWheels;
     std::vector<std::string> drivenWheels;
     std::vector<std::string> brakingWheels;
     float wheelRadius = 0.0f;
-    // Barrier models (v11obj): made and not given back; refuseFixed makes every creation fail.
+    // Barrier models: made and not given back; refuseFixed makes every creation fail.
     int liveFixedModels = 0;
     bool refuseFixed = false;
 
