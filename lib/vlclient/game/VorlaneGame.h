@@ -204,6 +204,8 @@ public:
     SquadManager* GetSquadManager() const { return m_squads.get(); }
     // The outfit manager the controller made, or null.
     OutfitManager* GetOutfitManager() const { return m_outfits.get(); }
+    // The battle-plan manager the controller made, or null.
+    BattlePlanManager* GetBattlePlanManager() const { return m_battlePlans.get(); }
     virtual bool IsPlayerInStationVehicle();
     virtual bool IsPlayerDeadOrWaiting();
     // Set when the controller is made, cleared when the login connection opens.

@@ -12,6 +12,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/PerformancePane.h"
+#include "vlclient/map/HUDRadar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
@@ -108,8 +109,10 @@ void VorlaneGame::Update(float seconds)
                 m_physicsFactory->Process(seconds);
         }
         HUD* hud = m_parts.GetHud();
-        if (hud != nullptr && hud->GetRadar() != nullptr)
+        if (hud != nullptr && hud->GetRadar() != nullptr) {
+            hud->GetRadar()->Update(m_objectManager.get(), seconds);
             UpdateDetection(seconds);
+        }
 
         m_fixedStepAccumulator += seconds;
         while (m_fixedStepAccumulator > kFixedStep) {

@@ -21,6 +21,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/NamePlateRenderer.h"
+#include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -472,4 +473,9 @@ AmbientSoundObjects* ProgramVorlaneGameParts::GetAmbientSoundObjects()
 std::unique_ptr<NewsReader> ProgramVorlaneGameParts::CreateNewsReader()
 {
     return std::make_unique<NewsReader>();
+}
+
+std::unique_ptr<BattlePlanManager> ProgramVorlaneGameParts::CreateBattlePlanManager()
+{
+    return std::make_unique<BattlePlanManager>();
 }

@@ -96,4 +96,6 @@ public:
     AmbientSoundObjects* GetAmbientSoundObjects() override;
     // The news items of the news file.
     std::unique_ptr<NewsReader> CreateNewsReader() override;
+    // The shared battle plans, drawn on the HUD's overhead map.
+    std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() override;
 };

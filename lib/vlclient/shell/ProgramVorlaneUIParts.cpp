@@ -28,8 +28,8 @@
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDBugReport.h"
-#include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDCSNewRequest.h"
+#include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
 #include "vlclient/hud/HUDEscapeMenu.h"
@@ -56,7 +56,9 @@
 #include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/hud/PlayerStatistics.h"
+#include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/HUDRadar.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -106,6 +108,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.vehicleOxygen = [](HUD&) { return std::make_unique<HUDVehicleOxygen>(); };
     classes.squadList = [](HUD&) { return std::make_unique<HUDSquadList>(); };
     classes.overheadMap = [](HUD&) { return std::make_unique<HUDOverheadMap>(); };
+    classes.radar = [](HUD&) { return std::make_unique<HUDRadar>(); };
     classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
     classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };
@@ -148,6 +151,7 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
         targets.game = ui->GetGame();
         targets.hud = ui->GetHud();
         targets.outfits = targets.game != nullptr ? targets.game->GetOutfitManager() : nullptr;
+        targets.battlePlans = targets.game != nullptr ? targets.game->GetBattlePlanManager() : nullptr;
     }
     // Squad replies, member events and states go to the game's squad manager.
     targets.squads = targets.game != nullptr ? targets.game->GetSquadManager() : nullptr;

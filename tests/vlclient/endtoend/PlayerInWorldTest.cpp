@@ -6,6 +6,7 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "messages/CharacterMessages.h"
+#include "messages/MapOverlayMessages.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "platform/net/IPv4Address.h"
@@ -16,9 +17,14 @@
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListbox.h"
 #include "vlclient/comm/LoginComm.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/map/BattlePlanManager.h"
+#include "vlclient/map/HUDRadar.h"
+#include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -26,6 +32,7 @@
 
 #include <arpa/inet.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +54,8 @@ constexpr int kStateEveryFrames = 5;
 constexpr int kStateCount = 8;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
+// A continent of the zone table, whose plan the relayed battle plan draws.
+constexpr int32_t kPlanZone = 4;
 
 const std::vector<std::string> kSteps = {
     "the token login asks the world server for the world",
@@ -54,6 +63,7 @@ const std::vector<std::string> kSteps = {
     "the world server's soldier becomes the player's and the load finishes",
     "the client reports its soldier's state to the world server",
     "another player's soldier walks where the world server's states take it",
+    "the world server's battle plan reaches the battle-plan manager",
 };
 
 // The object classes the world server and the client share: the soldier and its armour.
@@ -156,6 +166,8 @@ protected:
             firstReport = states.front();
         if (trace.Next() == 5)
             WalkOther();
+        if (trace.Next() == 6)
+            RelayBattlePlan();
         return trace.IsDone();
     }
 
@@ -186,7 +198,62 @@ protected:
             lastSentX + kOtherSpeed * float((frame - lastSentFrame) * int(kFrameMs)) * 0.001f;
         otherAt = {at.x, at.y, at.z};
         otherExpectedX = expectedX;
+        NoteRadarBlip(*other);
         trace.Check(frame >= kStateEveryFrames * kStateCount);
+    }
+
+    // Where the radar shows the other soldier, against where its scale puts the blip's left edge: drawn last
+    // frame, from where the object was then.
+    void NoteRadarBlip(const GameObject& other)
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUDRadar* radar = ui != nullptr && ui->GetHud() != nullptr ? ui->GetHud()->GetRadar() : nullptr;
+        auto* blip = ui != nullptr
+                         ? static_cast<UIImage*>(ui->FindObject("hud.Radar.MapPage.SoldierBlip", UITypeImage))
+                         : nullptr;
+        auto* fov = ui != nullptr
+                        ? static_cast<UIWidget*>(ui->FindObject("hud.Radar.MapPage.FOV", UITypeEllipse))
+                        : nullptr;
+        GameObject* player = VorlaneGame::Get() != nullptr ? VorlaneGame::Get()->GetPlayerObject() : nullptr;
+        if (radar == nullptr || blip == nullptr || fov == nullptr || player == nullptr || !blip->IsVisible())
+            return;
+        const float scale = float(fov->GetWidth()) / (2.0f * radar->GetRange());
+        const int32_t originX = fov->GetLocation().x + fov->GetWidth() / 2 - blip->GetWidth() / 2;
+        RadarBlip seen;
+        seen.shownLeft = blip->GetLocation().x;
+        seen.expectedLeft =
+            int32_t(std::lround((lastOtherX - player->GetPosition().x) * scale + float(originX))) -
+            blip->GetWidth() / 2;
+        seen.color = blip->GetColor();
+        radarBlips.push_back(seen);
+        lastOtherX = other.GetPosition().x;
+    }
+
+    // A plan of two points from another commander, as the world server relays it.
+    void RelayBattlePlan()
+    {
+        BattlePlanManager* plans = BattlePlanManager::Instance();
+        if (!planSent) {
+            BattlePlanMessage message;
+            message.SetSender(4242, u"Commander");
+            message.SetPlanId(static_cast<uint16_t>(kPlanZone));
+            BattlePlanElement action;
+            action.action = BattlePlanManager::kActionLineStyle;
+            message.AddAction(action);
+            action.action = BattlePlanManager::kActionLinePoint;
+            action.x = 1000.0f;
+            action.y = 2000.0f;
+            message.AddAction(action);
+            action.x = 1100.0f;
+            message.AddAction(action);
+            planSent = client.world.SendRecords({&message});
+        }
+        BattlePlan* plan = plans != nullptr ? plans->FindPlan(kPlanZone) : nullptr;
+        if (plan == nullptr || plan->mLayer->GetChildCount() < 2)
+            return;
+        planPoints = plan->mLayer->GetChildCount();
+        planSender = plan->mLayer->id;
+        trace.Check(true);
     }
 
     // The states of its player's soldier the client has sent.
@@ -225,6 +292,16 @@ protected:
     int lastSentFrame = 0;
     std::vector<float> otherAt;
     float otherExpectedX = 0.0f;
+    struct RadarBlip {
+        int32_t shownLeft = 0;
+        int32_t expectedLeft = 0;
+        UIColor color;
+    };
+    std::vector<RadarBlip> radarBlips;
+    float lastOtherX = kOtherFrom.x;
+    bool planSent = false;
+    int32_t planPoints = 0;
+    int32_t planSender = 0;
 };
 
 TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMap)
@@ -248,6 +325,17 @@ TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMa
     EXPECT_GT(otherAt[0], kOtherFrom.x + 2.0f);
     EXPECT_NEAR(otherAt[0], otherExpectedX, 0.5f);
     EXPECT_NEAR(otherAt[1], kOtherFrom.y, 0.5f);
+    // The radar drew the other soldier, a friend 20 units and more east, where its states put it.
+    ASSERT_GE(radarBlips.size(), 2u);
+    EXPECT_GT(radarBlips.back().shownLeft, radarBlips.front().shownLeft);
+    for (const RadarBlip& blip : radarBlips) {
+        EXPECT_NEAR(blip.shownLeft, blip.expectedLeft, 1);
+        EXPECT_EQ((std::vector<int>{blip.color.r, blip.color.g, blip.color.b}),
+                  (std::vector<int>{0, 242, 201}));
+    }
+    // The relayed plan holds the sender's line.
+    EXPECT_EQ(planPoints, 2);
+    EXPECT_EQ(planSender, 4242);
     // The zone's greeting found its shipped texts.
     EXPECT_EQ(client.Log("client_info.log").find("does not take its"), std::string::npos);
 }

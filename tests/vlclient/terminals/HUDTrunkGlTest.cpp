@@ -25,6 +25,8 @@ TEST_F(HUDTrunkGlTest, APageOpenedNearTheRightEdgeEndsOnTheHudsEdge)
     ASSERT_TRUE(device);
     ASSERT_EQ(hud->GetPage()->GetWidth(), int32_t(kWidth));
 
+    // The radar in the top-right corner is not what this page is placed against.
+    hud->SetRadarVisible(false, true);
     GameObject* buggy = build->Make("buggy", 300);
     HUDTrunk* trunk = OpenObject<HUDTrunk>(buggy, {780, 100});
     ASSERT_NE(trunk, nullptr);
