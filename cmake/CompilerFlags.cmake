@@ -7,6 +7,9 @@ if(VL_CI_BUILD)
     # Line tables keep backtraces readable at a fraction of the compile and link time of full debug info.
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+    # The sanitizer build (Debug) likewise: line tables, and -O1, which AddressSanitizer runs well at.
+    set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
+    set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
 endif()
 
 if(VL_SANITIZE)

@@ -1,0 +1,155 @@
+# Compiles a target's sources in batches of a few files each (a unity build), so the headers they share are
+# parsed and their templates instantiated once per batch rather than once per file.
+#
+# CMake's own UNITY_BUILD includes each source by its absolute path, which puts the checkout's folder into
+# __FILE__ (and so into every GoogleTest assertion): a second checkout would then never hit the compiler cache
+# that the first one filled. These batches include their sources by a path relative to the batch, which ccache's
+# base_dir keeps the same in every checkout.
+#
+# Files of one batch see each other's file-local names. Batches are made per folder, in name order, and a file
+# joins the first batch that has room and none of its file-scope names (the functions, types and constants
+# defined at the start of a line, as .clang-format lays them out, in an anonymous namespace or not), so that a
+# helper never meets a namesake: not as a redefinition, and not as a better-matching overload. A file that
+# leaves a macro defined goes last in its batch, one such file per batch, so that the macro reaches no other
+# file.
+#
+# A source stays out of the batches, and is compiled alone, when it has its own compile options or definitions,
+# or when it is marked with the source property SKIP_UNITY_BUILD_INCLUSION: the way out for a file that still
+# clashes with another (for instance through a name that a using-directive brings in).
+
+option(VL_UNITY_BUILD "Compile the libraries and tests in batches of sources (unity build)" ON)
+set(VL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
+# The file-scope names a source defines, into <out>; <leaks> is set when it leaves a macro defined.
+function(vl_unity_file_names source out leaks)
+    file(STRINGS ${source} lines REGEX "^[A-Za-z_#]")
+    set(names "")
+    set(defined "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#define ([A-Za-z_][A-Za-z0-9_]*)")
+            list(APPEND defined ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^#undef ([A-Za-z_][A-Za-z0-9_]*)")
+            list(REMOVE_ITEM defined ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^(namespace|using namespace|template|extern|#|TEST|TYPED_TEST|INSTANTIATE|BENCHMARK|return)")
+        elseif(line MATCHES "^(struct|class|enum class|enum|union) ([A-Za-z_][A-Za-z0-9_]*)")
+            list(APPEND names ${CMAKE_MATCH_2})
+        elseif(line MATCHES "^using ")
+            # An alias may be declared again to the same type; one to another type fails to compile.
+        elseif(line MATCHES "^([^(=]*[^:A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?\\(")
+            # A function: the name before the line's first parenthesis, unless qualified (a member).
+            list(APPEND names ${CMAKE_MATCH_2})
+        elseif(line MATCHES "^([^(=]*[^:A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?(=|{|;|\\[)")
+            # A variable or constant.
+            list(APPEND names ${CMAKE_MATCH_2})
+        endif()
+    endforeach()
+    # Macro calls (all capitals) and main are not names of the file.
+    list(FILTER names EXCLUDE REGEX "^([A-Z0-9_]+|main|operator|static_assert|decltype|alignas|sizeof|noexcept|default|delete|bool|int|void|const|return)$")
+    list(REMOVE_DUPLICATES names)
+    set(${out} "${names}" PARENT_SCOPE)
+    if(defined)
+        set(${leaks} TRUE PARENT_SCOPE)
+    else()
+        set(${leaks} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# vl_unity_batches(<target>)
+# Replaces the target's .cpp sources under the current source folder by batches of at most
+# VL_UNITY_BATCH_SIZE files. Call it after every set_source_files_properties of the folder
+# (cmake_language(DEFER) does that).
+function(vl_unity_batches target)
+    if(NOT VL_UNITY_BUILD)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+    set(folders "")
+    foreach(source ${sources})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${source}" inside)
+        if(NOT inside OR NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(options ${source} COMPILE_OPTIONS)
+        get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+        if(skip OR options OR definitions)
+            continue()
+        endif()
+        cmake_path(GET source PARENT_PATH folder)
+        string(MD5 key "${folder}")
+        if(NOT DEFINED folder_${key})
+            list(APPEND folders ${key})
+            set(folder_path_${key} "${folder}")
+        endif()
+        list(APPEND folder_${key} ${source})
+    endforeach()
+
+    set(batches "")
+    foreach(key ${folders})
+        list(LENGTH folder_${key} count)
+        if(count LESS 2)
+            continue()
+        endif()
+        file(RELATIVE_PATH prefix ${CMAKE_CURRENT_SOURCE_DIR} ${folder_path_${key}})
+        string(MAKE_C_IDENTIFIER "batch_${prefix}" prefix)
+        list(SORT folder_${key})
+        # Each batch: its files, the names they define, and its file that leaks (if any).
+        set(batch_count 0)
+        foreach(source ${folder_${key}})
+            vl_unity_file_names(${source} names leaks)
+            set(placed FALSE)
+            set(index 0)
+            while(index LESS batch_count AND NOT placed)
+                list(LENGTH batch_files_${index} size)
+                if(batch_leaker_${index})
+                    math(EXPR size "${size} + 1")
+                endif()
+                set(fits TRUE)
+                if(size GREATER_EQUAL VL_UNITY_BATCH_SIZE OR (leaks AND batch_leaker_${index}))
+                    set(fits FALSE)
+                else()
+                    foreach(name ${names})
+                        if(name IN_LIST batch_names_${index})
+                            set(fits FALSE)
+                            break()
+                        endif()
+                    endforeach()
+                endif()
+                if(fits)
+                    set(placed TRUE)
+                else()
+                    math(EXPR index "${index} + 1")
+                endif()
+            endwhile()
+            if(NOT placed)
+                set(index ${batch_count})
+                math(EXPR batch_count "${batch_count} + 1")
+                set(batch_files_${index} "")
+                set(batch_names_${index} "")
+                set(batch_leaker_${index} "")
+            endif()
+            if(leaks)
+                set(batch_leaker_${index} ${source})
+            else()
+                list(APPEND batch_files_${index} ${source})
+            endif()
+            list(APPEND batch_names_${index} ${names})
+        endforeach()
+
+        set(index 0)
+        while(index LESS batch_count)
+            set(content "")
+            foreach(source ${batch_files_${index}} ${batch_leaker_${index}})
+                file(RELATIVE_PATH relative ${batch_dir} ${source})
+                string(APPEND content "#include \"${relative}\"\n")
+                set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+            endforeach()
+            file(CONFIGURE OUTPUT ${batch_dir}/${prefix}_${index}.cpp CONTENT "${content}" @ONLY)
+            list(APPEND batches ${batch_dir}/${prefix}_${index}.cpp)
+            math(EXPR index "${index} + 1")
+        endwhile()
+    endforeach()
+    target_sources(${target} PRIVATE ${batches})
+endfunction()
