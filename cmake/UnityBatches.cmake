@@ -9,9 +9,9 @@
 # Files of one batch see each other's file-local names. Batches are made per folder, in name order, and a file
 # joins the first batch that has room and none of its file-scope names (the functions, types and constants
 # defined at the start of a line, as .clang-format lays them out, in an anonymous namespace or not), so that a
-# helper never meets a namesake: not as a redefinition, and not as a better-matching overload. A file that
-# leaves a macro defined goes last in its batch, one such file per batch, so that the macro reaches no other
-# file.
+# helper never meets a namesake: not as a redefinition, and not as a better-matching overload. A file with a
+# file-scope using-directive or a macro left defined goes last in its batch, one such file per batch, so that
+# what it leaks reaches no other file (nor the headers other files include).
 #
 # A source stays out of the batches, and is compiled alone, when it has its own compile options or definitions,
 # or when it is marked with the source property SKIP_UNITY_BUILD_INCLUSION: the way out for a file that still
@@ -20,19 +20,31 @@
 option(VL_UNITY_BUILD "Compile the libraries and tests in batches of sources (unity build)" ON)
 set(VL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
-# The file-scope names a source defines, into <out>; <leaks> is set when it leaves a macro defined.
-function(vl_unity_file_names source out leaks)
+# The file-scope names a source defines, into <out>; those its using-declarations bring in, into <out_imports>;
+# and what it would leak to the files after it, into <leaks>: its file-scope using-directives and the macros it
+# leaves defined (empty when nothing).
+function(vl_unity_file_names source out out_imports leaks)
     file(STRINGS ${source} lines REGEX "^[A-Za-z_#]")
     set(names "")
     set(defined "")
+    set(directives "")
+    set(imports "")
     foreach(line IN LISTS lines)
+        if(line MATCHES "^template ?<[^>]*> ?(.+)$")
+            set(line "${CMAKE_MATCH_1}")
+        endif()
         if(line MATCHES "^#define ([A-Za-z_][A-Za-z0-9_]*)")
-            list(APPEND defined ${CMAKE_MATCH_1})
+            list(APPEND defined "#${CMAKE_MATCH_1}")
         elseif(line MATCHES "^#undef ([A-Za-z_][A-Za-z0-9_]*)")
-            list(REMOVE_ITEM defined ${CMAKE_MATCH_1})
-        elseif(line MATCHES "^(namespace|using namespace|template|extern|#|TEST|TYPED_TEST|INSTANTIATE|BENCHMARK|return)")
+            list(REMOVE_ITEM defined "#${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^using namespace ([A-Za-z0-9_:]+)")
+            list(APPEND directives ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^(namespace|template|extern|#|TEST|TYPED_TEST|INSTANTIATE|BENCHMARK|return)")
         elseif(line MATCHES "^(struct|class|enum class|enum|union) ([A-Za-z_][A-Za-z0-9_]*)")
             list(APPEND names ${CMAKE_MATCH_2})
+        elseif(line MATCHES "^using [A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*) ?;")
+            # A using-declaration: the name it brings in, which may meet the same declaration again.
+            list(APPEND imports ${CMAKE_MATCH_1})
         elseif(line MATCHES "^using ")
             # An alias may be declared again to the same type; one to another type fails to compile.
         elseif(line MATCHES "^([^(=]*[^:A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?\\(")
@@ -43,15 +55,17 @@ function(vl_unity_file_names source out leaks)
             list(APPEND names ${CMAKE_MATCH_2})
         endif()
     endforeach()
-    # Macro calls (all capitals) and main are not names of the file.
-    list(FILTER names EXCLUDE REGEX "^([A-Z0-9_]+|main|operator|static_assert|decltype|alignas|sizeof|noexcept|default|delete|bool|int|void|const|return)$")
+    # Macro calls (all capitals), main and keywords are not names of the file.
+    list(FILTER names EXCLUDE REGEX
+         "^([A-Z0-9_]+|main|operator|static_assert|decltype|alignas|sizeof|noexcept|default|delete|bool|int|void|const|return)$")
     list(REMOVE_DUPLICATES names)
+    list(REMOVE_DUPLICATES imports)
+    set(leaked ${directives} ${defined})
+    list(REMOVE_DUPLICATES leaked)
+    list(SORT leaked)
     set(${out} "${names}" PARENT_SCOPE)
-    if(defined)
-        set(${leaks} TRUE PARENT_SCOPE)
-    else()
-        set(${leaks} FALSE PARENT_SCOPE)
-    endif()
+    set(${out_imports} "${imports}" PARENT_SCOPE)
+    set(${leaks} "${leaked}" PARENT_SCOPE)
 endfunction()
 
 # vl_unity_batches(<target>)
@@ -95,22 +109,27 @@ function(vl_unity_batches target)
         file(RELATIVE_PATH prefix ${CMAKE_CURRENT_SOURCE_DIR} ${folder_path_${key}})
         string(MAKE_C_IDENTIFIER "batch_${prefix}" prefix)
         list(SORT folder_${key})
-        # Each batch: its files, the names they define, and its file that leaks (if any).
+        # Each batch: its files, the names they define, and its one file that leaks (if any), last.
         set(batch_count 0)
         foreach(source ${folder_${key}})
-            vl_unity_file_names(${source} names leaks)
+            vl_unity_file_names(${source} names imports leaks)
             set(placed FALSE)
             set(index 0)
             while(index LESS batch_count AND NOT placed)
                 list(LENGTH batch_files_${index} size)
-                if(batch_leaker_${index})
-                    math(EXPR size "${size} + 1")
-                endif()
+                list(LENGTH batch_leakers_${index} leakers)
+                math(EXPR size "${size} + ${leakers}")
                 set(fits TRUE)
-                if(size GREATER_EQUAL VL_UNITY_BATCH_SIZE OR (leaks AND batch_leaker_${index}))
+                if(size GREATER_EQUAL VL_UNITY_BATCH_SIZE OR (leaks AND batch_leakers_${index}))
                     set(fits FALSE)
                 else()
                     foreach(name ${names})
+                        if(name IN_LIST batch_names_${index} OR name IN_LIST batch_imports_${index})
+                            set(fits FALSE)
+                            break()
+                        endif()
+                    endforeach()
+                    foreach(name ${imports})
                         if(name IN_LIST batch_names_${index})
                             set(fits FALSE)
                             break()
@@ -128,20 +147,22 @@ function(vl_unity_batches target)
                 math(EXPR batch_count "${batch_count} + 1")
                 set(batch_files_${index} "")
                 set(batch_names_${index} "")
-                set(batch_leaker_${index} "")
+                set(batch_imports_${index} "")
+                set(batch_leakers_${index} "")
             endif()
             if(leaks)
-                set(batch_leaker_${index} ${source})
+                set(batch_leakers_${index} ${source})
             else()
                 list(APPEND batch_files_${index} ${source})
             endif()
             list(APPEND batch_names_${index} ${names})
+            list(APPEND batch_imports_${index} ${imports})
         endforeach()
 
         set(index 0)
         while(index LESS batch_count)
             set(content "")
-            foreach(source ${batch_files_${index}} ${batch_leaker_${index}})
+            foreach(source ${batch_files_${index}} ${batch_leakers_${index}})
                 file(RELATIVE_PATH relative ${batch_dir} ${source})
                 string(APPEND content "#include \"${relative}\"\n")
                 set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
