@@ -8,6 +8,11 @@ bool AudioOptionsAdapter::Open3DProvider(InternedName provider, const std::strin
     return Audio::Instance()->Open3DProvider(provider, trackName);
 }
 
+bool AudioOptionsAdapter::Has3DTrack(const std::string& trackName)
+{
+    return Audio::Instance()->Has3DTrack(trackName);
+}
+
 std::vector<std::string> AudioOptionsAdapter::GetProviderNames()
 {
     std::vector<std::string> names;

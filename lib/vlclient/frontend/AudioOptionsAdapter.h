@@ -7,6 +7,7 @@
 class AudioOptionsAdapter final : public OptionsAudio {
 public:
     bool Open3DProvider(InternedName provider, const std::string& trackName) override;
+    bool Has3DTrack(const std::string& trackName) override;
     std::vector<std::string> GetProviderNames() override;
     void SetEffectsVolume(float volume) override;
     void Set3DVolume(float volume) override;

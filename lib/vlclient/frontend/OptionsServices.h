@@ -29,6 +29,8 @@ public:
     virtual ~OptionsAudio() = default;
     // Opens the 3D provider with the sample set "<trackName>.wav"; false leaves no provider open.
     virtual bool Open3DProvider(InternedName provider, const std::string& trackName) = 0;
+    // True when the sample set "<trackName>.wav" can be read: without it no provider opens, whichever.
+    virtual bool Has3DTrack(const std::string& trackName) = 0;
     // The names of the 3D providers on offer, in the sound library's order.
     virtual std::vector<std::string> GetProviderNames() = 0;
     // The 2D master volume, 0..1.

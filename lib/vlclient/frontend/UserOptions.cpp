@@ -392,9 +392,12 @@ void UserOptions::OpenProvider(const std::string& name)
     if (!audio)
         return;
     m_providerOpened = true;
-    if (audio->Open3DProvider(InternedName(name.c_str()), kProviderSampleSet) ||
-        (name != kDefaultProvider &&
-         audio->Open3DProvider(InternedName(kDefaultProvider), kProviderSampleSet)))
+    if (audio->Open3DProvider(InternedName(name.c_str()), kProviderSampleSet))
+        return;
+    // Without the sample set no provider opens, and none is to blame: the sound service has named the file.
+    if (!audio->Has3DTrack(kProviderSampleSet))
+        return;
+    if (name != kDefaultProvider && audio->Open3DProvider(InternedName(kDefaultProvider), kProviderSampleSet))
         return;
     // Stored names may come from another machine or sound system, and the built-in default names a provider
     // this platform does not have: play through the first provider it offers. The stored name is kept.

@@ -217,6 +217,9 @@ bool Audio::Open3DProvider(InternedName provider, const std::string& trackName)
     AudioFile* track = GetAudioFile(InternedName(trackFileName.c_str()), true);
     if (track == nullptr) {
         DebugPrint(nullptr, "Failed to load 3D track file %s.\n", trackName.c_str());
+        // No provider can play without the track: the missing file is the cause to report.
+        LogWrite(LOG_ERROR, "Audio", "Open3DProvider", "Failed to load 3D track file %s",
+                 trackFileName.c_str());
         return false;
     }
     const auto found = m_providers.find(provider);
@@ -232,6 +235,11 @@ bool Audio::Open3DProvider(InternedName provider, const std::string& trackName)
     }
     m_current = found->second.get();
     return true;
+}
+
+bool Audio::Has3DTrack(const std::string& trackName)
+{
+    return GetAudioFile(InternedName((trackName + ".wav").c_str()), true) != nullptr;
 }
 
 void Audio::SetListener(const AudioVector& position, const AudioAngles& angles, int32_t groundCode)

@@ -57,6 +57,8 @@ public:
     // Their names in the order the sound library offers them.
     const std::vector<InternedName>& GetProviderNames() const { return m_providerOrder; }
     bool Open3DProvider(InternedName provider, const std::string& trackName);
+    // True when the 3D track file "<trackName>.wav" can be read: without it no provider opens.
+    bool Has3DTrack(const std::string& trackName);
     void SetListener(const AudioVector& position, const AudioAngles& angles, int32_t groundCode);
 
     // 3D sounds; play ids are 0 when nothing plays.

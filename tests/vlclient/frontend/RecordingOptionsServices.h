@@ -25,6 +25,8 @@ public:
     std::set<uint32_t> layers;
     // Provider names that fail to open.
     std::set<std::string> failingProviders;
+    // No sample set: every provider fails to open.
+    bool trackMissing = false;
     // Provider names on offer.
     std::vector<std::string> providers;
     int32_t machineClass = 2;
@@ -52,8 +54,9 @@ public:
     bool Open3DProvider(InternedName provider, const std::string& trackName) override
     {
         Record("Open3DProvider(%s,%s)", provider.Text(), trackName.c_str());
-        return failingProviders.count(provider.Text()) == 0;
+        return !trackMissing && failingProviders.count(provider.Text()) == 0;
     }
+    bool Has3DTrack(const std::string&) override { return !trackMissing; }
     std::vector<std::string> GetProviderNames() override { return providers; }
     void SetEffectsVolume(float volume) override { Record("EffectsVolume(%.2f)", volume); }
     void Set3DVolume(float volume) override { Record("3DVolume(%.2f)", volume); }

@@ -166,6 +166,15 @@ TEST_F(UserOptionsTest, AProviderThePlatformLacksGivesWayToTheFirstItOffers)
     EXPECT_THAT(services.calls, ElementsAre("Open3DProvider(Miles Fast 2D Positional Audio,3dsounds)",
                                             "Open3DProvider(Here,3dsounds)"));
     EXPECT_TRUE(log.Contains("No 3D sound provider could be opened"));
+
+    // Without the sample set no provider can open: the sound service names the file, and no other provider
+    // is tried or blamed.
+    services.calls.clear();
+    log.Clear();
+    services.trackMissing = true;
+    store->SetSoundProvider("Elsewhere");
+    EXPECT_THAT(services.calls, ElementsAre("Open3DProvider(Elsewhere,3dsounds)"));
+    EXPECT_FALSE(log.Contains("provider"));
 }
 
 TEST_F(UserOptionsTest, ARefusedConfigurationInTheMachineFileFallsBackToUser)

@@ -275,11 +275,22 @@ TEST_F(AudioTest, SamplesUsedWithinTheMinuteSurviveTheSweep)
 
 TEST_F(AudioTest, OpeningAProviderNeedsTheTrackAndAKnownProviderThatOpens)
 {
+    // A missing track is an error that names the file; the provider is not to blame.
+    log.Clear();
+    EXPECT_FALSE(audio->Has3DTrack("nothere"));
     EXPECT_FALSE(audio->Open3DProvider(N("Fake 3D"), "nothere"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LOG_ERROR);
+    EXPECT_EQ(log.Lines()[0].text, "Failed to load 3D track file nothere.wav");
+    log.Clear();
+
     dir.Write("fx.wav", std::string(100, '\0'));
+    EXPECT_TRUE(audio->Has3DTrack("fx"));
     EXPECT_FALSE(audio->Open3DProvider(N("Other"), "fx"));
     library.openResult = platform::kProviderNoOutput;
     EXPECT_FALSE(audio->Open3DProvider(N("Fake 3D"), "fx"));
+    EXPECT_TRUE(log.Contains("3D audio provider Fake 3D failed to open"));
+    EXPECT_FALSE(log.Contains("track file"));
     EXPECT_EQ(audio->CurrentProvider(), nullptr);
     EXPECT_EQ(audio->Play3D(N("boom"), 1, AudioVector{}, 100.0f, 1.0f, 10), 0u);
     EXPECT_TRUE(audio->Is3DFinished(1));
