@@ -9,10 +9,14 @@ packages=(
     libsdl2-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libopenal-dev libsndfile1-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libode-dev libpng-dev xvfb xauth
     zlib1g-dev
+    # the X server's core fonts: SDL's X11 message box draws with them, and without them shows nothing
+    xfonts-base
     # build and test tools
     cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev
     # a linker that links the large test programs in seconds and little memory (used when present)
     mold
+    # the test kit answers dialogs on its own X server through Xlib
+    libx11-dev
     # independent GIF coder: checks the GIF writer's output in tests and is the GIF benchmarks' reference
     libgif-dev
     # the mesh build tools' benchmark reference (stripifier and vertex welding)

@@ -3,9 +3,15 @@
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/SdlMessageBox.h"
 
+#include "testkit/XvfbDisplay.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +45,34 @@ bool Display()
 {
     return g_display;
 }
+
+// Environment variables set (or unset, for null) while it lives, then put back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* before = std::getenv(name);
+            m_saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            Set(name, value);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : m_saved)
+            Set(name.c_str(), value ? value->c_str() : nullptr);
+    }
+    static void Set(const char* name, const char* value)
+    {
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 std::string ButtonFlags(Uint32 flags)
 {
@@ -99,7 +133,9 @@ TEST_F(MessageBoxTest, YesOrNoIsTheChosenButtonAndTheDefaultOtherwise)
         g_result = row.result;
         testing::internal::CaptureStderr();
         EXPECT_EQ(platform::AskYesNo("Warning:", "Continue?", row.defaultYes), row.expected);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Warning:] Continue?\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("[Warning:] Continue?\n", 0), 0u) << said;
+        EXPECT_EQ(said.find("could not be shown as a dialog") != std::string::npos, row.result != 0) << said;
         ASSERT_EQ(g_dialogs.size(), 1u);
         const std::string returnKey = ButtonFlags(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
         const std::string escape = ButtonFlags(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
@@ -141,4 +177,92 @@ TEST(SdlMessageBox, ADisplayIsSdlVideoOnARealDriver)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
     EXPECT_TRUE(g_dialogs.empty());
     platform::SetSdlMessageBoxHooks(previous);
+}
+
+TEST(SdlMessageBox, BeforeVideoStartsADisplayIsANamedOneWhereTheRunAllowsDialogs)
+{
+    using platform::DialogDisplay;
+    const platform::SdlMessageBoxHooks previous = platform::SetSdlMessageBoxHooks({RecordDialog, nullptr});
+    const DialogDisplay before = platform::SetDialogDisplay(DialogDisplay::VideoOnly);
+    struct Case {
+        DialogDisplay where;
+        const char* display;
+        const char* wayland;
+        const char* driver; // SDL_VIDEODRIVER
+        bool shown;
+    };
+    const Case cases[] = {
+        {DialogDisplay::VideoOnly, ":0", nullptr, nullptr, false},
+        {DialogDisplay::AnyDisplay, ":0", nullptr, nullptr, true},
+        {DialogDisplay::AnyDisplay, nullptr, "wayland-0", nullptr, true},
+        {DialogDisplay::AnyDisplay, "", nullptr, nullptr, false},
+        {DialogDisplay::AnyDisplay, nullptr, nullptr, nullptr, false},
+        {DialogDisplay::AnyDisplay, ":0", nullptr, "x11", true},
+        {DialogDisplay::AnyDisplay, ":0", nullptr, "dummy", false},
+        {DialogDisplay::AnyDisplay, ":0", "wayland-0", "offscreen", false},
+        {DialogDisplay::None, ":0", "wayland-0", nullptr, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(row.where) << " " << (row.display ? row.display : "-") << " "
+                     << (row.wayland ? row.wayland : "-") << " " << (row.driver ? row.driver : "-"));
+        ScopedEnvironment environment{
+            {"DISPLAY", row.display}, {"WAYLAND_DISPLAY", row.wayland}, {"SDL_VIDEODRIVER", row.driver}};
+        platform::SetDialogDisplay(row.where);
+        g_dialogs.clear();
+        EXPECT_EQ(platform::SdlMessageBoxDisplayAvailable(), row.shown);
+        testing::internal::CaptureStderr();
+        platform::ShowMessageBox("Fatal Application Error", "FATAL ERROR: early");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_dialogs.size(), row.shown ? 1u : 0u);
+    }
+    platform::SetDialogDisplay(before);
+    platform::SetSdlMessageBoxHooks(previous);
+}
+
+TEST(SdlMessageBox, ADialogSdlCannotShowLeavesALineThatSaysWhy)
+{
+    g_result = -1;
+    g_display = true;
+    const platform::SdlMessageBoxHooks previous = platform::SetSdlMessageBoxHooks({RecordDialog, Display});
+    ScopedEnvironment environment{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", nullptr}};
+    SDL_SetError("no fonts");
+    testing::internal::CaptureStderr();
+    platform::ShowMessageBox("Fatal Application Error", "FATAL ERROR: early");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "[Fatal Application Error] FATAL ERROR: early\n"
+        "[Fatal Application Error] could not be shown as a dialog: no fonts (SDL's X11 dialog needs the X "
+        "server's core fonts, Debian package xfonts-base)\n");
+    g_result = 0;
+    platform::SetSdlMessageBoxHooks(previous);
+}
+
+// SDL's own dialog on an X server of the test's own, before any SDL video: it appears, takes the player's
+// Return, and gives the answer; a headless run shows none on the same display.
+TEST(SdlMessageBoxOnXvfb, TheDialogShowsBeforeVideoStartsAndNeverHeadless)
+{
+    testkit::XvfbDisplay xvfb;
+    if (xvfb.Name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    ScopedEnvironment environment{
+        {"DISPLAY", xvfb.Name().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    const platform::DialogDisplay before = platform::SetDialogDisplay(platform::DialogDisplay::AnyDisplay);
+    const char* title = "Fatal Application Error";
+
+    bool answered = false;
+    std::thread player([&] { answered = testkit::AnswerDialog(xvfb.Name(), title, 20000); });
+    const platform::MessageBoxAnswer answer =
+        platform::ShowSdlMessageBox({title, "FATAL ERROR: Checksum failed for pack file header startup.pak",
+                                     platform::MessageBoxIcon::Warning});
+    player.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, platform::MessageBoxAnswer::Ok);
+
+    platform::SetDialogDisplay(platform::DialogDisplay::None);
+    EXPECT_FALSE(platform::SdlMessageBoxDisplayAvailable());
+    EXPECT_EQ(platform::ShowSdlMessageBox({title, "headless", platform::MessageBoxIcon::Warning}),
+              platform::MessageBoxAnswer::NotShown);
+    platform::SetDialogDisplay(before);
 }

@@ -18,11 +18,12 @@ platform::MessageBoxIcon IconOf(Uint32 flags)
 
 } // namespace
 
-MessageBoxRecorder::MessageBoxRecorder(bool answerYes) : m_answerYes(answerYes)
+MessageBoxRecorder::MessageBoxRecorder(bool answerYes, Display display) : m_answerYes(answerYes)
 {
     g_recorder = this;
-    m_previous =
-        platform::SetSdlMessageBoxHooks({&MessageBoxRecorder::Show, &MessageBoxRecorder::DisplayAvailable});
+    m_previous = platform::SetSdlMessageBoxHooks(
+        {&MessageBoxRecorder::Show,
+         display == Display::Assumed ? &MessageBoxRecorder::DisplayAvailable : nullptr});
 }
 
 MessageBoxRecorder::~MessageBoxRecorder()

@@ -21,7 +21,11 @@ struct RecordedMessageBox {
 // `answerYes` choice, comes back at once); the previous dialog hooks return when it goes. One at a time.
 class MessageBoxRecorder {
 public:
-    explicit MessageBoxRecorder(bool answerYes = false);
+    // Whether every box counts as shown on a display, or only those the layer's own display check lets
+    // through (SDL's video, DISPLAY or WAYLAND_DISPLAY, platform::SetDialogDisplay).
+    enum class Display { Assumed, Checked };
+
+    explicit MessageBoxRecorder(bool answerYes = false, Display display = Display::Assumed);
     ~MessageBoxRecorder();
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;

@@ -1,6 +1,8 @@
 // SDL dialogs for the message boxes.
 #include "platform/sys/SdlMessageBox.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,12 +14,44 @@ SdlMessageBoxHooks g_hooks;
 
 enum ButtonId { kButtonOk = 0, kButtonYes = 1, kButtonNo = 2 };
 
+DialogDisplay g_where = DialogDisplay::VideoOnly;
+
+bool DrawsOnADisplay(const char* driver)
+{
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
 bool SdlDisplayCheck()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    if (g_where == DialogDisplay::None)
         return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return DrawsOnADisplay(SDL_GetCurrentVideoDriver());
+    if (g_where != DialogDisplay::AnyDisplay)
+        return false;
+    // The video driver asked for by hint or by SDL_VIDEODRIVER; one that draws nowhere rules dialogs out.
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (wanted != nullptr && wanted[0] != '\0' && !DrawsOnADisplay(wanted))
+        return false;
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+// SDL's error after a failed dialog names its last attempt only (on X11 often the zenity helper), so the
+// line also names what SDL's own X11 dialog needs.
+void ReportNotShown(std::string_view title)
+{
+    const bool x11 = IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "[%.*s] could not be shown as a dialog: %s%s\n", static_cast<int>(title.size()),
+                 title.data(), SDL_GetError(),
+                 x11 ? " (SDL's X11 dialog needs the X server's core fonts, Debian package xfonts-base)"
+                     : "");
+    std::fflush(stderr);
 }
 
 Uint32 IconFlag(MessageBoxIcon icon)
@@ -75,8 +109,10 @@ MessageBoxAnswer ShowSdlMessageBox(const MessageBoxRequest& request)
     ReleaseMouse();
     int button = -1;
     const int result = g_hooks.show ? g_hooks.show(&data, &button) : SDL_ShowMessageBox(&data, &button);
-    if (result != 0)
+    if (result != 0) {
+        ReportNotShown(request.title);
         return MessageBoxAnswer::NotShown;
+    }
     switch (button) {
     case kButtonOk:
         return MessageBoxAnswer::Ok;
@@ -87,6 +123,13 @@ MessageBoxAnswer ShowSdlMessageBox(const MessageBoxRequest& request)
     default:
         return MessageBoxAnswer::Closed;
     }
+}
+
+DialogDisplay SetDialogDisplay(DialogDisplay where)
+{
+    const DialogDisplay previous = g_where;
+    g_where = where;
+    return previous;
 }
 
 SdlMessageBoxHooks SetSdlMessageBoxHooks(const SdlMessageBoxHooks& hooks)

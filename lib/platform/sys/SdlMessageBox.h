@@ -20,12 +20,15 @@ struct MessageBoxRequest {
 // The button chosen in a dialog.
 enum class MessageBoxAnswer { NotShown, Ok, Yes, No, Closed };
 
-// True when SDL's video subsystem is up with a driver that draws on a display (not "dummy" or
-// "offscreen"): only then can a dialog appear and be answered. A headless run never waits on one.
+// True when a dialog can appear and be answered: SDL's video is up with a driver that draws on a display
+// (not "dummy" or "offscreen"), or, where SetDialogDisplay allows any display, SDL's video is down, DISPLAY
+// or WAYLAND_DISPLAY names a display and no driver that draws nowhere is asked for. Never for
+// DialogDisplay::None: a headless run never waits on a dialog.
 bool SdlMessageBoxDisplayAvailable();
 
 // Shows the dialog without an owner window and waits for the answer; NotShown when no display is
-// available or SDL could not show it. Releases a mouse grab first, so the dialog can be clicked.
+// available or SDL could not show it (then a line on standard error says why). Releases a mouse grab
+// first, so the dialog can be clicked.
 MessageBoxAnswer ShowSdlMessageBox(const MessageBoxRequest& request);
 
 // Stand-ins for SDL's dialog call and for the display check, so that tests can follow the dialog path

@@ -66,7 +66,8 @@ ProgramBootServices::ProgramBootServices() : ProgramBootServices(std::make_uniqu
 }
 
 ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts)
-    : m_uiParts(std::move(uiParts))
+    : m_previousDialogs(platform::SetDialogDisplay(platform::DialogDisplay::AnyDisplay)),
+      m_uiParts(std::move(uiParts))
 {
     m_appHost.createUIController = [this] {
         PlugOptionServices();
@@ -89,12 +90,20 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 // The option store is process-wide and outlives the run: it must not keep the owners this object held.
 ProgramBootServices::~ProgramBootServices()
 {
+    platform::SetDialogDisplay(m_previousDialogs);
     if (Options().Engine() == &m_engineOptions)
         Options().SetEngine(nullptr);
     if (m_displayOptions) {
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);
     }
+}
+
+void ProgramBootServices::SetHeadless(bool headless)
+{
+    m_headless = headless;
+    platform::SetDialogDisplay(headless ? platform::DialogDisplay::None
+                                        : platform::DialogDisplay::AnyDisplay);
 }
 
 // The option store reaches the owners that exist once the window, the input devices and sound are up.

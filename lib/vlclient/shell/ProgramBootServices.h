@@ -1,6 +1,7 @@
 // The program's start-up and shutdown steps over the real owners.
 #pragma once
 
+#include "platform/sys/MessageBox.h"
 #include "vlclient/frontend/AudioOptionsAdapter.h"
 #include "vlclient/shell/BootServices.h"
 #include "vlclient/shell/EngineOptions.h"
@@ -31,8 +32,9 @@ public:
     explicit ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts);
     ~ProgramBootServices() override;
 
-    // A run without a window or sound device. Set before the run.
-    void SetHeadless(bool headless) { m_headless = headless; }
+    // A run without a window or sound device, and without dialogs: nobody is there to answer them. Set
+    // before the run. Otherwise dialogs show wherever a display is named, even before the window opens.
+    void SetHeadless(bool headless);
     // Called after every frame's UI update (tests watch the run from here).
     std::function<void()> onFrame;
 
@@ -89,6 +91,7 @@ private:
     void WriteStartupNotes();
 
     bool m_headless = false;
+    platform::DialogDisplay m_previousDialogs;
     AudioOptionsAdapter m_audioOptions;
     EngineOptions m_engineOptions;
     std::unique_ptr<AppOptionsDisplay> m_displayOptions;
