@@ -1,6 +1,7 @@
 // The program's sound start-up on the sample data, which ships no 3D sample set: the error log names the
 // missing file, and no sound provider is blamed for it.
 #include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/frontend/UserOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ TEST(ProgramSound, WithoutThe3DSampleSetTheErrorLogNamesTheFileAndBlamesNoProvid
     testkit::HeadlessClient client;
     ASSERT_TRUE(client.packed);
     ASSERT_FALSE(std::filesystem::exists(client.dir.File("3dsounds.wav")));
+    UserOptions::Destroy(); // as in a fresh process: the store opens its provider when it is made
     int frames = 0;
     EXPECT_EQ(client.Run(
                   "", [&] { return ++frames >= 3; }, 10),
