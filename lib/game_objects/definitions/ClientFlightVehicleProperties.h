@@ -46,7 +46,7 @@
     X(flightgravityactsatlowspeed, bool, false, ParseBool)                                                   \
     X(flightgravitycutoffspeed, float, 0.1f, ParseFloat)                                                     \
     X(flightmomentumturncutoff, float, 0.075f, ParseFloat)                                                   \
-    X(flightmomentumfactors, Vector3d, Vector3d(1.0f, 1.0f, 0.5f), ParseVector3)                             \
+    X(flightmomentumfactors, Vector3d, (Vector3d{1.0f, 1.0f, 0.5f}), ParseVector3)                           \
     X(flightmaxyawmaxpitchpenaltypercentage, float, 1.0f, ParseFloat)                                        \
     X(flightdustcreationheight, float, 0.0f, ParseFloat)                                                     \
     X(flightdustcreationoffset, float, 0.0f, ParseFloat)                                                     \

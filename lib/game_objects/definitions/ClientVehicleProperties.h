@@ -48,7 +48,7 @@
     X(minyawspeed, float, 1.0f, ParseFloat)                                                                  \
     X(maxspeed, float, 50.0f, ParseFloat)                                                                    \
     X(minspeed, float, 5.0f, ParseFloat)                                                                     \
-    X(aggregateinertiafactors, Vector3d, Vector3d(1.0f / 12, 1.0f / 12, 1.0f / 12), ParseVector3)            \
+    X(aggregateinertiafactors, Vector3d, (Vector3d{1.0f / 12, 1.0f / 12, 1.0f / 12}), ParseVector3)          \
     X(chasecamerabonename, InternedName, "null", ParseName)                                                  \
     X(chasecameraviewpoint, Vector3d, Vector3d(), ParseVector3)                                              \
     X(engineidlename, InternedName, "", ParseName)                                                           \
@@ -69,7 +69,7 @@
     X(spawndoorrightfrontbonename, InternedName, "", ParseName)                                              \
     X(spawndoorrightrearbonename, InternedName, "", ParseName)                                               \
     X(trunkzorientation, int32_t, 0, ParseAngle)                                                             \
-    X(namefloatposition, Vector3d, Vector3d(0.0f, 0.0f, 3.0f), ParseVector3)                                 \
+    X(namefloatposition, Vector3d, (Vector3d{0.0f, 0.0f, 3.0f}), ParseVector3)                               \
     X(passengerfloatyoffset, float, -0.5f, ParseFloat)                                                       \
     X(strafesoundfile, InternedName, "", ParseName)                                                          \
     X(strafesoundminvolume, float, 1.0f, ParseFloat)                                                         \

@@ -38,7 +38,7 @@
     X(experience_multiplier, float, 1.0f, ParseFloat)                                                        \
     X(purchase_timer, uint32_t, 300u, ParseUnsigned)                                                         \
     X(isenclosedvehicle, bool, true, ParseBool)                                                              \
-    X(droppodorbitaloffset, Vector3d, Vector3d(-0.25f, -0.3f, -2.35f), ParseVector3)                         \
+    X(droppodorbitaloffset, Vector3d, (Vector3d{-0.25f, -0.3f, -2.35f}), ParseVector3)                       \
     X(droppodlocationradius, float, 15.0f, ParseFloat)                                                       \
     X(hasattachedmountzones, bool, true, ParseBool)                                                          \
     X(criticalhealthvalue1, float, 300.0f, ParseFloat)                                                       \

@@ -20,7 +20,7 @@ class ClientVehicleSeat;
 class ClientWheel;
 class DamageEffectSet;
 class EffectHardpointSet;
-class StaticModelRecord;
+struct StaticModelRecord;
 class Vehicle;
 struct PhysicsPart;
 
