@@ -17,6 +17,8 @@ packages=(
     mold
     # the test kit answers dialogs on its own X server through Xlib
     libx11-dev
+    # the second compiler: CI's clang build, and the fuzz preset with libFuzzer and the sanitizers' runtimes
+    clang libclang-rt-dev
     # independent GIF coder: checks the GIF writer's output in tests and is the GIF benchmarks' reference
     libgif-dev
     # the mesh build tools' benchmark reference (stripifier and vertex welding)
