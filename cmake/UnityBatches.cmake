@@ -10,8 +10,9 @@
 # joins the first batch that has room and none of its file-scope names (the functions, types and constants
 # defined at the start of a line, as .clang-format lays them out, in an anonymous namespace or not), so that a
 # helper never meets a namesake: not as a redefinition, and not as a better-matching overload. A file with a
-# file-scope using-directive or a macro left defined goes last in its batch, one such file per batch, so that
-# what it leaks reaches no other file (nor the headers other files include).
+# file-scope using-directive or a macro left defined, or one whose file-local names are types the project's
+# headers define, is compiled alone: what it leaks or shadows would change the meaning of the headers and
+# files after it.
 #
 # A source stays out of the batches, and is compiled alone, when it has its own compile options or definitions,
 # or when it is marked with the source property SKIP_UNITY_BUILD_INCLUSION: the way out for a file that still
@@ -40,24 +41,29 @@ function(vl_unity_file_names source out out_imports leaks)
         elseif(line MATCHES "^using namespace ([A-Za-z0-9_:]+)")
             list(APPEND directives ${CMAKE_MATCH_1})
         elseif(line MATCHES "^(namespace|template|extern|#|TEST|TYPED_TEST|INSTANTIATE|BENCHMARK|return)")
+        elseif(line MATCHES "^(struct|class|enum class|enum|union) [A-Za-z_][A-Za-z0-9_]* ?;")
+            # A forward declaration names a type defined elsewhere, not one of the file's own.
         elseif(line MATCHES "^(struct|class|enum class|enum|union) ([A-Za-z_][A-Za-z0-9_]*)")
             list(APPEND names ${CMAKE_MATCH_2})
         elseif(line MATCHES "^using [A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*) ?;")
             # A using-declaration: the name it brings in, which may meet the same declaration again.
             list(APPEND imports ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^using ([A-Za-z_][A-Za-z0-9_]*) ?=")
+            # An alias: two files may alias one name to different types.
+            list(APPEND names ${CMAKE_MATCH_1})
         elseif(line MATCHES "^using ")
-            # An alias may be declared again to the same type; one to another type fails to compile.
-        elseif(line MATCHES "^([^(=]*[^:A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?\\(")
+        elseif(line MATCHES "^([^(=]*[^:~A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?\\(")
             # A function: the name before the line's first parenthesis, unless qualified (a member).
             list(APPEND names ${CMAKE_MATCH_2})
-        elseif(line MATCHES "^([^(=]*[^:A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?(=|{|;|\\[)")
+        elseif(line MATCHES "^([^(=]*[^:~A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) ?(=|{|;|\\[)")
             # A variable or constant.
             list(APPEND names ${CMAKE_MATCH_2})
         endif()
     endforeach()
-    # Macro calls (all capitals), main and keywords are not names of the file.
+    # Macro calls (capitals joined by underscores), main and keywords are not names of the file; a short
+    # capital name such as N or V is a helper's.
     list(FILTER names EXCLUDE REGEX
-         "^([A-Z0-9_]+|main|operator|static_assert|decltype|alignas|sizeof|noexcept|default|delete|bool|int|void|const|return)$")
+         "^([A-Z][A-Z0-9]*_[A-Z0-9_]*|main|operator|static_assert|decltype|alignas|sizeof|noexcept|default|delete|bool|int|void|const|return)$")
     list(REMOVE_DUPLICATES names)
     list(REMOVE_DUPLICATES imports)
     set(leaked ${directives} ${defined})
@@ -66,6 +72,30 @@ function(vl_unity_file_names source out out_imports leaks)
     set(${out} "${names}" PARENT_SCOPE)
     set(${out_imports} "${imports}" PARENT_SCOPE)
     set(${leaks} "${leaked}" PARENT_SCOPE)
+endfunction()
+
+# The types the project's headers define at file scope (once per configure), into <out>. A source whose own
+# file-local name is one of them would make that name ambiguous in the headers the later files of its batch
+# include, so such a source is compiled alone.
+function(vl_unity_header_types out)
+    get_property(known GLOBAL PROPERTY VL_UNITY_HEADER_TYPES_DONE)
+    if(NOT known)
+        file(GLOB_RECURSE headers ${PROJECT_SOURCE_DIR}/lib/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
+        set(types "")
+        foreach(header ${headers})
+            file(STRINGS ${header} lines REGEX "^(struct|class|enum class|enum|union) [A-Za-z_][A-Za-z0-9_]*( |$|:)")
+            foreach(line IN LISTS lines)
+                if(line MATCHES "^(struct|class|enum class|enum|union) ([A-Za-z_][A-Za-z0-9_]*)")
+                    list(APPEND types ${CMAKE_MATCH_2})
+                endif()
+            endforeach()
+        endforeach()
+        list(REMOVE_DUPLICATES types)
+        set_property(GLOBAL PROPERTY VL_UNITY_HEADER_TYPES "${types}")
+        set_property(GLOBAL PROPERTY VL_UNITY_HEADER_TYPES_DONE TRUE)
+    endif()
+    get_property(types GLOBAL PROPERTY VL_UNITY_HEADER_TYPES)
+    set(${out} "${types}" PARENT_SCOPE)
 endfunction()
 
 # vl_unity_batches(<target>)
@@ -78,6 +108,7 @@ function(vl_unity_batches target)
     endif()
     get_target_property(sources ${target} SOURCES)
     set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+    vl_unity_header_types(header_types)
     set(folders "")
     foreach(source ${sources})
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
@@ -89,6 +120,23 @@ function(vl_unity_batches target)
         get_source_file_property(options ${source} COMPILE_OPTIONS)
         get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
         if(skip OR options OR definitions)
+            continue()
+        endif()
+        # A file that leaks a using-directive or a macro, or whose file-local names are types of the
+        # project's headers, changes what its batch's other files mean: it is compiled alone.
+        vl_unity_file_names(${source} names imports leaks)
+        set(alone FALSE)
+        if(leaks)
+            set(alone TRUE)
+        else()
+            foreach(name ${names})
+                if(name IN_LIST header_types)
+                    set(alone TRUE)
+                    break()
+                endif()
+            endforeach()
+        endif()
+        if(alone)
             continue()
         endif()
         cmake_path(GET source PARENT_PATH folder)

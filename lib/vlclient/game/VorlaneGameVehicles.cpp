@@ -24,9 +24,9 @@
 namespace {
 
 // Commands posted to the mounting or dismounting object.
-constexpr int32_t kCommandMount = 6;
-constexpr int32_t kCommandDismount = 7;
-constexpr int32_t kCommandBail = 20;
+constexpr int32_t kPostedMount = 6;
+constexpr int32_t kPostedDismount = 7;
+constexpr int32_t kPostedBail = 20;
 // A cargo mount point's state while its vehicle mounts or dismounts.
 constexpr uint32_t kCargoMoving = 1;
 // Seconds a vehicle's sub-state is reported after the server asked for it.
@@ -73,7 +73,7 @@ void VorlaneGame::MountVehicle(uint16_t mountingGuid, uint16_t vehicleGuid, uint
     GameObject* object = FindObject(mountingGuid);
     ClientGameObject* client = ClientOf(object);
     if (client != nullptr && client->GetParent() == nullptr)
-        object->PostEvent(kCommandMount, vehicleGuid, seat);
+        object->PostEvent(kPostedMount, vehicleGuid, seat);
 }
 
 void VorlaneGame::DismountVehicle(uint16_t guid, bool bail)
@@ -81,7 +81,7 @@ void VorlaneGame::DismountVehicle(uint16_t guid, bool bail)
     GameObject* object = FindObject(guid);
     ClientGameObject* client = ClientOf(object);
     if (client != nullptr && client->GetParent() != nullptr)
-        object->PostEvent(bail ? kCommandBail : kCommandDismount, 0, 0);
+        object->PostEvent(bail ? kPostedBail : kPostedDismount, 0, 0);
 }
 
 void VorlaneGame::MountVehicleWithChild(uint16_t avatarGuid, uint16_t mountingGuid, uint16_t carrierGuid,
