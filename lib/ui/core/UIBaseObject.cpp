@@ -1,6 +1,7 @@
 // The shared protocol of UI objects: counting, properties, paths, copies and links.
 #include "ui/core/UIBaseObject.h"
 
+#include "ui/core/UIClassPropertyNames.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPropertyNotes.h"
 #include "ui/core/UIValueCodec.h"
@@ -82,10 +83,24 @@ void UIBaseObject::ReleaseHold()
         --m_referenceCount;
 }
 
+namespace {
+
+// Set while UIGetClassPropertyNames asks: the base then lists only its own name.
+bool g_listClassNamesOnly = false;
+
+} // namespace
+
+void UIGetClassPropertyNames(const UIBaseObject& object, UIPropertyNameSet& names)
+{
+    g_listClassNamesOnly = true;
+    object.GetPropertyNames(names);
+    g_listClassNamesOnly = false;
+}
+
 void UIBaseObject::GetPropertyNames(UIPropertyNameSet& names) const
 {
     names.insert("Name");
-    if (m_dynamicProperties) {
+    if (m_dynamicProperties && !g_listClassNamesOnly) {
         for (const auto& entry : *m_dynamicProperties)
             names.insert(entry.first);
     }

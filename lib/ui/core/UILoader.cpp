@@ -1,6 +1,7 @@
 // Loading markup into object trees: resources and includes, element nesting, template bodies, diagnostics.
 #include "ui/core/UILoader.h"
 
+#include "ui/core/UIClassPropertyNames.h"
 #include "ui/core/UILog.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIPropertyNotes.h"
@@ -169,10 +170,39 @@ void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
             UILog::Instance().WriteAll(CurrentSource(), ": ", UIPropertyNotes::Describe(object),
                                        ": property '", attribute, "' does not take the value '", value,
                                        "'\n");
+        else if (!IsClassProperty(object, attribute))
+            UILog::Instance().WriteAll(CurrentSource(), ": ", UIPropertyNotes::Describe(object), ": '",
+                                       attribute, "' is no property of ", object.GetTypeName(),
+                                       "; kept as a dynamic property\n");
         // A reference to an object further on: linking tries it again.
         if (notes.HasUnresolvedReference())
             m_pendingReferences.push_back({&object, attribute, std::string(CurrentSource())});
     }
+}
+
+namespace {
+
+UIPropertyNameSet& LoaderProgramProperties()
+{
+    static UIPropertyNameSet names;
+    return names;
+}
+
+} // namespace
+
+void UILoader::DeclareProgramProperty(std::string_view name)
+{
+    LoaderProgramProperties().emplace(name);
+}
+
+bool UILoader::IsClassProperty(const UIBaseObject& object, std::string_view name)
+{
+    if (!object.HasDynamicProperty(name) || object.IsA(UITypeData) || object.IsA(UITypeDataSourceBase) ||
+        object.IsA(UITypeUnknown) || LoaderProgramProperties().count(name) != 0)
+        return true;
+    UIPropertyNameSet names;
+    UIGetClassPropertyNames(object, names);
+    return names.count(name) != 0;
 }
 
 void UILoader::LinkAndReport(const UIObjectList& tops)

@@ -18,6 +18,10 @@ class UIPage;
 // registers are looked up first, so a host can also replace a standard tag.
 class UILoader {
 public:
+    // Names of dynamic properties the program's own code reads from markup (a page's "RunEngine", a
+    // widget's "Colorize"): the loader does not report them as unknown. Process-wide; declaring twice is
+    // harmless.
+    static void DeclareProgramProperty(std::string_view name);
     UILoader() = default;
     UILoader(const UILoader&) = delete;
     UILoader& operator=(const UILoader&) = delete;
@@ -94,6 +98,10 @@ private:
     std::string_view CurrentSource() const;
     // Sets the attributes of a new element as properties, reporting values the properties do not take.
     void SetAttributes(UIBaseObject& object, const UIMarkupToken& token);
+    // Whether the object's class handles the property name itself, or the program declared it as a value its
+    // own code reads (a name neither knows is kept as a dynamic property, which markup sets only by mistake;
+    // data items and unknown tags hold any name).
+    bool IsClassProperty(const UIBaseObject& object, std::string_view name);
     // Links the top-level objects and reports each reference property that still names nothing.
     void LinkAndReport(const UIObjectList& tops);
     void PopElement();

@@ -856,17 +856,18 @@ void UIManager::RenderCursorAndTooltip(UICanvas& canvas)
     UIWidget* under = m_pressedWidget != nullptr && !IsDragging()
                           ? m_pressedWidget
                           : m_rootPage->GetWidgetFromPoint(m_mouse, true);
+    if (under == nullptr)
+        under = m_rootPage;
+    // The pointer is the nearest cursor from the widget under it up to the root, so a cursor set on the
+    // root shows over every widget that sets none.
     UICursor* cursor = nullptr;
     UICursor* fallback = nullptr;
-    bool first = true;
     for (UIBaseObject* object = under; object != nullptr; object = object->GetParent()) {
         if (!object->IsA(UITypeWidget))
             continue;
         UIWidget* widget = static_cast<UIWidget*>(object);
-        if (first) {
+        if (fallback == nullptr)
             fallback = widget->GetCursor();
-            first = false;
-        }
         if (IsDragging()) {
             cursor = m_dropAccepted ? widget->GetDragGoodCursor() : widget->GetDragBadCursor();
             if (cursor != nullptr)

@@ -1,5 +1,7 @@
 // The UI controller's construction in its fixed order, its teardown and the game object events it follows.
 #include "vlclient/shell/VorlaneUI.h"
+
+#include "vlclient/shell/GameMarkupProperties.h"
 #include "vlclient/terminals/FlashOpacityEffector.h"
 #include "vlclient/terminals/InventoryDataSource.h"
 #include "vlclient/terminals/RepeatingLocationEffector.h"
@@ -54,6 +56,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 VorlaneUI* VorlaneUI::s_instance = nullptr;
@@ -159,7 +162,9 @@ VorlaneUI::VorlaneUI(bool startFlag, VorlaneUIParts& parts)
             CurrentDirectory(),
             "Could not initialize user interface.\nCheck your path or directory structure.",
             platform::MessageBoxIcon::Error);
-        FatalError("Could not initialize user interface", kSourceFile, kSourceLine);
+        const std::string message = std::string("Could not initialize user interface: ") + kRootPageFile +
+                                    " is missing from the data or holds no page";
+        FatalError(message.c_str(), __FILE__, __LINE__);
         // Only a test's fatal-error handler returns here; the controller goes on without a root page.
     }
     StartupStep("Initialized UI Library");
@@ -302,6 +307,7 @@ bool VorlaneUI::InitializeUI()
     m_uiManager->AddCanvasFactory(m_imageCanvas.get());
 
     // The loader and its extensions are needed for the root page alone.
+    DeclareGameMarkupProperties();
     UILoader loader;
     loader.SetFileSource(m_parts.GetFileSource());
     for (const char* tag : kWidgetTags)

@@ -312,6 +312,26 @@ TEST_F(UILoaderTest, MarkupMistakesAreLoggedWithFileElementAndPropertyAndLoading
     EXPECT_NE(static_cast<const UIWidget*>(tops[0]->GetChild("Fine"))->GetOwnCursor(), nullptr);
 }
 
+// A name the class does not handle is kept, and said: markup sets one only by mistake, unless the program
+// declared it as a value its own code reads. Names the class stores as dynamic properties by design, data
+// items and unknown tags are not reported.
+TEST_F(UILoaderTest, NamesNoClassHandlesAreReportedUnlessTheProgramReadsThem)
+{
+    UILoader::DeclareProgramProperty("GameReadsThis");
+    ASSERT_TRUE(
+        loader.LoadFromBuffer("<Page name='P' Stlye='x' gamereadsthis='1' OnShow='quit' PackSize='a,a'>"
+                              "<Image name='I' Bogus='1'/>"
+                              "<DataSource name='D'><Data name='Row' Anything='1'/></DataSource>"
+                              "<Gauge name='G' Whatever='1'/></Page>",
+                              tops, false));
+    EXPECT_EQ(log.Text(),
+              "markup text: Page '/P': 'stlye' is no property of Page; kept as a dynamic property\n"
+              "markup text: Image '/I': 'bogus' is no property of Image; kept as a dynamic property\n"
+              "markup text: unknown tag 'Gauge' of '/G', kept as an unknown object\n");
+    UIString kept;
+    EXPECT_TRUE(tops[0]->GetProperty("Stlye", kept)); // kept all the same, for scripts that read it
+}
+
 TEST_F(UILoaderTest, TemplateBodiesAreStoredUpToTheFirstCloseTemplate)
 {
     ASSERT_TRUE(loader.LoadFromBuffer("<Template name='T'><Text name='A'>$x$</Text><include>a.ui</include>"

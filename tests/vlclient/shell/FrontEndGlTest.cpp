@@ -64,6 +64,7 @@ TEST(FrontEndGlTest, TheLoginPageDrawsItsLabelsInTheShippedFont)
         auto* login = dynamic_cast<UIPage*>(root->FindObject("/Login"));
         ASSERT_NE(login, nullptr);
         login->SetVisible(true);
+        manager.SetMouseLocation({200, 120});
 
         const std::vector<uint32_t> pixels =
             testkit::DrawUIFrame(*device, kWidth, kHeight, platform::kClearTarget | platform::kClearZBuffer)
@@ -91,8 +92,11 @@ TEST(FrontEndGlTest, TheLoginPageDrawsItsLabelsInTheShippedFont)
             EXPECT_GT(lit, 30) << "text at " << text.left << "," << text.top;
             EXPECT_LT(lit, text.width * text.height / 3) << "text at " << text.left << "," << text.top;
         }
-        // Outside the texts nothing is that bright.
-        EXPECT_EQ(LitPixels(pixels, 0, 0, 300, 200, 160), 0);
+        // The pointer is drawn at the mouse with its tip there: bright inside its dark outline.
+        EXPECT_GT(LitPixels(pixels, 200, 120, 12, 16, 160), 60);
+        EXPECT_EQ(LitPixels(pixels, 196, 116, 3, 3, 160), 0) << "nothing above and left of the tip";
+        // Outside the texts and the pointer nothing is that bright.
+        EXPECT_EQ(LitPixels(pixels, 0, 0, 300, 90, 160), 0);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/KeyMap.h"
 #include "vlclient/map/OverheadMap.h"
+#include "vlclient/shell/GameMarkupProperties.h"
 #include "vlclient/shell/TextureCanvas.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
     UIManager::Instance().AddCanvasFactory(&images);
     std::string complaints;
     UILog::Writer previous = UILog::Instance().SetWriter([&](std::string_view text) { complaints += text; });
+    // The names the client's code reads from markup, as the UI controller declares them.
+    DeclareGameMarkupProperties();
     UILoader loader;
     loader.SetFileSource(DatabaseManager::Instance());
     // The overhead map's widgets, as the program registers them.
@@ -185,7 +188,7 @@ TEST(SampleData, KeyMapScriptsRunWithoutErrors)
 TEST(SampleData, SettingsOpenAWindowAndNameTheLocalLoginServer)
 {
     ClientOptions options;
-    options.SetIniFiles(kDataDir + "/machine.ini", kDataDir + "/client.ini");
+    options.SetIniFiles(kDataDir + "/machine.ini.template", kDataDir + "/client.ini");
     options.Load();
     options.LoadLoginServers();
     EXPECT_TRUE(options.windowed);
