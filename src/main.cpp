@@ -5,12 +5,21 @@
 #include "vlclient/shell/CommandLine.h"
 #include "vlclient/shell/ProgramBootServices.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    const CommandLine::Request request = CommandLine::Classify(argc, argv);
+    if (request.help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    for (const std::string& arg : request.unknown)
+        std::fprintf(stderr, "vorlane: unknown argument '%s' ignored (--help lists the arguments)\n",
+                     arg.c_str());
+
     platform::InstallTerminationHandler();
     // The token leaves the environment before anything else runs, so no child process inherits it.
     CommandLine::TakeLoginTokenFromEnvironment(ClientOptions::Global());
@@ -18,9 +27,7 @@ int main(int argc, char** argv)
     CommandLine::WipeLoginTokens(argc, argv);
 
     // "-headless": no window and no sound device, for machines without a display and for CI.
-    bool headless = false;
-    for (int i = 1; i < argc; ++i)
-        headless = headless || std::strcmp(argv[i], "-headless") == 0;
+    const bool headless = request.headless;
     if (headless) {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +19,22 @@ namespace {
 }
 
 FatalErrorHandler g_handler = ShowAndExit;
+
+// The source file as the source tree names it: the compiler's path ("/home/.../lib/x.cpp" or
+// "../../lib/x.cpp") from its last top-level folder of the tree on; other texts stand as they are.
+const char* SourceTreePlace(const char* file)
+{
+    static const char* const kTopFolders[] = {"lib/", "src/", "tests/", "bench/", "fuzz/"};
+    const char* place = file;
+    for (const char* p = file; *p != '\0'; ++p) {
+        if (p != file && p[-1] != '/')
+            continue;
+        for (const char* top : kTopFolders)
+            if (std::strncmp(p, top, std::strlen(top)) == 0)
+                place = p;
+    }
+    return place;
+}
 
 } // namespace
 
@@ -32,6 +49,6 @@ void FatalError(const char* message, const char* file, int line)
 {
     char text[4096];
     std::snprintf(text, sizeof(text), "FATAL ERROR: %s\r\nFILE: %s Line %d\r\n", message ? message : "",
-                  file ? file : "", line);
+                  file ? SourceTreePlace(file) : "", line);
     g_handler(text);
 }

@@ -9,7 +9,8 @@ using FatalErrorHandler = void (*)(const char* text);
 // Tests install a handler that records the text and returns, so callers' fatal paths can be checked.
 FatalErrorHandler SetFatalErrorHandler(FatalErrorHandler handler);
 
-// Formats "FATAL ERROR: <message>\r\nFILE: <file> Line <line>\r\n" (cut to 4,095 bytes) and hands it to the
-// handler. With the default handler it never returns; callers still follow it with their failure path, which
-// runs only under a test handler that returns.
+// Formats "FATAL ERROR: <message>\r\nFILE: <file> Line <line>\r\n" (cut to 4,095 bytes; a file path is cut to
+// its place in the source tree, from its last "lib/", "src/", "tests/", "bench/" or "fuzz/" folder on) and
+// hands it to the handler. With the default handler it never returns; callers still follow it with their
+// failure path, which runs only under a test handler that returns.
 void FatalError(const char* message, const char* file, int line);

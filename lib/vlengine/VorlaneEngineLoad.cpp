@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -241,7 +242,12 @@ const char* VorlaneEngine::LoadStart(int32_t* /*percent*/)
 
     contents = std::make_unique<MapContents>(mapName.Text());
     if (!contents->Load()) {
-        FatalError("Failed to find map contents.", "lib/vlengine/vlengine", 362);
+        const std::string file = MapContents::FileName(mapName.Text());
+        const std::string message =
+            "Failed to find map contents: " +
+            (file.empty() ? "the map name '" + std::string(mapName.Text()) + "' is refused"
+                          : file + " is missing or damaged");
+        FatalError(message.c_str(), __FILE__, __LINE__);
         // Only a test's fatal-error handler returns: the load stops here.
         loadPhase = kIdle;
         std::snprintf(statusText, sizeof(statusText), "Failed to find map contents.");

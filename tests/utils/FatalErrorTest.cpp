@@ -15,6 +15,15 @@ TEST(FatalError, FormatsTheTextForTheHandler)
     ASSERT_EQ(recorder.Texts().size(), 1u);
     EXPECT_EQ(recorder.Texts()[0],
               "FATAL ERROR: Pack file damaged\r\nFILE: lib/utils/PackFile.cpp Line 120\r\n");
+    // The compiler's path is cut to the source tree's.
+    for (const char* path : {"/home/dev/lib/vorlane/lib/utils/PackFile.cpp", "../../lib/utils/PackFile.cpp"})
+        FatalError("x", path, 7);
+    FatalError("x", __FILE__, 8);
+    ASSERT_EQ(recorder.Texts().size(), 4u);
+    EXPECT_EQ(recorder.Texts()[1], "FATAL ERROR: x\r\nFILE: lib/utils/PackFile.cpp Line 7\r\n");
+    EXPECT_EQ(recorder.Texts()[2], recorder.Texts()[1]);
+    EXPECT_NE(recorder.Texts()[3].find("FILE: tests/utils/FatalErrorTest.cpp Line 8"), std::string::npos)
+        << recorder.Texts()[3];
 }
 
 TEST(FatalError, ALongMessageIsCutToTheBuffer)

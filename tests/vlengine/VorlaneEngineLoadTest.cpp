@@ -376,8 +376,15 @@ TEST_F(VorlaneEngineLoadTest, MissingContentsAreFatalAndHostileNamesLoadNothing)
 {
     testkit::FatalErrorRecorder fatal;
     rig.world.LoadMap(InternedName("map33"));
-    EXPECT_EQ(fatal.Texts(), (std::vector<std::string>{"FATAL ERROR: Failed to find map contents.\r\nFILE: "
-                                                        "lib/vlengine/vlengine Line 362\r\n"}));
+    // The text names the missing file and the source file that gave up.
+    ASSERT_EQ(fatal.Texts().size(), 1u);
+    EXPECT_EQ(
+        fatal.Texts()[0].rfind("FATAL ERROR: Failed to find map contents: " + MapContents::FileName("map33") +
+                                   " is missing or damaged\r\n"
+                                   "FILE: lib/vlengine/VorlaneEngineLoad.cpp Line ",
+                               0),
+        0u)
+        << fatal.Texts()[0];
     int32_t percent = 0;
     EXPECT_EQ(rig.world.LoadMapStep(&percent), nullptr);
 

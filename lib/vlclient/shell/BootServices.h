@@ -47,7 +47,9 @@ public:
     virtual void SetHighTextureQuality(bool high) = 0;
     virtual bool IsHighTextureQuality() = 0;
     virtual void AddTexturePack(uint32_t bit, const char* name) = 0;
-    virtual void RunApp() = 0;
+    // Runs the window's message pump until the window closes; false when the window, its device or the user
+    // interface could not be made.
+    virtual bool RunApp() = 0;
 
     // Shutdown.
     virtual void DestroyApp() = 0;

@@ -32,9 +32,9 @@ int ClientBoot::Run(const std::string& commandLine)
 {
     if (!Startup(commandLine))
         return 1;
-    m_services.RunApp();
+    const bool ran = m_services.RunApp();
     Shutdown();
-    return 0;
+    return ran ? 0 : 1;
 }
 
 bool ClientBoot::Startup(const std::string& commandLine)

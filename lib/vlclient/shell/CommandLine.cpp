@@ -93,7 +93,48 @@ void CommandLine::Parse(const std::string& line, ClientOptions& options)
 
 bool CommandLine::RequestsOfflineTraining(const std::string& line)
 {
-    return line.find("-off") != std::string::npos;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == '"') { // a quoted stretch belongs to the token before it
+            const size_t close = line.find('"', i + 1);
+            i = close == std::string::npos ? line.size() : close + 1;
+            continue;
+        }
+        const bool wordStart = i == 0 || line[i - 1] == ' ';
+        if (wordStart && line.compare(i, 4, "-off") == 0 && (i + 4 == line.size() || line[i + 4] == ' '))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+CommandLine::Request CommandLine::Classify(int argc, char** argv)
+{
+    Request request;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (arg == "--help" || arg == "-h")
+            request.help = true;
+        else if (arg == "-headless")
+            request.headless = true;
+        else if (arg == "-off" || (arg.size() >= 1 && IsPrefix(arg[0]) && KeyOf(arg.substr(1)) != 0))
+            continue;
+        else
+            request.unknown.push_back(arg);
+    }
+    return request;
+}
+
+const char* CommandLine::Usage()
+{
+    return "Usage: vorlane [arguments]\n"
+           "  -off          start offline training\n"
+           "  -headless     run without a window or sound device (SIGTERM or SIGINT ends the run in order)\n"
+           "  -W:<world>    connect to this world once logged in\n"
+           "  -C:<name>     enter the world with this character\n"
+           "  -K:<token>    log in with this token (other users can read a command line: prefer the\n"
+           "                environment variable VORLANE_LOGIN_TOKEN)\n"
+           "  -h, --help    print this text and exit\n";
 }
 
 void CommandLine::TakeLoginTokenFromEnvironment(ClientOptions& options)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ClientOptions;
 
@@ -20,8 +21,20 @@ std::string Join(int argc, char** argv);
 // opens a stretch that runs to the next one, blanks included); tokens "K:", "W:" and "C:" (any case) set
 // the login token, the world name and the character name; later tokens replace earlier ones.
 void Parse(const std::string& line, ClientOptions& options);
-// Whether "-off" occurs anywhere in the line (case-sensitive; "/off" does not count).
+// Whether the line holds "-off" as a token of its own, at the start of a word (case-sensitive; "/off",
+// "-offline" and a value such as "-C:kick-off" do not count).
 bool RequestsOfflineTraining(const std::string& line);
+
+// What the arguments ask of the program itself, beside the settings Parse takes from the joined line.
+struct Request {
+    bool help = false;     // "--help" or "-h": print the usage and exit
+    bool headless = false; // "-headless": no window and no sound device
+    // Arguments the program does not know, in order; they are reported and ignored.
+    std::vector<std::string> unknown;
+};
+Request Classify(int argc, char** argv);
+// The arguments the program knows, one a line, as "--help" prints them.
+const char* Usage();
 // Copies the environment's login token into the settings and unsets the variable; nothing when it is
 // unset or empty.
 void TakeLoginTokenFromEnvironment(ClientOptions& options);

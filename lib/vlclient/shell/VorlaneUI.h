@@ -56,9 +56,6 @@ class WorldCharacterManagementUI;
 // the window. Everything runs on the main thread.
 class VorlaneUI : public InputHandler, public GameObjectObserver, public WorldRenderOwner {
 public:
-    // Where the failure to load the root page is reported from.
-    static constexpr const char* kSourceFile = "lib/vlclient/vlui";
-    static constexpr int kSourceLine = 266;
     static constexpr const char* kRootPageFile = "ui_root.ui";
     // The build the version text names.
     static constexpr int kVersionMajor = 0;
@@ -339,6 +336,8 @@ private:
     bool m_gameGetsMouse = false;
     bool m_uiGetsKeyboard = false;
     bool m_uiGetsMouse = false;
+    // The system pointer is hidden over the window while the UI draws its own in its place.
+    bool m_systemPointerHidden = false;
     bool m_keyShortcutsEnabled = false;
     bool m_mapViewShown = false;
     bool m_keyboardCaptured = false;

@@ -17,7 +17,7 @@ namespace {
 class RecordingBootServices : public BootServices {
 public:
     std::vector<std::string> trace;
-    bool display = true, checkPasses = true, animsExist = false, highTextures = true;
+    bool display = true, checkPasses = true, animsExist = false, highTextures = true, appRuns = true;
     bool restricted = false;
     std::vector<std::string> restrictedLines;
 
@@ -73,7 +73,7 @@ public:
     {
         Note("AddTexturePack " + std::to_string(bit) + " " + name);
     }
-    void RunApp() override { Note("RunApp"); }
+    bool RunApp() override { return Note("RunApp"), appRuns; }
     void DestroyApp() override { Note("DestroyApp"); }
     void DestroyUIController() override { Note("DestroyUIController"); }
     void NotifyAppShutdown() override { Note("NotifyAppShutdown"); }
@@ -157,7 +157,7 @@ TEST(ClientBoot, OptionalStepsFollowTheirConditions)
     RecordingBootServices s;
     s.animsExist = true;
     s.highTextures = false;
-    EXPECT_EQ(ClientBoot(s).Run("-W:x -offline"), 0);
+    EXPECT_EQ(ClientBoot(s).Run("-W:x -off"), 0);
     const auto has = [&](const std::string& step) {
         return std::find(s.trace.begin(), s.trace.end(), step) != s.trace.end();
     };
@@ -166,8 +166,16 @@ TEST(ClientBoot, OptionalStepsFollowTheirConditions)
     EXPECT_TRUE(has("SetHighTextureQuality 0"));
 
     RecordingBootServices slash;
-    ClientBoot(slash).Run("/off");
+    ClientBoot(slash).Run("/off -offline -C:kick-off");
     EXPECT_EQ(std::count(slash.trace.begin(), slash.trace.end(), "StartOfflineTraining"), 0);
+}
+
+TEST(ClientBoot, AWindowOrInterfaceThatCannotBeMadeExitsWithOneAfterTheShutdown)
+{
+    RecordingBootServices s;
+    s.appRuns = false;
+    EXPECT_EQ(ClientBoot(s).Run(""), 1);
+    EXPECT_EQ(s.trace.back(), "DestroyPlatformReport");
 }
 
 TEST(ClientBoot, RefusedMachineExitsWithOneAndMakesNothingElse)

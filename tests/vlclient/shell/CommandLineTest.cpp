@@ -33,8 +33,12 @@ TEST(CommandLine, ScannerTable)
         {"-W:\"unterminated world", "", "unterminated world", "", false},
         {"-W:a\"b c\"d -C:e", "", "ab cd", "e", false},
         {"-", "", "", "", false},
-        {"-offline", "", "", "", true},
-        {"-C:x-off", "", "", "x-off", true},
+        {"-off", "", "", "", true},
+        {"-W:x -off -headless", "", "x", "", true},
+        {"-offline", "", "", "", false},
+        {"-C:kick-off", "", "", "kick-off", false},
+        {"word-off", "", "", "", false},
+        {"-W:\"a -off\"", "", "a -off", "", false},
         {"/off", "", "", "", false},
         {"-OFF", "", "", "", false},
     };
@@ -50,6 +54,42 @@ TEST(CommandLine, ScannerTable)
     ClientOptions options;
     CommandLine::Parse("-W:" + longName, options);
     EXPECT_EQ(options.CommandLineWorldName.size(), CommandLine::kMaxTokenLength - 2);
+}
+
+TEST(CommandLine, ClassifyFindsHelpHeadlessAndUnknownArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+        bool headless;
+        std::vector<std::string> unknown;
+    };
+    const Case cases[] = {
+        {{}, false, false, {}},
+        {{"-off", "-W:Big World", "/c:Hero", "-K:secret"}, false, false, {}},
+        {{"--help"}, true, false, {}},
+        {{"-h", "-headless"}, true, true, {}},
+        {{"-headless", "-offline", "--verbose", "plain", "-K", "/off"},
+         false,
+         true,
+         {"-offline", "--verbose", "plain", "-K", "/off"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"vorlane"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        const CommandLine::Request request =
+            CommandLine::Classify(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(args.size() > 1 ? args[1] : "(none)");
+        EXPECT_EQ(request.help, c.help);
+        EXPECT_EQ(request.headless, c.headless);
+        EXPECT_EQ(request.unknown, c.unknown);
+    }
+    // The usage names every argument the program knows.
+    for (const char* known : {"-off", "-headless", "-W:", "-C:", "-K:", "--help", "VORLANE_LOGIN_TOKEN"})
+        EXPECT_NE(std::string(CommandLine::Usage()).find(known), std::string::npos) << known;
 }
 
 TEST(CommandLine, JoinQuotesArgumentsWithBlanksAfterTheirPrefix)

@@ -151,10 +151,14 @@ TEST_F(VorlaneUITest, WithoutRootPageTheMessageBoxAndFatalErrorEndTheProgram)
     EXPECT_EQ(boxes.Boxes()[0].title, std::filesystem::current_path().string());
     EXPECT_EQ(boxes.Boxes()[0].text,
               "Could not initialize user interface.\nCheck your path or directory structure.");
-    EXPECT_THAT(
-        fatal.Texts(),
-        ElementsAre(
-            "FATAL ERROR: Could not initialize user interface\r\nFILE: lib/vlclient/vlui Line 266\r\n"));
+    ASSERT_EQ(fatal.Texts().size(), 1u);
+    EXPECT_EQ(
+        fatal.Texts()[0].rfind("FATAL ERROR: Could not initialize user interface: ui_root.ui is missing "
+                               "from the data or holds no page\r\nFILE: lib/vlclient/shell/VorlaneUI.cpp "
+                               "Line ",
+                               0),
+        0u)
+        << fatal.Texts()[0];
     EXPECT_EQ(ui->GetRootPage(), nullptr);
     ui->Update();
     EXPECT_EQ(ui->FindPopup("login"), nullptr);
