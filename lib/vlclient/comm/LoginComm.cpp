@@ -17,6 +17,7 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/VorlaneGame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string.h>
 
@@ -101,17 +102,30 @@ int LoginComm::Init()
     return 0;
 }
 
-int LoginComm::Connect()
+int LoginComm::Connect(bool nextServer)
 {
     ClientOptions& options = ClientOptions::Global();
-    if (!m_connection || options.loginServers.empty())
+    if (!m_connection || options.loginServers.empty()) {
+        LogWrite(LOG_ERROR, "LoginComm", "Connect", "No login server is configured (client.ini, [network])");
         return -1;
-    options.PickIndex();
+    }
+    if (nextServer)
+        options.loginServerIndex =
+            (options.loginServerIndex + 1) % static_cast<int32_t>(options.loginServers.size());
+    else
+        options.PickIndex();
     const LoginServer& server =
         options.loginServers[size_t(options.loginServerIndex) % options.loginServers.size()];
-    if (server.port <= 0 || server.port > 0xFFFF)
+    if (server.port <= 0 || server.port > 0xFFFF) {
+        LogWrite(LOG_ERROR, "LoginComm", "Connect", "The login server %.64s has no usable port (%d)",
+                 server.host.c_str(), server.port);
         return -1;
-    return m_connection->Connect(server.host.c_str(), static_cast<uint16_t>(server.port), true);
+    }
+    const int result = m_connection->Connect(server.host.c_str(), static_cast<uint16_t>(server.port), true);
+    if (result != 0)
+        LogWrite(LOG_ERROR, "LoginComm", "Connect", "Could not start connecting to the login server %.64s:%d",
+                 server.host.c_str(), server.port);
+    return result;
 }
 
 int LoginComm::ConnectWithPassword(std::string_view userName, std::string_view password)
@@ -212,9 +226,17 @@ void LoginComm::OnConnectionOpened()
 
 void LoginComm::OnConnectFailed()
 {
-    if (m_attempts < kMaxRetries) {
+    const ClientOptions& options = ClientOptions::Global();
+    const int servers = static_cast<int>(options.loginServers.size());
+    if (servers > 0) {
+        const LoginServer& server = options.loginServers[size_t(options.loginServerIndex) % size_t(servers)];
+        LogWrite(LOG_ERROR, "LoginComm", "OnConnectFailed",
+                 "The login server %.64s:%d did not answer or refused the secure connection",
+                 server.host.c_str(), server.port);
+    }
+    if (m_attempts < std::min(kMaxRetries, servers - 1)) {
         ++m_attempts;
-        if (Connect() == 0) {
+        if (Connect(true) == 0) {
             if (m_game)
                 m_game->OnLoginConnecting(m_attempts);
             return;

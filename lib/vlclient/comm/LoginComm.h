@@ -26,7 +26,8 @@ class VorlaneGame;
 // little-endian length, message}. Outcomes go to the game controller and login errors to the front end.
 class LoginComm final : public ConnectionOwner {
 public:
-    // Connect attempts after the first, each on a freshly picked server.
+    // Connect attempts after the first, each on the next configured server; never more than there are
+    // other servers to try, so a single server that cannot be reached fails when the transport gives up.
     static constexpr int kMaxRetries = 5;
     // From this failed login of the run on, the client offers only to quit.
     static constexpr int kFailuresBeforeQuit = 3;
@@ -113,8 +114,9 @@ private:
     };
 
     CommFrontEnd& FrontEnd() const;
-    // Picks a login server and starts the connection to it.
-    int Connect();
+    // Starts the connection to a login server picked at random, or to the one after the last when nextServer
+    // is set; a failure to start is logged with its cause.
+    int Connect(bool nextServer = false);
     void HandleMessage(const uint8_t* bytes, int length, bool recorded);
     void OnLoginReply(const uint8_t* bytes, int length);
     void OnTransferReply(const uint8_t* bytes, int length);

@@ -243,9 +243,11 @@ void LoginUIPage::Connect()
     if (!tokenText.empty()) {
         LoginToken token{};
         std::memcpy(token.data(), tokenText.data(), std::min(token.size(), tokenText.size()));
-        m_loginComm->ConnectWithToken(token);
+        const int started = m_loginComm->ConnectWithToken(token);
         explicit_bzero(token.data(), token.size());
         ShowProgress("@Connecting", "0.25");
+        if (started != 0 && ui != nullptr)
+            ui->OnLoginConnectFailed(); // nothing to wait for: the cause is in the log
         return;
     }
     if (m_page == nullptr || m_usernameBox == nullptr || m_passwordBox == nullptr ||
@@ -253,14 +255,16 @@ void LoginUIPage::Connect()
         return;
     std::string userName = LowBytes(m_usernameBox->GetLocalText());
     std::string password = LowBytes(m_passwordBox->GetLocalText());
+    // Quit stays while connecting: the player is never stuck behind a server that does not answer.
     m_enterButton->SetVisible(false);
-    m_exitButton->SetVisible(false);
     m_usernameBox->SetEnabled(false);
     m_passwordBox->SetEnabled(false);
     m_page->SetFocus();
     ShowProgress("@Connecting", "0.25");
-    m_loginComm->ConnectWithPassword(userName, password);
+    const int started = m_loginComm->ConnectWithPassword(userName, password);
     Wipe(password);
+    if (started != 0 && ui != nullptr)
+        ui->OnLoginConnectFailed(); // nothing to wait for: the cause is in the log
 }
 
 void LoginUIPage::ShowProgress(const char* statusKey, const char* progress)

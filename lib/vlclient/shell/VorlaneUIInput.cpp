@@ -3,6 +3,9 @@
 #include "vlclient/shell/VorlaneUI.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "platform/input/InputSystem.h"
+#include "platform/window/Cursor.h"
+#include "ui/core/UIManager.h"
 #include "utils/Joystick.h"
 #include "utils/Timer.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
@@ -14,6 +17,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/InputDevices.h"
 #include "vlclient/shell/UIInputAdapter.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 
@@ -148,11 +152,26 @@ void VorlaneUI::OnMouseState(const MouseState& input)
         m_smoothedY = 0;
     }
 
+    // Pages under the pointer take the system pointer's place in the window; only mouse-look holds the
+    // pointer and reads relative motion. Without a window there is no system pointer: the motion moves the
+    // UI's own.
+    platform::InputSystem* devices = GetInputObject();
+    if (devices != nullptr) {
+        const bool look = m_gameGetsMouse && !m_uiGetsMouse;
+        if (devices->Mouse().IsExclusive() != look)
+            devices->Mouse().SetExclusive(look);
+        const bool uiPointer = m_uiManager != nullptr && m_uiManager->IsCursorVisible();
+        if (uiPointer != m_systemPointerHidden) {
+            platform::ShowSystemCursor(!uiPointer);
+            m_systemPointerHidden = uiPointer;
+        }
+    }
     if (m_uiGetsMouse && m_inputAdapter) {
-        if ((ClientOptions::Global().clientFlags & kClientMouseExclusive) != 0)
+        if (devices != nullptr)
+            m_inputAdapter->PollMouse(Engine3d::Get() != nullptr ? Engine3d::Get()->GetWindowHandle()
+                                                                 : nullptr);
+        else
             m_inputAdapter->OnMouseState(state);
-        else if (Engine3d* engine = Engine3d::Get())
-            m_inputAdapter->PollMouse(engine->GetWindowHandle());
         m_inputAdapter->Flush();
     }
 

@@ -283,25 +283,36 @@ TEST_F(LoginCommTest, ConnectionClosedBeforeAndAfterTheReply)
     ASSERT_EQ(client.ConnectWithPassword("user", "pw"), 0);
     ASSERT_TRUE(net.RunUntil([&] { return HasStep("ShowLoginError @LoginErrorUnknown"); }));
 
+    // The next login starts on a fresh connection, as the login page makes one for each.
     login.behaviour.closeOnLogin = false;
     Steps().clear();
+    client.Init();
     LogIn();
     login.Disconnect();
     ASSERT_TRUE(net.RunUntil([&] { return HasStep("OnLoginDisconnected shown"); }));
     EXPECT_FALSE(client.IsConnected());
 }
 
-TEST_F(LoginCommTest, FiveRetriesWithDotsThenConnectionFailed)
+// Each retry goes to the next configured server, at most five, and never more than there are other servers:
+// a single server fails as soon as the transport gives up on it.
+TEST_F(LoginCommTest, RetriesGoToTheOtherServersWithDotsThenConnectionFailed)
 {
     platform::UdpSocket silent;
     ASSERT_TRUE(silent.Open());
     ASSERT_TRUE(silent.Bind(platform::LoopbackIPv4(), 0));
-    ClientOptions::Global().loginServers = {{"127.0.0.1", silent.LocalPort()}};
-    ASSERT_EQ(client.ConnectWithPassword("user", "pw"), 0);
-    ASSERT_TRUE(net.RunUntil([&] { return HasStep("OnLoginConnectFailed"); }, 200, 1000));
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"ShowConnectProgress 1", "ShowConnectProgress 2",
-                                                 "ShowConnectProgress 3", "ShowConnectProgress 4",
-                                                 "ShowConnectProgress 5", "OnLoginConnectFailed"}));
+    for (const auto& [servers, retries] : std::vector<std::pair<size_t, int>>{{1, 0}, {3, 2}, {8, 5}}) {
+        SCOPED_TRACE(servers);
+        ClientOptions::Global().loginServers.assign(servers, {"127.0.0.1", silent.LocalPort()});
+        Steps().clear();
+        client.Init();
+        ASSERT_EQ(client.ConnectWithPassword("user", "pw"), 0);
+        ASSERT_TRUE(net.RunUntil([&] { return HasStep("OnLoginConnectFailed"); }, 200, 1000));
+        std::vector<std::string> expected;
+        for (int dots = 1; dots <= retries; ++dots)
+            expected.push_back("ShowConnectProgress " + std::to_string(dots));
+        expected.push_back("OnLoginConnectFailed");
+        EXPECT_EQ(Steps(), expected);
+    }
 }
 
 TEST_F(LoginCommTest, ReceiveLoopFramingAndTransferReplies)

@@ -1,14 +1,23 @@
 // The login page from the shipped markup: the form's enable rule, the token's direct connect, the error
 // dialogs, the tick timing and the fades.
+#include "platform/input/FakeInputEvents.h"
+#include "platform/input/InputSystem.h"
+#include "platform/window/EventPump.h"
+#include "platform/window/VideoSession.h"
+#include "testkit/CapturingLogSink.h"
 #include "testkit/net/LoopbackLoginServer.h"
 #include "testkit/net/LoopbackNet.h"
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "udp/TransportClock.h"
+#include "ui/core/UIMessage.h"
 #include "ui/core/UITextbox.h"
 #include "utils/CommandHandler.h"
 #include "utils/CommandParser.h"
+#include "utils/InputQueue.h"
 #include "vlclient/comm/LoginComm.h"
 #include "vlclient/comm/NetConnection.h"
+#include "vlclient/shell/InputDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +32,8 @@ public:
     void CommandCallback(int, const std::vector<std::string>&) override { ++quits; }
     int quits = 0;
 };
+
+uint32_t g_transportTicks = 0;
 
 class LoginUIPageTest : public FrontEndHarness {
 protected:
@@ -251,6 +262,90 @@ TEST_F(LoginUIPageTest, RequestConnectLogsInAgainWithTheTextsStillInTheBoxes)
     ASSERT_EQ(login.Logins().size(), 1u) << "the closed connection's login never left";
     EXPECT_EQ(login.Logins()[0]->GetUserName(), "tester");
     EXPECT_EQ(login.Logins()[0]->GetPassword(), "secret");
+}
+
+TEST_F(LoginUIPageTest, AnUnansweredLoginFailsWhenTheTransportGivesUpWithQuitAtHandAndEnterClosesTheDialog)
+{
+    // The transport's time is the test's; the loopback server is never pumped, so nothing answers.
+    const TransportTickSource previous = SetTransportTickSource([] { return g_transportTicks; });
+    ShowLogin();
+    testkit::CapturingLogSink log; // after the UI controller's own log services
+    LogIn();
+    ASSERT_TRUE(Connecting());
+    EXPECT_TRUE(Visible("Login.Login_Progress"));
+    EXPECT_TRUE(Visible("Login.exitbutton")) << "Quit stays while connecting";
+    g_transportTicks += NetConnection::kConnectTimeoutMs - 1000;
+    Frame();
+    EXPECT_FALSE(Visible("Dialogs.FrontendOKDialog"));
+    g_transportTicks += 2000;
+    Frame();
+    Frame();
+    ASSERT_TRUE(Visible("Dialogs.FrontendOKDialog")) << "one server: no retries after the transport gave up";
+    EXPECT_FALSE(Visible("Login.Login_Progress"));
+    std::string text;
+    ui->GetRootPage()->GetPropertyNarrow("Dialogs.FrontendOKDialog.Text.Text", text);
+    EXPECT_EQ(text, "The login server could not be reached.");
+    EXPECT_TRUE(log.Contains("127.0.0.1:" + std::to_string(login.Port()) + " did not answer"));
+
+    // Enter presses the dialog's OK (its script hides the dialog in the program): the form is back.
+    EXPECT_FALSE(Visible("Login.enterbutton"));
+    PressKey(UIMessage::Enter);
+    EXPECT_TRUE(Visible("Login.enterbutton"));
+    EXPECT_TRUE(Enabled("Login.username"));
+    EXPECT_EQ(quit.quits, 0);
+    SetTransportTickSource(previous);
+}
+
+// The system pointer as the window reports it, through the event pump and the input devices, to the program's
+// UI controller on the shipped login page.
+TEST_F(LoginUIPageTest, TheUIPointerIsWhereTheSystemPointerIsAndAClickOnTheNameBoxTypesThere)
+{
+    std::string error;
+    auto session = platform::VideoSession::Start(platform::VideoSession::Kind::Events, error);
+    ASSERT_NE(session, nullptr) << error;
+    platform::EventPump pump;
+    InputDevices& devices = InputDevices::Instance();
+    pump.AddSink(&devices);
+    platform::InputSystem input{nullptr};
+    SetInputSystem(&input);
+    ASSERT_EQ(CreateMouseInput(nullptr), 0);
+    AcquireMouse();
+    const auto frame = [&](std::vector<SDL_Event> events) {
+        for (SDL_Event& event : events)
+            SDL_PushEvent(&event);
+        platform::WindowEvent message;
+        for (int taken = 0; taken < 100 && pump.Poll(message); ++taken) {
+        }
+        devices.UpdateInputState();
+        Frame();
+    };
+    ShowLogin();
+    frame({inputtest::Focus(true)});
+    Frame(1000);                          // the form has faded in
+    ASSERT_TRUE(Click("Login.password")); // the focus starts in the other box
+    const UIRect name = Widget("Login.username")->GetWorldRect();
+    const int32_t x = (name.left + name.right) / 2, y = (name.top + name.bottom) / 2;
+    // A fast move: the pointer lands where the system pointer is, with no acceleration of the motion.
+    frame({inputtest::Motion(x, y, 400, 300)});
+    EXPECT_EQ(UIManager::Instance().GetMouseLocation(), (UIPoint{x, y}));
+    EXPECT_FALSE(input.Mouse().IsExclusive()) << "the front end leaves the pointer to the desktop";
+    EXPECT_TRUE(UIManager::Instance().IsCursorVisible());
+    frame({inputtest::Button(SDL_BUTTON_LEFT, true, x, y), inputtest::Button(SDL_BUTTON_LEFT, false, x, y)});
+    frame({});
+    for (char c : std::string("pilot")) {
+        UIMessage typed;
+        typed.type = UIMessageCharacter;
+        typed.key = static_cast<uint16_t>(c);
+        UIManager::Instance().ProcessMessage(typed);
+    }
+    EXPECT_EQ(static_cast<UITextbox*>(Widget("Login.username"))->GetLocalText(), u"pilot");
+    EXPECT_EQ(static_cast<UITextbox*>(Widget("Login.password"))->GetLocalText(), u"");
+
+    ReleaseInput();
+    SetInputSystem(nullptr);
+    pump.RemoveSink(&devices);
+    KeyEventQueue::Instance().Clear();
+    MouseStateQueue::Instance().Clear();
 }
 
 } // namespace

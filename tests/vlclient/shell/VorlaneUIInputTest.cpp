@@ -16,6 +16,7 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/KeyMapUI.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/InputDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,7 @@ TEST_F(VorlaneUIInputTest, MouseButtonsAndWheelPressTheirKeysOnceAndOnlyForTheGa
 
 TEST_F(VorlaneUIInputTest, CursorAccelerationAbove250CountsPerSecond)
 {
+    ReleaseInput(); // no input devices, no system pointer: the motion moves the UI's own pointer
     Make();
     ClientOptions::Global().clientFlags |= kClientMouseExclusive;
     Route("Mouse");
