@@ -30,7 +30,7 @@ void BM_ClientStartupToFirstFrame(benchmark::State& state)
         state.SkipWithError("cannot prepare the data directory");
         return;
     }
-    for (const char* file : {"machine.ini", "client.ini", "DeviceIssues.lst"})
+    for (const char* file : {"machine.ini.template", "client.ini", "DeviceIssues.lst"})
         platform::CopyFile(kDataDir + "/" + file, file);
     for (auto _ : state) {
         ProgramBootServices services;
@@ -41,8 +41,8 @@ void BM_ClientStartupToFirstFrame(benchmark::State& state)
         Engine3d::DestroySingletons();
     }
     platform::ChangeDirectory(start);
-    for (const char* file : {"startup.pak", "machine.ini", "client.ini", "DeviceIssues.lst",
-                             "platformstats.txt", "ui.log", "vl_performance_data.txt"})
+    for (const char* file : {"startup.pak", "machine.ini", "machine.ini.template", "client.ini",
+                             "DeviceIssues.lst", "platformstats.txt", "ui.log", "vl_performance_data.txt"})
         platform::RemoveFile(std::string(dir) + "/" + file);
     rmdir(dir);
 }

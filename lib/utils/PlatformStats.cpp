@@ -8,6 +8,7 @@
 #include "utils/LogSink.h"
 #include "utils/StartupDirectory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -135,28 +136,31 @@ std::string PlatformStats::BuildReport()
            "system\nwith regard to Vorlane.\n";
     out << "This file is written out every time Vorlane is run, therefore it will reflect any system "
            "changes.\n";
+    // The build's own date; nothing that names the machine or its user.
     out << "\n[Vorlane]\n"
-        << "Version                 : " << kVersionMajor << "." << kVersionMinor << " : " << kBuildDate
+        << "Version                 : " << kVersionMajor << "." << kVersionMinor << " : built " << __DATE__
         << "\n";
-    out << "\n[Computer]\n"
-        << "Computer Name           : " << sys.ComputerName() << "\n"
-        << "User Name               : " << sys.UserName() << "\n";
     out << "\n[Operating System]\n"
         << "Version                 : " << GetOperatingSystemText() << "\n";
-    out << "\n[Direct X]\n"
-        << "Version                 : " << GetDirectXVersionText() << "\n";
+    std::vector<platform::DisplayAdapter> adapters;
+    const bool graphics = sys.Adapters(adapters);
+    out << "\n[Graphics]\n"
+        << "OpenGL                  : "
+        << (graphics && !adapters.empty() ? adapters[0].driver + " (" + adapters[0].description + ")"
+                                          : std::string("no device could be made"))
+        << "\n";
 
+    const uint32_t logical = GetProcessorCount();
+    const uint32_t cores = std::max(1u, std::min(sys.PhysicalCoreCount(), logical));
     out << "\n[CPU]\n"
         << "Type                    : " << SkipLeadingSpaces(m_processorName.c_str()) << "\n"
         << "Frequency               : " << GetProcessorMHz(false) << "Mhz\n"
-        << "Number Of Processors    : " << GetProcessorCount() << "\n"
+        << "Logical Processors      : " << logical << "\n"
+        << "Physical Cores          : " << cores << "\n"
+        << "Threads Per Core        : " << (logical + cores - 1) / cores << "\n"
         << "MMX Instructions        : " << YesNo(m_mmx) << "\n"
         << "SSE1 Instructions       : " << YesNo(m_sse) << "\n"
-        << "SSE2 Instructions       : " << YesNo(m_sse2) << "\n"
-        << "Supports Multi-Processor: " << YesNo(m_multiProcessor) << "\n";
-    if (m_logicalPerPackage > 1)
-        out << "HyperThreading          : " << YesNo(m_hyperThreading) << "\n"
-            << "Processors Per Physical : " << m_logicalPerPackage << "\n";
+        << "SSE2 Instructions       : " << YesNo(m_sse2) << "\n";
     out << "3DNow Instructions      : " << YesNo(m_3dnow) << "\n"
         << "3DNowPlus Instructions  : " << YesNo(m_3dnowPlus) << "\n"
         << "MMXPlus Instructions    : " << YesNo(m_mmxPlus) << "\n"
@@ -182,8 +186,7 @@ std::string PlatformStats::BuildReport()
     WriteSize(out, "Avail Virtual  ", memory.availVirtual);
 
     out << "\n[Video]\n";
-    std::vector<platform::DisplayAdapter> adapters;
-    if (sys.Adapters(adapters)) {
+    if (graphics) {
         for (const platform::DisplayAdapter& a : adapters) {
             out << "Device : " << a.description << " : Driver: " << a.driver << " : Version "
                 << a.driverVersion[0] << "." << a.driverVersion[1] << "." << a.driverVersion[2] << "."
@@ -195,7 +198,7 @@ std::string PlatformStats::BuildReport()
             m_adapter = adapters[0];
         WriteSize(out, "Primary Device Video Memory : ", GetVideoMemoryTotal());
     } else {
-        out << "Unable to access Direct3D information.\n";
+        out << "Unable to access the OpenGL device.\n";
     }
 
     out << "\n[Sound]\n";

@@ -14,7 +14,6 @@ public:
     // The report's version line.
     static constexpr int kVersionMajor = 0;
     static constexpr int kVersionMinor = 1;
-    static constexpr const char* kBuildDate = "May  1 2003";
     static constexpr const char* kReportFile = "platformstats.txt";
     // The error of a display that cannot be reached.
     static constexpr uint32_t kErrorNoDisplay = 0x82000001u;

@@ -37,6 +37,7 @@ public:
         return clockHz;
     }
     uint32_t ProcessorCount() override { return processors; }
+    uint32_t PhysicalCoreCount() override { return cores; }
     std::string OperatingSystemName() override { return osName; }
     std::string OperatingSystemText() override { return osText; }
     bool OperatingSystemVersion(uint32_t& major, uint32_t& minor, uint32_t& build) override
@@ -76,6 +77,7 @@ public:
     uint64_t clockHz = 1400000000;
     int clockMeasurements = 0;
     uint32_t processors = 2;
+    uint32_t cores = 2;
     std::string osName = "Linux";
     std::string osText = "Linux 6.1.0 #1 SMP x86_64";
     uint32_t dxVersion = 8, dxRevision = 1u << 16;

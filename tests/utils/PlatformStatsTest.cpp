@@ -14,12 +14,17 @@
 
 namespace {
 
+// The golden report, with the build date this build gives.
 std::string ReadFixture(const std::string& name)
 {
     std::ifstream in(std::string(VL_FIXTURES_DIR) + "/" + name);
     std::ostringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string report = text.str();
+    const size_t date = report.find("BUILD_DATE");
+    if (date != std::string::npos)
+        report.replace(date, std::string("BUILD_DATE").size(), __DATE__);
+    return report;
 }
 
 class PlatformStatsTest : public ::testing::Test {
@@ -49,26 +54,35 @@ TEST_F(PlatformStatsTest, ReportMatchesGoldenFile)
     EXPECT_EQ(dir.Read("platformstats.txt"), ReadFixture("platformstats.txt"));
 }
 
-// Hyper-threading adds its two lines, speed regulation the two power-scheme lines; the rest stays.
-TEST_F(PlatformStatsTest, HyperThreadingAndPowerLinesAppearOnlyWhenPresent)
+// The processor counts are the system's, whatever the identification leaf claims; speed regulation adds the
+// two power-scheme lines; the rest stays.
+TEST_F(PlatformStatsTest, ProcessorCountsAreTheSystemsAndPowerLinesAppearOnlyWithSpeedRegulation)
 {
     PlainProcessor(sys);
     sys.cpuid[1].edx |= 1u << 28;
-    sys.cpuid[1].ebx = 2u << 16;
+    sys.cpuid[1].ebx = 254u << 16; // what a virtual machine's leaf may claim
+    sys.processors = 8;
+    sys.cores = 4;
     sys.cpuid[0x80000007u] = {0, 0, 0, 0x2};
     sys.batteryOk = false;
     PlatformStats::Instance();
     std::string expected = ReadFixture("platformstats.txt");
-    const std::string ht = "HyperThreading          : Yes\nProcessors Per Physical : 2\n";
-    expected.insert(expected.find("3DNow Instructions"), ht);
+    const std::string counts =
+        "Logical Processors      : 2\nPhysical Cores          : 2\nThreads Per Core        : 1\n";
+    expected.replace(
+        expected.find(counts), counts.size(),
+        "Logical Processors      : 8\nPhysical Cores          : 4\nThreads Per Core        : 2\n");
     const std::string speed = "CPU Speed Regulation    : No\n";
     expected.replace(expected.find(speed), speed.size(),
                      "CPU Speed Regulation    : Yes\n"
                      "Battery Power Scheme    : Needs to be set to Always On\n"
                      "AC Power Scheme         : Ok\n");
     EXPECT_EQ(dir.Read("platformstats.txt"), expected);
-    EXPECT_EQ(PlatformStats::Instance()->GetLogicalProcessorsPerPackage(), 2u);
     EXPECT_FALSE(PlatformStats::Instance()->HasMMXPlus());
+    for (const char* named : {"testhost", "tester", "Direct"})
+        EXPECT_EQ(expected.find(named), std::string::npos) << named;
+    EXPECT_NE(expected.find(std::string("Version                 : 0.1 : built ") + __DATE__),
+              std::string::npos);
 }
 
 TEST_F(PlatformStatsTest, UnreachableDevicesAreSaidAndTheReportReplacesAReadOnlyOldOne)
@@ -79,7 +93,8 @@ TEST_F(PlatformStatsTest, UnreachableDevicesAreSaidAndTheReportReplacesAReadOnly
     sys.hasProcessorName = false;
     PlatformStats::Instance();
     const std::string report = dir.Read("platformstats.txt");
-    EXPECT_NE(report.find("\n[Video]\nUnable to access Direct3D information.\n\n[Sound]"), std::string::npos);
+    EXPECT_NE(report.find("\n[Video]\nUnable to access the OpenGL device.\n\n[Sound]"), std::string::npos);
+    EXPECT_NE(report.find("OpenGL                  : no device could be made\n"), std::string::npos);
     EXPECT_NE(report.find("Type                    : \n"), std::string::npos);
 }
 

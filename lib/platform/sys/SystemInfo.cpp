@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -109,6 +110,26 @@ public:
     {
         const long n = sysconf(_SC_NPROCESSORS_ONLN);
         return n > 0 ? static_cast<uint32_t>(n) : 1;
+    }
+
+    // Distinct (package, core) pairs of /proc/cpuinfo.
+    uint32_t PhysicalCoreCount() override
+    {
+        std::ifstream in("/proc/cpuinfo");
+        std::set<std::pair<std::string, std::string>> cores;
+        std::string line, package;
+        while (std::getline(in, line)) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const std::string key = line.substr(0, line.find_last_not_of(" \t", colon - 1) + 1);
+            const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
+            if (key == "physical id")
+                package = value;
+            else if (key == "core id")
+                cores.emplace(package, value);
+        }
+        return cores.empty() ? ProcessorCount() : static_cast<uint32_t>(cores.size());
     }
 
     std::string OperatingSystemName() override

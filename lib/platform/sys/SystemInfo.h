@@ -46,7 +46,10 @@ public:
     virtual bool ProcessorName(std::string& name) = 0;
     // The processor clock in ticks per second measured over the period; 0 when it can't be measured.
     virtual uint64_t MeasureProcessorClock(uint32_t milliseconds) = 0;
+    // Logical processors online, and the physical cores behind them (the logical count when the system
+    // does not say).
     virtual uint32_t ProcessorCount() = 0;
+    virtual uint32_t PhysicalCoreCount() = 0;
     // The short name DeviceIssues.lst names ("Linux"), and the long text of the report; the text is empty
     // when the version query fails.
     virtual std::string OperatingSystemName() = 0;

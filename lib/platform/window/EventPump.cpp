@@ -96,7 +96,7 @@ WindowEvent EventPump::Translate(const SDL_Event& event)
     return first;
 }
 
-bool EventPump::Take(WindowEvent& out, bool wait)
+bool EventPump::Take(WindowEvent& out, int32_t timeoutMs)
 {
     for (;;) {
         if (!pending_.empty()) {
@@ -113,7 +113,10 @@ bool EventPump::Take(WindowEvent& out, bool wait)
         SDL_Event event;
         if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
             return false;
-        if (!(wait ? SDL_WaitEvent(&event) : SDL_PollEvent(&event)))
+        const int got = timeoutMs < 0    ? SDL_WaitEvent(&event)
+                        : timeoutMs == 0 ? SDL_PollEvent(&event)
+                                         : SDL_WaitEventTimeout(&event, timeoutMs);
+        if (got == 0)
             return false;
         if (event.type == WakeEventType())
             continue;
@@ -126,12 +129,17 @@ bool EventPump::Take(WindowEvent& out, bool wait)
 
 bool EventPump::Poll(WindowEvent& out)
 {
-    return Take(out, false);
+    return Take(out, 0);
 }
 
 bool EventPump::Wait(WindowEvent& out)
 {
-    return Take(out, true);
+    return Take(out, -1);
+}
+
+bool EventPump::WaitFor(WindowEvent& out, int32_t milliseconds)
+{
+    return Take(out, std::max(milliseconds, 0));
 }
 
 void EventPump::AddSink(SdlEventSink* sink)

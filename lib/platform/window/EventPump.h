@@ -27,6 +27,8 @@ public:
     bool Poll(WindowEvent& out);
     // The next event, waiting for one; false only when SDL's queue cannot be read (no session).
     bool Wait(WindowEvent& out);
+    // The next event, waiting at most the milliseconds for one; false when none came.
+    bool WaitFor(WindowEvent& out, int32_t milliseconds);
 
     // Sinks are not owned; remove one before it goes.
     void AddSink(SdlEventSink* sink);
@@ -37,7 +39,8 @@ public:
     WindowEvent Translate(const SDL_Event& event);
 
 private:
-    bool Take(WindowEvent& out, bool wait);
+    // Waits for ever when timeoutMs is negative, not at all when it is 0.
+    bool Take(WindowEvent& out, int32_t timeoutMs);
 
     std::vector<SdlEventSink*> sinks_;
     std::deque<WindowEvent> pending_;

@@ -106,6 +106,15 @@ bool Window::HasInputFocus() const
     return (SDL_GetWindowFlags(Sdl(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+int32_t Window::RefreshRate() const
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(Sdl(window_));
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
 void Window::ConfineCursor(bool confine)
 {
     SDL_SetWindowGrab(Sdl(window_), confine ? SDL_TRUE : SDL_FALSE);

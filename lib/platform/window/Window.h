@@ -48,6 +48,8 @@ public:
 
     // Whether keyboard input goes to this window.
     bool HasInputFocus() const;
+    // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
+    int32_t RefreshRate() const;
     // Keeps the pointer inside the window, or lets it go.
     void ConfineCursor(bool confine);
 

@@ -338,7 +338,8 @@ void HUDWindow::OnGainFocus(UIWidget* widget)
     if (widget != mPage || mPage == nullptr || mInFocusChange)
         return;
     SetFocusedGuarded(true);
-    LogWrite(LOG_ERROR, "HUDWindow", "OnGainFocus", "Name=%s", mPageName.c_str());
+    // Focus changes are traced for whoever follows the focus order; they are no errors.
+    LogWrite(LOG_DEBUG, "HUDWindow", "OnGainFocus", "Name=%s", mPageName.c_str());
 }
 
 void HUDWindow::OnLoseFocus(UIWidget* widget)
@@ -346,7 +347,7 @@ void HUDWindow::OnLoseFocus(UIWidget* widget)
     if (widget != mPage || mPage == nullptr || mInFocusChange)
         return;
     SetFocusedGuarded(false);
-    LogWrite(LOG_ERROR, "HUDWindow", "OnLoseFocus", "Name=%s", mPageName.c_str());
+    LogWrite(LOG_DEBUG, "HUDWindow", "OnLoseFocus", "Name=%s", mPageName.c_str());
 }
 
 void HUDWindow::OnMouseEnter(UIWidget* widget)

@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/Debugger.h"
 #include "platform/sys/FloatingPointTraps.h"
 #include "platform/sys/MessageBox.h"
@@ -179,6 +180,7 @@ int32_t App::Create(bool alignRight)
     }
 
     m_ready = true;
+    m_frameCap = ChooseFrameCap();
     UpdateSystemCursor();
     void* handle = m_window ? m_window->Handle() : nullptr;
     if (m_input) {
@@ -285,6 +287,7 @@ int32_t App::ChangeDisplayMode(uint32_t width, uint32_t height, bool windowed, u
         m_clientRect = m_window->GetClientRect();
     }
     m_ready = true;
+    m_frameCap = ChooseFrameCap(); // the window may be on another display now
     UpdateSystemCursor();
     return 0;
 }
@@ -298,15 +301,29 @@ int App::MessagePump()
 {
     platform::WindowEvent event;
     for (;;) {
-        // Idle passes render only while active and ready; otherwise the pump sleeps until an event comes.
+        // Idle passes render only while active and ready, at most at the frame cap: until the next frame is
+        // due the pump waits for events; otherwise it sleeps until an event comes.
         const bool rendering = m_active && m_ready;
-        const bool taken = rendering ? m_events.Poll(event) : m_events.Wait(event);
+        const uint64_t now = platform::MonotonicNs();
+        bool taken = false;
+        if (!rendering)
+            taken = m_events.Wait(event);
+        else if (now < m_nextFrameNs)
+            taken = m_events.WaitFor(event, static_cast<int32_t>((m_nextFrameNs - now + 999999) / 1000000));
+        else
+            taken = m_events.Poll(event);
         if (taken) {
             if (event.kind == Kind::Quit)
                 return event.code;
             if (!ModelessDialogList::PreTranslateMessage(event))
                 WndProc(event);
         } else if (rendering) {
+            if (platform::MonotonicNs() < m_nextFrameNs)
+                continue;
+            // The next frame is due a frame's time after this one was, or now when the loop fell behind.
+            const uint64_t frameNs = 1000000000ull / static_cast<uint64_t>(std::max(m_frameCap, 1));
+            const uint64_t due = m_nextFrameNs + frameNs;
+            m_nextFrameNs = due > platform::MonotonicNs() ? due : platform::MonotonicNs() + frameNs;
             if (Render3DEnvironment() < 0)
                 Close();
         } else {
@@ -314,6 +331,18 @@ int App::MessagePump()
             return 0;
         }
     }
+}
+
+int32_t App::ChooseFrameCap() const
+{
+    const int32_t setting =
+        std::clamp(ClientOptions::Global().MachineIni().ReadInt("video", kFrameCapKey, 0), 0, kMaxFrameCap);
+    if (setting > 0)
+        return setting;
+    if (!m_window)
+        return kHeadlessFrameCap;
+    const int32_t refresh = m_window->RefreshRate();
+    return refresh > 0 ? refresh : kDefaultFrameCap;
 }
 
 int32_t App::Render3DEnvironment()

@@ -25,6 +25,13 @@ public:
     static constexpr int kModeFatal = 1;
     // The result of a failed mode change.
     static constexpr int32_t kErrorModeChange = static_cast<int32_t>(0x80004005u);
+    // The machine's setting of the frames drawn per second at most ([video], 0 or absent: left open), its
+    // highest value, and the cap when the setting leaves it open: a window whose display gives no refresh
+    // rate, and a run without a window.
+    static constexpr const char* kFrameCapKey = "max_frame_rate";
+    static constexpr int32_t kMaxFrameCap = 1000;
+    static constexpr int32_t kDefaultFrameCap = 60;
+    static constexpr int32_t kHeadlessFrameCap = 30;
 
     static App* Instance();
     static void Destroy();
@@ -86,6 +93,9 @@ public:
     const platform::ScreenRect& GetWindowRect() const { return m_windowRect; }
     const platform::ScreenRect& GetClientRect() const { return m_clientRect; }
     float GetFrameRate() const { return m_frameRate; }
+    // The frames per second the loop draws at most: the machine's setting, else the display's refresh rate,
+    // else 60; 30 without a window. Chosen when the window is made and when the display mode changes.
+    int32_t GetFrameCap() const { return m_frameCap; }
 
     void SetShowDeviceCursor(bool show) { m_showDeviceCursor = show; }
     void SetClipCursor(bool clip) { m_clipCursor = clip; }
@@ -99,6 +109,7 @@ private:
     void UpdateSystemCursor();
     bool IsForMainWindow(const platform::WindowEvent& event) const;
     uint32_t ColourDepthValue() const;
+    int32_t ChooseFrameCap() const;
 
     std::unique_ptr<platform::VideoSession> m_session;
     std::unique_ptr<platform::Window> m_window;
@@ -125,6 +136,10 @@ private:
     platform::ScreenRect m_clientRect;
     float m_frameRate = 0.0f;
 
+    // When the next frame is due, in nanoseconds of the monotonic clock; the loop waits for events until
+    // then.
+    uint64_t m_nextFrameNs = 0;
+    int32_t m_frameCap = kDefaultFrameCap;
     // Frames since the last frame-rate measurement, and its time in seconds.
     uint32_t m_framesCounted = 0;
     double m_lastMeasurement = 0.0;

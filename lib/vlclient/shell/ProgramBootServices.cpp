@@ -38,6 +38,10 @@
 #include "vlclient/shell/SystemCheck.h"
 #include "vlclient/shell/VorlaneUI.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 namespace {
 
 constexpr const char* kCategory = "ProgramBootServices";
@@ -156,8 +160,15 @@ void ProgramBootServices::SetIniFiles(const std::string& machinePath, const std:
     Options().SetIniFiles(machinePath, clientPath);
 }
 
+// The machine's settings start as a copy of the shipped template, so the shipped file itself is never
+// rewritten by a run.
 void ProgramBootServices::MakeWritable(const std::string& path)
 {
+    const std::string shipped = path + kTemplateSuffix;
+    if (!platform::IsRegularFile(path) && platform::IsRegularFile(shipped) &&
+        !platform::CopyFile(shipped, path))
+        LogWrite(LOG_ERROR, kCategory, "MakeWritable", "Could not copy %s to %s", shipped.c_str(),
+                 path.c_str());
     platform::SetReadOnly(path, false);
 }
 
@@ -172,6 +183,19 @@ void ProgramBootServices::LoadIniFiles()
 {
     Options().Load();
     Options().LoadLoginServers();
+    // A settings file the client cannot read, or one that names no login server, is said once: the login
+    // page then tries the default server.
+    const std::string& client = Options().ClientIni().GetPath();
+    errno = 0;
+    std::ifstream file(client);
+    if (!file)
+        LogWrite(LOG_ERROR, kCategory, "LoadIniFiles", "%s could not be read (%s): the login server is %s:%d",
+                 client.c_str(), errno != 0 ? std::strerror(errno) : "unknown error",
+                 ClientOptions::kDefaultLoginHost, ClientOptions::kDefaultLoginPort);
+    else if (Options().ClientIni().ReadString("network", "login0", "").empty())
+        LogWrite(LOG_ERROR, kCategory, "LoadIniFiles",
+                 "%s names no login server (section [network], login0=host:port): the login server is %s:%d",
+                 client.c_str(), ClientOptions::kDefaultLoginHost, ClientOptions::kDefaultLoginPort);
 }
 
 const char* ProgramBootServices::FindUberMesh()
@@ -349,13 +373,13 @@ void ProgramBootServices::AddTexturePack(uint32_t bit, const char* name)
                                    "\" is not in the data folder: its textures come from the file database");
 }
 
-void ProgramBootServices::RunApp()
+bool ProgramBootServices::RunApp()
 {
     App* app = App::Instance();
     app->SetHeadless(m_headless);
     app->SetInputDevices(&InputDevices::Instance());
     InstallPacketPlayerHooks();
-    app->Run(false);
+    return app->Run(false) != 0;
 }
 
 void ProgramBootServices::DestroyApp()

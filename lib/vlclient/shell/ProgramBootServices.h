@@ -27,6 +27,10 @@ class VorlaneUIParts;
 // animation) is named in the log once and start-up goes on without it.
 class ProgramBootServices : public BootServices {
 public:
+    // The shipped settings file beside the machine's own: "machine.ini" starts as a copy of
+    // "machine.ini.template".
+    static constexpr const char* kTemplateSuffix = ".template";
+
     ProgramBootServices();
     // Runs with other parts for the UI controller (a test's game controller seam, for one).
     explicit ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts);
@@ -70,7 +74,7 @@ public:
     void SetHighTextureQuality(bool high) override;
     bool IsHighTextureQuality() override;
     void AddTexturePack(uint32_t bit, const char* name) override;
-    void RunApp() override;
+    bool RunApp() override;
 
     void DestroyApp() override;
     void DestroyUIController() override;

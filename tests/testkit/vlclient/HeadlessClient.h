@@ -87,15 +87,16 @@ public:
     // The shipped data folder.
     static std::string DataDir() { return std::string(VL_FIXTURES_DIR) + "/../../data"; }
 
-    // Copies data/'s files (built packs aside), packs its startup folder as ./run does, and points the
-    // copy's client.ini at the loopback login server. The servers take in and send datagrams of at most
-    // serverPacketBytes.
+    // Copies data/'s shipped files (built packs and a run's machine.ini aside), packs its startup folder as
+    // ./run does, and points the copy's client.ini at the loopback login server. The servers take in and send
+    // datagrams of at most serverPacketBytes.
     explicit HeadlessClient(int serverPacketBytes = LoopbackServer::kDeployedPacketBytes)
         : login(serverPacketBytes), world(serverPacketBytes)
     {
         namespace fs = std::filesystem;
         for (const fs::directory_entry& entry : fs::directory_iterator(DataDir()))
-            if (entry.is_regular_file() && entry.path().extension() != ".pak")
+            if (entry.is_regular_file() && entry.path().extension() != ".pak" &&
+                entry.path().filename() != "machine.ini") // a run's own settings, made from the template
                 fs::copy_file(entry.path(), dir.File(entry.path().filename().string()),
                               fs::copy_options::overwrite_existing);
         const std::string start = platform::CurrentDirectory();
@@ -104,6 +105,10 @@ public:
             packed = PackDirectory("startup", DataDir() + "/startup", files);
             platform::ChangeDirectory(start);
         }
+        // The machine's settings as a first start makes them, with frames drawn as fast as the test runs.
+        fs::copy_file(dir.File("machine.ini.template"), dir.File("machine.ini"),
+                      fs::copy_options::overwrite_existing);
+        IniFile(dir.File("machine.ini")).WriteString("video", "max_frame_rate", "1000");
         IniFile client(dir.File("client.ini"));
         client.DeleteSection("network");
         client.WriteString("network", "login0", "127.0.0.1:" + std::to_string(login.Port()));

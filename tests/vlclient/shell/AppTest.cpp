@@ -7,6 +7,7 @@
 
 #include "platform/sys/FloatingPointTraps.h"
 #include "platform/window/Cursor.h"
+#include "testkit/TempDir.h"
 
 #include <csignal>
 #include <cstring>
@@ -236,6 +237,30 @@ TEST_F(AppTest, TheFrameRateIsMeasuredOnlyOnceMoreThanASecondHasPassed)
         EXPECT_FLOAT_EQ(app->GetFrameRate(), f.rate) << f.milliseconds;
     }
     EXPECT_FLOAT_EQ((*engine)->GetFrameRate(), 2.0f) << "the engine gets the rate measured before its frame";
+}
+
+TEST_F(AppTest, FramesAreCappedByTheMachineSettingElseTheDisplayElseSixtyAndThirtyWithoutAWindow)
+{
+    testkit::TempDir dir;
+    const std::string machine = options.MachineIni().GetPath(), client = options.ClientIni().GetPath();
+    options.SetIniFiles(dir.File("machine.ini"), dir.File("client.ini"));
+    ASSERT_EQ(app->Create(false), 0);
+    const int32_t refresh = app->GetWindow()->RefreshRate();
+    EXPECT_EQ(app->GetFrameCap(), refresh > 0 ? refresh : App::kDefaultFrameCap);
+    app = std::make_unique<App>();
+    app->SetHeadless(true);
+    ASSERT_EQ(app->Create(false), 0);
+    EXPECT_EQ(app->GetFrameCap(), App::kHeadlessFrameCap);
+    for (const auto& [text, cap] : std::vector<std::pair<const char*, int32_t>>{
+             {"144", 144}, {"0", App::kHeadlessFrameCap}, {"-5", App::kHeadlessFrameCap}, {"99999", 1000}}) {
+        options.MachineIni().WriteString("video", App::kFrameCapKey, text);
+        app = std::make_unique<App>();
+        app->SetHeadless(true);
+        ASSERT_EQ(app->Create(false), 0);
+        EXPECT_EQ(app->GetFrameCap(), cap) << text;
+    }
+    app.reset();
+    options.SetIniFiles(machine, client);
 }
 
 TEST_F(AppTest, ARequestedScreenshotTakesTheFirstFreeNumberAndClearsTheRequest)

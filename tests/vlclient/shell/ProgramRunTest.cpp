@@ -26,10 +26,12 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
 {
     setenv("ALSOFT_DRIVERS", "null", 0); // unless this process plays into the wave-file output
     testkit::TempDir dir;
-    for (const char* file : {"machine.ini", "client.ini", "DeviceIssues.lst"})
+    for (const char* file : {"machine.ini.template", "client.ini", "DeviceIssues.lst"})
         ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir.File(file)));
     // Music off: start-up asks the music manager to stay silent, whether or not one can exist yet.
-    ASSERT_TRUE(platform::WriteProfileValue(dir.File("machine.ini"), "Audio", "play_music", "false"));
+    ASSERT_TRUE(
+        platform::WriteProfileValue(dir.File("machine.ini.template"), "Audio", "play_music", "false"));
+    const std::string shipped = dir.Read("machine.ini.template");
     const std::string start = platform::CurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
     size_t files = 0;
@@ -68,6 +70,9 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
     EXPECT_EQ(shown, "Login");
     EXPECT_EQ(VorlaneUI::Get(), nullptr); // shut down
     EXPECT_TRUE(platform::IsRegularFile(dir.File("platformstats.txt")));
+    // The machine's settings went to a copy of the shipped template; the template is as shipped.
+    EXPECT_EQ(dir.Read("machine.ini.template"), shipped);
+    EXPECT_NE(dir.Read("machine.ini").find("play_music=false"), std::string::npos);
 }
 
 } // namespace
