@@ -245,6 +245,13 @@ TEST_F(Engine3dSpherePackMembersTest, ListenersSearchesAndMessagesReachTheSystem
     EXPECT_FALSE(e().SetSpherePackTimer(&stranger, 1, 1.0f));
     EXPECT_FALSE(e().CancelRaytrace(&stranger));
     EXPECT_TRUE(e().ReleaseSpherePackListener(&stranger, nullptr));
+    // Releasing a listener that has no sphere pack of its own is no fault: nothing is logged.
+    Ear loner;
+    ASSERT_TRUE(e().SetSpherePackListener(&loner, 0, 0, 0, nullptr));
+    log.Clear();
+    EXPECT_TRUE(e().ReleaseSpherePackListener(&loner, nullptr));
+    EXPECT_EQ(loner.record, nullptr);
+    EXPECT_FALSE(log.Contains("Passed to ReleaseSpherePackListener"));
 
     Ear ear;
     EngineHandle* sender = Listening(1, {100, 100, 0}, ear, 0x2);

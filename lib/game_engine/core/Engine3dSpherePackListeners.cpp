@@ -50,7 +50,9 @@ bool Engine3d::SetSpherePackListener(EngineHandle* handle, SpherePackListener* l
 
 bool Engine3d::ReleaseSpherePackListener(SpherePackListener* listener, EngineHandle* handle)
 {
-    SpherePack* spherePack = CheckHandle<SpherePack>(handle, "ReleaseSpherePackListener");
+    // A listener of its own (a proximity manager, a probe) has no sphere pack: null is no fault here.
+    SpherePack* spherePack =
+        handle != nullptr ? CheckHandle<SpherePack>(handle, "ReleaseSpherePackListener") : nullptr;
     SearchMessenger* record = MessengerOf(listener);
     // Without a messenger there is nothing to release; the system would take a sphere pack alone for one
     // that is going away.
