@@ -1,8 +1,18 @@
 // The physics' engine services over a whole engine: the bones of a boned mesh sequence are found by name,
-// read in world space and posed through the engine's own bone members.
+// read in world space and posed through the engine's own bone members; a physics part driven by a bone
+// follows it.
 #include "physics/EnginePhysicsServices.h"
 
+#include "PhysicsTestKit.h"
+
 #include "game_engine/core/Engine3d.h"
+#include "physics/PhysicsFactory_C.h"
+#include "physics/Physics_C.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/TempDir.h"
+#include "utils/CommandParser.h"
+#include "utils/DatabaseManager.h"
+#include "utils/SinCosTables.h"
 
 #include "testkit/SkinnedBoxModel.h"
 #include "testkit/TestEngine.h"
@@ -10,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -84,6 +96,54 @@ TEST_F(EnginePhysicsBonesTest, TheBonesFollowTheOffsetsAndTurnsThePhysicsSets)
     services.SetBoneOffset(nullptr, 1, {1, 1, 1});
     services.SetQuat(nullptr, 1, Quaternion{});
     services.SetBoneRotation(nullptr, 1, {1, 2, 3});
+}
+
+TEST_F(EnginePhysicsBonesTest, APhysicsPartDrivenByABoneFollowsItThroughTheEngine)
+{
+    // The rover's gun is a sphere that the turret bone carries.
+    const std::string start = platform::CurrentDirectory();
+    testkit::TempDir dir;
+    ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
+    dir.Write(PhysicsFactory_C::kScript, "phys_model rover\n"
+                                         "phys_box root 500 2 3 0.6 0 0 1\n"
+                                         "phys_sphere gun 5 0.2 0 1 1.5\n"
+                                         "phys_driverbone bip01_turret\n");
+    BuildSinCosTables();
+    DatabaseManager::Destroy();
+    CommandParser parser;
+    auto factory = std::make_unique<PhysicsFactory_C>(
+        PhysicsFactory_C::Services{&services, &parser, DatabaseManager::Instance()});
+    factory->SetInstanceBuilder(&Physics_C::Builder());
+    auto* rover = static_cast<Physics_C*>(factory->CreatePhysics(sequence, "rover", {}));
+    ASSERT_NE(rover, nullptr);
+    PhysicsPart* gun = rover->FindModelById(InternedName("gun"));
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->driverBone, 1);
+    PhysicsInstanceTestAccess::Activate(*rover);
+
+    const auto gunAt = [gun] {
+        const platform::PhysVector at = Physics_C::PartBody(gun)->Position();
+        return Vector3d{at.x, at.y, at.z};
+    };
+    rover->SyncMeshToPhysics();
+    Vector3d at = gunAt();
+    EXPECT_NEAR(at.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 1.5f, 1e-4f);
+
+    // The mesh moves and its turret bone rises: the gun goes with the bone.
+    ASSERT_TRUE(engine->SetPos(sequence, 0, {30, 20, 0}));
+    engine->ProcessAnims(sequence, 0.016f);
+    services.SetBoneOffset(sequence, 1, {0.0f, 0.0f, 0.5f});
+    rover->SyncMeshToPhysics();
+    at = gunAt();
+    EXPECT_NEAR(at.x, 30.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 2.0f, 1e-4f);
+
+    factory->ReleasePhysics(rover);
+    factory.reset();
+    DatabaseManager::Destroy();
+    platform::ChangeDirectory(start);
 }
 
 } // namespace
