@@ -119,6 +119,8 @@ public:
     const ContactRecord* mLastHit = nullptr;
     ContactRecord mLastHitRecord;
     uint16_t mShooterGuid = 0;
+    // The shot's strength, which the hit marker shows (1 unless the shot sets another).
+    float mStrength = 1.0f;
     int32_t mImpactCount = 0;
     float mElapsed = 0.0f;
     float mElapsedCarry = 0.0f;

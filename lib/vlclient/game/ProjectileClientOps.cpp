@@ -3,6 +3,7 @@
 
 #include "game_objects/definitions/ClientProjectileProperties.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 
 int32_t ProjectileClientOps::GetSpawnPoint(const ProjectileProperties& projectileClass)
@@ -20,6 +21,18 @@ bool ProjectileClientOps::GetFirstPersonMuzzle(Vector3d& position, Matrix& rotat
 {
     VorlaneFirstPerson* view = VorlaneFirstPerson::Get();
     return view != nullptr && view->GetMuzzle(position, rotation);
+}
+
+void ProjectileClientOps::SetLaunchPoint(ClientGameObject& projectile, const Vector3d& point)
+{
+    if (auto* client = dynamic_cast<ClientProjectile*>(&projectile))
+        client->SetLaunchPoint(point);
+}
+
+void ProjectileClientOps::ClearClientName(ClientGameObject& projectile)
+{
+    if (auto* client = dynamic_cast<ClientProjectile*>(&projectile))
+        client->MarkGuided();
 }
 
 uint32_t ProjectileClientOps::GetLastLaunchTime(ClientGameObject& weapon)

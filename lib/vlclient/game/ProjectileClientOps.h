@@ -31,9 +31,10 @@ public:
     // A hand grenade's throw speed, which replaces its projectile's initial velocity; negative keeps that.
     virtual float GetThrowSpeed(ClientGameObject& /*grenade*/) { return -1.0f; }
     // The point the projectile's client object was launched from.
-    virtual void SetLaunchPoint(ClientGameObject& /*projectile*/, const Vector3d& /*point*/) {}
-    // A new local projectile's client object drops its name unless its class keeps one.
-    virtual void ClearClientName(ClientGameObject& /*projectile*/) {}
+    virtual void SetLaunchPoint(ClientGameObject& projectile, const Vector3d& point);
+    // A new local projectile's client object is marked guided (its flight sound goes unless its class
+    // guides or bounces).
+    virtual void ClearClientName(ClientGameObject& projectile);
     // Set-up of a remote projectile's client object once its game object is placed.
     virtual void Refresh(ClientGameObject& /*projectile*/) {}
     // The clock's milliseconds of the weapon's last launch message; 0 before any.

@@ -361,6 +361,8 @@ public:
     // A hit of one of the player's projectiles on an object of the empire: the reticle's hit marker shows
     // for the seconds.
     void SetHitMarker(int32_t empire, float seconds);
+    // The server connection's sender of the parts; null without one.
+    VlComm* GetComm() const { return m_parts.GetComm(); }
 
     // The fixed sub-steps' time not yet used.
     float GetFixedStepAccumulator() const { return m_fixedStepAccumulator; }

@@ -307,7 +307,7 @@ void VorlaneGame::OnDetonation(const GameObjectEvent& event)
     const bool dud = (projectile->mProjectileFlags & Projectile::kDud) != 0;
     if ((definition.damage_type == 1 || definition.damage_type == 2) && !dud) {
         if (m_objectRegistry != nullptr)
-            m_objectRegistry->OnAreaImpact(projectile, detonation.point);
+            m_objectRegistry->Test(projectile, detonation.point, hit);
     } else if (VlComm* comm = m_parts.GetComm()) {
         comm->SendHit(GameObjectOf(m_player), hit, *projectile, point);
     }

@@ -19,6 +19,7 @@
 #include "vlclient/objects/ClientInventoryObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/vehicles/ClientAnimatedBarrier.h"
 #include "vlclient/vehicles/ClientBarrier.h"
 #include "vlclient/vehicles/ClientBuilding.h"
@@ -122,6 +123,8 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientSpawnTerminal", ClientSpawnTerminal::Make);
     // Vehicles.
     SetClientClassMaker("ClientVehicle", ClientVehicle::Make);
+    // Projectiles.
+    SetClientClassMaker("ClientProjectile", ClientProjectile::Make);
 }
 
 ClientGameObjectManager::~ClientGameObjectManager()

@@ -513,6 +513,32 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->TriggerAnimation(system, key, speed, boneTemplate);
     }
+
+    bool SetEffectPosSpool(EngineHandle* effect, const Vector3d& position,
+                           const EngineAngles& orientation) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetEffectPosSpool(effect, position, orientation);
+    }
+    int32_t TerminateEffectDeSpool(EngineHandle* effect, const Vector3d& position,
+                                   const EngineAngles& orientation) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->TerminateEffectDeSpool(effect, position, orientation) : 0;
+    }
+    bool SetSpherePackRangeSearch(EngineHandle* spherePack, uint32_t typeMask, float radius,
+                                  int32_t searchType) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr &&
+               engine->SetSpherePackRangeSearch(spherePack, typeMask, radius, searchType);
+    }
+    const SpherePackContext* GetInRange(EngineHandle* spherePack, uint32_t typeMask, int32_t& count) override
+    {
+        count = 0;
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetInRange(spherePack, typeMask, count) : nullptr;
+    }
 };
 
 } // namespace

@@ -181,4 +181,28 @@ public:
     virtual bool FadeOutKey(EngineHandle* package, InternedName key, float seconds) = 0;
     virtual bool TriggerAnimation(EngineHandle* system, InternedName key, float speed,
                                   EngineHandle* boneTemplate) = 0;
+
+    // Projectiles: a spooled trail's next point and its end, and the range search of a sphere pack with its
+    // results (null, count 0, when none). Neutral answers unless overridden.
+    virtual bool SetEffectPosSpool(EngineHandle* /*effect*/, const Vector3d& /*position*/,
+                                   const EngineAngles& /*orientation*/)
+    {
+        return false;
+    }
+    virtual int32_t TerminateEffectDeSpool(EngineHandle* /*effect*/, const Vector3d& /*position*/,
+                                           const EngineAngles& /*orientation*/)
+    {
+        return 0;
+    }
+    virtual bool SetSpherePackRangeSearch(EngineHandle* /*spherePack*/, uint32_t /*typeMask*/,
+                                          float /*radius*/, int32_t /*searchType*/)
+    {
+        return false;
+    }
+    virtual const SpherePackContext* GetInRange(EngineHandle* /*spherePack*/, uint32_t /*typeMask*/,
+                                                int32_t& count)
+    {
+        count = 0;
+        return nullptr;
+    }
 };

@@ -148,6 +148,23 @@ public:
         return options != nullptr ? options->Current().mouseSensitivity : 1.0f;
     }
 
+    // Projectiles.
+    VlComm* GetComm() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetComm() : nullptr;
+    }
+    void SetHitMarker(int32_t empire, float strength) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->SetHitMarker(empire, strength);
+    }
+    void ShowDamage(uint16_t targetGuid, uint16_t sourceGuid, float amount, bool undirected) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->ShowDamage(targetGuid, sourceGuid, amount, undirected);
+    }
+
 private:
     static HUD* GetHud()
     {

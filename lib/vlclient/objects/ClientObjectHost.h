@@ -15,6 +15,7 @@ class GameObject;
 class HUDExclamation;
 class PhysicsFactory;
 class TerrainMap;
+class VlComm;
 class VorlaneStringMap;
 class WorldEngine;
 
@@ -85,4 +86,14 @@ public:
     virtual bool ShowsNetworkPredictions() = 0;
     virtual bool IsMouseFreelook() = 0;
     virtual float GetMouseSensitivity() = 0;
+
+    // Projectiles: the server connection's sender (null without one); the game controller's hit marker for a
+    // hit on an object of the empire with the strength (0.2 to 1.5); and its damage display for a target hit
+    // by a source (guids) with the amount, without direction when undirected.
+    virtual VlComm* GetComm() { return nullptr; }
+    virtual void SetHitMarker(int32_t /*empire*/, float /*strength*/) {}
+    virtual void ShowDamage(uint16_t /*targetGuid*/, uint16_t /*sourceGuid*/, float /*amount*/,
+                            bool /*undirected*/)
+    {
+    }
 };

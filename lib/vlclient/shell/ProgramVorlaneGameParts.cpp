@@ -26,6 +26,7 @@
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/EngineProximityServices.h"
+#include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
@@ -82,6 +83,11 @@ std::unique_ptr<ClientGameObjectManager> ProgramVorlaneGameParts::CreateObjectMa
 std::unique_ptr<NameLabelCanvas> ProgramVorlaneGameParts::CreateNameLabels(ClientGameObjectManager& objects)
 {
     return std::make_unique<NamePlateRenderer>(&objects);
+}
+
+std::unique_ptr<SplashHitTester> ProgramVorlaneGameParts::CreateObjectRegistry()
+{
+    return std::make_unique<SplashHitTester>();
 }
 
 MusicManager* ProgramVorlaneGameParts::GetMusic()

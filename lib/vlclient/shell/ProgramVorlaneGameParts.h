@@ -20,6 +20,8 @@ public:
     std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override;
     // The name plates over the object manager.
     std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager& objects) override;
+    // The splash test of the local player's exploding projectiles.
+    std::unique_ptr<SplashHitTester> CreateObjectRegistry() override;
     MusicManager* GetMusic() override;
     ClientZoneDataManager* GetZoneData() override;
     float GetNiceLevel() override;

@@ -24,6 +24,7 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/SplashEntryReader.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
@@ -64,6 +65,9 @@ const Vector3d kOtherAt{50.0f, 40.0f, 2.0f};
 // A machine that hums, a few steps from the player.
 constexpr uint16_t kHummerGuid = 320;
 const Vector3d kHummerAt{44.0f, 40.0f, 2.0f};
+// A grenade launcher in the soldier's second slot, whose shells burst over an area.
+constexpr uint16_t kLauncherGuid = 312;
+constexpr uint16_t kShellsGuid = 313;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 700;
 
@@ -96,6 +100,23 @@ testkit::AdbWriter Definitions()
         .Line("add_property rifle type weapon")
         .Line("add_property rifle firemode0_ammo_types rounds")
         .Line("add_property rifle firemode0_refiretime 200");
+    adb.Section("shell")
+        .Line("add_resource shell")
+        .Line("add_property shell type projectile")
+        .Line("add_property shell initial_velocity 100")
+        .Line("add_property shell lifespan 2")
+        .Line("add_property shell spawnprojectileat eye")
+        .Line("add_property shell damage_type 1")
+        .Line("add_property shell damage_radius 30");
+    adb.Section("shells")
+        .Line("add_resource shells")
+        .Line("add_property shells type ammunition")
+        .Line("add_property shells projectile shell");
+    adb.Section("launcher")
+        .Line("add_resource launcher")
+        .Line("add_property launcher type weapon")
+        .Line("add_property launcher firemode0_ammo_types shells")
+        .Line("add_property launcher firemode0_refiretime 200");
     adb.Section("hummer")
         .Line("add_resource hummer")
         .Line("add_property hummer type generic")
@@ -123,16 +144,21 @@ std::vector<uint8_t> CreateRecords()
     GameObject* rounds = manager.Create("rounds", kAmmoGuid);
     GameObject* hummer = manager.Create("hummer", kHummerGuid);
     GameObject* other = manager.Create("soldier", kOtherGuid);
-    if (soldier == nullptr || rifle == nullptr || rounds == nullptr || hummer == nullptr || other == nullptr)
+    GameObject* launcher = manager.Create("launcher", kLauncherGuid);
+    GameObject* shells = manager.Create("shells", kShellsGuid);
+    if (soldier == nullptr || rifle == nullptr || rounds == nullptr || hummer == nullptr ||
+        other == nullptr || launcher == nullptr || shells == nullptr)
         return {};
     soldier->SetPosition(kSoldierAt);
     other->SetPosition(kOtherAt);
     hummer->SetPosition(kHummerAt);
     rounds->SetQuantity(30);
-    if (!soldier->AddChild(rifle, 0) || !rifle->AddChild(rounds, 0))
+    shells->SetQuantity(5);
+    if (!soldier->AddChild(rifle, 0) || !rifle->AddChild(rounds, 0) || !soldier->AddChild(launcher, 1) ||
+        !launcher->AddChild(shells, 0))
         return {};
     std::vector<uint8_t> records;
-    for (const GameObject* object : {soldier, rifle, rounds, hummer, other})
+    for (const GameObject* object : {soldier, rifle, rounds, launcher, shells, hummer, other})
         AppendRecord(records, *object);
     return records;
 }
@@ -362,6 +388,51 @@ TEST_F(GameInPlayTest, AShotAtAnotherSoldierStopsAtHimAndItsHitReachesTheWorldSe
     EXPECT_GT(at.x, kOtherAt.x - 2.0f);
     EXPECT_LT(at.x, kOtherAt.x + 1.0f);
     EXPECT_NEAR(at.y, kOtherAt.y, 1.0f);
+}
+
+TEST_F(GameInPlayTest, AShellBurstingAtAnotherSoldierIsSplashTestedAndItsSplashReachesTheWorldServer)
+{
+    // The shell flies along +x into the other soldier; its burst is tested against the soldiers around it.
+    const testkit::StepTrace trace =
+        Run({"the player fires his launcher at the other soldier", "the splash reaches the world server"},
+            [&](testkit::StepTrace& steps) {
+                GameObjectManager* objects = GameObjectManager::Instance();
+                GameObject* launcher = objects != nullptr ? objects->GetObject(kLauncherGuid) : nullptr;
+                if (launcher == nullptr)
+                    return;
+                if (steps.Next() == 4) {
+                    launcher->RaiseEvent(kEventWeaponShotFired);
+                    steps.Check(true);
+                    return;
+                }
+                steps.Check(Received(PPT_SPLASHHIT));
+            });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // The splash names the soldier hit directly and lies at him; a burst is no plain hit.
+    EXPECT_FALSE(Received(PPT_HIT));
+    SplashHitMessage splash;
+    std::vector<SplashEntry> entries;
+    for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+        if (!packet.empty() && packet[0] == PPT_SPLASHHIT &&
+            splash.UnpackFrom(packet.data(), packet.size())) {
+            entries = testkit::ReadSplashEntries(packet);
+            break;
+        }
+    }
+    EXPECT_EQ(splash.GetDirectTargetGuid(), kOtherGuid);
+    const MessageVector& at = splash.GetHitLocation();
+    EXPECT_GT(at.x, kOtherAt.x - 2.0f);
+    EXPECT_LT(at.x, kOtherAt.x + 1.0f);
+    EXPECT_NEAR(at.y, kOtherAt.y, 1.0f);
+    // The player's own soldier, ten units back in the open, is reached by the burst's rays; the soldier hit
+    // directly is not tested again.
+    std::vector<uint16_t> reached;
+    for (const SplashEntry& entry : entries)
+        reached.push_back(entry.guid);
+    EXPECT_EQ(reached, std::vector<uint16_t>{kSoldierGuid});
 }
 
 TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheirSoundsAreAssigned)

@@ -186,7 +186,7 @@ public:
 class RecordingRegistry final : public SplashHitTester {
 public:
     explicit RecordingRegistry(Journal& journal) : m_journal(journal) {}
-    void OnAreaImpact(GameObject* projectile, const Vector3d& point) override
+    void Test(Projectile* projectile, const Vector3d& point, GameObject* /*directHit*/) override
     {
         m_journal.push_back("area " + std::to_string(projectile->GetGuid()) + " at " +
                             std::to_string(point.x));

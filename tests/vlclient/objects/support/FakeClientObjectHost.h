@@ -73,6 +73,19 @@ public:
     bool ShowsNetworkPredictions() override { return showNetworkPredictions; }
     bool IsMouseFreelook() override { return mouseFreelook; }
     float GetMouseSensitivity() override { return mouseSensitivity; }
+    // Projectiles: the sender the test sets; hit markers journaled as "hit marker <empire> <strength>" and
+    // damage shown as "show damage <target> <source> <amount>".
+    VlComm* GetComm() override { return comm; }
+    void SetHitMarker(int32_t empire, float strength) override
+    {
+        journal.push_back("hit marker " + std::to_string(empire) + " " + std::to_string(strength));
+    }
+    void ShowDamage(uint16_t targetGuid, uint16_t sourceGuid, float amount, bool /*undirected*/) override
+    {
+        journal.push_back("show damage " + std::to_string(targetGuid) + " " + std::to_string(sourceGuid) +
+                          " " + std::to_string(amount));
+    }
+    VlComm* comm = nullptr;
 
     std::vector<std::string> journal;
     FakeEngine3d engine{journal};

@@ -102,6 +102,31 @@ public:
         return Note("SetEffectPosition " + NameOf(effect) + " " + Text(point));
     }
     bool TerminateEffect(EngineHandle* effect) override { return Note("TerminateEffect " + NameOf(effect)); }
+    // Projectiles: "SetEffectPosSpool <effect> <position>", "TerminateEffectDeSpool <effect> <position>",
+    // "SetSpherePackRangeSearch <mask> <radius>" (refused when rangeSearchRefused), and GetInRange answering
+    // inRange.
+    bool SetEffectPosSpool(EngineHandle* effect, const Vector3d& position, const EngineAngles&) override
+    {
+        return Note("SetEffectPosSpool " + NameOf(effect) + " " + Text(position));
+    }
+    int32_t TerminateEffectDeSpool(EngineHandle* effect, const Vector3d& position,
+                                   const EngineAngles&) override
+    {
+        Note("TerminateEffectDeSpool " + NameOf(effect) + " " + Text(position));
+        return 1;
+    }
+    bool SetSpherePackRangeSearch(EngineHandle*, uint32_t typeMask, float radius, int32_t) override
+    {
+        Note("SetSpherePackRangeSearch " + std::to_string(typeMask) + " " + Text(radius));
+        return !rangeSearchRefused;
+    }
+    const SpherePackContext* GetInRange(EngineHandle*, uint32_t, int32_t& count) override
+    {
+        count = static_cast<int32_t>(inRange.size());
+        return inRange.empty() ? nullptr : inRange.data();
+    }
+    bool rangeSearchRefused = false;
+    std::vector<SpherePackContext> inRange;
     bool ReleaseEffectPackage(EngineHandle* package) override
     {
         return Note("ReleaseEffectPackage " + NameOf(package));

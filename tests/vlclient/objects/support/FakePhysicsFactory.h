@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -242,10 +243,17 @@ public:
         journal.push_back("physics MoveFixedPhysics " + FixedName(record) + " " + Text(position) + " " +
                           Text(angles) + " " + templateName + " " + std::to_string(direct));
     }
-    void GetRaytraceBoundForModel(const char* /*templateName*/, Vector3d& /*minimum*/, Vector3d& /*maximum*/,
+    // The bound the test set for the template; the outputs are untouched for another name.
+    void GetRaytraceBoundForModel(const char* templateName, Vector3d& minimum, Vector3d& maximum,
                                   float& /*extent*/) override
     {
+        const auto found = raytraceBounds.find(templateName);
+        if (found == raytraceBounds.end())
+            return;
+        minimum = found->second.first;
+        maximum = found->second.second;
     }
+    std::map<std::string, std::pair<Vector3d, Vector3d>> raytraceBounds;
     void DrawStaticModel(const StaticModelRecord* record) override
     {
         journal.push_back("physics DrawStaticModel " + FixedName(record));

@@ -1,0 +1,435 @@
+// The client projectile's life: its trail, its events and effects, the hit feedback of what it strikes, and
+// the steering and motion of guided shots.
+#include "vlclient/objects/ClientProjectile.h"
+
+#include "game_objects/definitions/ClientProjectileProperties.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/Projectile.h"
+#include "game_objects/model/game_object_events.h"
+#include "messages/HitMessages.h"
+#include "utils/LogSink.h"
+#include "utils/Timer.h"
+#include "vlclient/comm/VlComm.h"
+#include "vlclient/objects/Behavior.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/ClientObjectEngine.h"
+#include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/shell/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kFreeEffectMode = 1;
+// 16384 angle units a turn.
+constexpr float kAngleUnitsPerRadian = 2607.5945f;
+constexpr int32_t kAngleMask = 0x3fff;
+constexpr float kDudReflection = 1.5f;
+constexpr float kDudLift = 0.02f;
+constexpr uint32_t kLasherSearchMask = 19;
+constexpr uint32_t kBursterSearchMask = 4;
+constexpr int32_t kRangeSearchFlags = 3;
+constexpr int32_t kHeavyKindBit = 0x2;
+constexpr int32_t kAvatarKindBit = 0x1;
+constexpr int32_t kVehicleKindBit = 0x8;
+constexpr float kMinHitStrength = 0.2f;
+constexpr float kMaxHitStrength = 1.5f;
+constexpr float kAutomatedHitAmount = 2.0f;
+// The projectile's state-word marks: a shot of an automated shooter (which the client reports when it hits
+// the player), and the last impact on water.
+constexpr uint32_t kAutomatedShot = 0x100;
+constexpr uint32_t kOnWater = 0x40;
+
+bool IsUnnamedEffect(InternedName name)
+{
+    const char* text = name.Text();
+    return text == nullptr || text[0] == '\0' || name == InternedName("null");
+}
+
+EngineAngles ProjectileAngles(const GameObject& object, int32_t roll = 0)
+{
+    return EngineAngles{object.mOrientation.x, object.mOrientation.y + roll, object.mOrientation.z};
+}
+
+// The angles that point along a unit direction; a zero direction gives angles 0.
+EngineAngles AnglesAlongDirection(const Vector3d& direction)
+{
+    if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f)
+        return EngineAngles{};
+    const float z = std::clamp(direction.z, -1.0f, 1.0f);
+    const auto pitch = static_cast<int32_t>(-std::asin(z) * kAngleUnitsPerRadian);
+    const auto yaw =
+        static_cast<int32_t>(std::atan2(direction.y, direction.x) * kAngleUnitsPerRadian) & kAngleMask;
+    return EngineAngles{pitch, 0, yaw};
+}
+
+uint32_t NowMs()
+{
+    Timer* timer = Timer::Instance();
+    return timer != nullptr ? timer->GetMilliseconds() : 0;
+}
+
+ClientGameObject* ClientObjectOf(GameObject* object)
+{
+    return object != nullptr ? object->mClientObject : nullptr;
+}
+
+} // namespace
+
+ClientProjectile::ClientProjectile(GameObject* generic, ClientGameObjectProperties* record)
+    : ClientGameObject(generic, record)
+{
+}
+
+ClientGameObject* ClientProjectile::Make(GameObject* generic, ClientGameObjectProperties* record)
+{
+    return new (std::nothrow) ClientProjectile(generic, record);
+}
+
+ClientProjectile::~ClientProjectile()
+{
+    ReleaseTrail();
+    StopFlightSound();
+    // The observer's own destructor ends the watch on the target.
+}
+
+ClientProjectileProperties* ClientProjectile::Definition() const
+{
+    return dynamic_cast<ClientProjectileProperties*>(GetProperties());
+}
+
+Projectile* ClientProjectile::Generic() const
+{
+    GameObject* generic = const_cast<ClientProjectile*>(this)->GetGameObject();
+    return generic != nullptr && generic->IsKindOf(kGameObjectTypeProjectile)
+               ? static_cast<Projectile*>(generic)
+               : nullptr;
+}
+
+bool ClientProjectile::Initialize()
+{
+    if (!ClientGameObject::Initialize())
+        return false;
+    ClientProjectileProperties* definition = Definition();
+    m_flightSound = definition != nullptr ? definition->GetRandomSound() : InternedName("");
+    return true;
+}
+
+void ClientProjectile::PlayOnce(InternedName effect, const Vector3d& at, const EngineAngles& angles)
+{
+    if (IsUnnamedEffect(effect))
+        return;
+    ClientObjectHost::Get().GetEngine().CreateEffect(effect, &at, &angles, nullptr, 0, kFreeEffectMode);
+}
+
+void ClientProjectile::ReleaseTrail()
+{
+    if ((m_projectileFlags & kTrailReleased) != 0)
+        return;
+    m_projectileFlags |= kTrailReleased;
+    if (m_trail == nullptr)
+        return;
+    GameObject* generic = GetGameObject();
+    const Vector3d at = generic != nullptr ? generic->mPosition : Vector3d{};
+    const EngineAngles angles = generic != nullptr ? ProjectileAngles(*generic) : EngineAngles{};
+    ClientObjectHost::Get().GetEngine().TerminateEffectDeSpool(m_trail, at, angles);
+    m_trail = nullptr;
+}
+
+void ClientProjectile::StopFlightSound()
+{
+    if (m_flightVoice != 0) {
+        if (Audio* audio = ClientObjectHost::Get().GetAudio())
+            audio->Stop3D(m_flightVoice);
+        m_flightVoice = 0;
+    }
+    m_flightSound = InternedName("");
+}
+
+// ---- Events ----
+
+void ClientProjectile::NotifyObjectChanged(const GameObjectEvent& event)
+{
+    ClientGameObject::NotifyObjectChanged(event);
+    Projectile* generic = Generic();
+    if (generic == nullptr)
+        return;
+    if (event.object != generic) {
+        // Only the followed target's own events reach here besides the projectile's.
+        if ((event.id == kEventObjectDestroyed || event.id == kEventObjectDeleted) && m_target != nullptr &&
+            event.object == m_target->GetGameObject())
+            SetTarget(nullptr);
+        return;
+    }
+    ClientProjectileProperties* definition = Definition();
+    switch (event.id) {
+    case kEventStateReceivedChanged:
+        StartRangeSearch();
+        break;
+    case kEventProjectileBounced: {
+        const auto& impact = static_cast<const ProjectileImpactEvent&>(event);
+        GiveHitFeedback(impact.hit);
+        const bool silent =
+            (generic->mProjectileFlags & (kAutomatedShot | kOnWater)) == (kAutomatedShot | kOnWater);
+        if (!silent && definition != nullptr)
+            PlayOnce(definition->bounce_effect, generic->mPosition, ProjectileAngles(*generic));
+        break;
+    }
+    case kEventProjectileDetonated:
+        OnDetonated(static_cast<const ProjectileImpactEvent&>(event).hit);
+        break;
+    case kEventProjectileExpired:
+        HideTree();
+        StopFlightSound();
+        break;
+    case kEventProjectileSplashed:
+        if (definition != nullptr) {
+            PlayOnce(definition->splash_effect, generic->mPosition, ProjectileAngles(*generic));
+            if (!IsUnnamedEffect(definition->water_effect)) {
+                ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+                if (m_trail != nullptr)
+                    engine.TerminateEffect(m_trail);
+                const EngineAngles angles = ProjectileAngles(*generic);
+                m_trail = engine.CreateEffect(definition->water_effect, &generic->mPosition, &angles, nullptr,
+                                              0, kFreeEffectMode);
+            }
+        }
+        break;
+    case kEventProjectileDud:
+        PlayDudEffect(static_cast<const ProjectileImpactEvent&>(event).normal);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClientProjectile::StartRangeSearch()
+{
+    Projectile* generic = Generic();
+    if (generic == nullptr || m_rangeSearch)
+        return;
+    const ProjectileProperties& properties = generic->GetProjectileProperties();
+    const bool lasher = properties.HasProjectileFlag(ProjectileProperties::kFlagLasher);
+    const bool burster = properties.HasProjectileFlag(ProjectileProperties::kFlagBurster);
+    if (!lasher && !burster)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    m_rangeSearch = lasher ? engine.SetSpherePackRangeSearch(GetSpherePack(), kLasherSearchMask,
+                                                             properties.lash_radius, kRangeSearchFlags)
+                           : engine.SetSpherePackRangeSearch(GetSpherePack(), kBursterSearchMask,
+                                                             properties.damage_radius, kRangeSearchFlags);
+    if (!m_rangeSearch)
+        LogWrite(LOG_ERROR, "ClientProjectile", "NotifyObjectChanged",
+                 lasher ? "Lasher projectile[%d] failed to initialize the range search"
+                        : "Burster projectile[%d] failed to initialize the range search",
+                 generic->GetGuid());
+}
+
+void ClientProjectile::OnDetonated(GameObject* hit)
+{
+    StopFlightSound();
+    Projectile* generic = Generic();
+    if (generic == nullptr)
+        return;
+    const ProjectileProperties& properties = generic->GetProjectileProperties();
+    const bool burster = properties.HasProjectileFlag(ProjectileProperties::kFlagBurster);
+    if (!burster || (hit != nullptr && hit->IsKindOf(kGameObjectTypeFlightVehicle)))
+        GiveHitFeedback(hit);
+    Vector3d launch = m_launchPoint;
+    const float distance = std::sqrt(launch.DistanceSquared(generic->mPosition));
+    if (!m_hasLaunchPoint || distance > properties.minimum_detonation_distance)
+        PlayImpactEffects(hit);
+    ReleaseTrail();
+}
+
+// ---- Effects ----
+
+void ClientProjectile::PlayImpactEffects(GameObject* hit)
+{
+    Projectile* generic = Generic();
+    ClientProjectileProperties* definition = Definition();
+    if (generic == nullptr || definition == nullptr)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (m_trail != nullptr)
+        engine.SetEffectPosition(m_trail, generic->mPosition);
+    const EngineAngles angles = ProjectileAngles(*generic);
+    InternedName first = definition->hiteffect;
+    if (generic->GetProjectileProperties().HasProjectileFlag(ProjectileProperties::kFlagMelee) &&
+        (GetClientFlags() & kClientBoostedKnife) != 0) {
+        first = InternedName("knife_hit_effect_boosted");
+    } else if ((generic->mProjectileFlags & kOnWater) != 0 &&
+               !IsUnnamedEffect(definition->underwater_hit_effect)) {
+        first = definition->underwater_hit_effect;
+    }
+    PlayOnce(first, generic->mPosition, angles);
+    ClientGameObject* hitClient = ClientObjectOf(hit);
+    if (hitClient == nullptr)
+        return;
+    const int32_t kinds = hitClient->GetTargetKindMask();
+    if ((kinds & kHeavyKindBit) != 0)
+        PlayOnce(definition->heavy_hit_effect, generic->mPosition, angles);
+    else if ((kinds & kAvatarKindBit) != 0)
+        PlayOnce(definition->avatar_hit_effect, generic->mPosition, angles);
+    else if ((kinds & kVehicleKindBit) != 0)
+        PlayOnce(definition->vehicle_hit_effect, generic->mPosition, angles);
+}
+
+void ClientProjectile::PlayDudEffect(const Vector3d& normal)
+{
+    Projectile* generic = Generic();
+    ClientProjectileProperties* definition = Definition();
+    if (generic == nullptr || definition == nullptr || IsUnnamedEffect(definition->dud_effect))
+        return;
+    const Vector3d& v = generic->mVelocity;
+    const float along = v.x * normal.x + v.y * normal.y + v.z * normal.z;
+    const Vector3d reflected = (v - normal.Scaled(kDudReflection * along)).Normalized();
+    const Vector3d at = generic->mPosition + reflected.Scaled(kDudLift);
+    PlayOnce(definition->dud_effect, at, AnglesAlongDirection(reflected));
+}
+
+// ---- Hit feedback ----
+
+void ClientProjectile::GiveHitFeedback(GameObject* hit)
+{
+    Projectile* generic = Generic();
+    ClientGameObject* hitClient = ClientObjectOf(hit);
+    if (generic == nullptr || hitClient == nullptr)
+        return;
+    ClientObjectHost& host = ClientObjectHost::Get();
+    GameObject* shooter = generic->GetShooterRoot();
+    ClientGameObject* shooterClient = ClientObjectOf(shooter);
+    const bool visible = (hitClient->GetClientFlags() & kFlagDrawn) != 0;
+    if (shooterClient != nullptr && (shooterClient->GetClientFlags() & kFlagPlayer) != 0 &&
+        hit->IsDestructible() && !hit->IsCloaking() && visible &&
+        hitClient->GetZone() == shooterClient->GetZone())
+        host.SetHitMarker(hit->mEmpire, std::clamp(generic->mStrength, kMinHitStrength, kMaxHitStrength));
+    if (visible)
+        hitClient->PlayHitReaction();
+    if (!host.IsConnected() || shooter == nullptr) {
+        hitClient->ApplyOfflineDamage();
+        return;
+    }
+    if ((generic->mProjectileFlags & kAutomatedShot) == 0 || hit->IsDestroyed())
+        return;
+    ClientGameObjectManager* manager = host.GetObjectManager();
+    GameObject* player = host.GetPlayerObject();
+    if (manager == nullptr || player == nullptr ||
+        manager->FindNearestObject(hit->mPosition, kGameObjectTypeAvatar) != player)
+        return;
+    // The client nearest to what an automated shooter hit reports the hit for it.
+    GameObject* source = shooter;
+    if (source == nullptr && generic->mController != nullptr)
+        source = generic->mController->GetRootParent();
+    if (VlComm* comm = host.GetComm()) {
+        HitNoticeMessage notice(source != nullptr ? source->GetGuid() : 0, hit->GetGuid());
+        comm->Send(notice, false);
+        comm->SendAIDamage(hitClient, ClientObjectOf(source), generic->GetClassName());
+    }
+    if (hit == player)
+        host.ShowDamage(player->GetGuid(), generic->GetGuid(), kAutomatedHitAmount, false);
+}
+
+// ---- Position and trail ----
+
+void ClientProjectile::CreateTrail()
+{
+    Projectile* generic = Generic();
+    ClientProjectileProperties* definition = Definition();
+    if (generic == nullptr || definition == nullptr)
+        return;
+    if ((generic->mProjectileFlags & (kAutomatedShot | kOnWater)) == (kAutomatedShot | kOnWater))
+        return;
+    if (generic->GetProjectileProperties().HasProjectileFlag(ProjectileProperties::kFlagPlayerGuided) &&
+        (generic->mProjectileFlags & kGuidedMark) != 0)
+        return;
+    InternedName effect;
+    if (!definition->GetProjectileEffect(effect, generic->mEmpire) || IsUnnamedEffect(effect))
+        return;
+    const EngineAngles angles = ProjectileAngles(*generic);
+    m_trail = ClientObjectHost::Get().GetEngine().CreateEffect(effect, &generic->mPosition, &angles, nullptr,
+                                                               0, kFreeEffectMode);
+}
+
+void ClientProjectile::SyncPosition()
+{
+    GameObject* generic = GetGameObject();
+    if (generic != nullptr) {
+        if ((m_projectileFlags & kFirstUpdatePending) != 0) {
+            m_projectileFlags &= ~kFirstUpdatePending;
+            m_startTime = NowMs();
+            m_startPosition = generic->mPosition;
+            CreateTrail();
+        } else if (m_trail != nullptr && (m_projectileFlags & kTrailReleased) == 0) {
+            ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+            Behavior* behavior = GetBehavior();
+            if (behavior != nullptr && behavior->IsLocallyControlled())
+                engine.SetEffectPosition(m_trail, generic->mPosition);
+            else
+                engine.SetEffectPosSpool(m_trail, generic->mPosition, ProjectileAngles(*generic, m_roll));
+        }
+    }
+    ClientGameObject::SyncPosition();
+}
+
+// ---- Controller calls ----
+
+void ClientProjectile::SetLaunchPoint(const Vector3d& point)
+{
+    m_launchPoint = point;
+    m_hasLaunchPoint = true;
+}
+
+bool ClientProjectile::GetLaunchPoint(Vector3d& point)
+{
+    if (!m_hasLaunchPoint)
+        return false;
+    point = m_launchPoint;
+    return true;
+}
+
+void ClientProjectile::MarkGuided()
+{
+    Projectile* generic = Generic();
+    if (generic == nullptr)
+        return;
+    generic->mProjectileFlags |= kGuidedMark;
+    const ProjectileProperties& properties = generic->GetProjectileProperties();
+    if (!properties.HasProjectileFlag(ProjectileProperties::kFlagPlayerGuided) &&
+        properties.bounce_count == 0)
+        m_flightSound = InternedName("");
+}
+
+void ClientProjectile::AddSteering(float yaw, float pitch)
+{
+    m_steerYaw += yaw;
+    m_steerPitch += pitch;
+}
+
+void ClientProjectile::SetImpact(const Vector3d& position, uint16_t value)
+{
+    m_impactPoint = position;
+    m_impactGuid = value;
+}
+
+// ---- Behaviours ----
+
+bool ClientProjectile::SwitchToNetworkBehavior()
+{
+    const bool result = ClientGameObject::SwitchToNetworkBehavior();
+    Behavior* behavior = GetBehavior();
+    if (behavior != nullptr && !behavior->IsLocallyControlled())
+        return result;
+    // The server-fed projectile behaviour attaches here once it exists; until then the generic projectile
+    // interpolates the server's states itself.
+    return result;
+}
+
+bool ClientProjectile::SwitchToLocalBehavior()
+{
+    const bool result = ClientGameObject::SwitchToLocalBehavior();
+    Behavior* behavior = GetBehavior();
+    return behavior != nullptr ? behavior->IsLocallyControlled() : result;
+}
