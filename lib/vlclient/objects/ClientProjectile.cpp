@@ -22,56 +22,56 @@
 
 namespace {
 
-constexpr int32_t kFreeEffectMode = 1;
+constexpr int32_t kShotFreeEffectMode = 1;
 // 16384 angle units a turn.
-constexpr float kAngleUnitsPerRadian = 2607.5945f;
-constexpr int32_t kAngleMask = 0x3fff;
-constexpr float kDudReflection = 1.5f;
-constexpr float kDudLift = 0.02f;
-constexpr uint32_t kLasherSearchMask = 19;
-constexpr uint32_t kBursterSearchMask = 4;
-constexpr int32_t kRangeSearchFlags = 3;
-constexpr int32_t kHeavyKindBit = 0x2;
-constexpr int32_t kAvatarKindBit = 0x1;
-constexpr int32_t kVehicleKindBit = 0x8;
-constexpr float kMinHitStrength = 0.2f;
-constexpr float kMaxHitStrength = 1.5f;
-constexpr float kAutomatedHitAmount = 2.0f;
+constexpr float kShotAngleUnitsPerRadian = 2607.5945f;
+constexpr int32_t kShotAngleMask = 0x3fff;
+constexpr float kShotDudReflection = 1.5f;
+constexpr float kShotDudLift = 0.02f;
+constexpr uint32_t kShotLasherSearchMask = 19;
+constexpr uint32_t kShotBursterSearchMask = 4;
+constexpr int32_t kShotRangeSearchFlags = 3;
+constexpr int32_t kShotHeavyKindBit = 0x2;
+constexpr int32_t kShotAvatarKindBit = 0x1;
+constexpr int32_t kShotVehicleKindBit = 0x8;
+constexpr float kShotMinHitStrength = 0.2f;
+constexpr float kShotMaxHitStrength = 1.5f;
+constexpr float kShotAutomatedHitAmount = 2.0f;
 // The projectile's state-word marks: a shot of an automated shooter (which the client reports when it hits
 // the player), and the last impact on water.
-constexpr uint32_t kAutomatedShot = 0x100;
-constexpr uint32_t kOnWater = 0x40;
+constexpr uint32_t kShotAutomatedShot = 0x100;
+constexpr uint32_t kShotOnWater = 0x40;
 
-bool IsUnnamedEffect(InternedName name)
+bool ShotIsUnnamedEffect(InternedName name)
 {
     const char* text = name.Text();
     return text == nullptr || text[0] == '\0' || name == InternedName("null");
 }
 
-EngineAngles ProjectileAngles(const GameObject& object, int32_t roll = 0)
+EngineAngles ShotProjectileAngles(const GameObject& object, int32_t roll = 0)
 {
     return EngineAngles{object.mOrientation.x, object.mOrientation.y + roll, object.mOrientation.z};
 }
 
 // The angles that point along a unit direction; a zero direction gives angles 0.
-EngineAngles AnglesAlongDirection(const Vector3d& direction)
+EngineAngles ShotAnglesAlongDirection(const Vector3d& direction)
 {
     if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f)
         return EngineAngles{};
     const float z = std::clamp(direction.z, -1.0f, 1.0f);
-    const auto pitch = static_cast<int32_t>(-std::asin(z) * kAngleUnitsPerRadian);
-    const auto yaw =
-        static_cast<int32_t>(std::atan2(direction.y, direction.x) * kAngleUnitsPerRadian) & kAngleMask;
+    const auto pitch = static_cast<int32_t>(-std::asin(z) * kShotAngleUnitsPerRadian);
+    const auto yaw = static_cast<int32_t>(std::atan2(direction.y, direction.x) * kShotAngleUnitsPerRadian) &
+                     kShotAngleMask;
     return EngineAngles{pitch, 0, yaw};
 }
 
-uint32_t NowMs()
+uint32_t ShotNowMs()
 {
     Timer* timer = Timer::Instance();
     return timer != nullptr ? timer->GetMilliseconds() : 0;
 }
 
-ClientGameObject* ClientObjectOf(GameObject* object)
+ClientGameObject* ShotClientObjectOf(GameObject* object)
 {
     return object != nullptr ? object->mClientObject : nullptr;
 }
@@ -119,9 +119,9 @@ bool ClientProjectile::Initialize()
 
 void ClientProjectile::PlayOnce(InternedName effect, const Vector3d& at, const EngineAngles& angles)
 {
-    if (IsUnnamedEffect(effect))
+    if (ShotIsUnnamedEffect(effect))
         return;
-    ClientObjectHost::Get().GetEngine().CreateEffect(effect, &at, &angles, nullptr, 0, kFreeEffectMode);
+    ClientObjectHost::Get().GetEngine().CreateEffect(effect, &at, &angles, nullptr, 0, kShotFreeEffectMode);
 }
 
 void ClientProjectile::ReleaseTrail()
@@ -133,7 +133,7 @@ void ClientProjectile::ReleaseTrail()
         return;
     GameObject* generic = GetGameObject();
     const Vector3d at = generic != nullptr ? generic->mPosition : Vector3d{};
-    const EngineAngles angles = generic != nullptr ? ProjectileAngles(*generic) : EngineAngles{};
+    const EngineAngles angles = generic != nullptr ? ShotProjectileAngles(*generic) : EngineAngles{};
     ClientObjectHost::Get().GetEngine().TerminateEffectDeSpool(m_trail, at, angles);
     m_trail = nullptr;
 }
@@ -171,10 +171,10 @@ void ClientProjectile::NotifyObjectChanged(const GameObjectEvent& event)
     case kEventProjectileBounced: {
         const auto& impact = static_cast<const ProjectileImpactEvent&>(event);
         GiveHitFeedback(impact.hit);
-        const bool silent =
-            (generic->mProjectileFlags & (kAutomatedShot | kOnWater)) == (kAutomatedShot | kOnWater);
+        const bool silent = (generic->mProjectileFlags & (kShotAutomatedShot | kShotOnWater)) ==
+                            (kShotAutomatedShot | kShotOnWater);
         if (!silent && definition != nullptr)
-            PlayOnce(definition->bounce_effect, generic->mPosition, ProjectileAngles(*generic));
+            PlayOnce(definition->bounce_effect, generic->mPosition, ShotProjectileAngles(*generic));
         break;
     }
     case kEventProjectileDetonated:
@@ -186,14 +186,14 @@ void ClientProjectile::NotifyObjectChanged(const GameObjectEvent& event)
         break;
     case kEventProjectileSplashed:
         if (definition != nullptr) {
-            PlayOnce(definition->splash_effect, generic->mPosition, ProjectileAngles(*generic));
-            if (!IsUnnamedEffect(definition->water_effect)) {
+            PlayOnce(definition->splash_effect, generic->mPosition, ShotProjectileAngles(*generic));
+            if (!ShotIsUnnamedEffect(definition->water_effect)) {
                 ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
                 if (m_trail != nullptr)
                     engine.TerminateEffect(m_trail);
-                const EngineAngles angles = ProjectileAngles(*generic);
+                const EngineAngles angles = ShotProjectileAngles(*generic);
                 m_trail = engine.CreateEffect(definition->water_effect, &generic->mPosition, &angles, nullptr,
-                                              0, kFreeEffectMode);
+                                              0, kShotFreeEffectMode);
             }
         }
         break;
@@ -216,10 +216,10 @@ void ClientProjectile::StartRangeSearch()
     if (!lasher && !burster)
         return;
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-    m_rangeSearch = lasher ? engine.SetSpherePackRangeSearch(GetSpherePack(), kLasherSearchMask,
-                                                             properties.lash_radius, kRangeSearchFlags)
-                           : engine.SetSpherePackRangeSearch(GetSpherePack(), kBursterSearchMask,
-                                                             properties.damage_radius, kRangeSearchFlags);
+    m_rangeSearch = lasher ? engine.SetSpherePackRangeSearch(GetSpherePack(), kShotLasherSearchMask,
+                                                             properties.lash_radius, kShotRangeSearchFlags)
+                           : engine.SetSpherePackRangeSearch(GetSpherePack(), kShotBursterSearchMask,
+                                                             properties.damage_radius, kShotRangeSearchFlags);
     if (!m_rangeSearch)
         LogWrite(LOG_ERROR, "ClientProjectile", "NotifyObjectChanged",
                  lasher ? "Lasher projectile[%d] failed to initialize the range search"
@@ -255,25 +255,25 @@ void ClientProjectile::PlayImpactEffects(GameObject* hit)
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
     if (m_trail != nullptr)
         engine.SetEffectPosition(m_trail, generic->mPosition);
-    const EngineAngles angles = ProjectileAngles(*generic);
+    const EngineAngles angles = ShotProjectileAngles(*generic);
     InternedName first = definition->hiteffect;
     if (generic->GetProjectileProperties().HasProjectileFlag(ProjectileProperties::kFlagMelee) &&
         (GetClientFlags() & kClientBoostedKnife) != 0) {
         first = InternedName("knife_hit_effect_boosted");
-    } else if ((generic->mProjectileFlags & kOnWater) != 0 &&
-               !IsUnnamedEffect(definition->underwater_hit_effect)) {
+    } else if ((generic->mProjectileFlags & kShotOnWater) != 0 &&
+               !ShotIsUnnamedEffect(definition->underwater_hit_effect)) {
         first = definition->underwater_hit_effect;
     }
     PlayOnce(first, generic->mPosition, angles);
-    ClientGameObject* hitClient = ClientObjectOf(hit);
+    ClientGameObject* hitClient = ShotClientObjectOf(hit);
     if (hitClient == nullptr)
         return;
     const int32_t kinds = hitClient->GetTargetKindMask();
-    if ((kinds & kHeavyKindBit) != 0)
+    if ((kinds & kShotHeavyKindBit) != 0)
         PlayOnce(definition->heavy_hit_effect, generic->mPosition, angles);
-    else if ((kinds & kAvatarKindBit) != 0)
+    else if ((kinds & kShotAvatarKindBit) != 0)
         PlayOnce(definition->avatar_hit_effect, generic->mPosition, angles);
-    else if ((kinds & kVehicleKindBit) != 0)
+    else if ((kinds & kShotVehicleKindBit) != 0)
         PlayOnce(definition->vehicle_hit_effect, generic->mPosition, angles);
 }
 
@@ -281,13 +281,13 @@ void ClientProjectile::PlayDudEffect(const Vector3d& normal)
 {
     Projectile* generic = Generic();
     ClientProjectileProperties* definition = Definition();
-    if (generic == nullptr || definition == nullptr || IsUnnamedEffect(definition->dud_effect))
+    if (generic == nullptr || definition == nullptr || ShotIsUnnamedEffect(definition->dud_effect))
         return;
     const Vector3d& v = generic->mVelocity;
     const float along = v.x * normal.x + v.y * normal.y + v.z * normal.z;
-    const Vector3d reflected = (v - normal.Scaled(kDudReflection * along)).Normalized();
-    const Vector3d at = generic->mPosition + reflected.Scaled(kDudLift);
-    PlayOnce(definition->dud_effect, at, AnglesAlongDirection(reflected));
+    const Vector3d reflected = (v - normal.Scaled(kShotDudReflection * along)).Normalized();
+    const Vector3d at = generic->mPosition + reflected.Scaled(kShotDudLift);
+    PlayOnce(definition->dud_effect, at, ShotAnglesAlongDirection(reflected));
 }
 
 // ---- Hit feedback ----
@@ -295,24 +295,25 @@ void ClientProjectile::PlayDudEffect(const Vector3d& normal)
 void ClientProjectile::GiveHitFeedback(GameObject* hit)
 {
     Projectile* generic = Generic();
-    ClientGameObject* hitClient = ClientObjectOf(hit);
+    ClientGameObject* hitClient = ShotClientObjectOf(hit);
     if (generic == nullptr || hitClient == nullptr)
         return;
     ClientObjectHost& host = ClientObjectHost::Get();
     GameObject* shooter = generic->GetShooterRoot();
-    ClientGameObject* shooterClient = ClientObjectOf(shooter);
+    ClientGameObject* shooterClient = ShotClientObjectOf(shooter);
     const bool visible = (hitClient->GetClientFlags() & kFlagDrawn) != 0;
     if (shooterClient != nullptr && (shooterClient->GetClientFlags() & kFlagPlayer) != 0 &&
         hit->IsDestructible() && !hit->IsCloaking() && visible &&
         hitClient->GetZone() == shooterClient->GetZone())
-        host.SetHitMarker(hit->mEmpire, std::clamp(generic->mStrength, kMinHitStrength, kMaxHitStrength));
+        host.SetHitMarker(hit->mEmpire,
+                          std::clamp(generic->mStrength, kShotMinHitStrength, kShotMaxHitStrength));
     if (visible)
         hitClient->PlayHitReaction();
     if (!host.IsConnected() || shooter == nullptr) {
         hitClient->ApplyOfflineDamage();
         return;
     }
-    if ((generic->mProjectileFlags & kAutomatedShot) == 0 || hit->IsDestroyed())
+    if ((generic->mProjectileFlags & kShotAutomatedShot) == 0 || hit->IsDestroyed())
         return;
     ClientGameObjectManager* manager = host.GetObjectManager();
     GameObject* player = host.GetPlayerObject();
@@ -326,10 +327,10 @@ void ClientProjectile::GiveHitFeedback(GameObject* hit)
     if (VlComm* comm = host.GetComm()) {
         HitNoticeMessage notice(source != nullptr ? source->GetGuid() : 0, hit->GetGuid());
         comm->Send(notice, false);
-        comm->SendAIDamage(hitClient, ClientObjectOf(source), generic->GetClassName());
+        comm->SendAIDamage(hitClient, ShotClientObjectOf(source), generic->GetClassName());
     }
     if (hit == player)
-        host.ShowDamage(player->GetGuid(), generic->GetGuid(), kAutomatedHitAmount, false);
+        host.ShowDamage(player->GetGuid(), generic->GetGuid(), kShotAutomatedHitAmount, false);
 }
 
 // ---- Position and trail ----
@@ -340,17 +341,18 @@ void ClientProjectile::CreateTrail()
     ClientProjectileProperties* definition = Definition();
     if (generic == nullptr || definition == nullptr)
         return;
-    if ((generic->mProjectileFlags & (kAutomatedShot | kOnWater)) == (kAutomatedShot | kOnWater))
+    if ((generic->mProjectileFlags & (kShotAutomatedShot | kShotOnWater)) ==
+        (kShotAutomatedShot | kShotOnWater))
         return;
     if (generic->GetProjectileProperties().HasProjectileFlag(ProjectileProperties::kFlagPlayerGuided) &&
         (generic->mProjectileFlags & kGuidedMark) != 0)
         return;
     InternedName effect;
-    if (!definition->GetProjectileEffect(effect, generic->mEmpire) || IsUnnamedEffect(effect))
+    if (!definition->GetProjectileEffect(effect, generic->mEmpire) || ShotIsUnnamedEffect(effect))
         return;
-    const EngineAngles angles = ProjectileAngles(*generic);
+    const EngineAngles angles = ShotProjectileAngles(*generic);
     m_trail = ClientObjectHost::Get().GetEngine().CreateEffect(effect, &generic->mPosition, &angles, nullptr,
-                                                               0, kFreeEffectMode);
+                                                               0, kShotFreeEffectMode);
 }
 
 void ClientProjectile::SyncPosition()
@@ -359,7 +361,7 @@ void ClientProjectile::SyncPosition()
     if (generic != nullptr) {
         if ((m_projectileFlags & kFirstUpdatePending) != 0) {
             m_projectileFlags &= ~kFirstUpdatePending;
-            m_startTime = NowMs();
+            m_startTime = ShotNowMs();
             m_startPosition = generic->mPosition;
             CreateTrail();
         } else if (m_trail != nullptr && (m_projectileFlags & kTrailReleased) == 0) {
@@ -368,7 +370,7 @@ void ClientProjectile::SyncPosition()
             if (behavior != nullptr && behavior->IsLocallyControlled())
                 engine.SetEffectPosition(m_trail, generic->mPosition);
             else
-                engine.SetEffectPosSpool(m_trail, generic->mPosition, ProjectileAngles(*generic, m_roll));
+                engine.SetEffectPosSpool(m_trail, generic->mPosition, ShotProjectileAngles(*generic, m_roll));
         }
     }
     ClientGameObject::SyncPosition();

@@ -18,53 +18,52 @@
 
 namespace {
 
-constexpr int32_t kProjectileEffectMode = 1;
-constexpr float kUnitsPerRadian = 2607.5945f;
-constexpr int32_t kUnitsMask = 0x3fff;
-constexpr uint32_t kLashTypeMask = 19;
-constexpr uint32_t kBurstTypeMask = 4;
-constexpr int32_t kRollStep = 682;
-constexpr float kRollSpeed = 0.01f;
-constexpr float kYawInputScale = 0.02f;
-constexpr float kPitchInputScale = 0.04f;
-constexpr float kGuidedLimit = 100.0f;
-constexpr float kGuidedTolerance = 0.2f;
-constexpr float kNoContactSquared = 1e-8f;
-constexpr int32_t kEndlessLoop = 0;
-constexpr int32_t kPlayOnce = 1;
-constexpr int32_t kFlightSoundPriority = 1000;
+constexpr float kFlightUnitsPerRadian = 2607.5945f;
+constexpr int32_t kFlightUnitsMask = 0x3fff;
+constexpr uint32_t kFlightLashTypeMask = 19;
+constexpr uint32_t kFlightBurstTypeMask = 4;
+constexpr int32_t kFlightRollStep = 682;
+constexpr float kFlightRollSpeed = 0.01f;
+constexpr float kFlightYawInputScale = 0.02f;
+constexpr float kFlightPitchInputScale = 0.04f;
+constexpr float kFlightGuidedLimit = 100.0f;
+constexpr float kFlightGuidedTolerance = 0.2f;
+constexpr float kFlightNoContactSquared = 1e-8f;
+constexpr int32_t kFlightEndlessLoop = 0;
+constexpr int32_t kFlightPlayOnce = 1;
+constexpr int32_t kFlightFlightSoundPriority = 1000;
 
-uint32_t ProjectileNowMs()
+uint32_t FlightProjectileNowMs()
 {
     Timer* timer = Timer::Instance();
     return timer != nullptr ? timer->GetMilliseconds() : 0;
 }
 
-AudioVector ToAudioVector(const Vector3d& v)
+AudioVector FlightToAudioVector(const Vector3d& v)
 {
     return AudioVector{v.x, v.y, v.z};
 }
 
-EngineAngles AnglesToward(const Vector3d& direction)
+EngineAngles FlightAnglesToward(const Vector3d& direction)
 {
     const float length = direction.Length();
     if (length <= 0.0f)
         return EngineAngles{};
     const float z = std::clamp(direction.z / length, -1.0f, 1.0f);
-    const auto pitch = static_cast<int32_t>(-std::asin(z) * kUnitsPerRadian);
+    const auto pitch = static_cast<int32_t>(-std::asin(z) * kFlightUnitsPerRadian);
     const auto yaw =
-        static_cast<int32_t>(std::atan2(direction.y, direction.x) * kUnitsPerRadian) & kUnitsMask;
+        static_cast<int32_t>(std::atan2(direction.y, direction.x) * kFlightUnitsPerRadian) & kFlightUnitsMask;
     return EngineAngles{pitch, 0, yaw};
 }
 
-bool IsNamedEffect(InternedName name)
+bool FlightIsNamedEffect(InternedName name)
 {
     const char* text = name.Text();
     return text != nullptr && text[0] != '\0' && !(name == InternedName("null"));
 }
 
 // The guid of the first avatar among the object's controllers; -1 without one.
-int32_t FirstAvatarController(GameObject& object)
+int32_t FlightFirstAvatarController(GameObject& object)
 {
     for (GameObject* controller = object.mController; controller != nullptr;
          controller = controller->mController) {
@@ -89,9 +88,9 @@ void ClientProjectile::Update(float seconds)
             UpdateBurster();
         if (properties.HasProjectileFlag(ProjectileProperties::kFlagGrenade)) {
             const Vector3d& v = generic->mVelocity;
-            if ((v.x > kRollSpeed || v.y > kRollSpeed) && m_trail != nullptr &&
+            if ((v.x > kFlightRollSpeed || v.y > kFlightRollSpeed) && m_trail != nullptr &&
                 (m_projectileFlags & kTrailReleased) == 0) {
-                m_roll += kRollStep;
+                m_roll += kFlightRollStep;
                 const EngineAngles angles{generic->mOrientation.x, generic->mOrientation.y + m_roll,
                                           generic->mOrientation.z};
                 ClientObjectHost::Get().GetEngine().SetEffectOrientation(m_trail, angles);
@@ -120,14 +119,14 @@ void ClientProjectile::UpdateLasher()
         }
         return;
     }
-    const uint32_t now = ProjectileNowMs();
+    const uint32_t now = FlightProjectileNowMs();
     if (now - m_startTime <= static_cast<uint32_t>(std::max(generic->GetLashDelay(), 0)) ||
         (m_projectileFlags & kFirstUpdatePending) != 0)
         return;
     const auto step = static_cast<uint32_t>(interval);
     if (m_nextLashTime == 0) {
         m_nextLashTime = now - step;
-        m_shooterGuid = FirstAvatarController(*generic);
+        m_shooterGuid = FlightFirstAvatarController(*generic);
     }
     int32_t pulses = 0;
     while (now >= m_nextLashTime + step) {
@@ -149,7 +148,7 @@ void ClientProjectile::RunLashPulse()
     ClientProjectileProperties* definition = Definition();
     ClientObjectHost& host = ClientObjectHost::Get();
     int32_t count = 0;
-    const SpherePackContext* found = host.GetEngine().GetInRange(GetSpherePack(), kLashTypeMask, count);
+    const SpherePackContext* found = host.GetEngine().GetInRange(GetSpherePack(), kFlightLashTypeMask, count);
     if (found == nullptr || generic == nullptr)
         return;
     const float radius = generic->GetProjectileProperties().lash_radius;
@@ -169,14 +168,15 @@ void ClientProjectile::RunLashPulse()
             continue;
         ++hits;
         if (definition != nullptr) {
-            PlayOnce(definition->lash_effect, generic->mPosition, AnglesToward(centre - generic->mPosition));
+            PlayOnce(definition->lash_effect, generic->mPosition,
+                     FlightAnglesToward(centre - generic->mPosition));
             if ((m_projectileFlags & kLashSoundPlayed) == 0) {
                 m_projectileFlags |= kLashSoundPlayed;
                 const SoundRecord& sound = definition->sound_lash;
                 Audio* audio = host.GetAudio();
                 if (audio != nullptr && !host.IsSoundDisabled())
-                    audio->Play3D(sound.name, kPlayOnce, ToAudioVector(generic->mPosition), sound.range,
-                                  sound.volume, kFlightSoundPriority);
+                    audio->Play3D(sound.name, kFlightPlayOnce, FlightToAudioVector(generic->mPosition),
+                                  sound.range, sound.volume, kFlightFlightSoundPriority);
             }
         }
         client->PlayHitReaction();
@@ -221,7 +221,7 @@ void ClientProjectile::UpdateBurster()
     }
     int32_t count = 0;
     const SpherePackContext* found =
-        ClientObjectHost::Get().GetEngine().GetInRange(GetSpherePack(), kBurstTypeMask, count);
+        ClientObjectHost::Get().GetEngine().GetInRange(GetSpherePack(), kFlightBurstTypeMask, count);
     GameObject* shooter = generic->GetShooterRoot();
     for (int32_t i = 0; found != nullptr && i < count; ++i) {
         auto* client = static_cast<ClientGameObject*>(found[i].userData);
@@ -250,8 +250,8 @@ void ClientProjectile::UpdateGuidance(float seconds)
     const float yawLimit = properties.player_guided_turn_rate_yaw * seconds;
     const float pitchLimit = properties.player_guided_turn_rate_pitch * seconds;
     if (properties.player_guided_turn_rate_yaw != 0.0f && properties.player_guided_turn_rate_pitch != 0.0f) {
-        const float yawRate = std::clamp(m_steerYaw * kYawInputScale, -yawLimit, yawLimit);
-        const float pitchRate = std::clamp(m_steerPitch * kPitchInputScale, -pitchLimit, pitchLimit);
+        const float yawRate = std::clamp(m_steerYaw * kFlightYawInputScale, -yawLimit, yawLimit);
+        const float pitchRate = std::clamp(m_steerPitch * kFlightPitchInputScale, -pitchLimit, pitchLimit);
         const Vector3d& v = generic->mVelocity;
         const float speed = v.Length();
         if (speed > 0.0f) {
@@ -276,15 +276,15 @@ void ClientProjectile::StepMotion(const MotionStep& step)
     ForceSource& force = GetForceSource();
     const float strength = force.GetStrength();
     force.SetStrength(strength * step.strengthFactor);
-    force.SetAcceleration(kGuidedLimit);
-    force.SetBraking(kGuidedLimit);
+    force.SetAcceleration(kFlightGuidedLimit);
+    force.SetBraking(kFlightGuidedLimit);
     Vector3d contact = GetContactGroup(true).direction;
-    if (contact.x * contact.x + contact.y * contact.y + contact.z * contact.z < kNoContactSquared)
+    if (contact.x * contact.x + contact.y * contact.y + contact.z * contact.z < kFlightNoContactSquared)
         contact = Vector3d{};
     const Vector3d velocity = generic->mVelocity;
     const Vector3d position = generic->mPosition;
     Vector3d change;
-    force.Step(step, ForceSource::kModeFree, Vector3d{}, contact, velocity, position, kGuidedTolerance,
+    force.Step(step, ForceSource::kModeFree, Vector3d{}, contact, velocity, position, kFlightGuidedTolerance,
                change, nullptr);
     const Vector3d moved = velocity + change;
     m_guidedSpeed = moved.Length();
@@ -308,10 +308,10 @@ void ClientProjectile::UpdateFlightSound()
     Projectile* generic = Generic();
     ClientProjectileProperties* definition = Definition();
     if (audio == nullptr || generic == nullptr || definition == nullptr || host.IsSoundDisabled() ||
-        !IsNamedEffect(m_flightSound) || (m_projectileFlags & kFlyByPlayed) != 0)
+        !FlightIsNamedEffect(m_flightSound) || (m_projectileFlags & kFlyByPlayed) != 0)
         return;
     const float range = definition->sound_range;
-    const AudioVector local = audio->ToListenerFrame(ToAudioVector(generic->mPosition));
+    const AudioVector local = audio->ToListenerFrame(FlightToAudioVector(generic->mPosition));
     const float distanceSq = local.x * local.x + local.y * local.y + local.z * local.z;
     const bool inRange = distanceSq < range * range;
     if (definition->sound_loop) {
@@ -320,13 +320,13 @@ void ClientProjectile::UpdateFlightSound()
                 audio->Stop3D(m_flightVoice);
             m_flightVoice = 0;
         } else if (m_flightVoice == 0 || audio->Is3DFinished(m_flightVoice)) {
-            m_flightVoice =
-                audio->Play3DSample(m_flightSound, kEndlessLoop, ToAudioVector(generic->mPosition),
-                                    ToAudioVector(generic->mVelocity), definition->sound_min, range,
-                                    definition->sound_volume, kFlightSoundPriority);
+            m_flightVoice = audio->Play3DSample(
+                m_flightSound, kFlightEndlessLoop, FlightToAudioVector(generic->mPosition),
+                FlightToAudioVector(generic->mVelocity), definition->sound_min, range,
+                definition->sound_volume, kFlightFlightSoundPriority);
         } else {
-            audio->Update3DPosition(m_flightVoice, ToAudioVector(generic->mPosition),
-                                    ToAudioVector(generic->mVelocity));
+            audio->Update3DPosition(m_flightVoice, FlightToAudioVector(generic->mPosition),
+                                    FlightToAudioVector(generic->mVelocity));
         }
         return;
     }
@@ -340,6 +340,6 @@ void ClientProjectile::UpdateFlightSound()
     }
     // Past the closest approach: the fly-by plays there, once.
     m_projectileFlags |= kFlyByPlayed;
-    audio->Play3DSample(m_flightSound, kPlayOnce, ToAudioVector(m_closestPoint), AudioVector{},
-                        definition->sound_min, range, definition->sound_volume, kFlightSoundPriority);
+    audio->Play3DSample(m_flightSound, kFlightPlayOnce, FlightToAudioVector(m_closestPoint), AudioVector{},
+                        definition->sound_min, range, definition->sound_volume, kFlightFlightSoundPriority);
 }

@@ -18,24 +18,24 @@
 
 namespace {
 
-constexpr float kPointRaise = 0.1f;
-constexpr float kFeetHeight = 0.1f;
-constexpr float kHeadCrouched = 1.1f;
-constexpr float kHeadStanding = 1.7f;
-constexpr float kSideHeavy = 0.5f;
-constexpr float kSideOther = 0.25f;
-constexpr int32_t kDeploying = 2;
-constexpr int32_t kDeployed = 3;
+constexpr float kSplashPointRaise = 0.1f;
+constexpr float kSplashFeetHeight = 0.1f;
+constexpr float kSplashHeadCrouched = 1.1f;
+constexpr float kSplashHeadStanding = 1.7f;
+constexpr float kSplashSideHeavy = 0.5f;
+constexpr float kSplashSideOther = 0.25f;
+constexpr int32_t kSplashDeploying = 2;
+constexpr int32_t kSplashDeployed = 3;
 
 // The box of a vehicle's class as the ray queries see it: its deployed body while deploying or deployed.
-bool SplashVehicleBox(ClientGameObject& vehicle, Vehicle& generic, Vector3d& minimum, Vector3d& maximum)
+bool SplashSplashVehicleBox(ClientGameObject& vehicle, Vehicle& generic, Vector3d& minimum, Vector3d& maximum)
 {
     PhysicsFactory* physics = ClientObjectHost::Get().GetPhysicsFactory();
     if (physics == nullptr)
         return false;
     std::string name = vehicle.GetPhysicsTemplateName().Text();
     const int32_t deploy = generic.GetDeployState();
-    if (deploy == kDeploying || deploy == kDeployed)
+    if (deploy == kSplashDeploying || deploy == kSplashDeployed)
         name += "_deployed";
     minimum = maximum = Vector3d{};
     float extent = 0.0f;
@@ -44,7 +44,7 @@ bool SplashVehicleBox(ClientGameObject& vehicle, Vehicle& generic, Vector3d& min
 }
 
 // The box offset turned by the vehicle's angles (row vectors of the angles' matrix).
-Vector3d SplashTurnOffset(const Vector3d& v, const EulerAngles16& orientation)
+Vector3d SplashSplashTurnOffset(const Vector3d& v, const EulerAngles16& orientation)
 {
     Matrix m;
     MatrixFromAngles16(m, orientation);
@@ -113,7 +113,7 @@ void SplashHitTester::Test(Projectile* projectile, const Vector3d& point, GameOb
     test->projectile = projectile;
     test->guid = projectile->GetGuid();
     test->world = projectile->mCollisionWorld;
-    test->point = point + Vector3d{0.0f, 0.0f, kPointRaise};
+    test->point = point + Vector3d{0.0f, 0.0f, kSplashPointRaise};
     test->directHitGuid = directHit != nullptr ? directHit->GetGuid() : 0;
     const ProjectileProperties& properties = projectile->GetProjectileProperties();
     test->occludedByAvatars = properties.HasProjectileFlag(ProjectileProperties::kFlagSplashOccludedByAvatar);
@@ -164,22 +164,22 @@ int32_t SplashHitTester::QueueRays(PendingTest& test, ClientGameObject& candidat
         auto& avatar = static_cast<Avatar&>(generic);
         if ((avatar.mAvatarFlags & Avatar::kAvatarReleased) != 0)
             return 0;
-        const float head = avatar.IsCrouching() ? kHeadCrouched : kHeadStanding;
-        const float side = avatar.GetArmorType() == Avatar::kArmorHeavy ? kSideHeavy : kSideOther;
+        const float head = avatar.IsCrouching() ? kSplashHeadCrouched : kSplashHeadStanding;
+        const float side = avatar.GetArmorType() == Avatar::kArmorHeavy ? kSplashSideHeavy : kSplashSideOther;
         const Vector3d d = test.point - at;
         const float length = d.Length();
         // An explosion right at the soldier puts the side points on him.
         const float scale = length > 0.0f ? side / length : 0.0f;
-        const float middle = (kFeetHeight + head) * 0.5f;
+        const float middle = (kSplashFeetHeight + head) * 0.5f;
         queued += QueueRay(test, guid, kPartUpper, at + Vector3d{0.0f, 0.0f, head});
-        queued += QueueRay(test, guid, kPartLower, at + Vector3d{0.0f, 0.0f, kFeetHeight});
+        queued += QueueRay(test, guid, kPartLower, at + Vector3d{0.0f, 0.0f, kSplashFeetHeight});
         queued += QueueRay(test, guid, kPartFirstSide, at + Vector3d{-d.y * scale, d.x * scale, middle});
         queued += QueueRay(test, guid, kPartSecondSide, at + Vector3d{d.y * scale, -d.x * scale, middle});
     } else if (generic.IsKindOf(kGameObjectTypeVehicle)) {
         auto& vehicle = static_cast<Vehicle&>(generic);
         Vector3d minimum;
         Vector3d maximum;
-        if (!SplashVehicleBox(candidate, vehicle, minimum, maximum))
+        if (!SplashSplashVehicleBox(candidate, vehicle, minimum, maximum))
             return 0;
         const Vector3d centre = (minimum + maximum).Scaled(0.5f);
         const Vector3d size = maximum - minimum;
@@ -194,7 +194,7 @@ int32_t SplashHitTester::QueueRays(PendingTest& test, ClientGameObject& candidat
         };
         for (const auto& point : points)
             queued += QueueRay(test, guid, point.part,
-                               at + SplashTurnOffset(centre + point.offset, generic.mOrientation));
+                               at + SplashSplashTurnOffset(centre + point.offset, generic.mOrientation));
     } else if (generic.IsKindOf(kGameObjectTypeMapObject) ||
                generic.IsKindOf(kGameObjectTypeMotionAlarmSensor) ||
                generic.IsKindOf(kGameObjectTypeHeMine) || generic.IsKindOf(kGameObjectTypeBoomer)) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kLashType = 77;
+constexpr int kProjectileLashType = 77;
 
 class ClientProjectileTest : public ::testing::Test, protected testkit::ManagerFixture {
 protected:
@@ -165,7 +165,7 @@ TEST_F(ClientProjectileTest, ALasherCatchesUpMissedPulsesAndLashesAtMostThreeEne
 
     Advance(10);
     ClientObjectOf(lasher).Update(0.01f);
-    EXPECT_EQ(Sent(kLashType), 3u) << "the first pulse runs at once";
+    EXPECT_EQ(Sent(kProjectileLashType), 3u) << "the first pulse runs at once";
     EXPECT_EQ(ClientOf(lasher).GetShooterGuid(), 1);
     const auto first = comm.Unpacked<LashMessage>(0);
     ASSERT_NE(first, nullptr);
@@ -175,7 +175,7 @@ TEST_F(ClientProjectileTest, ALasherCatchesUpMissedPulsesAndLashesAtMostThreeEne
     comm.sent.clear();
     Advance(1600);
     ClientObjectOf(lasher).Update(0.01f);
-    EXPECT_EQ(Sent(kLashType), 9u) << "1.6 s at 0.5 s a pulse: three pulses of three hits";
+    EXPECT_EQ(Sent(kProjectileLashType), 9u) << "1.6 s at 0.5 s a pulse: three pulses of three hits";
     EXPECT_EQ(EngineLines("CreateEffect zap").size(), 12u);
 }
 
@@ -187,7 +187,7 @@ TEST_F(ClientProjectileTest, NoLashIsSentOfflineAndALasherWithoutIntervalNeverPu
     ClientObjectOf(broken).Update(0.01f);
     Advance(1000);
     ClientObjectOf(broken).Update(0.01f);
-    EXPECT_EQ(Sent(kLashType), 0u);
+    EXPECT_EQ(Sent(kProjectileLashType), 0u);
     EXPECT_TRUE(log.Contains("no lash interval"));
 
     host.connected = false;
@@ -195,7 +195,7 @@ TEST_F(ClientProjectileTest, NoLashIsSentOfflineAndALasherWithoutIntervalNeverPu
     GameObject::SetController(lasher, Soldier(1, 0, {}));
     Advance(10);
     ClientObjectOf(lasher).Update(0.01f);
-    EXPECT_EQ(Sent(kLashType), 0u);
+    EXPECT_EQ(Sent(kProjectileLashType), 0u);
     EXPECT_EQ(EngineLines("CreateEffect zap").size(), 1u) << "the lash still shows";
 }
 

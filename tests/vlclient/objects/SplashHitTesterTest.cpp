@@ -23,7 +23,7 @@
 namespace {
 
 // Sweeps held until the test answers them.
-class HeldSweeps final : public CollisionWorld {
+class SplashHeldSweeps final : public CollisionWorld {
 public:
     struct Sweep {
         Vector3d from;
@@ -108,7 +108,7 @@ protected:
     }
 
     testkit::CapturingVlComm comm;
-    HeldSweeps world;
+    SplashHeldSweeps world;
     SplashHitTester tester;
 };
 
@@ -160,7 +160,7 @@ TEST_F(SplashHitTesterTest, ASoldierBehindTheOneHitIsShelteredAndRaysPassTheOneH
     ASSERT_EQ(world.open.size(), 4u);
     ASSERT_EQ(bomb->mSplashList.size(), 1u);
     EXPECT_EQ(bomb->mSplashList[0].guid, 9);
-    for (const HeldSweeps::Sweep& sweep : world.open)
+    for (const SplashHeldSweeps::Sweep& sweep : world.open)
         EXPECT_EQ(sweep.excluded, 7);
 }
 
