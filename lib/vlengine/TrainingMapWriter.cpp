@@ -2,7 +2,9 @@
 #include "vlengine/TrainingMapWriter.h"
 
 #include "game_engine/mesh/ColouredMeshBuilder.h"
+#include "game_engine/render/AsciiDatabase.h"
 #include "platform/sys/FileSystem.h"
+#include "utils/ChunkReader.h"
 #include "utils/InternedName.h"
 #include "vlengine/MapContents.h"
 #include "vlengine/SurfaceTile.h"
@@ -10,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -115,7 +119,65 @@ bool WriteSurfaces(const std::string& directory, std::string& error)
     return true;
 }
 
+// Serves the class list's text as the one file the compiler reads, in place of the engine's files.
+class ClassListSource final : public ChunkFileSource {
+public:
+    ClassListSource(std::string name, std::string text) : m_name(std::move(name)), m_text(std::move(text)) {}
+    std::unique_ptr<uint8_t[]> ReadFile(InternedName name, uint32_t& length) override
+    {
+        if (!(name == InternedName(m_name.c_str())))
+            return nullptr;
+        auto bytes = std::make_unique<uint8_t[]>(m_text.size());
+        std::memcpy(bytes.get(), m_text.data(), m_text.size());
+        length = static_cast<uint32_t>(m_text.size());
+        return bytes;
+    }
+
+private:
+    std::string m_name;
+    std::string m_text;
+};
+
+// The class list compiled into "game_objects.adb", as the database compiler compiles a list file.
+bool WriteObjectClasses(const std::string& directory, std::string& error)
+{
+    const std::string base = directory + "/" + TrainingMapWriter::kObjectDatabase;
+    std::string text;
+    for (const std::string& line : TrainingMapWriter::ObjectClassLines())
+        text += line + "\n";
+    ClassListSource source(base + ".lst", text);
+    ChunkFileSource* previous = ChunkReader::SetFileSource(&source);
+    AsciiDatabase classes;
+    const bool compiled = classes.Compile("add_resource", base.c_str());
+    ChunkReader::SetFileSource(previous);
+    if (!compiled) {
+        error = std::string("could not write ") + TrainingMapWriter::kObjectDatabase + ".adb";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::vector<std::string> TrainingMapWriter::ObjectClassLines()
+{
+    std::vector<std::string> lines;
+    const auto define = [&lines](const std::string& name, const std::vector<std::string>& properties) {
+        lines.push_back("add_resource " + name);
+        for (const std::string& property : properties)
+            lines.push_back("add_property " + name + " " + property);
+    };
+    define("avatar", {"type avatar"});
+    define("avatar_bot", {"type avatar_bot"});
+    // The armour a soldier is dressed in is named by empire, sex and type ("ncmlite").
+    for (const char* empire : {"tr", "nc", "vs"})
+        for (const char* sex : {"m", "f"})
+            define(std::string(empire) + sex + "lite",
+                   {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6"});
+    define("droppod", {"type flightvehicle"});
+    define("training_marker", {"type generic"});
+    return lines;
+}
 
 std::vector<Vector3d> TrainingMapWriter::CratePositions()
 {
@@ -135,5 +197,6 @@ bool TrainingMapWriter::Write(Engine3d& engine, const std::string& directory, st
     }
     const bool meshes = WriteMeshes(engine, error);
     platform::ChangeDirectory(start);
-    return meshes && WriteContents(directory, error) && WriteSurfaces(directory, error);
+    return meshes && WriteContents(directory, error) && WriteSurfaces(directory, error) &&
+           WriteObjectClasses(directory, error);
 }

@@ -13,6 +13,7 @@
 #include "vlclient/game/EngineCollisionWorld.h"
 #include "vlclient/game/MapSounds.h"
 #include "vlclient/game/ProjectileClientOps.h"
+#include "vlclient/game/RespawnChoices.h"
 #include "vlclient/game/VorlaneGameParts.h"
 #include "vlclient/hud/XpEventCatalog.h"
 
@@ -275,6 +276,9 @@ public:
     const std::set<uint32_t>& GetBlockedGuids() const { return m_blockedGuids; }
     // The respawn position the player chose; the unset position until then.
     const Vector3d& GetRespawnPosition() const { return m_respawnPosition; }
+    // The respawn choices the overhead map offers: zone and place per type, and which types may be chosen.
+    RespawnChoices& GetRespawnChoices() { return m_respawnChoices; }
+    void SetRespawnAvailable(int32_t type, bool available) { m_respawnChoices.SetAvailable(type, available); }
     // A deployable thrown by the player: the fire mode it was thrown in and its guid (scheduled event 7).
     struct ThrownDeployable {
         int32_t fireMode;
@@ -902,6 +906,7 @@ private:
     GameObject* m_respawnTube = nullptr;
     bool m_waitingRespawn = false;
     Vector3d m_respawnPosition{kUnsetRespawnPosition[0], kUnsetRespawnPosition[1], kUnsetRespawnPosition[2]};
+    RespawnChoices m_respawnChoices;
     std::map<GameObject*, ScheduledEvent*> m_delayedFires;
     uint16_t m_currentRegion = 0;
     Vector3d m_eyePosition;

@@ -127,6 +127,16 @@ public:
 
     // Respawn modes: clears 0x02 and 0x04 and refreshes the layers, closing the map with closeMap.
     void LeaveRespawnModes(bool closeMap);
+    // The offline respawn and drop staging: the respawn selection at a place for an empire (with the current
+    // zone's choices), the drop-pod mode on the global view, and the drop location picked there (x, y). They
+    // come with the map's respawn and drop-pod modes; until then nothing changes and no location is picked.
+    virtual void EnterRespawnSelection(const Vector3d& /*position*/, int32_t /*empire*/) {}
+    virtual void EnterDropPodMode() {}
+    virtual void GetDropLocation(float& x, float& y) const
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
 
     // Continent locks: enables the continents the player may enter from a station vehicle.
     void UpdateContinentAccess();

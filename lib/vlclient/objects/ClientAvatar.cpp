@@ -385,3 +385,12 @@ bool ClientAvatar::OnEvent(uint32_t /*time*/, ScheduledEvent* event)
         EventNotify(true, 0, event->GetId());
     return true;
 }
+
+void ClientAvatar::SetDropPodMode(bool dropPod)
+{
+    if (dropPod == m_dropPodMode)
+        return;
+    m_dropPodMode = dropPod;
+    if (dropPod)
+        ClientAvatarHost::Get().ShowDropPodMap();
+}

@@ -168,6 +168,10 @@ public:
     void Thaw();
     void SetMovementFreeze(bool frozen) { m_movementFreeze = frozen; }
     bool IsMovementFrozen() const { return m_movementFreeze; }
+    // The offline drop: setting the mode shows the full-screen map in its drop-pod mode; a value equal to the
+    // current one changes nothing.
+    void SetDropPodMode(bool dropPod);
+    bool IsInDropPodMode() const { return m_dropPodMode; }
 
     // The position and orientation the next update gives the generic avatar.
     void SetPendingPosition(const Vector3d& position);
@@ -509,6 +513,7 @@ protected:
     int32_t m_hackToolGuid = 0;
     uint32_t m_jumpJetSoundTime = 0;
     bool m_movementFreeze = false;
+    bool m_dropPodMode = false;
     std::unordered_multimap<uint16_t, InternedName> m_xpHintQueue{100};
 
     // Kept beside the data model: the generic avatar's submerged state, which it has no flag for; the map

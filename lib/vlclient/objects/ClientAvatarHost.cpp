@@ -6,6 +6,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDActiveItems.h"
+#include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -44,6 +45,16 @@ public:
     }
     // The HUD keeps no arrival notice: nothing is shown.
     void NotifyArrival() override {}
+    void ShowDropPodMap() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        if (ui == nullptr)
+            return;
+        if (!ui->IsMapViewShown())
+            ui->ToggleMapView(true);
+        if (HUD* hud = GetHud(); hud != nullptr && hud->GetOverheadMap() != nullptr)
+            hud->GetOverheadMap()->EnterDropPodMode();
+    }
 
 private:
     static CameraManager* GetCameraManager()

@@ -33,4 +33,6 @@ public:
     // plays.
     virtual void ShowCapacitorGauge(int32_t value) = 0;
     virtual void NotifyArrival() = 0;
+    // The full-screen map shown (forced) when it is hidden, with the overhead map in its drop-pod mode.
+    virtual void ShowDropPodMap() = 0;
 };

@@ -20,6 +20,7 @@
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/ClientProjectile.h"
+#include "vlclient/scripting/ClientObjectCommands.h"
 #include "vlclient/vehicles/ClientAnimatedBarrier.h"
 #include "vlclient/vehicles/ClientBarrier.h"
 #include "vlclient/vehicles/ClientBuilding.h"
@@ -27,6 +28,7 @@
 #include "vlclient/vehicles/ClientCertificationTerminal.h"
 #include "vlclient/vehicles/ClientDoor.h"
 #include "vlclient/vehicles/ClientDoorLock.h"
+#include "vlclient/vehicles/ClientFlightVehicle.h"
 #include "vlclient/vehicles/ClientImplantTerminalInterface.h"
 #include "vlclient/vehicles/ClientMainTerminal.h"
 #include "vlclient/vehicles/ClientMapObject.h"
@@ -123,6 +125,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientSpawnTerminal", ClientSpawnTerminal::Make);
     // Vehicles.
     SetClientClassMaker("ClientVehicle", ClientVehicle::Make);
+    SetClientClassMaker("ClientFlightVehicle", ClientFlightVehicle::Make);
     // Projectiles.
     SetClientClassMaker("ClientProjectile", ClientProjectile::Make);
 }
@@ -143,6 +146,8 @@ bool ClientGameObjectManager::Initialize()
         DestroyAll();
         return false;
     }
+    if (m_objectCommands == nullptr)
+        m_objectCommands = std::make_unique<ClientObjectCommands>(*this);
     if (!m_definitionSetsGiven)
         SetDefinitionSets(mDefinitions, DefinitionDatabase());
     m_updateSet.Clear();
@@ -191,6 +196,7 @@ void ClientGameObjectManager::Reset()
 
 void ClientGameObjectManager::DestroyAll()
 {
+    m_objectCommands.reset();
     ReleaseWorldLinks();
     m_definitions.Clear();
 }

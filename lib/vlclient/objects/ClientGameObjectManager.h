@@ -21,6 +21,7 @@
 
 class ClientGameObject;
 class ClientGameObjectProperties;
+class ClientObjectCommands;
 class ClientObjectEngine;
 class ProximityManager;
 class ResourceDatabase;
@@ -45,8 +46,9 @@ public:
     // DestroyAll; the client objects still held go first, with their generic objects.
     ~ClientGameObjectManager() override;
 
-    // The base's initialization and the world links (the sphere-pack factory, and the offline proximity
-    // helper when the engine's debug flags ask for it offline); on failure everything is released again.
+    // The base's initialization, the "ic_" console commands acting on this manager, and the world links (the
+    // sphere-pack factory, and the offline proximity helper when the engine's debug flags ask for it
+    // offline); on failure everything is released again.
     bool Initialize() override;
     // Every object goes, the visible list and update set are emptied and the world links made again; the
     // definition records stay.
@@ -190,6 +192,8 @@ public:
     void SetCombatAllowed(bool allowed) { m_combatAllowed = allowed; }
     // The offline proximity helper, or null.
     ProximityManager* GetOfflineProximity() const { return m_offlineProximity.get(); }
+    // The "ic_" commands made by Initialize, or null.
+    ClientObjectCommands* GetObjectCommands() const { return m_objectCommands.get(); }
 
 private:
     // The sphere-pack factory and the offline proximity helper; false without a factory.
@@ -206,6 +210,7 @@ private:
     bool m_combatAllowed = false;
     EngineHandle* m_spherePackFactory = nullptr;
     std::unique_ptr<ProximityManager> m_offlineProximity;
+    std::unique_ptr<ClientObjectCommands> m_objectCommands;
     ClientDefinitionStore m_definitions{this};
     bool m_definitionSetsGiven = false;
     bool m_definitionsChanged = false;

@@ -164,6 +164,40 @@ public:
     void SetCharsPerSecond(int32_t value);
     void SetTimeoutScript(const std::string& file);
 
+    // Builders of the respawn, drop-pod and zone keywords and of the map, radar, waypoint and building
+    // keywords (MissionScriptStaging.cpp).
+    void BuildShowRespawn();
+    void BuildWaitOnRespawn(int32_t type);
+    void BuildChangeSpawnPoint(int32_t type, bool available, float x, float y, float z);
+    void BuildShowDropPodUi(int32_t zone);
+    void BuildLaunchDropPod();
+    void BuildWaitUntilDropZone();
+    void BuildZone(int32_t zone);
+    void BuildWaitUntilZone(int32_t zone);
+    void BuildShowMissionSelection();
+    void BuildSetWaypoint(float x, float y, float z, int32_t zone);
+    void BuildWaitWaypoint(float radius);
+    void BuildSelectContinent(int32_t continent);
+    void BuildWaitUntilSelectedContinent(int32_t continent);
+    void BuildMapZoom(int32_t level);
+    void BuildRadarRange(float range);
+    void BuildSetKeyLocation(int32_t selector, float x, float y, float z);
+    // Empire codes 0 to 2 are the empires, 3 the player's own, 4 the one opposed to it; any other none.
+    void BuildBuildingInfo(const std::string& name, int32_t empireCode, int32_t level);
+    // Builders of the object and avatar keywords (MissionScriptObjects.cpp).
+    void BuildCreateObject(const std::string& className, float x, float y, float z, int32_t guid,
+                           int32_t quantity);
+    void BuildCreateAvatar(const std::string& name, float x, float y, float z, int32_t guid,
+                           const std::string& empire, const std::string& gender, const std::string& armor,
+                           int32_t face);
+    void BuildSetAvatarArmor(int32_t guid, const std::string& armor);
+    void BuildSetAvatarName(int32_t guid, const std::string& name);
+    void BuildSetEmpire(int32_t guid, const std::string& empire);
+    void BuildSetOrientation(int32_t guid, int32_t angle);
+    void BuildSetPosition(int32_t guid, float x, float y, float z, int32_t empire);
+    void BuildDestroyObject(int32_t guid);
+    void BuildAddCertification(const std::string& name, bool waitOnly);
+
     // The vehicle carrying the player (its client object's parent, when that is a vehicle): its input lock
     // (bit 0 of its vehicle flags) is set or cleared; with resetControls its driving stops too.
     void LockPlayerVehicle(bool lock, bool resetControls);
@@ -285,6 +319,9 @@ private:
     void Advance();
     // The freeze of freezeMode, applied again each frame.
     void ApplyFreezeMode();
+    // The builders' dispatch of the world-staging keywords: respawn, drop pod and zones, map and radar,
+    // objects and avatars.
+    void BuildStagingKeyword(int32_t id, const ScriptValues& values);
 
     static MissionScript* s_instance;
     static MissionScriptHost* s_host;

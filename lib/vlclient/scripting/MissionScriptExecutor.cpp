@@ -74,6 +74,97 @@ void MissionScript::BuildKeyword(int32_t id, const ScriptValues& values)
     // actions join here. Until they do, their lines are parsed (counts and conversions checked above) and
     // dropped without an event.
     default:
+        break;
+    }
+    BuildStagingKeyword(id, values);
+}
+
+void MissionScript::BuildStagingKeyword(int32_t id, const ScriptValues& values)
+{
+    const auto text = [&values](size_t i) -> const std::string& { return std::get<std::string>(values[i]); };
+    const auto number = [&values](size_t i) { return std::get<int32_t>(values[i]); };
+    const auto real = [&values](size_t i) { return std::get<float>(values[i]); };
+    switch (id) {
+    case kShowRespawn:
+        BuildShowRespawn();
+        return;
+    case kWaitOnRespawn:
+        BuildWaitOnRespawn(number(0));
+        return;
+    case kChangeSpawnPoint:
+        BuildChangeSpawnPoint(number(0), std::get<bool>(values[1]), real(2), real(3), real(4));
+        return;
+    case kShowDropPodUI:
+        BuildShowDropPodUi(number(0));
+        return;
+    case kLaunchDropPod:
+        BuildLaunchDropPod();
+        return;
+    case kWaitUntilDropZone:
+        BuildWaitUntilDropZone();
+        return;
+    case kZone:
+        BuildZone(number(0));
+        return;
+    case kWaitUntilZone:
+        BuildWaitUntilZone(number(0));
+        return;
+    case kShowMissionSelection:
+        BuildShowMissionSelection();
+        return;
+    case kSetWaypoint:
+        BuildSetWaypoint(real(0), real(1), real(2), number(3));
+        return;
+    case kWaitWaypoint:
+        BuildWaitWaypoint(real(0));
+        return;
+    case kSelectContinent:
+        BuildSelectContinent(number(0));
+        return;
+    case kWaitUntilSelectedContinent:
+        BuildWaitUntilSelectedContinent(number(0));
+        return;
+    case kMapZoom:
+        BuildMapZoom(number(0));
+        return;
+    case kRadarRange:
+        BuildRadarRange(real(0));
+        return;
+    case kSetKeyLocation:
+        BuildSetKeyLocation(number(0), real(1), real(2), real(3));
+        return;
+    case kBuildingInfo:
+        BuildBuildingInfo(text(0), number(1), number(2));
+        return;
+    case kCreateObject:
+        BuildCreateObject(text(0), real(1), real(2), real(3), number(4), number(5));
+        return;
+    case kCreateAvatar:
+        BuildCreateAvatar(text(0), real(1), real(2), real(3), number(4), text(5), text(6), text(7),
+                          number(8));
+        return;
+    case kSetAvatarArmor:
+        BuildSetAvatarArmor(number(0), text(1));
+        return;
+    case kSetAvatarName:
+        BuildSetAvatarName(number(0), text(1));
+        return;
+    case kSetEmpire:
+        BuildSetEmpire(number(0), text(1));
+        return;
+    case kSetOrientation:
+        BuildSetOrientation(number(0), number(1));
+        return;
+    case kSetPosition:
+        BuildSetPosition(number(0), real(1), real(2), real(3), number(4));
+        return;
+    case kDestroyObject:
+        BuildDestroyObject(number(0));
+        return;
+    case kAddCertification:
+        BuildAddCertification(text(0), std::get<bool>(values[1]));
+        return;
+    default:
         return;
     }
 }

@@ -4,10 +4,12 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "ui/core/UIManager.h"
 #include "utils/Timer.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/MapQuery.h"
 #include "vlengine/VorlaneEngine.h"
 
 ProgramMissionScriptHost& ProgramMissionScriptHost::Instance()
@@ -62,4 +64,57 @@ void ProgramMissionScriptHost::SetClockDigits(int32_t first, int32_t second)
     VorlaneUI* ui = VorlaneUI::Get();
     if (VorlaneEngine* world = ui != nullptr ? ui->GetWorld() : nullptr)
         world->SetClockDigits(first, second);
+}
+
+float ProgramMissionScriptHost::GroundHeightAt(const Vector3d& point)
+{
+    int32_t angles[3] = {0, 0, 0};
+    return MapQuery::Instance().HeightAt(point, angles);
+}
+
+int32_t ProgramMissionScriptHost::GetCurrentZoneId()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    return game != nullptr ? game->GetZoneId() : 0;
+}
+
+bool ProgramMissionScriptHost::IsMapLoadPending()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    return game != nullptr && game->IsMapLoadPending();
+}
+
+RespawnChoices* ProgramMissionScriptHost::GetRespawnChoices()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    return game != nullptr ? &game->GetRespawnChoices() : nullptr;
+}
+
+bool ProgramMissionScriptHost::IsMapViewShown()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr && ui->IsMapViewShown();
+}
+
+void ProgramMissionScriptHost::ToggleMapView(bool force)
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->ToggleMapView(force);
+}
+
+void ProgramMissionScriptHost::ShowPage(const char* name)
+{
+    if (VorlaneUI* ui = VorlaneUI::Get())
+        ui->FindPopup(name);
+}
+
+SquadManager* ProgramMissionScriptHost::GetSquadManager()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    return game != nullptr ? game->GetSquadManager() : nullptr;
+}
+
+ClientZoneDataManager* ProgramMissionScriptHost::GetZoneData()
+{
+    return ClientZoneDataManager::Instance();
 }

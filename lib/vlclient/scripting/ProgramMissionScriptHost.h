@@ -17,4 +17,15 @@ public:
     UIManager* GetUIManager() override;
     uint32_t GetTimeMs() override;
     void SetClockDigits(int32_t first, int32_t second) override;
+    // The map query's ground.
+    float GroundHeightAt(const Vector3d& point) override;
+    // The game and UI controllers', and the client zone data's.
+    int32_t GetCurrentZoneId() override;
+    bool IsMapLoadPending() override;
+    RespawnChoices* GetRespawnChoices() override;
+    bool IsMapViewShown() override;
+    void ToggleMapView(bool force) override;
+    void ShowPage(const char* name) override;
+    SquadManager* GetSquadManager() override;
+    ClientZoneDataManager* GetZoneData() override;
 };

@@ -311,6 +311,18 @@ void ProgramVorlaneGameParts::StartOfflineMission()
     training->running = true;
 }
 
+bool ProgramVorlaneGameParts::IsOfflineTrainingActive()
+{
+    const OfflineTraining* training = OfflineTraining::Get();
+    return training != nullptr && training->enabled;
+}
+
+int32_t ProgramVorlaneGameParts::GetOfflineMissionZoneId()
+{
+    const MissionScript* engine = MissionScript::Get();
+    return engine != nullptr ? engine->dropZoneId : 0;
+}
+
 int32_t ProgramVorlaneGameParts::GetZoneId(const std::string& zoneName)
 {
     return ZoneTable::GetIdByName(zoneName.c_str());

@@ -68,6 +68,10 @@ public:
     bool GetOfflineTrainingMission(OfflineTrainingMission& mission) override;
     void PrepareOfflineMission() override;
     void StartOfflineMission() override;
+    // Offline training is active while its state is enabled; the drop pod may land in the zone the mission
+    // engine allows (0 while the mission lets the player pick a spot).
+    bool IsOfflineTrainingActive() override;
+    int32_t GetOfflineMissionZoneId() override;
 
     // The zone id of a short name, from the zone table.
     int32_t GetZoneId(const std::string& zoneName) override;

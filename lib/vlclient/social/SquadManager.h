@@ -88,6 +88,26 @@ public:
     virtual const SquadWaypoint* GetWaypoint(int32_t /*slot*/) { return nullptr; }
     virtual OHI_UIOverlayObject* GetPersonalWaypointIcon() { return nullptr; }
     virtual void UnmarkWaypointIcons() {}
+    // Waypoints as the offline mission script sets and reads them (the waypoint slots fill these in): a slot
+    // set with its place, zone and setter; the personal waypoint (slot 4) in the plane; a local waypoint of
+    // slot 4 to 11; a local waypoint removed. The readers answer false with zeros while a slot is empty.
+    virtual void SetWaypoint(int32_t /*slot*/, const Vector3d& /*position*/, int32_t /*zoneId*/,
+                             uint32_t /*setter*/, bool /*setHere*/)
+    {
+    }
+    virtual bool GetPersonalWaypoint(float& x, float& y, int32_t& zoneId)
+    {
+        x = y = 0.0f;
+        zoneId = 0;
+        return false;
+    }
+    virtual bool GetLocalWaypoint(int32_t /*slot*/, Vector3d& position, int32_t& zoneId)
+    {
+        position = {};
+        zoneId = 0;
+        return false;
+    }
+    virtual void RemoveLocalWaypoint(int32_t /*slot*/) {}
 
     // Members; each null (false) without a squad.
     ClientSquadMember* FindMember(int32_t characterId) const;

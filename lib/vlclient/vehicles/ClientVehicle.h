@@ -182,6 +182,14 @@ public:
     bool GetSurfaceContact(InternedName cookie, const Vector3d& normal, float& primaryFriction,
                            float& secondaryFriction, float& primarySlip, float& secondarySlip) override;
 
+    // Deploy states a deployable vehicle is sent to.
+    static constexpr int32_t kDeployStateUndeploying = 1;
+    static constexpr int32_t kDeployStateDeploying = 2;
+    // Starts the transition of a deployable vehicle to the state (2 deploying or 3, 1 undeploying); with
+    // notify and showMessage the HUD shows the deploying or undeploying message. The deploy transitions come
+    // with the vehicles' deploy behaviour; until then nothing changes.
+    virtual void SetDeployState(int32_t /*state*/, bool /*notify*/, bool /*showMessage*/) {}
+
     // ---- The vehicle's own table (slots 96 to 138) ----
     virtual void PlayImpactFeedback(float /*impulse*/) {}
     virtual void OnObjectContact(GameObject* /*other*/, const Vector3d& /*impulse*/) {}

@@ -1,6 +1,8 @@
 // The offline way in, as a player takes it: the program headless in this process with "-off" on a copy of the
 // shipped data with the generated training map, the splash page, an empire and the first mission chosen with
-// the mouse, the map loaded, and the mission's script run to its end.
+// the mouse, the map loaded with the player's soldier made at the mission's start, and the mission's script
+// run to its end with that soldier.
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectObserver.h"
@@ -11,6 +13,7 @@
 #include "ui/core/UIWidget.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/Audio.h"
@@ -60,12 +63,20 @@ public:
     }
     void NotifyObjectChanged(const GameObjectEvent& event) override
     {
+        // The player's soldier taking control readies the engine (a reset, 161) before the script starts, and
+        // again when the script's end removes it: one script's events run from 159 to 162.
+        if ((events.empty() && event.id != 159) || (!events.empty() && events.back() == 162))
+            return;
         events.push_back(event.id);
         times.push_back(m_now);
+        VorlaneGame* game = VorlaneGame::Get();
+        playerPresent.push_back(game != nullptr && game->GetPlayerObject() != nullptr);
     }
 
     std::vector<int32_t> events;
     std::vector<uint64_t> times;
+    // Whether the game had its player object as each event arrived.
+    std::vector<bool> playerPresent;
 
 private:
     const uint64_t& m_now;
@@ -111,10 +122,12 @@ protected:
         }
         trace.Check(trace.Next() == 1 && empirePicked);
         if (mayClick && page == "selectmissionoffline") {
+            // The page comes back when the mission ends: the mission is started once.
             if (!missionPicked)
                 client.Click("selectmissionoffline.Mission0.Button");
-            else
+            else if (!missionStarted)
                 client.Click("selectmissionoffline.FrontendBasic.NextButton");
+            missionStarted = missionPicked;
             missionPicked = true;
             lastClickAt = now;
         }
@@ -129,8 +142,21 @@ protected:
             const VlComm* comm = VorlaneUI::Get()->GetVlComm();
             squadsWired = comm != nullptr && game->GetSquadManager() != nullptr &&
                           comm->GetTargets().squads == game->GetSquadManager();
+            // The load made the player's soldier and gave the player its control.
+            if (const GameObject* player = game->GetPlayerObject()) {
+                playerGuid = player->mGuid;
+                playerEmpire = player->mEmpire;
+                playerArmor = static_cast<const Avatar*>(player)->GetArmorType();
+                playerAt = player->mPosition;
+                playerControlled = game->GetControlledObject() != nullptr &&
+                                   game->GetControlledObject()->GetGameObject() == player;
+            }
         }
-        trace.Check(trace.Next() == 5 && !recorder.events.empty() && recorder.events.front() == 159);
+        if (trace.Check(trace.Next() == 5 && !recorder.events.empty() && recorder.events.front() == 159)) {
+            std::vector<ClientGameObject*> objects;
+            game->GetAllClientObjects(objects);
+            objectsBefore = objects.size();
+        }
         // The "$play" event is the first: once the walk has left it, its sample sounds.
         if (recorder.events.size() >= 2 && !sampleChecked && game != nullptr && game->GetAudio() != nullptr) {
             Audio& audio = *game->GetAudio();
@@ -138,12 +164,18 @@ protected:
             sampleChecked = true;
         }
         if (trace.Check(trace.Next() == 6 && !recorder.events.empty() && recorder.events.back() == 162)) {
+            // The frame of the script's end: its last step reset the objects and showed the mission page.
             if (const OfflineTraining* training = OfflineTraining::Get())
                 runningAfter = training->running;
             std::vector<ClientGameObject*> objects;
             if (game != nullptr)
                 game->GetAllClientObjects(objects);
             objectsAfter = objects.size();
+            // The welcome's last line leads back to the mission page, where the next lesson is open.
+            const UIWidget* next = client.Widget("selectmissionoffline.Mission1.Button");
+            const UIWidget* missions = client.Widget("selectmissionoffline");
+            missionPageShown = missions != nullptr && missions->IsVisible();
+            secondMissionOpen = next != nullptr && next->IsEnabled();
         }
         if (trace.IsDone())
             recorder.Stop();
@@ -164,8 +196,17 @@ protected:
     uint64_t lastClickAt = 0;
     bool empirePicked = false;
     bool missionPicked = false;
+    bool missionStarted = false;
     bool runningAfter = true;
     size_t objectsAfter = 1;
+    size_t objectsBefore = 0;
+    bool missionPageShown = false;
+    bool secondMissionOpen = false;
+    uint16_t playerGuid = 0;
+    int32_t playerEmpire = -1;
+    int32_t playerArmor = -1;
+    Vector3d playerAt;
+    bool playerControlled = false;
     bool squadsWired = false;
     bool sampleChecked = false;
     bool samplePlaying = false;
@@ -179,23 +220,36 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; events "
+                                << ::testing::PrintToString(recorder.events);
     // The script starts five seconds after the load.
     ASSERT_FALSE(recorder.times.empty());
     EXPECT_GE(recorder.times.front() - loadedAt, 5000u);
     EXPECT_LT(recorder.times.front() - loadedAt, 5000u + 4 * kFrameMs);
-    // "$begin", "$play", "$wait 3000" (a wait and its sync), "$levelup": the walk moves four times, the
-    // sync holding for the wait's milliseconds.
-    EXPECT_EQ(recorder.events, (std::vector<int32_t>{159, 160, 160, 160, 160, 161, 162}));
-    ASSERT_EQ(recorder.times.size(), 7u);
+    // "$begin", "$play", "$wait 3000" (a wait and its sync), "$levelup", "$show_mission_selection": the walk
+    // moves five times, the sync holding for the wait's milliseconds.
+    EXPECT_EQ(recorder.events, (std::vector<int32_t>{159, 160, 160, 160, 160, 160, 161, 162}));
+    ASSERT_EQ(recorder.times.size(), 8u);
     const uint64_t held = recorder.times[3] - recorder.times[2];
     EXPECT_GE(held, 3000u);
     EXPECT_LE(held, 3000u + 2 * kFrameMs);
     EXPECT_TRUE(squadsWired) << "squad messages reach the game's squad manager";
+    // The player's soldier: made by the load under the offline id, of the empire picked (NC), in lite
+    // armour, at the mission's start, and controlled by the player from then to the script's end.
+    EXPECT_EQ(playerGuid, MissionScript::kOfflineAvatarId);
+    EXPECT_EQ(playerEmpire, GameObject::kEmpireNC);
+    EXPECT_EQ(playerArmor, 0);
+    EXPECT_NEAR(playerAt.x, 512.0f, 0.01f);
+    EXPECT_NEAR(playerAt.y, 512.0f, 0.01f);
+    EXPECT_TRUE(playerControlled);
+    EXPECT_EQ(recorder.playerPresent, std::vector<bool>(recorder.events.size(), true));
+    EXPECT_GE(objectsBefore, 1u);
     EXPECT_TRUE(samplePlaying) << "the welcome sample sounds";
     EXPECT_FALSE(runningAfter);
     EXPECT_EQ(objectsAfter, 0u) << "the end of the script resets the objects";
     EXPECT_EQ(TrainingFile(), std::string("\x02\x00\x00\x00\x00", 5));
+    EXPECT_TRUE(missionPageShown);
+    EXPECT_TRUE(secondMissionOpen);
     EXPECT_EQ(MissionScript::Get(), nullptr) << "the program's end takes the mission engine with it";
 }
 

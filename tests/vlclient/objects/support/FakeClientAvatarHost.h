@@ -36,6 +36,11 @@ public:
         ++arrivals;
         Note("host NotifyArrival");
     }
+    void ShowDropPodMap() override
+    {
+        ++dropPodMaps;
+        Note("host ShowDropPodMap");
+    }
 
     EventScheduler* scheduler = nullptr;
     bool viewBob = false;
@@ -46,6 +51,7 @@ public:
     Vector3d eyeOffset;
     std::vector<int32_t> capacitorShown;
     int arrivals = 0;
+    int dropPodMaps = 0;
     // The HUD calls also go to this journal when the test gives one.
     std::vector<std::string>* journal = nullptr;
 
