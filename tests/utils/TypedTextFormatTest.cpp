@@ -144,6 +144,8 @@ TEST(TypedTextFormat, WhatIsCopiedAsText)
         std::vector<TextArgument> arguments;
         const char16_t* expected;
     };
+    // An argument holds a view of its text: the text outlives the table.
+    const UIString b(u"b");
     const Case cases[] = {
         // Missing arguments, spare ones, and an argument used up by a mismatched conversion.
         {u"%s and %s", {u"one"}, u"one and %s"},
@@ -161,7 +163,7 @@ TEST(TypedTextFormat, WhatIsCopiedAsText)
         {u"", {1}, u""},
         // Texts are copied unformatted: a "%" in an argument stays as it is.
         {u"[%s]", {u"%d%n%s"}, u"[%d%n%s]"},
-        {u"%s|%s", {static_cast<const char16_t*>(nullptr), UIString(u"b")}, u"|b"},
+        {u"%s|%s", {static_cast<const char16_t*>(nullptr), b}, u"|b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatTypedText(c.format, c.arguments, 256), c.expected) << Narrow(c.format);

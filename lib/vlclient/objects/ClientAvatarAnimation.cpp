@@ -319,6 +319,10 @@ bool ClientAvatar::PlayEmote(int32_t type)
     Avatar* avatar = GetAvatar();
     if (avatar == nullptr || !avatar->IsAlive() || HasParent() || type < 0)
         return false;
+    // The type comes from the network: a slot past the table is refused before the engine sees it, and a
+    // type past it before the class offset is added (no slot is below its type).
+    if (type >= Slot::kSlotCount)
+        return false;
     int32_t index = type;
     if (type < kEmoteJump) {
         index = type + 10;
@@ -357,7 +361,6 @@ bool ClientAvatar::PlayEmote(int32_t type)
     default:
         break;
     }
-    // The type comes from the network: a slot past the table is refused before the engine sees it.
     if (index >= Slot::kSlotCount)
         return false;
     m_lastEmote = type;
