@@ -143,9 +143,15 @@ bool AnswerDialog(const std::string& displayName, const std::string& title, int 
         if (window == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // The dialog asked for key events when it made its window, before it titled it: one Return reaches it.
-    if (window != 0)
+    // A Return sent before the dialog reads its events may be lost (a loaded machine shows that): it is sent
+    // again until the dialog's window is gone or the time is up.
+    bool answered = window == 0;
+    while (!answered) {
         SendKey(display, window, XK_Return);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        answered = FindTitled(display, DefaultRootWindow(display), title) == 0 ||
+                   std::chrono::steady_clock::now() >= deadline;
+    }
     XCloseDisplay(display);
     XSetErrorHandler(previous);
     return window != 0;

@@ -7,6 +7,7 @@
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/map/OHI_UIOverlayMap.h"
 #include "vlclient/map/OverheadMap.h"
+#include "vlclient/shell/GameMarkupProperties.h"
 
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/ui/FreshUIManager.h"
@@ -85,6 +86,8 @@ class MapWindowTest : public ::testing::Test {
 protected:
     MapWindowTest()
     {
+        // The names the game reads from markup ("ContinentId"), declared as the program declares them.
+        DeclareGameMarkupProperties();
         loader.RegisterExtension(OverheadMap::kTag, &OverheadMap::LoaderExtension());
         EXPECT_TRUE(loader.LoadFromBuffer(kMarkup, tops, false));
         root = static_cast<UIPage*>(tops.at(0));

@@ -32,8 +32,9 @@ protected:
     {
         if (xvfb.Name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
-        for (const char* file : {"machine.ini", "client.ini", "DeviceIssues.lst"})
+        for (const char* file : {"client.ini", "DeviceIssues.lst"})
             ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir.File(file)));
+        ASSERT_TRUE(platform::CopyFile(kDataDir + "/machine.ini.template", dir.File("machine.ini")));
         const std::string start = platform::CurrentDirectory();
         ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
         size_t files = 0;
