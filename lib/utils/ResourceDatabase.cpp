@@ -39,6 +39,13 @@ Resource* ResourceDatabase::Find(InternedName name)
     return Lookup(name);
 }
 
+bool ResourceDatabase::TakeContentsChanged()
+{
+    const bool changed = m_contentsChanged;
+    m_contentsChanged = false;
+    return changed;
+}
+
 int ResourceDatabase::LoadAll()
 {
     return m_reader->ExecuteAll();
@@ -95,6 +102,7 @@ void ResourceDatabase::AddResource(InternedName name)
     if (Resource* existing = Lookup(name)) {
         existing->Clear();
         m_current = existing;
+        m_contentsChanged = true;
         return;
     }
     auto resource = std::make_unique<Resource>(name);

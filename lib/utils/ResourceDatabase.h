@@ -55,6 +55,9 @@ public:
     // The resources held, in the order they were created.
     const std::vector<Resource*>& Resources() const { return m_order; }
     const AsciiDatabaseReader& Reader() const { return *m_reader; }
+    // Whether a resource already held was defined again (its contents changed under the readers) since the
+    // last call; the flag is cleared. Loading a resource for the first time changes nothing.
+    bool TakeContentsChanged();
 
 private:
     void RegisterCommands();
@@ -68,4 +71,5 @@ private:
     Resource* m_current = nullptr;
     std::unique_ptr<AsciiDatabaseReader> m_reader;
     int m_parentLoadDepth = 0;
+    bool m_contentsChanged = false;
 };

@@ -166,6 +166,8 @@ TEST_F(ResourceDatabaseTest, CommandsFollowTheirWordCounts)
         "add_property child mark 1\n"
         "add_property child\n"                // too few words
         "set_resource_parent x y nowhere\n"); // unknown parent: none
+    // New resources change nothing that was read before.
+    EXPECT_FALSE(objects.TakeContentsChanged());
     Resource* base = objects.Find(N("base"));
     Resource* child = objects.Find(N("child"));
     ASSERT_NE(base, nullptr);
@@ -177,11 +179,13 @@ TEST_F(ResourceDatabaseTest, CommandsFollowTheirWordCounts)
     EXPECT_TRUE(base->HasProperty(N("weight")));
     EXPECT_EQ(child->Properties().size(), 1u);
 
-    // A second add_resource of a name empties it and clears its parent.
+    // A second add_resource of a name empties it and clears its parent: the contents changed, told once.
     Run("set_resource_parent x y base\nadd_resource child\n");
     EXPECT_EQ(objects.Find(N("child")), child);
     EXPECT_TRUE(child->Properties().empty());
     EXPECT_EQ(child->Parent(), nullptr);
+    EXPECT_TRUE(objects.TakeContentsChanged());
+    EXPECT_FALSE(objects.TakeContentsChanged());
 }
 
 TEST_F(ResourceDatabaseTest, TypedAccessorsAndTheirCountRules)

@@ -9,6 +9,7 @@
 #include "game_objects/model/Proximity.h"
 #include "physics/Physics.h"
 #include "utils/LogSink.h"
+#include "utils/ResourceDatabase.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/ClientAmmunition.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -348,6 +349,9 @@ void ClientGameObjectManager::ReleaseClientObject(ClientGameObject* clientObject
 void ClientGameObjectManager::Update(float seconds)
 {
     Engine().UpdateSpherePacks(seconds);
+    // A definition typed again at the console reaches every object that read it.
+    if (mDefinitions != nullptr && mDefinitions->TakeContentsChanged())
+        NotifyDefinitionsChanged();
     if (m_definitionsChanged) {
         m_definitionsChanged = false;
         GetObjectsByGuid().ForEach([](GameObject* object) {

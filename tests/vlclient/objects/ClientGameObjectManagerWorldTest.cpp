@@ -5,6 +5,7 @@
 #include "game_engine/spatial/SpherePackContext.h"
 #include "game_objects/model/GameObject.h"
 #include "testkit/CapturingLogSink.h"
+#include "utils/ResourceDatabase.h"
 
 #include "support/ManagerFixture.h"
 
@@ -245,6 +246,11 @@ TEST_F(ManagerWorldTest, TheFrameStepsRaysThenRefreshesThenPendingEventsThenTheU
     journal.clear();
     manager->Update(0.25f);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "ClientMapObject Refresh"), 0);
+    // A class defined again (typed at the console) is a change of the definitions too.
+    definitions.Database().CommandCallback(ResourceDatabase::kAddResource, {"add_resource", "tube"});
+    journal.clear();
+    manager->Update(0.25f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ClientMapObject Refresh"), 1);
     manager->RemoveUpdatable(&witness);
 }
 
