@@ -234,6 +234,22 @@ public:
     // Set by hits the player saw (one of the four at random); the vehicle's sub-state report sends them as
     // a mask and clears them.
     std::array<uint8_t, 4> mHitFlags{};
+    // The driver's control values: the steering input (-1 to 1, positive to the left) and its previous
+    // value, the brake, and the building path it drives out along (-1: none). The client reports them for
+    // the vehicle its player drives.
+    float mSteeringInput = 0.0f;
+    float mPrevSteeringInput = 0.0f;
+    bool mBrake = false;
+    int32_t mAutoDrivePath = -1;
+
+    // The four side-hit flags as a mask, bit i for side i.
+    uint32_t GetHitMask() const
+    {
+        uint32_t mask = 0;
+        for (size_t i = 0; i < mHitFlags.size(); ++i)
+            mask |= mHitFlags[i] != 0 ? 1u << i : 0u;
+        return mask;
+    }
 
 private:
     static void LogMissingProperties(const char* source, InternedName className);

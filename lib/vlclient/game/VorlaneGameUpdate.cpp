@@ -2,8 +2,10 @@
 // periodic state reports to the server.
 #include "vlclient/game/VorlaneGame.h"
 
+#include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GOS_IsCloaking.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/Vehicle.h"
 #include "physics/PhysicsFactory.h"
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
@@ -246,12 +248,17 @@ void VorlaneGame::ReportState()
         GameObject* vehicle = avatar->mParent;
         if (vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle)) {
             if (comm != nullptr && m_player->IsDriving()) {
+                const auto* driven = static_cast<const Vehicle*>(vehicle);
                 GOS_IsCloaking* cloak = GOS_IsCloaking::From(vehicle->mStates.GetState(kStateCloaking));
                 const auto cloakValue =
                     static_cast<uint8_t>(cloak != nullptr ? std::clamp(cloak->GetLevel(), 0, 255) : 0);
+                const int32_t flightState = vehicle->IsKindOf(kGameObjectTypeFlightVehicle)
+                                                ? static_cast<const FlightVehicle*>(vehicle)->GetFlightState()
+                                                : 0;
                 comm->SendVehicleState(vehicle->GetGuid(), 0, vehicle->GetPosition(), vehicle->GetAngles(),
-                                       0.0f, false, vehicle->GetVelocity(), 0, vehicle->IsCloaking(),
-                                       cloakValue, -1, 0);
+                                       driven->mSteeringInput, driven->mBrake, vehicle->GetVelocity(),
+                                       flightState, vehicle->IsCloaking(), cloakValue, driven->mAutoDrivePath,
+                                       driven->GetHitMask());
                 ClientGameObject* vehicleClient = ClientOf(vehicle);
                 const int32_t mounts =
                     vehicleClient != nullptr ? vehicleClient->GetSeatMountCount(m_player) : -1;

@@ -313,12 +313,9 @@ void VorlaneGame::ReportVehicle(ClientGameObject* vehicle, float seconds)
     vehicle->SetSubstateReportTime(time);
     uint32_t hits = 0;
     if (object->IsKindOf(kGameObjectTypeVehicle)) {
-        auto& flags = static_cast<Vehicle*>(object)->mHitFlags;
-        for (size_t i = 0; i < flags.size(); ++i) {
-            if (flags[i] != 0)
-                hits |= 1u << i;
-            flags[i] = 0;
-        }
+        auto* reported = static_cast<Vehicle*>(object);
+        hits = reported->GetHitMask();
+        reported->mHitFlags = {};
     }
     if (VlComm* comm = m_parts.GetComm())
         comm->SendVehicleSubState(m_player->GetGuid(), object->GetGuid(), object->GetPosition(),

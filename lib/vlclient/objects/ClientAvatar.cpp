@@ -6,6 +6,7 @@
 #include "game_objects/definitions/ClientAvatarProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GOS_IsCloaking.h"
+#include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/InventoryGrid.h"
 #include "utils/AsciiCase.h"
@@ -219,6 +220,49 @@ bool ClientAvatar::IsNameVisible()
     if (avatar != nullptr && controlledGeneric != nullptr && controlledGeneric->mEmpire != avatar->mEmpire)
         return GetZone() == host.GetCurrentZone();
     return ClientGameObject::IsNameVisible();
+}
+
+namespace {
+
+// The implants whose running effect the avatar shows, by the implant catalogue's types.
+constexpr int32_t kDarklightVisionImplant = 3;
+constexpr int32_t kMeleeBoosterImplant = 4;
+constexpr int32_t kPersonalShieldImplant = 5;
+constexpr int32_t kSilentRunImplant = 8;
+
+} // namespace
+
+void ClientAvatar::NotifyObjectChanged(const GameObjectEvent& event)
+{
+    GameObject* generic = GetGameObject();
+    if (event.id == kEventImplantActiveChanged && event.object == generic && generic != nullptr) {
+        const auto& implant = static_cast<const ImplantEvent&>(event);
+        // An implant's effect starts only on a living soldier; it ends whatever his state. The personal
+        // shield's mark stays until its flash is over.
+        if (implant.flag ? generic->IsAlive() : implant.implantType != kPersonalShieldImplant)
+            SetImplantFlag(implant.implantType, implant.flag);
+    }
+    ClientGameObject::NotifyObjectChanged(event);
+}
+
+void ClientAvatar::SetImplantFlag(int32_t implant, bool on)
+{
+    switch (implant) {
+    case kDarklightVisionImplant:
+        SetEffectFlag(AvatarFlags::kEffectDarklightVision, on);
+        break;
+    case kMeleeBoosterImplant:
+        SetEffectFlag(AvatarFlags::kEffectMeleeBooster, on);
+        break;
+    case kPersonalShieldImplant:
+        SetEffectFlag(AvatarFlags::kEffectPersonalShield, on);
+        break;
+    case kSilentRunImplant:
+        SetEffectFlag(AvatarFlags::kEffectSilentRun, on);
+        break;
+    default:
+        break;
+    }
 }
 
 void ClientAvatar::GetRestDamping(float& linear, float& angular)

@@ -111,6 +111,10 @@ public:
     Vector3d GetNamePlateOffset() override { return *GetNameFloatPosition(); }
     void SetTalkIndicator(float value) override { m_talkTimer = value; }
     float GetTalkTimer() override { return m_talkTimer; }
+    // The soldier's darklight vision is on: its plate shows the implant's icon to those within its range.
+    bool IsDarklightMarked() override { return HasEffectFlag(AvatarFlags::kEffectDarklightVision); }
+    // The generic avatar's events the client avatar answers itself: an implant switched on or off.
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
     void GetRestDamping(float& linear, float& angular) override;
     void DetachFromParent() override {}
     void UpdateLoopingSounds() override;
@@ -291,6 +295,8 @@ public:
     bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind);
 
     // ---- Behaviours and local control ----
+    // Whether it sits in a vehicle's driver seat.
+    bool IsDriving() override;
     // Every avatar but the player's own follows the server (a NetworkPlayerBehavior); the player's own follows
     // the local input (a LocalPlayerBehavior). An avatar that drives the vehicle it sits in makes the same
     // change on the vehicle.

@@ -26,16 +26,21 @@ enum MoveKey { kKeyForward = 0, kKeyBackward = 1, kKeyLeft = 2, kKeyRight = 3 };
 
 // ---- The kind of behaviour
 
+bool ClientAvatar::IsDriving()
+{
+    ClientGameObject* parent = GetParent();
+    GameObject* vehicle = parent != nullptr ? parent->GetGameObject() : nullptr;
+    return vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle) &&
+           static_cast<Vehicle*>(vehicle)->IsDriver(GetGameObject());
+}
+
 bool ClientAvatar::SwitchToNetworkBehavior()
 {
     const bool answer = ClientGameObject::SwitchToNetworkBehavior();
     if (GetBehavior() == nullptr)
         SetBehavior(new NetworkPlayerBehavior);
-    ClientGameObject* parent = GetParent();
-    GameObject* vehicle = parent != nullptr ? parent->GetGameObject() : nullptr;
-    if (vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle) &&
-        static_cast<Vehicle*>(vehicle)->IsDriver(GetGameObject()))
-        parent->SwitchToNetworkBehavior();
+    if (IsDriving())
+        GetParent()->SwitchToNetworkBehavior();
     return answer;
 }
 
@@ -44,11 +49,8 @@ bool ClientAvatar::SwitchToLocalBehavior()
     const bool answer = ClientGameObject::SwitchToLocalBehavior();
     if (GetBehavior() == nullptr)
         SetBehavior(new LocalPlayerBehavior);
-    ClientGameObject* parent = GetParent();
-    GameObject* vehicle = parent != nullptr ? parent->GetGameObject() : nullptr;
-    if (vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle) &&
-        static_cast<Vehicle*>(vehicle)->IsDriver(GetGameObject()))
-        parent->SwitchToLocalBehavior();
+    if (IsDriving())
+        GetParent()->SwitchToLocalBehavior();
     return answer;
 }
 

@@ -75,6 +75,7 @@ public:
     GameObject* GetHeldObject() override { return held; }
     void SetHeldObject(GameObject* object) override { held = object; }
     bool IsCharging() override { return charging; }
+    bool IsDriving() override { return driving; }
     void SetPlacementValid(bool valid) override { placementValid = valid; }
     bool IsPlacementValid() const override { return placementValid; }
     void ReleaseCharge() override { Note("ReleaseCharge"); }
@@ -153,6 +154,7 @@ public:
     uint32_t movementState = 0;
     GameObject* held = nullptr;
     bool charging = false;
+    bool driving = false;
     bool placementValid = false;
     uint32_t fireDelayMs = 0;
     bool firesImmediately = false;

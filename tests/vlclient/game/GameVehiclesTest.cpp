@@ -2,6 +2,7 @@
 // what the world client sends.
 #include "GameControllerFixture.h"
 
+#include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "messages/CombatReportMessages.h"
@@ -102,6 +103,60 @@ TEST_F(GameVehiclesTest, AVehicleAtRestSendsOneFinalReport)
     EXPECT_EQ(reports[1].guid, 2);
     EXPECT_EQ(reports[1].avatarGuid, 1);
     EXPECT_TRUE(game->GetReportedVehicles().empty());
+}
+
+TEST_F(GameVehiclesTest, TheDriversStateReportCarriesTheVehiclesControlsPathFlightStateAndSideHits)
+{
+    // The reports sent, each with its side-hit mask.
+    const auto reported = [this] {
+        std::vector<std::pair<VehicleStateMessage::State, uint32_t>> states;
+        for (const std::vector<uint8_t>& bytes : comm.messages) {
+            VehicleStateMessage state;
+            if (!bytes.empty() && bytes[0] == PPT_VEHICLESTATE &&
+                state.UnpackFrom(bytes.data(), static_cast<int>(bytes.size())))
+                states.emplace_back(state.GetState(), state.GetDamageBits());
+        }
+        return states;
+    };
+    const auto frame = [this] {
+        SetNow(Timer::Instance()->GetMilliseconds() + 300);
+        game->Update(0.1f);
+    };
+    Objects().ClientOf(1)->driving = true;
+    jeep->mSteeringInput = -0.6f;
+    jeep->mBrake = true;
+    jeep->mAutoDrivePath = 4;
+    jeep->mHitFlags = {1, 0, 0, 1};
+    frame();
+    ASSERT_EQ(reported().size(), 1u);
+    auto [state, sideHits] = reported()[0];
+    EXPECT_EQ(state.guid, 2);
+    EXPECT_NEAR(state.turn, -0.6f, 1.0f / 15.0f);
+    EXPECT_TRUE(state.brakes);
+    // The path travels as its number plus one.
+    EXPECT_EQ(state.pathNumber, 5);
+    EXPECT_EQ(state.flightStatus, 0);
+    EXPECT_EQ(sideHits, 0b1001u);
+
+    // A flight vehicle's report carries its flight state.
+    definitions.Define("jet")
+        .Set("type", "flightvehicle")
+        .Set("mountpoint1_name", "pilot")
+        .Set("mountpoint1_isdriver", "true");
+    auto* jet = static_cast<FlightVehicle*>(Objects().Create("jet", 3));
+    ASSERT_NE(jet, nullptr);
+    jeep->RemoveChild(soldier);
+    ASSERT_TRUE(jet->AddChild(soldier, 0));
+    jet->SetFlightState(5);
+    comm.messages.clear();
+    frame();
+    ASSERT_EQ(reported().size(), 1u);
+    std::tie(state, sideHits) = reported()[0];
+    EXPECT_EQ(state.guid, 3);
+    EXPECT_EQ(state.flightStatus, 5);
+    EXPECT_FALSE(state.brakes);
+    EXPECT_EQ(state.pathNumber, 0);
+    EXPECT_EQ(sideHits, 0u);
 }
 
 TEST_F(GameVehiclesTest, CargoDismountWithBailChangesNothing)

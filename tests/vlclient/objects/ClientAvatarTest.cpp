@@ -2,6 +2,7 @@
 // the order of its update and drawing, the crouch camera, the zoom, the pending pose, its slots, its
 // invalid-position mark, its physics values and the key-map list the key-map manager reads.
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/InventoryGrid.h"
 #include "physics/PhysicsPart.h"
@@ -437,6 +438,29 @@ TEST_F(ClientAvatarTest, AnotherEmpiresNameShowsOnlyInTheViewersZone)
     AvatarOf(other).SetReleased(true);
     other.SetZone(4);
     EXPECT_FALSE(other.IsNameVisible()) << "a coffin has no name";
+}
+
+TEST_F(ClientAvatarTest, ASoldiersDarklightImplantMarksHisNamePlateWhileItIsOn)
+{
+    constexpr int32_t kDarklightVision = 3;
+    constexpr int32_t kPersonalShield = 5;
+    ClientAvatar& soldier = Make();
+    GameObject* generic = soldier.GetGameObject();
+    const auto implant = [generic](int32_t type, bool on) {
+        generic->RaiseEvent(ImplantEvent(generic, kEventImplantActiveChanged, 0, type, on));
+    };
+    EXPECT_FALSE(soldier.IsDarklightMarked());
+    implant(kDarklightVision, true);
+    EXPECT_TRUE(soldier.IsDarklightMarked());
+    implant(kPersonalShield, true);
+    implant(kDarklightVision, false);
+    EXPECT_FALSE(soldier.IsDarklightMarked());
+    // The shield's mark outlasts the implant; a dead soldier's implants start nothing.
+    implant(kPersonalShield, false);
+    EXPECT_TRUE(soldier.HasEffectFlag(AvatarFlags::kEffectPersonalShield));
+    AvatarOf(soldier).SetHealth(0.0f);
+    implant(kDarklightVision, true);
+    EXPECT_FALSE(soldier.IsDarklightMarked());
 }
 
 TEST_F(ClientAvatarTest, AnInvalidPositionIsMarkedByAListedPrefixInAnyCase)
