@@ -2,6 +2,7 @@
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_objects/model/Building.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/ProximityServices.h"
 #include "messages/AvatarStateMessages.h"
@@ -13,6 +14,7 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/LoginUI.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/BuildingPathManager.h"
 #include "vlclient/game/ClientAmbientSoundObjects.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/DeployableMarkerMap.h"
@@ -34,7 +36,7 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
-
+#include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/VorlaneEngine.h"
 #include "vlengine/WaypointCommands.h"
 #include "vlengine/WeatherManager.h"
@@ -348,24 +350,57 @@ void ProgramVorlaneGameParts::OnActionResult(bool success, int32_t code)
 }
 
 void ProgramVorlaneGameParts::ShowDeadState(int32_t state, uint32_t first, uint32_t second,
-                                            const Vector3d& /*position*/)
+                                            const Vector3d& position)
 {
     HUD* hud = GetHud();
-    if (hud == nullptr)
-        return;
+    // The release countdown: its whole span and what is left of it, in milliseconds.
+    const auto totalMs = static_cast<int32_t>(std::min<uint32_t>(first, INT32_MAX));
+    const auto remainingMs = static_cast<int32_t>(std::min<uint32_t>(second, INT32_MAX));
     switch (state) {
     case AvatarDeadStateMessage::kAlive:
-        hud->HideRespawnMenu();
+        if (hud != nullptr)
+            hud->HideRespawnMenu();
         break;
     case AvatarDeadStateMessage::kDead:
-        // The release countdown: its whole span and what is left of it, in milliseconds.
-        hud->ShowRespawnMenu(static_cast<int32_t>(std::min<uint32_t>(first, INT32_MAX)),
-                             static_cast<int32_t>(std::min<uint32_t>(second, INT32_MAX)));
+        if (hud != nullptr)
+            hud->ShowRespawnMenu(totalMs, remainingMs);
         break;
-    default:
-        // The respawn screen at a place belongs to the map window's spawn selection.
+    case AvatarDeadStateMessage::kRespawnSelection: {
+        // The spawn selection on the map, around the place of death.
+        VorlaneGame* game = VorlaneGame::Get();
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        if (!IsMapViewShown())
+            ToggleMapView(true);
+        OpenSpawnSelection(position, player != nullptr ? player->mEmpire : -1);
         break;
     }
+    case AvatarDeadStateMessage::kRespawnWait:
+        if (HUDRespawnMenu* menu = hud != nullptr ? hud->GetRespawnMenu() : nullptr)
+            menu->SetCountdown(totalMs, remainingMs);
+        break;
+    default:
+        break;
+    }
+}
+
+void ProgramVorlaneGameParts::ExtractBuildingPaths(const std::vector<GameObject*>& buildings)
+{
+    WorldEngine* engine = GetWorldEngine();
+    if (engine == nullptr)
+        return;
+    std::vector<BuildingPathManager::PathBuilding> pathBuildings;
+    pathBuildings.reserve(buildings.size());
+    for (GameObject* object : buildings) {
+        BuildingPathManager::PathBuilding entry;
+        entry.object = object;
+        if (object != nullptr && object->IsKindOf(kGameObjectTypeBuilding))
+            entry.definition = static_cast<const Building*>(object)->GetBuildingProperties();
+        ClientGameObject* client = object != nullptr ? object->mClientObject : nullptr;
+        if (ClientBuilding* building = client != nullptr ? client->GetClientBuilding() : nullptr)
+            entry.meshSystem = building->GetMeshSystem();
+        pathBuildings.push_back(entry);
+    }
+    BuildingPathManager::Instance().ExtractPaths(pathBuildings, *engine);
 }
 
 void ProgramVorlaneGameParts::SetNameDisplayOption(int32_t mode)

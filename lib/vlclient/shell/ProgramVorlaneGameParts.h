@@ -83,6 +83,8 @@ public:
     void SetCameraMode(int32_t mode) override;
     void OnActionResult(bool success, int32_t code) override;
     void ShowDeadState(int32_t state, uint32_t first, uint32_t second, const Vector3d& position) override;
+    // The paths through the map's buildings, from the path points of each building's mesh system.
+    void ExtractBuildingPaths(const std::vector<GameObject*>& buildings) override;
     void SetNameDisplayOption(int32_t mode) override;
     void CreateEffect(const char* name, const Vector3d& position, const int32_t angles[3]) override;
     void ShowOKDialog(const char* key) override;

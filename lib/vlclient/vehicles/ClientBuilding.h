@@ -58,6 +58,8 @@ public:
     const std::map<int32_t, int32_t>& GetBuildingObjects() const { return m_buildingObjects; }
 
     const std::vector<ClientBarrier*>& GetBarriers() const { return m_barriers; }
+    // The mesh system of the building's class (its path points are parts of it); null when there is none.
+    EngineHandle* GetMeshSystem() const { return m_meshSystem; }
     ClientGameObject* GetCaptureCore() const { return m_captureCore; }
     EngineHandle* GetSiloWarningEffect() const { return m_siloWarningEffect; }
 
