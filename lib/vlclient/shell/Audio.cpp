@@ -15,6 +15,7 @@ namespace {
 
 Audio* g_audio = nullptr;
 AudioHost* g_host = nullptr;
+platform::SoundLibrary* g_library = nullptr;
 
 float Length(const AudioVector& v)
 {
@@ -30,7 +31,7 @@ Audio* Audio::Instance()
             FatalError("Audio::Instance called before Audio::SetHost", __FILE__, __LINE__);
             return nullptr;
         }
-        g_audio = new Audio(platform::DefaultSoundLibrary(), *g_host);
+        g_audio = new Audio(g_library != nullptr ? *g_library : platform::DefaultSoundLibrary(), *g_host);
     }
     return g_audio;
 }
@@ -44,6 +45,11 @@ void Audio::Destroy()
 void Audio::SetHost(AudioHost* host)
 {
     g_host = host;
+}
+
+void Audio::SetLibrary(platform::SoundLibrary* library)
+{
+    g_library = library;
 }
 
 Audio::Audio(platform::SoundLibrary& library, AudioHost& host) : m_library(library), m_host(host)

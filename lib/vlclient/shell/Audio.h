@@ -35,6 +35,8 @@ public:
     static Audio* Instance();
     static void Destroy();
     static void SetHost(AudioHost* host);
+    // The sound library the singleton is made over; null (the default) is the machine's.
+    static void SetLibrary(platform::SoundLibrary* library);
 
     Audio(platform::SoundLibrary& library, AudioHost& host);
     ~Audio();

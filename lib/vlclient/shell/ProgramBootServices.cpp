@@ -295,6 +295,7 @@ void ProgramBootServices::ApplyDetailLevel(int32_t level)
 void ProgramBootServices::StartAudio()
 {
     Audio::SetHost(&m_audioHost);
+    Audio::SetLibrary(m_soundLibrary);
     Audio::Instance();
     m_engine->SetAudioServices(m_appServices.get());
 }

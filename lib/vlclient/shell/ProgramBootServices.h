@@ -22,6 +22,9 @@ class OutputLog;
 class ResourceDatabase;
 class ScriptRunGuard;
 class VorlaneUIParts;
+namespace platform {
+class SoundLibrary;
+}
 
 // Optional data the shipped folder lacks (the uber animations, the texture packs, the camera-shake
 // animation) is named in the log once and start-up goes on without it.
@@ -39,6 +42,8 @@ public:
     // A run without a window or sound device, and without dialogs: nobody is there to answer them. Set
     // before the run. Otherwise dialogs show wherever a display is named, even before the window opens.
     void SetHeadless(bool headless);
+    // The sound library the program plays through; null (the default) is the machine's. Set before the run.
+    void SetSoundLibrary(platform::SoundLibrary* library) { m_soundLibrary = library; }
     // Called after every frame's UI update (tests watch the run from here).
     std::function<void()> onFrame;
 
@@ -96,6 +101,7 @@ private:
 
     bool m_headless = false;
     platform::DialogDisplay m_previousDialogs;
+    platform::SoundLibrary* m_soundLibrary = nullptr;
     AudioOptionsAdapter m_audioOptions;
     EngineOptions m_engineOptions;
     std::unique_ptr<AppOptionsDisplay> m_displayOptions;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game_engine/core/Engine3d.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
@@ -176,6 +177,7 @@ public:
                      : std::make_unique<ProgramBootServices>(std::make_unique<HeadlessClientParts>(game));
         ProgramBootServices& services = *boot;
         services.SetHeadless(true);
+        services.SetSoundLibrary(soundLibrary);
         frames = 0;
         bool ended = false;
         services.onFrame = [&] {
@@ -270,6 +272,8 @@ public:
     // The program's own game controller in place of the recording one.
     bool realGame = false;
     std::string commandLine = "-headless";
+    // The sound library the program plays through in place of the machine's, when set.
+    platform::SoundLibrary* soundLibrary = nullptr;
     int frames = 0;
 };
 
