@@ -3,6 +3,8 @@
 // the soldier it names as the player's, and then what the running program reaches: the zone's id, the news
 // file's items, the state the soldier reports, a shot that stops where it hits and is reported, and the
 // proximity flags and map sounds of the objects around the player.
+#include "support/WorldServerTest.h"
+
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "game_objects/model/Avatar.h"
@@ -12,12 +14,13 @@
 #include "game_objects/model/Proximity.h"
 #include "game_objects/model/ProximityServices.h"
 #include "game_objects/model/Weapon.h"
+#include "messages/AvatarStateMessages.h"
 #include "messages/CharacterMessages.h"
 #include "messages/HitMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
-#include "platform/net/IPv4Address.h"
+#include "platform/audio/RecordingSoundLibrary.h"
 #include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
 #include "support/TestObjectManager.h"
@@ -28,19 +31,18 @@
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
-#include "ui/widgets/UIListbox.h"
-#include "vlclient/comm/LoginComm.h"
 #include "vlclient/game/MapSounds.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +50,6 @@
 namespace {
 
 const std::string kToken = "e2e-token-inplay-0123456789abcde";
-constexpr const char* kList = "SelectServer.ServerListPage.ServerList";
-constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
 constexpr const char* kNewsText = "SelectServer.NewsPage.NewsText";
 // The training map, zoned onto under the name of the second empire's sanctuary.
 constexpr const char* kMap = "map14";
@@ -125,14 +125,6 @@ testkit::AdbWriter Definitions()
     return adb;
 }
 
-void AppendRecord(std::vector<uint8_t>& records, const GameObject& object)
-{
-    const std::vector<uint8_t> bytes = testkit::ObjectCreateBytes(object, true);
-    records.push_back(static_cast<uint8_t>(bytes.size()));
-    records.push_back(static_cast<uint8_t>(bytes.size() >> 8));
-    records.insert(records.end(), bytes.begin(), bytes.end());
-}
-
 // The world server's object-create records: the soldier with its loaded rifle, the humming machine and the
 // other player's soldier.
 std::vector<uint8_t> CreateRecords()
@@ -159,93 +151,38 @@ std::vector<uint8_t> CreateRecords()
         return {};
     std::vector<uint8_t> records;
     for (const GameObject* object : {soldier, rifle, rounds, launcher, shells, hummer, other})
-        AppendRecord(records, *object);
+        endtoend::AppendCreateRecord(records, *object);
     return records;
 }
 
-class GameInPlayTest : public ::testing::Test {
+class GameInPlayTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(client.packed);
-        createRecords = CreateRecords();
-        ASSERT_FALSE(createRecords.empty());
-        ASSERT_TRUE(client.WriteTrainingMap(
-            [](const std::string& folder) { return Definitions().Write(folder + "/game_objects.adb"); }));
-        client.realGame = true;
-        LoginComm::ResetFailedLogins();
-        WorldStatusMessage::World world;
-        world.name = "alpha";
-        world.need = 1;
-        world.addressCount = 1;
-        world.addresses[0] = {ntohl(platform::LoopbackIPv4()), client.echo.Port()};
-        client.login.behaviour.worlds = {world};
-        client.login.behaviour.name = "tester";
-        std::copy(kToken.begin(), kToken.end(), client.login.behaviour.token.begin());
+        entry.zone = kZone;
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = CreateRecords();
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, Definitions());
     }
 
     // Runs the program until the player's soldier is in the world, then the play's frames until it answers
     // true; the steps reached.
-    testkit::StepTrace Run(std::vector<std::string> playSteps,
+    testkit::StepTrace Run(const std::vector<std::string>& playSteps,
                            const std::function<void(testkit::StepTrace&)>& play)
     {
-        std::vector<std::string> steps = {
-            "the token login asks the world server for the world",
-            "zoning onto the map: the map is in",
-            "the world server's soldier becomes the player's and the load finishes",
-        };
-        steps.insert(steps.end(), playSteps.begin(), playSteps.end());
-        testkit::StepTrace trace(steps);
-        exitCode = client.Run(
-            kToken,
-            [&] {
-                if (trace.Reached() >= 3)
-                    play(trace);
-                else
-                    Enter(trace);
-                return trace.IsDone();
-            },
-            kMaxFrames, kFrameMs);
-        return trace;
+        return RunInWorld(entry, playSteps, play, kMaxFrames, kFrameMs);
     }
 
-    // The player's and the world server's part until the soldier is the player's.
-    void Enter(testkit::StepTrace& trace)
+    // The news items are in their page's data source by the time the world list shows, and the first one's
+    // text on the page.
+    void OnEntryFrame() override
     {
-        testkit::LoopbackWorldServer& world = client.world;
-        if (client.ActivePage() == "SplashScreen")
-            client.Click("SplashScreen");
-        auto* list = VorlaneUI::Get() != nullptr
-                         ? static_cast<UIListbox*>(VorlaneUI::Get()->FindObject(kList, UITypeListbox))
-                         : nullptr;
-        if (!worldChosen && client.ActivePage() == "SelectServer" && list != nullptr &&
-            list->GetDataSource() != nullptr && list->GetDataSource()->GetChildCount() > 0) {
-            // The news items are in their page's data source by the time the world list shows, and the
-            // first one's text on the page.
-            newsItems = NewsItemCount();
-            if (auto* text = static_cast<UIText*>(VorlaneUI::Get()->FindObject(kNewsText, UITypeText)))
-                newsText = text->GetText();
-            list->SetSelectedIndex(0);
-            worldChosen = client.Click(kNext);
-        }
-        if (trace.Check(trace.Next() == 1 && !world.WorldRequests().empty())) {
-            BeginZoningMessage zoning;
-            world.SendRecords({&zoning});
-        }
-        if (trace.Next() == 2 && !loadMapSent && Received(PPT_BEGINZONING)) {
-            LoadMapMessage load(kMap, kZone, 1, 2, false, 0, 0);
-            loadMapSent = world.SendRecords({&load});
-        }
-        VorlaneGame* game = VorlaneGame::Get();
-        if (trace.Check(trace.Next() == 2 && game != nullptr && game->IsMapLoaded())) {
-            SetCurrentAvatarMessage current(kSoldierGuid);
-            testkit::LoopbackServer::Bytes payload = createRecords;
-            const testkit::LoopbackServer::Bytes named = testkit::LoopbackServer::Frame({&current});
-            payload.insert(payload.end(), named.begin(), named.end());
-            world.SendPayload(payload);
-        }
-        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
-        trace.Check(trace.Next() == 3 && player != nullptr && !game->IsMapLoadPending());
+        if (newsItems != 0 || ShownWorldList() == nullptr)
+            return;
+        newsItems = NewsItemCount();
+        if (auto* text = static_cast<UIText*>(VorlaneUI::Get()->FindObject(kNewsText, UITypeText)))
+            newsText = text->GetText();
     }
 
     static size_t NewsItemCount()
@@ -257,25 +194,10 @@ protected:
         return news != nullptr ? news->GetChildCount() : 0;
     }
 
-    bool Received(int type) const
-    {
-        const std::vector<int>& types = client.world.ReceivedTypes();
-        return std::find(types.begin(), types.end(), type) != types.end();
-    }
-
     // The states of the player's soldier the client has sent.
     std::vector<PlayerStateMessage::State> ReportedStates() const
     {
-        std::vector<PlayerStateMessage::State> states;
-        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
-            PlayerStateMessage message;
-            if (packet.empty() || packet[0] != PPT_PLAYERSTATE ||
-                !message.UnpackFrom(packet.data(), packet.size()))
-                continue;
-            if (message.GetState().guid == kSoldierGuid)
-                states.push_back(message.GetState());
-        }
-        return states;
+        return WorldServerTest::ReportedStates(kSoldierGuid);
     }
 
     static Avatar* Soldier()
@@ -286,13 +208,9 @@ protected:
                                                                               : nullptr;
     }
 
-    testkit::HeadlessClient client;
-    std::vector<uint8_t> createRecords;
-    bool worldChosen = false;
-    bool loadMapSent = false;
+    Entry entry;
     size_t newsItems = 0;
     UIString newsText;
-    int exitCode = -1;
 };
 
 TEST_F(GameInPlayTest, TheZoneTableGivesTheZoneItsIdAndTheNewsFileFillsItsPage)
@@ -311,6 +229,8 @@ TEST_F(GameInPlayTest, TheZoneTableGivesTheZoneItsIdAndTheNewsFileFillsItsPage)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(zoneId, kZoneId);
     EXPECT_TRUE(sanctuary);
+    // The map's building paths were extracted: their listing is written beside the program.
+    EXPECT_TRUE(std::filesystem::exists(client.dir.File("path.txt")));
     // The shipped news file has items, each a row of the world list page's news, the first shown.
     EXPECT_GT(newsItems, 0u);
     EXPECT_FALSE(newsText.empty());
@@ -435,12 +355,20 @@ TEST_F(GameInPlayTest, AShellBurstingAtAnotherSoldierIsSplashTestedAndItsSplashR
     EXPECT_EQ(reached, std::vector<uint16_t>{kSoldierGuid});
 }
 
-TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheirSoundsAreAssigned)
+TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheirSoundsPlayNearThem)
 {
+    // The program plays through the recording library, whose 3D voices stand for what is heard; the 3D
+    // sample set holds the machine's hum.
+    platform::RecordingSoundLibrary library;
+    client.soundLibrary = &library;
+    client.dir.Write("3dsounds.wav", std::string(4000, '\x10'));
+    client.dir.Write("3dsounds.idx", "hum.wav 0 2000 22050 16\n");
     bool hummerFound = false;
     uint16_t emitterOwner = 0;
+    int humsNear = 0;
     const testkit::StepTrace trace =
-        Run({"a range search finds the humming machine", "the map sounds give it an emitter"},
+        Run({"a range search finds the humming machine", "the map sounds give it an emitter",
+             "its hum plays near the player", "the player walks far away", "the hum stops"},
             [&](testkit::StepTrace& steps) {
                 Engine3d* engine = Engine3d::Get();
                 if (steps.Next() == 4 && engine != nullptr) {
@@ -452,13 +380,30 @@ TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheir
                     steps.Check(hummerFound);
                     return;
                 }
-                VorlaneGame* game = VorlaneGame::Get();
-                MapSounds* sounds = game != nullptr ? game->GetMapSounds() : nullptr;
-                for (int i = 0; sounds != nullptr && i < MapSounds::kEmitterCount; ++i) {
-                    if (sounds->Emitter(i).positional)
-                        emitterOwner = sounds->Emitter(i).ownerGuid;
+                if (steps.Next() == 5) {
+                    VorlaneGame* game = VorlaneGame::Get();
+                    MapSounds* sounds = game != nullptr ? game->GetMapSounds() : nullptr;
+                    for (int i = 0; sounds != nullptr && i < MapSounds::kEmitterCount; ++i) {
+                        if (sounds->Emitter(i).positional)
+                            emitterOwner = sounds->Emitter(i).ownerGuid;
+                    }
+                    steps.Check(emitterOwner != 0);
+                    return;
                 }
-                steps.Check(emitterOwner != 0);
+                if (steps.Next() == 6) {
+                    humsNear = library.PlayingSampleCount();
+                    steps.Check(humsNear > 0);
+                    return;
+                }
+                if (steps.Next() == 7) {
+                    Avatar* soldier = Soldier();
+                    if (soldier != nullptr) {
+                        soldier->SetPosition(Vector3d{kSoldierAt.x + 100.0f, kSoldierAt.y, kSoldierAt.z});
+                        steps.Check(true);
+                    }
+                    return;
+                }
+                steps.Check(library.PlayingSampleCount() == 0);
             });
     RecordProperty("reached", trace.Describe());
 
@@ -466,6 +411,55 @@ TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheir
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(hummerFound);
     EXPECT_EQ(emitterOwner, kHummerGuid);
+    EXPECT_EQ(humsNear, 1);
+}
+
+TEST_F(GameInPlayTest, TheDeadStatesOpenTheRespawnMenuTheSpawnMapAndSetTheWaitsCountdown)
+{
+    const MessageVector at{kSoldierAt.x, kSoldierAt.y, kSoldierAt.z};
+    int32_t deadTotal = 0;
+    bool mapShown = false;
+    int32_t waitTotal = 0;
+    const auto menu = [] {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr && ui->GetHud() != nullptr ? ui->GetHud()->GetRespawnMenu() : nullptr;
+    };
+    const testkit::StepTrace trace = Run(
+        {"the soldier dies: the respawn menu counts down", "he may choose where to respawn: the map shows",
+         "he waits to respawn: the countdown takes the wait's times"},
+        [&](testkit::StepTrace& steps) {
+            HUDRespawnMenu* respawn = menu();
+            if (respawn == nullptr)
+                return;
+            if (steps.Next() == 4) {
+                AvatarDeadStateMessage dead(AvatarDeadStateMessage::kDead, 10000, 9000, at, 0);
+                if (deadTotal == 0 && client.world.SendRecords({&dead}))
+                    deadTotal = -1;
+                if (steps.Check(respawn->IsVisible() && respawn->GetTotal() == 10000)) {
+                    deadTotal = respawn->GetTotal();
+                    AvatarDeadStateMessage choose(AvatarDeadStateMessage::kRespawnSelection, 0, 0, at, 0);
+                    client.world.SendRecords({&choose});
+                }
+                return;
+            }
+            if (steps.Next() == 5) {
+                mapShown = VorlaneUI::Get()->IsMapViewShown();
+                if (steps.Check(mapShown)) {
+                    AvatarDeadStateMessage wait(AvatarDeadStateMessage::kRespawnWait, 5000, 2000, at, 0);
+                    client.world.SendRecords({&wait});
+                }
+                return;
+            }
+            waitTotal = respawn->GetTotal();
+            steps.Check(waitTotal == 5000);
+        });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(deadTotal, 10000);
+    EXPECT_TRUE(mapShown);
+    EXPECT_EQ(waitTotal, 5000);
 }
 
 TEST_F(GameInPlayTest, AnotherPlayersSoldierShowsItsNamePlateAboveItsHead)

@@ -2,30 +2,26 @@
 // a token login and "-W:" against loopback servers with the deployed transport settings, the world's
 // character list with the account's character file and the "-C:" character, the zoning onto a map with no
 // zone, and the ways in that fail: a map the client refuses and a world address that does not resolve.
+#include "support/WorldServerTest.h"
+
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "messages/CharacterMessages.h"
 #include "messages/CharacterStatusMessages.h"
-#include "platform/net/IPv4Address.h"
 #include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
-#include "ui/core/UIDataSource.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIString.h"
-#include "ui/widgets/UIListbox.h"
 #include "utils/VorlaneStringMap.h"
-#include "vlclient/comm/LoginComm.h"
 #include "vlclient/frontend/LoginUI.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -38,9 +34,6 @@
 namespace {
 
 const std::string kToken = "e2e-token-entry-0123456789abcdef";
-constexpr const char* kList = "SelectServer.ServerListPage.ServerList";
-constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
-constexpr const char* kDialog = "Dialogs.FrontendOKDialog";
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 
@@ -93,62 +86,19 @@ testkit::LoopbackServer::Bytes CharacterList()
     return payload;
 }
 
-class WorldEntryTest : public ::testing::Test {
+class WorldEntryTest : public endtoend::WorldServerTest {
 protected:
-    explicit WorldEntryTest(int serverPacketBytes = testkit::LoopbackServer::kDeployedPacketBytes)
-        : client(serverPacketBytes)
-    {
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(client.packed);
         characterList = CharacterList();
         ASSERT_FALSE(characterList.empty());
-        ASSERT_TRUE(client.WriteTrainingMap(
-            [](const std::string& folder) { return Definitions().Write(folder + "/game_objects.adb"); }));
-        client.realGame = true;
-        LoginComm::ResetFailedLogins();
-        WorldStatusMessage::World world;
-        world.name = "alpha";
-        world.need = 1;
-        world.addressCount = 1;
-        world.addresses[0] = {ntohl(platform::LoopbackIPv4()), client.echo.Port()};
-        client.login.behaviour.worlds = {world};
-        client.login.behaviour.name = "tester";
-        std::copy(kToken.begin(), kToken.end(), client.login.behaviour.token.begin());
+        SetUpWorld(kToken, Definitions());
     }
 
-    // The front end's message dialog's text while it shows, else "".
-    static std::string ShownDialog()
-    {
-        const UIWidget* dialog = testkit::HeadlessClient::Widget(kDialog);
-        std::string text;
-        if (dialog != nullptr && dialog->IsVisible())
-            VorlaneUI::Get()->GetRootPage()->GetPropertyNarrow("Dialogs.FrontendOKDialog.Text.Text", text);
-        return text;
-    }
     static bool LoadingShown()
     {
         const UIWidget* loading = testkit::HeadlessClient::Widget("Loading");
         return loading != nullptr && loading->IsVisible();
-    }
-    void ClickThroughSplash() const
-    {
-        if (client.ActivePage() == "SplashScreen")
-            client.Click("SplashScreen");
-    }
-    // The world list's first row chosen and Next pressed, once the list shows.
-    bool ChooseWorld() const
-    {
-        auto* list = VorlaneUI::Get() != nullptr
-                         ? static_cast<UIListbox*>(VorlaneUI::Get()->FindObject(kList, UITypeListbox))
-                         : nullptr;
-        if (client.ActivePage() != "SelectServer" || list == nullptr || list->GetDataSource() == nullptr ||
-            list->GetDataSource()->GetChildCount() == 0 || !ShownDialog().empty())
-            return false;
-        list->SetSelectedIndex(0);
-        return client.Click(kNext);
     }
     // The character requests the world server received: character id and action of each.
     std::vector<std::pair<uint32_t, uint32_t>> CharacterRequests() const
@@ -163,18 +113,12 @@ protected:
         }
         return requests;
     }
-    bool Received(int type) const
-    {
-        const std::vector<int>& types = client.world.ReceivedTypes();
-        return std::find(types.begin(), types.end(), type) != types.end();
-    }
     std::string File(const std::string& name) const
     {
         std::ifstream in(client.dir.File(name), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    testkit::HeadlessClient client;
     testkit::LoopbackServer::Bytes characterList;
 };
 

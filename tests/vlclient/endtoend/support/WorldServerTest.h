@@ -1,0 +1,219 @@
+// The set-up the world-server tests share: the program headless in this process with its own game
+// controller, a token login whose world list names the loopback world server, the object classes packed
+// beside the training map, and the player's and the world server's part of the way into the world.
+#pragma once
+
+#include "game_objects/model/GameObject.h"
+#include "messages/CharacterMessages.h"
+#include "messages/MessageTypes.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "messages/ObjectStateMessages.h"
+#include "platform/net/IPv4Address.h"
+#include "support/ObjectCreateBytes.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIDataSource.h"
+#include "ui/core/UIPage.h"
+#include "ui/core/UITypeIds.h"
+#include "ui/widgets/UIListbox.h"
+#include "vlclient/comm/LoginComm.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace endtoend {
+
+// An object's create record as the world server frames it: its length, then its bytes.
+inline void AppendCreateRecord(std::vector<uint8_t>& records, const GameObject& object)
+{
+    const std::vector<uint8_t> bytes = testkit::ObjectCreateBytes(object, true);
+    records.push_back(static_cast<uint8_t>(bytes.size()));
+    records.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+    records.insert(records.end(), bytes.begin(), bytes.end());
+}
+
+class WorldServerTest : public ::testing::Test {
+protected:
+    static constexpr const char* kWorldList = "SelectServer.ServerListPage.ServerList";
+    static constexpr const char* kNext = "SelectServer.FrontendBasic.NextButton";
+    static constexpr const char* kOkDialog = "Dialogs.FrontendOKDialog";
+
+    // What zoning onto a map takes: the map and zone the world server names, its object-create records and
+    // the object it names as the player's.
+    struct Entry {
+        std::string map = "map14";
+        std::string zone = "map14";
+        std::vector<uint8_t> createRecords;
+        uint16_t playerGuid = 0;
+    };
+
+    // The login server lists the world "alpha" at the loopback world server and hands out the token; the
+    // classes go in beside the training map, in the pack the program opens before its definitions, with the
+    // files the extra writer adds, when given.
+    void SetUpWorld(const std::string& loginToken, const testkit::AdbWriter& definitions,
+                    const std::function<bool(const std::string& folder)>& extra = {})
+    {
+        token = loginToken;
+        ASSERT_TRUE(client.packed);
+        ASSERT_TRUE(client.WriteTrainingMap([&](const std::string& folder) {
+            return definitions.Write(folder + "/game_objects.adb") && (!extra || extra(folder));
+        }));
+        client.realGame = true;
+        LoginComm::ResetFailedLogins();
+        WorldStatusMessage::World world;
+        world.name = "alpha";
+        world.need = 1;
+        world.addressCount = 1;
+        world.addresses[0] = {ntohl(platform::LoopbackIPv4()), client.echo.Port()};
+        client.login.behaviour.worlds = {world};
+        client.login.behaviour.name = "tester";
+        std::copy(token.begin(), token.end(), client.login.behaviour.token.begin());
+    }
+
+    void ClickThroughSplash() const
+    {
+        if (client.ActivePage() == "SplashScreen")
+            client.Click("SplashScreen");
+    }
+    // The world list while it shows its rows and no message dialog covers it, else null.
+    static UIListbox* ShownWorldList()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        auto* list =
+            ui != nullptr ? static_cast<UIListbox*>(ui->FindObject(kWorldList, UITypeListbox)) : nullptr;
+        if (testkit::HeadlessClient::ActivePage() != "SelectServer" || list == nullptr ||
+            list->GetDataSource() == nullptr || list->GetDataSource()->GetChildCount() == 0 ||
+            !ShownDialog().empty())
+            return nullptr;
+        return list;
+    }
+    // The world list's first row chosen and Next pressed, once the list shows.
+    bool ChooseWorld() const
+    {
+        UIListbox* list = ShownWorldList();
+        if (list == nullptr)
+            return false;
+        list->SetSelectedIndex(0);
+        return client.Click(kNext);
+    }
+    // The front end's message dialog's text while it shows, else "".
+    static std::string ShownDialog()
+    {
+        const UIWidget* dialog = testkit::HeadlessClient::Widget(kOkDialog);
+        std::string text;
+        if (dialog != nullptr && dialog->IsVisible())
+            VorlaneUI::Get()->GetRootPage()->GetPropertyNarrow("Dialogs.FrontendOKDialog.Text.Text", text);
+        return text;
+    }
+
+    bool Received(int type) const
+    {
+        const std::vector<int>& types = client.world.ReceivedTypes();
+        return std::find(types.begin(), types.end(), type) != types.end();
+    }
+    // The states of the object the client has sent.
+    std::vector<PlayerStateMessage::State> ReportedStates(uint16_t guid) const
+    {
+        std::vector<PlayerStateMessage::State> states;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            PlayerStateMessage message;
+            if (packet.empty() || packet[0] != PPT_PLAYERSTATE ||
+                !message.UnpackFrom(packet.data(), packet.size()))
+                continue;
+            if (message.GetState().guid == guid)
+                states.push_back(message.GetState());
+        }
+        return states;
+    }
+
+    // The steps into the world that EnterFrame takes, first in every trace that enters.
+    static std::vector<std::string> EntrySteps()
+    {
+        return {
+            "the token login asks the world server for the world",
+            "zoning onto the map: the map is in",
+            "the world server's soldier becomes the player's and the load finishes",
+        };
+    }
+
+    // One frame of the player's and the world server's part until the entry's object is the player's: the
+    // world chosen, zoning begun, the map named, and once it is in, the objects created and the player's
+    // named. True in the frame that reaches the last step.
+    bool EnterFrame(testkit::StepTrace& trace, const Entry& entry)
+    {
+        testkit::LoopbackWorldServer& world = client.world;
+        ClickThroughSplash();
+        if (!worldChosen)
+            worldChosen = ChooseWorld();
+        if (trace.Check(trace.Next() == 1 && !world.WorldRequests().empty())) {
+            BeginZoningMessage zoning;
+            world.SendRecords({&zoning});
+        }
+        if (trace.Next() == 2 && !loadMapSent && Received(PPT_BEGINZONING)) {
+            LoadMapMessage load(entry.map.c_str(), entry.zone.c_str(), 1, 2, false, 0, 0);
+            loadMapSent = world.SendRecords({&load});
+        }
+        VorlaneGame* game = VorlaneGame::Get();
+        // Once the map is in, the load waits for the player's object: the server sends it with its name.
+        if (trace.Check(trace.Next() == 2 && game != nullptr && game->IsMapLoaded())) {
+            SetCurrentAvatarMessage current(entry.playerGuid);
+            testkit::LoopbackServer::Bytes payload = entry.createRecords;
+            const testkit::LoopbackServer::Bytes named = testkit::LoopbackServer::Frame({&current});
+            payload.insert(payload.end(), named.begin(), named.end());
+            world.SendPayload(payload);
+        }
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        return trace.Check(trace.Next() == 3 && player != nullptr && !game->IsMapLoadPending());
+    }
+
+    // Runs the program until the entry's object is the player's, then the play's frames until the trace is
+    // done (the entry's steps first, then the play's); the steps reached. The exit code goes to exitCode.
+    testkit::StepTrace RunInWorld(const Entry& entry, const std::vector<std::string>& playSteps,
+                                  const std::function<void(testkit::StepTrace&)>& play, int maxFrames,
+                                  uint32_t frameMs)
+    {
+        std::vector<std::string> steps = EntrySteps();
+        steps.insert(steps.end(), playSteps.begin(), playSteps.end());
+        testkit::StepTrace trace(steps);
+        const int entered = static_cast<int>(EntrySteps().size());
+        exitCode = client.Run(
+            token,
+            [&] {
+                if (trace.Reached() >= entered) {
+                    play(trace);
+                } else {
+                    OnEntryFrame();
+                    if (EnterFrame(trace, entry))
+                        OnEntered();
+                }
+                return trace.IsDone();
+            },
+            maxFrames, frameMs);
+        return trace;
+    }
+
+    // Each frame of RunInWorld's way in, before the player's part; and in the frame the player's object is
+    // in, right after it.
+    virtual void OnEntryFrame() {}
+    virtual void OnEntered() {}
+
+    testkit::HeadlessClient client;
+    std::string token;
+    int exitCode = -1;
+
+private:
+    bool worldChosen = false;
+    bool loadMapSent = false;
+};
+
+} // namespace endtoend
