@@ -26,6 +26,7 @@
 #include "utils/Timer.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/UserOptions.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/CommandLine.h"
 #include "vlclient/shell/ProgramBootServices.h"
@@ -165,7 +166,9 @@ public:
         const std::string start = platform::CurrentDirectory();
         const std::string logFolder = FileLogDevice::GetFolder();
         FileLogDevice::SetFolder(dir.File("logs"));
-        // The program starts in a fresh process: no string table or file database of an earlier test.
+        // The program starts in a fresh process: no string table, file database or user options (which open
+        // the sound provider when made) of an earlier test.
+        UserOptions::Destroy();
         VorlaneStringMap::Destroy();
         DatabaseManager::Destroy();
         Timer::Destroy();
