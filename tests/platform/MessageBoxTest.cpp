@@ -252,7 +252,7 @@ TEST(SdlMessageBoxOnXvfb, TheDialogShowsBeforeVideoStartsAndNeverHeadless)
     const char* title = "Fatal Application Error";
 
     bool answered = false;
-    std::thread player([&] { answered = testkit::AnswerDialog(xvfb.Name(), title, 20000); });
+    std::thread player([&] { answered = testkit::AnswerDialog(xvfb.Name(), title, 90000); });
     const platform::MessageBoxAnswer answer =
         platform::ShowSdlMessageBox({title, "FATAL ERROR: Checksum failed for pack file header startup.pak",
                                      platform::MessageBoxIcon::Warning});

@@ -24,7 +24,8 @@ private:
 };
 
 // Waits up to timeoutMs for a top-level window titled `title` on the display and presses Return in it, as
-// a player acknowledging a dialog would. True when such a window appeared.
+// a player acknowledging a dialog would. True when such a window appeared. Callers give a generous time: a
+// dialog left unanswered blocks its caller for good, and a loaded machine may take many seconds to show it.
 bool AnswerDialog(const std::string& display, const std::string& title, int timeoutMs);
 
 } // namespace testkit

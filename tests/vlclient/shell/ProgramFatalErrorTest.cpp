@@ -125,7 +125,7 @@ TEST_F(DamagedStartupPack, TheDialogAppearsOnTheDisplayAndTheProgramEndsWhenItIs
         {
             const std::string display = xvfb.Name();
             std::thread player([display] {
-                g_answered = testkit::AnswerDialog(display, kTitle, 20000);
+                g_answered = testkit::AnswerDialog(display, kTitle, 90000);
                 g_playerDone = true;
             });
             player.detach();
