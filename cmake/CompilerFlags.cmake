@@ -16,6 +16,8 @@ if(VL_SANITIZE)
     # Undefined behaviour stops the test at its first report.
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitizers' instrumentation leaves gcc unsure of values in the standard library's own code.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 endif()
 
 if(VL_BUILD_FUZZ)

@@ -220,5 +220,8 @@ function(vl_unity_batches target)
             math(EXPR index "${index} + 1")
         endwhile()
     endforeach()
+    # A class of one file that derives from a file-local type (a test fixture in an anonymous namespace) is,
+    # once the file is included by a batch, one that gcc takes for a header's class and warns about.
+    set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     target_sources(${target} PRIVATE ${batches})
 endfunction()

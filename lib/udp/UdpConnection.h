@@ -242,7 +242,6 @@ private:
     void* m_appValue = nullptr;
     bool m_serverSide = false;
     bool m_holdsHandshakeReference = false;
-    bool m_serviceAgain = false;
     int m_decodeDepth = 0;
 
     uint32_t m_connectCode = 0;

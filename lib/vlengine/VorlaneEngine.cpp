@@ -422,7 +422,7 @@ void VorlaneEngine::SetClockDigits(int32_t first, int32_t second)
     second = std::clamp(second, 0, 99);
     if (!m_clockReady) {
         for (int digit = 0; digit < 10; ++digit) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof(name), "clock_%d", digit);
             m_clockDigits[digit] = InternedName(name);
         }

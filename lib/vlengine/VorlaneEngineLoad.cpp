@@ -54,7 +54,7 @@ std::string Printf(const char* format, const char* a, int b = 0, int c = 0)
 bool HasBuiltInWater(const char* name)
 {
     for (int i = 1; i <= 13; ++i) {
-        char continent[8];
+        char continent[16];
         std::snprintf(continent, sizeof(continent), "map%02d", i);
         if (strcasecmp(name, continent) == 0)
             return true;

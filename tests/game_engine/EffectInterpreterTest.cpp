@@ -158,8 +158,8 @@ public:
 
 class RecordingReceiver final : public ScriptEventReceiver {
 public:
-    void TriggerScriptEvent(const ScriptEvent& event) override { events.push_back(event); }
-    std::vector<ScriptEvent> events;
+    void TriggerScriptEvent(const EffectScriptEvent& event) override { events.push_back(event); }
+    std::vector<EffectScriptEvent> events;
 };
 
 // A layer as the layer renderer got it, with the values behind the item's pointers.
@@ -387,8 +387,8 @@ TEST_F(EffectInterpreterTest, EveryOpcodeActsOnTheRenderItemLayerStateOrInstance
         {"spin", "ef_spin 90 0 -90", 1, 0.5f,
          [&](T& t, Effect&, const Drawn&) {
              ASSERT_EQ(t.receiver.events.size(), 1u);
-             const ScriptEvent& event = t.receiver.events[0];
-             EXPECT_EQ(event.code, ScriptEvent::kSpin);
+             const EffectScriptEvent& event = t.receiver.events[0];
+             EXPECT_EQ(event.code, EffectScriptEvent::kSpin);
              EXPECT_STREQ(event.name, "t");
              EXPECT_FLOAT_EQ(event.values[0], turn * 0.5f);
              EXPECT_FLOAT_EQ(event.values[2], -turn * 0.5f);
@@ -537,9 +537,9 @@ TEST_F(EffectInterpreterTest, EveryOpcodeActsOnTheRenderItemLayerStateOrInstance
         {"spin up and down", "ef_spin_up 4\nef_spin_down 0.5", 1, 0.5f,
          [](T& t, Effect&, const Drawn&) {
              ASSERT_EQ(t.receiver.events.size(), 2u);
-             EXPECT_EQ(t.receiver.events[0].code, ScriptEvent::kSpinUp);
+             EXPECT_EQ(t.receiver.events[0].code, EffectScriptEvent::kSpinUp);
              EXPECT_FLOAT_EQ(t.receiver.events[0].values[0], 0.125f);
-             EXPECT_EQ(t.receiver.events[1].code, ScriptEvent::kSpinDown);
+             EXPECT_EQ(t.receiver.events[1].code, EffectScriptEvent::kSpinDown);
              EXPECT_FLOAT_EQ(t.receiver.events[1].values[0], 1.0f);
          }},
         {"gravity well offset", "ef_gravity_well 1\nef_gravity_well_offset 0 0 5", 1, 0.1f,
@@ -621,14 +621,14 @@ TEST_F(EffectInterpreterTest, EventsFireOnceForTheirKindsAtTheirTime)
         const char* name;
         const char* second;
     } cases[] = {
-        {"ef_effect_on glow 0.5 2 room", ScriptEvent::kEffectOn, "glow", nullptr},
-        {"ef_effect_off glow 0.5 2 object", ScriptEvent::kEffectOff, "glow", nullptr},
-        {"ef_toggle_effect glow 0.5 2 building", ScriptEvent::kToggleEffect, "glow", nullptr},
-        {"ef_change_light lamp 0.5 2 room", ScriptEvent::kChangeLight, "lamp", nullptr},
-        {"ef_trigger_animation open 0.5 2 room", ScriptEvent::kTriggerAnimation, "open", nullptr},
-        {"ef_stop_animation open 0.5 2 room", ScriptEvent::kStopAnimation, "open", nullptr},
-        {"ef_set_swap_package rusty 0.5 hull object", ScriptEvent::kSetSwapPackage, "rusty", "hull"},
-        {"ef_remove_swap_package 0.5 hull object", ScriptEvent::kRemoveSwapPackage, "null", "hull"},
+        {"ef_effect_on glow 0.5 2 room", EffectScriptEvent::kEffectOn, "glow", nullptr},
+        {"ef_effect_off glow 0.5 2 object", EffectScriptEvent::kEffectOff, "glow", nullptr},
+        {"ef_toggle_effect glow 0.5 2 building", EffectScriptEvent::kToggleEffect, "glow", nullptr},
+        {"ef_change_light lamp 0.5 2 room", EffectScriptEvent::kChangeLight, "lamp", nullptr},
+        {"ef_trigger_animation open 0.5 2 room", EffectScriptEvent::kTriggerAnimation, "open", nullptr},
+        {"ef_stop_animation open 0.5 2 room", EffectScriptEvent::kStopAnimation, "open", nullptr},
+        {"ef_set_swap_package rusty 0.5 hull object", EffectScriptEvent::kSetSwapPackage, "rusty", "hull"},
+        {"ef_remove_swap_package 0.5 hull object", EffectScriptEvent::kRemoveSwapPackage, "null", "hull"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -639,7 +639,7 @@ TEST_F(EffectInterpreterTest, EventsFireOnceForTheirKindsAtTheirTime)
         EXPECT_TRUE(receiver.events.empty()) << "before its time";
         Run(*instance, 3, 0.25f);
         ASSERT_EQ(receiver.events.size(), 1u);
-        const ScriptEvent& event = receiver.events[0];
+        const EffectScriptEvent& event = receiver.events[0];
         EXPECT_EQ(event.code, c.code);
         EXPECT_STREQ(event.name, c.name);
         EXPECT_EQ(event.definition, instance->definition);

@@ -204,8 +204,8 @@ TEST_F(MeshActionTest, WithoutASequenceTheFlagsSwitchAtOnce)
 TEST_F(MeshActionTest, ScriptEventsSpinAndReachTheState)
 {
     MeshAction& fan = Make();
-    ScriptEvent spin;
-    spin.code = ScriptEvent::kSpin;
+    EffectScriptEvent spin;
+    spin.code = EffectScriptEvent::kSpin;
     spin.values[0] = 10.4f;
     spin.values[2] = -3.6f;
     EXPECT_TRUE(fan.HandleScriptEvent(spin));
@@ -213,8 +213,8 @@ TEST_F(MeshActionTest, ScriptEventsSpinAndReachTheState)
     EXPECT_EQ(fan.rotationAngles[0], 10);
     EXPECT_EQ(fan.rotationAngles[2], -4);
 
-    ScriptEvent down;
-    down.code = ScriptEvent::kSpinDown;
+    EffectScriptEvent down;
+    down.code = EffectScriptEvent::kSpinDown;
     down.values[0] = 0.25f;
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(fan.HandleScriptEvent(down)) << i;
@@ -222,8 +222,8 @@ TEST_F(MeshActionTest, ScriptEventsSpinAndReachTheState)
     EXPECT_FALSE(fan.HandleScriptEvent(down));
     fan.TriggerScriptEvent(spin);
     EXPECT_EQ(fan.rotationAngles[0], 10) << "stopped";
-    ScriptEvent up;
-    up.code = ScriptEvent::kSpinUp;
+    EffectScriptEvent up;
+    up.code = EffectScriptEvent::kSpinUp;
     up.values[0] = 0.75f;
     EXPECT_TRUE(fan.HandleScriptEvent(up));
     EXPECT_TRUE(fan.HandleScriptEvent(up));
@@ -240,8 +240,8 @@ TEST_F(MeshActionTest, ScriptEventsSpinAndReachTheState)
     EXPECT_TRUE(fan.namedPackage->GetSlot(0)->flags & EffectPackageEffect::kSwitchedOn)
         << "\"idle\" triggered";
     fan.namedPackage->FadeOut(0, 0.0f);
-    ScriptEvent on;
-    on.code = ScriptEvent::kEffectOn;
+    EffectScriptEvent on;
+    on.code = EffectScriptEvent::kEffectOn;
     on.name = "idle";
     on.values[0] = 0.5f;
     on.kind = MeshState::kScopeState;

@@ -27,6 +27,10 @@ constexpr float kShadowFieldOfView = 1.22f;
 // Appends printf-style text to the report.
 template <class... Args> void Append(std::string& out, const char* format, Args... args)
 {
+    if constexpr (sizeof...(Args) == 0) {
+        out.append(format);
+        return;
+    }
     char line[256];
     const int length = std::snprintf(line, sizeof(line), format, args...);
     if (length > 0)

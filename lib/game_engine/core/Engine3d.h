@@ -43,7 +43,7 @@ struct RaytraceTask;
 struct ProjectedPoint;
 struct Quaternion;
 struct ScreenVertex;
-struct ScriptEvent;
+struct EffectScriptEvent;
 struct SpherePackContext;
 struct Vector3d;
 
@@ -653,7 +653,7 @@ public:
     bool SetEmitterTimeScale(EngineHandle* state, InternedName key, float value, int32_t scope);
     bool IsVisible(EngineHandle* state);
     bool SetTfactor(EngineHandle* state, uint32_t colour);
-    int32_t TriggerScriptEvent(EngineHandle* state, const ScriptEvent& event);
+    int32_t TriggerScriptEvent(EngineHandle* state, const EffectScriptEvent& event);
     // The placement's interior lighting blends to the light over the seconds.
     bool SetInteriorLighting(EngineHandle* state, InternedName light, float seconds);
     bool SetDestroyedMeshState(EngineHandle* state, bool destroyed);

@@ -189,7 +189,7 @@ bool Engine3d::SetTfactor(EngineHandle* handle, uint32_t colour)
     return true;
 }
 
-int32_t Engine3d::TriggerScriptEvent(EngineHandle* handle, const ScriptEvent& event)
+int32_t Engine3d::TriggerScriptEvent(EngineHandle* handle, const EffectScriptEvent& event)
 {
     MeshState* state = CheckHandle<MeshState>(handle, "TriggerScriptEvent");
     return state ? state->TriggerScriptEvent(event) : 0;

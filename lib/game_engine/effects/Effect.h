@@ -7,7 +7,7 @@
 #include "game_engine/core/ObjectPool.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/effects/EffectLayerState.h"
-#include "game_engine/effects/ScriptEvent.h"
+#include "game_engine/effects/EffectScriptEvent.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "utils/InternedName.h"
 
@@ -202,7 +202,7 @@ private:
     // The op loop of an update.
     void Execute(EffectFrameContext& context);
     // Sends an event to the receiver, when there is one.
-    void Send(const ScriptEvent& event) const;
+    void Send(const EffectScriptEvent& event) const;
     // Every field back to its default for a new build; the op buffer and the block stay.
     void ResetFor(const Effector& source);
     void FreePointTrails();

@@ -108,17 +108,17 @@ int32_t EventCodeOf(uint32_t opcode)
 {
     switch (opcode) {
     case EF_EFFECT_ON:
-        return ScriptEvent::kEffectOn;
+        return EffectScriptEvent::kEffectOn;
     case EF_EFFECT_OFF:
-        return ScriptEvent::kEffectOff;
+        return EffectScriptEvent::kEffectOff;
     case EF_TOGGLE_EFFECT:
-        return ScriptEvent::kToggleEffect;
+        return EffectScriptEvent::kToggleEffect;
     case EF_CHANGE_LIGHT:
-        return ScriptEvent::kChangeLight;
+        return EffectScriptEvent::kChangeLight;
     case EF_TRIGGER_ANIMATION:
-        return ScriptEvent::kTriggerAnimation;
+        return EffectScriptEvent::kTriggerAnimation;
     default:
-        return ScriptEvent::kStopAnimation;
+        return EffectScriptEvent::kStopAnimation;
     }
 }
 
@@ -131,7 +131,7 @@ constexpr int32_t kFired = 14;
 
 } // namespace
 
-void Effect::Send(const ScriptEvent& event) const
+void Effect::Send(const EffectScriptEvent& event) const
 {
     if (eventReceiver)
         eventReceiver->TriggerScriptEvent(event);
@@ -831,8 +831,8 @@ void Effect::Execute(EffectFrameContext& c)
             const float* values = in.Floats(3);
             if (!values)
                 break;
-            ScriptEvent event;
-            event.code = ScriptEvent::kSpin;
+            EffectScriptEvent event;
+            event.code = EffectScriptEvent::kSpin;
             event.name = keyName.Text();
             for (int i = 0; i < 3; ++i)
                 event.values[i] = dt * values[i];
@@ -842,8 +842,8 @@ void Effect::Execute(EffectFrameContext& c)
         case EF_SPIN_UP:
         case EF_SPIN_DOWN: {
             const float value = in.Float();
-            ScriptEvent event;
-            event.code = opcode == EF_SPIN_UP ? ScriptEvent::kSpinUp : ScriptEvent::kSpinDown;
+            EffectScriptEvent event;
+            event.code = opcode == EF_SPIN_UP ? EffectScriptEvent::kSpinUp : EffectScriptEvent::kSpinDown;
             event.name = keyName.Text();
             event.values[0] = dt * value;
             Send(event);
@@ -865,7 +865,7 @@ void Effect::Execute(EffectFrameContext& c)
             std::memcpy(&kind, kindSlot, sizeof(kind));
             if (!IsFireableKind(kind) || age < time)
                 break;
-            ScriptEvent event;
+            EffectScriptEvent event;
             event.code = EventCodeOf(opcode);
             event.name = name;
             event.definition = definition;
@@ -887,9 +887,9 @@ void Effect::Execute(EffectFrameContext& c)
             std::memcpy(&kind, kindSlot, sizeof(kind));
             if (!IsFireableKind(kind) || age < time)
                 break;
-            ScriptEvent event;
+            EffectScriptEvent event;
             const bool set = opcode == EF_SET_SWAP_PACKAGE;
-            event.code = set ? ScriptEvent::kSetSwapPackage : ScriptEvent::kRemoveSwapPackage;
+            event.code = set ? EffectScriptEvent::kSetSwapPackage : EffectScriptEvent::kRemoveSwapPackage;
             event.name = set ? name : InternedName("null").Text();
             event.definition = definition;
             event.kind = kind;

@@ -15,7 +15,7 @@
 
 Shadow::Shadow(MeshSequence* sequence, ShadowPackage* package)
     : m_flags(package->flags), m_sequence(sequence), m_package(package),
-      m_reciprocalRange(package->range != 0.0f ? 1.0f / package->range : 0.0f), m_range(package->range),
+      m_reciprocalRange(package->range != 0.0f ? 1.0f / package->range : 0.0f),
       m_rangeSquared(package->range * package->range), m_offsetRotation(package->offsetRotation)
 {
     if (MaterialFactory* materials = MaterialFactory::Get())

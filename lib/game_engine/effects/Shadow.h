@@ -103,7 +103,6 @@ private:
     bool m_usingShared = false;
     Matrix m_projection{};
     float m_reciprocalRange = 0.0f;
-    float m_range = 0.0f;
     float m_rangeSquared = 0.0f;
     int32_t m_offsetRotation = 0;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -277,50 +277,50 @@ void MeshAction::AttachNamedEffects(InternedName baseName, const Skeleton* skele
     namedPackage->TriggerEffect(InternedName("idle"));
 }
 
-bool MeshAction::HandleScriptEvent(const ScriptEvent& event)
+bool MeshAction::HandleScriptEvent(const EffectScriptEvent& event)
 {
     const InternedName key(event.name);
     const float amount = event.values[0];
     switch (event.code) {
-    case ScriptEvent::kSpin:
+    case EffectScriptEvent::kSpin:
         for (int i = 0; i < 3; ++i) {
             rotationAccumulators[i] += event.values[i] * spinFactor;
             rotationAngles[i] = int32_t(std::lround(rotationAccumulators[i]));
         }
         flags |= kRotating;
         return true;
-    case ScriptEvent::kSpinUp:
+    case EffectScriptEvent::kSpinUp:
         if (spinFactor == 1.0f)
             return false;
         spinFactor = std::min(spinFactor + amount, 1.0f);
         return true;
-    case ScriptEvent::kSpinDown:
+    case EffectScriptEvent::kSpinDown:
         if (spinFactor == 0.0f)
             return false;
         spinFactor = std::max(spinFactor - amount, 0.0f);
         return true;
-    case ScriptEvent::kEffectOn:
+    case EffectScriptEvent::kEffectOn:
         meshState->FadeInKey(key, amount, event.kind);
         return false;
-    case ScriptEvent::kEffectOff:
+    case EffectScriptEvent::kEffectOff:
         meshState->FadeOutKey(key, amount, event.kind);
         return false;
-    case ScriptEvent::kToggleEffect:
+    case EffectScriptEvent::kToggleEffect:
         meshState->ToggleKey(key, amount, event.kind);
         return false;
-    case ScriptEvent::kChangeLight:
+    case EffectScriptEvent::kChangeLight:
         meshState->SetInteriorLighting(key, amount, event.kind);
         return false;
-    case ScriptEvent::kSetSwapPackage:
+    case EffectScriptEvent::kSetSwapPackage:
         meshState->AddSurfaceEffect(key, event.kind, event.secondName);
         return false;
-    case ScriptEvent::kRemoveSwapPackage:
+    case EffectScriptEvent::kRemoveSwapPackage:
         meshState->RemoveSurfaceEffect(event.kind, event.secondName);
         return false;
-    case ScriptEvent::kTriggerAnimation:
+    case EffectScriptEvent::kTriggerAnimation:
         meshState->TriggerAnimation(key, event.kind);
         return false;
-    case ScriptEvent::kStopAnimation:
+    case EffectScriptEvent::kStopAnimation:
         meshState->StopAnimation(key, event.kind);
         return false;
     default:

@@ -5,7 +5,7 @@
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/MyMemKind.h"
-#include "game_engine/effects/ScriptEvent.h"
+#include "game_engine/effects/EffectScriptEvent.h"
 #include "game_engine/mesh/MeshSystem.h"
 #include "utils/InternedName.h"
 
@@ -75,10 +75,10 @@ public:
         return previous;
     }
 
-    void TriggerScriptEvent(const ScriptEvent& event) override { HandleScriptEvent(event); }
+    void TriggerScriptEvent(const EffectScriptEvent& event) override { HandleScriptEvent(event); }
     // Rotation and spin (true when it changed something), or an effect key, interior lighting, surface
     // effect or animation request through the mesh state (false).
-    virtual bool HandleScriptEvent(const ScriptEvent& event);
+    virtual bool HandleScriptEvent(const EffectScriptEvent& event);
     // The animated sequence of the mesh system, made on first use when the system has skeletons (with its
     // animation system, "idle" requested when the package has it); the destroyed variant when asked and
     // present.

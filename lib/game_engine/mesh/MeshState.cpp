@@ -283,7 +283,7 @@ bool MeshState::SetInteriorLighting(InternedName light, float duration, int32_t 
     return scope == kScopeAll && block && block->SetInteriorLighting(light, duration);
 }
 
-int32_t MeshState::TriggerScriptEvent(const ScriptEvent& event)
+int32_t MeshState::TriggerScriptEvent(const EffectScriptEvent& event)
 {
     if (!EnsureAction())
         return 0;

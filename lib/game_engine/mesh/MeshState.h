@@ -19,7 +19,7 @@ class MeshItem;
 class MeshSequence;
 class PortalSystemState;
 class Skeleton;
-struct ScriptEvent;
+struct EffectScriptEvent;
 struct Matrix;
 struct MeshLodState;
 
@@ -95,7 +95,7 @@ public:
     // Only kScopeAll does anything: the block's interior lighting.
     bool SetInteriorLighting(InternedName light, float duration, int32_t scope);
     // A script event of the item's effects, handed to the action.
-    int32_t TriggerScriptEvent(const ScriptEvent& event);
+    int32_t TriggerScriptEvent(const EffectScriptEvent& event);
 
     // Advances the action of a drawn item.
     void UpdateAction();

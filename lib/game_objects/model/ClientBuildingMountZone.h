@@ -29,6 +29,5 @@ public:
 
 private:
     uint32_t mOwnerFlags = 0;
-    uint32_t mReserved = 0;
     Effect* mEffect = nullptr;
 };

@@ -66,7 +66,7 @@ public:
     {
         CpuIdRegisters r;
 #if defined(__x86_64__) || defined(__i386__)
-        if (__get_cpuid_max(leaf & 0x80000000u, nullptr) >= leaf)
+        if (uint32_t(__get_cpuid_max(leaf & 0x80000000u, nullptr)) >= leaf)
             __cpuid(leaf, r.eax, r.ebx, r.ecx, r.edx);
 #else
         (void)leaf;

@@ -33,7 +33,6 @@ constexpr int32_t kHeldObjectEvents[] = {kEventWeaponFiringChanged,   kEventWeap
                                          kEventWeaponOutOfAmmo,       kEventWeaponJammed,
                                          kEventWeaponFireModeChanged, kEventObjectDeleted};
 
-constexpr int32_t kHeavyArmor = 2;
 constexpr int32_t kCloakingState = 7;
 // The grenade states the avatar goes through while throwing.
 constexpr int32_t kGrenadePriming = 0;

@@ -7,7 +7,7 @@
 class Effector;
 
 // One event; the fields an event does not use are 0 or null.
-struct ScriptEvent {
+struct EffectScriptEvent {
     enum Code : int32_t {
         kSpin = 0,
         kSpinUp = 1,
@@ -36,5 +36,5 @@ struct ScriptEvent {
 class ScriptEventReceiver {
 public:
     virtual ~ScriptEventReceiver() = default;
-    virtual void TriggerScriptEvent(const ScriptEvent& event) = 0;
+    virtual void TriggerScriptEvent(const EffectScriptEvent& event) = 0;
 };
