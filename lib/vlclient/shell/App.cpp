@@ -308,7 +308,12 @@ int App::MessagePump()
         bool taken = false;
         if (!rendering)
             taken = m_events.Wait(event);
-        else if (now < m_nextFrameNs)
+        else if (now < m_nextFrameNs && !m_window) {
+            // Without a window SDL can only poll for events, waking every millisecond: a headless run sleeps
+            // until its frame is due and takes what came meanwhile then.
+            platform::SleepMs(static_cast<uint32_t>((m_nextFrameNs - now + 999999) / 1000000));
+            taken = m_events.Poll(event);
+        } else if (now < m_nextFrameNs)
             taken = m_events.WaitFor(event, static_cast<int32_t>((m_nextFrameNs - now + 999999) / 1000000));
         else
             taken = m_events.Poll(event);
