@@ -1,5 +1,6 @@
 // The program entry: the command line in, the client's start-up, run and shutdown, the exit code out.
 #include "platform/sys/TerminationSignal.h"
+#include "platform/window/Display.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/CommandLine.h"
@@ -28,6 +29,12 @@ int main(int argc, char** argv)
 
     // "-headless": no window and no sound device, for machines without a display and for CI.
     const bool headless = request.headless;
+    if (!headless && !platform::DisplayNamed()) {
+        std::fputs("vorlane: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                   "-headless runs without one\n",
+                   stderr);
+        return 1;
+    }
     if (headless) {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace platform {
@@ -38,6 +39,16 @@ ScreenRect UsableBounds()
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayUsableBounds(0, &r) != 0)
         return DesktopBounds();
     return FromSdl(r);
+}
+
+bool DisplayNamed()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
 }
 
 void SetDisplayBoundsOverride(const ScreenRect* desktop, const ScreenRect* usable)

@@ -11,6 +11,10 @@ ScreenRect DesktopBounds();
 // The part of the first display that windows may cover: the desktop less task bars, panels and docks.
 ScreenRect UsableBounds();
 
+// True when a window can be asked for: DISPLAY or WAYLAND_DISPLAY names a display, or SDL_VIDEODRIVER names
+// the driver to use (an offscreen one included). Reads the environment only; the display may still refuse.
+bool DisplayNamed();
+
 // Replaces what the two functions answer, so that window placement can be tried on any desktop; null
 // arguments return to the display's own values.
 void SetDisplayBoundsOverride(const ScreenRect* desktop, const ScreenRect* usable);
