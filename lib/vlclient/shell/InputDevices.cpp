@@ -6,6 +6,7 @@
 #include "platform/sys/MessageBox.h"
 #include "utils/DebugTrace.h"
 #include "utils/InputQueue.h"
+#include "utils/LogSink.h"
 #include "utils/PacketPlayer.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -72,12 +73,15 @@ int32_t CreateMouseInput(void* window)
         flags |= kClientMouseExclusive;
         exclusive = true;
     }
-    if (exclusive) {
-        const platform::InputStatus status = g_state.mouse->SetExclusive(true);
-        if (status != platform::InputStatus::Ok)
-            return Fail(
-                "DirectInputDevice8->SetCooperativeLevel( DISCL_EXCLUSIVE | DISCL_FOREGROUND ) failed",
-                status);
+    // A display that cannot hold the mouse for the program (no relative motion there) leaves it shared:
+    // the front end and menus follow the pointer's position, and the client stays usable.
+    if (exclusive && g_state.mouse->SetExclusive(true) != platform::InputStatus::Ok) {
+        LogWrite(LOG_INFO, "InputDevices", "CreateMouseInput",
+                 "the display cannot hold the mouse exclusively; it stays shared");
+        flags &= ~kClientMouseExclusive;
+        if (const platform::InputStatus status = g_state.mouse->SetExclusive(false);
+            status != platform::InputStatus::Ok)
+            return Fail("The mouse could not be opened", status);
     }
     g_state.swappedButtons = g_state.mouse->ButtonsSwapped();
     return 0;

@@ -179,7 +179,7 @@ public:
             realGame ? std::make_unique<ProgramBootServices>()
                      : std::make_unique<ProgramBootServices>(std::make_unique<HeadlessClientParts>(game));
         ProgramBootServices& services = *boot;
-        services.SetHeadless(true);
+        services.SetHeadless(headless);
         services.SetSoundLibrary(soundLibrary);
         frames = 0;
         bool ended = false;
@@ -274,6 +274,8 @@ public:
     GameSeamRecord game;
     // The program's own game controller in place of the recording one.
     bool realGame = false;
+    // False: the program opens its window and draws (under SDL's offscreen video driver in tests).
+    bool headless = true;
     std::string commandLine = "-headless";
     // The sound library the program plays through in place of the machine's, when set.
     platform::SoundLibrary* soundLibrary = nullptr;
