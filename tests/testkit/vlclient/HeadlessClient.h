@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/render/EngineListCompiler.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FileSystem.h"
@@ -103,8 +104,14 @@ public:
                               fs::copy_options::overwrite_existing);
         const std::string start = platform::CurrentDirectory();
         size_t files = 0;
-        if (platform::ChangeDirectory(dir.Path())) {
-            packed = PackDirectory("startup", DataDir() + "/startup", files);
+        // Packed as ./run packs it: the engine's keyword lists compiled first (in a copy, so the source tree
+        // gains no compiled lists), so that the pack carries their compiled forms.
+        const std::string startup = dir.File("startup");
+        fs::copy(DataDir() + "/startup", startup, fs::copy_options::recursive);
+        std::vector<std::string> failedLists;
+        CompileEngineLists(startup, &failedLists);
+        if (failedLists.empty() && platform::ChangeDirectory(dir.Path())) {
+            packed = PackDirectory("startup", startup, files);
             platform::ChangeDirectory(start);
         }
         // The machine's settings as a first start makes them, with frames drawn as fast as the test runs.
