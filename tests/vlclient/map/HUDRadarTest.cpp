@@ -3,9 +3,12 @@
 // small mode and the settings in the layout file.
 #include "../hud/HUDHarness.h"
 
+#include "game_engine/core/Engine3d.h"
+#include "game_engine/render/RenderCore.h"
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
 #include "testkit/vlclient/ObjectBuilder.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/widgets/UIEllipse.h"
 #include "ui/widgets/UIImage.h"
 #include "utils/IniFile.h"
@@ -56,6 +59,7 @@ class TestRadar final : public HUDRadar {
 public:
     std::vector<ClientGameObject*> nearby;
     FakeSquads squads;
+    FacilityRegistry* facilities = nullptr;
     bool autoRange = false;
     bool onBase = false;
     using HUDRadar::mInsideRange;
@@ -65,7 +69,7 @@ public:
 protected:
     GameObject* GetInitialPlayer() override { return nullptr; }
     SquadManager* GetSquads() override { return &squads; }
-    FacilityRegistry* GetFacilities() override { return nullptr; }
+    FacilityRegistry* GetFacilities() override { return facilities; }
     bool IsAutoRangeOn() override { return autoRange; }
     bool IsBaseSurface(int32_t, int32_t) override { return onBase; }
     std::string GetCurrentMapName() override { return {}; }
@@ -89,6 +93,15 @@ protected:
             definitions.Define(vehicles[level])
                 .Set("type", "vehicle")
                 .Set("radar_stealth_level", std::to_string(level));
+        // A communications station and a tech plant, each with an area of 50 units around it.
+        definitions.Define("comm")
+            .Set("type", "building")
+            .Set("basetype", "comm_station")
+            .Set("soi_radius", "50");
+        definitions.Define("tech")
+            .Set("type", "building")
+            .Set("basetype", "tech_plant")
+            .Set("soi_radius", "50");
         objects = std::make_unique<testkit::TestObjectManager>(definitions.Database());
         build.emplace(*objects);
         moreClasses = [this](HUDClasses& classes) {
@@ -127,6 +140,18 @@ protected:
         return static_cast<T*>(made);
     }
     UIImage* Blip(const std::string& name) { return Find<UIImage>("Radar.MapPage." + name); }
+    // Every blip of the name under "MapPage": the template and its clones.
+    std::vector<UIImage*> Blips(const std::string& name, bool visibleOnly = false)
+    {
+        std::vector<UIImage*> found;
+        UIObjectList children;
+        Find<UIPage>("Radar.MapPage")->GetChildren(children);
+        for (UIBaseObject* child : children)
+            if (auto* image = dynamic_cast<UIImage*>(child);
+                image != nullptr && image->GetName() == name && (!visibleOnly || image->IsVisible()))
+                found.push_back(image);
+        return found;
+    }
     void Frame() { testRadar->Update(nullptr, 0.05f); }
 
     testkit::DefinitionsFixture definitions;
@@ -160,23 +185,20 @@ TEST_F(HUDRadarTest, BlipsArePlacedAndColouredAboutThePlayer)
     EXPECT_EQ(Rgb(friendBlip->GetColor()), (std::vector<int>{0, 242, 201}));
 
     // The second soldier is a clone of the template, put in front of the page's children.
-    const std::vector<UIImage*> soldiers = [&] {
-        std::vector<UIImage*> found;
-        UIObjectList children;
-        Find<UIPage>("Radar.MapPage")->GetChildren(children);
-        for (UIBaseObject* child : children)
-            if (auto* image = dynamic_cast<UIImage*>(child);
-                image != nullptr && image->GetName() == "SoldierBlip")
-                found.push_back(image);
-        return found;
-    }();
+    const std::vector<UIImage*> soldiers = Blips("SoldierBlip");
     ASSERT_EQ(soldiers.size(), 2u);
     UIImage* enemyBlip = soldiers[0] == friendBlip ? soldiers[1] : soldiers[0];
     EXPECT_EQ(enemyBlip->GetLocation().y, originY - 20 - 6);
     EXPECT_EQ(Rgb(enemyBlip->GetColor()), (std::vector<int>{222, 78, 78}));
 
-    // The same frame again makes no clone; without objects every blip hides.
+    // The same frame again makes no clone; a third soldier makes one more; without objects every blip hides.
     Frame();
+    EXPECT_EQ(Blips("SoldierBlip").size(), 2u);
+    Near("soldier", -20.0f, 0.0f, 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(Blips("SoldierBlip", true).size(), 3u);
+    EXPECT_EQ(Blips("SoldierBlip").size(), 3u);
     testRadar->nearby.clear();
     Frame();
     EXPECT_FALSE(friendBlip->IsVisible());
@@ -218,6 +240,20 @@ TEST_F(HUDRadarTest, SquadMembersTakeTheirBlipsAndBlinkWhenHighlighted)
         Frame();
     EXPECT_EQ(Rgb(Blip("SquadBlip0")->GetColor()), squad);
     EXPECT_EQ(Rgb(Blip("SquadBlip1")->GetColor()), squad);
+
+    // With a squad blip missing from the page, members are drawn as soldiers.
+    UIPage* page = testRadar->GetPage();
+    testRadar->Detach();
+    auto* mapPage = Find<UIPage>("Radar.MapPage");
+    mapPage->RemoveChild(Blip("SquadBlip9"));
+    ASSERT_TRUE(testRadar->Attach(page));
+    hud->SetRadarVisible(true, true);
+    testRadar->NotifyObjectChanged(ControlledObjectChangedEvent(player, nullptr));
+    Frame();
+    EXPECT_FALSE(Blip("SquadBlip0")->IsVisible());
+    const std::vector<UIImage*> soldiers = Blips("SoldierBlip", true);
+    ASSERT_EQ(soldiers.size(), 2u);
+    EXPECT_EQ(Rgb(soldiers[0]->GetColor()), (std::vector<int>{0, 242, 201}));
 }
 
 TEST_F(HUDRadarTest, StealthLevelsHideEnemiesNotFriends)
@@ -243,6 +279,44 @@ TEST_F(HUDRadarTest, StealthLevelsHideEnemiesNotFriends)
             EXPECT_EQ(clone != nullptr, shown) << "empire " << empire << " level " << level;
         }
     }
+}
+
+TEST_F(HUDRadarTest, StealthLevelOneShowsInTheEmpiresAreasWhileItHoldsACommunicationsStation)
+{
+    testRadar->facilities = objects->GetFacilityRegistry();
+    ASSERT_NE(testRadar->facilities, nullptr);
+    // The player's tech plant gives an area around the player; the communications station stands far off.
+    GameObject* tech = build->Make("tech");
+    tech->mPosition = {1000.0f, 1000.0f, 0.0f};
+    tech->mEmpire = 1;
+    GameObject* comm = build->Make("comm");
+    comm->mPosition = {3000.0f, 3000.0f, 0.0f};
+    comm->mEmpire = 0;
+    // Enemy vehicles of levels 0 to 3 inside the area, and one of level 1 outside it.
+    Near("ams", 10.0f, 0.0f, 0);
+    Near("lightning", 10.0f, 10.0f, 0);
+    Near("lightning", 120.0f, 0.0f, 0);
+    Near("prowler", 0.0f, 10.0f, 0);
+    GameObject* vanguard = Near("vanguard", -10.0f, 0.0f, 0);
+
+    struct Case {
+        int32_t commEmpire;
+        size_t ams, lightning, prowler, vanguard;
+    };
+    // Only the level-1 vehicle inside the area shows, and only while the player's empire holds the station.
+    for (const Case& c : {Case{0, 1, 0, 0, 0}, Case{1, 1, 1, 0, 0}}) {
+        comm->mEmpire = c.commEmpire;
+        Frame();
+        EXPECT_EQ(Blips("AmsBlip", true).size(), c.ams) << c.commEmpire;
+        EXPECT_EQ(Blips("LightningBlip", true).size(), c.lightning) << c.commEmpire;
+        EXPECT_EQ(Blips("ProwlerBlip", true).size(), c.prowler) << c.commEmpire;
+        EXPECT_EQ(Blips("VanguardBlip", true).size(), c.vanguard) << c.commEmpire;
+    }
+    // A detected enemy shows whatever its level.
+    vanguard->SetDetected(player->mGuid, 30.0f);
+    Frame();
+    EXPECT_EQ(Blips("VanguardBlip", true).size(), 1u);
+    testRadar->facilities = nullptr;
 }
 
 TEST_F(HUDRadarTest, OwnVehicleAndFinder)
@@ -309,6 +383,41 @@ TEST_F(HUDRadarTest, RangeStepsAndAutomaticRange)
     EXPECT_EQ(testRadar->GetRange(), 50.0f);
 }
 
+TEST_F(HUDRadarTest, AutomaticRangeSwitchesIndoorsOnceAndAStepThereIsKeptForNextTime)
+{
+    // The player's client object says whether it is outside.
+    class PlayerClient final : public ClientGameObject {
+    public:
+        using ClientGameObject::ClientGameObject;
+        bool IsOutside() override { return outside; }
+        bool outside = true;
+    } client(player, nullptr);
+    player->mClientObject = &client;
+    testRadar->autoRange = true;
+    Frame();
+    EXPECT_EQ(testRadar->GetRange(), 200.0f);
+
+    struct Case {
+        bool outside;
+        void (*step)(HUDRadar&);
+        float range;
+        float insideRange;
+    };
+    const auto none = [](HUDRadar&) {};
+    const auto down = [](HUDRadar& radar) { radar.RangeDown(false); };
+    for (const Case& c : {Case{false, none, 50.0f, 50.0f},
+                          // A step indoors sets the range kept for indoors; the next frame keeps it.
+                          Case{false, down, 100.0f, 100.0f}, Case{false, none, 100.0f, 100.0f},
+                          Case{true, none, 200.0f, 100.0f}, Case{false, none, 100.0f, 100.0f}}) {
+        client.outside = c.outside;
+        c.step(*testRadar);
+        Frame();
+        EXPECT_EQ(testRadar->GetRange(), c.range) << c.outside;
+        EXPECT_EQ(testRadar->mInsideRange, c.insideRange) << c.outside;
+    }
+    player->mClientObject = nullptr;
+}
+
 TEST_F(HUDRadarTest, HeadingTapeAndSmallMode)
 {
     testRadar->SetLargeMode(false);
@@ -337,12 +446,14 @@ TEST_F(HUDRadarTest, SettingsRoundTripThroughTheLayoutFile)
     struct Case {
         const char* distance;
         float range;
+        int32_t index;
     };
-    for (const Case& c : {Case{"150", 200.0f}, Case{"50", 50.0f}, Case{"100", 100.0f}}) {
+    for (const Case& c : {Case{"150", 200.0f, 2}, Case{"50", 50.0f, 0}, Case{"100", 100.0f, 1}}) {
         file.WriteString("Radar", "distance", c.distance);
         file.WriteString("Radar", "inside_range", "0");
         testRadar->LoadSettings("Radar", file);
         EXPECT_EQ(testRadar->GetRange(), c.range) << c.distance;
+        EXPECT_EQ(testRadar->GetRangeIndex(), c.index) << c.distance;
         // A stored range the radar can't use keeps the default.
         EXPECT_EQ(testRadar->mInsideRange, 50.0f);
     }
@@ -351,6 +462,57 @@ TEST_F(HUDRadarTest, SettingsRoundTripThroughTheLayoutFile)
     EXPECT_EQ(file.ReadFloat("Radar", "distance", 0.0), 50.0);
     EXPECT_TRUE(file.ReadBool("Radar", "mode", false));
     std::remove(path.c_str());
+}
+
+// The radar drawn as the program draws the HUD: the shipped markup and its texture on the OpenGL device.
+class HUDRadarGlTest : public HUDRadarTest {
+protected:
+    static constexpr uint32_t kWidth = 800, kHeight = 600;
+    HUDRadarGlTest()
+    {
+        // The harness's engine has no pools, so no material by name: the markup's pictures need them. An
+        // engine with pools replaces it before anything uses it.
+        engine.engine.reset();
+        Engine3d::DestroySingletons();
+        EngineInitParams params;
+        params.host = &engine.host;
+        params.arenaSize = testkit::TestEngine::kArenaSize;
+        params.poolCapacities = &testkit::TestEngine::kSmallPools;
+        engine.engine = std::make_unique<Engine3d>(params);
+        // The screen and the blips' picture are there before the UI controller's image canvases look it up,
+        // as in the program.
+        device = testkit::MakeGlScreen(kWidth, kHeight);
+        engine.host.files["ui_null.dds"] = testkit::ReadWholeFile(testkit::StartupDataDir() + "/ui_null.dds");
+        engine->SetScreenWidth(float(kWidth));
+        engine->SetScreenHeight(float(kHeight));
+        RenderCore::Get()->SetDevice(device.get());
+    }
+    ~HUDRadarGlTest() override { RenderCore::Get()->SetDevice(nullptr); }
+
+    std::unique_ptr<platform::GlDevice> device;
+};
+
+TEST_F(HUDRadarGlTest, AFriendlySoldiersBlipDrawsAtItsPixelInTheFriendlyColour)
+{
+    ASSERT_TRUE(device);
+    // 40 units east: clear of the player's own blip.
+    Near("soldier", 40.0f, 0.0f, 1);
+    Frame();
+    UIImage* blip = Blip("SoldierBlip");
+    ASSERT_TRUE(blip->IsVisible());
+    const UIRect rect = blip->GetWorldRect();
+    const std::vector<uint32_t> pixels =
+        testkit::DrawUIFrame(*device, kWidth, kHeight, platform::kClearTarget | platform::kClearZBuffer)
+            .pixels;
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+    auto at = [&pixels](int32_t x, int32_t y) { return pixels[size_t(y) * kWidth + size_t(x)]; };
+    // The blip's middle and inner corners in the friendly colour, over the map, the field of view and the
+    // window's background; just outside it, not.
+    for (const auto& [x, y] :
+         {std::pair{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+          std::pair{rect.left + 1, rect.top + 1}, std::pair{rect.right - 2, rect.bottom - 2}})
+        EXPECT_TRUE(testkit::Near(at(x, y), 0x00F2C9)) << x << "," << y << std::hex << " " << at(x, y);
+    EXPECT_FALSE(testkit::Near(at(rect.right + 1, rect.top + 1), 0x00F2C9));
 }
 
 TEST(HUDRadarFloorTest, FloorOfAHeightAboveTheBase)
