@@ -1,0 +1,75 @@
+// Console lines through the client-object commands on the client's object manager, offline: each input is
+// split into at most 64 lines, each run as typed, "ic_" or not (only the "ic_" commands and the parser's own
+// act); then the manager updates its objects once and empties itself.
+#include "../tests/game_objects/support/ObjectCreateWorld.h"
+#include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
+#include "utils/CommandParser.h"
+#include "utils/LogSink.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/scripting/ClientObjectCommandSession.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr size_t kMaxLines = 64;
+
+// An offline session over a flat ground, with the last object created as the inspected one.
+class OfflineSession final : public ClientObjectCommandSession {
+public:
+    OfflineSession() { Install(this); }
+    bool IsOffline() override { return true; }
+    GameObject* GetInspectedObject() override { return nullptr; }
+    void DeleteAsServer(uint16_t) override {}
+    float GroundHeightAt(const Vector3d& point) override { return point.x > 0.0f ? 12.0f : 0.0f; }
+};
+
+struct IcWorld {
+    IcWorld()
+    {
+        SetLogSink(&sink);
+        host.engine.recording = false;
+        manager = std::make_unique<ClientGameObjectManager>();
+        host.manager = manager.get();
+        manager->SetDefinitionSets(&world.Database(), &world.Database());
+        ready = manager->Initialize() && manager->GetObjectCommands() != nullptr;
+        // Only the client-object commands (and the parser's own) run: the definition database's commands,
+        // registered with the same parser, would change the classes the next input is made from.
+        parser.SetSecureHandlers(manager->GetObjectCommands(), nullptr);
+    }
+
+    DiscardingLogSink sink;
+    // The console the commands register with, made before them.
+    CommandParser parser;
+    testkit::FakeClientObjectHost host;
+    testkit::ObjectCreateWorld world;
+    OfflineSession session;
+    std::unique_ptr<ClientGameObjectManager> manager;
+    bool ready = false;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static IcWorld* ic = new IcWorld; // kept for the whole run
+    if (!ic->ready || CommandParser::Global() != &ic->parser)
+        __builtin_trap(); // the harness itself must stand
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    size_t start = 0;
+    for (size_t lines = 0; lines < kMaxLines && start < input.size(); ++lines) {
+        size_t end = input.find('\n', start);
+        if (end == std::string_view::npos)
+            end = input.size();
+        CommandParser::Global()->ExecuteLine(input.substr(start, end - start));
+        start = end + 1;
+    }
+    ic->manager->Update(0.05f);
+    ic->manager->Reset();
+    ic->host.journal.clear();
+    return 0;
+}
