@@ -56,8 +56,12 @@ UIMessage MessageAt(int32_t type, const UIPoint& point)
 
 UIManager& UIManager::Instance()
 {
-    if (g_manager == nullptr)
+    if (g_manager == nullptr) {
         g_manager = new UIManager;
+        // The default clock outlives a released manager; the new one must advance it, or every widget's time
+        // (and the double-click rule) stands still.
+        g_manager->RegisterClock(&UIClock::Instance());
+    }
     return *g_manager;
 }
 

@@ -125,3 +125,19 @@ TEST(UIClock, DefaultClockSurvivesItsHolders)
     UIClock::ReleaseDefault();
     EXPECT_EQ(UIClock::Instance().GetTicks(), 0);
 }
+
+// The program releases its UI manager at its end while the default clock lives on: a manager made later (the
+// next start in the same process) must still advance that clock, or the UI's time stands still and every
+// second click counts as a double click.
+TEST(UIClock, TheDefaultClockOutlivingItsManagerIsAdvancedByTheNextOne)
+{
+    testkit::FreshUIManager fresh;
+    UIClock& clock = UIClock::Instance();
+    UIManager::Release();
+
+    UIManager& next = UIManager::Instance();
+    EXPECT_TRUE(next.IsClockRegistered(&clock));
+    const int before = clock.GetTicks();
+    next.AdvanceClocks(3);
+    EXPECT_EQ(clock.GetTicks(), before + 3);
+}
