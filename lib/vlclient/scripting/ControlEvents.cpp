@@ -49,8 +49,8 @@ bool ThawEvent::Update()
 
 bool LevelUpEvent::Update()
 {
-    OfflineTraining* training = OfflineTraining::Create();
-    if (!training->enabled)
+    OfflineTraining* training = OfflineTraining::Get();
+    if (training == nullptr || !training->enabled)
         return false;
     // Only the highest mission reached raises the level; replaying an earlier one raises nothing.
     if (static_cast<uint32_t>(training->levelReached) <=

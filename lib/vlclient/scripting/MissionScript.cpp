@@ -124,7 +124,8 @@ void MissionScript::Update(float seconds)
         return;
 
     Reset();
-    OfflineTraining::Create()->running = false;
+    if (OfflineTraining* training = OfflineTraining::Get())
+        training->running = false;
     FireEvent(kEventEnded);
     if (GameObjectManager* objects = m_host->GetObjectManager())
         objects->Reset();

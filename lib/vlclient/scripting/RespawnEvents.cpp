@@ -121,7 +121,8 @@ bool LaunchDropPodEvent::Update()
         DispatchRespawnLine(
             {"ic_create", "droppod", "1000", "1000", "1000", std::to_string(kDropPodGuid), "1"});
         static constexpr const char* kTags[3] = {"tr", "nc", "vs"};
-        const int32_t empire = OfflineTraining::Create()->empire;
+        const OfflineTraining* training = OfflineTraining::Get();
+        const int32_t empire = training != nullptr ? training->empire : -1;
         if (empire >= 0 && empire <= 2)
             DispatchRespawnLine({"ic_setempire", std::to_string(kDropPodGuid), kTags[empire]});
         GameObjectManager* objects = RespawnHost().GetObjectManager();
@@ -203,7 +204,8 @@ std::string WaitUntilZoneEvent::Describe()
 
 bool ShowMissionSelectionEvent::Update()
 {
-    OfflineTraining::Create()->running = false;
+    if (OfflineTraining* training = OfflineTraining::Get())
+        training->running = false;
     RespawnHost().ShowPage("selectmissionoffline");
     return false;
 }
