@@ -7,6 +7,7 @@
 #include "utils/LogSink.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/scripting/ClientObjectCommandSession.h"
+#include "vlclient/scripting/ClientObjectCommands.h"
 
 #include <cstddef>
 #include <cstdint>
