@@ -224,7 +224,7 @@ public:
     // Damage done to a friend: the grief flash, the grief indicator and, at most every 5 s, the grief sound.
     void OnGriefFeedback(float amount);
     // Whether the chat window shows the damage one does and takes (its damage-feedback switch).
-    virtual bool IsDamageFeedbackShown() { return true; }
+    virtual bool IsDamageFeedbackShown();
     // Message-line notices of the game controller's server handlers (rows of the feedback table).
     virtual void ShowSomeoneAttemptingHeal();
     virtual void ShowSomeoneAttemptingRepair();
@@ -490,6 +490,8 @@ public:
     void SetStringMap(VorlaneStringMap* map) { mStringMap = map; }
     // The localised text of a key; "(key)" when the key or the table is missing.
     UIString Localize(std::string_view key);
+    // The string table itself (the given one, else the program's), or null.
+    VorlaneStringMap* GetStringMap();
     // The name of the first key bound to a key-map action; false when none is bound.
     virtual bool GetActionKeyName(int32_t action, UIString& name);
     // The game's event scheduler, which runs the message line's hold; null without a game.
@@ -498,7 +500,6 @@ public:
 protected:
     // The engine's statistics record, or null (the engine keeps none).
     virtual const EngineStatistics* QueryEngineStatistics();
-    VorlaneStringMap* GetStringMap();
     // The timer's whole seconds.
     virtual uint32_t GetWholeSeconds();
     // Plays a 2D sound.

@@ -239,5 +239,5 @@ void HUD::ShowKillMessage(const KillReportParty& killer, const KillReportParty& 
                           const KillReportParty& victim)
 {
     if (mChat)
-        mChat->PrintKillMessage(killer, weapon, victim);
+        mChat->AddKillMessage(killer, weapon, victim);
 }

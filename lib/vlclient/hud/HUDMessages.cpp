@@ -323,25 +323,30 @@ void HUD::AddChatMessage(ChatMessage& message)
         mChat->AddMessage(message, true);
 }
 
+bool HUD::IsDamageFeedbackShown()
+{
+    return !HUDChat::IsDamageFeedbackOff();
+}
+
 void HUD::OpenChatEntry(bool withSlash)
 {
     if (!mChat)
         return;
     HUDWindow::sSuppressHover = true;
     ShowMouseCursor();
-    mChat->BeginEntry(withSlash);
+    mChat->BeginInput(withSlash);
 }
 
 void HUD::OpenChatReply()
 {
     if (mChat)
-        mChat->BeginReply();
+        mChat->BeginTell(UIString());
 }
 
 void HUD::CloseChatEntry()
 {
     if (mChat)
-        mChat->EndEntry();
+        mChat->EndInput();
     RefreshMouseInput(false);
 }
 

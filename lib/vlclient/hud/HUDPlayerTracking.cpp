@@ -415,7 +415,7 @@ void HUD::NotifyObjectChanged(const GameObjectEvent& event)
         return;
     case kEventSquadSearchChanged:
         if (mChat)
-            mChat->SetAvatarValue(static_cast<const BoolValueEvent&>(event).value ? 1 : 0);
+            mChat->SetLFSChecked(static_cast<const BoolValueEvent&>(event).value);
         return;
     case kEventStaminaChanged:
         RefreshStamina();

@@ -333,25 +333,25 @@ void HUD::ToggleButtonBarMinimized()
 void HUD::ScrollChatOutputUp()
 {
     if (mChat)
-        mChat->ScrollOutput("ScrollOutputChat", true);
+        mChat->ScrollChatUp();
 }
 
 void HUD::ScrollChatOutputDown()
 {
     if (mChat)
-        mChat->ScrollOutput("ScrollOutputChat", false);
+        mChat->ScrollChatDown();
 }
 
 void HUD::ScrollStatusOutputUp()
 {
     if (mChat)
-        mChat->ScrollOutput("ScrollOutputStatus", true);
+        mChat->ScrollStatusUp();
 }
 
 void HUD::ScrollStatusOutputDown()
 {
     if (mChat)
-        mChat->ScrollOutput("ScrollOutputStatus", false);
+        mChat->ScrollStatusDown();
 }
 
 void HUD::ApplyChatSettings(SetChatFilterMessage& message)

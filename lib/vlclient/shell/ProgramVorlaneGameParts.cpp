@@ -36,6 +36,7 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/HUDChat.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/VorlaneEngine.h"
 #include "vlengine/WaypointCommands.h"
@@ -407,6 +408,19 @@ void ProgramVorlaneGameParts::SetNameDisplayOption(int32_t mode)
 {
     if (UserOptions* options = UserOptions::Instance())
         options->SetNameDisplayType(mode);
+}
+
+void ProgramVorlaneGameParts::SubmitChatLine(const std::string& text)
+{
+    HUD* hud = GetHud();
+    HUDChat* chat = hud != nullptr ? hud->GetChat() : nullptr;
+    if (chat == nullptr)
+        return;
+    UIString line;
+    line.reserve(text.size());
+    for (char c : text)
+        line.push_back(static_cast<unsigned char>(c));
+    chat->SubmitLine(line);
 }
 
 void ProgramVorlaneGameParts::CreateEffect(const char* name, const Vector3d& position,

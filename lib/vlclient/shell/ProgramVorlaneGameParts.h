@@ -86,6 +86,8 @@ public:
     // The paths through the map's buildings, from the path points of each building's mesh system.
     void ExtractBuildingPaths(const std::vector<GameObject*>& buildings) override;
     void SetNameDisplayOption(int32_t mode) override;
+    // A quick slot's chat text, submitted to the HUD's chat window as if typed.
+    void SubmitChatLine(const std::string& text) override;
     void CreateEffect(const char* name, const Vector3d& position, const int32_t angles[3]) override;
     void ShowOKDialog(const char* key) override;
     // The HUD's overhead map and its equipment pictures.

@@ -69,6 +69,7 @@
 #include "vlclient/shell/ProgramWorld.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/FriendsList.h"
+#include "vlclient/social/HUDChat.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/terminals/HUDCorpse.h"
 #include "vlclient/terminals/HUDInventory.h"
@@ -109,6 +110,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.squadList = [](HUD&) { return std::make_unique<HUDSquadList>(); };
     classes.overheadMap = [](HUD&) { return std::make_unique<HUDOverheadMap>(); };
     classes.radar = [](HUD&) { return std::make_unique<HUDRadar>(); };
+    classes.chat = [](HUD&) { return std::make_unique<HUDChat>(); };
     classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
     classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };

@@ -36,20 +36,19 @@ class RecordingChat : public HUDChat {
 public:
     explicit RecordingChat(Journal& journal) : mJournal(journal) {}
     void PrintText(const UIString& text) override { mJournal.push_back("chat " + Narrow(text)); }
-    void PrintKillMessage(const HUD::KillReportParty& killer, const HUD::KillReportParty& weapon,
-                          const HUD::KillReportParty& victim) override
+    void AddKillMessage(const HUD::KillReportParty& killer, const HUD::KillReportParty& weapon,
+                        const HUD::KillReportParty& victim) override
     {
         mJournal.push_back("kill " + Narrow(killer.name) + "," + std::to_string(weapon.objectClass) + "," +
                            Narrow(victim.name));
     }
-    void BeginEntry(bool withSlash) override { mJournal.push_back(withSlash ? "entry /" : "entry"); }
-    void BeginReply() override { mJournal.push_back("reply"); }
-    void EndEntry() override { mJournal.push_back("end entry"); }
-    void BeginTell(const UIString& name) override { mJournal.push_back("tell " + Narrow(name)); }
-    void SetAvatarValue(int32_t value) override
+    void BeginInput(bool withSlash) override { mJournal.push_back(withSlash ? "entry /" : "entry"); }
+    void EndInput() override { mJournal.push_back("end entry"); }
+    void BeginTell(const UIString& name) override
     {
-        mJournal.push_back("avatar value " + std::to_string(value));
+        mJournal.push_back(name.empty() ? std::string("reply") : "tell " + Narrow(name));
     }
+    void SetLFSChecked(bool on) override { mJournal.push_back("avatar value " + std::to_string(on ? 1 : 0)); }
     void ExecuteCommand(int32_t commandId, const std::vector<UIString>& words) override
     {
         mJournal.push_back("command " + std::to_string(commandId) + " words " + std::to_string(words.size()));
