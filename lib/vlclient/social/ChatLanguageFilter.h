@@ -30,7 +30,10 @@ public:
     const std::vector<UIString>& GetWords() const { return mWords; }
 
     static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-    static char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+    static char16_t UpperAscii(char16_t c)
+    {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    }
 
 private:
     void Sort();

@@ -6,8 +6,8 @@
 #include "game_objects/model/Avatar.h"
 #include "messages/ChatMessages.h"
 #include "ui/core/UIData.h"
-#include "ui/core/UIManager.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
@@ -135,6 +135,9 @@ bool HUDChat::Attach(UIPage* page)
     mNormalOpacity = 0.2f;
     mEscapeCloses = false;
     LoadLayout();
+    // The window starts unfocused with its input closed: the pointer or the chat key opens it.
+    if (mFocused)
+        SetFocused(false, false);
     return true;
 }
 
@@ -238,7 +241,8 @@ void HUDChat::LoadLanguageFilter()
     mLanguageFilter.Load(file.Data(), file.Size());
 }
 
-// Outside -----------------------------------------------------------------------------------------------------
+// Outside
+// -----------------------------------------------------------------------------------------------------
 
 VlComm* HUDChat::GetComm()
 {
@@ -265,7 +269,8 @@ void HUDChat::RunOfflineCommand(int32_t type)
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
     if (game == nullptr || type != ChatCommandDispatcher::kRecall) {
         if (type == ChatCommandDispatcher::kRespawn)
-            LogWrite(LOG_INFO, "HUDChat", "Update", "The offline respawn is not available here; the request is dropped");
+            LogWrite(LOG_INFO, "HUDChat", "Update",
+                     "The offline respawn is not available here; the request is dropped");
         return;
     }
     // The sanctuary of the player's empire.
@@ -296,11 +301,13 @@ UIString HUDChat::ExpandKeys(std::u16string_view text)
     return out;
 }
 
-// Input -------------------------------------------------------------------------------------------------------
+// Input
+// -------------------------------------------------------------------------------------------------------
 
 void HUDChat::BeginInput(bool slash)
 {
-    if (mPage == nullptr || mInputActive)
+    // Before the widgets are bound (the base takes the focus while it attaches) there is no input to open.
+    if (mPage == nullptr || mInput == nullptr || mInputActive)
         return;
     if (mMinimized)
         SetMinimized(false);
@@ -483,7 +490,8 @@ bool HUDChat::OnMessage(UIWidget* widget, const UIMessage& message)
     return HUDWindow::OnMessage(widget, message);
 }
 
-// The road of a typed line ------------------------------------------------------------------------------------
+// The road of a typed line
+// ------------------------------------------------------------------------------------
 
 void HUDChat::SubmitLine(const UIString& text)
 {
@@ -561,7 +569,8 @@ void HUDChat::Update(float /*seconds*/)
         comm->Send(*message, true);
 }
 
-// Lists and boxes ---------------------------------------------------------------------------------------------
+// Lists and boxes
+// ---------------------------------------------------------------------------------------------
 
 void HUDChat::OnButtonPressed(UIWidget* widget)
 {

@@ -100,7 +100,7 @@ int32_t HUDChat::DoInventoryLayout(const std::vector<UIString>& words)
     if (words.size() == 2) {
         const std::string name = NarrowUnits(words[1]);
         if (!IsPlainFileName(name, kLayoutNameLimit)) {
-            PrintLocalized("@ChatErrInventoryLayoutCouldNotOpenFile", {TextArgument(name)});
+            PrintLocalized("@ChatErrInventoryLayoutCouldNotOpenFile", {TextArgument(words[1])});
             return 0;
         }
         mLayoutFileName = name;
@@ -130,11 +130,15 @@ void HUDChat::SaveInventoryLayout(const std::string& text)
     }
     const bool fits = contents.size() + text.size() <= kLayoutLimit;
     if (!fits)
-        LogWrite(LOG_INFO, "HUDChat", "SaveInventoryLayout", "The inventory layout file %s would pass %zu bytes", mLayoutFileName.c_str(), kLayoutLimit);
+        LogWrite(LOG_INFO, "HUDChat", "SaveInventoryLayout",
+                 "The inventory layout file %s would pass %zu bytes", mLayoutFileName.c_str(), kLayoutLimit);
     contents += text;
     if (!readable || !fits ||
         !platform::WriteFileReplacing(mLayoutFileName, contents.data(), contents.size())) {
-        PrintLocalized("@ChatErrInventoryLayoutCouldNotOpenFile", {TextArgument(mLayoutFileName)});
+        UIString shownName;
+        for (char c : mLayoutFileName)
+            shownName.push_back(static_cast<unsigned char>(c));
+        PrintLocalized("@ChatErrInventoryLayoutCouldNotOpenFile", {TextArgument(shownName)});
         return;
     }
     PrintLocalized("@InventoryLayoutSaved");
@@ -162,7 +166,8 @@ int32_t HUDChat::DoFirstTimeEvent(const std::vector<UIString>& words, UIString& 
     } else if (verb == u"clear" || verb == u"list") {
         // The avatar keeps its events to itself: clearing and listing them is the server's work.
         if (!connected)
-            LogWrite(LOG_INFO, "HUDChat", "DoFirstTimeEvent", "First-time events are cleared and listed by the server");
+            LogWrite(LOG_INFO, "HUDChat", "DoFirstTimeEvent",
+                     "First-time events are cleared and listed by the server");
     }
     text = JoinFrom(words, 1);
     return 78;

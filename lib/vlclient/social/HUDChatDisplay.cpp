@@ -160,13 +160,14 @@ const char16_t* EmpireColour(int32_t empire)
 bool ClassNameOfCode(int32_t code, InternedName& name)
 {
     GameObjectManager* manager = GameObjectManager::Instance();
-    return code != 0 && manager != nullptr && manager->GetClassNameByCode(code, name) && name.Text() != nullptr &&
-           name.Text()[0] != '\0';
+    return code != 0 && manager != nullptr && manager->GetClassNameByCode(code, name) &&
+           name.Text() != nullptr && name.Text()[0] != '\0';
 }
 
 } // namespace
 
-UIString HUDChat::ComposeLine(const char16_t* colour, const char* prefixKey, const UIString& name, UIString text)
+UIString HUDChat::ComposeLine(const char16_t* colour, const char* prefixKey, const UIString& name,
+                              UIString text)
 {
     UIString line = colour;
     if (prefixKey != nullptr) {
@@ -236,7 +237,8 @@ void HUDChat::AddMessage(ChatMessage& message, bool live)
     case kFirstKeyedNotice:
     case kFirstKeyedNotice + 1:
     case kLastKeyedNotice:
-        line = kWhite + FormatTypedText(Localize(message.GetNarrowText()), {TextArgument(name)}, kNoticeUnits);
+        line =
+            kWhite + FormatTypedText(Localize(message.GetNarrowText()), {TextArgument(name)}, kNoticeUnits);
         area = Area::Status;
         break;
     case kGameMasterPopup:

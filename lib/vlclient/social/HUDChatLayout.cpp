@@ -159,8 +159,9 @@ void HUDChat::ApplySizeMode(bool mode, bool keep)
     if (!keep && frame != nullptr) {
         UpdateAlignment();
         ModeGeometry& current = mModeGeometry[mSizeMode ? 0 : 1];
-        current = {mAlignment,        mOffsetX, mOffsetY, frame->GetWidth(), frame->GetHeight(),
-                   mDivider != nullptr ? mDivider->GetLocation().y : 0};
+        current = {mAlignment,         mOffsetX,
+                   mOffsetY,           frame->GetWidth(),
+                   frame->GetHeight(), mDivider != nullptr ? mDivider->GetLocation().y : 0};
     }
     mSizeMode = mode;
     if (mPage == nullptr || mDivider == nullptr || frame == nullptr)

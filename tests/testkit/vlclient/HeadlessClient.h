@@ -42,6 +42,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef VL_FIXTURES_DIR
@@ -244,6 +245,43 @@ public:
             UIManager::Instance().ProcessMessage(message);
         }
         return true;
+    }
+    // The mouse moved onto the widget's centre; false when there is no such widget.
+    static bool MoveOnto(const char* path)
+    {
+        UIWidget* widget = Widget(path);
+        if (widget == nullptr)
+            return false;
+        const UIRect rect = widget->GetWorldRect();
+        UIMessage message;
+        message.type = UIMessageMouseMove;
+        message.x = (rect.left + rect.right) / 2;
+        message.y = (rect.top + rect.bottom) / 2;
+        UIManager::Instance().ProcessMessage(message);
+        return true;
+    }
+    // Clicks the box, then types the text one character at a time.
+    static bool Type(const char* path, std::string_view text)
+    {
+        if (!Click(path))
+            return false;
+        for (char c : text) {
+            UIMessage message;
+            message.type = UIMessageCharacter;
+            message.key = static_cast<uint16_t>(static_cast<unsigned char>(c));
+            UIManager::Instance().ProcessMessage(message);
+        }
+        return true;
+    }
+    // A key pressed and released (a character code, or 0x1000 plus the virtual-key code).
+    static void PressKey(uint16_t key)
+    {
+        UIMessage message;
+        message.type = UIMessageKeyDown;
+        message.key = key;
+        UIManager::Instance().ProcessMessage(message);
+        message.type = UIMessageKeyUp;
+        UIManager::Instance().ProcessMessage(message);
     }
 
     // The relative path of the first file the run left in the copy (logs and recordings included) that

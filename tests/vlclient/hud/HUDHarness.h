@@ -44,6 +44,8 @@ public:
     }
     void BeginInput(bool withSlash) override { mJournal.push_back(withSlash ? "entry /" : "entry"); }
     void EndInput() override { mJournal.push_back("end entry"); }
+    // The pointer's focus opens nothing here: only what the HUD asks for is noted.
+    void OnFocusChanged(bool) override {}
     void BeginTell(const UIString& name) override
     {
         mJournal.push_back(name.empty() ? std::string("reply") : "tell " + Narrow(name));

@@ -1,0 +1,142 @@
+// The chat window in the running program: the pointer on the window opens its input, a typed line reaches the
+// loopback world server as open chat, and a squad line the server sends shows in the chat area.
+#include "support/WorldServerTest.h"
+
+#include "game_objects/model/GameObject.h"
+#include "messages/ChatMessages.h"
+#include "messages/MessageTypes.h"
+#include "support/DefinitionsFixture.h"
+#include "support/TestObjectManager.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/HUDChat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kToken = "e2e-token-chat-0123456789abcdefg";
+constexpr uint16_t kSoldierGuid = 300;
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 600;
+
+testkit::AdbWriter SoldierDefinitions()
+{
+    testkit::AdbWriter adb;
+    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    return adb;
+}
+
+std::vector<uint8_t> SoldierRecord()
+{
+    testkit::DefinitionsFixture definitions(SoldierDefinitions());
+    testkit::TestObjectManager manager(definitions.Database());
+    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
+    if (soldier == nullptr)
+        return {};
+    soldier->SetPosition({40.0f, 40.0f, 2.0f});
+    std::vector<uint8_t> records;
+    endtoend::AppendCreateRecord(records, *soldier);
+    return records;
+}
+
+std::string NarrowShown(const UIString& text)
+{
+    std::string out;
+    for (char16_t unit : text)
+        out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    return out;
+}
+
+class ChatInWorldTest : public endtoend::WorldServerTest {
+protected:
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = SoldierRecord();
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, SoldierDefinitions());
+    }
+
+    static HUDChat* Chat()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUD* hud = ui != nullptr ? ui->GetHud() : nullptr;
+        return hud != nullptr ? hud->GetChat() : nullptr;
+    }
+    // The chat messages the world server received: type and text of each.
+    std::vector<std::pair<int32_t, std::string>> ChatReceived() const
+    {
+        std::vector<std::pair<int32_t, std::string>> lines;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            ChatMessage message;
+            if (packet.empty() || packet[0] != PPT_CHAT || !message.UnpackFrom(packet.data(), packet.size()))
+                continue;
+            lines.emplace_back(message.GetChannel(), message.GetNarrowText());
+        }
+        return lines;
+    }
+
+    Entry entry;
+};
+
+TEST_F(ChatInWorldTest, ThePointerOpensTheInputATypedLineGoesOutAndASquadLineShows)
+{
+    std::string chatArea;
+    bool squadSent = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the pointer on the chat window opens its input", "\"hello\" and Enter reach the world server",
+         "the world server's squad line from Ann shows in the chat area"},
+        [&](testkit::StepTrace& steps) {
+            HUDChat* chat = Chat();
+            if (chat == nullptr)
+                return;
+            if (steps.Next() == 4) {
+                testkit::HeadlessClient::MoveOnto("hud.Chat");
+                steps.Check(chat->IsInTextEntry());
+                return;
+            }
+            if (steps.Next() == 5) {
+                if (ChatReceived().empty() &&
+                    testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "hello"))
+                    testkit::HeadlessClient::PressKey(UIMessage::Enter);
+                for (const auto& [type, text] : ChatReceived())
+                    steps.Check(type == 4 && text == "hello");
+                return;
+            }
+            if (!squadSent) {
+                ChatMessage squad;
+                squad.SetChannel(5);
+                squad.SetName(u"Ann");
+                squad.SetNarrowText("regroup at the tower");
+                squadSent = client.world.SendRecords({&squad});
+            }
+            auto* area =
+                static_cast<UIText*>(VorlaneUI::Get()->FindObject("hud.Chat.OutputChat", UITypeText));
+            if (area != nullptr)
+                chatArea = NarrowShown(area->GetLocalText());
+            steps.Check(chatArea.find("Ann: regroup at the tower") != std::string::npos);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // The squad's colour, its prefix, the sender and the text, on one line.
+    EXPECT_EQ(chatArea, "\\#00FF00[Squad] Ann: regroup at the tower");
+    // The input closed after Enter and kept the line in its history.
+    EXPECT_FALSE(Chat() != nullptr && Chat()->IsInTextEntry());
+}
+
+} // namespace
