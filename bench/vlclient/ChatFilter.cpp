@@ -156,7 +156,8 @@ void BM_ChatRedisplay(benchmark::State& state)
         chat.Attach(page);
         for (int i = 0; i < 100; ++i) {
             ChatMessage message;
-            message.SetChannel(4);
+            // Squad lines: shown on the open channel, where open chat itself is filtered out.
+            message.SetChannel(5);
             message.SetName(u"Speaker");
             message.SetWideText(u"a line of chat of ordinary length number " + UIString(1, u'0' + i % 10));
             chat.AddMessage(message, true);
