@@ -55,30 +55,35 @@ Vector3d SplashSplashTurnOffset(const Vector3d& v, const EulerAngles16& orientat
 
 } // namespace
 
-// One ray of a test: its projectile, its target and the part it tests. It is its own receiver, so that every
-// ray of a detonation can be out at once.
+// One ray of a test: its test, its target with the place of the target's record in the projectile's hit list,
+// and the part it tests. It is its own receiver, so that every ray of a detonation can be out at once; the
+// test owns it, so the test outlives every result it can still receive.
 class SplashHitTester::TraceRequest final : public CollisionSweepReceiver {
 public:
-    TraceRequest(SplashHitTester& tester, uint16_t projectileGuid, uint16_t targetGuid, uint32_t part)
-        : m_tester(tester), projectileGuid(projectileGuid), targetGuid(targetGuid), part(part)
+    TraceRequest(SplashHitTester& tester, PendingTest& test, uint16_t targetGuid, size_t record,
+                 uint32_t part)
+        : m_tester(tester), test(test), targetGuid(targetGuid), record(record), part(part)
     {
     }
 
-    void OnSweepResult(bool hit, const ContactRecord& record) override
+    void OnSweepResult(bool hit, const ContactRecord& result) override
     {
         done = true;
-        m_tester.OnTraceResult(*this, hit, record);
+        m_tester.OnTraceResult(*this, hit, result);
     }
     bool AcceptsObject(uint16_t guid) override { return m_tester.BlocksRay(guid, *this); }
 
     SplashHitTester& m_tester;
-    const uint16_t projectileGuid;
+    PendingTest& test;
     const uint16_t targetGuid;
+    const size_t record;
     const uint32_t part;
     bool done = false;
 };
 
 struct SplashHitTester::PendingTest {
+    // Off the pending list: its rays still out were withdrawn.
+    bool retired = false;
     Projectile* projectile = nullptr;
     uint16_t guid = 0;
     CollisionWorld* world = nullptr;
@@ -89,6 +94,8 @@ struct SplashHitTester::PendingTest {
     bool occludedByAvatars = false;
     int32_t queued = 0;
     int32_t completed = 0;
+    // Where the record of the candidate whose rays are being queued will sit in the hit list.
+    size_t nextRecord = 0;
     std::vector<std::unique_ptr<TraceRequest>> requests;
 };
 
@@ -138,6 +145,8 @@ void SplashHitTester::Test(Projectile* projectile, const Vector3d& point, GameOb
             if (u.x * w.x + u.y * w.y < 0.0f)
                 continue;
         }
+        // The candidate's record goes at the end of the list once a ray of it is out.
+        test->nextRecord = projectile->mSplashList.size();
         if (QueueRays(*test, *candidate, *generic) > 0) {
             SplashEntry record;
             record.guid = generic->GetGuid();
@@ -158,6 +167,7 @@ void SplashHitTester::Test(Projectile* projectile, const Vector3d& point, GameOb
 int32_t SplashHitTester::QueueRays(PendingTest& test, ClientGameObject& candidate, GameObject& generic)
 {
     const uint16_t guid = generic.GetGuid();
+    const auto cast = [&](uint32_t part, const Vector3d& to) { return QueueRay(test, guid, part, to); };
     const Vector3d& at = generic.mPosition;
     int32_t queued = 0;
     if (generic.IsKindOf(kGameObjectTypeAvatar)) {
@@ -171,10 +181,10 @@ int32_t SplashHitTester::QueueRays(PendingTest& test, ClientGameObject& candidat
         // An explosion right at the soldier puts the side points on him.
         const float scale = length > 0.0f ? side / length : 0.0f;
         const float middle = (kSplashFeetHeight + head) * 0.5f;
-        queued += QueueRay(test, guid, kPartUpper, at + Vector3d{0.0f, 0.0f, head});
-        queued += QueueRay(test, guid, kPartLower, at + Vector3d{0.0f, 0.0f, kSplashFeetHeight});
-        queued += QueueRay(test, guid, kPartFirstSide, at + Vector3d{-d.y * scale, d.x * scale, middle});
-        queued += QueueRay(test, guid, kPartSecondSide, at + Vector3d{d.y * scale, -d.x * scale, middle});
+        queued += cast(kPartUpper, at + Vector3d{0.0f, 0.0f, head});
+        queued += cast(kPartLower, at + Vector3d{0.0f, 0.0f, kSplashFeetHeight});
+        queued += cast(kPartFirstSide, at + Vector3d{-d.y * scale, d.x * scale, middle});
+        queued += cast(kPartSecondSide, at + Vector3d{d.y * scale, -d.x * scale, middle});
     } else if (generic.IsKindOf(kGameObjectTypeVehicle)) {
         auto& vehicle = static_cast<Vehicle&>(generic);
         Vector3d minimum;
@@ -193,12 +203,12 @@ int32_t SplashHitTester::QueueRays(PendingTest& test, ClientGameObject& candidat
             {kPartFifth, {0.0f, 0.0f, size.z * 0.5f}},
         };
         for (const auto& point : points)
-            queued += QueueRay(test, guid, point.part,
-                               at + SplashSplashTurnOffset(centre + point.offset, generic.mOrientation));
+            queued +=
+                cast(point.part, at + SplashSplashTurnOffset(centre + point.offset, generic.mOrientation));
     } else if (generic.IsKindOf(kGameObjectTypeMapObject) ||
                generic.IsKindOf(kGameObjectTypeMotionAlarmSensor) ||
                generic.IsKindOf(kGameObjectTypeHeMine) || generic.IsKindOf(kGameObjectTypeBoomer)) {
-        queued += QueueRay(test, guid, kPartUpper, generic.GetSphereCenter());
+        queued += cast(kPartUpper, generic.GetSphereCenter());
     }
     return queued;
 }
@@ -207,7 +217,7 @@ bool SplashHitTester::QueueRay(PendingTest& test, uint16_t targetGuid, uint32_t 
 {
     if (test.world == nullptr)
         return false;
-    auto request = std::make_unique<TraceRequest>(*this, test.guid, targetGuid, part);
+    auto request = std::make_unique<TraceRequest>(*this, test, targetGuid, test.nextRecord, part);
     if (!test.world->StartCollisionSweep(test.point, to, request.get(), test.rayFilter,
                                          CollisionWorld::kGroupLocal, kRayFlags))
         return false;
@@ -224,24 +234,16 @@ bool SplashHitTester::BlocksRay(uint16_t objectGuid, const TraceRequest& request
     GameObject* object = manager != nullptr ? manager->GetObject(objectGuid) : nullptr;
     if (object == nullptr || !object->IsKindOf(kGameObjectTypeAvatar))
         return true;
-    for (const auto& test : m_pending) {
-        if (test->guid == request.projectileGuid)
-            return test->occludedByAvatars;
-    }
-    return false;
+    return !request.test.retired && request.test.occludedByAvatars;
 }
 
 void SplashHitTester::OnTraceResult(TraceRequest& request, bool hit, const ContactRecord& record)
 {
+    // A retired test's rays were withdrawn, so the request's own test is still pending here.
     m_retired.clear();
-    const auto found = std::find_if(m_pending.begin(), m_pending.end(), [&](const auto& test) {
-        return test->guid == request.projectileGuid &&
-               std::any_of(test->requests.begin(), test->requests.end(),
-                           [&](const auto& own) { return own.get() == &request; });
-    });
-    if (found == m_pending.end())
+    PendingTest& test = request.test;
+    if (test.retired)
         return;
-    PendingTest& test = **found;
     Projectile* projectile = Resolve(test);
     if (projectile == nullptr) {
         // The projectile went before its rays came back: nothing is left to report.
@@ -249,9 +251,15 @@ void SplashHitTester::OnTraceResult(TraceRequest& request, bool hit, const Conta
         return;
     }
     if (!hit || record.hitGuid == request.targetGuid) {
-        for (SplashEntry& entry : projectile->mSplashList) {
-            if (entry.guid == request.targetGuid)
-                entry.value |= request.part;
+        std::vector<SplashEntry>& list = projectile->mSplashList;
+        if (request.record < list.size() && list[request.record].guid == request.targetGuid) {
+            list[request.record].value |= request.part;
+        } else {
+            // Someone else changed the list: the record is found by its guid.
+            for (SplashEntry& entry : list) {
+                if (entry.guid == request.targetGuid)
+                    entry.value |= request.part;
+            }
         }
     }
     if (++test.completed >= test.queued)
@@ -289,6 +297,7 @@ Projectile* SplashHitTester::Resolve(const PendingTest& test) const
 
 void SplashHitTester::Retire(PendingTest& test)
 {
+    test.retired = true;
     for (const auto& request : test.requests) {
         if (!request->done && test.world != nullptr)
             test.world->CancelCollisionSweep(request.get());
