@@ -6,6 +6,7 @@
 #include "game_objects/model/Projectile.h"
 #include "game_objects/model/game_object_events.h"
 #include "messages/CombatReportMessages.h"
+#include "messages/HitMessages.h"
 #include "testkit/CapturingLogSink.h"
 #include "testkit/vlclient/CapturingVlComm.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,24 @@ protected:
             .Set("hiteffect", "boom")
             .Set("underwater_hit_effect", "bubbles")
             .Set("projectile_effect", "smoke_trail")
+            .Set("bounce_effect", "ricochet")
+            .Set("splash_effect", "spray")
+            .Set("water_effect", "wake")
+            .Set("dud_effect", "fizz")
+            .Set("heavy_hit_effect", "clang")
+            .Set("avatar_hit_effect", "blood")
+            .Set("vehicle_hit_effect", "null")
             .Set("minimum_detonation_distance", "5");
+        definitions.Define("flare")
+            .Set("type", "projectile")
+            .Set("projectile_effect", "flare_trail")
+            .Set("empire_effect", "true");
+        definitions.Define("guided")
+            .Set("type", "projectile")
+            .Set("player_guided", "true")
+            .Set("player_guided_turn_rate_yaw", "1")
+            .Set("player_guided_turn_rate_pitch", "1");
+        definitions.Define("target").Set("type", "generic");
         definitions.Define("knife_blade").Set("type", "projectile").Set("melee_projectile", "true");
         definitions.Define("lasher")
             .Set("type", "projectile")
@@ -50,7 +70,24 @@ protected:
         host.connected = true;
         EXPECT_TRUE(Start());
         manager->SetClientClassMaker("ClientProjectile", ClientProjectile::Make);
+        manager->SetClientClassMaker("ClientGameObject",
+                                     [this](GameObject* generic, ClientGameObjectProperties* record) {
+                                         return new ShotTargetClient(generic, record, targetKinds);
+                                     });
     }
+
+    // A plain object whose target kind the test sets.
+    class ShotTargetClient final : public ClientGameObject {
+    public:
+        ShotTargetClient(GameObject* generic, ClientGameObjectProperties* record, int32_t kinds)
+            : ClientGameObject(generic, record), m_kinds(kinds)
+        {
+        }
+        int32_t GetTargetKindMask() override { return m_kinds; }
+
+    private:
+        int32_t m_kinds;
+    };
 
     Projectile* Shot(const char* className, uint16_t guid, const Vector3d& at = {})
     {
@@ -97,25 +134,42 @@ protected:
         Timer::Instance()->Update();
     }
 
+    // The names of the effects created, in order.
+    std::vector<std::string> EffectsMade() const
+    {
+        std::vector<std::string> effects;
+        for (const std::string& line : EngineLines("CreateEffect "))
+            effects.push_back(line.substr(13, line.find(' ', 13) - 13));
+        return effects;
+    }
+
     testkit::CapturingVlComm comm;
+    // The target kind of the placed objects made next.
+    int32_t targetKinds = 0;
 };
 
 TEST_F(ClientProjectileTest, TheImpactEffectFollowsTheShotKindTheWaterAndTheArmingDistance)
 {
+    constexpr int32_t kNothingHit = -1;
     struct Case {
         const char* name;
         const char* className;
         bool boosted;
         bool underWater;
         float travelled;
-        const char* effect; // "" for none
+        int32_t hitKinds; // the target kind of the object hit, or kNothingHit
+        std::vector<std::string> effects;
     };
     const Case cases[] = {
-        {"a plain hit", "shell", false, false, 10.0f, "boom"},
-        {"under water", "shell", false, true, 10.0f, "bubbles"},
-        {"too near the launch point", "shell", false, false, 4.0f, ""},
-        {"a boosted knife", "knife_blade", true, false, 10.0f, "knife_hit_effect_boosted"},
-        {"a plain knife", "knife_blade", false, false, 10.0f, "hit_effect"},
+        {"a plain hit", "shell", false, false, 10.0f, kNothingHit, {"boom"}},
+        {"under water", "shell", false, true, 10.0f, kNothingHit, {"bubbles"}},
+        {"too near the launch point", "shell", false, false, 4.0f, 0x1, {}},
+        {"a boosted knife", "knife_blade", true, false, 10.0f, kNothingHit, {"knife_hit_effect_boosted"}},
+        {"a plain knife", "knife_blade", false, false, 10.0f, kNothingHit, {"hit_effect"}},
+        {"a heavy soldier (bit 1 before bit 0)", "shell", false, false, 10.0f, 0x3, {"boom", "clang"}},
+        {"a soldier", "shell", false, false, 10.0f, 0x1, {"boom", "blood"}},
+        {"a vehicle, whose effect is \"null\"", "shell", false, false, 10.0f, 0x8, {"boom"}},
+        {"an object of no kind", "shell", false, false, 10.0f, 0, {"boom"}},
     };
     uint16_t guid = 100;
     for (const Case& c : cases) {
@@ -126,15 +180,12 @@ TEST_F(ClientProjectileTest, TheImpactEffectFollowsTheShotKindTheWaterAndTheArmi
         client.SetClientFlags(ClientProjectile::kClientBoostedKnife, c.boosted);
         if (c.underWater)
             shot->mProjectileFlags |= Projectile::kOnWater;
+        targetKinds = c.hitKinds;
+        GameObject* hit = c.hitKinds != kNothingHit ? Create("target", guid++) : nullptr;
         journal.clear();
-        shot->Detonate(nullptr, nullptr);
+        shot->Detonate(hit, nullptr);
 
-        std::vector<std::string> effects;
-        for (const std::string& line : EngineLines("CreateEffect "))
-            effects.push_back(line.substr(13, line.find(' ', 13) - 13));
-        EXPECT_EQ(effects,
-                  c.effect[0] != '\0' ? std::vector<std::string>{c.effect} : std::vector<std::string>{})
-            << c.name;
+        EXPECT_EQ(EffectsMade(), c.effects) << c.name;
     }
 }
 
@@ -190,13 +241,18 @@ TEST_F(ClientProjectileTest, NoLashIsSentOfflineAndALasherWithoutIntervalNeverPu
     EXPECT_EQ(Sent(kProjectileLashType), 0u);
     EXPECT_TRUE(log.Contains("no lash interval"));
 
-    host.connected = false;
+    // Offline with a shooter, and online without one: the lash shows and nothing is sent.
     Projectile* lasher = Shot("lasher", 100, {0.0f, 0.0f, 1.0f});
     GameObject::SetController(lasher, Soldier(1, 0, {}));
+    Projectile* stray = Shot("lasher", 102, {0.0f, 0.0f, 1.0f});
     Advance(10);
+    host.connected = false;
     ClientObjectOf(lasher).Update(0.01f);
+    host.connected = true;
+    ClientObjectOf(stray).Update(0.01f);
+    EXPECT_EQ(ClientOf(stray).GetShooterGuid(), -1);
     EXPECT_EQ(Sent(kProjectileLashType), 0u);
-    EXPECT_EQ(EngineLines("CreateEffect zap").size(), 1u) << "the lash still shows";
+    EXPECT_EQ(EngineLines("CreateEffect zap").size(), 2u) << "the lash still shows";
 }
 
 TEST_F(ClientProjectileTest, ABursterDetonatesWhenItsTargetFirstPullsAwayOrComesWithinTheTrigger)
@@ -224,6 +280,191 @@ TEST_F(ClientProjectileTest, ABursterDetonatesWhenItsTargetFirstPullsAwayOrComes
     EXPECT_NE(near->mProjectileFlags & Projectile::kDetonated, 0u) << "within the trigger distance";
 }
 
+TEST_F(ClientProjectileTest, TheStateEventStartsTheRangeSearchOfALasherOrABurster)
+{
+    struct Case {
+        const char* className;
+        std::vector<std::string> searches;
+    };
+    const Case cases[] = {
+        {"lasher", {"SetSpherePackRangeSearch 19 10"}},
+        {"burster", {"SetSpherePackRangeSearch 4 30"}},
+        {"shell", {}},
+    };
+    uint16_t guid = 100;
+    for (const Case& c : cases) {
+        journal.clear();
+        Shot(c.className, guid++)->SetStateReceived(true);
+        EXPECT_EQ(EngineLines("SetSpherePackRangeSearch"), c.searches) << c.className;
+    }
+}
+
+TEST_F(ClientProjectileTest, BounceWaterAndExpiryEventsPlayTheirEffectsOrHideTheShot)
+{
+    struct Case {
+        const char* name;
+        int32_t event;
+        uint32_t flags;
+        std::vector<std::string> effects;
+        bool trailEnded;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a bounce", kEventProjectileBounced, 0, {"ricochet"}, false, false},
+        {"a bounce on water", kEventProjectileBounced, Projectile::kOnWater, {"ricochet"}, false, false},
+        {"an automated shot's bounce on water",
+         kEventProjectileBounced,
+         Projectile::kAutomatedShooter | Projectile::kOnWater,
+         {},
+         false,
+         false},
+        {"entering water", kEventProjectileSplashed, 0, {"spray", "wake"}, true, false},
+        {"the end of its life", kEventProjectileExpired, 0, {}, false, true},
+    };
+    uint16_t guid = 100;
+    for (const Case& c : cases) {
+        Projectile* shot = Shot("shell", guid++, {1.0f, 0.0f, 0.0f});
+        shot->mProjectileFlags |= c.flags;
+        ClientObjectOf(shot).SetClientFlags(ClientGameObject::kFlagDraw, true);
+        journal.clear();
+        ClientOf(shot).NotifyObjectChanged(
+            ProjectileImpactEvent(shot, c.event, nullptr, shot->mPosition, {}));
+
+        EXPECT_EQ(EffectsMade(), c.effects) << c.name;
+        EXPECT_EQ(EngineLines("TerminateEffect effect:smoke_trail").size(), c.trailEnded ? 1u : 0u) << c.name;
+        EXPECT_EQ((ClientObjectOf(shot).GetClientFlags() & ClientGameObject::kFlagDraw) == 0, c.hidden)
+            << c.name;
+    }
+}
+
+TEST_F(ClientProjectileTest, ADudGlancesOffTheSurfaceAndTheTrailTakesTheEmpiresVariant)
+{
+    Projectile* shot = Shot("shell", 100, {10.0f, 0.0f, 0.0f});
+    shot->mVelocity = {1.0f, 0.0f, -1.0f};
+    journal.clear();
+    ClientOf(shot).NotifyObjectChanged(
+        ProjectileImpactEvent(shot, kEventProjectileDud, nullptr, shot->mPosition, {0.0f, 0.0f, 1.0f}));
+    // v - 1.5 (v.n) n = (1, 0, 0.5): the effect starts 0.02 along it.
+    const std::vector<std::string> dud = EngineLines("CreateEffect fizz ");
+    ASSERT_EQ(dud.size(), 1u);
+    Vector3d at;
+    ASSERT_EQ(std::sscanf(dud[0].c_str(), "CreateEffect fizz %f,%f,%f", &at.x, &at.y, &at.z), 3);
+    EXPECT_NEAR(at.x, 10.0f + 0.02f * 2.0f / std::sqrt(5.0f), 1e-4f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(at.z, 0.02f / std::sqrt(5.0f), 1e-4f);
+
+    struct Case {
+        int32_t empire;
+        const char* trail;
+    };
+    uint16_t guid = 101;
+    for (const Case& c : {Case{0, "flare_trail_tr"}, Case{1, "flare_trail_nc"}, Case{2, "flare_trail_vs"},
+                          Case{GameObject::kEmpireNone, "flare_trail"}}) {
+        journal.clear();
+        GameObject* flare = Create("flare", guid++);
+        flare->mEmpire = c.empire;
+        flare->SetPosition({1.0f, 0.0f, 0.0f});
+        EXPECT_EQ(EffectsMade(), std::vector<std::string>{c.trail}) << c.empire;
+    }
+}
+
+TEST_F(ClientProjectileTest, AHitReportsByConnectionShooterAndWhoIsNearestToIt)
+{
+    GameObject* player = Soldier(1, 0, {0.0f, 0.0f, 0.0f});
+    host.playerObject = player;
+    GameObject* gunner = Soldier(2, 1, {30.0f, 0.0f, 0.0f});
+    GameObject* crate = Create("target", 3);
+    crate->mPosition = {1.0f, 0.0f, 0.0f};
+    GameObject* bystander = Soldier(4, 0, {20.0f, 0.0f, 0.0f});
+    struct Case {
+        const char* name;
+        bool connected;
+        bool shooter;
+        bool automated;
+        GameObject* hit;
+        std::vector<int> sent;
+        bool damaged;
+        bool damageShown;
+    };
+    const Case cases[] = {
+        {"offline: the local damage", false, true, false, crate, {}, true, false},
+        {"without a shooter: nothing more", true, false, true, crate, {}, false, false},
+        {"a player's shot: the server hears of it elsewhere", true, true, false, crate, {}, false, false},
+        {"an automated shot at the player", true, true, true, player, {10, 91}, false, true},
+        {"an automated shot beside the player", true, true, true, crate, {10, 91}, false, false},
+        {"an automated shot nearer another soldier", true, true, true, bystander, {}, false, false},
+    };
+    uint16_t guid = 100;
+    for (const Case& c : cases) {
+        journal.clear();
+        comm.sent.clear();
+        host.connected = c.connected;
+        c.hit->mHealth = 100.0f;
+        Projectile* shot = Shot("shell", guid++, c.hit->mPosition);
+        if (c.shooter)
+            shot->SetShooter(gunner);
+        if (c.automated)
+            shot->mProjectileFlags |= Projectile::kAutomatedShooter;
+        ClientOf(shot).NotifyObjectChanged(
+            ProjectileImpactEvent(shot, kEventProjectileBounced, c.hit, shot->mPosition, Vector3d{}));
+
+        EXPECT_EQ(comm.Types(), c.sent) << c.name;
+        EXPECT_EQ(c.hit->mHealth < 100.0f, c.damaged) << c.name;
+        const std::string shown = "show damage 1 " + std::to_string(shot->GetGuid()) + " 2.000000";
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), shown), c.damageShown ? 1 : 0) << c.name;
+        if (!c.sent.empty()) {
+            const auto notice = comm.Unpacked<HitNoticeMessage>(0);
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->GetTargetGuid(), c.hit->GetGuid()) << c.name;
+        }
+    }
+}
+
+TEST_F(ClientProjectileTest, GuidanceTurnsTheFlightWithinTheTurnRateAndKeepsTheSpeed)
+{
+    struct Case {
+        float steerYaw;
+        float steerPitch;
+        float heading;
+        float elevation;
+    };
+    // 0.1 s at a turn rate of 1: at most 0.1 each way; yaw input counts 0.02, pitch input 0.04.
+    const Case cases[] = {
+        {2.0f, 0.0f, 0.04f, 0.0f}, {100.0f, 0.0f, 0.1f, 0.0f}, {-100.0f, 1.0f, -0.1f, 0.04f}};
+    uint16_t guid = 100;
+    for (const Case& c : cases) {
+        Projectile* shot = Shot("guided", guid++);
+        shot->SetVelocity({10.0f, 0.0f, 0.0f});
+        ClientOf(shot).MarkGuided();
+        ClientOf(shot).AddSteering(c.steerYaw, c.steerPitch);
+        ClientObjectOf(shot).Update(0.1f);
+
+        const Vector3d& v = shot->mVelocity;
+        EXPECT_NEAR(v.Length(), 10.0f, 1e-4f);
+        EXPECT_NEAR(std::atan2(v.y, v.x), c.heading, 1e-4f) << c.steerYaw;
+        EXPECT_NEAR(std::atan2(v.z, std::sqrt(v.x * v.x + v.y * v.y)), c.elevation, 1e-4f) << c.steerPitch;
+        EXPECT_EQ(ClientOf(shot).GetSteerYaw(), 0.0f);
+        EXPECT_EQ(ClientOf(shot).GetSteerPitch(), 0.0f);
+    }
+}
+
+TEST_F(ClientProjectileTest, ABursterForgetsATargetThatIsDeleted)
+{
+    Projectile* burster = Shot("burster", 100);
+    burster->mEmpire = 0;
+    GameObject* jet = Create("jet", 20);
+    jet->mEmpire = 1;
+    jet->mPosition = {20.0f, 0.0f, 0.0f};
+    InRange(jet);
+    ClientObjectOf(burster).Update(0.01f);
+    ASSERT_EQ(ClientOf(burster).GetTarget(), jet->mClientObject);
+
+    engine.inRange.clear();
+    manager->RemoveObject(jet, true);
+    manager->Update(0.0f);
+    EXPECT_EQ(ClientOf(burster).GetTarget(), nullptr);
+}
+
 TEST_F(ClientProjectileTest, ARefusedRangeSearchIsLoggedWithTheGuid)
 {
     testkit::CapturingLogSink log;
@@ -239,13 +480,15 @@ TEST_F(ClientProjectileTest, ALocalHitOnAVisibleEnemyShowsTheHitMarkerWithTheStr
     GameObject* enemy = Soldier(2, 1, {3.0f, 0.0f, 0.0f});
     Projectile* shot = Shot("shell", 100, {3.0f, 0.0f, 0.0f});
     shot->SetShooter(shooter);
-    shot->mStrength = 4.0f;
     struct Case {
         bool drawn;
+        float strength;
         const char* expected;
     };
-    for (const Case& c : {Case{true, "hit marker 1 1.500000"}, Case{false, nullptr}}) {
+    for (const Case& c : {Case{true, 4.0f, "hit marker 1 1.500000"},
+                          Case{true, 0.05f, "hit marker 1 0.200000"}, Case{false, 4.0f, nullptr}}) {
         journal.clear();
+        shot->mStrength = c.strength;
         ClientObjectOf(enemy).SetClientFlags(ClientGameObject::kFlagDrawn, c.drawn);
         ClientOf(shot).NotifyObjectChanged(
             ProjectileImpactEvent(shot, kEventProjectileBounced, enemy, shot->mPosition, Vector3d{}));

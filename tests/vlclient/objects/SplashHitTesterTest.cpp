@@ -9,6 +9,7 @@
 #include "messages/MessageTypes.h"
 #include "testkit/vlclient/CapturingVlComm.h"
 #include "testkit/vlclient/SplashEntryReader.h"
+#include "utils/SinCosTables.h"
 #include "vlclient/objects/ClientProjectile.h"
 
 #include "support/ManagerFixture.h"
@@ -117,20 +118,26 @@ TEST_F(SplashHitTesterTest, AnAvatarGetsHeadFeetAndSideRaysFromTheRaisedPoint)
     struct Case {
         const char* name;
         bool crouched;
+        bool heavy;
         float head;
+        float side;
     };
-    for (const Case& c : {Case{"standing", false, 1.7f}, Case{"crouched", true, 1.1f}}) {
+    for (const Case& c :
+         {Case{"standing", false, false, 1.7f, 0.25f}, Case{"crouched", true, false, 1.1f, 0.25f},
+          Case{"in heavy armour", false, true, 1.7f, 0.5f}}) {
         world.open.clear();
         engine.queryResults.clear();
         GameObject* soldier = Place("soldier", 7, {10.0f, 0.0f, 0.0f});
         static_cast<Avatar*>(soldier)->mAvatarFlags = c.crouched ? uint32_t{Avatar::kAvatarCrouching} : 0u;
+        if (c.heavy)
+            static_cast<Avatar*>(soldier)->SetArmorType(Avatar::kArmorHeavy, 0);
         Projectile* bomb = MakeBomb();
         tester.Test(bomb, {0.0f, 0.0f, 0.0f}, nullptr);
 
         ASSERT_EQ(world.open.size(), 4u) << c.name;
         const float middle = (0.1f + c.head) * 0.5f;
-        // The side points lie 0.25 across the line from the explosion (d = (-10, 0, 0.1)).
-        const float across = 0.25f * 10.0f / std::sqrt(100.0f + 0.01f);
+        // The side points lie across the line from the explosion (d = (-10, 0, 0.1)).
+        const float across = c.side * 10.0f / std::sqrt(100.0f + 0.01f);
         const Vector3d expected[] = {
             {10.0f, 0.0f, c.head}, {10.0f, 0.0f, 0.1f}, {10.0f, -across, middle}, {10.0f, across, middle}};
         for (size_t i = 0; i < 4; ++i) {
@@ -166,18 +173,44 @@ TEST_F(SplashHitTesterTest, ASoldierBehindTheOneHitIsShelteredAndRaysPassTheOneH
 
 TEST_F(SplashHitTesterTest, ANearVehicleGetsFivePointsOfItsBoxAndAPlacedThingItsCentre)
 {
+    BuildSinCosTables();
     host.physics.raytraceBounds["tank_body"] = {{-2.0f, -1.0f, 0.0f}, {2.0f, 1.0f, 2.0f}};
-    Place("tank", 20, {0.0f, 5.0f, 0.0f});
-    tester.Test(MakeBomb(), {0.0f, 0.0f, 0.0f}, nullptr);
-
-    ASSERT_EQ(world.open.size(), 5u);
     const float half = std::sqrt(16.0f + 4.0f + 4.0f) * 0.5f;
-    const Vector3d expected[] = {
-        {half, 5.0f, 1.0f}, {-half, 5.0f, 1.0f}, {0.0f, 6.0f, 1.0f}, {0.0f, 4.0f, 1.0f}, {0.0f, 5.0f, 2.0f}};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_NEAR(world.open[i].to.x, expected[i].x, 1e-4f) << i;
-        EXPECT_NEAR(world.open[i].to.y, expected[i].y, 1e-4f) << i;
-        EXPECT_NEAR(world.open[i].to.z, expected[i].z, 1e-4f) << i;
+    struct Case {
+        const char* name;
+        int32_t yaw;
+        Vector3d expected[5];
+    };
+    // A quarter turn (4096 units) takes the box's x axis to y and its y axis to -x.
+    const Case cases[] = {
+        {"unturned",
+         0,
+         {{half, 5.0f, 1.0f},
+          {-half, 5.0f, 1.0f},
+          {0.0f, 6.0f, 1.0f},
+          {0.0f, 4.0f, 1.0f},
+          {0.0f, 5.0f, 2.0f}}},
+        {"a quarter turn",
+         4096,
+         {{0.0f, 5.0f + half, 1.0f},
+          {0.0f, 5.0f - half, 1.0f},
+          {-1.0f, 5.0f, 1.0f},
+          {1.0f, 5.0f, 1.0f},
+          {0.0f, 5.0f, 2.0f}}},
+    };
+    uint16_t guid = 20;
+    for (const Case& c : cases) {
+        world.open.clear();
+        engine.queryResults.clear();
+        Place("tank", guid++, {0.0f, 5.0f, 0.0f})->mOrientation = EulerAngles16{0, 0, c.yaw};
+        tester.Test(MakeBomb("bomb", guid++), {0.0f, 0.0f, 0.0f}, nullptr);
+
+        ASSERT_EQ(world.open.size(), 5u) << c.name;
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_NEAR(world.open[i].to.x, c.expected[i].x, 1e-4f) << c.name << i;
+            EXPECT_NEAR(world.open[i].to.y, c.expected[i].y, 1e-4f) << c.name << i;
+            EXPECT_NEAR(world.open[i].to.z, c.expected[i].z, 1e-4f) << c.name << i;
+        }
     }
 }
 
