@@ -16,10 +16,12 @@
 #include "game_objects/model/Weapon.h"
 #include "messages/AvatarStateMessages.h"
 #include "messages/CharacterMessages.h"
+#include "messages/CombatReportMessages.h"
 #include "messages/HitMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/WeaponMessages.h"
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
@@ -31,11 +33,13 @@
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
+#include "utils/Timer.h"
 #include "vlclient/game/MapSounds.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
-#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +72,12 @@ const Vector3d kHummerAt{44.0f, 40.0f, 2.0f};
 // A grenade launcher in the soldier's second slot, whose shells burst over an area.
 constexpr uint16_t kLauncherGuid = 312;
 constexpr uint16_t kShellsGuid = 313;
+// A lasher in the soldier's third slot, and one in the other soldier's hands: slow shots that strike the
+// enemies around them every half second as they fly.
+constexpr uint16_t kLasherGuid = 314;
+constexpr uint16_t kLashesGuid = 315;
+constexpr uint16_t kOtherLasherGuid = 330;
+constexpr uint16_t kOtherLashesGuid = 331;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 700;
 
@@ -117,6 +127,25 @@ testkit::AdbWriter Definitions()
         .Line("add_property launcher type weapon")
         .Line("add_property launcher firemode0_ammo_types shells")
         .Line("add_property launcher firemode0_refiretime 200");
+    adb.Section("lash")
+        .Line("add_resource lash")
+        .Line("add_property lash type projectile")
+        .Line("add_property lash initial_velocity 2")
+        .Line("add_property lash lifespan 3")
+        .Line("add_property lash hasgravity false")
+        .Line("add_property lash spawnprojectileat eye")
+        .Line("add_property lash lasher_projectile true")
+        .Line("add_property lash lash_radius 15")
+        .Line("add_property lash lash_interval 0.5");
+    adb.Section("lashes")
+        .Line("add_resource lashes")
+        .Line("add_property lashes type ammunition")
+        .Line("add_property lashes projectile lash");
+    adb.Section("lasher")
+        .Line("add_resource lasher")
+        .Line("add_property lasher type weapon")
+        .Line("add_property lasher firemode0_ammo_types lashes")
+        .Line("add_property lasher firemode0_refiretime 200");
     adb.Section("hummer")
         .Line("add_resource hummer")
         .Line("add_property hummer type generic")
@@ -125,9 +154,9 @@ testkit::AdbWriter Definitions()
     return adb;
 }
 
-// The world server's object-create records: the soldier with its loaded rifle, the humming machine and the
-// other player's soldier.
-std::vector<uint8_t> CreateRecords()
+// The world server's object-create records: the soldier with his loaded rifle, launcher and lasher, the
+// humming machine and the other player's soldier with his lasher, of the empire given (none by default).
+std::vector<uint8_t> CreateRecords(int32_t otherEmpire = GameObject::kEmpireNone)
 {
     testkit::DefinitionsFixture definitions(Definitions());
     testkit::TestObjectManager manager(definitions.Database());
@@ -138,19 +167,29 @@ std::vector<uint8_t> CreateRecords()
     GameObject* other = manager.Create("soldier", kOtherGuid);
     GameObject* launcher = manager.Create("launcher", kLauncherGuid);
     GameObject* shells = manager.Create("shells", kShellsGuid);
+    GameObject* lasher = manager.Create("lasher", kLasherGuid);
+    GameObject* lashes = manager.Create("lashes", kLashesGuid);
+    GameObject* otherLasher = manager.Create("lasher", kOtherLasherGuid);
+    GameObject* otherLashes = manager.Create("lashes", kOtherLashesGuid);
     if (soldier == nullptr || rifle == nullptr || rounds == nullptr || hummer == nullptr ||
-        other == nullptr || launcher == nullptr || shells == nullptr)
+        other == nullptr || launcher == nullptr || shells == nullptr || lasher == nullptr ||
+        lashes == nullptr || otherLasher == nullptr || otherLashes == nullptr)
         return {};
+    other->SetEmpire(otherEmpire);
     soldier->SetPosition(kSoldierAt);
     other->SetPosition(kOtherAt);
     hummer->SetPosition(kHummerAt);
     rounds->SetQuantity(30);
     shells->SetQuantity(5);
+    lashes->SetQuantity(5);
+    otherLashes->SetQuantity(5);
     if (!soldier->AddChild(rifle, 0) || !rifle->AddChild(rounds, 0) || !soldier->AddChild(launcher, 1) ||
-        !launcher->AddChild(shells, 0))
+        !launcher->AddChild(shells, 0) || !soldier->AddChild(lasher, 2) || !lasher->AddChild(lashes, 0) ||
+        !other->AddChild(otherLasher, 0) || !otherLasher->AddChild(otherLashes, 0))
         return {};
     std::vector<uint8_t> records;
-    for (const GameObject* object : {soldier, rifle, rounds, launcher, shells, hummer, other})
+    for (const GameObject* object :
+         {soldier, rifle, rounds, launcher, shells, lasher, lashes, hummer, other, otherLasher, otherLashes})
         endtoend::AppendCreateRecord(records, *object);
     return records;
 }
@@ -353,6 +392,92 @@ TEST_F(GameInPlayTest, AShellBurstingAtAnotherSoldierIsSplashTestedAndItsSplashR
     for (const SplashEntry& entry : entries)
         reached.push_back(entry.guid);
     EXPECT_EQ(reached, std::vector<uint16_t>{kSoldierGuid});
+}
+
+TEST_F(GameInPlayTest, ALasherShotReportsEachPulseAtAnEnemyAndAnEnemysLasherKnowsItsShooter)
+{
+    // The other soldier is of another empire. The player's slow lasher shot flies along +x toward him and
+    // stops short of him; the world server then launches the other soldier's lasher beside the player.
+    entry.createRecords = CreateRecords(GameObject::kEmpireNC);
+    struct Lash {
+        uint16_t source;
+        uint16_t target;
+        uint16_t projectile;
+        MessageVector at;
+    };
+    const auto receivedLashes = [&] {
+        std::vector<Lash> found;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            LashMessage lash;
+            if (!packet.empty() && packet[0] == PPT_LASH && lash.UnpackFrom(packet.data(), packet.size()))
+                found.push_back({lash.GetSourceGuid(), lash.GetTargetGuid(), lash.GetProjectileGuid(),
+                                 lash.GetHitLocation()});
+        }
+        return found;
+    };
+    std::vector<Lash> lashes;
+    int32_t remoteShooter = -1;
+    uint32_t remoteStarted = 0;
+    const testkit::StepTrace trace = Run(
+        {"the player fires his lasher toward the other soldier", "three pulses reach the world server",
+         "the world server launches the other soldier's lasher", "that lasher finds its shooter"},
+        [&](testkit::StepTrace& steps) {
+            GameObjectManager* objects = GameObjectManager::Instance();
+            GameObject* lasher = objects != nullptr ? objects->GetObject(kLasherGuid) : nullptr;
+            if (lasher == nullptr)
+                return;
+            if (steps.Next() == 4) {
+                lasher->RaiseEvent(kEventWeaponShotFired);
+                steps.Check(true);
+                return;
+            }
+            if (steps.Next() == 5) {
+                lashes = receivedLashes();
+                steps.Check(lashes.size() >= 3);
+                return;
+            }
+            if (steps.Next() == 6) {
+                ProjectileLaunchMessage launch(kOtherLasherGuid, {45.0f, 40.0f, 3.0f}, {0, 0, 4096}, 0, {});
+                remoteStarted = Timer::Instance()->GetMilliseconds();
+                steps.Check(client.world.SendRecords({&launch}));
+                return;
+            }
+            // The enemy's shot has no guid; the weapon that launched it controls it.
+            GameObject* otherLasher = objects->GetObject(kOtherLasherGuid);
+            for (GameObject* shot :
+                 otherLasher != nullptr ? otherLasher->mControlledObjects : std::vector<GameObject*>{}) {
+                auto* flying = shot->IsKindOf(kGameObjectTypeProjectile)
+                                   ? static_cast<ClientProjectile*>(shot->mClientObject)
+                                   : nullptr;
+                if (shot->GetGuid() == 0 && flying != nullptr && flying->GetShooterGuid() >= 0)
+                    remoteShooter = flying->GetShooterGuid();
+            }
+            // A few pulses' time after the launch, so that any lash of the enemy's shot would have been sent.
+            steps.Check(remoteShooter >= 0 && Timer::Instance()->GetMilliseconds() - remoteStarted > 1500);
+        });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // Each pulse of the player's shot names the player as its shooter and the other soldier as the one
+    // lashed, from where the shot then was: on its way along +x, a new place each pulse.
+    ASSERT_GE(lashes.size(), 3u);
+    for (size_t i = 0; i < lashes.size(); ++i) {
+        EXPECT_EQ(lashes[i].source, kSoldierGuid) << i;
+        EXPECT_EQ(lashes[i].target, kOtherGuid) << i;
+        EXPECT_EQ(lashes[i].projectile, lashes[0].projectile) << i;
+        EXPECT_NEAR(lashes[i].at.y, kSoldierAt.y, 0.5f) << i;
+        if (i > 0) {
+            EXPECT_GT(lashes[i].at.x, lashes[i - 1].at.x) << i;
+        }
+    }
+    EXPECT_NE(lashes[0].projectile, 0);
+    EXPECT_LT(lashes.back().at.x, kOtherAt.x);
+    // The enemy's shot learns its shooter through the weapon that launched it; his own client reports its
+    // lashes, so this one sends none, though the player's soldier is in its reach.
+    EXPECT_EQ(remoteShooter, kOtherGuid);
+    for (const Lash& lash : receivedLashes())
+        EXPECT_NE(lash.source, kOtherGuid);
 }
 
 TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheirSoundsPlayNearThem)
