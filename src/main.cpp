@@ -38,6 +38,9 @@ int main(int argc, char** argv)
     if (headless) {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Nobody sees a headless run's frames: where Mesa's software rasteriser draws them, it draws on the
+        // program's own thread, whose small frames cost less than waking its pool of helper threads.
+        setenv("LP_NUM_THREADS", "0", 0);
     }
 
     ProgramBootServices services;
