@@ -29,12 +29,12 @@ template <class... Args> void Append(std::string& out, const char* format, Args.
 {
     if constexpr (sizeof...(Args) == 0) {
         out.append(format);
-        return;
+    } else {
+        char line[256];
+        const int length = std::snprintf(line, sizeof(line), format, args...);
+        if (length > 0)
+            out.append(line, size_t(std::min(length, int(sizeof(line)) - 1)));
     }
-    char line[256];
-    const int length = std::snprintf(line, sizeof(line), format, args...);
-    if (length > 0)
-        out.append(line, size_t(std::min(length, int(sizeof(line)) - 1)));
 }
 
 } // namespace
