@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/sys/FileSystem.h"
+#include "testkit/ui/UIMessages.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UILoaderExtension.h"
 #include "ui/core/UIManager.h"
@@ -298,23 +299,10 @@ protected:
     {
         if (!Click(path))
             return false;
-        for (char c : text) {
-            UIMessage message;
-            message.type = UIMessageCharacter;
-            message.key = static_cast<uint16_t>(static_cast<unsigned char>(c));
-            UIManager::Instance().ProcessMessage(message);
-        }
+        TypeCharacters(text);
         return true;
     }
-    void PressKey(uint16_t key)
-    {
-        UIMessage message;
-        message.type = UIMessageKeyDown;
-        message.key = key;
-        UIManager::Instance().ProcessMessage(message);
-        message.type = UIMessageKeyUp;
-        UIManager::Instance().ProcessMessage(message);
-    }
+    void PressKey(uint16_t key) { PressAndRelease(key); }
 
     FrontEndParts frontEndParts;
 

@@ -15,6 +15,7 @@
 #include "testkit/net/LoopbackNet.h"
 #include "testkit/net/LoopbackWorldServer.h"
 #include "testkit/net/PingEcho.h"
+#include "testkit/ui/UIMessages.h"
 #include "testkit/vlclient/StubVorlaneGame.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
@@ -265,24 +266,11 @@ public:
     {
         if (!Click(path))
             return false;
-        for (char c : text) {
-            UIMessage message;
-            message.type = UIMessageCharacter;
-            message.key = static_cast<uint16_t>(static_cast<unsigned char>(c));
-            UIManager::Instance().ProcessMessage(message);
-        }
+        TypeCharacters(text);
         return true;
     }
     // A key pressed and released (a character code, or 0x1000 plus the virtual-key code).
-    static void PressKey(uint16_t key)
-    {
-        UIMessage message;
-        message.type = UIMessageKeyDown;
-        message.key = key;
-        UIManager::Instance().ProcessMessage(message);
-        message.type = UIMessageKeyUp;
-        UIManager::Instance().ProcessMessage(message);
-    }
+    static void PressKey(uint16_t key) { PressAndRelease(key); }
 
     // The relative path of the first file the run left in the copy (logs and recordings included) that
     // holds the bytes, or "" when none does.
