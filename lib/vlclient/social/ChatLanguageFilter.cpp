@@ -5,9 +5,15 @@
 
 #include <algorithm>
 
-void ChatLanguageFilter::Load(const uint8_t* bytes, size_t size)
+void ChatLanguageFilter::Clear()
 {
     mWords.clear();
+    mNodes.clear();
+}
+
+void ChatLanguageFilter::Load(const uint8_t* bytes, size_t size)
+{
+    Clear();
     if (bytes == nullptr)
         return;
     UIString word;
@@ -24,14 +30,59 @@ void ChatLanguageFilter::Load(const uint8_t* bytes, size_t size)
     if (!word.empty())
         mWords.push_back(std::move(word));
     Sort();
+    for (const UIString& listed : mWords)
+        Insert(listed);
 }
 
 void ChatLanguageFilter::Add(UIString word)
 {
     for (char16_t& c : word)
         c = UpperAscii(c);
+    Insert(word);
     mWords.push_back(std::move(word));
     Sort();
+}
+
+void ChatLanguageFilter::Insert(const UIString& word)
+{
+    if (word.empty())
+        return;
+    if (mNodes.empty())
+        mNodes.emplace_back();
+    uint32_t node = 0;
+    for (char16_t c : word) {
+        auto& children = mNodes[node].children;
+        auto found = std::lower_bound(children.begin(), children.end(), c,
+                                      [](const auto& child, char16_t key) { return child.first < key; });
+        if (found != children.end() && found->first == c) {
+            node = found->second;
+            continue;
+        }
+        const uint32_t added = static_cast<uint32_t>(mNodes.size());
+        children.insert(found, {c, added});
+        mNodes.emplace_back(); // moves the nodes: the reference above is not used past here
+        node = added;
+    }
+    mNodes[node].endsWord = true;
+}
+
+size_t ChatLanguageFilter::LongestMatchAt(const UIString& text, size_t position) const
+{
+    size_t longest = 0;
+    uint32_t node = 0;
+    for (size_t k = position; k < text.size(); ++k) {
+        const auto& children = mNodes[node].children;
+        const char16_t c = UpperAscii(text[k]);
+        const auto found =
+            std::lower_bound(children.begin(), children.end(), c,
+                             [](const auto& child, char16_t key) { return child.first < key; });
+        if (found == children.end() || found->first != c)
+            break;
+        node = found->second;
+        if (mNodes[node].endsWord)
+            longest = k - position + 1;
+    }
+    return longest;
 }
 
 void ChatLanguageFilter::Sort()
@@ -42,25 +93,12 @@ void ChatLanguageFilter::Sort()
 
 void ChatLanguageFilter::Apply(UIString& text, const std::function<int()>& random) const
 {
-    if (mWords.empty())
+    if (mNodes.empty())
         return;
     const size_t length = text.size();
     size_t p = 0;
     while (p < length) {
-        size_t matched = 0;
-        if (!IsBlank(text[p])) {
-            for (const UIString& word : mWords) {
-                if (word.empty() || word.size() > length - p)
-                    continue;
-                size_t k = 0;
-                while (k < word.size() && UpperAscii(text[p + k]) == word[k])
-                    ++k;
-                if (k == word.size()) {
-                    matched = k;
-                    break;
-                }
-            }
-        }
+        const size_t matched = IsBlank(text[p]) ? 0 : LongestMatchAt(text, p);
         if (matched == 0) {
             ++p;
             continue;

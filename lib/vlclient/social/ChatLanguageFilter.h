@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class ChatLanguageFilter {
@@ -19,7 +20,7 @@ public:
     void Load(const uint8_t* bytes, size_t size);
     // Adds one word (upper-cased) and keeps the list longest first.
     void Add(UIString word);
-    void Clear() { mWords.clear(); }
+    void Clear();
 
     // Masks every listed word in the text, ASCII case ignored: at each position that is not white space the
     // first (longest) word matching there is masked and the scan goes on after it. random answers 0..32767.
@@ -36,7 +37,18 @@ public:
     }
 
 private:
+    // The words as a tree of characters: the longest word at a position is found in one walk down it,
+    // whatever the length of the list.
+    struct Node {
+        // (character, node index), sorted by character.
+        std::vector<std::pair<char16_t, uint32_t>> children;
+        bool endsWord = false;
+    };
+
     void Sort();
+    void Insert(const UIString& word);
+    size_t LongestMatchAt(const UIString& text, size_t position) const;
 
     std::vector<UIString> mWords;
+    std::vector<Node> mNodes;
 };

@@ -421,6 +421,10 @@ TEST(ChatLanguageFilterTest, MasksTheLongestWordInAnyAsciiCaseNeverFromABlank)
     UIString accented = u"b\u00C1d";
     filter.Apply(accented, random);
     EXPECT_EQ(accented, u"b\u00C1d");
+    // A longer word that stops matching part way leaves the shorter one it began with.
+    UIString partial = u"badge";
+    filter.Apply(partial, [] { return 0; });
+    EXPECT_EQ(Narrow(partial), "!!!ge");
 }
 
 TEST(ChatLanguageFilterTest, ItsFileIsLittleEndianUtf16AndAnOddLastByteIsIgnored)
