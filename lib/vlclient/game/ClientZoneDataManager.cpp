@@ -91,13 +91,15 @@ bool ClientZoneDataManager::Initialize()
         Log(source, "Unable to initialize the map info");
         return false;
     }
+    // A map that is not installed ends the building loading; the hot-spot records do not depend on the
+    // buildings, so every zone still gets one and the server's hot spots show on the maps that are there.
+    bool loaded = true;
     if (!LoadBuildingInfo()) {
         Log(source, "Unable to load building info for the maps");
-        return false;
-    }
-    if (!LoadWarpgateLinks() || !LoadBuildingLinks()) {
+        loaded = false;
+    } else if (!LoadWarpgateLinks() || !LoadBuildingLinks()) {
         Log(source, "Unable to load warpgate link info");
-        return false;
+        loaded = false;
     }
     for (int32_t zoneId : ZoneTable::GetZoneIds()) {
         if (IsOrbitalStationZone(zoneId))
@@ -110,7 +112,7 @@ bool ClientZoneDataManager::Initialize()
         }
         m_hotSpotRecords.push_back(std::move(record));
     }
-    return true;
+    return loaded;
 }
 
 void ClientZoneDataManager::SetHud(HUD* hud)

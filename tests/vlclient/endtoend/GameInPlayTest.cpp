@@ -18,6 +18,7 @@
 #include "messages/CharacterMessages.h"
 #include "messages/CombatReportMessages.h"
 #include "messages/HitMessages.h"
+#include "messages/MapOverlayMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
@@ -34,6 +35,7 @@
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
 #include "utils/Timer.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/MapSounds.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
@@ -256,18 +258,35 @@ TEST_F(GameInPlayTest, TheZoneTableGivesTheZoneItsIdAndTheNewsFileFillsItsPage)
 {
     int32_t zoneId = -1;
     bool sanctuary = false;
-    const testkit::StepTrace trace = Run({"the controller knows the zone"}, [&](testkit::StepTrace& steps) {
-        VorlaneGame* game = VorlaneGame::Get();
-        zoneId = game->GetZoneId();
-        sanctuary = game->IsInSanctuary();
-        steps.Check(true);
-    });
+    size_t hotSpots = 0;
+    const testkit::StepTrace trace = Run(
+        {"the controller knows the zone", "the zone data holds the world server's hot spots"},
+        [&](testkit::StepTrace& steps) {
+            VorlaneGame* game = VorlaneGame::Get();
+            if (steps.Next() == 4) {
+                zoneId = game->GetZoneId();
+                sanctuary = game->IsInSanctuary();
+                // No continent map is installed beside the training map: the zone data still takes the
+                // hot spots the world server marks.
+                HotspotUpdateMessage marked(static_cast<uint32_t>(kZoneId));
+                marked.AddHotSpot(1000.0f, 2000.0f);
+                marked.AddHotSpot(3000.0f, 4000.0f);
+                client.world.SendRecords({&marked});
+                steps.Check(true);
+                return;
+            }
+            const ClientZoneDataManager::HotSpotRecord* record =
+                ClientZoneDataManager::Instance()->FindHotSpotRecord(kZoneId);
+            hotSpots = record != nullptr ? record->points.size() : 0;
+            steps.Check(hotSpots == 2);
+        });
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(zoneId, kZoneId);
     EXPECT_TRUE(sanctuary);
+    EXPECT_EQ(hotSpots, 2u);
     // The map's building paths were extracted: their listing is written beside the program.
     EXPECT_TRUE(std::filesystem::exists(client.dir.File("path.txt")));
     // The shipped news file has items, each a row of the world list page's news, the first shown.

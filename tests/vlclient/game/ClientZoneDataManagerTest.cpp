@@ -304,4 +304,25 @@ TEST_F(ClientZoneDataTest, MessagesFromTheWireReachTheirRecords)
                 4096.0f, 0.01f);
 }
 
+// A zone whose map is not installed ends the building loading, and the initialisation answers so; the hot
+// spots of every zone are still taken.
+TEST(ClientZoneDataMissingMapTest, HotSpotsAreTakenWhenAMapIsNotInstalled)
+{
+    testkit::DefinitionsFixture definitions;
+    testkit::DiskFileDatabase files;
+    files.Refresh();
+    testkit::TestObjectManager objects(definitions.Database());
+    ClientZoneDataManager zones(&objects, &files.parser);
+    testkit::CapturingLogSink log;
+    EXPECT_FALSE(zones.Initialize());
+    EXPECT_TRUE(log.Contains("Couldn't load the contents of map 'map01'"));
+    HotspotUpdateMessage message(12);
+    message.AddHotSpot(100.0f, 200.0f);
+    message.AddHotSpot(300.0f, 400.0f);
+    zones.OnHotSpotUpdate(message);
+    const ClientZoneDataManager::HotSpotRecord* record = zones.FindHotSpotRecord(12);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->points.size(), 2u);
+}
+
 } // namespace
