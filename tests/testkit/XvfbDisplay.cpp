@@ -89,7 +89,7 @@ void SendKey(Display* display, Window window, KeySym key)
 
 } // namespace
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -103,7 +103,7 @@ XvfbDisplay::XvfbDisplay()
             dup2(devnull, STDERR_FILENO);
         }
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);
     }

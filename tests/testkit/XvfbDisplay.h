@@ -10,7 +10,8 @@ namespace testkit {
 // (not installed, for one), and the test then skips.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    // The screen as Xvfb's "-screen 0" takes it: width x height x depth.
+    explicit XvfbDisplay(const std::string& screen = "800x600x24");
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

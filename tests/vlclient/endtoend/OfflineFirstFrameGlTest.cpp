@@ -1,12 +1,10 @@
 // The first picture of offline training as a player sees it: the program with its window (SDL's offscreen
 // driver over Mesa) on a copy of the shipped data with the generated training map, the empire and the first
 // mission chosen with the mouse, and the frame after the map has loaded read back from the GL device.
-#include "game_engine/core/Engine3d.h"
-#include "game_engine/render/RenderCore.h"
-#include "platform/gfx/Device.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlengine/TrainingMapWriter.h"
@@ -15,10 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -27,57 +22,6 @@ constexpr int kMaxFrames = 400;
 // Frames drawn after the load before the picture is taken: the first in-game frames, before the mission's
 // script (five seconds later) may fade the view.
 constexpr int kFramesAfterLoad = 3;
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
-};
-
-// The last presented frame from the program's own device.
-bool ReadScreen(Picture& picture)
-{
-    RenderCore* core = RenderCore::Get();
-    platform::Device* device = core != nullptr ? core->GetDevice() : nullptr;
-    if (device == nullptr)
-        return false;
-    Engine3d* engine = Engine3d::Get();
-    if (engine == nullptr)
-        return false;
-    platform::SurfaceDesc desc;
-    desc.width = uint32_t(engine->GetScreenWidth());
-    desc.height = uint32_t(engine->GetScreenHeight());
-    picture.width = desc.width;
-    picture.height = desc.height;
-    platform::Surface* image = nullptr;
-    if (device->CreateImageSurface(desc.width, desc.height, platform::Format::A8R8G8B8, &image) !=
-        platform::kGfxOk)
-        return false;
-    bool read = false;
-    platform::LockedRect rect;
-    if (device->CopyFrontBuffer(image) == platform::kGfxOk &&
-        image->LockRect(rect, platform::kLockReadOnly) == platform::kGfxOk) {
-        picture.pixels.resize(size_t(desc.width) * desc.height);
-        for (uint32_t y = 0; y < desc.height; ++y)
-            std::memcpy(&picture.pixels[size_t(y) * desc.width],
-                        static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, desc.width * 4);
-        image->UnlockRect();
-        read = true;
-    }
-    image->Release();
-    return read;
-}
-
-// Pixels of a band whose colour is near the expected one.
-int Matching(const Picture& picture, uint32_t top, uint32_t bottom, uint32_t colour, int tolerance)
-{
-    int matching = 0;
-    for (uint32_t y = top; y < bottom; ++y)
-        for (uint32_t x = 0; x < picture.width; ++x)
-            if (testkit::Near(picture.At(x, y), colour, tolerance))
-                ++matching;
-    return matching;
-}
 
 class OfflineFirstFrameGlTest : public ::testing::Test {
 protected:
@@ -123,7 +67,7 @@ protected:
             return false;
         if (++framesLoaded < kFramesAfterLoad)
             return false;
-        read = ReadScreen(picture);
+        read = picture.Read();
         return true;
     }
 
@@ -133,7 +77,7 @@ protected:
     bool missionPicked = false;
     int framesLoaded = 0;
     bool read = false;
-    Picture picture;
+    testkit::ProgramScreen picture;
 };
 
 TEST_F(OfflineFirstFrameGlTest, TheTrainingMapShowsItsSkyAboveTheHorizonAndItsGroundBelow)
@@ -143,18 +87,16 @@ TEST_F(OfflineFirstFrameGlTest, TheTrainingMapShowsItsSkyAboveTheHorizonAndItsGr
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(read) << "the map loaded and its frame was read back";
     ASSERT_GT(picture.width, 0u);
-    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
-        std::ofstream out(keep, std::ios::binary);
-        out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-        for (uint32_t p : picture.pixels)
-            out << char((p >> 16) & 0xFF) << char((p >> 8) & 0xFF) << char(p & 0xFF);
-    }
-    const uint32_t h = picture.height;
+    if (const char* keep = std::getenv("VL_KEEP_FRAME"))
+        picture.Keep(keep);
+    const int32_t w = int32_t(picture.width);
+    const int32_t h = int32_t(picture.height);
     // The top fifth is sky, the bottom fifth the map's grass (two shades of it), HUD outlines aside.
-    const int band = int(picture.width * (h / 5));
-    EXPECT_GT(Matching(picture, 0, h / 5, TrainingMapWriter::kSkyColour, 24), band / 2);
-    const int grass = Matching(picture, h - h / 5, h, TrainingMapWriter::kGrassColour, 24) +
-                      Matching(picture, h - h / 5, h, TrainingMapWriter::kGrassLightColour, 24);
+    const int band = w * (h / 5);
+    EXPECT_GT(picture.Matching({0, 0, w, h / 5}, TrainingMapWriter::kSkyColour, 24), band / 2);
+    const UIRect bottom{0, h - h / 5, w, h};
+    const int grass = picture.Matching(bottom, TrainingMapWriter::kGrassColour, 24) +
+                      picture.Matching(bottom, TrainingMapWriter::kGrassLightColour, 24);
     EXPECT_GT(grass, band / 2);
 }
 

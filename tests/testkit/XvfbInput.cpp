@@ -1,0 +1,101 @@
+// Pointer, button and key input on a test's X server through its test extension.
+#include "testkit/XvfbInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+
+namespace testkit {
+
+XvfbInput::XvfbInput(const std::string& display)
+{
+    m_display = XOpenDisplay(display.c_str());
+    if (m_display == nullptr)
+        return;
+    int event = 0, error = 0, major = 0, minor = 0;
+    m_hasTestExtension = XTestQueryExtension(m_display, &event, &error, &major, &minor) != 0;
+}
+
+XvfbInput::~XvfbInput()
+{
+    if (m_display != nullptr)
+        XCloseDisplay(m_display);
+}
+
+void XvfbInput::Flush()
+{
+    XSync(m_display, False);
+}
+
+bool XvfbInput::Origin(unsigned long window, int& x, int& y)
+{
+    if (m_display == nullptr)
+        return false;
+    Window child = 0;
+    return XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child) != 0;
+}
+
+void XvfbInput::Focus(unsigned long window)
+{
+    if (!IsReady())
+        return;
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    Flush();
+}
+
+void XvfbInput::MoveTo(int x, int y)
+{
+    if (!IsReady())
+        return;
+    XTestFakeMotionEvent(m_display, 0, x, y, CurrentTime);
+    Flush();
+}
+
+void XvfbInput::Click(unsigned button)
+{
+    if (!IsReady())
+        return;
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    Flush();
+}
+
+void XvfbInput::PressKey(unsigned long keySymbol)
+{
+    if (!IsReady())
+        return;
+    const KeyCode code = XKeysymToKeycode(m_display, keySymbol);
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    Flush();
+}
+
+void XvfbInput::Type(const std::string& text)
+{
+    if (!IsReady())
+        return;
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E)
+            continue;
+        // Latin-1 key symbols are the characters' own codes.
+        const KeyCode code = XKeysymToKeycode(m_display, static_cast<KeySym>(c));
+        if (code == 0)
+            continue;
+        // On the server's US layout capitals and these symbols are the shifted halves of their keys.
+        const bool shifted = (c >= 'A' && c <= 'Z') || std::strchr("~!@#$%^&*()_+{}|:\"<>?", c) != nullptr;
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+    }
+    Flush();
+}
+
+} // namespace testkit

@@ -1,0 +1,42 @@
+// A player's hands on a test's X server: the pointer moved, buttons clicked and keys typed through the
+// server's test extension, so that they arrive as a real mouse and keyboard's would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace testkit {
+
+class XvfbInput {
+public:
+    explicit XvfbInput(const std::string& display);
+    ~XvfbInput();
+    XvfbInput(const XvfbInput&) = delete;
+    XvfbInput& operator=(const XvfbInput&) = delete;
+
+    // False when the display could not be opened or has no test extension.
+    bool IsReady() const { return m_display != nullptr && m_hasTestExtension; }
+
+    // The window's top-left corner on the screen; false when the window is not there.
+    bool Origin(unsigned long window, int& x, int& y);
+    // Gives the window the keyboard focus, as a window manager does for the window a player clicks.
+    void Focus(unsigned long window);
+    // Moves the pointer to a point of the screen.
+    void MoveTo(int x, int y);
+    // Presses and releases a button (1 left, 2 middle, 3 right) where the pointer is.
+    void Click(unsigned button = 1);
+    // Presses and releases the key of an X key symbol (XK_Return, XK_a ...).
+    void PressKey(unsigned long keySymbol);
+    // Types the text's printable ASCII characters one key at a time (capitals with the shift key).
+    void Type(const std::string& text);
+
+private:
+    void Flush();
+
+    Display* m_display = nullptr;
+    bool m_hasTestExtension = false;
+};
+
+} // namespace testkit
