@@ -27,11 +27,12 @@ public:
     static constexpr int32_t kErrorModeChange = static_cast<int32_t>(0x80004005u);
     // The machine's setting of the frames drawn per second at most ([video], 0 or absent: left open), its
     // highest value, and the cap when the setting leaves it open: a window whose display gives no refresh
-    // rate, and a run without a window.
+    // rate, and a run without a window, whose frames nobody sees: ten a second keep its network and pages
+    // going at a tenth of a core where Mesa's software rasteriser draws them.
     static constexpr const char* kFrameCapKey = "max_frame_rate";
     static constexpr int32_t kMaxFrameCap = 1000;
     static constexpr int32_t kDefaultFrameCap = 60;
-    static constexpr int32_t kHeadlessFrameCap = 30;
+    static constexpr int32_t kHeadlessFrameCap = 10;
 
     static App* Instance();
     static void Destroy();
