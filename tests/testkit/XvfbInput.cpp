@@ -1,6 +1,8 @@
 // Pointer, button and key input on a test's X server through its test extension.
 #include "testkit/XvfbInput.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -8,6 +10,16 @@
 #include <cstring>
 
 namespace testkit {
+
+unsigned long XvfbInput::CurrentProgramWindow()
+{
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
 
 XvfbInput::XvfbInput(const std::string& display)
 {

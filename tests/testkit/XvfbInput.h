@@ -16,6 +16,10 @@ public:
     XvfbInput(const XvfbInput&) = delete;
     XvfbInput& operator=(const XvfbInput&) = delete;
 
+    // The X window of the SDL window whose GL context is current on this thread (the program's, in a test
+    // that runs the program in its own thread), 0 when there is none or it is not on X.
+    static unsigned long CurrentProgramWindow();
+
     // False when the display could not be opened or has no test extension.
     bool IsReady() const { return m_display != nullptr && m_hasTestExtension; }
 

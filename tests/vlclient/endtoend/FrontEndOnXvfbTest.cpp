@@ -17,8 +17,6 @@
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,17 +31,7 @@ constexpr int kMaxFrames = 1200;
 constexpr uint32_t kPageColour = 0xFF0B141D;
 constexpr uint32_t kDialogColour = 0xFF16222E;
 constexpr const char* kDialog = "Dialogs.FrontendOKDialog";
-
-// The program's window on the X server, once it is open.
-unsigned long ProgramWindow()
-{
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
+constexpr unsigned long kReturn = 0xFF0D; // the X key symbol of Return
 
 UIRect RectOf(const char* path)
 {
@@ -77,7 +65,7 @@ protected:
     {
         if (window != 0)
             return true;
-        window = ProgramWindow();
+        window = testkit::XvfbInput::CurrentProgramWindow();
         if (window == 0 || !input.Origin(window, originX, originY))
             return (window = 0) != 0;
         input.Focus(window);
@@ -131,7 +119,8 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
                 return false;
             }
             // The dialog's page is in front while it shows.
-            if (step < 6 ? page != "Login" || !Shown("Login.enterbutton") : page != "Login" && page != "Dialogs")
+            if (step < 6 ? page != "Login" || !Shown("Login.enterbutton")
+                         : page != "Login" && page != "Dialogs")
                 return false;
             switch (step) {
             case 0: // the form has faded in: the pointer over the page's plain background
@@ -184,7 +173,7 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
             case 7:
                 if (!Waited(3) || !withDialog.Read())
                     return false;
-                input.PressKey(XK_Return);
+                input.PressKey(kReturn);
                 break;
             case 8:
                 if (Shown(kDialog) || !Waited(3) || !afterEnter.Read())
