@@ -472,6 +472,8 @@ public:
     void AddXpEvent(InternedName name, GameObject* object);
     void MarkXpEventSeen(InternedName name);
     bool IsXpEventNew(InternedName name) const;
+    void ClearXpEvents() { mFirstTimeEvents.clear(); }
+    const std::set<InternedName>& GetXpEvents() const { return mFirstTimeEvents; }
     // Announces an object's experience event (the definition's xp_event for "null"); event 78.
     void NotifyExperienceEvent(GameObject* object, InternedName name);
     void NotifyObjectNotice(GameObject* object);

@@ -27,6 +27,7 @@ class UIListbox;
 class UIScrollbar;
 class UIText;
 class UITextbox;
+class Avatar;
 class VlComm;
 
 class HUDChat : public HUDWindow {
@@ -166,6 +167,8 @@ protected:
     // What the window reaches outside itself; tests answer them.
     virtual VlComm* GetComm();
     virtual bool IsOffline();
+    // The player's soldier, whose first-time events the chat lists and changes; null without one.
+    virtual Avatar* GetPlayerAvatar();
     // An unknown slash line on the engine's console (monitor commands only; never a format).
     virtual void RunConsoleLine(const std::string& line);
     // Offline recall (85) and respawn (86).

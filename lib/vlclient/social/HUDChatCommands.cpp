@@ -6,6 +6,7 @@
 #include "platform/sys/FileSystem.h"
 #include "utils/InternedName.h"
 #include "utils/LogSink.h"
+#include "utils/TextConversion.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
@@ -54,14 +55,14 @@ bool IsPlainFileName(const std::string& name, size_t limit)
     return true;
 }
 
-Avatar* PlayerAvatar()
+} // namespace
+
+Avatar* HUDChat::GetPlayerAvatar()
 {
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
     return game != nullptr ? dynamic_cast<Avatar*>(game->GetPlayerObject()) : nullptr;
 }
-
-} // namespace
 
 void HUDChat::DoCreateMacro(const std::vector<UIString>& words)
 {
@@ -157,17 +158,25 @@ int32_t HUDChat::DoFirstTimeEvent(const std::vector<UIString>& words, UIString& 
             c = static_cast<char16_t>(c + 32);
     VlComm* comm = GetComm();
     const bool connected = comm != nullptr && comm->IsConnected();
-    Avatar* avatar = PlayerAvatar();
+    Avatar* avatar = GetPlayerAvatar();
     if (verb == u"add" && words.size() == 3) {
         if (avatar != nullptr)
             avatar->MarkXpEventSeen(InternedName(NarrowUnits(words[2]).c_str()));
         if (!connected)
             PrintLocalized("@ChatAckFirstTimeEventAdded");
-    } else if (verb == u"clear" || verb == u"list") {
-        // The avatar keeps its events to itself: clearing and listing them is the server's work.
+    } else if (verb == u"clear") {
+        if (avatar != nullptr)
+            avatar->ClearXpEvents();
         if (!connected)
-            LogWrite(LOG_INFO, "HUDChat", "DoFirstTimeEvent",
-                     "First-time events are cleared and listed by the server");
+            PrintLocalized("@ChatAckFirstTimeEventClear");
+    } else if (verb == u"list" && words.size() == 2 && avatar != nullptr && !connected) {
+        PrintText(u"First time event list:");
+        for (const InternedName& name : avatar->GetXpEvents()) {
+            UIString line;
+            NarrowToWide(name.Text(), line);
+            PrintText(line);
+        }
+        PrintText(UIString(26, u'*'));
     }
     text = JoinFrom(words, 1);
     return 78;

@@ -40,6 +40,7 @@ const char* const kChatStrings = "@chat_prefix_tell=[Tell]\n"
                                  "@chat_prefix_popup_gm_header=GM \n"
                                  "@chat_prefix_popup_gm_footer=: \n"
                                  "@ChatUnknownCommand=Unknown: %s\n"
+                                 "@ChatAckFirstTimeEventClear=First-time events cleared.\n"
                                  "@ChatTell=/tell\n"
                                  "@NoticeKey=%s joined\n"
                                  "@BadNoticeKey=%d joined %s\n"
@@ -75,10 +76,12 @@ public:
     bool offline = false;
     std::vector<std::string> console;
     std::vector<int32_t> offlineRun;
+    Avatar* avatar = nullptr;
 
 protected:
     VlComm* GetComm() override { return &comm; }
     bool IsOffline() override { return offline; }
+    Avatar* GetPlayerAvatar() override { return avatar; }
     void RunConsoleLine(const std::string& line) override { console.push_back(line); }
     void RunOfflineCommand(int32_t type) override { offlineRun.push_back(type); }
 };
@@ -533,6 +536,42 @@ TEST_F(HUDChatTest, AMacroLabelIsCutToThreeAndNothingIsMadeWithSomethingInHand)
     probe->DoCreateMacro({u"/macro", u"ab", u"x"});
     EXPECT_NE(StatusArea().find("Hands full"), std::string::npos);
     EXPECT_EQ(hand->held.size(), 1u);
+}
+
+// Without a world connection the soldier's first-time events are added, listed and cleared here; with one,
+// the server does it and the client only passes the words on.
+TEST_F(HUDChatTest, FirstTimeEventsAreListedAddedAndClearedLocallyOnlyWithoutAWorldConnection)
+{
+    AvatarProperties properties;
+    properties.name = InternedName("ncmlite");
+    Avatar soldier(&properties, 15010);
+    probe->avatar = &soldier;
+    probe->comm.connected = false;
+    UIString text;
+    EXPECT_EQ(probe->DoFirstTimeEvent({u"/firsttimeevent"}, text), 0);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(probe->DoFirstTimeEvent({u"/firsttimeevent", u"ADD", u"first_drive"}, text), 78);
+    EXPECT_EQ(text, u"ADD first_drive");
+    EXPECT_FALSE(soldier.IsXpEventNew(InternedName("first_drive")));
+    probe->DoFirstTimeEvent({u"/firsttimeevent", u"List"}, text);
+    const std::string shown = StatusArea();
+    const size_t header = shown.find("First time event list:");
+    ASSERT_NE(header, std::string::npos) << shown;
+    EXPECT_NE(shown.find("first_drive", header), std::string::npos);
+    EXPECT_NE(shown.find(std::string(26, '*'), header), std::string::npos);
+    probe->DoFirstTimeEvent({u"/firsttimeevent", u"clear"}, text);
+    EXPECT_TRUE(soldier.IsXpEventNew(InternedName("first_drive")));
+    EXPECT_NE(StatusArea().find("First-time events cleared."), std::string::npos);
+
+    // Connected: nothing is listed here; "add" and "clear" still change the soldier, silently.
+    probe->comm.connected = true;
+    const std::string before = StatusArea();
+    EXPECT_EQ(probe->DoFirstTimeEvent({u"/firsttimeevent", u"list"}, text), 78);
+    EXPECT_EQ(StatusArea(), before);
+    probe->DoFirstTimeEvent({u"/firsttimeevent", u"add", u"first_fly"}, text);
+    EXPECT_FALSE(soldier.IsXpEventNew(InternedName("first_fly")));
+    EXPECT_EQ(StatusArea(), before);
+    probe->avatar = nullptr;
 }
 
 TEST_F(HUDChatTest, TheDividerStaysBetweenTheMinimumsAndTwoTogglesRestoreTheGeometry)
