@@ -5,26 +5,35 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "vlclient/objects/ClientAvatar.h"
 
+GameObjectManager* GameObjectManagerServices::Manager() const
+{
+    return m_manager != nullptr ? m_manager : GameObjectManager::Instance();
+}
+
 void GameObjectManagerServices::StartObservingEvent(GameObjectObserver* observer, int32_t eventId)
 {
-    m_manager.StartObservingEvent(observer, eventId);
+    if (GameObjectManager* manager = Manager())
+        manager->StartObservingEvent(observer, eventId);
 }
 
 void GameObjectManagerServices::StopObservingEvent(GameObjectObserver* observer, int32_t eventId)
 {
-    m_manager.StopObservingEvent(observer, eventId);
+    if (GameObjectManager* manager = Manager())
+        manager->StopObservingEvent(observer, eventId);
 }
 
 void GameObjectManagerServices::StartObservingObject(GameObjectObserver* observer, GameObject* object,
                                                      int32_t eventId)
 {
-    m_manager.StartObservingObject(observer, object, eventId);
+    if (GameObjectManager* manager = Manager())
+        manager->StartObservingObject(observer, object, eventId);
 }
 
 void GameObjectManagerServices::StopObservingObject(GameObjectObserver* observer, GameObject* object,
                                                     int32_t eventId)
 {
-    m_manager.StopObservingObject(observer, object, eventId);
+    if (GameObjectManager* manager = Manager())
+        manager->StopObservingObject(observer, object, eventId);
 }
 
 bool GameObjectManagerServices::IsKindOf(GameObject* object, int32_t type)

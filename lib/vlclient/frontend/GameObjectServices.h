@@ -38,7 +38,10 @@ public:
 // key-map stacks.
 class GameObjectManagerServices : public GameObjectServices {
 public:
-    explicit GameObjectManagerServices(GameObjectManager& manager) : m_manager(manager) {}
+    explicit GameObjectManagerServices(GameObjectManager& manager) : m_manager(&manager) {}
+    // Through whichever object manager exists at each call (the game makes its own once the UI is up);
+    // without one, nothing is observed.
+    GameObjectManagerServices() = default;
 
     void StartObservingEvent(GameObjectObserver* observer, int32_t eventId) override;
     void StopObservingEvent(GameObjectObserver* observer, int32_t eventId) override;
@@ -50,5 +53,7 @@ public:
     std::span<const int32_t> GetActiveStack(ClientGameObject* client) override;
 
 private:
-    GameObjectManager& m_manager;
+    GameObjectManager* Manager() const;
+
+    GameObjectManager* m_manager = nullptr;
 };

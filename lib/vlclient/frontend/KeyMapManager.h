@@ -48,6 +48,8 @@ public:
     // The manager, created on the first call (empty, user name "user").
     static KeyMapManager* Instance();
     static void Destroy();
+    // The option store the key-map scripts' "setoption" lines reach (null: none).
+    void SetUserOptions(CommandHandler* userOptions) { m_services.userOptions = userOptions; }
 
     explicit KeyMapManager(const KeyMapManagerServices& services);
     // Stops observing and destroys every key map.

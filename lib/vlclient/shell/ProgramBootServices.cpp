@@ -20,6 +20,7 @@
 #include "utils/Timer.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/ZoneTable.h"
@@ -75,6 +76,8 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 {
     m_appHost.createUIController = [this] {
         PlugOptionServices();
+        // The key maps follow the stack of maps of the soldier in control, through the game's objects.
+        KeyMapManager::SetInstanceServices({m_uiParts->GetObjectServices(), nullptr});
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
         WriteStartupNotes();
@@ -97,6 +100,7 @@ ProgramBootServices::~ProgramBootServices()
     platform::SetDialogDisplay(m_previousDialogs);
     if (Options().Engine() == &m_engineOptions)
         Options().SetEngine(nullptr);
+    KeyMapManager::SetInstanceServices({});
     if (m_displayOptions) {
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);

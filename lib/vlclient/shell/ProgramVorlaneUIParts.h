@@ -1,6 +1,7 @@
 // The parts the running program gives the UI controller: those of the client that exist so far.
 #pragma once
 
+#include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 
 class ProgramWorld;
@@ -41,7 +42,10 @@ public:
     WorldHost* GetWorldHost() override;
     // The key actions and UI commands stop the program's mission script engine.
     MissionScript* GetMissionScript() override;
+    // Observation of the game's objects, through the object manager the game makes.
+    GameObjectServices* GetObjectServices() override { return &m_objectServices; }
 
 private:
     ProgramWorld* m_world = nullptr;
+    GameObjectManagerServices m_objectServices;
 };

@@ -152,7 +152,10 @@ VorlaneUI::VorlaneUI(bool startFlag, VorlaneUIParts& parts)
     VorlaneStringMap::Instance();
     StartupStep("Created Vorlane String Map");
 
+    // The key-map scripts may set options.
     m_keyMaps = KeyMapManager::Instance();
+    if (m_keyMaps != nullptr)
+        m_keyMaps->SetUserOptions(m_userOptions);
     if (m_keyMaps != nullptr)
         m_keyMaps->LoadAllKeymaps(); // a missing key map is reported by its load and leaves it empty
     StartupStep("Initilized KeyMap");
