@@ -123,18 +123,22 @@ void UIInputAdapter::OnMouseState(const MouseState& state)
     SetModifiers(move);
     m_pending.push_back(move);
 
-    if (state.wheel != 0) {
-        UIMessage wheel = move;
-        wheel.type = UIMessageWheel;
-        // Whole notches; a turn of less than one still sends a message, of 0 notches.
-        wheel.wheel = static_cast<int16_t>(state.wheel / 120);
-        m_pending.push_back(wheel);
-    }
+    AppendWheel(move, state.wheel);
     AppendButtonChanges(move, (state.buttons & 0x1) != 0, (state.buttons & 0x2) != 0,
                         (state.buttons & 0x4) != 0);
 }
 
-void UIInputAdapter::PollMouse(void* /*window*/)
+void UIInputAdapter::AppendWheel(const UIMessage& move, int32_t wheel)
+{
+    if (wheel == 0)
+        return;
+    UIMessage message = move;
+    message.type = UIMessageWheel;
+    message.wheel = static_cast<int16_t>(wheel / 120);
+    m_pending.push_back(message);
+}
+
+void UIInputAdapter::PollMouse(void* /*window*/, int32_t wheel)
 {
     // The input layer keeps the cursor in the window's client coordinates already.
     platform::InputSystem& input = Input();
@@ -152,6 +156,7 @@ void UIInputAdapter::PollMouse(void* /*window*/)
     move.middleButton = middle.down ? 1 : 0;
     move.rightButton = right.down ? 1 : 0;
     m_pending.push_back(move);
+    AppendWheel(move, wheel);
     AppendButtonChanges(move, left.down || left.pressedSinceLastQuery,
                         right.down || right.pressedSinceLastQuery,
                         middle.down || middle.pressedSinceLastQuery);

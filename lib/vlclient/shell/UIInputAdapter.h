@@ -31,8 +31,9 @@ public:
     int32_t Flush();
     // Whether the UI manager used any message of the last Flush.
     bool WasConsumed() const { return m_consumed; }
-    // A move message at the cursor's place in the window, and one message per button that changed.
-    void PollMouse(void* window);
+    // A move message at the cursor's place in the window, a wheel message when the frame's state turned the
+    // wheel (120 a notch), and one message per button that changed.
+    void PollMouse(void* window, int32_t wheel = 0);
     // The key code of a typed character (scan code 0) or of a special key; false for every other key.
     // Control with X, C, V or Z types the editing shortcuts' own codes.
     static bool TranslateKey(int32_t scanCode, int32_t character, UIMessage& message);
@@ -40,6 +41,9 @@ public:
     const std::vector<UIMessage>& GetPending() const { return m_pending; }
 
 private:
+    // A wheel message at the move's place, in whole notches (a turn of less than one still sends one).
+    void AppendWheel(const UIMessage& move, int32_t wheel);
+
     platform::InputSystem& Input();
     void SetModifiers(UIMessage& message);
     void SetButtonsDownNow(UIMessage& message);

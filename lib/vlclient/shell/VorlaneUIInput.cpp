@@ -168,8 +168,8 @@ void VorlaneUI::OnMouseState(const MouseState& input)
     }
     if (m_uiGetsMouse && m_inputAdapter) {
         if (devices != nullptr)
-            m_inputAdapter->PollMouse(Engine3d::Get() != nullptr ? Engine3d::Get()->GetWindowHandle()
-                                                                 : nullptr);
+            m_inputAdapter->PollMouse(
+                Engine3d::Get() != nullptr ? Engine3d::Get()->GetWindowHandle() : nullptr, state.wheel);
         else
             m_inputAdapter->OnMouseState(state);
         m_inputAdapter->Flush();

@@ -168,6 +168,13 @@ TEST_F(UIInputAdapterTest, PolledMouseReportsTheCursorAndClicksBetweenPolls)
     EXPECT_EQ(Take(),
               (std::vector<std::vector<int32_t>>{
                   {17, 30, 40, 0, 0, 0}, {7, 30, 40, 0, 0, 0}, {17, 30, 40, 0, 0, 0}, {8, 30, 40, 0, 0, 0}}));
+    // The frame's wheel turn goes to the UI at the cursor, in notches, after the move.
+    adapter.PollMouse(nullptr, -240);
+    const std::vector<UIMessage> pending = adapter.GetPending();
+    EXPECT_EQ(Take(), (std::vector<std::vector<int32_t>>{{17, 30, 40, 0, 0, 0}, {20, -2}}));
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[1].x, 30);
+    EXPECT_EQ(pending[1].y, 40);
 }
 
 TEST_F(UIInputAdapterTest, FlushHandsTheMessagesToTheManagerInOrder)
