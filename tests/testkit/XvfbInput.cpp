@@ -7,9 +7,43 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace testkit {
+
+namespace {
+
+void Restore(const char* name, bool set, const std::string& value)
+{
+    if (set)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+} // namespace
+
+XvfbVideo::XvfbVideo(const std::string& display)
+{
+    for (auto [name, saved] : {std::pair{"DISPLAY", &m_display}, std::pair{"WAYLAND_DISPLAY", &m_wayland}})
+        if (const char* value = std::getenv(name))
+            *saved = {true, value};
+    if (const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER))
+        m_driver = {true, driver};
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+}
+
+XvfbVideo::~XvfbVideo()
+{
+    Restore("DISPLAY", m_display.set, m_display.value);
+    Restore("WAYLAND_DISPLAY", m_wayland.set, m_wayland.value);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, m_driver.set ? m_driver.value.c_str() : nullptr,
+                            SDL_HINT_OVERRIDE);
+}
 
 unsigned long XvfbInput::CurrentProgramWindow()
 {

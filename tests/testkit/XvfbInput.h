@@ -9,6 +9,23 @@ typedef struct _XDisplay Display;
 
 namespace testkit {
 
+// While it lives, SDL's next video start opens its windows on the X display: DISPLAY names it, Wayland is
+// not tried, and the video driver is X11 whatever an earlier test chose. Its end puts all three back.
+class XvfbVideo {
+public:
+    explicit XvfbVideo(const std::string& display);
+    ~XvfbVideo();
+    XvfbVideo(const XvfbVideo&) = delete;
+    XvfbVideo& operator=(const XvfbVideo&) = delete;
+
+private:
+    struct Saved {
+        bool set = false;
+        std::string value;
+    };
+    Saved m_display, m_wayland, m_driver;
+};
+
 class XvfbInput {
 public:
     explicit XvfbInput(const std::string& display);

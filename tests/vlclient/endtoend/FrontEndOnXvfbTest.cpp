@@ -16,10 +16,10 @@
 #include "utils/TextConversion.h"
 #include "vlclient/shell/VorlaneUI.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +51,7 @@ protected:
     {
         if (xvfb.Name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
-        setenv("DISPLAY", xvfb.Name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        video = std::make_unique<testkit::XvfbVideo>(xvfb.Name());
         ASSERT_TRUE(input.IsReady()) << "the X server has its test extension";
         ASSERT_TRUE(client.packed);
         client.headless = false;
@@ -88,6 +86,7 @@ protected:
 
     testkit::XvfbDisplay xvfb{"1280x1024x24"};
     testkit::XvfbInput input{xvfb.Name()};
+    std::unique_ptr<testkit::XvfbVideo> video;
     testkit::HeadlessClient client;
     unsigned long window = 0;
     int originX = 0, originY = 0;

@@ -1,28 +1,39 @@
 // The offline way in, as a player takes it: the program headless in this process with "-off" on a copy of the
-// shipped data with the generated training map, the splash page, an empire and the first mission chosen with
-// the mouse, the map loaded with the player's soldier made at the mission's start, and the mission's script
-// run to its end with that soldier.
+// shipped data with the generated training map, the splash page, an empire and a mission chosen with the
+// mouse, the map loaded with the player's soldier made at the mission's start, and the mission's script run
+// to its end with that soldier: the welcome, and the staging lesson, whose map wait the player ends with the
+// map key and the mouse wheel (the program with its window on an X server of the test's own, the key and the
+// wheel from that server's keyboard and pointer).
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectObserver.h"
+#include "game_objects/model/GameObjectTypes.h"
 #include "testkit/StepTrace.h"
+#include "testkit/XvfbDisplay.h"
+#include "testkit/XvfbInput.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIWidget.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/MapQuery.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,7 +135,7 @@ protected:
         if (mayClick && page == "selectmissionoffline") {
             // The page comes back when the mission ends: the mission is started once.
             if (!missionPicked)
-                client.Click("selectmissionoffline.Mission0.Button");
+                client.Click(missionButton);
             else if (!missionStarted)
                 client.Click("selectmissionoffline.FrontendBasic.NextButton");
             missionStarted = missionPicked;
@@ -157,6 +168,8 @@ protected:
             game->GetAllClientObjects(objects);
             objectsBefore = objects.size();
         }
+        if (staging && game != nullptr && !recorder.events.empty() && recorder.events.back() != 162)
+            StagingFrame(*game);
         // The "$play" event is the first: once the walk has left it, its sample sounds.
         if (recorder.events.size() >= 2 && !sampleChecked && game != nullptr && game->GetAudio() != nullptr) {
             Audio& audio = *game->GetAudio();
@@ -180,6 +193,65 @@ protected:
         if (trace.IsDone())
             recorder.Stop();
         return trace.IsDone();
+    }
+
+    // The staging lesson as the player meets it: the enemy scout, the marker and the map's hot spots appear;
+    // the lesson waits for the map at zoom 3, which the player opens with M and zooms with the wheel two
+    // seconds later; then the scout falls.
+    void StagingFrame(VorlaneGame& game)
+    {
+        ClientGameObject* scoutClient = game.GetObjectByGuid(kScoutGuid);
+        const GameObject* scout = scoutClient != nullptr ? scoutClient->GetGameObject() : nullptr;
+        HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+        HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr;
+        const int32_t zoom = map != nullptr && map->IsVisible() ? map->GetZoomLevel() : -1;
+        if (scout != nullptr && scoutSeenAt == 0) {
+            scoutSeenAt = now;
+            scoutEmpire = scout->mEmpire;
+            scoutDetected = scout->IsDetected();
+            scoutIsBot = scout->IsKindOf(kGameObjectTypeAvatarBot);
+            if (const ClientZoneDataManager::HotSpotRecord* record =
+                    ClientZoneDataManager::Instance()->FindHotSpotRecord(game.GetZoneId()))
+                for (const auto& point : record->points)
+                    hotSpots.push_back({point->x, point->y});
+        }
+        // The marker follows the scout a step of the script later.
+        ClientGameObject* marker = game.GetObjectByGuid(kMarkerGuid);
+        if (marker != nullptr && !markerSeen) {
+            markerSeen = true;
+            markerAt = marker->GetGameObject()->mPosition;
+            int32_t angles[3] = {0, 0, 0};
+            groundAtMarker = MapQuery::Instance().HeightAt({markerAt.x, markerAt.y, 0.0f}, angles);
+        }
+        if (scout != nullptr && scout->mHealth <= 0.0f && zoomWhenScoutFell < 0)
+            zoomWhenScoutFell = zoom;
+        if (scoutSeenAt == 0 || now < scoutSeenAt + 2000)
+            return;
+        // The wait holds while the player has not looked at the map.
+        if (inputStep == 0)
+            aliveBeforeMap = scout != nullptr && scout->mHealth > 0.0f;
+        // The window takes the keyboard, as a window manager gives it; the map key a few frames later, then
+        // the wheel a notch at a time until the map shows zoom 3.
+        if (inputStep == 0)
+            FocusProgramWindow();
+        else if (inputStep == 4)
+            hands->PressKey(kKeyM);
+        else if (inputStep > 6 && inputStep % 4 == 0 && zoom >= 0 && zoom < 3 && wheelNotches < 10) {
+            hands->Click(5); // the wheel turned toward the player: one notch in
+            ++wheelNotches;
+        }
+        ++inputStep;
+    }
+
+    // The program's window on the test's X server, given the keyboard focus and the pointer.
+    void FocusProgramWindow()
+    {
+        const unsigned long window = testkit::XvfbInput::CurrentProgramWindow();
+        int x = 0, y = 0;
+        if (window == 0 || !hands->Origin(window, x, y))
+            return;
+        hands->MoveTo(x + 512, y + 384);
+        hands->Focus(window);
     }
 
     std::string TrainingFile() const
@@ -210,6 +282,28 @@ protected:
     bool squadsWired = false;
     bool sampleChecked = false;
     bool samplePlaying = false;
+
+    // The staging lesson, on the test's own X server.
+    std::unique_ptr<testkit::XvfbDisplay> xvfb;
+    std::unique_ptr<testkit::XvfbInput> hands;
+    std::unique_ptr<testkit::XvfbVideo> video;
+    static constexpr unsigned long kKeyM = 'm'; // Latin-1 key symbols are their characters' codes
+    static constexpr uint16_t kScoutGuid = 300;
+    static constexpr uint16_t kMarkerGuid = 301;
+    const char* missionButton = "selectmissionoffline.Mission0.Button";
+    bool staging = false;
+    uint64_t scoutSeenAt = 0;
+    int32_t scoutEmpire = -1;
+    bool scoutDetected = false;
+    bool scoutIsBot = false;
+    bool markerSeen = false;
+    Vector3d markerAt;
+    float groundAtMarker = 0.0f;
+    std::vector<std::pair<float, float>> hotSpots;
+    bool aliveBeforeMap = false;
+    int inputStep = 0;
+    int wheelNotches = 0;
+    int32_t zoomWhenScoutFell = -1;
 };
 
 TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
@@ -251,6 +345,51 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     EXPECT_TRUE(missionPageShown);
     EXPECT_TRUE(secondMissionOpen);
     EXPECT_EQ(MissionScript::Get(), nullptr) << "the program's end takes the mission engine with it";
+}
+
+// The player who finished the welcome (its progress file as the welcome leaves it) picks the second lesson.
+TEST_F(OfflineMissionTest, StagingLessonPlacesTheScoutAndMarkerAndWaitsForTheMapZoom)
+{
+    {
+        std::ofstream progress(client.dir.File("training.bin"), std::ios::binary);
+        progress.write("\x02\x00\x00\x00\x00", 5);
+    }
+    xvfb = std::make_unique<testkit::XvfbDisplay>("1280x1024x24");
+    if (xvfb->Name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    video = std::make_unique<testkit::XvfbVideo>(xvfb->Name());
+    hands = std::make_unique<testkit::XvfbInput>(xvfb->Name());
+    ASSERT_TRUE(hands->IsReady());
+    client.headless = false;
+    client.commandLine = "-off";
+    missionButton = "selectmissionoffline.Mission1.Button";
+    staging = true;
+    const int code = client.Run(
+        "", [this] { return Frame(); }, kMaxFrames, kFrameMs);
+    recorder.Stop();
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; events "
+                                << ::testing::PrintToString(recorder.events);
+    ASSERT_NE(scoutSeenAt, 0u) << "the scout was created; events "
+                               << ::testing::PrintToString(recorder.events);
+    // An enemy of the player's NC: VS, shown to the player as detected.
+    EXPECT_TRUE(scoutIsBot);
+    EXPECT_EQ(scoutEmpire, GameObject::kEmpireVS);
+    EXPECT_TRUE(scoutDetected);
+    // The marker stands a unit above the ground, whatever height the script gave.
+    ASSERT_TRUE(markerSeen);
+    EXPECT_NEAR(markerAt.x, 530.0f, 0.01f);
+    EXPECT_NEAR(markerAt.y, 500.0f, 0.01f);
+    EXPECT_NEAR(markerAt.z, std::nearbyint(groundAtMarker + 1.0f), 0.01f);
+    // The key location and its decoys go to the zone data of the current zone; the training map is not a zone
+    // of the zone table, so there is no record to take them.
+    EXPECT_TRUE(hotSpots.empty());
+    // "$map_zoom 3" held until the player's map showed zoom 3; then "$destroy_object" felled the scout.
+    EXPECT_TRUE(aliveBeforeMap);
+    EXPECT_EQ(wheelNotches, 3);
+    EXPECT_EQ(zoomWhenScoutFell, 3);
+    EXPECT_EQ(TrainingFile(), std::string("\x03\x00\x00\x00\x00", 5));
 }
 
 } // namespace
