@@ -27,6 +27,7 @@ class InputFiles final : public EngineHost, public ChunkFileSource {
 public:
     void Error(const char*, const char*, int) override { ++errors; }
     bool FileExists(const char*) override { return true; }
+    using EngineHost::ReadFile; // the host's reads stay as they are; only the chunk files are served here
     std::unique_ptr<uint8_t[]> ReadFile(InternedName name, uint32_t& length) override
     {
         std::vector<uint8_t> contents = bytes;
