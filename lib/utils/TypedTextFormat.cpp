@@ -32,10 +32,13 @@ int ReadSmallNumber(std::u16string_view format, size_t& at, bool& tooLong)
     int value = -1;
     int digits = 0;
     while (at < format.size() && IsDigit(format[at])) {
-        value = (value < 0 ? 0 : value * 10) + (format[at] - u'0');
-        ++at;
+        // The digits past the second only make the number too long: they are not added up, so that a
+        // format of any length cannot overflow the value.
         if (++digits > 2)
             tooLong = true;
+        else
+            value = (value < 0 ? 0 : value * 10) + (format[at] - u'0');
+        ++at;
     }
     return value;
 }

@@ -156,6 +156,9 @@ TEST(TypedTextFormat, WhatIsCopiedAsText)
         {u"%x %p %C %i %hs %ls %e %g", {1}, u"%x %p %C %i %hs %ls %e %g"},
         {u"%.3s %0s %+d % d %#d", {u"abc"}, u"%.3s %0s %+d % d %#d"},
         {u"%123d %.18f %.f %5.", {1.0}, u"%123d %.18f %.f %5."},
+        {u"%99999999999999999999s %.99999999999999999999d",
+         {u"x", 1},
+         u"%99999999999999999999s %.99999999999999999999d"},
         {u"%*d %-*s", {3, u"x"}, u"%*d %-*s"},
         // Percent signs at the end, doubled and alone.
         {u"100%% %", {}, u"100% %"},
