@@ -354,6 +354,11 @@ bool Avatar::IsValidCharacterName(std::u16string_view name)
     return IsCompleteCharacterName(name);
 }
 
+bool Avatar::IsValidCharacterNameForm(std::u16string_view name)
+{
+    return IsPartialCharacterName(name);
+}
+
 // Armour.
 
 void Avatar::SetArmorType(int32_t type, int32_t subtype)

@@ -356,6 +356,8 @@ public:
     static bool IsValidName(std::u16string_view name);
     // At least 3 units, and a valid name.
     static bool IsValidCharacterName(std::u16string_view name);
+    // What may stand in a name while it is typed: letters and digits only, fewer than 32 of them.
+    static bool IsValidCharacterNameForm(std::u16string_view name);
 
     // Armour.
     // Stores a new type and subtype and rebuilds the armour; an anchored avatar stops anchoring.

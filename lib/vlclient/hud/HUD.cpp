@@ -450,6 +450,8 @@ void HUD::UpdateFrame(float seconds)
         mCharacterPane->UpdateImplantTimers(seconds);
     if (mDamageDirection)
         mDamageDirection->Update();
+    if (mOutfitCreationPane)
+        mOutfitCreationPane->Update(seconds);
     GameObject* avatar = PlayerObject();
     if (mActiveItems && avatar != nullptr && avatar->GetRootParent() != avatar) {
         mActiveItems->UpdateAltimeter();

@@ -70,6 +70,9 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDOutfitCreationPane.h"
+#include "vlclient/social/HUDOutfitListPane.h"
+#include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/terminals/HUDCorpse.h"
 #include "vlclient/terminals/HUDInventory.h"
@@ -117,6 +120,9 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.outfitInvitation = [](HUD&) { return std::make_unique<HUDOutfitInvitation>(); };
     classes.friends = [](HUD&) { return std::make_unique<HUDFriends>(); };
     classes.playerPane = [](HUD&) { return std::make_unique<HUDPlayerPane>(); };
+    classes.outfitPane = [](HUD&) { return std::make_unique<HUDOutfitPane>(); };
+    classes.outfitCreationPane = [](HUD&) { return std::make_unique<HUDOutfitCreationPane>(); };
+    classes.outfitListPane = [](HUD&) { return std::make_unique<HUDOutfitListPane>(); };
     classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
     classes.csNewRequest = [](HUD&) { return std::make_unique<HUDCSNewRequest>(); };
     classes.bugReport = [](HUD&) { return std::make_unique<HUDBugReport>(); };
