@@ -55,6 +55,9 @@ protected:
         std::string zone = "map14";
         std::vector<uint8_t> createRecords;
         uint16_t playerGuid = 0;
+        // When given, the world's character list, sent on the world request: zoning then waits for the
+        // character the client enters (named on the command line with "-C:").
+        std::vector<uint8_t> characterList;
     };
 
     // The login server lists the world "alpha" at the loopback world server and hands out the token; the
@@ -155,7 +158,11 @@ protected:
         ClickThroughSplash();
         if (!worldChosen)
             worldChosen = ChooseWorld();
-        if (trace.Check(trace.Next() == 1 && !world.WorldRequests().empty())) {
+        if (trace.Next() == 1 && !entry.characterList.empty() && !characterListSent &&
+            !world.WorldRequests().empty())
+            characterListSent = world.SendPayload(entry.characterList);
+        if (trace.Check(trace.Next() == 1 && !world.WorldRequests().empty() &&
+                        (entry.characterList.empty() || Received(PPT_CHARACTERREQUEST)))) {
             BeginZoningMessage zoning;
             world.SendRecords({&zoning});
         }
@@ -213,6 +220,7 @@ protected:
 
 private:
     bool worldChosen = false;
+    bool characterListSent = false;
     bool loadMapSent = false;
 };
 
