@@ -103,7 +103,9 @@ void CommandParser::Tokenize(std::string_view line)
 
 bool CommandParser::Dispatch(const std::vector<std::string>& tokens)
 {
-    if (tokens.empty())
+    // A command's name never holds a NUL: a word with one (from a script's bytes) names no command, not the
+    // one its first part spells.
+    if (tokens.empty() || tokens[0].find('\0') != std::string::npos)
         return false;
     const auto found = m_tokenMap.find(InternedName(tokens[0].c_str()));
     if (found == m_tokenMap.end())

@@ -86,6 +86,7 @@ TEST_F(CommandParserTest, DispatchFindsTokensInAnyCaseAndReportsUnknownOnes)
     RecordingHandler handler{{"vlc_loadmap", 7}};
     EXPECT_FALSE(parser.Dispatch({}));
     EXPECT_FALSE(parser.Dispatch({"no_such_command", "x"}));
+    EXPECT_FALSE(parser.Dispatch({std::string("vlc_loadmap\0x", 13), "map01"}));
     EXPECT_TRUE(parser.Dispatch({"VLC_LoadMap", "map01", ""}));
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].id, 7);
