@@ -75,6 +75,7 @@
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/terminals/HUDCorpse.h"
+#include "vlclient/terminals/HUDEquipment.h"
 #include "vlclient/terminals/HUDInventory.h"
 #include "vlclient/terminals/HUDTrunk.h"
 #include "vlengine/WeatherManager.h"
@@ -132,6 +133,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.inventory = [](HUD&, GameObject* avatar) { return std::make_unique<HUDInventory>(avatar); };
     classes.corpse = [](HUD&, GameObject* corpse) { return std::make_unique<HUDCorpse>(corpse); };
     classes.trunk = [](HUD&, GameObject* container) { return std::make_unique<HUDTrunk>(container); };
+    classes.equipment = [](HUD&, GameObject* terminal) { return std::make_unique<HUDEquipment>(terminal); };
     return std::make_unique<HUD>(std::move(classes));
 }
 
