@@ -270,6 +270,7 @@ TEST_F(HUDEquipmentTest, SellSendsTheHandItemAndTheHandDecidesTheButtons)
     ASSERT_TRUE(Press(std::string(kPage) + "OrderPage.SellButton"));
     EXPECT_TRUE(Sent().empty()) << "an empty hand sells nothing";
 
+    ClickRow(RowOf(*pane, "rifle"));
     GameObject* rifle = Hold("rifle");
     ASSERT_NE(rifle, nullptr);
     EXPECT_FALSE(Enabled("OrderPage.BuyButton")) << "a bought item arrived";
