@@ -23,7 +23,6 @@
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
-#include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
@@ -54,6 +53,7 @@
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 
 #include <benchmark/benchmark.h>
 

@@ -43,12 +43,12 @@
 #include "vlclient/game/CommandUplink.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 
 #include <cstring>
 

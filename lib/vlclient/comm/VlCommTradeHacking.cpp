@@ -12,8 +12,8 @@
 #include "vlclient/comm/DispatchCase.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/hud/HUDTrade.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/terminals/HUDTrade.h"
 
 namespace {
 
@@ -22,6 +22,8 @@ constexpr int32_t kProgressNone = 0;
 constexpr int32_t kProgressHack = 1;
 // Trade actions and the errors the client answers with.
 constexpr int32_t kTradeOffer = 1;
+constexpr int32_t kTradeItemAdded = 4;
+constexpr int32_t kTradeReady = 6;
 constexpr int32_t kTradeErrorBusy = 1;
 constexpr int32_t kTradeErrorNoTrade = 3;
 
@@ -39,11 +41,31 @@ void VlComm::OnTrade(TradeMessage& message)
 {
     HUD* const hud = m_targets.hud;
     HUDTrade* pane = hud != nullptr ? hud->GetTradePane() : nullptr;
-    if (message.GetAction() != kTradeOffer) {
-        if (pane != nullptr)
-            pane->HandleTradeMessage(message);
-        else
+    GameObject* player = m_targets.game != nullptr ? m_targets.game->GetPlayerObject() : nullptr;
+    const int32_t action = message.GetAction();
+    if (action != kTradeOffer) {
+        if (pane == nullptr) {
             SendTradeError(kTradeErrorNoTrade);
+            return;
+        }
+        // Offers, withdrawals and the ready mark come from the other party only.
+        if (action >= kTradeItemAdded && action <= kTradeReady) {
+            GameObject* other = pane->GetOther();
+            if (other == nullptr || other->GetGuid() != message.GetFromUser()) {
+                dispatch::LogError("VorlaneComm", "OnTrade", "Ignored a trade step from outside the trade");
+                return;
+            }
+        }
+        pane->HandleTradeMessage(message);
+        return;
+    }
+    // An invitation comes from another soldier the client knows, to the player.
+    GameObjectManager* objects = GameObjectManager::Instance();
+    GameObject* other = objects != nullptr ? objects->GetObject(message.GetFromUser()) : nullptr;
+    if (other == nullptr || !other->IsKindOf(kGameObjectTypeAvatar) || other == player || player == nullptr ||
+        message.GetToUser() != player->GetGuid()) {
+        dispatch::LogError("VorlaneComm", "OnTrade",
+                           "Ignored a trade offered by or to someone else than a soldier");
         return;
     }
     if (pane != nullptr) {
@@ -51,16 +73,9 @@ void VlComm::OnTrade(TradeMessage& message)
         SendTradeError(kTradeErrorBusy);
         return;
     }
-    GameObjectManager* objects = GameObjectManager::Instance();
-    GameObject* other = objects != nullptr ? objects->GetObject(message.GetFromUser()) : nullptr;
-    if (other == nullptr) {
-        dispatch::LogError("VorlaneComm", "OnTrade",
-                           "Ignored a trade offered by an object the client does not know");
-        return;
-    }
     if (hud == nullptr)
         return;
-    hud->OpenTrade(m_targets.game != nullptr ? m_targets.game->GetPlayerObject() : nullptr, other, false);
+    hud->OpenTrade(player, other, false);
     if (HUDTrade* opened = hud->GetTradePane())
         opened->BindContainer(message.GetContainer());
 }

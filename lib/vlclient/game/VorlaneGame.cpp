@@ -415,6 +415,21 @@ GameObject* VorlaneGame::GameObjectOf(ClientGameObject* object) const
     return object != nullptr ? object->GetGameObject() : nullptr;
 }
 
+ClientGameObject* VorlaneGame::CreateLocalObject(const char* className, const Vector3d& position,
+                                                 const EulerAngles16& orientation, uint32_t /*flags*/)
+{
+    if (m_objectManager == nullptr || className == nullptr)
+        return nullptr;
+    return ClientOf(m_objectManager->CreateLocalGameObject(InternedName(className), position, orientation));
+}
+
+void VorlaneGame::DeleteLocalObject(ClientGameObject* object)
+{
+    GameObject* generic = GameObjectOf(object);
+    if (m_objectManager != nullptr && generic != nullptr)
+        m_objectManager->RemoveObject(generic, true);
+}
+
 ClientGameObject* VorlaneGame::GetObjectByGuid(uint16_t guid)
 {
     return m_objectManager != nullptr ? ClientOf(m_objectManager->GetObject(guid)) : nullptr;

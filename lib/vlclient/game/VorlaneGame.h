@@ -255,12 +255,11 @@ public:
     VorlaneStringMap* GetStringMap() const { return m_parts.GetStringMap(); }
     // Client-side objects the game makes without the server (the front end's preview figures): a new object
     // of the class at the place under the lowest free guid, or null (while connected, outside offline
-    // training, for an unknown class). The flags are the caller's and passed on.
-    virtual ClientGameObject* CreateLocalObject(const char* /*className*/, const Vector3d& /*position*/,
-                                                const EulerAngles16& /*orientation*/, uint32_t /*flags*/)
-    {
-        return nullptr;
-    }
+    // training, for an unknown class). No caller asks for anything by the flags yet.
+    virtual ClientGameObject* CreateLocalObject(const char* className, const Vector3d& position,
+                                                const EulerAngles16& orientation, uint32_t flags);
+    // Takes such an object out of the world; null is ignored.
+    virtual void DeleteLocalObject(ClientGameObject* object);
     EventScheduler* GetScheduler() const { return m_scheduler.get(); }
     IdPool* GetIdPool() const { return m_idPool.get(); }
     IdPool* GetLocalProjectileIds() const { return m_localProjectileIds.get(); }

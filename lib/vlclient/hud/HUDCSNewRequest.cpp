@@ -12,8 +12,8 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/CSCategoryTree.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 
 namespace {
 

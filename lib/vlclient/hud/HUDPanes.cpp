@@ -10,7 +10,6 @@
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUDActiveItems.h"
-#include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
 #include "vlclient/hud/HUDEscapeMenu.h"
@@ -21,7 +20,6 @@
 #include "vlclient/hud/HUDShortcutPage.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
-#include "vlclient/hud/HUDTrade.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -31,7 +29,9 @@
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/social/OutfitManager.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDObjectPane.h"
+#include "vlclient/terminals/HUDTrade.h"
 
 #include <algorithm>
 

@@ -5,7 +5,6 @@
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAlarm.h"
-#include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDEscapeMenu.h"
 #include "vlclient/hud/HUDExclamation.h"
@@ -26,6 +25,7 @@
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 
 bool HUD::IsShown(HUDWindow* window)
 {

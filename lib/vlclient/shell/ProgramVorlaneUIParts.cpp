@@ -74,10 +74,13 @@
 #include "vlclient/social/HUDOutfitListPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDCorpse.h"
 #include "vlclient/terminals/HUDEquipment.h"
 #include "vlclient/terminals/HUDInventory.h"
+#include "vlclient/terminals/HUDTrade.h"
 #include "vlclient/terminals/HUDTrunk.h"
+#include "vlclient/terminals/HUDVehicleAccess.h"
 #include "vlengine/WeatherManager.h"
 
 std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
@@ -126,6 +129,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.outfitListPane = [](HUD&) { return std::make_unique<HUDOutfitListPane>(); };
     classes.alarm = [](HUD&) { return std::make_unique<HUDAlarm>(); };
     classes.csNewRequest = [](HUD&) { return std::make_unique<HUDCSNewRequest>(); };
+    classes.csManagement = [](HUD&) { return std::make_unique<HUDCSManagement>(); };
     classes.bugReport = [](HUD&) { return std::make_unique<HUDBugReport>(); };
     classes.characterPane = [](HUD& hud) { return std::make_unique<HUDCharacterPane>(&hud); };
     classes.statisticsPane = [](HUD& hud) { return std::make_unique<HUDStatisticsPane>(&hud); };
@@ -134,6 +138,12 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.corpse = [](HUD&, GameObject* corpse) { return std::make_unique<HUDCorpse>(corpse); };
     classes.trunk = [](HUD&, GameObject* container) { return std::make_unique<HUDTrunk>(container); };
     classes.equipment = [](HUD&, GameObject* terminal) { return std::make_unique<HUDEquipment>(terminal); };
+    classes.trade = [](HUD&, GameObject* player, GameObject* other) {
+        return std::make_unique<HUDTrade>(player, other);
+    };
+    classes.vehicleAccess = [](HUD&, GameObject* avatar) {
+        return std::make_unique<HUDVehicleAccess>(avatar);
+    };
     return std::make_unique<HUD>(std::move(classes));
 }
 

@@ -37,7 +37,8 @@ public:
 };
 
 // A little world: an avatar (guid 5, the controlled object and the player's, holding a hacking tool), a
-// plain object (6), a cloaking crate (8) and a trade container (40); guid 99 names nothing.
+// plain object (6), another soldier (7), a cloaking crate (8) and a trade container (40); guid 99 names
+// nothing.
 class OwnStepsTest : public WorldClientFixture {
 protected:
     OwnStepsTest()
@@ -48,11 +49,13 @@ protected:
         definitions.Define("thing").Set("type", "generic");
         definitions.Define("crate").Set("type", "generic").Set("cloak_isactive", "true");
         definitions.Define("trade_box").Set("type", "trade_container");
+        definitions.Define("soldier").Set("type", "avatar");
         objects = std::make_unique<testkit::TestObjectManager>(definitions.Database());
         avatarObject = objects->Create("thing", 5);
         thingObject = objects->Create("thing", 6);
         crateObject = objects->Create("crate", 8);
         objects->Create("trade_box", 40);
+        otherSoldier = objects->Create("soldier", 7);
         avatar = Client("avatar", avatarObject, {kGameObjectTypeAvatar});
         thing = Client("thing", thingObject, {});
         crate = Client("crate", crateObject, {});
@@ -98,6 +101,7 @@ protected:
     GameObject* avatarObject = nullptr;
     GameObject* thingObject = nullptr;
     GameObject* crateObject = nullptr;
+    GameObject* otherSoldier = nullptr;
     RecordingClientObject* avatar = nullptr;
     RecordingClientObject* thing = nullptr;
     RecordingClientObject* crate = nullptr;
@@ -322,12 +326,12 @@ Bytes TradeError(int32_t error)
 
 TEST_F(OwnStepsTest, TradeStepsOpenThePaneOrGoToItOrAreRefused)
 {
-    const auto trade = [](int32_t action, uint16_t from) {
+    const auto trade = [](int32_t action, uint16_t from, uint16_t to = 5) {
         TradeMessage message;
         message.SetAction(action);
         message.SetContainer(40);
         message.SetFromUser(from);
-        message.SetToUser(5);
+        message.SetToUser(to);
         message.SetItem(12);
         return Packed(message);
     };
@@ -339,15 +343,17 @@ TEST_F(OwnStepsTest, TradeStepsOpenThePaneOrGoToItOrAreRefused)
         std::vector<Bytes> sent;
     };
     const std::vector<Row> rows = {
-        {"offer", false, trade(1, 6), {"hud.OpenTrade 5,6,0", "trade.BindContainer 40"}, {}},
-        {"offer during a trade", true, trade(1, 6), {}, {TradeError(1)}},
-        {"step during a trade", true, trade(4, 6), {"trade.HandleTradeMessage 121"}, {}},
-        {"step without a trade", false, trade(4, 6), {}, {TradeError(3)}},
-        {"cancel without a trade", false, trade(8, 6), {}, {TradeError(3)}},
+        {"offer", false, trade(1, 7), {"hud.OpenTrade 5,7,0", "trade.BindContainer 40"}, {}},
+        {"offer during a trade", true, trade(1, 7), {}, {TradeError(1)}},
+        {"step during a trade", true, trade(4, 7), {"trade.HandleTradeMessage 121"}, {}},
+        {"the others step without an item", true, trade(8, 6), {"trade.HandleTradeMessage 121"}, {}},
+        {"step without a trade", false, trade(4, 7), {}, {TradeError(3)}},
+        {"cancel without a trade", false, trade(8, 7), {}, {TradeError(3)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         targets.hud.tradeOpen = row.paneOpen;
+        targets.hud.tradeOther = otherSoldier;
         comm.sent.clear();
         Calls().clear();
         Receive(Record(row.message));
@@ -361,14 +367,34 @@ TEST_F(OwnStepsTest, TradeStepsOpenThePaneOrGoToItOrAreRefused)
     }
     EXPECT_TRUE(ErrorTexts().empty());
 
-    // An offer from an object the client does not know opens nothing.
-    targets.hud.tradeOpen = false;
-    comm.sent.clear();
-    Calls().clear();
-    Receive(Record(trade(1, 99)));
-    EXPECT_EQ(Calls(), CallList{});
-    EXPECT_TRUE(comm.sent.empty());
-    EXPECT_EQ(ErrorTexts().size(), 1u);
+    // Invitations from anything but another soldier, or to someone else, and items offered or a ready mark
+    // from outside the trade, are logged and change nothing.
+    struct Refused {
+        std::string name;
+        bool paneOpen;
+        Bytes message;
+    };
+    const std::vector<Refused> refused = {
+        {"from an object the client does not know", false, trade(1, 99)},
+        {"from a plain object", false, trade(1, 6)},
+        {"from the player", false, trade(1, 5)},
+        {"to another soldier", false, trade(1, 7, 6)},
+        {"from a plain object during a trade", true, trade(1, 6)},
+        {"an item offered by a third", true, trade(4, 6)},
+        {"an item withdrawn by the player", true, trade(5, 5)},
+        {"ready from a third", true, trade(6, 99)},
+    };
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.name);
+        targets.hud.tradeOpen = row.paneOpen;
+        comm.sent.clear();
+        Calls().clear();
+        const size_t errors = ErrorTexts().size();
+        Receive(Record(row.message));
+        EXPECT_EQ(Calls(), CallList{});
+        EXPECT_TRUE(comm.sent.empty());
+        EXPECT_EQ(ErrorTexts().size(), errors + 1);
+    }
 }
 
 TEST_F(OwnStepsTest, HackModesChangeTheHackersAndTheTargetsStates)

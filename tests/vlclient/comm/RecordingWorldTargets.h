@@ -42,8 +42,6 @@
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/CommandUplink.h"
-#include "vlclient/hud/HUDCSManagement.h"
-#include "vlclient/hud/HUDTrade.h"
 #include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -53,6 +51,8 @@
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
+#include "vlclient/terminals/HUDCSManagement.h"
+#include "vlclient/terminals/HUDTrade.h"
 #include "vlengine/WeatherManager.h"
 
 #include <cstdio>
@@ -587,6 +587,7 @@ public:
         m_trace.Add("trade.BindContainer " + Args({container}));
     }
     void HandleTradeMessage(TradeMessage& m) override { m_trace.AddMessage("trade.HandleTradeMessage", m); }
+    GameObject* GetOther() const override { return tradeOther; }
     bool Open(const UIPoint&) override { return true; }
     HUDPlayerPane* GetPlayerPane() override { return hasPlayerPane ? this : nullptr; }
     void OnSearchResults(AvatarSearchResponseMessage& m) override
@@ -605,6 +606,8 @@ public:
     bool hasMap = true;
     bool hasPlayerPane = true;
     bool tradeOpen = false;
+    // The other party of the open trade.
+    GameObject* tradeOther = nullptr;
 
 private:
     CallTrace& m_trace;

@@ -15,7 +15,6 @@
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
 #include "vlclient/hud/HUDAlarm.h"
-#include "vlclient/hud/HUDCSManagement.h"
 #include "vlclient/hud/HUDCharacterPane.h"
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
@@ -35,7 +34,6 @@
 #include "vlclient/hud/HUDSquadInvitation.h"
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDStatusIcon.h"
-#include "vlclient/hud/HUDTrade.h"
 #include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/hud/HUDVoiceInvitation.h"
 #include "vlclient/hud/PerformancePane.h"
@@ -46,7 +44,9 @@
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDObjectPane.h"
+#include "vlclient/terminals/HUDTrade.h"
 
 #include <gtest/gtest.h>
 

@@ -32,6 +32,7 @@
 #include "vlclient/terminals/InventoryDataSource.h"
 #include "vlclient/terminals/ItemPaneServices.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,8 @@ protected:
             classes.trunk = [this](HUD&, GameObject* container) {
                 return std::make_unique<HUDTrunk>(container, std::make_unique<PaneServices>(*this));
             };
+            if (paneClasses)
+                paneClasses(classes);
         };
         HUDHarness::SetUp();
         ASSERT_NE(drag, nullptr);
@@ -256,6 +259,8 @@ protected:
         return lines;
     }
 
+    // Further panes a test's HUD makes, set before SetUp.
+    std::function<void(HUDClasses&)> paneClasses;
     testkit::CapturingUILog log;
     ClientScriptEngine scripts;
     testkit::DefinitionsFixture definitions;
