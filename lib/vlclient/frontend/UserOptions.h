@@ -115,6 +115,15 @@ public:
     void SetCloudEffects(bool on) { m_current.cloudEffects = on; }
     void SetWarpgateEffect(bool on) { m_current.warpgateEffect = on; }
     void SetExclamationHelp(bool on) { m_current.exclamationHelp = on; }
+    void SetTextureTypeDxt5(bool on) { m_current.textureTypeDxt5 = on; }
+    void SetDetailWeb(bool on) { m_current.detailWeb = on; }
+    void SetVerticalSync(bool on) { m_current.verticalSync = on; }
+    void SetTripleBuffering(bool on) { m_current.tripleBuffering = on; }
+    // Plain setters of the game switches.
+    void SetAlwaysRun(bool on) { m_current.alwaysRun = on; }
+    void SetHeadBob(bool on) { m_current.headBob = on; }
+    void SetEjectedCasings(bool on) { m_current.ejectedCasings = on; }
+    void SetRadarAuto(bool on) { m_current.radarAuto = on; }
     // Group 0..12 (weapons .. map); another group is ignored.
     void SetFullRes(int32_t group, bool on)
     {

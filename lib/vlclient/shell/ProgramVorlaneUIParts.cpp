@@ -10,6 +10,7 @@
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
+#include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/InstantActionUIPage.h"
 #include "vlclient/frontend/LoadingUIPage.h"
 #include "vlclient/frontend/LoginUIPage.h"
@@ -208,6 +209,13 @@ std::unique_ptr<SelectServerUI> ProgramVorlaneUIParts::CreateSelectServer()
 std::unique_ptr<HelpUI> ProgramVorlaneUIParts::CreateHelp()
 {
     return std::make_unique<HelpUI>();
+}
+
+std::unique_ptr<VideoOptionsUI> ProgramVorlaneUIParts::CreateVideoOptions()
+{
+    VideoOptionsServices services;
+    services.makeKeyMapUI = [this] { return CreateKeyMapUI(); };
+    return std::make_unique<VideoOptionsUI>(std::move(services));
 }
 
 std::unique_ptr<WorldCharacterManagementUI> ProgramVorlaneUIParts::CreateCharacterManagement()

@@ -23,6 +23,8 @@ public:
     std::unique_ptr<LoginUI> CreateLogin() override;
     std::unique_ptr<SelectServerUI> CreateSelectServer() override;
     std::unique_ptr<HelpUI> CreateHelp() override;
+    // The options window, with the key-mapping page this class makes.
+    std::unique_ptr<VideoOptionsUI> CreateVideoOptions() override;
     std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() override;
     std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() override;
     std::unique_ptr<PageHandler> CreateSelectEmpire() override;

@@ -7,6 +7,7 @@
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/InstantActionUI.h"
+#include "vlclient/frontend/KeyMapUI.h"
 #include "vlclient/frontend/LoadingUI.h"
 #include "vlclient/frontend/LoginUI.h"
 #include "vlclient/frontend/PageHandler.h"
@@ -93,6 +94,8 @@ public:
     virtual std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() { return nullptr; }
     virtual std::unique_ptr<HelpUI> CreateHelp() { return nullptr; }
     virtual std::unique_ptr<VideoOptionsUI> CreateVideoOptions() { return nullptr; }
+    // The key-mapping page the options window makes when its markup has one.
+    virtual std::unique_ptr<KeyMapUI> CreateKeyMapUI() { return nullptr; }
     virtual std::unique_ptr<HUD> CreateHud() { return nullptr; }
 
     virtual std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool /*startFlag*/) { return nullptr; }

@@ -323,21 +323,21 @@ public:
     JournalWriter writer;
 };
 
+// The options window bound to its page as the real one is, recording what the controller asks of it; it
+// fills nothing and leaves the keyboard alone when shown.
 class FakeWindow final : public VideoOptionsUI {
 public:
     FakeWindow(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
     ~FakeWindow() override { writer.Note("deleted"); }
-    void Attach(UIPage* page) override
+    bool Attach(UIPage* page) override
     {
         this->page = page;
         writer.Note("Attach " + (page ? page->GetName() : std::string("null")));
+        return HUDWindow::Attach(page);
     }
-    void SetVisible(bool visible) override
-    {
-        if (page != nullptr)
-            page->SetVisible(visible);
-    }
-    bool IsVisible() const override { return page != nullptr && page->IsVisible(); }
+    bool SetVisible(bool visible) override { return HUDWindow::SetVisible(visible); }
+    void OnShow(UIWidget*) override {}
+    void OnHide(UIWidget*) override {}
     void Update(uint32_t) override { ++updates; }
     void Open(int32_t tab, bool frontEnd) override { writer.Note("Open " + FakeHUD::Pair(tab, frontEnd)); }
     KeyMapUI* GetKeyMapUI() override { return keyMapUI; }

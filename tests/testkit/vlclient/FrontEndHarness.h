@@ -28,6 +28,7 @@
 #include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/SplashScreenUI.h"
+#include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/GameObjectView.h"
@@ -89,6 +90,20 @@ public:
     {
         auto window = std::make_unique<HelpUI>();
         helpWindow = window.get();
+        return window;
+    }
+
+    // The real options window, with the key-mapping page a test gives and the display modes it lists
+    // (the renderer's by default).
+    std::unique_ptr<VideoOptionsUI> CreateVideoOptions() override
+    {
+        VideoOptionsServices services;
+        services.makeKeyMapUI = [this]() -> std::unique_ptr<KeyMapUI> {
+            return makeKeyMapUI ? makeKeyMapUI() : nullptr;
+        };
+        services.displayModes = displayModes;
+        auto window = std::make_unique<VideoOptionsUI>(std::move(services));
+        optionsWindow = window.get();
         return window;
     }
 
@@ -199,6 +214,9 @@ public:
     VlComm* worldClient = nullptr;
     SelectServerUIPage* selectServerPage = nullptr;
     HelpUI* helpWindow = nullptr;
+    VideoOptionsUI* optionsWindow = nullptr;
+    std::function<std::unique_ptr<KeyMapUI>()> makeKeyMapUI;
+    std::function<std::vector<DisplayModeSize>()> displayModes;
 };
 
 class FrontEndHarness : public VorlaneUIFixture {

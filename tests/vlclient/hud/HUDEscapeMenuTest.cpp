@@ -50,6 +50,12 @@ protected:
         for (const std::string& line : JournalSince(mark))
             if (line.rfind("videooptions Open", 0) == 0)
                 done.push_back(line);
+        // The options window the harness makes: the tab and side it opened on, then closed again.
+        if (VideoOptionsUI* window = frontEndParts.optionsWindow; window != nullptr && window->IsVisible()) {
+            done.push_back("videooptions Open " + std::to_string(window->GetCurrentTab()) + "," +
+                           std::to_string(window->IsFrontEnd() ? 1 : 0));
+            window->Hide();
+        }
         if (!helpShown && Widget("Help")->IsVisible())
             done.push_back("help shown");
         return done;

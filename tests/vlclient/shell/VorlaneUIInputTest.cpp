@@ -106,6 +106,17 @@ public:
     void OnKeyUp(uint8_t code, int32_t modifiers) override { Note("up", code, modifiers); }
     void OnMouseInput(const MouseState& state) override { Note("mouse", state.buttons, 0); }
     void OnJoystickInput(const JoystickEvent& event) override { Note("joystick", event.kind, 0); }
+    void Attach(UIPage*) override {}
+    void Detach() override {}
+    void Update(uint32_t) override {}
+    bool Save() override { return true; }
+    bool Delete() override { return true; }
+    bool Reload() override { return true; }
+    bool Revert() override { return true; }
+    bool RestoreDefaults() override { return true; }
+    void LoadDeviceOptions() override {}
+    void SaveDeviceOptions() override {}
+    bool IsDirty() const override { return false; }
     bool visible = true;
 
 private:
