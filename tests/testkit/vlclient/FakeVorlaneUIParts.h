@@ -323,19 +323,29 @@ public:
     JournalWriter writer;
 };
 
-// The options window bound to its page as the real one is, recording what the controller asks of it; it
-// fills nothing and leaves the keyboard alone when shown.
+// The options window over its page, recording what the controller asks of it; it takes no focus, fills
+// nothing and leaves the keyboard alone.
 class FakeWindow final : public VideoOptionsUI {
 public:
     FakeWindow(VorlaneUIJournal& journal, std::string owner) : writer{journal, std::move(owner)} {}
-    ~FakeWindow() override { writer.Note("deleted"); }
+    ~FakeWindow() override
+    {
+        writer.Note("deleted");
+        mPage = nullptr; // never bound
+    }
     bool Attach(UIPage* page) override
     {
         this->page = page;
+        mPage = page;
         writer.Note("Attach " + (page ? page->GetName() : std::string("null")));
-        return HUDWindow::Attach(page);
+        return true;
     }
-    bool SetVisible(bool visible) override { return HUDWindow::SetVisible(visible); }
+    bool SetVisible(bool visible) override
+    {
+        if (page != nullptr)
+            page->SetVisible(visible);
+        return true;
+    }
     void OnShow(UIWidget*) override {}
     void OnHide(UIWidget*) override {}
     void Update(uint32_t) override { ++updates; }
