@@ -145,12 +145,15 @@ bool AnswerDialog(const std::string& displayName, const std::string& title, int 
     }
     // A Return sent before the dialog reads its events may be lost (a loaded machine shows that): it is sent
     // again until the dialog's window is gone or the time is up.
+    // A walk of the tree can miss a window that is being mapped or re-stacked: the dialog counts as gone
+    // only when two walks in a row do not find it.
     bool answered = window == 0;
+    int missed = 0;
     while (!answered) {
         SendKey(display, window, XK_Return);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        answered = FindTitled(display, DefaultRootWindow(display), title) == 0 ||
-                   std::chrono::steady_clock::now() >= deadline;
+        missed = FindTitled(display, DefaultRootWindow(display), title) == 0 ? missed + 1 : 0;
+        answered = missed >= 2 || std::chrono::steady_clock::now() >= deadline;
     }
     XCloseDisplay(display);
     XSetErrorHandler(previous);
