@@ -252,7 +252,8 @@ TEST(SdlMessageBoxOnXvfb, TheDialogShowsBeforeVideoStartsAndNeverHeadless)
     const char* title = "Fatal Application Error";
 
     bool answered = false;
-    std::thread player([&] { answered = testkit::AnswerDialog(xvfb.Name(), title, 90000); });
+    testkit::DialogAnswerer answerer(xvfb.Name());
+    std::thread player([&] { answered = answerer.Answer(title, 90000); });
     const platform::MessageBoxAnswer answer =
         platform::ShowSdlMessageBox({title, "FATAL ERROR: Checksum failed for pack file header startup.pak",
                                      platform::MessageBoxIcon::Warning});

@@ -129,13 +129,33 @@ XvfbDisplay::~XvfbDisplay()
     }
 }
 
-bool AnswerDialog(const std::string& displayName, const std::string& title, int timeoutMs)
+struct DialogAnswerer::Connection {
+    Display* display = nullptr;
+    XErrorHandler previousHandler = nullptr;
+};
+
+DialogAnswerer::DialogAnswerer(const std::string& displayName) : m_connection(std::make_unique<Connection>())
 {
-    Display* display = XOpenDisplay(displayName.c_str());
+    m_connection->display = XOpenDisplay(displayName.c_str());
+    // Windows come and go while the tree is walked; Xlib's default answer to a vanished one ends the process.
+    m_connection->previousHandler = XSetErrorHandler(IgnoreError);
+    // The keyboard map is read here too, so that the first key sent does not fetch it from the other thread.
+    if (m_connection->display != nullptr)
+        XKeysymToKeycode(m_connection->display, XK_Return);
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    if (m_connection->display != nullptr)
+        XCloseDisplay(m_connection->display);
+    XSetErrorHandler(m_connection->previousHandler);
+}
+
+bool DialogAnswerer::Answer(const std::string& title, int timeoutMs)
+{
+    Display* display = m_connection->display;
     if (display == nullptr)
         return false;
-    // Windows come and go while the tree is walked; Xlib's default answer to a vanished one ends the process.
-    const XErrorHandler previous = XSetErrorHandler(IgnoreError);
     Window window = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (window == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -155,8 +175,6 @@ bool AnswerDialog(const std::string& displayName, const std::string& title, int 
         missed = FindTitled(display, DefaultRootWindow(display), title) == 0 ? missed + 1 : 0;
         answered = missed >= 2 || std::chrono::steady_clock::now() >= deadline;
     }
-    XCloseDisplay(display);
-    XSetErrorHandler(previous);
     return window != 0;
 }
 

@@ -84,6 +84,8 @@ void RecordBoxes()
 
 std::atomic<bool> g_answered{false};
 std::atomic<bool> g_playerDone{false};
+// Made before the program can show its dialog; it lives until the process ends.
+testkit::DialogAnswerer* g_answerer = nullptr;
 
 // The player may still be letting go of the display when the program exits: wait for it a moment.
 void TellAnswered()
@@ -123,9 +125,9 @@ TEST_F(DamagedStartupPack, TheDialogAppearsOnTheDisplayAndTheProgramEndsWhenItIs
 {
     EXPECT_EXIT(
         {
-            const std::string display = xvfb.Name();
-            std::thread player([display] {
-                g_answered = testkit::AnswerDialog(display, kTitle, 90000);
+            g_answerer = new testkit::DialogAnswerer(xvfb.Name());
+            std::thread player([] {
+                g_answered = g_answerer->Answer(kTitle, 90000);
                 g_playerDone = true;
             });
             player.detach();
