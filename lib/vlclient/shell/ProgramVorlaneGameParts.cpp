@@ -9,6 +9,7 @@
 #include "physics/PhysicsFactory_C.h"
 #include "utils/CommandParser.h"
 #include "utils/DebugTrace.h"
+#include "utils/NameTable.h"
 #include "utils/OutputLog.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -402,6 +403,11 @@ void ProgramVorlaneGameParts::ExtractBuildingPaths(const std::vector<GameObject*
         pathBuildings.push_back(entry);
     }
     BuildingPathManager::Instance().ExtractPaths(pathBuildings, *engine);
+}
+
+void ProgramVorlaneGameParts::MergeNameTable()
+{
+    NameTable::Instance().Compact();
 }
 
 void ProgramVorlaneGameParts::SetNameDisplayOption(int32_t mode)

@@ -85,6 +85,8 @@ public:
     void ShowDeadState(int32_t state, uint32_t first, uint32_t second, const Vector3d& position) override;
     // The paths through the map's buildings, from the path points of each building's mesh system.
     void ExtractBuildingPaths(const std::vector<GameObject*>& buildings) override;
+    // The names interned while the map loaded join the name table's sorted part.
+    void MergeNameTable() override;
     void SetNameDisplayOption(int32_t mode) override;
     // A quick slot's chat text, submitted to the HUD's chat window as if typed.
     void SubmitChatLine(const std::string& text) override;

@@ -34,6 +34,8 @@
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
+#include "utils/InternedName.h"
+#include "utils/NameTable.h"
 #include "utils/Timer.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/MapSounds.h"
@@ -256,6 +258,10 @@ protected:
 
 TEST_F(GameInPlayTest, TheZoneTableGivesTheZoneItsIdAndTheNewsFileFillsItsPage)
 {
+    // More fresh names than the name table keeps unsorted: the finished map load merges them.
+    for (size_t i = 0; i <= NameTable::kCompactThreshold; ++i)
+        InternedName::Make(("zone.test.name." + std::to_string(i)).c_str());
+    ASSERT_GT(NameTable::Instance().TreeSize(), NameTable::kCompactThreshold);
     int32_t zoneId = -1;
     bool sanctuary = false;
     size_t hotSpots = 0;
@@ -287,6 +293,7 @@ TEST_F(GameInPlayTest, TheZoneTableGivesTheZoneItsIdAndTheNewsFileFillsItsPage)
     EXPECT_EQ(zoneId, kZoneId);
     EXPECT_TRUE(sanctuary);
     EXPECT_EQ(hotSpots, 2u);
+    EXPECT_LE(NameTable::Instance().TreeSize(), NameTable::kCompactThreshold);
     // The map's building paths were extracted: their listing is written beside the program.
     EXPECT_TRUE(std::filesystem::exists(client.dir.File("path.txt")));
     // The shipped news file has items, each a row of the world list page's news, the first shown.
