@@ -29,8 +29,7 @@ bool HUDOutfitListPane::Attach(UIPage* page)
     mMemberHeading = button("MemberHeading");
     mPointHeading = button("PointHeading");
     mListbox = static_cast<UIListbox*>(page->GetObjectFromPath("OutfitListListbox", UITypeListbox));
-    for (UIWidget* widget : {mCloseButton, mHelpButton, static_cast<UIWidget*>(mListbox), mNameHeading,
-                             mLeaderHeading, mMemberHeading, mPointHeading})
+    for (UIWidget* widget : Widgets())
         if (widget != nullptr)
             widget->AddCallback(this);
     mShowsCursor = true;
@@ -38,10 +37,15 @@ bool HUDOutfitListPane::Attach(UIPage* page)
     return true;
 }
 
+std::array<UIWidget*, 7> HUDOutfitListPane::Widgets() const
+{
+    return {mCloseButton,   mHelpButton,  static_cast<UIWidget*>(mListbox), mNameHeading, mLeaderHeading,
+            mMemberHeading, mPointHeading};
+}
+
 void HUDOutfitListPane::ForgetWidgets()
 {
-    for (UIWidget* widget : {mCloseButton, mHelpButton, static_cast<UIWidget*>(mListbox), mNameHeading,
-                             mLeaderHeading, mMemberHeading, mPointHeading})
+    for (UIWidget* widget : Widgets())
         if (widget != nullptr)
             widget->RemoveCallback(this);
     mCloseButton = mHelpButton = mNameHeading = mLeaderHeading = mMemberHeading = mPointHeading = nullptr;

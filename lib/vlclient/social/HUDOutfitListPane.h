@@ -4,6 +4,8 @@
 
 #include "vlclient/hud/HUDWindow.h"
 
+#include <array>
+
 class UIListbox;
 
 // Bound to the HUD page "OutfitListPane". The rows are "/DataSources.OutfitListing", kept by the outfit
@@ -22,6 +24,8 @@ public:
     void OnListboxDoubleClick(UIWidget*) override {}
 
 private:
+    // The pane's widgets whose events it takes; null where the page has none.
+    std::array<UIWidget*, 7> Widgets() const;
     void ForgetWidgets();
 
     UIWidget* mCloseButton = nullptr;

@@ -121,31 +121,8 @@ bool HUDOutfitPane::Attach(UIPage* page)
     mMessageInput =
         FindOutfitWidget<UITextbox>(page, "/Dialogs.OutfitMessageEditor.TextInput", UITypeTextbox);
 
-    for (UIWidget* widget : {mCloseButton,
-                             mHelpButton,
-                             mInviteButton,
-                             mKickButton,
-                             mPromoteButton,
-                             mLeaveButton,
-                             mDecalButton,
-                             mTitleButton,
-                             mMessageButton,
-                             mOutfitListButton,
-                             static_cast<UIWidget*>(mMemberListbox),
-                             mNameHeading,
-                             mTitleHeading,
-                             mPointsHeading,
-                             mLastOnHeading,
-                             mPromoteOk,
-                             mPromoteCancel,
-                             static_cast<UIWidget*>(mTitleListbox),
-                             mLogoYes,
-                             static_cast<UIWidget*>(mMessageInput)})
-        if (widget != nullptr)
-            widget->AddCallback(this);
-    for (UITextbox* input : mTitleInputs)
-        if (input != nullptr)
-            input->AddCallback(this);
+    for (UIWidget* widget : CallbackWidgets())
+        widget->AddCallback(this);
     if (mLogoGrid != nullptr)
         mLogoGrid->SetSingleSelection(true);
     mShowsCursor = true;
@@ -153,8 +130,9 @@ bool HUDOutfitPane::Attach(UIPage* page)
     return true;
 }
 
-void HUDOutfitPane::ForgetWidgets()
+std::vector<UIWidget*> HUDOutfitPane::CallbackWidgets() const
 {
+    std::vector<UIWidget*> widgets;
     for (UIWidget* widget : {mCloseButton,
                              mHelpButton,
                              mInviteButton,
@@ -176,10 +154,17 @@ void HUDOutfitPane::ForgetWidgets()
                              mLogoYes,
                              static_cast<UIWidget*>(mMessageInput)})
         if (widget != nullptr)
-            widget->RemoveCallback(this);
+            widgets.push_back(widget);
     for (UITextbox* input : mTitleInputs)
         if (input != nullptr)
-            input->RemoveCallback(this);
+            widgets.push_back(input);
+    return widgets;
+}
+
+void HUDOutfitPane::ForgetWidgets()
+{
+    for (UIWidget* widget : CallbackWidgets())
+        widget->RemoveCallback(this);
     for (DialogBinding* binding : {&mCreateDialog, &mInviteDialog, &mRankConfirm, &mKickConfirm,
                                    &mLeaveConfirm, &mTitleEditor, &mMessageEditor})
         binding->Unbind();

@@ -87,6 +87,8 @@ protected:
     virtual std::vector<std::string> GetLogoMaterialNames();
 
 private:
+    // The pane's widgets found on its page whose events it takes.
+    std::vector<UIWidget*> CallbackWidgets() const;
     void ForgetWidgets();
     void SortMembers(const char* property, int32_t firstOrder, int32_t kind);
     void OpenNameDialog(DialogBinding& binding, UIString& remembered, const char16_t* key);

@@ -108,7 +108,8 @@ protected:
     void Advance(int64_t milliseconds) { clock.ticks += milliseconds; }
 
     FreshUIManager freshUI;
-    TestEngine engine;
+    // A few pooled textures and materials, so that the pages can also be drawn on a GL device.
+    TestEngine engine{nullptr, &TestEngine::kSmallPools};
     FakeTimerClock clock;
     FakeVorlaneUIParts parts;
     std::unique_ptr<VorlaneUI> ui;

@@ -219,6 +219,20 @@ TEST_F(OutfitPaneTest, TheListPaneSortsItsListingAndCloses)
     }
     ASSERT_TRUE(Click("hud.OutfitListPane.CloseButton"));
     EXPECT_FALSE(hud->IsOutfitListPaneVisible());
+
+    // A page without the list box: the headings sort nothing and close nothing.
+    UIPage* page = listPane->GetPage();
+    ASSERT_NE(page, nullptr);
+    UIWidget* listbox = Widget(listing);
+    listPane->Detach();
+    listbox->SetName("NotTheListing");
+    ASSERT_TRUE(listPane->Attach(page));
+    hud->ShowOutfitListPane();
+    for (const char* heading : {"NameHeading", "MemberHeading", "PointHeading"}) {
+        ASSERT_TRUE(Click(std::string("hud.OutfitListPane.") + heading));
+        EXPECT_EQ(Sorted("hud.OutfitListPane.NotTheListing"), "Points 2 1") << heading;
+    }
+    EXPECT_TRUE(hud->IsOutfitListPaneVisible());
 }
 
 TEST_F(OutfitPaneTest, TheOutfitListButtonOpensTheListAndCloseHidesThePane)
