@@ -4,8 +4,10 @@
 // them.
 #include "EquipmentHarness.h"
 
+#include "game_objects/model/Building.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/InventoryObject.h"
+#include "game_objects/model/Vehicle.h"
 #include "game_objects/model/game_object_events.h"
 #include "messages/TerminalMessages.h"
 #include "ui/widgets/UIButton.h"
@@ -13,6 +15,9 @@
 #include "ui/widgets/UIImage.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -344,6 +349,50 @@ TEST_F(HUDEquipmentTest, WalkingAwayAndTheTerminalsEventsCloseThePanes)
     ASSERT_NE(Open(), nullptr);
     manager->NotifyObjectObservers(GameObjectEvent(terminal, kEventObjectAction));
     EXPECT_FALSE(Page()->IsVisible()) << "event 34";
+}
+
+// The building or vehicle the terminal stands in closes the panes when it loses its power, stops being
+// deployed or changes to another empire; what leaves it usable keeps them.
+TEST_F(HUDEquipmentTest, ThePowerTheDeploymentAndTheEmpireOfTheTerminalsHolderDecide)
+{
+    definitions.Define("tower").Set("type", "building");
+    definitions.Define("router").Set("type", "vehicle").Set("canvehiclebedeployed", "true");
+    struct Case {
+        const char* holder;
+        std::function<void(GameObject&)> change;
+        bool open;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"router", [](GameObject& router) { static_cast<Vehicle&>(router).SetDeployState(0); }, false,
+         "undeployed"},
+        {"router", [](GameObject& router) { static_cast<Vehicle&>(router).SetDeployState(3); }, true,
+         "deployed"},
+        {"router", [](GameObject& router) { router.SetEmpire(1); }, false, "another empire"},
+        {"tower", [](GameObject& tower) { static_cast<Building&>(tower).SetPowerState(1); }, false,
+         "unpowered"},
+        {"tower", [](GameObject& tower) { static_cast<Building&>(tower).SetPowerState(2); }, true,
+         "low power"},
+    };
+    uint16_t guid = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* holder = manager->CreateGameObject(InternedName(c.holder), guid++, 0);
+        GameObject* inside = manager->CreateGameObject(InternedName("order"), guid++, 0);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(inside, nullptr);
+        holder->SetEmpire(0);
+        if (std::string(c.holder) == "router")
+            static_cast<Vehicle*>(holder)->SetDeployState(2); // deploying
+        ASSERT_TRUE(holder->AddChild(inside, 1));
+        hud->OpenTerminal(player, inside);
+        ASSERT_NE(hud->FindPane(inside), nullptr);
+        ASSERT_TRUE(Page()->IsVisible());
+        c.change(*holder);
+        EXPECT_EQ(Page()->IsVisible(), c.open);
+        hud->CloseAllPanes();
+        Frame();
+    }
 }
 
 } // namespace
