@@ -192,6 +192,8 @@ public:
     void SendDropPodLaunch(uint16_t avatarGuid, std::string_view zoneName, uint32_t targetX,
                            uint32_t targetY);
     void SendAvatarSearchState(uint16_t avatarGuid, bool active);
+    // Type 117: the avatar asks for a training zone (0 leaves it).
+    void SendTrainingZone(uint16_t avatarGuid, int32_t zoneType);
     void SendAvatarSearchCriteria(uint16_t avatarGuid, const SearchCriteria& criteria);
     void SendAvatarSearchRequest(uint16_t avatarGuid);
     // A line on channel 0, or any line while the world connection is closed, only goes to the HUD's chat.

@@ -1,7 +1,8 @@
-// The typed senders of spawning, the player search, chat, bug reports and the voice host.
+// The typed senders of spawning, training zones, the player search, chat, bug reports and the voice host.
 #include "vlclient/comm/VlComm.h"
 
 #include "messages/ActionMessages.h"
+#include "messages/AvatarStateMessages.h"
 #include "messages/ChatMessages.h"
 #include "messages/PlayerSearchMessages.h"
 #include "messages/ServiceMessages.h"
@@ -34,6 +35,12 @@ void VlComm::SendDropPodLaunch(uint16_t avatarGuid, std::string_view zoneName, u
 void VlComm::SendAvatarSearchState(uint16_t avatarGuid, bool active)
 {
     AvatarSearchStateMessage message(avatarGuid, active);
+    Send(message, true);
+}
+
+void VlComm::SendTrainingZone(uint16_t avatarGuid, int32_t zoneType)
+{
+    TrainingZoneMessage message(avatarGuid, zoneType);
     Send(message, true);
 }
 

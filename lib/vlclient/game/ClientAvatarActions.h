@@ -3,8 +3,6 @@
 // client objects' own reactions to actions.
 #pragma once
 
-#include "game_engine/core/Vector3d.h"
-
 #include <cstdint>
 
 class CargoMountZone;
@@ -38,16 +36,12 @@ class ClientAvatarActions {
 public:
     virtual ~ClientAvatarActions() = default;
 
-    // A key-map action the object handles itself (a vehicle's use key mounts its cargo; an avatar's actions).
-    virtual void HandleAction(ClientGameObject& object, int32_t action) = 0;
     // The avatar's request to use the item (null: its bare hands) on the target; fired when a held tool
     // fired, not the use key.
     virtual void UseItem(ClientGameObject& avatar, ClientGameObject* target, GameObject* item,
                          bool fired) = 0;
     // The avatar's request to use or mount the object, with the avatar's own checks and texts.
     virtual void UseObject(ClientGameObject& avatar, ClientGameObject& target) = 0;
-    // The use key's position: the avatar's last use position.
-    virtual void SetLastUsePosition(ClientGameObject& avatar, const Vector3d& position) = 0;
     // The avatar's footstep, heard farther when amplified.
     virtual void PlayFootstep(ClientGameObject& avatar, bool amplified, int32_t firstKind) = 0;
     // The avatar's timed-action record; null for what keeps none.

@@ -461,7 +461,7 @@ void VorlaneGame::ProcessInput(KeyMapManager& keyMaps)
 {
     if (m_player != nullptr) {
         const uint32_t before = m_player->GetMovementState();
-        m_player->ProcessKeyMaps(keyMaps);
+        m_player->ProcessControls(keyMaps);
         if (m_player->GetMovementState() != before)
             m_nextReportMs = 0;
     }
@@ -543,7 +543,7 @@ void VorlaneGame::CommandCallback(int id, const std::vector<std::string>& args)
     }
     case kCommandBail:
         if (GetPlayerObject() != nullptr)
-            m_current->Bail();
+            m_current->BailVehicle();
         return;
     case kCommandLaunchDropPod:
         if (GetPlayerObject() != nullptr)

@@ -568,6 +568,8 @@ public:
     // The server's mount and dismount of a seat: events 6 (vehicle, seat) and 20 (bail) or 7 to the object.
     virtual void MountVehicle(uint16_t mountingGuid, uint16_t vehicleGuid, uint8_t seat);
     virtual void DismountVehicle(uint16_t guid, bool bail);
+    // The player's state goes to the server at the next update, not at its period.
+    void ReportStateNow() { m_nextReportMs = 0; }
     // The server's report of a use and of its end: the panes of what was used open or close
     // (VorlaneGameActions.cpp).
     virtual void OnUseItem(uint16_t userGuid, uint16_t usedItemGuid, uint16_t targetGuid);

@@ -241,8 +241,7 @@ void VorlaneGame::HandleActionKey(int32_t action)
         return;
     }
     if (m_current != nullptr)
-        if (ClientAvatarActions* actions = AvatarActions())
-            actions->HandleAction(*m_current, action);
+        m_current->OnActionPressed(action);
 }
 
 void VorlaneGame::UseAction()
@@ -271,9 +270,8 @@ void VorlaneGame::UseAction()
 
     GameObject* avatar = GetPlayerObject();
     GameObject* controlled = GameObjectOf(m_current);
-    ClientAvatarActions* actions = AvatarActions();
-    if (avatar != nullptr && actions != nullptr)
-        actions->SetLastUsePosition(*m_player, avatar->mPosition);
+    if (avatar != nullptr && m_player != nullptr)
+        m_player->SetSeatSearchPoint(avatar->mPosition);
     ClientGameObject* held = m_player != nullptr ? ClientOf(m_player->GetHeldObject()) : nullptr;
     // A hacking tool starts its hack by its own fire.
     GameObject* heldObject = GameObjectOf(held);
@@ -339,8 +337,8 @@ void VorlaneGame::UseAction()
         if (m_targetCargoZone != nullptr) {
             // A vehicle loads itself onto the carrier.
             ClientGameObject* vehicle = m_current != nullptr ? m_current->GetParent() : nullptr;
-            if (vehicle != nullptr && actions != nullptr)
-                actions->HandleAction(*vehicle, kActionUseItem);
+            if (vehicle != nullptr)
+                vehicle->OnActionPressed(kActionUseItem);
         } else {
             UseTargetObject(m_interactionTarget);
         }
@@ -348,9 +346,8 @@ void VorlaneGame::UseAction()
     }
     default: {
         ClientGameObject* parent = m_current != nullptr ? m_current->GetParent() : nullptr;
-        if (parent != nullptr && parent->IsKindOf(kGameObjectTypeVehicle) && m_player != nullptr &&
-            actions != nullptr)
-            actions->HandleAction(*m_player, kActionUseItem);
+        if (parent != nullptr && parent->IsKindOf(kGameObjectTypeVehicle) && m_player != nullptr)
+            m_player->OnActionPressed(kActionUseItem);
         break;
     }
     }

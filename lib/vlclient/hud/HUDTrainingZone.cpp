@@ -160,14 +160,14 @@ void HUDTrainingZone::Choose(int32_t choice)
     ClientGameObject* avatar = mPlayer != nullptr ? mPlayer->mClientObject : nullptr;
     if (avatar != nullptr) {
         if (choice == kShooting || choice == kDriving) {
-            avatar->RequestTrainingZone(choice);
+            avatar->SendTrainingZone(choice);
         } else if (choice == kHome) {
             VorlaneUI* ui = VorlaneUI::Get();
             VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
             if (ui != nullptr && ui->IsConnected() && game != nullptr && game->IsTrainingMode())
-                avatar->RequestTrainingZone(0);
+                avatar->SendTrainingZone(0);
             else
-                avatar->DismountNearestBuilding();
+                avatar->DismountBuilding();
         }
     }
     SetVisible(false);

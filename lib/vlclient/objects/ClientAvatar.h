@@ -20,6 +20,11 @@
 
 class Avatar;
 class AvatarArmor;
+class ClientVehicle;
+class HUD;
+class KeyMapManager;
+class VlComm;
+class Weapon;
 class ClientAvatarProperties;
 class GameMessage;
 struct XpHintRecord;
@@ -50,6 +55,41 @@ public:
     static constexpr float kStandingEyeHeight = 1.3f;
     // The action id that names no key action: nothing counts as a repeat of it.
     static constexpr int32_t kNoRequestedAction = 120;
+    // The key-map actions the avatar reads: 0-24 as held states, the others once per press.
+    enum KeyAction : int32_t {
+        kKeyForward = 0,
+        kKeyBackward = 1,
+        kKeyTurnLeft = 2,
+        kKeyTurnRight = 3,
+        kKeyStrafeLeft = 4,
+        kKeyStrafeRight = 5,
+        kKeyWalkRun = 6,
+        kKeyWeaponFire = 7,
+        kKeyJump = 8,
+        kKeyCrouch = 9,
+        kKeyLookLeft = 10,
+        kKeyLookRight = 11,
+        kKeyToggleSquadList = 23,
+        kKeyAutorun = 25,
+        kKeyToggleCrouch = 26,
+        kKeyUseItem = 27,
+        kKeyUseLeftHipHolster = 28,
+        kKeyUseRightHipHolster = 29,
+        kKeyUseLeftBackHolster = 30,
+        kKeyUseRightBackHolster = 31,
+        kKeyUseKnifeHolster = 32,
+        kKeyChangeFireMode = 51,
+        kKeyChangeAmmunition = 52,
+        kKeyToggleStealthSuit = 55,
+        kKeyReload = 56,
+        kKeyZoom = 59,
+        kKeySmoothZoom = 60,
+        kKeyBailVehicle = 79,
+    };
+    // The generic avatar's grenade states: the pin pulled, the grenade thrown, the throw cleared.
+    static constexpr int32_t kGrenadePinPulled = 1;
+    static constexpr int32_t kGrenadeThrown = 2;
+    static constexpr int32_t kGrenadeCleared = 3;
 
     // Sets every field to its starting value and takes the game controller's scheduler; loads nothing.
     explicit ClientAvatar(GameObject* generic = nullptr, ClientGameObjectProperties* record = nullptr);
@@ -294,6 +334,61 @@ public:
     bool UseObject(GameObject* vehicle);
     bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind);
 
+    // ---- Controls ----
+    // The frame's held keys: movement, jump, jets, anchoring, crouch, walk and run, firing; seated, the keys
+    // go to the vehicle.
+    void ProcessControls(KeyMapManager& keys) override;
+    // The generic avatar's flag word, which the game reports at once when the controls change it.
+    uint32_t GetMovementState() override;
+    // The frame's mouse motion turns the view at the next physics step (or the guided object, or the seat).
+    void OnMouseLook(const MouseState& input) override;
+    // A key action pressed once: on foot the avatar's own, seated the seat's and the vehicle's.
+    void OnActionPressed(int32_t action) override;
+
+    // ---- Requests ----
+    // The dismount request; true when it is done or needs none.
+    bool RequestDismount();
+    // The vehicle turned the avatar back from a delayed dismount: the request goes now.
+    bool RetryPendingRequest() override;
+    void BailVehicle() override;
+    void Reload();
+    void ChangeFireMode();
+    void ChangeAmmunition();
+    void ToggleZoom();
+    void ToggleAutorun();
+    // Cancels the action the server may still be running.
+    void CancelPendingAction();
+    // The nearest building within 500 units is asked to let the avatar out.
+    void DismountBuilding() override;
+    void SendTrainingZone(int32_t zoneType) override;
+    // Where the avatar stood when the use key was pressed; the seat search starts there.
+    void SetSeatSearchPoint(const Vector3d& position) override { m_seatSearchPoint = position; }
+    const Vector3d& GetSeatSearchPoint() const { return m_seatSearchPoint; }
+    int32_t GetLastRequestedAction() const { return m_lastRequestedAction; }
+    float GetZoomTarget() const { return m_zoomTarget; }
+    bool IsReloadPending() const { return m_reloadEvent != nullptr; }
+    // The child slot of a holster action (left hip 1, right hip 0, left back 3, right back 2, knife 4), or
+    // -1 for another action.
+    static int32_t HolsterOfAction(int32_t action);
+
+protected:
+    void OnSeatedAction(int32_t action, Avatar& avatar);
+    void BeginDelayedDismount(ClientVehicle& vehicle);
+    void ScheduleReloadOver(Weapon& weapon);
+    void ShowRefusal(const char* key);
+    void PrintRefusal(const char* key);
+    HUD* Hud();
+    VlComm* Comm();
+    // Autorun off, heavy armour through its disengage.
+    void SwitchAutorunOff();
+    void StopHeldWeaponFiring();
+    void ProcessJumpControls(KeyMapManager& keys, Avatar& avatar);
+    void ToggleAnchoring(Avatar& avatar);
+    void ProcessMovementKeys(KeyMapManager& keys, Avatar& avatar);
+    void ProcessFireControls(KeyMapManager& keys, Avatar& avatar, bool fireWentDown);
+    bool m_grenadePinPulled = false;
+
+public:
     // ---- Behaviours and local control ----
     // Whether it sits in a vehicle's driver seat.
     bool IsDriving() override;

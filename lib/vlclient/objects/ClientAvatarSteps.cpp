@@ -23,6 +23,8 @@ constexpr int32_t kDeletedEvent = 22;
 // Scheduled kinds: the bail-out landing is over; the delayed fire animation is due.
 constexpr int32_t kBailLandingOverKind = 32;
 constexpr int32_t kFireAnimationKind = 37;
+// The end of a reload or an ammunition change the server was asked for.
+constexpr int32_t kReloadOverEventKind = 30;
 
 } // namespace
 
@@ -162,6 +164,8 @@ void ClientAvatar::OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind
         m_specialState = -1;
     else if (kind == kFireAnimationKind)
         PlayWeaponFireAnimation();
+    else if (kind == kReloadOverEventKind)
+        m_reloadEvent = nullptr;
 }
 void ClientAvatar::OnAnimationEvent(int32_t /*type*/)
 {

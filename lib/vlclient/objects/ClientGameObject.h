@@ -224,6 +224,8 @@ public:
 
     // Input and controls that the base ignores.
     virtual void OnActionPressed(int32_t /*action*/) {}
+    // Where the player stood when the use key was pressed (the avatar's seat search starts there).
+    virtual void SetSeatSearchPoint(const Vector3d& /*position*/) {}
     virtual void OnOccupantMouseLook(const MouseState& /*input*/, ClientGameObject* /*occupant*/) {}
     virtual void OnOccupantMoveInput(Joystick& /*input*/, ClientGameObject* /*occupant*/) {}
     virtual void OnOccupantAction(int32_t /*action*/, ClientGameObject* /*occupant*/) {}
@@ -498,7 +500,7 @@ public:
     void SetClientVelocity(const Vector3d& velocity) { SetVelocity(velocity); }
     // The avatar's input of the frame from the key maps, its movement state word, and the refresh of its
     // key-map stack.
-    virtual void ProcessKeyMaps(KeyMapManager& /*keyMaps*/) {}
+    virtual void ProcessControls(KeyMapManager& /*keyMaps*/) {}
     virtual uint32_t GetMovementState() { return 0; }
     virtual void RefreshKeyMaps() {}
     // An avatar leaves its vehicle by bailing out; whether it drives the vehicle it sits in.
@@ -506,7 +508,7 @@ public:
     // The avatar's held object (null: none).
     virtual GameObject* GetHeldObject() { return nullptr; }
     virtual void SetHeldObject(GameObject* /*object*/) {}
-    virtual void Bail() {}
+    virtual void BailVehicle() {}
     // A vehicle whose sub-state the game reports (its report time 4.5 s) or not (-1).
     virtual void SetReportingSubstate(bool /*reported*/) {}
     // Outside every portal region by the engine's test on the sphere pack (true without a sphere pack).
@@ -559,8 +561,8 @@ public:
     virtual float GetFlightMaxHeight() { return 0.0f; }
     // A client avatar's requests: a training zone of a type (0 to 3), and the dismount from the nearest
     // building within 500 units (none sent when there is none).
-    virtual void RequestTrainingZone(int32_t /*zoneType*/) {}
-    virtual void DismountNearestBuilding() {}
+    virtual void SendTrainingZone(int32_t /*zoneType*/) {}
+    virtual void DismountBuilding() {}
 
     // What the game controller's server handlers ask of client objects; each kind answers what concerns it
     // and the base does nothing.

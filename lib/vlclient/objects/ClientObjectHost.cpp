@@ -165,11 +165,36 @@ public:
             game->ShowDamage(targetGuid, sourceGuid, amount, undirected);
     }
 
-private:
-    static HUD* GetHud()
+    // Avatar controls and requests.
+    HUD* GetHud() override
     {
         VorlaneUI* ui = VorlaneUI::Get();
         return ui != nullptr ? ui->GetHud() : nullptr;
+    }
+    bool IsRunByDefault() override
+    {
+        UserOptions* options = UserOptions::Instance();
+        return options == nullptr || options->Current().alwaysRun;
+    }
+    void DismountLocally(ClientGameObject& avatar) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->DismountVehicle(avatar.GetGuid(), false);
+    }
+    void UploadStateNow() override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->ReportStateNow();
+    }
+    void DeleteObject(GameObject& object) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->DeleteObject(&object, false);
+    }
+    bool AllowsLocalReload() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr && game->IsOffline();
     }
 };
 

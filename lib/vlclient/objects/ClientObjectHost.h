@@ -12,6 +12,7 @@ class ClientGameObjectManager;
 class GameObject;
 class ClientObjectEngine;
 class GameObject;
+class HUD;
 class HUDExclamation;
 class PhysicsFactory;
 class TerrainMap;
@@ -96,4 +97,17 @@ public:
                             bool /*undirected*/)
     {
     }
+
+    // The avatar's controls and requests: the HUD (null without one); the game's run-by-default option
+    // (holding Walk/Run walks); the game controller's debug output, which shows nothing to the player.
+    virtual HUD* GetHud() { return nullptr; }
+    virtual bool IsRunByDefault() { return true; }
+    virtual void DebugOutput(const char* /*key*/) {}
+    // What the game does for the avatar's requests: a dismount done locally (offline), the periodic state
+    // upload run at once, an object deleted as the game deletes it (offline), and
+    // whether the game lets the avatar reload and change ammunition locally.
+    virtual void DismountLocally(ClientGameObject& /*avatar*/) {}
+    virtual void UploadStateNow() {}
+    virtual void DeleteObject(GameObject& /*object*/) {}
+    virtual bool AllowsLocalReload() { return false; }
 };

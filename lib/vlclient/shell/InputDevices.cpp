@@ -84,6 +84,13 @@ int32_t CreateMouseInput(void* window)
             return Fail("The mouse could not be opened", status);
     }
     g_state.swappedButtons = g_state.mouse->ButtonsSwapped();
+    // Without a window no focus event ever comes: the program alone takes the input, so it holds the focus
+    // from the start, as the program's focus query already answers. Otherwise the keyboard and the mouse
+    // refuse to be acquired and every key and motion is dropped.
+    if (window == nullptr) {
+        g_state.input->SetFocus(true);
+        Win32Keyboard::Instance()->NotifyGotFocus();
+    }
     return 0;
 }
 

@@ -7,12 +7,14 @@
 #include "game_objects/model/CargoMountZone.h"
 #include "game_objects/model/EquipmentMountZone.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
 #include "game_objects/model/VehicleSeat.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "physics/PhysicsFactory.h"
+#include "vlclient/comm/VlComm.h"
 #include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
@@ -315,6 +317,55 @@ ClientSeatTurretRecord* ClientVehicle::GetMountPointRecord(GameObject* weapon)
     if (vehicle == nullptr || weapon == nullptr)
         return nullptr;
     return ClientSeatTurretRecord::Of(vehicle->FindWeaponMountPointOfWeapon(weapon));
+}
+
+namespace {
+
+GameObject* VehicleObjectByGuid(ClientVehicle& vehicle, uint16_t guid)
+{
+    GameObject* generic = vehicle.GetGameObject();
+    if (guid == 0 || generic == nullptr || generic->mManager == nullptr)
+        return nullptr;
+    return generic->mManager->GetObject(guid);
+}
+
+} // namespace
+
+void ClientVehicle::SetEnteringOccupant(ClientGameObject* occupant)
+{
+    m_enteringOccupantGuid = occupant != nullptr ? occupant->GetGuid() : 0;
+}
+
+ClientGameObject* ClientVehicle::GetEnteringOccupant()
+{
+    GameObject* occupant = VehicleObjectByGuid(*this, m_enteringOccupantGuid);
+    return occupant != nullptr ? occupant->mClientObject : nullptr;
+}
+
+void ClientVehicle::OccupantTurnedBack()
+{
+    ClientGameObject* occupant = GetEnteringOccupant();
+    m_enteringOccupantGuid = 0;
+    if (occupant != nullptr)
+        occupant->RetryPendingRequest();
+}
+
+GameObject* ClientVehicle::GetRotatedChild()
+{
+    return VehicleObjectByGuid(*this, m_rotatedChildGuid);
+}
+
+void ClientVehicle::SetRotatedChild(GameObject* child)
+{
+    m_rotatedChildGuid = child != nullptr ? child->GetGuid() : 0;
+}
+
+void ClientVehicle::RequestCargoExit(ClientGameObject& occupant)
+{
+    GameObject* generic = GetGameObject();
+    VlComm* comm = ClientObjectHost::Get().GetComm();
+    if (generic != nullptr && comm != nullptr)
+        comm->SendDismountVehicleCargo(occupant.GetGuid(), generic->GetGuid(), false, false, false);
 }
 
 bool ClientVehicle::OccupantQuery() const

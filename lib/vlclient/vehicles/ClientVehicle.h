@@ -255,6 +255,17 @@ public:
     float GetPassengerFloatOffset();
     // The occupant query: the answer flag while restricted, else true.
     bool OccupantQuery() const;
+    // The occupant a seat is turning back for a delayed dismount (null: none). Once the seat has turned it,
+    // OccupantTurnedBack hands the wait over: the occupant's pending request goes (RetryPendingRequest).
+    // Both are kept by guid: an object deleted meanwhile is simply gone.
+    void SetEnteringOccupant(ClientGameObject* occupant);
+    ClientGameObject* GetEnteringOccupant();
+    void OccupantTurnedBack();
+    // The object the vehicle holds on its scoop (null: none); nobody dismounts while it holds one.
+    GameObject* GetRotatedChild();
+    void SetRotatedChild(GameObject* child);
+    // A cargo vehicle's occupant asks to drive out of its carrier: the cargo dismount request.
+    void RequestCargoExit(ClientGameObject& occupant);
     // Whether the generic object's controller is an avatar whose equipment lock still runs.
     bool IsControllerGriefLimited();
     // Drive flags set or cleared for a vehicle whose behaviour is not locally controlled (the network
@@ -353,6 +364,8 @@ private:
     std::vector<std::unique_ptr<ContactRecord>> m_contacts;
     CollisionDamageTables m_collisionTables;
     float m_pushTimer = -1.0f;
+    uint16_t m_enteringOccupantGuid = 0;
+    uint16_t m_rotatedChildGuid = 0;
     InternedName m_spareName{"null"};
     EngineHandle* m_vehicleEffect = nullptr;
     float m_forceFieldDamageTime = 0.0f;

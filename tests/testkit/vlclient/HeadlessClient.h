@@ -36,6 +36,8 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlengine/TrainingMapWriter.h"
 
+#include <SDL2/SDL_events.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +273,27 @@ public:
     }
     // A key pressed and released (a character code, or 0x1000 plus the virtual-key code).
     static void PressKey(uint16_t key) { PressAndRelease(key); }
+
+    // The player's hand on the devices: a key of the keyboard goes down or up, and the mouse moves by a
+    // relative motion, each as an event in SDL's queue that the program's event pump takes next, as a
+    // window's would come. False when the queue refused it.
+    static bool HoldKey(SDL_Scancode key, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        return SDL_PushEvent(&event) == 1;
+    }
+    static bool MoveMouse(int32_t dx, int32_t dy)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.xrel = dx;
+        event.motion.yrel = dy;
+        return SDL_PushEvent(&event) == 1;
+    }
 
     // The relative path of the first file the run left in the copy (logs and recordings included) that
     // holds the bytes, or "" when none does.

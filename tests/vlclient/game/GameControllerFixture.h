@@ -69,8 +69,11 @@ public:
     void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { GetPosition(eye), angles = {}; }
     void SetControlled(bool controlled) override { Note(controlled ? "SetControlled 1" : "SetControlled 0"); }
     void EnsurePhysics() override { Note("EnsurePhysics"); }
-    void ProcessKeyMaps(KeyMapManager&) override { Note("ProcessKeyMaps"); }
+    void ProcessControls(KeyMapManager&) override { Note("ProcessControls"); }
+    void OnActionPressed(int32_t action) override { Note("OnActionPressed " + std::to_string(action)); }
+    void SetSeatSearchPoint(const Vector3d& point) override { seatSearchPoint = point; }
     uint32_t GetMovementState() override { return movementState; }
+    Vector3d seatSearchPoint;
     void RefreshKeyMaps() override { Note("RefreshKeyMaps"); }
     GameObject* GetHeldObject() override { return held; }
     void SetHeldObject(GameObject* object) override { held = object; }

@@ -182,11 +182,11 @@ TEST_F(GamePlayerActionsTest, OtherActionsGoToTheControlledObjectAndSquadKeysToT
     // Without a squad list the squad keys do nothing.
     game->OnActionPressed(94);
     game->OnActionPressed(103);
-    EXPECT_EQ(Lines("avatar"), Journal{"avatar HandleAction 1 40"});
+    EXPECT_EQ(Lines("client 1 OnActionPressed"), Journal{"client 1 OnActionPressed 40"});
     game->SetPlayerObjectPtr(nullptr);
     journal.clear();
     game->OnActionPressed(40);
-    EXPECT_TRUE(Lines("avatar").empty());
+    EXPECT_TRUE(Lines("client 1 OnActionPressed").empty());
 }
 
 TEST_F(GamePlayerActionsTest, AFiredApplicatorNeedsTheCertificationForTheDeadButTheUseKeyDoesNot)

@@ -36,10 +36,6 @@ class RecordingAvatarActions final : public ClientAvatarActions {
 public:
     explicit RecordingAvatarActions(Journal& journal) : m_journal(journal) {}
 
-    void HandleAction(ClientGameObject& object, int32_t action) override
-    {
-        Note("HandleAction " + GuidOf(&object) + " " + std::to_string(action));
-    }
     void UseItem(ClientGameObject& avatar, ClientGameObject* target, GameObject* item, bool fired) override
     {
         Note("UseItem " + GuidOf(&avatar) + " on " + GuidOf(target) + " item " +
@@ -49,7 +45,6 @@ public:
     {
         Note("UseObject " + GuidOf(&avatar) + " " + GuidOf(&target));
     }
-    void SetLastUsePosition(ClientGameObject&, const Vector3d&) override {}
     void PlayFootstep(ClientGameObject& avatar, bool amplified, int32_t firstKind) override
     {
         Note("PlayFootstep " + GuidOf(&avatar) + " " + std::to_string(amplified) + " " +

@@ -33,8 +33,8 @@ public:
     {
         object->mClientObject = this;
     }
-    void RequestTrainingZone(int32_t type) override { mNotes.push_back("zone " + std::to_string(type)); }
-    void DismountNearestBuilding() override { mNotes.push_back("dismount"); }
+    void SendTrainingZone(int32_t type) override { mNotes.push_back("zone " + std::to_string(type)); }
+    void DismountBuilding() override { mNotes.push_back("dismount"); }
 
 private:
     std::vector<std::string>& mNotes;

@@ -5,6 +5,8 @@
 
 #include "FakeEngine3d.h"
 #include "FakePhysicsFactory.h"
+#include "game_objects/model/GameObject.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
 #include <map>
@@ -86,6 +88,25 @@ public:
                           " " + std::to_string(amount));
     }
     VlComm* comm = nullptr;
+
+    // Avatar controls and requests: the HUD the test sets; the debug output journaled as "debug <key>",
+    // a local dismount as "dismount locally <guid>", the upload as "upload now" and a deletion as
+    // "delete <guid>" (the object stays).
+    HUD* GetHud() override { return hud; }
+    bool IsRunByDefault() override { return runByDefault; }
+    void DebugOutput(const char* key) override { journal.push_back(std::string("debug ") + key); }
+    void DismountLocally(ClientGameObject& avatar) override
+    {
+        journal.push_back("dismount locally " + std::to_string(avatar.GetGuid()));
+    }
+    void UploadStateNow() override { journal.push_back("upload now"); }
+    void DeleteObject(GameObject& object) override
+    {
+        journal.push_back("delete " + std::to_string(object.GetGuid()));
+    }
+    bool AllowsLocalReload() override { return offlineTraining; }
+    HUD* hud = nullptr;
+    bool runByDefault = true;
 
     std::vector<std::string> journal;
     FakeEngine3d engine{journal};

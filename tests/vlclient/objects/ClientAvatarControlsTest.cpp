@@ -1,0 +1,238 @@
+// The player's avatar under the key maps and the HUD: the held keys through the shipped default key maps and
+// a real key-map manager, the actions pressed once, and the requests they send, decoded from the bytes the
+// world connection writes, with the HUD's texts written down.
+#include "../vehicles/support/VehicleFixture.h"
+
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/FlightVehicle.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/Weapon.h"
+#include "messages/MessageTypes.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/TempDir.h"
+#include "testkit/vlclient/CapturingVlComm.h"
+#include "testkit/vlclient/StubHUD.h"
+#include "utils/CommandParser.h"
+#include "utils/DatabaseManager.h"
+#include "vlclient/frontend/GameObjectServices.h"
+#include "vlclient/frontend/KeyMapManager.h"
+#include "vlclient/objects/ClientAvatar.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef VL_FIXTURES_DIR
+#error "VL_FIXTURES_DIR names the test fixtures"
+#endif
+
+namespace {
+
+using testing::ElementsAre;
+
+// Set-1 scan codes of the keys the default maps bind.
+constexpr int32_t kKeyW = 17;
+constexpr int32_t kKeyA = 30;
+
+class ClientAvatarControlsTest : public testing::Test, public testkit::VehicleFixture {
+protected:
+    ClientAvatarControlsTest()
+    {
+        definitions.Define("trmdef").Set("type", "avatar");
+        definitions.Define("trmlite").Set("armortype", "lite_armor");
+        definitions.Define("trhev_antipersonnel").Set("armortype", "heavy").Set("can_anchor", "true");
+        DefineBuggy();
+        definitions.Define("flyer")
+            .Set("type", "flightvehicle")
+            .Set("mountpoint1_name", "pilot")
+            .Set("mountpoint1_isdriver", "true");
+        host.offlineTraining = false;
+        host.hud = &hud;
+        host.comm = &comm;
+        platform::ChangeDirectory(dir.Path());
+    }
+    ~ClientAvatarControlsTest() override
+    {
+        keyMaps.reset();
+        DatabaseManager::Destroy();
+        platform::ChangeDirectory(start);
+    }
+
+    // The player's avatar, controlled, with its key-map list and the shipped default key maps loaded.
+    ClientAvatar& Player()
+    {
+        Start();
+        GameObject* generic = Create("trmdef");
+        auto* avatar = dynamic_cast<ClientAvatar*>(generic->mClientObject);
+        avatar->SetClientFlags(ClientGameObject::kFlagPlayer, true);
+        avatar->UpdateKeymapList(false);
+        host.controlled = avatar;
+        host.playerObject = generic;
+        namespace fs = std::filesystem;
+        services = std::make_unique<GameObjectManagerServices>(*manager);
+        keyMaps = std::make_unique<KeyMapManager>(KeyMapManagerServices{services.get(), nullptr});
+        for (int32_t id = 0; id < KeyMapCount; ++id) {
+            const std::string name = keyMaps->GetDefaultKeymapPath(id);
+            fs::copy_file(std::string(VL_FIXTURES_DIR) + "/../../data/" + name, dir.File(name),
+                          fs::copy_options::overwrite_existing);
+        }
+        keyMaps->LoadAllKeymaps();
+        keyMaps->NotifyObjectChanged(ControlledObjectChangedEvent(generic, nullptr));
+        return *avatar;
+    }
+    // One frame of the key maps with the keys held, then the avatar's controls. A key let go stays down
+    // until its frame ends, so a release takes a second frame.
+    void Frame(ClientAvatar& avatar, const std::vector<int32_t>& held)
+    {
+        keyMaps->EndFrame();
+        keyMaps->BeginFrame(0);
+        for (int32_t code = 1; code < 256; ++code)
+            if (keyMaps->IsKeyDown(code))
+                keyMaps->OnKeyUp(code);
+        for (int32_t code : held)
+            keyMaps->OnKeyDown(code);
+        keyMaps->UpdateActionStates();
+        avatar.ProcessControls(*keyMaps);
+    }
+    // Seats the avatar in slot 0 of a new vehicle of the class.
+    ClientVehicle& Seat(ClientAvatar& avatar, const char* className = "buggy")
+    {
+        ClientVehicle* vehicle = MakeVehicle(className);
+        EXPECT_NE(vehicle, nullptr);
+        EXPECT_TRUE(vehicle->GetGameObject()->AddChild(avatar.GetGameObject(), 0));
+        return *vehicle;
+    }
+    static Avatar& AvatarOf(ClientAvatar& avatar) { return *avatar.GetAvatar(); }
+    std::vector<int> SentTypes() const { return comm.Types(); }
+
+    testkit::TempDir dir;
+    std::string start = platform::CurrentDirectory();
+    testkit::RecordingStubHUD hud;
+    testkit::CapturingVlComm comm;
+    std::unique_ptr<GameObjectManagerServices> services;
+    std::unique_ptr<KeyMapManager> keyMaps;
+};
+
+TEST_F(ClientAvatarControlsTest, TheDirectionKeysSetTheMoveKeysAndTheMovingFlagTheGameReports)
+{
+    ClientAvatar& avatar = Player();
+    const uint32_t standing = avatar.GetMovementState();
+    EXPECT_EQ(standing & Avatar::kAvatarMoving, 0u);
+    Frame(avatar, {kKeyW});
+    EXPECT_NE(avatar.GetMovementState() & Avatar::kAvatarMoving, 0u);
+    EXPECT_NE(avatar.GetMovementState(), standing) << "a change the game reports at once";
+    avatar.UpdateMovementHeading(0.05f);
+    EXPECT_GT(avatar.GetMovementSpeed(), 0.0f);
+    Frame(avatar, {kKeyA});
+    avatar.UpdateMovementHeading(0.05f);
+    EXPECT_NE(avatar.GetMovementState() & Avatar::kAvatarMoving, 0u);
+    Frame(avatar, {});
+    Frame(avatar, {});
+    avatar.UpdateMovementHeading(0.05f);
+    EXPECT_EQ(avatar.GetMovementState() & Avatar::kAvatarMoving, 0u);
+    EXPECT_EQ(avatar.GetMovementSpeed(), 0.0f);
+}
+
+TEST_F(ClientAvatarControlsTest, AnchoredHeavyArmourRefusesTheKeysWithOneNoticeUntilTheyAreReleased)
+{
+    ClientAvatar& avatar = Player();
+    AvatarOf(avatar).SetArmorType(Avatar::kArmorHeavy, Avatar::kArmorSubtypeAntiPersonnel);
+    AvatarOf(avatar).SetAnchored(true);
+    AvatarOf(avatar).mAvatarFlags |= Avatar::kAvatarAnchored;
+    const auto notices = [this] { return Count("debug @ArmorAnchoredCantMove"); };
+    Frame(avatar, {kKeyW});
+    Frame(avatar, {kKeyW, kKeyA});
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(avatar.GetMovementState() & Avatar::kAvatarMoving, 0u);
+    Frame(avatar, {});
+    Frame(avatar, {});
+    Frame(avatar, {kKeyA});
+    EXPECT_EQ(notices(), 2) << "again after every key was up";
+}
+
+TEST_F(ClientAvatarControlsTest, ASeatedAvatarsKeysAndOtherActionsGoToTheVehicle)
+{
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Seat(avatar);
+    ASSERT_EQ(avatar.GetParent(), &vehicle);
+    Frame(avatar, {kKeyW});
+    EXPECT_EQ(avatar.GetMovementState() & Avatar::kAvatarMoving, 0u) << "the vehicle takes the keys";
+    avatar.OnActionPressed(ClientAvatar::kKeyReload);
+    EXPECT_TRUE(SentTypes().empty());
+}
+
+TEST_F(ClientAvatarControlsTest, UseItemTwiceUnansweredIsSilentThenReloadIsBusy)
+{
+    ClientAvatar& avatar = Player();
+    Seat(avatar);
+    avatar.OnActionPressed(ClientAvatar::kKeyUseItem);
+    avatar.OnActionPressed(ClientAvatar::kKeyUseItem);
+    EXPECT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTVEHICLE));
+    EXPECT_TRUE(hud.shown.empty());
+    avatar.Reload();
+    EXPECT_THAT(hud.shown, ElementsAre("(@Busy)"));
+}
+
+TEST_F(ClientAvatarControlsTest, FlyingStatesRefuseTheDismountAndOthersUploadFirst)
+{
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Seat(avatar, "flyer");
+    for (int32_t state = 0; state <= 15; ++state) {
+        SCOPED_TRACE(state);
+        static_cast<FlightVehicle*>(vehicle.GetGameObject())->SetFlightState(state);
+        avatar.ReleaseEvents();
+        comm.sent.clear();
+        hud.Clear();
+        journal.clear();
+        const bool flying = (state >= 1 && state <= 7) || (state >= 11 && state <= 14);
+        EXPECT_EQ(avatar.RequestDismount(), !flying);
+        if (flying) {
+            EXPECT_THAT(hud.shown, ElementsAre("(@FlyingCannnotDismount)"));
+            EXPECT_TRUE(SentTypes().empty());
+        } else {
+            EXPECT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTVEHICLE));
+            EXPECT_TRUE(Saw("upload now"));
+        }
+    }
+}
+
+TEST_F(ClientAvatarControlsTest, TheHolsterActionsUseTheirHolsters)
+{
+    EXPECT_EQ(ClientAvatar::HolsterOfAction(ClientAvatar::kKeyUseLeftHipHolster), 1);
+    EXPECT_EQ(ClientAvatar::HolsterOfAction(ClientAvatar::kKeyUseRightHipHolster), 0);
+    EXPECT_EQ(ClientAvatar::HolsterOfAction(ClientAvatar::kKeyUseLeftBackHolster), 3);
+    EXPECT_EQ(ClientAvatar::HolsterOfAction(ClientAvatar::kKeyUseRightBackHolster), 2);
+    EXPECT_EQ(ClientAvatar::HolsterOfAction(ClientAvatar::kKeyUseKnifeHolster), 4);
+    EXPECT_EQ(ClientAvatar::HolsterOfAction(ClientAvatar::kKeyReload), -1);
+}
+
+TEST_F(ClientAvatarControlsTest, ZoomWithoutImplantOrHeldItemAlternatesTwoAndOne)
+{
+    ClientAvatar& avatar = Player();
+    avatar.OnActionPressed(ClientAvatar::kKeyZoom);
+    EXPECT_FLOAT_EQ(avatar.GetZoomTarget(), 2.0f);
+    avatar.OnActionPressed(ClientAvatar::kKeyZoom);
+    EXPECT_FLOAT_EQ(avatar.GetZoomTarget(), 1.0f);
+}
+
+TEST_F(ClientAvatarControlsTest, TheBuildingDismountGoesToTheNearestBuildingWithin500)
+{
+    definitions.Define("tower").Set("type", "building");
+    ClientAvatar& avatar = Player();
+    avatar.DismountBuilding();
+    EXPECT_TRUE(SentTypes().empty()) << "no building";
+    GameObject* far = Create("tower");
+    far->SetPosition({501.0f, 0.0f, 0.0f});
+    avatar.DismountBuilding();
+    EXPECT_TRUE(SentTypes().empty()) << "beyond 500";
+    GameObject* near = Create("tower");
+    near->SetPosition({300.0f, 0.0f, 0.0f});
+    avatar.DismountBuilding();
+    EXPECT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTBUILDING));
+}
+
+} // namespace
