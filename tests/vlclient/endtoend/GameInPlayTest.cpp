@@ -313,7 +313,9 @@ TEST_F(GameInPlayTest, TheReportedStateCarriesTheCrouchTheJumpAndTheViewAngles)
                 if (soldier == nullptr)
                     return;
                 if (steps.Next() == 4) {
-                    soldier->SetCrouching();
+                    // The controls keep the stance the keys ask for: the crouch toggle's key crouches.
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_C, true);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_C, false);
                     soldier->mFlags |= GameObject::kFlagAnchored;
                     soldier->SetViewAngles(0, kPitch, kYaw);
                     steps.Check(true);
