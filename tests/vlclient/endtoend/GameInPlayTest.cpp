@@ -312,8 +312,11 @@ TEST_F(GameInPlayTest, TheReportedStateCarriesTheCrouchTheJumpAndTheViewAngles)
                 Avatar* soldier = Soldier();
                 if (soldier == nullptr)
                     return;
+                // No ground lies under the soldier in this world, so he would count as airborne, and an
+                // airborne soldier cannot crouch: each frame stands him as a landing would.
+                soldier->SetTimedFlag(false);
                 if (steps.Next() == 4) {
-                    // The controls keep the stance the keys ask for: the crouch toggle's key crouches.
+                    // The crouch toggle's key crouches him; the jump and the view are set on the soldier.
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_C, true);
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_C, false);
                     soldier->mFlags |= GameObject::kFlagAnchored;
