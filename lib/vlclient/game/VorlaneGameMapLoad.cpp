@@ -82,8 +82,6 @@ void VorlaneGame::RequestLoadMap(const std::string& mapName, const std::string& 
     m_firstShuttleMessage = true;
     m_localProjectileIds = std::make_unique<IdPool>(uint16_t(base), count, true);
     m_idPool = std::make_unique<IdPool>(kIdPoolBase, kIdPoolCount, false);
-    m_parts.RequestLoadMap(mapName, zoneName, uint16_t(base), uint16_t(count), combat, training,
-                           serverChecksum);
 }
 
 void VorlaneGame::OnBeginZoning()
@@ -230,7 +228,6 @@ void VorlaneGame::FinishMapLoad()
         hud->PrintLocalizedToChat(combat ? "@enter_pvp" : "@enter_nopvp");
     }
     m_loadMapRequest.reset();
-    m_parts.ReloadExperienceEvents();
     m_xpEvents.Build();
 
     OfflineTrainingMission mission;

@@ -402,7 +402,7 @@ void VorlaneGame::OnReceive(SetEmpireMessage& message)
     if (client == nullptr || object->mEmpire == empire)
         return;
     object->SetEmpire(empire);
-    if (!object->IsKindOf(kGameObjectTypeBuilding) || m_parts.IsLoadMapPending() ||
+    if (!object->IsKindOf(kGameObjectTypeBuilding) || IsMapLoadPending() ||
         empire == GameObject::kEmpireNone)
         return;
     if (empire < 0 || empire > 2) {

@@ -97,26 +97,15 @@ public:
     // The camera returns to the avatar after a respawn.
     virtual void FollowAvatarCamera() {}
     // Steps of the frame owned by other parts of the client: the weather's indoor state, the offline mission
-    // script's frame, the map's ambient sounds around the controlled object, and the mute of 3D sounds
-    // while the player sits in a station vehicle.
+    // script's frame, and the mute of 3D sounds while the player sits in a station vehicle.
     virtual void SetPlayerIndoors(bool /*indoors*/) {}
     virtual void UpdateMissionScript(float /*seconds*/) {}
-    virtual void UpdateMapSounds(float /*seconds*/, const Vector3d& /*position*/, bool /*outside*/) {}
     virtual void Set3DSoundMuted(bool /*muted*/) {}
-    // The map load: a request (the names have passed IsSafeMapName), its step of the frame (false while the
-    // frame must do no game work after it), and whether one is pending.
-    virtual void RequestLoadMap(const std::string& /*mapName*/, const std::string& /*zoneName*/,
-                                uint16_t /*idBase*/, uint16_t /*idCount*/, bool /*combat*/, bool /*training*/,
-                                uint32_t /*checksum*/)
-    {
-    }
-    virtual bool ProcessLoadMap() { return true; }
-    virtual bool IsLoadMapPending() { return false; }
     // The map load's neighbours: the world controller (made when asked and absent) and the engine it places
     // into, the UI controller's world connection, loading screen and "Loading" page and the login page's
-    // completion, the client's training option bit, the map's ambient sounds, the experience events, the
-    // offline training (false when it is not active), the building paths of the map's buildings and the name
-    // table's merge.
+    // completion, the client's training option bit, the offline training (false when it is not active), the
+    // building paths of the map's buildings and the name table's merge. The load's own steps, the map's
+    // ambient sounds and the experience events are the controller's.
     virtual VorlaneEngine* GetWorld(bool /*create*/) { return nullptr; }
     virtual WorldEngine* GetWorldEngine() { return nullptr; }
     virtual bool IsWorldConnected() { return false; }
@@ -125,7 +114,6 @@ public:
     virtual void CloseLoadingScreen() {}
     virtual void OnLoginComplete() {}
     virtual void SetTrainingOption(bool /*training*/) {}
-    virtual void ReloadExperienceEvents() {}
     virtual bool GetOfflineTrainingMission(OfflineTrainingMission& /*mission*/) { return false; }
     virtual void ExtractBuildingPaths(const std::vector<GameObject*>& /*buildings*/) {}
     virtual void MergeNameTable() {}

@@ -184,7 +184,7 @@ void VorlaneGame::UpdateProximity()
     }
 
     if (m_noDestinationShown) {
-        const bool loading = IsMapLoadPending() || m_parts.IsLoadMapPending();
+        const bool loading = IsMapLoadPending();
         if (loading || m_currentWarpZone == nullptr ||
             HorizontalDistance2(m_currentWarpZone->mPosition, here) > kWarpZoneUse2) {
             m_noDestinationShown = false;
@@ -339,7 +339,7 @@ void VorlaneGame::EnterWarpgate(GameObject* gate, GameObject* controlled)
 void VorlaneGame::EnterWarpZone(GameObject* zone, GameObject* controlled)
 {
     GameObject* player = GameObjectOf(m_player);
-    if (player == nullptr || IsMapLoadPending() || m_parts.IsLoadMapPending() || m_noDestinationShown ||
+    if (player == nullptr || IsMapLoadPending() || m_noDestinationShown ||
         HorizontalDistance2(zone->mPosition, player->mPosition) > kWarpZoneUse2)
         return;
     m_currentWarpZone = zone;

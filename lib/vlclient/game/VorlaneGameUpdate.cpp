@@ -80,16 +80,13 @@ void VorlaneGame::Update(float seconds)
         music->Update(seconds);
     m_parts.UpdateMissionScript(seconds);
 
-    // The parts' own step of the frame's load, then the controller's queued load, one step a frame.
-    bool loadLetsFrameRun = m_parts.ProcessLoadMap();
-    if (m_loadMapRequest != nullptr)
-        loadLetsFrameRun = ProcessLoadMap() && loadLetsFrameRun;
+    // The queued map load, one step a frame.
+    const bool loadLetsFrameRun = m_loadMapRequest == nullptr || ProcessLoadMap();
     if (loadLetsFrameRun) {
         if (m_current != nullptr) {
             Vector3d position;
             m_current->GetPosition(position);
             const bool outside = m_current->IsOutside();
-            m_parts.UpdateMapSounds(seconds, position, outside);
             UpdateMapSounds(seconds, position, outside);
         }
         m_musicTimer += seconds;

@@ -486,19 +486,8 @@ public:
     float GetNiceLevel() override { return niceLevel; }
     TimerClock& GetClock() override { return m_clock; }
     void ResetWorldViews() override { m_journal.push_back("world views Reset"); }
-    bool ProcessLoadMap() override
-    {
-        m_journal.push_back("ProcessLoadMap");
-        return loadStepDone;
-    }
-    void RequestLoadMap(const std::string& map, const std::string& zone, uint16_t base, uint16_t count,
-                        bool combat, bool training, uint32_t checksum) override
-    {
-        loads.push_back(map + " " + zone + " " + std::to_string(base) + " " + std::to_string(count) + " " +
-                        std::to_string(combat) + " " + std::to_string(training) + " " +
-                        std::to_string(static_cast<int32_t>(checksum)));
-    }
-    void UpdateMapSounds(float, const Vector3d&, bool) override { m_journal.push_back("map sounds"); }
+    // A queued map load sets the client's training option: the loads asked for, by their option.
+    void SetTrainingOption(bool training) override { trainingOptions.push_back(training); }
     void PlaySound2D(const char* name) override { m_journal.push_back(std::string("sound ") + name); }
     void PlaySound3D(const char* name, const Vector3d& p, float range, float volume) override
     {
@@ -521,7 +510,6 @@ public:
         m_journal.push_back("first person emote " + std::to_string(emote));
     }
     VorlaneStringMap* GetStringMap() override { return &strings; }
-    bool IsLoadMapPending() override { return loadPending; }
 
     std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override
     {
@@ -573,13 +561,11 @@ public:
     ClientZoneDataManager* zoneData = nullptr;
     VlComm* comm = nullptr;
     float niceLevel = 0.0f;
-    bool loadStepDone = true;
     std::vector<std::string> traces;
-    std::vector<std::string> loads;
+    std::vector<bool> trainingOptions;
     testkit::MemoryFileSource noFiles;
     // The texts of the notices; the tests add the keys they read.
     VorlaneStringMap strings{noFiles};
-    bool loadPending = false;
     voicetest::FakeVoiceScript* voiceScript = nullptr;
 
 private:

@@ -62,7 +62,6 @@ public:
     {
         journal->push_back("option training " + std::to_string(training));
     }
-    void ReloadExperienceEvents() override { journal->push_back("experience Reload"); }
     bool GetOfflineTrainingMission(OfflineTrainingMission& out) override
     {
         if (!training)
@@ -173,7 +172,6 @@ TEST_F(GameMapLoadTest, OfflineLoadMapRunsThirtyStepsWithTheWorldLoadRepeatingSt
                                             "paths 0",
                                             "ui CloseLoadingScreen",
                                             "hud chat key @enter_pvp",
-                                            "experience Reload",
                                             "run vle_fakeserver",
                                             "names Merge"};
     std::vector<std::string> seen;

@@ -127,6 +127,14 @@ TEST_F(GameObjectHandlersTest, CapturedBuildingShowsItsBannerAndChatLine)
     Deliver<SetEmpireMessage>(uint16_t{3}, 0);
     EXPECT_EQ(Lines("hud chat"), Journal{"hud chat @BuildingEmpireChange"});
     EXPECT_TRUE(log.Contains("@BuildingEmpireChange"));
+
+    // While a map loads, a building's new empire is taken without a word.
+    game->RequestLoadMap("map05", "z5", 100, 10, true, false, 0xFFFFFFFFu);
+    bunker = Objects().Create("bunker", 3);
+    journal.clear();
+    Deliver<SetEmpireMessage>(uint16_t{3}, 2);
+    EXPECT_EQ(bunker->mEmpire, 2);
+    EXPECT_TRUE(Lines("hud").empty());
 }
 
 TEST_F(GameObjectHandlersTest, SyncReportListsEveryDifferingEntry)

@@ -68,16 +68,16 @@ TEST_F(GameUpdateTest, AFrameRunsItsStepsInOrderAndALoadStepHoldsTheRest)
     journal.clear();
     stepped->Update(0.02f);
     EXPECT_THAT(journal, ElementsAre("objects Update", "squads Update", "outfits Update",
-                                     "battle plans Update", "ProcessLoadMap", "map sounds", "probe",
+                                     "battle plans Update", "probe",
                                      "use target", "proximity", "substates", "interaction", "hud Update"));
 
-    // While the map load's step says so, the frame does nothing after it but sleep.
-    parts.loadStepDone = false;
+    // A queued map load's first step holds the rest of the frame: it does nothing after it but sleep.
+    stepped->RequestLoadMap("map05", "z5", 100, 10, true, false, 0xFFFFFFFFu);
     parts.niceLevel = 0.002f;
     journal.clear();
     stepped->Update(0.05f);
     EXPECT_THAT(journal, ElementsAre("objects Update", "squads Update", "outfits Update",
-                                     "battle plans Update", "ProcessLoadMap"));
+                                     "battle plans Update"));
     EXPECT_THAT(clock.sleeps, ElementsAre(2u));
 }
 

@@ -86,17 +86,26 @@ TEST_F(GameControllerTest, ConsoleCommands)
         {"vlc_current 7", nullptr, nullptr},
         {"vlc_getcurrent", nullptr, "You are an instance with Guid 7\n"},
     };
+    // The load a line queued: its request and the training option it set.
+    const auto queued = [&]() -> std::vector<std::string> {
+        const VorlaneGame::LoadMapRequest* request = game->GetLoadMapRequest();
+        if (parts.trainingOptions.empty() || request == nullptr)
+            return {};
+        return {request->mapName + " " + request->zoneName + " " + std::to_string(request->idBase) + " " +
+                std::to_string(request->idCount) + " " + std::to_string(request->combat) + " " +
+                std::to_string(parts.trainingOptions.back()) + " " + std::to_string(request->serverChecksum)};
+    };
     for (const auto& c : cases) {
-        parts.loads.clear();
+        parts.trainingOptions.clear();
         parts.traces.clear();
         commands.ExecuteLine(c.line);
+        const std::vector<std::string> load = queued();
         // A queued load resets the session's objects; the server would send them again.
         if (c.load != nullptr && Objects().GetObject(7) == nullptr) {
             Objects().Create("soldier", 7);
             Objects().Create("crate", 8);
         }
-        EXPECT_EQ(parts.loads, c.load ? std::vector<std::string>{c.load} : std::vector<std::string>{})
-            << c.line;
+        EXPECT_EQ(load, c.load ? std::vector<std::string>{c.load} : std::vector<std::string>{}) << c.line;
         EXPECT_EQ(parts.traces, c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{})
             << c.line;
     }
