@@ -11,14 +11,13 @@
 #include "game_objects/model/Vehicle.h"
 #include "utils/LogSink.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 
 namespace {
 
 constexpr int32_t kLastAttributeCode = 52;
-// The player's client flag that a new squad-search value clears.
-constexpr uint32_t kClientSquadSearchShown = 0x800000;
 // The vehicle deploy state in which refuelling and unloading show.
 constexpr int32_t kDeployedState = 1;
 
@@ -237,8 +236,10 @@ void VorlaneGame::SetAttribute(GameObject* object, int32_t code, int32_t value)
         avatar->SetDisconnected(flag);
         return;
     case 49:
+        // The server's own change is not reported back: the player's avatar reports the next one again.
         if (client != nullptr && client == m_player && value != avatar->mSquadSearchActive)
-            client->SetClientFlags(kClientSquadSearchShown, false);
+            if (auto* player = dynamic_cast<ClientAvatar*>(client))
+                player->SetStateFlag(AvatarFlags::kStateSearchReportable, false);
         avatar->SetSquadSearchActive(value);
         return;
     default:

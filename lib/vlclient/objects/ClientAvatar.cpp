@@ -232,19 +232,6 @@ constexpr int32_t kSilentRunImplant = 8;
 
 } // namespace
 
-void ClientAvatar::NotifyObjectChanged(const GameObjectEvent& event)
-{
-    GameObject* generic = GetGameObject();
-    if (event.id == kEventImplantActiveChanged && event.object == generic && generic != nullptr) {
-        const auto& implant = static_cast<const ImplantEvent&>(event);
-        // An implant's effect starts only on a living soldier; it ends whatever his state. The personal
-        // shield's mark stays until its flash is over.
-        if (implant.flag ? generic->IsAlive() : implant.implantType != kPersonalShieldImplant)
-            SetImplantFlag(implant.implantType, implant.flag);
-    }
-    ClientGameObject::NotifyObjectChanged(event);
-}
-
 void ClientAvatar::SetImplantFlag(int32_t implant, bool on)
 {
     switch (implant) {

@@ -5,6 +5,7 @@
 #include "game_engine/anim/AnimationListener.h"
 #include "utils/EventScheduler.h"
 #include "utils/InternedName.h"
+#include "utils/UIString.h"
 #include "vlclient/objects/AvatarFlags.h"
 #include "vlclient/objects/ClientGameObject.h"
 
@@ -22,6 +23,9 @@ class Avatar;
 class AvatarArmor;
 class ClientVehicle;
 class HUD;
+class ImplantEvent;
+class StateChangeEvent;
+struct SoundRecord;
 class KeyMapManager;
 class VlComm;
 class Weapon;
@@ -153,8 +157,12 @@ public:
     float GetTalkTimer() override { return m_talkTimer; }
     // The soldier's darklight vision is on: its plate shows the implant's icon to those within its range.
     bool IsDarklightMarked() override { return HasEffectFlag(AvatarFlags::kEffectDarklightVision); }
-    // The generic avatar's events the client avatar answers itself: an implant switched on or off.
+    // The base's reaction to an event of the generic avatar or of an object the avatar watches, then the
+    // avatar's own.
     void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // The death: the animation (unless skipped, or neither drawn nor locally controlled), loops stopped,
+    // autorun and crouch off, the held weapon stopped and the dead key maps.
+    void OnDeath(bool skipAnimation);
     void GetRestDamping(float& linear, float& angular) override;
     void DetachFromParent() override {}
     void UpdateLoopingSounds() override;
@@ -372,6 +380,25 @@ public:
     static int32_t HolsterOfAction(int32_t action);
 
 protected:
+    // ---- Event reactions ----
+    void ReactToEvent(const GameObjectEvent& event);
+    // The localised text with "%1" filled, printed to the chat.
+    void Localized(const char* key, const UIString* argument);
+    void PlayArmorSoundAtCentre(const SoundRecord& sound);
+    void OnObjectDestroyed(GameObject* object);
+    void OnHealthChanged(float oldHealth);
+    void OnStateChanged(const StateChangeEvent& event);
+    void StopTargetingTone();
+    void OnRankRose(int32_t oldRank, bool battle);
+    void OnJetsStarted();
+    void OnJetsStopped();
+    void OnFatigueChanged();
+    void OnGrenadeStateChanged();
+    void OnImplantActiveChanged(const ImplantEvent& event);
+    void OnImplantEnabledChanged(const ImplantEvent& event);
+    void OnSearchStateChanged(bool searching);
+    void OnHeldFireModeChanged(GameObject* weapon);
+
     void OnSeatedAction(int32_t action, Avatar& avatar);
     void BeginDelayedDismount(ClientVehicle& vehicle);
     void ScheduleReloadOver(Weapon& weapon);

@@ -8,6 +8,7 @@
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 namespace {
@@ -54,6 +55,11 @@ public:
             ui->ToggleMapView(true);
         if (HUD* hud = GetHud(); hud != nullptr && hud->GetOverheadMap() != nullptr)
             hud->GetOverheadMap()->EnterDropPodMode();
+    }
+    void PlayMusicCue(int32_t cue) override
+    {
+        if (MusicManager::IsAvailable())
+            MusicManager::Instance()->PlayStinger(cue);
     }
 
 private:

@@ -35,4 +35,6 @@ public:
     virtual void NotifyArrival() = 0;
     // The full-screen map shown (forced) when it is hidden, with the overhead map in its drop-pod mode.
     virtual void ShowDropPodMap() = 0;
+    // The music manager plays the cue (a stinger of the kind).
+    virtual void PlayMusicCue(int32_t /*cue*/) {}
 };

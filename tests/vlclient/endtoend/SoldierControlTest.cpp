@@ -4,8 +4,13 @@
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/EngineSinTable.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "messages/AttributeMessages.h"
+#include "messages/MessageTypes.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/PlayerSearchMessages.h"
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
@@ -32,6 +37,8 @@ constexpr int kMaxFrames = 700;
 constexpr int kWalkFrames = 40;
 constexpr int kTurnFrames = 20;
 constexpr int32_t kMouseMotion = 200;
+// The server's attribute of an avatar's looking-for-squad state ("PA_SQUAD_SEARCH_ACTIVE").
+constexpr int32_t kSquadSearchAttribute = 49;
 
 testkit::AdbWriter SoldierDefinitions()
 {
@@ -101,6 +108,26 @@ protected:
         }
     }
 
+    // The looking-for-squad states the client sent of the soldier, in order.
+    std::vector<bool> SentSearchStates() const
+    {
+        std::vector<bool> states;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            AvatarSearchStateMessage message;
+            if (!packet.empty() && packet[0] == PPT_AVATARSEARCHSTATEMESSAGE &&
+                message.UnpackFrom(packet.data(), packet.size()) && message.GetAvatarGuid() == kSoldierGuid)
+                states.push_back(message.GetIsActive());
+        }
+        return states;
+    }
+    static Avatar* Soldier()
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        GameObject* soldier = objects != nullptr ? objects->GetObject(kSoldierGuid) : nullptr;
+        return soldier != nullptr && soldier->IsKindOf(kGameObjectTypeAvatar) ? static_cast<Avatar*>(soldier)
+                                                                              : nullptr;
+    }
+
     Entry entry;
     int frame = 0;
     bool keyPushed = false;
@@ -140,6 +167,45 @@ TEST_F(SoldierControlTest, HoldingForwardWalksTheSoldierAlongItsHeadingAndTheMou
         turn -= 16384;
     EXPECT_LT(turn, -100) << "heading " << walked.heading << "+" << walked.look2 << " then " << turned.heading
                           << "+" << turned.look2;
+}
+
+// The avatar's own change of its looking-for-squad state reaches the world server; the server's change is
+// applied without being sent back, and the player's next change is sent again.
+TEST_F(SoldierControlTest, TheSearchStateThePlayerSetsIsSentAndTheServersOwnIsNotEchoed)
+{
+    std::vector<bool> echoed;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the player looks for a squad and the world server hears it", "the server's change is applied",
+         "the player looks again and the world server hears it"},
+        [&](testkit::StepTrace& t) {
+            Avatar* soldier = Soldier();
+            if (soldier == nullptr)
+                return;
+            if (t.Next() == 4) {
+                if (soldier->mSquadSearchActive == 0)
+                    soldier->SetSquadSearchActive(1);
+                if (t.Check(SentSearchStates().size() == 1)) {
+                    SetAttributeMessage stop(kSoldierGuid, kSquadSearchAttribute, 0);
+                    client.world.SendRecords({&stop});
+                }
+                return;
+            }
+            if (t.Next() == 5) {
+                if (t.Check(soldier->mSquadSearchActive == 0)) {
+                    echoed = SentSearchStates();
+                    soldier->SetSquadSearchActive(1);
+                }
+                return;
+            }
+            t.Check(SentSearchStates().size() == 2);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(echoed, std::vector<bool>{true}) << "the server's own change is not sent back";
+    EXPECT_EQ(SentSearchStates(), (std::vector<bool>{true, true}));
 }
 
 } // namespace

@@ -28,6 +28,7 @@ public:
     using ClientAvatar::m_bailEffect;
     using ClientAvatar::m_bailLandingState;
     using ClientAvatar::m_currentAnimation;
+    using ClientAvatar::m_deathView;
     using ClientAvatar::m_desiredAnimation;
     using ClientAvatar::m_headJoint;
     using ClientAvatar::m_headJointPosition;
@@ -113,6 +114,7 @@ public:
     std::vector<std::string>& Journal() { return host.journal; }
 
     FakeClientObjectHost host;
+    std::vector<std::string>& journal = host.journal;
     FakeClientAvatarHost avatarHost;
     DefinitionsFixture definitions;
     std::unique_ptr<TestObjectManager> manager;

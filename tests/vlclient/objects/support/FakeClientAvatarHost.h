@@ -42,6 +42,9 @@ public:
         Note("host ShowDropPodMap");
     }
 
+    void PlayMusicCue(int32_t cue) override { musicCues.push_back(cue); }
+    std::vector<int32_t> musicCues;
+
     EventScheduler* scheduler = nullptr;
     bool viewBob = false;
     bool thirdPerson = false;
