@@ -116,6 +116,13 @@ void KeyMapManager::SetCommandTarget(KeyMap* keyMap)
         m_commands.SetTarget(keyMap);
 }
 
+void KeyMapManager::RunScriptInto(KeyMap& keyMap, const std::string& fileName)
+{
+    m_commands.SetTarget(&keyMap);
+    KeyMap::RunScript(m_commands, m_services.userOptions, fileName);
+    m_commands.SetTarget(nullptr);
+}
+
 bool KeyMapManager::LoadKeymap(int32_t id)
 {
     auto it = m_keyMaps.find(id);

@@ -72,6 +72,9 @@ public:
     KeyMap* GetCommandTarget() const { return m_commands.Target(); }
     // Sets the target of the "km_" commands; a null key map is ignored.
     void SetCommandTarget(KeyMap* keyMap);
+    // Runs a key-map script into a key map that need not be one of the manager's, and leaves the commands
+    // without a target, so that they never reach a key map that is gone.
+    void RunScriptInto(KeyMap& keyMap, const std::string& fileName);
 
     // The user name that starts the user script names. A name that could not be a configuration name is
     // refused (false, the name unchanged); a change takes effect at the next load.

@@ -119,6 +119,21 @@ public:
     void SetDetailWeb(bool on) { m_current.detailWeb = on; }
     void SetVerticalSync(bool on) { m_current.verticalSync = on; }
     void SetTripleBuffering(bool on) { m_current.tripleBuffering = on; }
+    // Plain setters of the mouse settings; the numbers are held to the ranges the option file allows.
+    void SetMouseFreelook(bool on) { m_current.mouseFreelook = on; }
+    void SetMouseInvert(bool on) { m_current.mouseInvert = on; }
+    void SetMouseSmooth(bool on) { m_current.mouseSmooth = on; }
+    void SetMouseSteer(bool on) { m_current.mouseSteer = on; }
+    void SetMouseReversePilot(bool on) { m_current.mouseReversePilot = on; }
+    void SetMouseSensitivity(float value) { m_current.mouseSensitivity = ClampFloat(value, 0.2f, 3.0f); }
+    void SetMouseSteeringSensitivity(float value)
+    {
+        m_current.mouseSteeringSensitivity = ClampFloat(value, 0.02f, 3.0f);
+    }
+    void SetMouseSteeringAutoCenter(float value)
+    {
+        m_current.mouseSteeringAutoCenter = ClampFloat(value, 0.02f, 3.0f);
+    }
     // Plain setters of the game switches.
     void SetAlwaysRun(bool on) { m_current.alwaysRun = on; }
     void SetHeadBob(bool on) { m_current.headBob = on; }
@@ -140,6 +155,10 @@ public:
 
 private:
     static int32_t Clamp(int32_t value, int32_t low, int32_t high)
+    {
+        return value < low ? low : (value > high ? high : value);
+    }
+    static float ClampFloat(float value, float low, float high)
     {
         return value < low ? low : (value > high ? high : value);
     }

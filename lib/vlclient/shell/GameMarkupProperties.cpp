@@ -12,7 +12,9 @@ void DeclareGameMarkupProperties()
         "Colorize", "ColorHack", "ColorHeal", "ColorRepair", "ColorRevive", "DefaultColor", "EnemyColor",
         "FriendlyColor", "RangeColor",
         // The overhead map's continents and the vehicle icons' seats.
-        "ContinentId", "MountPointName"};
+        "ContinentId", "MountPointName",
+        // The key-mapping tab's key boxes: the name of the key each stands for.
+        "value"};
     for (const char* name : kNames)
         UILoader::DeclareProgramProperty(name);
 }

@@ -12,6 +12,7 @@
 #include "vlclient/frontend/HelpUI.h"
 #include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/InstantActionUIPage.h"
+#include "vlclient/frontend/KeyMapUIPage.h"
 #include "vlclient/frontend/LoadingUIPage.h"
 #include "vlclient/frontend/LoginUIPage.h"
 #include "vlclient/frontend/SelectEmpireOfflineUI.h"
@@ -216,6 +217,11 @@ std::unique_ptr<VideoOptionsUI> ProgramVorlaneUIParts::CreateVideoOptions()
     VideoOptionsServices services;
     services.makeKeyMapUI = [this] { return CreateKeyMapUI(); };
     return std::make_unique<VideoOptionsUI>(std::move(services));
+}
+
+std::unique_ptr<KeyMapUI> ProgramVorlaneUIParts::CreateKeyMapUI()
+{
+    return std::make_unique<KeyMapUIPage>(GetJoystick());
 }
 
 std::unique_ptr<WorldCharacterManagementUI> ProgramVorlaneUIParts::CreateCharacterManagement()

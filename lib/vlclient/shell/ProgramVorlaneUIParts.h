@@ -25,6 +25,7 @@ public:
     std::unique_ptr<HelpUI> CreateHelp() override;
     // The options window, with the key-mapping page this class makes.
     std::unique_ptr<VideoOptionsUI> CreateVideoOptions() override;
+    std::unique_ptr<KeyMapUI> CreateKeyMapUI() override;
     std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() override;
     std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() override;
     std::unique_ptr<PageHandler> CreateSelectEmpire() override;

@@ -128,6 +128,9 @@ public:
     bool IsHudOKDialogShown();
     // Opens the options window at a tab when it is not shown yet.
     void OpenOptionsWindow(int32_t tab, bool frontEnd);
+    // The key maps were saved and loaded again (reloaded: every one of them loaded): the HUD's key labels
+    // show the new keys.
+    void RefreshKeyLabels(bool reloaded);
     // During playback: one recorded world-server message, handed to the world client unchanged.
     void OnReservedPair(const uint8_t* bytes, int32_t length) override;
 

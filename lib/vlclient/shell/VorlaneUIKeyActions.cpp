@@ -339,3 +339,10 @@ void VorlaneUI::OpenOptionsWindow(int32_t tab, bool frontEnd)
     if (m_videoOptions && !m_videoOptions->IsVisible())
         m_videoOptions->Open(tab, frontEnd);
 }
+
+void VorlaneUI::RefreshKeyLabels(bool /*reloaded*/)
+{
+    // A partial load changed some key maps too: the labels follow whatever is loaded now.
+    if (m_hud != nullptr)
+        m_hud->RefreshKeyLabels();
+}
