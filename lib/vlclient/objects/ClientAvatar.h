@@ -23,7 +23,9 @@ class Avatar;
 class AvatarArmor;
 class ClientVehicle;
 class HUD;
+class ChildSlotChangeEvent;
 class ImplantEvent;
+class StateProgressEvent;
 class StateChangeEvent;
 struct SoundRecord;
 class KeyMapManager;
@@ -385,6 +387,9 @@ protected:
     // The localised text with "%1" filled, printed to the chat.
     void Localized(const char* key, const UIString* argument);
     void PlayArmorSoundAtCentre(const SoundRecord& sound);
+    void TakeDesiredHolster();
+    void OnChildMoved(const ChildSlotChangeEvent& event);
+    void OnStateUpdated(const StateProgressEvent& event);
     void OnObjectDestroyed(GameObject* object);
     void OnHealthChanged(float oldHealth);
     void OnStateChanged(const StateChangeEvent& event);

@@ -1,6 +1,7 @@
 // The avatar's reactions to the changes of its generic avatar and of the objects it watches, after the base
 // client object's own, and the death that two of them start.
 #include "game_objects/definitions/ClientArmorProperties.h"
+#include "game_objects/definitions/ClientWeaponProperties.h"
 #include "game_objects/definitions/ImplantTable.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Avatar.h"
@@ -20,6 +21,7 @@
 #include "vlclient/objects/ClientAvatarHost.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/ClientWeapon.h"
 #include "vlclient/shell/Audio.h"
 
 #include <cstdio>
@@ -39,6 +41,9 @@ constexpr int32_t kMagnifierImplant = 6;
 constexpr int32_t kSilentImplant = 8;
 // The music manager's cue of a rank rise.
 constexpr int32_t kRankMusicCue = 3;
+// A 2D sound that loops until stopped, and the pan of a sound from straight ahead.
+constexpr int32_t kLoopUntilStopped = 0;
+constexpr float kCentredPan = 0.5f;
 // The death view's starting values.
 constexpr float kDeathViewStart[3] = {0.02f, 0.72f, 0.1f};
 
@@ -107,10 +112,20 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
     const bool own = event.object == generic;
     switch (event.id) {
     case kEventStateReceivedChanged:
-        if (own && avatar->IsDestroyed())
+        if (!own)
+            break;
+        TakeDesiredHolster();
+        if (avatar->IsDestroyed())
             OnDeath(true);
         break;
     case kEventChildSlotChanged:
+        if (own)
+            OnChildMoved(static_cast<const ChildSlotChangeEvent&>(event));
+        break;
+    case kEventStateProgress:
+        if (own)
+            OnStateUpdated(static_cast<const StateProgressEvent&>(event));
+        break;
     case kEventChildRemoved:
     case kEventHeldObjectChanged:
         if (own)
@@ -120,7 +135,14 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
         OnObjectDestroyed(event.object);
         break;
     case kEventObjectDeleted:
-        if (event.object != nullptr && event.object == m_pendingUseTarget)
+        if (event.object == nullptr)
+            break;
+        if (event.object == m_watchedVehicle) {
+            // The vehicle the avatar was about to mount is gone; the manager drops its watchers.
+            m_watchedVehicle = nullptr;
+            m_pathWatchIndex = -1;
+        }
+        if (event.object == m_pendingUseTarget)
             m_pendingUseTarget = nullptr;
         break;
     case kEventHealthChanged:
@@ -192,6 +214,66 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
     default:
         break;
     }
+}
+
+void ClientAvatar::TakeDesiredHolster()
+{
+    const int32_t holster = m_desiredHeldWeaponHolster;
+    if (holster == -1)
+        return;
+    m_desiredHeldWeaponHolster = -1;
+    Avatar* avatar = GetAvatar();
+    GameObject* item = holster >= 0 && holster < avatar->GetNumChildSlots()
+                           ? avatar->GetChildAt(static_cast<uint32_t>(holster))
+                           : nullptr;
+    if (item == nullptr) {
+        LogWrite(LOG_ERROR, "ClientAvatar", "NotifyObjectChanged",
+                 "Guid %d, mDesiredHeldWeaponHolster is %d but there is no item in that holster",
+                 static_cast<int>(GetGuid()), holster);
+        return;
+    }
+    if (!item->IsKindOf(kGameObjectTypeInventoryObject)) {
+        LogWrite(LOG_ERROR, "ClientAvatar", "NotifyObjectChanged",
+                 "Guid %d, item %d in mDesiredHeldWeaponHolster %d is not an inventory object",
+                 static_cast<int>(GetGuid()), static_cast<int>(item->GetGuid()), holster);
+        return;
+    }
+    avatar->SetHeldObject(item);
+    m_currentHolster = holster;
+}
+
+void ClientAvatar::OnChildMoved(const ChildSlotChangeEvent& event)
+{
+    if (event.oldSlot == m_currentHolster)
+        m_currentHolster = -1;
+    Avatar* avatar = GetAvatar();
+    if (event.child != nullptr && event.child == avatar->GetHeldObject()) {
+        avatar->SetHeldObject(nullptr);
+        m_currentHolster = -1;
+    }
+    m_pendingUseTarget = nullptr;
+    StopHacking();
+}
+
+void ClientAvatar::OnStateUpdated(const StateProgressEvent& event)
+{
+    if (event.stateId != kStateTargeting || !IsLocalPlayer() || !GetAvatar()->IsAlive())
+        return;
+    GameObject* held = GetHeldObject();
+    ClientGameObject* client = held != nullptr ? held->mClientObject : nullptr;
+    const auto* weapon = dynamic_cast<ClientWeapon*>(client);
+    const ClientWeaponProperties* definition = weapon != nullptr ? weapon->GetWeaponDefinition() : nullptr;
+    if (definition == nullptr || (event.value != 1 && event.value != 2))
+        return;
+    // The seeking tone while the target is sought, the lock tone once it is held; each replaces the other.
+    const SoundRecord& tone = event.value == 1 ? definition->sound_seeking : definition->sound_lock;
+    StopTargetingTone();
+    Audio* audio = ClientObjectHost::Get().GetAudio();
+    if (audio == nullptr || tone.name.Text()[0] == '\0')
+        return;
+    m_targetingTone = audio->Play2D(tone.name, kLoopUntilStopped);
+    if (m_targetingTone != 0)
+        audio->SetVolume2DByHandle(m_targetingTone, tone.volume, kCentredPan);
 }
 
 void ClientAvatar::OnObjectDestroyed(GameObject* object)

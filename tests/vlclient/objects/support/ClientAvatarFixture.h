@@ -28,7 +28,9 @@ public:
     using ClientAvatar::m_bailEffect;
     using ClientAvatar::m_bailLandingState;
     using ClientAvatar::m_currentAnimation;
+    using ClientAvatar::m_currentHolster;
     using ClientAvatar::m_deathView;
+    using ClientAvatar::m_desiredHeldWeaponHolster;
     using ClientAvatar::m_desiredAnimation;
     using ClientAvatar::m_headJoint;
     using ClientAvatar::m_headJointPosition;
