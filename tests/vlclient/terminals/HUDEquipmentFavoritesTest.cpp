@@ -90,6 +90,11 @@ TEST_F(HUDEquipmentFavoritesTest, RowsAreAvailableWhenTheirArmourIsWornOrOffered
     EXPECT_EQ(Prop(*Row(0), "time") + " " + Prop(*Row(0), "available"), "1:00 true");
     EXPECT_EQ(Prop(*Row(2), "time") + " " + Prop(*Row(2), "available"), "0:02 false");
     EXPECT_EQ(Prop(*Row(2), "textcolor"), "#777777");
+    // Its digit key loads nothing and says so with the error sound.
+    Heard();
+    testkit::TypeCharacters("3");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Heard(), Lines{"sound interface_feedback_error.wav"});
 
     // Within a second of running out, the row's time empties and it becomes available.
     nowMs += 2001;
@@ -131,6 +136,13 @@ TEST_F(HUDEquipmentFavoritesTest, DigitKeysPickTheirSlotToLoadOrToSaveButNotWhil
     ASSERT_TRUE(Press(std::string(kPage) + "FavoritesPage.LoadButton"));
     EXPECT_EQ(Heard(), Lines{"load favorite 0"});
     EXPECT_FALSE(Page()->IsVisible());
+    // So does a digit key.
+    ASSERT_NE(OpenFavorites(), nullptr);
+    Heard();
+    testkit::TypeCharacters("3");
+    EXPECT_EQ(Heard(), Lines{"load favorite 2"});
+    EXPECT_FALSE(Page()->IsVisible());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(HUDEquipmentFavoritesTest, TheSaveDialogTakesANameWithoutAtSignsUpTo36CharactersAndSendsIt)

@@ -182,8 +182,12 @@ TEST_F(HUDEquipmentTest, AClickOnAnIconsRightEdgeSelectsItAndAClickBesideTheIcon
 
 TEST_F(HUDEquipmentTest, BuySendsTheSelectedClassWithTheTabAndArmourItsPurchaseId)
 {
+    // The Buy button's press sound, which the pane takes when it opens for the double click. The button
+    // itself then plays none: the harness has no sound service.
+    W("OrderPage.BuyButton")->SetProperty("PressSound", u"press.wav");
     HUDEquipment* pane = Open();
     ASSERT_NE(pane, nullptr);
+    W("OrderPage.BuyButton")->RemoveProperty("PressSound");
     ClickRow(RowOf(*pane, "rifle"));
     ASSERT_TRUE(Enabled("OrderPage.BuyButton"));
     ASSERT_TRUE(Press(std::string(kPage) + "OrderPage.BuyButton"));
@@ -204,9 +208,10 @@ TEST_F(HUDEquipmentTest, BuySendsTheSelectedClassWithTheTabAndArmourItsPurchaseI
     }
     EXPECT_EQ(Sent(), (Lines{"2 2 medkit 0 0", "2 3 shells 0 0"}));
     EXPECT_TRUE(Heard().empty());
-    // A double click on a row orders too.
+    // A double click on a row orders too, with the Buy button's sound.
     ASSERT_TRUE(SendAt(UIMessageLeftDoubleClick, kOrderList, 20, 10));
     EXPECT_EQ(Sent(), (Lines{"2 3 shells 0 0"}));
+    EXPECT_EQ(Heard(), Lines{"sound press.wav"});
 }
 
 TEST_F(HUDEquipmentTest, RefusedOrdersShowTheirTextAndSendNothing)
