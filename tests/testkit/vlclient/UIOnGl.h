@@ -1,8 +1,9 @@
 // The UI drawn the way the program draws it, for tests that read its pixels back: a screen on the offscreen
-// GL device, the shipped markup and font through the file database, and one frame of the UI manager's pages
-// through the engine-backed screen canvas.
+// GL device, the shipped markup, font and texture stages, and one frame of the UI manager's pages through
+// the engine-backed screen canvas.
 #pragma once
 
+#include "game_engine/KeywordListFiles.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/TempDir.h"
@@ -39,6 +40,25 @@ inline void AddShippedFontImages(TestEngine& engine)
         ASSERT_FALSE(engine.host.files[image].empty()) << image;
     }
 }
+
+// The shipped texture-stage list, compiled and served to the engine's lists while it lives. Among its stages
+// is the interface's, which modulates the texture's alpha by the vertex alpha: without it the engine's
+// default stage takes the texture's alpha alone, and every opacity draws as full. Made before the engine is
+// first asked for a stage (that is, before the pages load), since the engine opens its list then.
+class ShippedStageList {
+public:
+    ShippedStageList() { Compile(); }
+
+private:
+    void Compile()
+    {
+        const std::string text = ReadWholeFile(StartupDataDir() + "/stages.lst");
+        ASSERT_FALSE(text.empty()) << "stages.lst";
+        files.Compile("stages", "sc_begin", text);
+    }
+
+    KeywordListFiles files;
+};
 
 // A new file database over the shipped startup folder (it indexes the folder it starts in).
 inline void UseStartupDatabase()

@@ -3,9 +3,11 @@
 // name, the save-on-exit dialog, the tabs' Default buttons, and the video tab's controls and resolutions.
 #include "RecordingOptionsServices.h"
 
+#include "game_engine/render/RenderCore.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
@@ -23,11 +25,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testkit::FrontEndHarness;
@@ -544,6 +550,66 @@ TEST_F(VideoOptionsUITest, GammaActsAtOnceInFullScreenAndNotAtAllInAWindow)
     EXPECT_EQ(Store().Current().gammaContrast, before);
     for (const std::string& call : services.calls)
         EXPECT_EQ(call.find("Contrast"), std::string::npos) << call;
+}
+
+// The window drawn on the OpenGL device the way the program draws the UI, and read back.
+class VideoOptionsGlTest : public VideoOptionsUITest {
+protected:
+    static constexpr uint32_t kWidth = 1024, kHeight = 768;
+
+    void SetUp() override
+    {
+        device = testkit::MakeGlScreen(kWidth, kHeight);
+        ASSERT_TRUE(device);
+        ASSERT_NO_FATAL_FAILURE(testkit::AddShippedFontImages(engine));
+        ASSERT_NO_FATAL_FAILURE(stages.emplace());
+        RenderCore::Get()->SetDevice(device.get());
+        VideoOptionsUITest::SetUp();
+    }
+    void TearDown() override
+    {
+        VideoOptionsUITest::TearDown();
+        RenderCore::Get()->SetDevice(nullptr);
+    }
+
+    // The brightest green channel inside the widget, and the darkest.
+    std::pair<int, int> GreenRange(const std::string& path)
+    {
+        Frame();
+        const std::vector<uint32_t> pixels =
+            testkit::DrawUIFrame(*device, kWidth, kHeight, platform::kClearTarget | platform::kClearZBuffer)
+                .pixels;
+        const UIRect area = Widget(path)->GetWorldRect();
+        int high = -1, low = 256;
+        if (pixels.size() != size_t(kWidth) * kHeight)
+            return {high, low};
+        for (int y = std::max(area.top, 0); y < std::min(area.bottom, int32_t(kHeight)); ++y)
+            for (int x = std::max(area.left, 0); x < std::min(area.right, int32_t(kWidth)); ++x) {
+                const int g = testkit::Channel(pixels[size_t(y) * kWidth + size_t(x)], 8);
+                high = std::max(high, g);
+                low = std::min(low, g);
+            }
+        return {high, low};
+    }
+
+    std::unique_ptr<platform::GlDevice> device;
+    std::optional<testkit::ShippedStageList> stages;
+};
+
+TEST_F(VideoOptionsGlTest, ACustomOnlyControlIsDrawnAtFullOpacityUnderCustomAndAtHalfOtherwise)
+{
+    Begin();
+    ui->OpenOptionsWindow(VideoOptionsUI::kVideoTab, false);
+    // The white label of the view distance, which only the custom preset sets, over the window's background.
+    const std::string label = "VideoOptions.VideoOptionsPage.GeneralVideo.VideoYonText";
+    Choose("VideoOptionsPage.GeneralVideo.VideoQuality", 4);
+    const auto [full, fullBackground] = GreenRange(label);
+    Choose("VideoOptionsPage.GeneralVideo.VideoQuality", 2);
+    const auto [half, halfBackground] = GreenRange(label);
+    EXPECT_GT(full, 230);
+    // Half the way from the background to the full label's brightest pixel.
+    const double share = double(half - halfBackground) / double(std::max(full - fullBackground, 1));
+    EXPECT_NEAR(share, 0.5, 0.1) << full << " " << half << " over " << fullBackground;
 }
 
 } // namespace

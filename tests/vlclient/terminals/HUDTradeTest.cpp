@@ -2,8 +2,10 @@
 // trade steps it sends read back with the message classes.
 #include "ItemPaneHarness.h"
 
+#include "game_engine/render/RenderCore.h"
 #include "game_objects/model/TradeContainer.h"
 #include "messages/TradeMessage.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UIData.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -398,6 +402,70 @@ TEST_F(HUDTradeTest, CloseSendsTheCancelWhileActiveAndTheEndAfterCompletion)
     EXPECT_TRUE(Steps().empty());
     ClickMiddle(Widget<UIButton>(pane, "MainPage.CloseButton"));
     EXPECT_EQ(Steps(), std::vector<std::string>{"8 20"});
+}
+
+// The pane drawn on the OpenGL device the way the program draws the UI, and read back.
+class HUDTradeGlTest : public HUDTradeTest {
+protected:
+    static constexpr uint32_t kWidth = 800, kHeight = 600;
+
+    void SetUp() override
+    {
+        device = testkit::MakeGlScreen(kWidth, kHeight);
+        ASSERT_TRUE(device);
+        ASSERT_NO_FATAL_FAILURE(testkit::AddShippedFontImages(engine));
+        ASSERT_NO_FATAL_FAILURE(stages.emplace());
+        RenderCore::Get()->SetDevice(device.get());
+        HUDTradeTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HUDTradeTest::TearDown();
+        RenderCore::Get()->SetDevice(nullptr);
+    }
+    std::vector<uint32_t> Draw()
+    {
+        hud->UpdateFrame(0.016f);
+        return testkit::DrawUIFrame(*device, kWidth, kHeight,
+                                    platform::kClearTarget | platform::kClearZBuffer)
+            .pixels;
+    }
+
+    std::unique_ptr<platform::GlDevice> device;
+    std::optional<testkit::ShippedStageList> stages;
+};
+
+TEST_F(HUDTradeGlTest, TheOwnGridDrawsTheReceivedItemOnceTheTradeIsComplete)
+{
+    HUDTrade* pane = Trading();
+    ASSERT_NE(pane, nullptr);
+    Place(*pane, {0, 0});
+    // The other side offers a case, two cells wide and three high; the player's side stays empty.
+    InventoryObject* received = Carry(other, "case", kFirst);
+    Receive(pane, HUDTrade::kActionOffer, kOther, received->GetGuid());
+    const UIPoint grid = Widget<UIGrid>(pane, "MainPage.MyGrid")->GetWorldLocation();
+    const std::vector<uint32_t> before = Draw();
+    Receive(pane, HUDTrade::kActionCompleted);
+    ASSERT_EQ(Row(pane, "MainPage.MyGrid", received->GetGuid(), "L"), "0,0");
+    const std::vector<uint32_t> after = Draw();
+    ASSERT_EQ(before.size(), size_t(kWidth) * kHeight);
+    ASSERT_EQ(after.size(), before.size());
+
+    // The icon's template fills its 64 x 96 pixels from the first cell with its colour (#2C4A66 at 0.8 over
+    // the black screen); nothing beside it.
+    constexpr uint32_t kIcon = 0x233B52, kNothing = 0x000000;
+    const struct {
+        int32_t x, y;
+        uint32_t colour;
+    } samples[] = {{1, 1, kIcon},   {62, 1, kIcon},     {1, 94, kIcon},     {62, 94, kIcon},
+                   {32, 48, kIcon}, {66, 10, kNothing}, {10, 98, kNothing}, {100, 100, kNothing}};
+    for (const auto& s : samples) {
+        const size_t at = size_t(grid.y + s.y) * kWidth + size_t(grid.x + s.x);
+        EXPECT_TRUE(testkit::Near(before[at], kNothing))
+            << s.x << "," << s.y << std::hex << " " << before[at];
+        EXPECT_TRUE(testkit::Near(after[at], s.colour, 4))
+            << s.x << "," << s.y << std::hex << " " << after[at];
+    }
 }
 
 } // namespace
