@@ -93,6 +93,7 @@ public:
     bool IsEditableUnicode() const { return (m_flags & FlagEditableUnicode) != 0; }
     // Own colours, used instead of the style's once set.
     void SetTextColor(const UIColor& color);
+    const UIColor& GetTextColor() const { return m_textColor; }
     void SetSelectionColor(const UIColor& color);
     void SetCaretColor(const UIColor& color);
 

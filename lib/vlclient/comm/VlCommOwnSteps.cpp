@@ -19,6 +19,7 @@
 #include "messages/TerminalMessages.h"
 #include "messages/TradeMessage.h"
 #include "messages/WorldStateMessages.h"
+#include "utils/LogSink.h"
 #include "utils/Timer.h"
 #include "vlclient/comm/DispatchCase.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -93,9 +94,15 @@ void ShowWeather(const WorldMessageTargets& targets, WeatherMessage& message)
         map->SetCloudLocation(cloud.locationX, cloud.locationY);
         map->SetCloudVelocity(cloud.velocityX, cloud.velocityY);
     }
-    for (const WeatherStorm& storm : message.GetStorms())
-        map->AddStorm(storm.locationX, storm.locationY, storm.intensity * kByteFraction,
-                      storm.radius * kByteFraction);
+    // Each storm costs the overlay two quads: a message names at most this many.
+    constexpr size_t kMaxStorms = 256;
+    const std::vector<WeatherStorm>& storms = message.GetStorms();
+    if (storms.size() > kMaxStorms)
+        LogWrite(LOG_ERROR, "VlComm", "ShowWeather", "Kept %zu of the %zu storms of a weather message",
+                 kMaxStorms, storms.size());
+    for (size_t i = 0; i < storms.size() && i < kMaxStorms; ++i)
+        map->AddStorm(storms[i].locationX, storms[i].locationY, storms[i].intensity * kByteFraction,
+                      storms[i].radius * kByteFraction);
     map->RefreshMapStorms();
 }
 

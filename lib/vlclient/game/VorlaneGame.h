@@ -634,6 +634,9 @@ public:
     // training or offline; options 1 and 2 never for a waiting avatar in heavy armour.
     bool IsSpawnOptionAvailable(int32_t option);
     void SetSpawnOption(int32_t option, bool usable);
+    // The respawn kind the player picked on the map (0: the sanctuary, 6: training).
+    void SetChosenRespawnKind(int32_t kind) { m_chosenRespawnKind = kind; }
+    int32_t GetChosenRespawnKind() const { return m_chosenRespawnKind; }
     // The wait for a respawn the player asked for (the respawn tube's use); the next controlled object ends
     // it.
     void SetWaitingRespawn(bool waiting) { m_waitingRespawn = waiting; }
@@ -908,6 +911,7 @@ private:
     bool m_waitingRespawn = false;
     Vector3d m_respawnPosition{kUnsetRespawnPosition[0], kUnsetRespawnPosition[1], kUnsetRespawnPosition[2]};
     RespawnChoices m_respawnChoices;
+    int32_t m_chosenRespawnKind = 0;
     std::map<GameObject*, ScheduledEvent*> m_delayedFires;
     uint16_t m_currentRegion = 0;
     Vector3d m_eyePosition;

@@ -237,11 +237,8 @@ public:
     virtual void ShowSoulmark(SoulmarkMessage& message);
     // The drop-pod launch chosen on the map: the zone id with its short name and map name, and the landing
     // point; false without a selection.
-    virtual bool GetDropPodSelection(int32_t& /*zoneId*/, std::string& /*shortName*/,
-                                     std::string& /*mapName*/, uint32_t& /*x*/, uint32_t& /*y*/)
-    {
-        return false;
-    }
+    virtual bool GetDropPodSelection(int32_t& zoneId, std::string& shortName, std::string& mapName, uint32_t& x,
+                                     uint32_t& y);
     // The progress bar. Kinds: 1 hack, 2 repair, 3 heal, 5 revive (each with its colour, repair and heal
     // with their labels); 6 to 8 go to the character pane. A percentage above 100 counts as full, below 0
     // as empty. The label is a text, or the localised text of a key.

@@ -3,6 +3,7 @@
 
 #include "ui/core/UIPage.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUDActiveItems.h"
 #include "vlclient/hud/HUDAlarm.h"
 #include "vlclient/hud/HUDCharacterPane.h"
@@ -26,6 +27,8 @@
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/terminals/HUDCSManagement.h"
+
+#include <algorithm>
 
 bool HUD::IsShown(HUDWindow* window)
 {
@@ -395,4 +398,23 @@ void HUD::CloseTransientWindows()
     if (mEscapeMenu)
         mEscapeMenu->CloseMessage();
     HideWithPage(mCharacterPane.get());
+}
+
+bool HUD::GetDropPodSelection(int32_t& zoneId, std::string& shortName, std::string& mapName, uint32_t& x,
+                              uint32_t& y)
+{
+    HUDOverheadMap* map = GetOverheadMap();
+    int32_t continent = 0;
+    float px = 0.0f, py = 0.0f;
+    if (map == nullptr || !map->GetDropSelection(continent, px, py))
+        return false;
+    const char* zoneShortName = ZoneTable::GetShortNameById(continent);
+    const char* zoneMapName = ZoneTable::GetMapNameById(continent);
+    zoneId = continent;
+    shortName = zoneShortName != nullptr ? zoneShortName : "";
+    mapName = zoneMapName != nullptr ? zoneMapName : "";
+    // Landing points lie on the map; anything else is no point.
+    x = uint32_t(std::clamp(px, 0.0f, 65535.0f));
+    y = uint32_t(std::clamp(py, 0.0f, 65535.0f));
+    return true;
 }

@@ -18,6 +18,9 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/BattlePlanManager.h"
+#include "vlclient/map/HUDDropPodToolbar.h"
+#include "vlclient/map/HUDMapToolbars.h"
+#include "vlclient/map/HUDRespawnPages.h"
 #include "vlclient/map/OHI_UIOverlayBox.h"
 #include "vlclient/map/OHI_UIOverlayMap.h"
 #include "vlclient/map/OverheadMap.h"
@@ -87,8 +90,8 @@ bool HUDOverheadMap::Attach(UIPage* page)
 
     BindTemplates(Find<UIPage>(page, "Templates"));
     BindBuildingImages(Find<UIPage>(page, "Buildings"));
-    // The selection box and the tool pages (CommanderToolbar, BattleplanToolbar, DroppodToolbar,
-    // MainToolbar, ToggleToolbar, MapLegend) are made here by their owners.
+    CreateSelectionBox();
+    CreateToolPages(page);
 
     mGlobalPage = Find<UIPage>(page, "GlobalMap");
     if (mGlobalPage != nullptr) {
@@ -110,10 +113,8 @@ bool HUDOverheadMap::Attach(UIPage* page)
         }
         mMapText = Find<UIText>(mMapWindow, "MapText");
     }
-    // By class, not by type name: an element whose tag no loader knows answers its tag as its type name.
-    mWeatherOverlay = dynamic_cast<WeatherOverlay*>(Find<UIWidget>(page, "WeatherOverlay"));
-    // The respawn pages (RespawnSanctuary, RespawnOther, RespawnProgress of the map window) are made here by
-    // their owner.
+    mWeatherOverlay = WeatherOverlay::FromWidget(Find<UIWidget>(page, "WeatherOverlay"));
+    CreateRespawnPages();
 
     mUseFullScreen = true;
     mShowsCursor = true;
@@ -131,6 +132,7 @@ void HUDOverheadMap::Detach()
 {
     SaveLayout();
     StopObservingPlayer();
+    DestroyToolPages();
     for (UIWidget* widget : {static_cast<UIWidget*>(mCloseButton), static_cast<UIWidget*>(mHelpButton),
                              static_cast<UIWidget*>(mEditBox), static_cast<UIWidget*>(mGlobalPage)})
         if (widget != nullptr)
@@ -157,6 +159,7 @@ void HUDOverheadMap::Detach()
     mMapText = nullptr;
     mWeatherOverlay = nullptr;
     ClearTemplates();
+    DestroyRespawnPages();
 
     if (mObservingEvents) {
         if (GameObjectManager* objects = GameObjectManager::Instance())
@@ -284,7 +287,7 @@ void HUDOverheadMap::OpenMap()
 
     if (BattlePlanManager* plans = GetBattlePlans())
         plans->SetTool(0);
-    // The battle-plan text editor is closed here by its owner.
+    CloseEditBox(false);
     mNextWaypoint = 0;
     MoveChatPage(true);
     if (mPage != nullptr)
@@ -303,9 +306,10 @@ void HUDOverheadMap::OnHide(UIWidget* widget)
         RefreshLayers();
     }
     LeaveRespawnModes(false);
-    // Warp-gate selection is left here by its owner.
+    LeaveWarpgateSelection(false);
     mModes = 0;
     mLeftDown = mRightDown = false;
+    DeselectAll();
     MoveChatPage(false);
 }
 
@@ -326,6 +330,24 @@ void HUDOverheadMap::MoveChatPage(bool underMap)
     if (!target->HasChild(chatPage))
         target->AddChild(chatPage);
     chatPage->Detach(target);
+}
+
+void HUDOverheadMap::OnTextboxChanged(UIWidget* widget)
+{
+    if (widget != nullptr && widget == mEditBox)
+        PlaceEditBox();
+}
+
+void HUDOverheadMap::OnTextboxFocusChanged(UIWidget* widget)
+{
+    if (widget != nullptr && widget == mEditBox)
+        SetEditBoxInput(true);
+}
+
+void HUDOverheadMap::OnTextboxFocusChanging(UIWidget* widget)
+{
+    if (widget != nullptr && widget == mEditBox)
+        SetEditBoxInput(false);
 }
 
 void HUDOverheadMap::OnButtonPressed(UIWidget* widget)
@@ -556,13 +578,16 @@ void HUDOverheadMap::Update(uint32_t now)
         } while (started + 2 * kScrollStep < now);
     }
     UpdatePlayerMarker();
-    // The respawn, warp-gate and waypoint hover run here by their owner.
+    UpdateRespawnHover();
+    UpdateWarpgateHover();
+    UpdateWaypointHover();
     if (mRightDown)
         HighlightPersonalWaypoint();
-    // The battle-plan stroke and the commander's selection box follow the pointer here (their owner's).
+    UpdateBattlePlanStroke(now);
+    UpdateSelectionBox(now);
     if (ClientZoneDataManager* zones = GetZoneData())
         zones->RefreshHotSpotMarkers(false);
-    // The tool pages and the respawn progress page get their frame here from their owner.
+    UpdateToolPages(now);
 }
 
 void HUDOverheadMap::EdgeScrollStep()
@@ -630,9 +655,15 @@ bool HUDOverheadMap::OnMessage(UIWidget* widget, const UIMessage& message)
     default:
         break;
     }
-    // The drop-pod, respawn, warp-gate, battle-plan, waypoint, commander and personal-waypoint handlers come
-    // before the navigation, in that order, from their owner.
-    HandleMapNavigation(widget, message);
+    const bool handled = ((mModes & kModeDropPod) != 0 && HandleDropPodInput(widget, message)) ||
+                         ((mModes & kModeRespawnSelection) != 0 && HandleRespawnInput(widget, message)) ||
+                         ((mModes & kModeWarpgate) != 0 && HandleWarpgateInput(widget, message)) ||
+                         HandleBattlePlanInput(widget, message) ||
+                         ((mModes & kModeWaypoints) != 0 && HandleWaypointInput(widget, message)) ||
+                         ((mModes & kModeCommander) != 0 && HandleCommanderInput(widget, message)) ||
+                         HandlePersonalWaypoint(widget, message);
+    if (!handled)
+        HandleMapNavigation(widget, message);
     // Never passed to the window base: the full-screen map is not moved or resized by the user.
     return true;
 }

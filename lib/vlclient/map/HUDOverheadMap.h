@@ -18,6 +18,15 @@
 #include <vector>
 
 class BattlePlanManager;
+class HUDBattlePlanToolbar;
+class HUDCommanderToolbar;
+class HUDDropPodToolbar;
+class HUDMapFilterToolbar;
+class HUDMapLegend;
+class HUDMapNavigationToolbar;
+class HUDRespawnPointPage;
+class HUDRespawnProgressPage;
+struct UIMessage;
 class ClientAvatar;
 class ClientZoneDataManager;
 class GameObject;
@@ -79,6 +88,10 @@ public:
     void OnShow(UIWidget* widget) override;
     void OnHide(UIWidget* widget) override;
     void OnButtonPressed(UIWidget* widget) override;
+    // The battle-plan text editor follows its text and takes or gives back the keyboard with its focus.
+    void OnTextboxChanged(UIWidget* widget) override;
+    void OnTextboxFocusChanged(UIWidget* widget) override;
+    void OnTextboxFocusChanging(UIWidget* widget) override;
     bool Attach(UIPage* page) override;
     void Detach() override;
     // Every frame while the map page is visible, with the timer's milliseconds.
@@ -124,19 +137,43 @@ public:
     bool CanUseMapTools();
     bool IsDropPointReady();
     bool IsDropPointChosen() const { return mDropPointChosen; }
+    // The layer filter mask the tool pages change: the respawn one while mode 0x02 or 0x04 is on.
+    int32_t& ActiveLayerMask();
 
-    // Respawn modes: clears 0x02 and 0x04 and refreshes the layers, closing the map with closeMap.
+    // ---- Interaction modes (HUDOverheadMapModes.cpp) ----
+    // Drop pod: the global view to pick a continent, a click on its map for the landing point, and the
+    // server's answer to the launch.
+    virtual void EnterDropPodMode();
+    void LeaveDropPodMode(bool closeMap);
+    virtual void OnDropPodLaunchResponse(int32_t code);
+    // The chosen drop point (x, y); 0, 0 until one is chosen.
+    virtual void GetDropLocation(float& x, float& y) const;
+    // The launch bar's press: the game controller launches at the chosen drop point.
+    virtual void LaunchDropPod();
+    // The chosen drop continent and point; false while none is chosen.
+    bool GetDropSelection(int32_t& continent, float& x, float& y) const;
+    // Respawn: the selection at a place of death for an empire, the countdown after the server accepted,
+    // both left (closing the map with closeMap), and the kind the player picked.
+    virtual void EnterRespawnSelection(const Vector3d& position, int32_t empire);
+    void EnterRespawnWait();
     void LeaveRespawnModes(bool closeMap);
-    // The offline respawn and drop staging: the respawn selection at a place for an empire (with the current
-    // zone's choices), the drop-pod mode on the global view, and the drop location picked there (x, y). They
-    // come with the map's respawn and drop-pod modes; until then nothing changes and no location is picked.
-    virtual void EnterRespawnSelection(const Vector3d& /*position*/, int32_t /*empire*/) {}
-    virtual void EnterDropPodMode() {}
-    virtual void GetDropLocation(float& x, float& y) const
-    {
-        x = 0.0f;
-        y = 0.0f;
-    }
+    void ChooseRespawnKind(int32_t kind);
+    // The respawn progress page's countdown, in milliseconds.
+    void SetRespawnProgressTotal(int32_t total);
+    void SetRespawnProgressRemaining(int32_t remaining);
+    // Warp gate: the game controller sets the mode; this ends it (the vehicle leaves its warp hold).
+    void LeaveWarpgateSelection(bool closeMap);
+    void SetWarpgateSelection() { mModes |= kModeWarpgate; }
+    // The squad waypoint placing of the commander's tool page.
+    void SetWaypointMode(bool on);
+    void DeselectAll();
+    // The in-place editor of battle-plan texts.
+    void PlaceEditBox();
+    void CloseEditBox(bool commit);
+    void SetEditBoxInput(bool on);
+    void SetEditBoxColor(uint32_t argb);
+    bool IsEditBoxOpen() const { return mEditBoxOpen; }
+    // ---- end of interaction modes ----
 
     // Continent locks: enables the continents the player may enter from a station vehicle.
     void UpdateContinentAccess();
@@ -206,12 +243,15 @@ public:
     void UnregisterItemOwner(MapItemOwner* owner) { mItemOwners.erase(owner); }
     // ---- end of layers, templates and markers ----
 
+    // The game controller and the battle-plan manager as the window reaches them (null: none).
+    VorlaneGame* GetGameController() { return GetGame(); }
+    virtual BattlePlanManager* GetBattlePlans();
+
 protected:
     // The services the window reaches; tests give their own.
     virtual VorlaneGame* GetGame();
     // The zone the player is in (the game controller's current zone); 0 without a game.
     virtual int32_t GetPlayerZone();
-    virtual BattlePlanManager* GetBattlePlans();
     virtual SquadManager* GetSquads();
     // The client avatar of the player, whose experience events the map raises; null while there is none.
     virtual ClientAvatar* GetPlayerAvatar();
@@ -239,6 +279,53 @@ protected:
     // While the right button is held: the item under the pointer in the personal waypoint's marker is the one
     // highlighted (HUDOverheadMapWaypoints.cpp).
     void HighlightPersonalWaypoint();
+
+    // ---- Interaction modes (HUDOverheadMapModes.cpp) ----
+    // Each reports whether it handled the message; OnMessage tries them in this order.
+    bool HandleDropPodInput(UIWidget* widget, const UIMessage& message);
+    bool HandleRespawnInput(UIWidget* widget, const UIMessage& message);
+    bool HandleWarpgateInput(UIWidget* widget, const UIMessage& message);
+    bool HandleBattlePlanInput(UIWidget* widget, const UIMessage& message);
+    bool HandleWaypointInput(UIWidget* widget, const UIMessage& message);
+    bool HandleCommanderInput(UIWidget* widget, const UIMessage& message);
+    bool HandlePersonalWaypoint(UIWidget* widget, const UIMessage& message);
+    // Every frame, from Update.
+    void UpdateRespawnHover();
+    void UpdateWarpgateHover();
+    void UpdateWaypointHover();
+    void UpdateBattlePlanStroke(uint32_t now);
+    void UpdateSelectionBox(uint32_t now);
+    void CreateSelectionBox();
+    // The offline game places the avatar itself at the respawn point the mission waits for.
+    void PlaceAvatarForRespawn(int32_t kind);
+    // The continent of a global-page continent widget; 0 for any other widget.
+    int32_t ContinentOfWidget(UIWidget* widget) const;
+    // The item of a name under the pointer in a layer of a continent's map (null: none).
+    OHI_UIOverlayObject* ItemUnderPointer(int32_t continent, int32_t layer, const char* name);
+    // The pointer's map position over a map widget.
+    OverlayPoint PointerMapPosition(UIWidget* widget);
+    bool CanDrawBattlePlans();
+    int32_t BattlePlanContinent();
+    // The game controller's landing point near a picked point of a continent (false: none; it told the
+    // player why).
+    virtual bool FindDropLanding(int32_t continent, const OverlayPoint& picked, OverlayPoint& out);
+    // Mission script: the awaited respawn kind of the running offline mission (7: none awaited).
+    virtual int32_t GetAwaitedRespawnKind();
+    virtual void SetAwaitedRespawnKind(int32_t kind);
+    // The tool and respawn pages: made and bound in Attach, refreshed with the layers, updated every frame.
+    void CreateToolPages(UIPage* page);
+    void CreateRespawnPages();
+    void DestroyToolPages();
+    void DestroyRespawnPages();
+    void RefreshToolPages();
+    void RefreshRespawnPages();
+    void UpdateToolPages(uint32_t now);
+    void UpdateRespawnPageHover();
+    // The sanctuary's zone and map, and the other respawn zone with its map, for the two respawn pages.
+    void SetRespawnPageZones(int32_t sanctuary, int32_t other, OHI_UIOverlayMap* otherMap);
+    // The respawn progress page in its selection (release) form or its countdown form.
+    void StartRespawnProgress(bool selection);
+    // ---- end of interaction modes ----
 
     // The page and its controls.
     UIButton* mCloseButton = nullptr;
@@ -269,6 +356,19 @@ protected:
     std::array<UIPage*, 8> mScrollArrows{};
     OverheadMap* mMapWidget = nullptr;
     WeatherOverlay* mWeatherOverlay = nullptr;
+
+    // The tool pages and respawn pages (owned), each bound to its page of the markup.
+    std::unique_ptr<HUDCommanderToolbar> mCommanderToolbar;
+    std::unique_ptr<HUDBattlePlanToolbar> mBattlePlanToolbar;
+    std::unique_ptr<HUDDropPodToolbar> mDropPodToolbar;
+    std::unique_ptr<HUDMapNavigationToolbar> mMainToolbar;
+    std::unique_ptr<HUDMapFilterToolbar> mToggleToolbar;
+    std::unique_ptr<HUDMapLegend> mMapLegend;
+    std::unique_ptr<HUDRespawnPointPage> mRespawnSanctuary;
+    std::unique_ptr<HUDRespawnPointPage> mRespawnOther;
+    std::unique_ptr<HUDRespawnProgressPage> mRespawnProgress;
+    // Stops the tool pages' refresh from running RefreshLayers again through their check boxes.
+    bool mRefreshingTools = false;
 
     // The continent overlay maps: by continent, all of them (owned) in the order made, and the map of a
     // continent without its own (owned).

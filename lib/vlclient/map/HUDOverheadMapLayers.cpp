@@ -473,7 +473,7 @@ void HUDOverheadMap::RefreshLayers()
             mWeatherOverlay->SetZone(mContinent);
         }
     }
-    // The tool pages join here when they exist.
+    RefreshToolPages();
     if (mCloseButton != nullptr)
         mCloseButton->SetVisible((mModes & (kModeDropPod | kModeRespawnSelection | kModeRespawnWait)) == 0);
 }
@@ -481,8 +481,8 @@ void HUDOverheadMap::RefreshLayers()
 void HUDOverheadMap::RefreshRespawnLayer()
 {
     const bool respawning = (mModes & kModeRespawnSelection) != 0;
-    // The respawn pages join here when they exist.
     SetLayerShownOnAllMaps(names::kRespawn, !IsGlobalView() && respawning);
+    RefreshRespawnPages();
 }
 
 void HUDOverheadMap::RefreshWarpgateLayer()
@@ -534,16 +534,22 @@ void HUDOverheadMap::RefreshRespawnPoints()
     const int32_t sanctuary = GetEmpireSanctuaryZone(empire);
     if (SanctuaryRespawnPoint(empire, sanctuaryPoint))
         AddRespawnMarker(sanctuary, sanctuaryPoint, 0);
+    int32_t otherZone = 0;
+    OHI_UIOverlayMap* otherMap = nullptr;
     if (game != nullptr) {
         for (int32_t kind : {5, 4, 3, 2, 1}) {
             if (!game->IsSpawnOptionAvailable(kind))
                 continue;
             const VorlaneGame::BindPoint& point = game->GetBindPoint(kind);
+            if (point.zoneId != playerZone && !IsSanctuaryZone(point.zoneId)) {
+                otherZone = point.zoneId;
+                const auto found = mOverlayMaps.find(otherZone);
+                otherMap = found != mOverlayMaps.end() ? found->second : nullptr;
+            }
             AddRespawnMarker(point.zoneId, point.position, kind);
         }
     }
-    // The respawn pages take the sanctuary and the last kind's zone off the player's continent here when
-    // they exist.
+    SetRespawnPageZones(sanctuary, otherZone, otherMap);
 }
 
 void HUDOverheadMap::AddRespawnMarker(int32_t continent, const Vector3d& position, int32_t kind)

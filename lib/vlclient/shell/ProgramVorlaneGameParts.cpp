@@ -385,6 +385,30 @@ void ProgramVorlaneGameParts::ShowDeadState(int32_t state, uint32_t first, uint3
     }
 }
 
+bool ProgramVorlaneGameParts::OpenSpawnSelection(const Vector3d& position, int32_t empire)
+{
+    HUD* hud = GetHud();
+    HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr;
+    if (map == nullptr)
+        return false;
+    map->EnterRespawnSelection(position, empire);
+    return true;
+}
+
+void ProgramVorlaneGameParts::RefreshMapBindPoints()
+{
+    HUD* hud = GetHud();
+    if (HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr)
+        map->RefreshRespawnPoints();
+}
+
+void ProgramVorlaneGameParts::OnDropPodLaunchError(int32_t code)
+{
+    HUD* hud = GetHud();
+    if (HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr)
+        map->OnDropPodLaunchResponse(code);
+}
+
 void ProgramVorlaneGameParts::ExtractBuildingPaths(const std::vector<GameObject*>& buildings)
 {
     WorldEngine* engine = GetWorldEngine();

@@ -83,6 +83,11 @@ public:
     void SetCameraMode(int32_t mode) override;
     void OnActionResult(bool success, int32_t code) override;
     void ShowDeadState(int32_t state, uint32_t first, uint32_t second, const Vector3d& position) override;
+    // The HUD's overhead map: the respawn selection at a place for an empire, its respawn points again, and
+    // the server's answer to a drop-pod launch.
+    bool OpenSpawnSelection(const Vector3d& position, int32_t empire) override;
+    void RefreshMapBindPoints() override;
+    void OnDropPodLaunchError(int32_t code) override;
     // The paths through the map's buildings, from the path points of each building's mesh system.
     void ExtractBuildingPaths(const std::vector<GameObject*>& buildings) override;
     // The names interned while the map loaded join the name table's sorted part.

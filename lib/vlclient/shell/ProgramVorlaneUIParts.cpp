@@ -62,6 +62,7 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/map/OverheadMap.h"
+#include "vlclient/map/WeatherOverlay.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
@@ -247,6 +248,8 @@ UILoaderExtension* ProgramVorlaneUIParts::GetWidgetExtension(std::string_view ta
         return &GameObjectView::LoaderExtension();
     if (AsciiEqualsNoCase(tag, OverheadMap::kTag))
         return &OverheadMap::LoaderExtension();
+    if (AsciiEqualsNoCase(tag, WeatherOverlay::kTag))
+        return &WeatherOverlay::LoaderExtension();
     return nullptr;
 }
 

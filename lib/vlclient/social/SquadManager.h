@@ -108,6 +108,22 @@ public:
         return false;
     }
     virtual void RemoveLocalWaypoint(int32_t /*slot*/) {}
+    // Waypoints as the overhead map places them (the waypoint slots fill these in): a squad slot 0..3 placed
+    // or cleared for the squad (the leader only), a local slot 4..11 set, the first free squad slot and the
+    // slot of the oldest squad waypoint (false: none).
+    virtual void PlaceWaypoint(int32_t /*slot*/, int32_t /*zoneId*/, const Vector3d& /*position*/) {}
+    virtual void ClearWaypoint(int32_t /*slot*/) {}
+    virtual void SetLocalWaypoint(int32_t /*slot*/, const Vector3d& /*position*/, int32_t /*zoneId*/) {}
+    virtual bool FindFreeSquadWaypointSlot(int32_t& slot)
+    {
+        slot = 0;
+        return false;
+    }
+    virtual bool FindOldestSquadWaypointSlot(int32_t& slot)
+    {
+        slot = 0;
+        return false;
+    }
 
     // Members; each null (false) without a squad.
     ClientSquadMember* FindMember(int32_t characterId) const;

@@ -31,6 +31,7 @@
 #include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/map/OverheadMap.h"
+#include "vlclient/map/WeatherOverlay.h"
 #include "vlclient/objects/GameObjectView.h"
 
 #include <functional>
@@ -176,6 +177,8 @@ public:
         // The overhead map's continent widgets, as the program registers them.
         if (AsciiEqualsNoCase(tag, OverheadMap::kTag))
             return &OverheadMap::LoaderExtension();
+        if (AsciiEqualsNoCase(tag, WeatherOverlay::kTag))
+            return &WeatherOverlay::LoaderExtension();
         return nullptr;
     }
 
