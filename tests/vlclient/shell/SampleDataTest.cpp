@@ -20,6 +20,7 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/KeyMap.h"
 #include "vlclient/map/OverheadMap.h"
+#include "vlclient/map/WeatherOverlay.h"
 #include "vlclient/shell/GameMarkupProperties.h"
 #include "vlclient/shell/TextureCanvas.h"
 
@@ -82,6 +83,7 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
     loader.SetFileSource(DatabaseManager::Instance());
     // The overhead map's widgets, as the program registers them.
     loader.RegisterExtension(OverheadMap::kTag, &OverheadMap::LoaderExtension());
+    loader.RegisterExtension(WeatherOverlay::kTag, &WeatherOverlay::LoaderExtension());
     UIPage* root = loader.LoadPage("ui_root.ui");
     UILog::Instance().SetWriter(previous);
     ASSERT_NE(root, nullptr);
