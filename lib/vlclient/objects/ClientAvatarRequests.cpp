@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -43,6 +44,9 @@ constexpr int32_t kRangeMagnifierImplant = 6;
 constexpr uint32_t kCargoReadyState = CargoMountPoint::kStateDocked;
 // The avatar's scheduled event that ends a reload or an ammunition change.
 constexpr int32_t kReloadOverKind = 30;
+// The reload search takes the smallest box holding fewer rounds than the bound it is given: with this bound
+// every non-empty box is a candidate.
+constexpr int32_t kAnyQuantity = std::numeric_limits<int32_t>::max();
 
 bool RequestEventsHeld(const GameObject& object)
 {
@@ -312,7 +316,7 @@ void ClientAvatar::Reload()
         GameObject* emptied = nullptr;
         while (weapon->GetAmmoCount() < capacity) {
             GameObject* box = nullptr;
-            int32_t quantity = 0;
+            int32_t quantity = kAnyQuantity;
             if (!weapon->FindReloadAmmunition(1, box, quantity) || box == nullptr || box == emptied ||
                 quantity <= 0)
                 break;
@@ -331,7 +335,7 @@ void ClientAvatar::Reload()
         return;
     }
     GameObject* box = nullptr;
-    int32_t quantity = 0;
+    int32_t quantity = kAnyQuantity;
     if (weapon->GetAmmoCount() >= capacity || !weapon->FindReloadAmmunition(1, box, quantity))
         return;
     if (VlComm* comm = Comm())

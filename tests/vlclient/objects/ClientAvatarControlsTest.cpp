@@ -37,6 +37,7 @@ using testing::ElementsAre;
 // Set-1 scan codes of the keys the default maps bind.
 constexpr int32_t kKeyW = 17;
 constexpr int32_t kKeyA = 30;
+constexpr int32_t kKeySpace = 57;
 
 class ClientAvatarControlsTest : public testing::Test, public testkit::VehicleFixture {
 protected:
@@ -236,3 +237,47 @@ TEST_F(ClientAvatarControlsTest, TheBuildingDismountGoesToTheNearestBuildingWith
 }
 
 } // namespace
+
+TEST_F(ClientAvatarControlsTest, ADelayedDismountSeatSendsNothingWhileTheSoldierGetsInUntilTheVehicleHandsTheWaitBack)
+{
+    definitions.Define("ferry")
+        .Set("type", "vehicle")
+        .Set("mountpoint1_name", "driver")
+        .Set("mountpoint1_isdriver", "true")
+        .Set("mountpoint1_hasdelayeddismount", "true");
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Seat(avatar, "ferry");
+    // The soldier is still getting in when the player asks to get out.
+    vehicle.SetEnteringOccupant(&avatar);
+    avatar.OnActionPressed(ClientAvatar::kKeyUseItem);
+    EXPECT_TRUE(SentTypes().empty());
+    EXPECT_EQ(vehicle.GetEnteringOccupant(), &avatar);
+    EXPECT_TRUE(avatar.HasStateFlag(AvatarFlags::kStateDismountRequested));
+
+    vehicle.OccupantTurnedBack();
+    EXPECT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTVEHICLE));
+    EXPECT_FALSE(avatar.HasStateFlag(AvatarFlags::kStateDismountRequested));
+    EXPECT_TRUE(avatar.HasStateFlag(AvatarFlags::kStateDismountSent));
+}
+
+TEST_F(ClientAvatarControlsTest, TheJumpJetsBurnWhileTheCapacitorHoldsEnergyAndStopWhenItIsEmpty)
+{
+    definitions.Define("trmmed")
+        .Set("armortype", "medium_armor")
+        .Set("capacitor_jump_lift", "20")
+        .Set("capacitor_jump_min", "10");
+    ClientAvatar& avatar = Player();
+    Avatar& generic = AvatarOf(avatar);
+    generic.SetEmpire(GameObject::kEmpireTR);
+    generic.SetSex(Avatar::kSexMale);
+    generic.SetArmorType(Avatar::kArmorMedium, Avatar::kArmorSubtypeNone);
+    ASSERT_TRUE(generic.HasJumpJets());
+    const auto burning = [&] { return (generic.mAvatarFlags & Avatar::kAvatarJumpJets) != 0; };
+
+    generic.mCapacitor = 50.0f;
+    Frame(avatar, {kKeySpace});
+    EXPECT_TRUE(burning());
+    generic.mCapacitor = 0.0f;
+    Frame(avatar, {kKeySpace});
+    EXPECT_FALSE(burning()) << "an empty capacitor stops them with the key still held";
+}

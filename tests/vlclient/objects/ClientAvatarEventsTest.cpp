@@ -290,4 +290,26 @@ TEST_F(ClientAvatarTargetingToneTest, TheLockToneReplacesTheSeekingToneAndBothEn
     EXPECT_EQ(Calls("QuickPlay").size(), 2u);
 }
 
+TEST_F(ClientAvatarEventsTest, TheHeldWeaponsFireModeChangeHoldsTheAvatarsEventsForItsChangeTime)
+{
+    definitions.Define("carbine").Set("type", "weapon").Set("changefiremodetime", "500");
+    OpenClientAvatar& avatar = Player();
+    Avatar& generic = AvatarOf(avatar);
+    GameObject* carbine = Create("carbine");
+    GameObject* spare = Create("carbine");
+    ASSERT_TRUE(generic.AddChild(carbine, 0));
+    ASSERT_TRUE(generic.AddChild(spare, 1));
+    generic.SetHeldObject(carbine);
+    const auto held = [&] { return (generic.mFlags & GameObject::kFlagEventsHeld) != 0; };
+
+    avatar.NotifyObjectChanged(GameObjectEvent(spare, kEventWeaponFireModeChanged));
+    EXPECT_FALSE(held()) << "a weapon in a holster holds nothing";
+    avatar.NotifyObjectChanged(GameObjectEvent(carbine, kEventWeaponFireModeChanged));
+    EXPECT_TRUE(held());
+    avatar.Update(0.45f);
+    EXPECT_TRUE(held());
+    avatar.Update(0.1f);
+    EXPECT_FALSE(held());
+}
+
 } // namespace
