@@ -12,6 +12,7 @@
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIButtonStyle.h"
+#include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UITextStyle.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -118,7 +119,8 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
                              "/Dialogs.ConnectingToWorldServer.Progress.Progress"})
         EXPECT_NE(root->FindObject(path), nullptr) << path;
     // Every text and every button that carries words, on every shipped page, draws them in a font that
-    // resolved: a text without one, or a button without a style with a text style, draws nothing.
+    // resolved: a text without one, or a button without a style with a text style, draws nothing; and every
+    // drop-down list opens.
     std::vector<std::string> speechless;
     std::function<void(UIBaseObject&, const std::string&)> walk = [&](UIBaseObject& object,
                                                                       const std::string& path) {
@@ -132,6 +134,9 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
             if (style == nullptr || style->GetTextStyle(UIButtonStyle::Normal) == nullptr)
                 speechless.push_back(path + " (button without a text style)");
         }
+        // A drop-down list without a style never opens.
+        if (object.IsA(UIDropdownbox::TypeId) && static_cast<UIDropdownbox&>(object).GetStyle() == nullptr)
+            speechless.push_back(path + " (drop-down list without a style)");
         UIObjectList children;
         object.GetChildren(children);
         for (UIBaseObject* child : children)

@@ -1,0 +1,307 @@
+// The options window as a player reaches it in the running program, headless with "-off" on a copy of the
+// shipped data: from the offline empire page's Options button onto the key-mapping tab, where the overhead
+// map's key is changed to K and saved, after which K opens the map in the game and M no longer does; and in
+// the game from Escape's menu onto the video tab, whose Save keeps the player's configuration.
+#include "game_objects/model/GameObject.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIData.h"
+#include "ui/core/UIDataSource.h"
+#include "ui/core/UITextbox.h"
+#include "ui/widgets/UIListbox.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIMessage.h"
+#include "ui/core/UIPage.h"
+#include "vlclient/frontend/KeyMapManager.h"
+#include "vlclient/frontend/KeyMapUIPage.h"
+#include "vlclient/frontend/VideoOptionsUI.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <gtest/gtest.h>
+#include <SDL2/SDL_scancode.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 900;
+// The global mode's key map, the one whose binding the player changes.
+constexpr int32_t kGlobalKeyMap = 0;
+constexpr int kOverheadMapRow = 11;
+// The options window's tabs.
+constexpr int32_t kKeyMapTab = 0;
+constexpr int32_t kVideoTab = 1;
+
+using testkit::HeadlessClient;
+
+class OptionsInProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.packed);
+        ASSERT_TRUE(client.WriteTrainingMap());
+        client.realGame = true;
+        client.commandLine = "-off -headless";
+    }
+
+    // The player's way from the splash page to the offline empire page, and from there (once `ready` holds)
+    // into the first mission. True while the front end still has the player's attention.
+    bool FrontEnd(bool ready)
+    {
+        const std::string page = HeadlessClient::ActivePage();
+        const UIWidget* dialog = HeadlessClient::Widget("Dialogs.DefaultOKDialog");
+        if (dialog != nullptr && dialog->IsVisible()) {
+            if (MayClick())
+                HeadlessClient::Click("Dialogs.DefaultOKDialog.OK");
+            return true;
+        }
+        if (page == "SplashScreen") {
+            HeadlessClient::Click("SplashScreen");
+            return true;
+        }
+        if (!ready)
+            return page != "selectempireoffline";
+        if (page == "selectempireoffline" && MayClick()) {
+            HeadlessClient::Click(empirePicked ? "selectempireoffline.FrontendBasic.NextButton"
+                                               : "selectempireoffline.Logos.NC.Button");
+            empirePicked = true;
+        } else if (page == "selectmissionoffline" && MayClick() && !missionStarted) {
+            HeadlessClient::Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
+                                                : "selectmissionoffline.Mission0.Button");
+            missionStarted = missionPicked;
+            missionPicked = true;
+        }
+        VorlaneGame* game = VorlaneGame::Get();
+        return game == nullptr || !game->IsMapLoaded() || game->IsMapLoadPending() ||
+               game->GetPlayerObject() == nullptr;
+    }
+
+    // A second between clicks, as a player's single clicks come.
+    bool MayClick()
+    {
+        if (client.clock.ticks < lastClickAt + 1000)
+            return false;
+        lastClickAt = client.clock.ticks;
+        return true;
+    }
+    // Waits `ms` from the first call of the step, then answers true once.
+    bool Waited(uint32_t ms)
+    {
+        if (waitStart == 0)
+            waitStart = client.clock.ticks;
+        if (client.clock.ticks < waitStart + ms)
+            return false;
+        waitStart = 0;
+        return true;
+    }
+
+    // A key of the keyboard pressed this frame and released the next, through the program's event pump.
+    void Press(SDL_Scancode key)
+    {
+        HeadlessClient::HoldKey(key, true);
+        releaseNext = key;
+    }
+    void ReleaseHeldKey()
+    {
+        if (releaseNext != SDL_SCANCODE_UNKNOWN)
+            HeadlessClient::HoldKey(releaseNext, false);
+        releaseNext = SDL_SCANCODE_UNKNOWN;
+    }
+
+    // The mouse pressed and released at a point of the screen, through the UI manager.
+    static void ClickAt(int32_t x, int32_t y)
+    {
+        UIMessage message;
+        message.x = x;
+        message.y = y;
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
+            message.type = type;
+            UIManager::Instance().ProcessMessage(message);
+        }
+    }
+    // A click on the list's row, counted from its top, rows `rowHeight` high.
+    static bool ClickRow(const char* list, int row, int32_t rowHeight)
+    {
+        UIWidget* widget = HeadlessClient::Widget(list);
+        if (widget == nullptr)
+            return false;
+        const UIRect rect = widget->GetWorldRect();
+        ClickAt((rect.left + rect.right) / 2, rect.top + row * rowHeight + rowHeight / 2);
+        return true;
+    }
+
+    static VideoOptionsUI* Options()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        return ui != nullptr ? ui->GetVideoOptions() : nullptr;
+    }
+    static bool OptionsShown()
+    {
+        VideoOptionsUI* options = Options();
+        return options != nullptr && options->GetPage() != nullptr && options->GetPage()->IsVisible();
+    }
+    static bool Shown(const char* path)
+    {
+        const UIWidget* widget = HeadlessClient::Widget(path);
+        return widget != nullptr && widget->IsVisible();
+    }
+    static KeyMapUIPage* KeyMapPage()
+    {
+        VideoOptionsUI* options = Options();
+        return options != nullptr ? dynamic_cast<KeyMapUIPage*>(options->GetKeyMapUI()) : nullptr;
+    }
+    static bool OverheadMapShown()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUD* hud = ui != nullptr ? ui->GetHud() : nullptr;
+        HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr;
+        return map != nullptr && map->IsVisible();
+    }
+    // The text of the selected row's first key in the global key list.
+    static std::string SelectedKey1()
+    {
+        auto* list = static_cast<UIListbox*>(
+            HeadlessClient::Widget("VideoOptions.KeymapOptionsPage.GlobalModePage.KeyList1"));
+        UIDataSource* rows = list != nullptr ? list->GetDataSource() : nullptr;
+        UIData* row = rows != nullptr ? rows->GetDataAt(kOverheadMapRow) : nullptr;
+        UIString text;
+        if (row == nullptr || !row->GetProperty("Key1", text))
+            return "";
+        return UIWideToNarrow(text);
+    }
+
+    std::string FileText(const std::string& name) const
+    {
+        std::ifstream in(client.dir.File(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    HeadlessClient client;
+    int64_t lastClickAt = 0;
+    int64_t waitStart = 0;
+    bool empirePicked = false;
+    bool missionPicked = false;
+    bool missionStarted = false;
+    SDL_Scancode releaseNext = SDL_SCANCODE_UNKNOWN;
+    bool mPressed = false;
+    bool mOpened = false;
+};
+
+TEST_F(OptionsInProgramTest, TheOverheadMapsKeyChangedOnTheKeyMappingTabIsSavedAndTakesEffectInTheGame)
+{
+    testkit::StepTrace trace({
+        "the empire page's Options button opens the window on the key-mapping tab over the front end's background",
+        "the overhead map's row of the global mode is selected",
+        "Change Binding waits for a key",
+        "K pressed: half a second later the row's first key shows K",
+        "Save closes the window and writes the user's global key map",
+        "the mission's map loads with the player's soldier",
+        "K opens the overhead map",
+        "K closes it again",
+        "M no longer opens it",
+    });
+    std::string savedKeyMap;
+    const int code = client.Run(
+        "",
+        [&] {
+            ReleaseHeldKey();
+            const bool frontEnd = FrontEnd(trace.Reached() >= 5);
+            if (trace.Next() == 1 && HeadlessClient::ActivePage() == "selectempireoffline" && !frontEnd &&
+                !OptionsShown() && MayClick())
+                HeadlessClient::Click("selectempireoffline.FrontendBasic.OptionsButton");
+            trace.Check(trace.Next() == 1 && OptionsShown() && Options()->GetCurrentTab() == kKeyMapTab &&
+                        Options()->IsFrontEnd() && Shown("VideoOptions.FrontendBackground") &&
+                        !Shown("VideoOptions.Background"));
+            if (trace.Next() == 2 && MayClick()) {
+                HeadlessClient::Click("VideoOptions.KeymapOptionsPage.GlobalTab");
+                ClickRow("VideoOptions.KeymapOptionsPage.GlobalModePage.CommandList", kOverheadMapRow, 20);
+            }
+            KeyMapUIPage* keys = KeyMapPage();
+            trace.Check(trace.Next() == 2 && keys != nullptr && keys->CurrentMode() == kGlobalKeyMap &&
+                        keys->SelectedRow() == kOverheadMapRow);
+            if (trace.Next() == 3 && MayClick())
+                HeadlessClient::Click("VideoOptions.KeymapOptionsPage.ChangeBinding");
+            if (trace.Check(trace.Next() == 3 && keys != nullptr && keys->IsCapturing()))
+                Press(SDL_SCANCODE_K);
+            if (trace.Next() == 4 && keys != nullptr && !keys->IsCapturing() && Waited(500))
+                trace.Check(SelectedKey1() == "K");
+            if (trace.Next() == 5 && MayClick())
+                HeadlessClient::Click("VideoOptions.LoadSave.SaveButton");
+            if (trace.Next() == 5 && !OptionsShown()) {
+                KeyMapManager* maps = VorlaneUI::Get()->GetKeyMaps();
+                if (maps != nullptr)
+                    savedKeyMap = FileText(maps->GetUserKeymapPath(kGlobalKeyMap));
+                trace.Check(!savedKeyMap.empty());
+            }
+            trace.Check(trace.Next() == 6 && !frontEnd);
+            if (trace.Next() == 7 && Waited(1000))
+                Press(SDL_SCANCODE_K);
+            trace.Check(trace.Next() == 7 && OverheadMapShown());
+            if (trace.Next() == 8 && Waited(500))
+                Press(SDL_SCANCODE_K);
+            trace.Check(trace.Next() == 8 && !OverheadMapShown());
+            if (trace.Next() == 9 && !mPressed && Waited(500)) {
+                Press(SDL_SCANCODE_M);
+                mPressed = true;
+            }
+            if (trace.Next() == 9 && mPressed && Waited(1000))
+                trace.Check(!OverheadMapShown());
+            if (trace.Next() == 9 && OverheadMapShown())
+                mOpened = true;
+            return trace.IsDone();
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_FALSE(mOpened) << "M opened the map after the key was changed";
+    EXPECT_NE(savedKeyMap.find("Toggle Overhead Map"), std::string::npos) << savedKeyMap;
+}
+
+TEST_F(OptionsInProgramTest, TheEscapeMenusVideoEntryOpensTheVideoTabAndSaveKeepsTheConfiguration)
+{
+    testkit::StepTrace trace({
+        "the mission's map loads with the player's soldier",
+        "Escape shows the escape menu",
+        "its video entry opens the window on the video tab over the game's background",
+        "Save closes the window",
+    });
+    std::string configuration;
+    const int code = client.Run(
+        "",
+        [&] {
+            ReleaseHeldKey();
+            const bool frontEnd = FrontEnd(true);
+            trace.Check(trace.Next() == 1 && !frontEnd);
+            if (trace.Next() == 2 && Waited(1000))
+                Press(SDL_SCANCODE_ESCAPE);
+            trace.Check(trace.Next() == 2 && Shown("hud.EscapeMenu"));
+            if (trace.Next() == 3 && MayClick())
+                ClickRow("hud.EscapeMenu.MenuPage.Menu", 2, 24);
+            if (trace.Check(trace.Next() == 3 && OptionsShown() && Options()->GetCurrentTab() == kVideoTab &&
+                            !Options()->IsFrontEnd() && Shown("VideoOptions.Background") &&
+                            !Shown("VideoOptions.FrontendBackground")))
+                if (const auto* name = static_cast<const UITextbox*>(
+                        HeadlessClient::Widget("VideoOptions.LoadSave.ConfigurationName")))
+                    configuration = UIWideToNarrow(name->GetLocalText());
+            if (trace.Next() == 4 && MayClick())
+                HeadlessClient::Click("VideoOptions.LoadSave.SaveButton");
+            trace.Check(trace.Next() == 4 && !OptionsShown());
+            return trace.IsDone();
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+    ASSERT_FALSE(configuration.empty());
+    // The name "default" is kept for the shipped settings: the player's are saved as "userdefault".
+    const std::string saved = configuration == "default" ? "userdefault" : configuration;
+    EXPECT_FALSE(FileText(saved + "_options.lst").empty()) << saved;
+}
+
+} // namespace
