@@ -696,6 +696,31 @@ bool Weapon::FindReloadAmmunition(int32_t mode, GameObject*& stack, int32_t& qua
     return false;
 }
 
+bool Weapon::FindInventoryAmmo(int32_t mode, GameObject*& item, int32_t& slot) const
+{
+    item = nullptr;
+    slot = -1;
+    int32_t quantity = INT32_MAX;
+    bool found = false;
+    if (mode == 1 && GetAmmunitionObject() == nullptr) {
+        // Nothing loaded: the kind the current fire mode takes first.
+        InternedName sought;
+        const InventoryGrid* grid = mParent != nullptr ? mParent->GetInventoryGrid() : nullptr;
+        if (grid == nullptr || !GetAmmoTypeName(sought, -1))
+            return false;
+        const uint64_t cells = static_cast<uint64_t>(grid->GetWidth()) * grid->GetHeight();
+        found =
+            SearchStack(*mParent, grid->GetFirstSlot(),
+                        static_cast<uint32_t>(std::min<uint64_t>(cells, UINT32_MAX)), sought, item, quantity);
+    } else {
+        found = FindReloadAmmunition(mode, item, quantity);
+    }
+    if (!found || item == nullptr)
+        return false;
+    slot = static_cast<int32_t>(item->mSlotIndex);
+    return true;
+}
+
 uint32_t Weapon::GetDeploySurfaces() const
 {
     return mWeaponProperties->GetDeploySurfaces(static_cast<int32_t>(mFireMode));

@@ -146,6 +146,11 @@ public:
     // class (mode 1), or of the fire mode's other ammunition types in turn after the loaded one (mode 0).
     // The stack found and its quantity are written out; true when one was found.
     bool FindReloadAmmunition(int32_t mode, GameObject*& stack, int32_t& quantity) const;
+    // Whether the holder's inventory holds ammunition for the weapon: with mode 1, a non-empty stack of the
+    // loaded class (of the current fire mode's first type when nothing is loaded); with mode 0, of the fire
+    // mode's other types as FindReloadAmmunition searches them. The smallest stack found and its slot are
+    // written out (null and -1 when none is).
+    bool FindInventoryAmmo(int32_t mode, GameObject*& item, int32_t& slot) const;
     uint32_t GetDeploySurfaces() const;
 
     // Fire-mode values, by mode (-1 for the current one), with their fallbacks without a mode.

@@ -198,6 +198,34 @@ public:
     void BuildDestroyObject(int32_t guid);
     void BuildAddCertification(const std::string& name, bool waitOnly);
 
+    // Builders of the text, page and widget keywords, the player-event waits, the inventory keyword, the
+    // player action waits and the action locks (MissionScriptPlayerActions.cpp). Guids outside 0..65535 are
+    // dropped with a log line.
+    void BuildText(const std::string& text, int32_t charsPerSecond);
+    void BuildTextDialog(const std::string& key, int32_t charsPerSecond);
+    void BuildShow(const std::string& page, bool show, const std::string& subPage);
+    void BuildSetPage(const std::string& page);
+    void BuildClickItem(const std::string& widget);
+    void BuildWaitClick(int32_t milliseconds);
+    void BuildFlash(const std::string& widget);
+    // "$use", "$add_shortcut", "$armor", "$equip", "$mount", "$unpack" and "$wait_close", by keyword id.
+    void BuildSlotWait(int32_t id, const std::string& target, int32_t milliseconds);
+    void BuildGet(const std::vector<std::string>& classNames);
+    void BuildAddInventory(const std::string& className);
+    void BuildWaitOnUse(int32_t objectType, int32_t useKind);
+    void BuildChangeActionLock(const std::string& name, int32_t value, bool unlock);
+    void BuildWaitOnShow(const std::string& page, bool shown, const std::string& view);
+    void BuildMoveFromLocation(float distance);
+    void BuildWaitUntilFacing(const std::vector<int32_t>& guids, float distance);
+    void BuildWaitUntilDestroyed(const std::vector<int32_t>& guids);
+    void BuildWaitUntilHacked(const std::string& className);
+    void BuildLose(const std::string& className);
+    void BuildSaveFavorite();
+    void BuildDeployVehicle(int32_t guid, bool acceptDeployed);
+    // The weapon the player holds, when it can't fire and no reload is carried: the refill sound, the chat
+    // notice, and its current fire mode's magazine full again.
+    void RefillEmptyWeapon();
+
     // The vehicle carrying the player (its client object's parent, when that is a vehicle): its input lock
     // (bit 0 of its vehicle flags) is set or cleared; with resetControls its driving stops too.
     void LockPlayerVehicle(bool lock, bool resetControls);
@@ -253,6 +281,10 @@ public:
     // slot with the name, and put back on the player in place of what it carries.
     void SaveFavorite(int32_t slot, const std::string& name);
     void ApplyFavorite(int32_t slot);
+    // A new item of the class on the player, made offline: in the first free holster that takes it, else the
+    // first free place of the backpack; false, with nothing left in the world, when it was not made or fits
+    // nowhere.
+    bool HandItemToPlayer(const std::string& className);
     // Whether the offline use handler may skip the script's action locks: never.
     bool IsActionLockBypassed() const;
 
@@ -322,6 +354,8 @@ private:
     // The builders' dispatch of the world-staging keywords: respawn, drop pod and zones, map and radar,
     // objects and avatars.
     void BuildStagingKeyword(int32_t id, const ScriptValues& values);
+    // The builders' dispatch of the text, widget and player keywords; false for any other keyword.
+    bool BuildPlayerActionKeyword(int32_t id, const ScriptValues& values);
 
     static MissionScript* s_instance;
     static MissionScriptHost* s_host;

@@ -69,13 +69,13 @@ void MissionScript::BuildKeyword(int32_t id, const ScriptValues& values)
         BuildLevelUp();
         return;
 
-    // ---- The builders of the text, page and widget actions, the player-event waits, the player action
-    // waits and locks, the respawn, drop-pod and zone actions, the map actions and the object and avatar
-    // actions join here. Until they do, their lines are parsed (counts and conversions checked above) and
-    // dropped without an event.
+    // ---- The text, page and widget actions, the player-event waits, the player action waits and locks,
+    // then the respawn, drop-pod and zone actions, the map actions and the object and avatar actions.
     default:
         break;
     }
+    if (BuildPlayerActionKeyword(id, values))
+        return;
     BuildStagingKeyword(id, values);
 }
 

@@ -118,3 +118,25 @@ void MissionScript::ApplyFavorite(int32_t slot)
             objects->DestroyGameObject(item, true);
     }
 }
+
+bool MissionScript::HandItemToPlayer(const std::string& className)
+{
+    GameObjectManager* objects = GetHost().GetObjectManager();
+    GameObject* playerObject = GetPlayer();
+    if (objects == nullptr || playerObject == nullptr || !playerObject->IsKindOf(kGameObjectTypeAvatar))
+        return false;
+    auto* player = static_cast<Avatar*>(playerObject);
+    // The manager makes nothing while connected or outside offline training.
+    GameObject* item = MakeItem(*objects, *player, className);
+    if (item == nullptr)
+        return false;
+    uint32_t place = 0;
+    InventoryGrid* grid = player->GetInventoryGrid();
+    if ((FindHolster(*player, *item, place) ||
+         (grid != nullptr && IsItem(item) && grid->FindFreeSlot(item, -1, place))) &&
+        player->AddChild(item, place))
+        return true;
+    // What fits nowhere is not left lying in the world.
+    objects->DestroyGameObject(item, true);
+    return false;
+}

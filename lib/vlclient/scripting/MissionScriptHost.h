@@ -15,6 +15,7 @@ class GameObject;
 class GameObjectManager;
 class HUD;
 class UIManager;
+class VlComm;
 
 // The program's own host answers from the running game and UI controllers; tests install their own with
 // MissionScript::SetHost. Every answer may be null, and the engine tests each before use.
@@ -50,4 +51,9 @@ public:
     // The squad manager and the client zone data; null without them.
     virtual SquadManager* GetSquadManager() = 0;
     virtual ClientZoneDataManager* GetZoneData() = 0;
+    // The object the player inspects (the object under the crosshair), or null.
+    virtual GameObject* GetInspectedObject() { return nullptr; }
+    // Whether the world connection is up, and the world client, or null.
+    virtual bool IsConnected() { return false; }
+    virtual VlComm* GetComm() { return nullptr; }
 };

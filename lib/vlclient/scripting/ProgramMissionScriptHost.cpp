@@ -6,6 +6,7 @@
 #include "utils/Timer.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -117,4 +118,23 @@ SquadManager* ProgramMissionScriptHost::GetSquadManager()
 ClientZoneDataManager* ProgramMissionScriptHost::GetZoneData()
 {
     return ClientZoneDataManager::Instance();
+}
+
+GameObject* ProgramMissionScriptHost::GetInspectedObject()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    ClientGameObject* target = game != nullptr ? game->GetUseTarget() : nullptr;
+    return target != nullptr ? target->GetGameObject() : nullptr;
+}
+
+bool ProgramMissionScriptHost::IsConnected()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr && ui->IsConnected();
+}
+
+VlComm* ProgramMissionScriptHost::GetComm()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    return ui != nullptr ? ui->GetVlComm() : nullptr;
 }

@@ -32,6 +32,7 @@
 #include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/scripting/MissionScript.h"
+#include "vlclient/scripting/MissionScriptPermissions.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/CameraManager.h"
@@ -134,6 +135,11 @@ void ProgramVorlaneGameParts::ExecuteCommand(const char* line)
 {
     if (CommandParser* parser = CommandParser::Global())
         parser->ExecuteLine(line);
+}
+
+MissionPermissions* ProgramVorlaneGameParts::GetMissionPermissions()
+{
+    return &MissionScriptPermissions::Instance();
 }
 
 Audio* ProgramVorlaneGameParts::GetAudio()

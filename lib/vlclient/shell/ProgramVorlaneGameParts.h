@@ -31,6 +31,8 @@ public:
     void ExecuteCommand(const char* line) override;
     // The notices' sounds go to the program's audio.
     Audio* GetAudio() override;
+    // The mission script's action locks and awaited use.
+    MissionPermissions* GetMissionPermissions() override;
     bool IsSoundDisabled() override;
     void PlaySound2D(const char* name) override;
     void PlaySound3D(const char* name, const Vector3d& position, float range, float volume) override;

@@ -35,6 +35,7 @@
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDDragAndDropManager.h"
 #include "vlclient/hud/HUDEscapeMenu.h"
+#include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/hud/HUDFriends.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDGriefWarningDialog.h"
@@ -121,6 +122,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.overheadMap = [](HUD&) { return std::make_unique<HUDOverheadMap>(); };
     classes.radar = [](HUD&) { return std::make_unique<HUDRadar>(); };
     classes.chat = [](HUD&) { return std::make_unique<HUDChat>(); };
+    classes.exclamation = [](HUD&) { return std::make_unique<HUDExclamation>(); };
     classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
     classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };

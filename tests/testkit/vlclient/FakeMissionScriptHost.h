@@ -59,6 +59,13 @@ public:
     std::vector<std::string> pagesShown;
     SquadManager* squads = nullptr;
     ClientZoneDataManager* zoneData = nullptr;
+    // The inspected object and the world connection.
+    GameObject* GetInspectedObject() override { return inspected; }
+    bool IsConnected() override { return connected; }
+    VlComm* GetComm() override { return comm; }
+    GameObject* inspected = nullptr;
+    bool connected = false;
+    VlComm* comm = nullptr;
 };
 
 } // namespace testkit
