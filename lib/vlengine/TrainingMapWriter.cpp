@@ -176,6 +176,10 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
                    {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6"});
     define("droppod", {"type flightvehicle"});
     define("training_marker", {"type generic"});
+    // The rifle a lesson hands the player, and its magazine.
+    define("training_rifle_ammo", {"type ammunition"});
+    define("training_rifle", {"type weapon", "fitsinhipholster true",
+                              "firemode0_ammo_types training_rifle_ammo", "firemode0_ammo_max 30"});
     return lines;
 }
 
