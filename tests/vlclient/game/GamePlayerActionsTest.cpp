@@ -6,7 +6,12 @@
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Vehicle.h"
+#include "testkit/MemoryFileSource.h"
+#include "testkit/vlclient/FakeMissionScriptHost.h"
+#include "utils/CommandParser.h"
 #include "vlclient/hud/NamePlateRenderer.h"
+#include "vlclient/scripting/MissionScript.h"
+#include "vlclient/scripting/MissionScriptPermissions.h"
 
 namespace gametest {
 namespace {
@@ -142,6 +147,49 @@ TEST_F(GamePlayerActionsTest, OfflineTheTubeOpensTheMapAndTheSpawnWindowInstead)
     EXPECT_EQ(actionParts.calls, (std::vector<std::string>{"ToggleMapView", "OpenSpawnSelection 0"}));
     EXPECT_FALSE(game->IsWaitingRespawn());
     EXPECT_TRUE(comm.types.empty());
+}
+
+TEST_F(GamePlayerActionsTest, OfflineTheMissionScriptsLocksDecideTheUseKeyAndItsUseWaitEndsOnTheUse)
+{
+    testkit::FakeMissionScriptHost host;
+    testkit::MemoryFileSource files;
+    CommandParser& console = *CommandParser::Global();
+    FileSource* previous = console.GetFileSource();
+    console.SetFileSource(&files);
+    MissionScript::Destroy();
+    MissionScript::SetHost(&host);
+    MissionScript* engine = MissionScript::Instance();
+    actionParts.mission = &MissionScriptPermissions::Instance();
+    AimAt(30);
+
+    // Unlocked twice and locked once: the pair is gone, and the key does nothing.
+    files.Add("locks.txt",
+              "$begin locks\n$change_action_lock GOT 51 1\n$change_action_lock DAT 4 1\n"
+              "$change_action_lock DAT 4 1\n$change_action_lock DAT 4 0\n$wait_on_use 0 4\n$end\n");
+    engine->Start("locks.txt");
+    for (int frame = 0; frame < 8; ++frame)
+        engine->Update(0.05f);
+    journal.clear();
+    PressUse();
+    EXPECT_EQ(Lines("avatar"), Journal{});
+    EXPECT_TRUE(engine->IsRunning());
+
+    // Unlocked again, the use goes ahead and is the awaited one: the wait ends with it.
+    files.Add("use.txt", "$begin use\n$change_action_lock DAT 4 1\n$wait_on_use 0 4\n$end\n");
+    engine->Start("use.txt");
+    for (int frame = 0; frame < 4; ++frame)
+        engine->Update(0.05f);
+    EXPECT_TRUE(engine->IsRunning());
+    PressUse();
+    EXPECT_EQ(Lines("avatar"), Journal{"avatar UseItem 1 on 30 item none"});
+    engine->Update(0.05f);
+    EXPECT_FALSE(engine->IsRunning());
+    EXPECT_TRUE(comm.types.empty());
+
+    actionParts.mission = &mission;
+    MissionScript::Destroy();
+    MissionScript::SetHost(nullptr);
+    console.SetFileSource(previous);
 }
 
 TEST_F(GamePlayerActionsTest, AnAwaitedMountIsDoneByMountingNotByATerminal)
