@@ -211,6 +211,10 @@ public:
     virtual bool IsPlayerDeadOrWaiting();
     // Set when the controller is made, cleared when the login connection opens.
     virtual bool IsOffline();
+    // While set, a training avatar may order at a vehicle terminal only the vehicles it is certified for
+    // (and the two-man assault buggy). Nothing sets it yet.
+    bool IsTrainingRestricted() const { return m_trainingRestricted != 0; }
+    void SetTrainingRestricted(bool restricted) { m_trainingRestricted = restricted ? 1 : 0; }
     // The hold flag: while set, the camera does not follow the player's eye.
     virtual bool IsHeld();
     // Renders the game objects around the controlled object.
@@ -885,6 +889,7 @@ private:
     bool m_repairing = false;
     GameObject* m_repairedObject = nullptr;
     bool m_offline = true;
+    uint8_t m_trainingRestricted = 0;
     bool m_missionRunning = false;
     std::string m_zoneName;
     int32_t m_zoneId = 0;

@@ -79,11 +79,14 @@
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/terminals/HUDCSManagement.h"
+#include "vlclient/terminals/HUDCertification.h"
 #include "vlclient/terminals/HUDCorpse.h"
 #include "vlclient/terminals/HUDEquipment.h"
+#include "vlclient/terminals/HUDImplant.h"
 #include "vlclient/terminals/HUDInventory.h"
 #include "vlclient/terminals/HUDTrade.h"
 #include "vlclient/terminals/HUDTrunk.h"
+#include "vlclient/terminals/HUDVehicle.h"
 #include "vlclient/terminals/HUDVehicleAccess.h"
 #include "vlengine/WeatherManager.h"
 
@@ -143,6 +146,11 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.corpse = [](HUD&, GameObject* corpse) { return std::make_unique<HUDCorpse>(corpse); };
     classes.trunk = [](HUD&, GameObject* container) { return std::make_unique<HUDTrunk>(container); };
     classes.equipment = [](HUD&, GameObject* terminal) { return std::make_unique<HUDEquipment>(terminal); };
+    classes.certification = [](HUD&, GameObject* terminal) {
+        return std::make_unique<HUDCertification>(terminal);
+    };
+    classes.implant = [](HUD&, GameObject* terminal) { return std::make_unique<HUDImplant>(terminal); };
+    classes.vehicleTerminal = [](HUD&, GameObject* terminal) { return std::make_unique<HUDVehicle>(terminal); };
     classes.trade = [](HUD&, GameObject* player, GameObject* other) {
         return std::make_unique<HUDTrade>(player, other);
     };
