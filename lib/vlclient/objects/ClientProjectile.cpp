@@ -12,6 +12,7 @@
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/objects/Behavior.h"
+#include "vlclient/vehicles/NetworkProjectileBehavior.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
@@ -414,6 +415,7 @@ void ClientProjectile::SetImpact(const Vector3d& position, uint16_t value)
 {
     m_impactPoint = position;
     m_impactGuid = value;
+    m_homing = true;
 }
 
 // ---- Behaviours ----
@@ -424,9 +426,17 @@ bool ClientProjectile::SwitchToNetworkBehavior()
     Behavior* behavior = GetBehavior();
     if (behavior != nullptr && !behavior->IsLocallyControlled())
         return result;
-    // The server-fed projectile behaviour attaches here once it exists; until then the generic projectile
-    // interpolates the server's states itself.
+    // Another player's shot follows the server's states; the player's own shots fly themselves.
+    auto* follower = new NetworkProjectileBehavior;
+    SetBehavior(follower);
+    follower->Reset();
     return result;
+}
+
+void ClientProjectile::ReceiveNetworkState(GameMessage& message)
+{
+    if (Behavior* behavior = GetBehavior())
+        behavior->ProcessStatePacket(message);
 }
 
 bool ClientProjectile::SwitchToLocalBehavior()

@@ -46,6 +46,8 @@ public:
     void UpdateLoopingSounds() override;
     bool SwitchToNetworkBehavior() override;
     bool SwitchToLocalBehavior() override;
+    // A state of the shot from the server, for its behaviour to follow.
+    void ReceiveNetworkState(GameMessage& message) override;
     // A guided shot's speed after its last motion step.
     float GetSpeed() override { return m_guidedSpeed; }
 
@@ -60,6 +62,8 @@ public:
     void SetImpact(const Vector3d& position, uint16_t value) override;
     const Vector3d& GetImpactPoint() const { return m_impactPoint; }
     uint16_t GetImpactGuid() const { return m_impactGuid; }
+    // Whether the server marked the shot as homing on the impact object (at the impact point when it is gone).
+    bool IsHoming() const { return m_homing; }
 
     uint32_t GetProjectileFlags() const { return m_projectileFlags; }
     EngineHandle* GetTrail() const { return m_trail; }
@@ -109,5 +113,6 @@ private:
     float m_steerPitch = 0.0f;
     Vector3d m_impactPoint;
     uint16_t m_impactGuid = 0;
+    bool m_homing = false;
     float m_guidedSpeed = 0.0f;
 };

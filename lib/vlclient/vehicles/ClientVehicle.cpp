@@ -24,6 +24,7 @@
 #include "vlclient/vehicles/ClientWheel.h"
 #include "vlclient/vehicles/DamageEffectSet.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
+#include "vlclient/vehicles/EngineSoundSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +57,10 @@ ClientVehicle::ClientVehicle(GameObject* generic, ClientGameObjectProperties* re
     SetFlag18(true);
     m_driveFlags = kDriveImpactArmed;
     m_stateFlags = kStateZoneMarkersRefresh | kStateEngineSounds | kStateOccupantQueryAnswer;
-    if (m_definition != nullptr)
+    if (m_definition != nullptr) {
         m_underwaterTimeLeft = m_definition->water_underwaterlifespan;
+        m_engineSounds = std::make_unique<EngineSoundSet>(m_definition);
+    }
     if (generic != nullptr) {
         char name[160];
         std::snprintf(name, sizeof name, "%s_destroyed", generic->GetClassName());
@@ -68,6 +71,7 @@ ClientVehicle::ClientVehicle(GameObject* generic, ClientGameObjectProperties* re
 
 ClientVehicle::~ClientVehicle()
 {
+    m_engineSounds.reset();
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
     if (m_animationSystem != nullptr) {
         engine.ReleaseAnimationSystem(m_animationSystem);
@@ -360,14 +364,6 @@ void ClientVehicle::SetRotatedChild(GameObject* child)
     m_rotatedChildGuid = child != nullptr ? child->GetGuid() : 0;
 }
 
-void ClientVehicle::RequestCargoExit(ClientGameObject& occupant)
-{
-    GameObject* generic = GetGameObject();
-    VlComm* comm = ClientObjectHost::Get().GetComm();
-    if (generic != nullptr && comm != nullptr)
-        comm->SendDismountVehicleCargo(occupant.GetGuid(), generic->GetGuid(), false, false, false);
-}
-
 bool ClientVehicle::OccupantQuery() const
 {
     if ((m_stateFlags & kStateOccupantQueryRestricted) != 0)
@@ -420,4 +416,19 @@ float ClientVehicle::AddWithFloor(float value, float amount, float floor)
 float ClientVehicle::AddWithCeiling(float value, float amount, float ceiling)
 {
     return std::min(value + amount, ceiling);
+}
+
+void ClientVehicle::UpdateLoopingSounds()
+{
+    ClientGameObject::UpdateLoopingSounds();
+    Vehicle* vehicle = GetVehicle();
+    if (!HasStateFlag(kStateEngineSounds) || m_engineSounds == nullptr || vehicle == nullptr)
+        return;
+    if (vehicle->IsDeconstructing()) {
+        m_engineSounds.reset();
+        return;
+    }
+    Vector3d centre;
+    GetCenterPoint(centre);
+    m_engineSounds->Update(centre, m_currentThrottle);
 }

@@ -17,8 +17,12 @@
 
 class ClientSeatTurretRecord;
 class ClientVehicleSeat;
+class GameMessage;
+class Physics;
+class KeyMapManager;
 class ClientWheel;
 class DamageEffectSet;
+class EngineSoundSet;
 class EffectHardpointSet;
 struct StaticModelRecord;
 class Vehicle;
@@ -138,6 +142,10 @@ public:
     bool Initialize() override;
     // Lets every mount, cargo and equipment zone of the generic vehicle attach to it.
     void PostCreate() override;
+    // The base's loops, then the engine at the centre point with the current throttle (gone once the vehicle
+    // is being deconstructed).
+    void UpdateLoopingSounds() override;
+    EngineSoundSet* GetEngineSounds() const { return m_engineSounds.get(); }
     // The base, then the steering-wheel bone, the bones of every weapon mount's meshes and one wheel record
     // per wheel of the class (of the wreck while destroyed).
     void OnMeshSequencesChanged() override;
@@ -195,22 +203,28 @@ public:
     virtual void OnObjectContact(GameObject* /*other*/, const Vector3d& /*impulse*/) {}
     virtual void UpdateRangeCloak(float /*seconds*/) {}
     virtual void UpdateOccupantViews(float /*seconds*/) {}
-    virtual void OnVehicleCommand(int32_t /*command*/) {}
-    virtual void SetSteerAndThrottle(float /*steer*/, float /*throttle*/) {}
+    // The driver's commands: cruise steps, autorun, stealth, view-kick reset and the cargo exit.
+    virtual void OnVehicleCommand(int32_t command);
+    // Direct control values (flight and hover vehicles, behaviours): steering -1..1, the throttle -1..1
+    // taken by the grief cap.
+    virtual void SetSteerAndThrottle(float steer, float throttle, bool brake);
     virtual int32_t ReservedSlot102() { return 0; }
     virtual int32_t ReservedSlot103() { return 0; }
     virtual void PlayMountAnimation(ClientGameObject* /*occupant*/) {}
     virtual void PlayDismountAnimation(ClientGameObject* /*occupant*/) {}
-    virtual void UpdateDrive(float /*seconds*/, bool /*forced*/) {}
-    virtual void ApplyWheelDrive(float /*seconds*/) {}
+    // The drive step of a local driver: the drive model (unless the physics step runs it) and the cloaking
+    // speeds.
+    virtual void UpdateDrive(float seconds, bool forced);
+    // The wheels of a vehicle the server moves: their motors follow its velocity.
+    virtual void ApplyWheelDrive(float seconds);
     virtual void UpdateTurrets(float /*seconds*/) {}
     virtual void SetCruiseSpeed(float speed) { m_cruiseSpeed = speed; }
     // "cockpitview".
     virtual bool HasCockpitView();
     // The physics body of the vehicle ("root"), null until known.
     virtual PhysicsPart* GetBodyIndex() { return m_rootBody; }
-    virtual void SetBailControls(float /*throttle*/, float /*steer*/) {}
-    virtual bool RequestBail() { return false; }
+    // The player asks to leave the vehicle in a hurry: a cargo bail, a refusal, a dismount or a bail.
+    virtual bool RequestBail();
     // Whether a driven vehicle pushes this one now (the game controller sets the push timer).
     virtual bool IsBeingPushed() { return m_pushTimer > 0.0f; }
     // "wantswater".
@@ -225,8 +239,10 @@ public:
     virtual PhysicsPart* GetRootBodyIndex() { return m_rootBody; }
     virtual void PlayBailImpactFlash() {}
     virtual void UpdateUnderwaterGauge() {}
-    virtual float GetTorqueIncrement(float /*seconds*/) { return 0.0f; }
-    virtual float GetInclineFactor(float /*seconds*/) { return 1.0f; }
+    // The step by which the current throttle moves toward the target this step; never past the target.
+    virtual float GetTorqueIncrement(float seconds);
+    // The share of the current throttle that a slope leaves (1 on the level).
+    virtual float GetInclineFactor(float seconds);
     virtual float GetWaterFactor() { return 1.0f; }
     // Mesh sequence 0, or null.
     virtual EngineHandle* GetMainMesh() { return GetMeshSequence(0); }
@@ -241,7 +257,61 @@ public:
     virtual void UpdateWeaponMountBones() {}
     virtual void HideSeatedOccupants() {}
     virtual void UpdateSteeringAndEffects(float /*seconds*/) {}
-    virtual void UpdateThrottleFromKeys(float /*seconds*/) {}
+    // The steering input and the target throttle from the drive flags.
+    virtual void UpdateThrottleFromKeys(float seconds);
+
+    // ---- Driving ----
+    // What an occupant's keys do: the driver's commands first, then fire mode, reload, camera and bail.
+    void OnOccupantAction(int32_t action, ClientGameObject* occupant) override;
+    // Every frame: the driver's held keys, then the seat's weapons.
+    void OnOccupantInput(KeyMapManager& keys, ClientGameObject* occupant) override;
+    // The drive flags and the brake from the held keys.
+    void ProcessControls(KeyMapManager& keys) override;
+    // "Use Item" loads the vehicle onto the nearest flight vehicle that takes it.
+    void OnActionPressed(int32_t action) override;
+    // A pending cargo exit goes again.
+    bool RetryPendingRequest() override;
+    // Hidden while the player sits in a seat that hides the vehicle from the first-person view.
+    void RefreshFirstPersonHiding();
+    // The multiplier of every throttle: "grief_throttle_max" while the controller's equipment lock runs.
+    float GetGriefCap();
+    void SetThrottleScaled(float value);
+    // The external holds of the throttle and steering while passengers bail out of a hover vehicle.
+    virtual void SetBailControls(bool throttleHeld, float cruise, bool steeringHeld, float steer);
+    // Loads the vehicle onto the carrier when every test passes (else a HUD refusal).
+    void MountAsCargo(ClientVehicle& carrier);
+
+    // ---- The drive model and the behaviours ----
+    // The player's driving takes the vehicle over, or gives it back to the server's states.
+    void SetControlled(bool controlled) override;
+    bool SwitchToNetworkBehavior() override;
+    bool SwitchToLocalBehavior() override;
+    // True while the local behaviour drives the vehicle.
+    bool IsLocallyControlled() override;
+    // Each physics step of a locally driven vehicle: the drive model.
+    void OnBehaviourUpdate(float seconds) override;
+    void ReceiveNetworkState(GameMessage& message) override;
+    // The base's update (the behaviour), then the throttle from the keys.
+    using ClientGameObject::Update;
+    void Update(float seconds) override;
+    // The wheels' steering angles toward the steering input, at most the angle the speed allows.
+    void StepSteering(float seconds);
+    // The wheel motors from the throttle and the steering.
+    void DriveModel(float seconds, bool forced);
+    // Whether the physics instance is in the simulation (active, or its bodies enabled).
+    static bool IsSimulated(Physics* physics);
+    // Stores the velocity (the client object's and the generic one) and recomputes the forward speed.
+    void SetVehicleVelocity(const Vector3d& velocity);
+    // The unit vector the vehicle faces.
+    Vector3d GetForwardAxis();
+    int32_t GetSteeringAngle() const { return m_steeringAngle; }
+    float GetThrottleRampTime() const { return m_throttleRampTime; }
+    void SetForwardSpeed(float speed) { m_forwardSpeed = speed; }
+    // The id the server and the driver agree the drive under; a new one from the server resets the drive.
+    uint8_t GetAgreementId() const { return m_agreementId; }
+    void SetAgreementId(uint8_t id) { m_agreementId = id; }
+    // Controls held by someone else (a building path, the server).
+    void SetControlsLimited(bool limited);
 
     // ---- Operations outside the table ----
     // The client seat the occupant sits in, or null.
@@ -275,6 +345,11 @@ public:
     uint32_t GetVehicleStateFlags() const { return m_stateFlags; }
     bool HasStateFlag(uint32_t flag) const { return (m_stateFlags & flag) != 0; }
     bool HasDriveFlag(uint32_t flag) const { return (m_driveFlags & flag) != 0; }
+    // The drive flags of the driver's keys, kept whatever the behaviour (the local driving).
+    void SetOwnDriveFlags(uint32_t mask, bool on);
+    void SetCurrentThrottle(float value) { m_currentThrottle = value; }
+    void SetTargetThrottle(float value) { m_targetThrottle = value; }
+    void SetStateFlag(uint32_t flag, bool on);
     // Four clamped steps: an integer toward a target without passing it, an integer with a floor, a float
     // with a floor, a float with a ceiling.
     static int32_t StepToward(int32_t value, int32_t target, int32_t step);
@@ -327,6 +402,11 @@ private:
     };
 
     void MakeDeployRig();
+    // Whether the vehicle has a deploy rig and is not in deploy state 0; shows the refusal when so.
+    bool RefusesToMove();
+    // The driver's steering input stored on the generic vehicle, the old one kept as the previous; the ramp
+    // time restarts when the sign changes or the input is about 0.
+    void SetSteeringInput(float steer);
     // Deletes both effect sets (the hardpoints' effects stopped first).
     void ReleaseEffectSets();
     void DeleteWheels();
@@ -379,4 +459,8 @@ private:
     Vector3d m_stepForceA;
     Vector3d m_stepForceB;
     float m_drivePower = 0.0f;
+    float m_throttleRampTime = 0.0f;
+    float m_inclinePenaltyTime = 0.0f;
+    uint8_t m_agreementId = 0;
+    std::unique_ptr<EngineSoundSet> m_engineSounds;
 };

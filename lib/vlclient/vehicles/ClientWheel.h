@@ -50,7 +50,11 @@ public:
     bool drives = false;
     bool brakes = false;
     float size = kUnknownSize;
+    // The motor the drive step last gave the wheel: its desired velocity and its power.
     std::array<float, 2> driveState{};
+    // The steering angle the wheel has turned to and the angle it has rolled through (1/16384 turn).
+    int32_t steeringAngle = 0;
+    int32_t spinAngle = 0;
     int32_t boneIndex = -1;
     int32_t wakeBoneIndex = -1;
 

@@ -1,0 +1,369 @@
+// Driving a ground vehicle: the player's keys and commands through the default key maps into the vehicle's
+// control values, the refusals and requests they make, and the drive model's steering, throttle ramp and
+// wheel motors on the recording physics.
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/Vehicle.h"
+#include "messages/MessageTypes.h"
+#include "messages/MountMessages.h"
+#include "vlclient/vehicles/ClientVehicle.h"
+#include "vlclient/vehicles/ClientWheel.h"
+
+#include "support/DrivingFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+
+constexpr int32_t kAutorun = 25;
+constexpr int32_t kCruise0 = 81;
+constexpr int32_t kCruise50 = 86;
+constexpr int32_t kCruise100 = 91;
+constexpr int32_t kCruiseUp = 92;
+constexpr int32_t kCruiseDown = 93;
+constexpr int32_t kBail = ClientAvatar::kKeyBailVehicle;
+
+class VehicleDrivingTest : public testing::Test, public testkit::DrivingFixture {
+protected:
+    VehicleDrivingTest()
+    {
+        frontLeft = reinterpret_cast<PhysicsPart*>(0x100);
+        rearRight = reinterpret_cast<PhysicsPart*>(0x200);
+        physics.models = {{"whl_fl", frontLeft}, {"whl_rr", rearRight}};
+        physics.steeringWheels = {"whl_fl"};
+        physics.drivenWheels = {"whl_fl", "whl_rr"};
+        physics.brakingWheels = {"whl_fl", "whl_rr"};
+        physics.wheelRadius = 0.5f;
+    }
+
+    // The buggy at 36 km/h: "maxforward" is 10 m/s.
+    auto& Buggy() { return DefineBuggy().Set("maxforward", "36"); }
+    // The player seated in the driver's seat of a new buggy.
+    ClientVehicle& Drive(ClientAvatar& avatar)
+    {
+        ClientVehicle* vehicle = MakeVehicle();
+        EXPECT_NE(vehicle, nullptr);
+        Seat(avatar, *vehicle);
+        vehicle->SetControlled(true);
+        return *vehicle;
+    }
+    testkit::FakePhysics& PhysicsOf(ClientVehicle& vehicle)
+    {
+        return *static_cast<testkit::FakePhysics*>(vehicle.GetPhysics());
+    }
+
+    PhysicsPart* frontLeft = nullptr;
+    PhysicsPart* rearRight = nullptr;
+};
+
+TEST_F(VehicleDrivingTest, CruiseStepsAutorunAndTheIncrementsSetTheCruiseSpeed)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    const float top = vehicle.GetMaxForwardSpeed();
+    ASSERT_NEAR(top, 10.0f, 1e-3f);
+
+    struct Case {
+        std::vector<int32_t> actions;
+        float speed;
+    };
+    const Case cases[] = {
+        {{kCruise100, kCruise0}, 0.0f},
+        {{kCruise50}, 0.5f * top},
+        {{kCruise100}, top},
+        {{kAutorun}, top}, // Autorun is the 100 percent step
+        {{kCruise0, kCruiseUp, kCruiseUp, kCruiseUp, kCruiseUp, kCruiseUp, kCruiseUp, kCruiseUp, kCruiseUp,
+          kCruiseUp, kCruiseUp},
+         0.1f * top},
+        {{kCruise100, kCruiseUp, kCruiseUp}, top}, // never past the top speed
+        {{kCruise0, kCruiseDown}, 0.0f},          // a decrement at 0 stays at 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.actions.front());
+        for (int32_t action : c.actions)
+            avatar.OnActionPressed(action);
+        EXPECT_NEAR(vehicle.GetCruiseSpeed(), c.speed, 1e-4f);
+        EXPECT_TRUE(vehicle.HasDriveFlag(ClientVehicle::kDriveCruise));
+        vehicle.Update(0.01f);
+        EXPECT_NEAR(vehicle.GetTargetThrottle(), c.speed / top, 1e-4f);
+    }
+    // The Forward key takes the cruise off.
+    Frame(avatar, {kKeyW});
+    EXPECT_FALSE(vehicle.HasDriveFlag(ClientVehicle::kDriveCruise));
+}
+
+TEST_F(VehicleDrivingTest, TheKeysSetTheDriveFlagsAndTheThrottleAndBrakeAgainstTheRoll)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    Vehicle& generic = *vehicle.GetVehicle();
+
+    Frame(avatar, {kKeyW, kKeyA});
+    vehicle.Update(0.01f);
+    EXPECT_TRUE(vehicle.HasDriveFlag(ClientVehicle::kDriveForward));
+    EXPECT_EQ(vehicle.GetTargetThrottle(), 1.0f);
+    EXPECT_EQ(generic.mSteeringInput, 1.0f) << "left is positive";
+
+    // A key let go stays down until its frame ends: the change takes a second frame.
+    Frame(avatar, {kKeyS, kKeyD});
+    Frame(avatar, {kKeyS, kKeyD});
+    vehicle.Update(0.01f);
+    EXPECT_EQ(vehicle.GetTargetThrottle(), -1.0f) << "at rest Backward reverses";
+    EXPECT_EQ(generic.mSteeringInput, -1.0f);
+
+    struct Case {
+        float forwardSpeed;
+        int32_t key;
+        bool brake;
+        uint32_t flag;
+    };
+    const Case cases[] = {
+        {0.6f, kKeyS, true, 0},                            // rolling forward: Backward brakes
+        {0.6f, kKeyW, false, ClientVehicle::kDriveForward},
+        {-0.6f, kKeyW, true, 0},                           // rolling back: Forward brakes
+        {-0.6f, kKeyS, false, ClientVehicle::kDriveReverse},
+        {0.5f, kKeyS, false, ClientVehicle::kDriveReverse}, // 0.5 is not yet rolling
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forwardSpeed);
+        vehicle.SetForwardSpeed(c.forwardSpeed);
+        Frame(avatar, {c.key});
+        Frame(avatar, {c.key});
+        EXPECT_EQ(generic.mBrake, c.brake);
+        EXPECT_EQ(vehicle.GetDriveFlags() & (ClientVehicle::kDriveForward | ClientVehicle::kDriveReverse), c.flag);
+    }
+
+    // A dead vehicle neither steers nor pulls.
+    vehicle.SetForwardSpeed(0.0f);
+    Frame(avatar, {kKeyW, kKeyA});
+    Frame(avatar, {kKeyW, kKeyA});
+    generic.mHealth = 0.0f;
+    vehicle.Update(0.01f);
+    EXPECT_EQ(vehicle.GetTargetThrottle(), 0.0f);
+    EXPECT_EQ(generic.mSteeringInput, 0.0f);
+}
+
+TEST_F(VehicleDrivingTest, AGriefLimitedDriverGetsTheCapAndADeployedRigRefusesToMove)
+{
+    Buggy();
+    global.Define("game_properties").Set("grief_throttle_max", "0.1");
+    definitions.Define("rig")
+        .Set("type", "vehicle")
+        .Set("mountpoint1_name", "driver")
+        .Set("mountpoint1_isdriver", "true")
+        .Set("deploybonename", "mast")
+        .Set("canvehiclebedeployed", "true");
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    avatar.GetAvatar()->SetEquipmentLockTime(30.0f);
+    vehicle.GetGameObject()->mController = avatar.GetGameObject();
+    ASSERT_TRUE(vehicle.IsControllerGriefLimited());
+    Frame(avatar, {kKeyW});
+    vehicle.Update(0.01f);
+    EXPECT_FLOAT_EQ(vehicle.GetTargetThrottle(), 0.1f);
+
+    avatar.GetGameObject()->mParent->RemoveChild(avatar.GetGameObject());
+    ClientVehicle* rig = MakeVehicle("rig");
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(rig->GetDeployRig(), nullptr);
+    Seat(avatar, *rig);
+    rig->GetVehicle()->SetDeployState(2);
+    hud.Clear();
+    avatar.OnActionPressed(kCruise50);
+    Frame(avatar, {kKeyW});
+    rig->Update(0.01f);
+    EXPECT_FALSE(rig->HasDriveFlag(ClientVehicle::kDriveCruise));
+    EXPECT_EQ(rig->GetTargetThrottle(), 0.0f);
+    ASSERT_FALSE(hud.shown.empty());
+    EXPECT_EQ(hud.shown.front(), "(@AMSDeployedCannotMove)");
+}
+
+TEST_F(VehicleDrivingTest, BailVehicleDismountsAtRestBailsAboveTwoAndTheDriverMayNot)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    ClientVehicle* vehicle = MakeVehicle();
+    ASSERT_NE(vehicle, nullptr);
+    GameObject* driver = Create("trmdef");
+    Seat(avatar, *vehicle, 1);
+    ASSERT_TRUE(vehicle->GetGameObject()->AddChild(driver, 0));
+    Vehicle& generic = *vehicle->GetVehicle();
+
+    struct Case {
+        float speed;
+        bool bails;
+    };
+    for (const Case c : {Case{2.0f, false}, Case{2.5f, true}}) {
+        SCOPED_TRACE(c.speed);
+        comm.sent.clear();
+        avatar.ReleaseEvents();
+        generic.mVelocity = {0.0f, c.speed, 0.0f};
+        avatar.OnActionPressed(kBail);
+        ASSERT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTVEHICLE));
+        EXPECT_EQ(comm.Last<DismountVehicleMessage>()->GetBail(), c.bails);
+    }
+
+    // Without a driver nobody bails: they dismount.
+    generic.RemoveChild(driver);
+    comm.sent.clear();
+    avatar.ReleaseEvents();
+    avatar.OnActionPressed(kBail);
+    EXPECT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTVEHICLE));
+
+    // The driver is told he may not.
+    generic.RemoveChild(avatar.GetGameObject());
+    Seat(avatar, *vehicle, 0);
+    avatar.ReleaseEvents();
+    comm.sent.clear();
+    hud.Clear();
+    avatar.OnActionPressed(kBail);
+    EXPECT_TRUE(SentTypes().empty());
+    EXPECT_THAT(hud.shown, ElementsAre("(@Bail_DriversCannotBail)"));
+}
+
+TEST_F(VehicleDrivingTest, TheWheelTurnsAsFarAsTheSpeedAndTheBrakeAllow)
+{
+    Buggy().Set("maxwheelwhenstopped", "30").Set("maxwheelatfullspeed", "10");
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    const auto& wheels = vehicle.GetWheels();
+    ASSERT_TRUE(wheels[0]->steers);
+    const auto units = [](float degrees) { return static_cast<int32_t>(std::lround(degrees * 45.511112f)); };
+
+    struct Case {
+        float forwardSpeed;
+        bool brake;
+        int32_t angle;
+    };
+    const Case cases[] = {
+        {0.0f, false, units(30.0f)},
+        {10.0f, false, units(10.0f)},
+        {-5.0f, false, units(20.0f)},
+        {10.0f, true, units(30.0f)}, // braked: the standstill angle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forwardSpeed);
+        vehicle.SetForwardSpeed(c.forwardSpeed);
+        vehicle.GetVehicle()->mBrake = c.brake;
+        vehicle.SetSteerAndThrottle(1.0f, 0.0f, c.brake);
+        for (int i = 0; i < 100; ++i)
+            vehicle.StepSteering(0.05f);
+        EXPECT_NEAR(vehicle.GetSteeringAngle(), c.angle, 1);
+        EXPECT_EQ(wheels[0]->steeringAngle, vehicle.GetSteeringAngle());
+    }
+    // It turns at the rate "secondstomaxwheel" gives (0.5 s to the full angle), never past it.
+    vehicle.SetForwardSpeed(0.0f);
+    vehicle.SetSteerAndThrottle(0.0f, 0.0f, false);
+    for (int i = 0; i < 100; ++i)
+        vehicle.StepSteering(0.05f);
+    vehicle.SetSteerAndThrottle(1.0f, 0.0f, false);
+    vehicle.StepSteering(0.25f);
+    EXPECT_NEAR(vehicle.GetSteeringAngle(), units(15.0f), 1);
+}
+
+TEST_F(VehicleDrivingTest, TheThrottleRampsToItsTargetAndLandsOnIt)
+{
+    Buggy().Set("secondstofullthrottle", "2").Set("secondstofullreversethrottle", "4");
+    // A throttle curve: 0.5 in 1 s, then 0.5 more in 4 s; a third time without a level is ignored.
+    definitions.Define("curvy")
+        .Set("type", "vehicle")
+        .Set("throttlevalue1", "0.5")
+        .Set("throttlevalue2", "1.0")
+        .Set("secondstothrottle1", "1")
+        .Set("secondstothrottle2", "4")
+        .Set("secondstothrottle3", "9");
+    definitions.Define("instant").Set("type", "vehicle").Set("secondstofullthrottle", "0");
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    PhysicsOf(vehicle).enabled = true;
+    // Steps of the drive model toward the target.
+    const auto ramp = [&](float target, float seconds, int steps) {
+        vehicle.SetTargetThrottle(target);
+        for (int i = 0; i < steps; ++i)
+            vehicle.DriveModel(seconds, true);
+        return vehicle.GetCurrentThrottle();
+    };
+    EXPECT_NEAR(ramp(1.0f, 0.1f, 10), 0.5f, 1e-5f);
+    EXPECT_EQ(ramp(1.0f, 0.1f, 10), 1.0f) << "full after secondstofullthrottle";
+    EXPECT_EQ(ramp(1.0f, 0.1f, 5), 1.0f);
+    vehicle.SetCurrentThrottle(0.0f);
+    EXPECT_NEAR(ramp(-1.0f, 0.1f, 1), -0.025f, 1e-6f);
+    EXPECT_EQ(ramp(-1.0f, 0.1f, 44), -1.0f) << "lands exactly on -1 and stays";
+    EXPECT_NEAR(ramp(0.0f, 1.0f, 3), -0.25f, 1e-6f) << "back toward 0 at the reverse rate";
+    EXPECT_EQ(ramp(0.0f, 1.0f, 2), 0.0f);
+
+    ClientVehicle* curvy = MakeVehicle("curvy");
+    ASSERT_NE(curvy, nullptr);
+    curvy->SetTargetThrottle(1.0f);
+    EXPECT_NEAR(curvy->GetTorqueIncrement(0.1f), 0.05f, 1e-6f);
+    curvy->SetCurrentThrottle(0.5f);
+    EXPECT_NEAR(curvy->GetTorqueIncrement(0.1f), 0.0125f, 1e-6f);
+    // A zero time in a definition lands on the target at once, with no NaN.
+    ClientVehicle* instant = MakeVehicle("instant");
+    ASSERT_NE(instant, nullptr);
+    instant->SetTargetThrottle(1.0f);
+    EXPECT_EQ(instant->GetTorqueIncrement(0.1f), 1.0f);
+}
+
+TEST_F(VehicleDrivingTest, TheDriveModelSetsTheWheelMotorsUnlessUnpoweredOrFixed)
+{
+    Buggy().Set("secondstofullthrottle", "0.5");
+    definitions.Define("post").Set("type", "vehicle").Set("usesphysics", "true").Set("physics", "post_phys")
+        .Set("fixed", "true").Set("wheel1_model", "whl_fl").Set("wheel1_bonename", "bone_fl");
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    testkit::FakePhysics& body = PhysicsOf(vehicle);
+    body.enabled = true;
+    const ClientWheel& wheel = *vehicle.GetWheels()[0];
+    ASSERT_TRUE(vehicle.IsLocallyControlled());
+    Frame(avatar, {kKeyW});
+    vehicle.Update(0.01f);
+    for (int i = 0; i < 60; ++i)
+        vehicle.OnBehaviourUpdate(1.0f / 60.0f);
+    EXPECT_EQ(vehicle.GetCurrentThrottle(), 1.0f);
+    // 10 m/s on wheels of radius 0.5: 20 radians a second, with the throttle and idle torques.
+    EXPECT_NEAR(wheel.driveState[0], 20.0f, 1e-3f);
+    EXPECT_EQ(wheel.driveState[1], 700.0f);
+
+    // Braked: no speed, the brake torque plus the drive's on a wheel that drives.
+    vehicle.GetVehicle()->mBrake = true;
+    vehicle.DriveModel(1.0f / 60.0f, true);
+    EXPECT_EQ(wheel.driveState[0], 0.0f);
+    EXPECT_EQ(wheel.driveState[1], 1700.0f);
+    EXPECT_EQ(vehicle.GetCurrentThrottle(), 0.0f);
+
+    // Power state 3: the torque stays, the wheels are told to stand.
+    vehicle.GetVehicle()->mBrake = false;
+    vehicle.GetVehicle()->SetPowerState(3);
+    for (int i = 0; i < 60; ++i)
+        vehicle.DriveModel(1.0f / 60.0f, true);
+    EXPECT_EQ(wheel.driveState[0], 0.0f);
+    EXPECT_EQ(wheel.driveState[1], 700.0f);
+
+    // Only the physics step drives it (forced); the frame's drive step does not.
+    vehicle.GetVehicle()->SetPowerState(0);
+    vehicle.UpdateDrive(0.1f, false);
+    EXPECT_EQ(wheel.driveState[0], 0.0f);
+    vehicle.OnBehaviourUpdate(1.0f / 60.0f);
+    EXPECT_NEAR(wheel.driveState[0], 20.0f, 1e-3f);
+
+    // A fixed class never drives its wheels.
+    ClientVehicle* post = MakeVehicle("post");
+    ASSERT_NE(post, nullptr);
+    PhysicsOf(*post).enabled = true;
+    post->SetTargetThrottle(1.0f);
+    post->SetCurrentThrottle(1.0f);
+    post->DriveModel(0.1f, true);
+    ASSERT_FALSE(post->GetWheels().empty());
+    EXPECT_EQ(post->GetWheels()[0]->driveState[0], 0.0f);
+    EXPECT_EQ(post->GetWheels()[0]->driveState[1], 0.0f);
+}
+
+} // namespace
