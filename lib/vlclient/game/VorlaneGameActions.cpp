@@ -359,19 +359,17 @@ void VorlaneGame::UseTargetObject(ClientGameObject* target)
 {
     GameObject* avatar = GetPlayerObject();
     GameObject* object = GameObjectOf(target);
-    ClientAvatarActions* actions = AvatarActions();
-    if (avatar == nullptr || object == nullptr || actions == nullptr ||
+    if (avatar == nullptr || object == nullptr || m_player == nullptr ||
         (m_player->GetClientFlags() & kClientNoObjectUse) != 0)
         return;
     if (object->mEmpire == avatar->mEmpire || object->GetHackingEmpire() == avatar->mEmpire)
-        actions->UseObject(*m_player, *target);
+        m_player->UseObject(object);
 }
 
 void VorlaneGame::UseHeldItemOn(ClientGameObject* target, ClientGameObject* held, bool fired)
 {
     auto* avatar = static_cast<Avatar*>(GetPlayerObject());
-    ClientAvatarActions* actions = AvatarActions();
-    if (avatar == nullptr || actions == nullptr)
+    if (avatar == nullptr || m_player == nullptr)
         return;
     GameObject* item = GameObjectOf(held);
     GameObject* holding = m_player->GetHeldObject();
@@ -407,7 +405,7 @@ void VorlaneGame::UseHeldItemOn(ClientGameObject* target, ClientGameObject* held
                 }
             }
         }
-        actions->UseItem(*m_player, target, item, fired);
+        m_player->UseItemOnObject(GameObjectOf(target), item, fired ? 1 : 0);
         return;
     }
     if (item == nullptr || weapon == nullptr)
@@ -419,7 +417,7 @@ void VorlaneGame::UseHeldItemOn(ClientGameObject* target, ClientGameObject* held
     else if (item->IsKindOf(kGameObjectTypeBoomerTrigger))
         use = true;
     if (use)
-        actions->UseItem(*m_player, m_player, holding, fired);
+        m_player->UseItemOnObject(avatar, holding, fired ? 1 : 0);
 }
 
 void VorlaneGame::PlayFootstep(ClientGameObject* stepping, int32_t firstKind)

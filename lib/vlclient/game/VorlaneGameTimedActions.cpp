@@ -299,8 +299,7 @@ void VorlaneGame::AddSquadPlaces(GameObject* object)
 
 AvatarActionRecord* VorlaneGame::PlayerActionRecord()
 {
-    ClientAvatarActions* actions = AvatarActions();
-    return m_player != nullptr && actions != nullptr ? actions->GetActionRecord(*m_player) : nullptr;
+    return m_player != nullptr ? m_player->GetActionRecord() : nullptr;
 }
 
 void VorlaneGame::OnActionResultMsg(bool success, uint32_t errorCode)

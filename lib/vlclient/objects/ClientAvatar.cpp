@@ -53,7 +53,7 @@ UIString LookUpText(std::string_view key)
 ClientAvatar::ClientAvatar(GameObject* generic, ClientGameObjectProperties* record)
     : ClientGameObject(generic, record), m_avatarDefinition(dynamic_cast<ClientAvatarProperties*>(record)),
       m_creationTime(Timer::Instance()->GetMilliseconds()),
-      m_scheduler(ClientAvatarHost::Get().GetScheduler()), m_actionRecord(std::make_unique<ActionRecord>()),
+      m_scheduler(ClientAvatarHost::Get().GetScheduler()), m_actionRecord(std::make_unique<AvatarActionRecord>()),
       m_seatName("null")
 {
 }

@@ -6,6 +6,7 @@
 #include "utils/EventScheduler.h"
 #include "utils/InternedName.h"
 #include "utils/UIString.h"
+#include "vlclient/objects/AvatarActionRecord.h"
 #include "vlclient/objects/AvatarFlags.h"
 #include "vlclient/objects/ClientGameObject.h"
 
@@ -41,12 +42,6 @@ struct PhysicsPart;
 // arrive at EventNotify.
 class ClientAvatar : public ClientGameObject, public AnimationListener, public EventOwner {
 public:
-    // The action the server may still be running, which the avatar can cancel.
-    struct ActionRecord {
-        GameObject* target = nullptr;
-        bool active = false;
-        int32_t action = 0;
-    };
     // The looping sound of one implant type.
     struct ImplantLoop {
         InternedName sample;
@@ -341,8 +336,56 @@ public:
     void UpdateDecalName();
     void UpdateMovementHeading(float seconds);
     void UpdateTargetingState(GameObject* target);
-    bool UseObject(GameObject* vehicle);
-    bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind);
+
+    // ---- Use and holsters ----
+    // The use of a vehicle: its checks in order, each refusal a text; true when a request went out (or,
+    // offline, the vehicle was mounted or used).
+    bool UseObject(GameObject* vehicle) override;
+    // The use of an item on anything else: a use kind sends the use request; without one, an inventory
+    // object is picked up, the game's use target used, a dead avatar searched.
+    bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind) override;
+    // The action the server may still be running, which the avatar can cancel.
+    AvatarActionRecord* GetActionRecord() override { return m_actionRecord.get(); }
+    // The holster's item drawn, or the held item put away (-1, or the current holster again).
+    void UseHolster(int32_t holster) override;
+    // The held object changed (event 84): the draw and put-away animations, or the item moved at once.
+    void OnHeldObjectChanged(GameObject* held, GameObject* old);
+    // The item of the child slot hung at its holster bone; the holstered items shown or hidden by where the
+    // avatar is.
+    void AttachToHolster(int32_t slot);
+    void UpdateHolsteredItems();
+    GameObject* GetPendingUseTarget() const { return m_pendingUseTarget; }
+
+    // ---- Timed events, seats and anchoring ----
+    // The scheduled kind an animation event of the body runs at once; 0 for a type that runs none.
+    static int32_t KindOfAnimationEvent(int32_t type);
+    // The held item goes to the hand; the animation state after a draw or a put-away.
+    void PutItemInHand();
+    void ResetAfterDraw();
+    void ResetAfterPutAway();
+    void ReleaseBodyInfluences();
+    // The reload's magazine and raise timing of the held weapon (or the seat's weapon).
+    void BeginReloadTiming();
+    // Heavy armour anchors or unanchors in place over the armour's anchor time.
+    void OnBeginAnchor();
+    void OnBeginUnanchor();
+    void BeginAnchorSequence(bool anchor);
+    // The seat's animation set on the seat animation system: index 0-6 named after the seat.
+    void SetupSeatAnimations(GameObject* vehicle, int32_t seat);
+    void SetupMountAnimations(GameObject* carrier);
+    // The names the seat animation set binds, for the avatar's sex and armour in the vehicle's seat.
+    static std::array<std::string, 7> SeatAnimationNames(const std::string& prefix, const std::string& seat,
+                                                         const std::string& heavyMount, bool heavy, bool dropPod);
+    // The package the seat animation system loads for the vehicle's class.
+    static std::string SeatPackageName(const char* vehicleClass);
+    // The seat sequences: getting in (skipped or animated), getting out or bailing, and their ends.
+    void MountSequence(GameObject* vehicle, int32_t seat, bool skip);
+    void DismountSequence(GameObject* vehicle, int32_t seat, bool bail);
+    void FinishMount();
+    void FinishDismount();
+    // A seat's sound at the centre point; "null" or empty plays none.
+    void PlaySeatSound(InternedName sound, float volume, float range);
+    int32_t GetCurrentHolster() const { return m_currentHolster; }
 
     // ---- Controls ----
     // The frame's held keys: movement, jump, jets, anchoring, crouch, walk and run, firing; seated, the keys
@@ -597,7 +640,7 @@ protected:
     Vector3d m_seatSearchPoint;
     Vector3d m_storedSeatPosition;
     int32_t m_vehicleGuid = -1;
-    std::unique_ptr<ActionRecord> m_actionRecord;
+    std::unique_ptr<AvatarActionRecord> m_actionRecord;
     EngineHandle* m_armsTemplate = nullptr;
     int32_t m_seatMountPoint = -1;
     InternedName m_seatName;

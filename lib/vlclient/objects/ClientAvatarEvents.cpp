@@ -127,9 +127,28 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             OnStateUpdated(static_cast<const StateProgressEvent&>(event));
         break;
     case kEventChildRemoved:
-    case kEventHeldObjectChanged:
         if (own)
             StopHacking();
+        break;
+    case kEventHeldObjectChanged:
+        if (own) {
+            StopHacking();
+            const auto& change = static_cast<const HeldObjectEvent&>(event);
+            OnHeldObjectChanged(change.newObject, change.oldObject);
+        }
+        break;
+    case kEventAnchoringStarted:
+        if (own)
+            OnBeginAnchor();
+        break;
+    case kEventUnanchoringStarted:
+        if (own)
+            OnBeginUnanchor();
+        break;
+    case kEventAmmoTypeChangeCommand:
+    case kEventReloadCommand:
+        if (own)
+            BeginReloadTiming();
         break;
     case kEventObjectDestroyed:
         OnObjectDestroyed(event.object);
@@ -143,7 +162,7 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             m_pathWatchIndex = -1;
         }
         if (event.object == m_pendingUseTarget)
-            m_pendingUseTarget = nullptr;
+            StopUsingObject();
         break;
     case kEventHealthChanged:
         if (own)
@@ -280,7 +299,7 @@ void ClientAvatar::OnObjectDestroyed(GameObject* object)
 {
     GameObject* generic = GetGameObject();
     if (object != nullptr && object == m_pendingUseTarget) {
-        m_pendingUseTarget = nullptr;
+        StopUsingObject();
         return;
     }
     if (object == nullptr || object != generic)

@@ -458,8 +458,8 @@ void ClientAvatar::CancelPendingAction()
         return;
     GameObject* target = m_actionRecord->target;
     if (VlComm* comm = Comm())
-        comm->SendActionCancel(m_actionRecord->action, GetGuid(), target != nullptr ? target->GetGuid() : 0);
-    *m_actionRecord = ActionRecord{};
+        comm->SendActionCancel(m_actionRecord->kind, GetGuid(), target != nullptr ? target->GetGuid() : 0);
+    *m_actionRecord = AvatarActionRecord{};
 }
 
 void ClientAvatar::DismountBuilding()

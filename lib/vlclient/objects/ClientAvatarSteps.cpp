@@ -20,11 +20,6 @@ constexpr int32_t kSpecialBailIdle = 144;
 // The events a pending use target is watched for: destroyed and being deleted.
 constexpr int32_t kDestroyedEvent = 13;
 constexpr int32_t kDeletedEvent = 22;
-// Scheduled kinds: the bail-out landing is over; the delayed fire animation is due.
-constexpr int32_t kBailLandingOverKind = 32;
-constexpr int32_t kFireAnimationKind = 37;
-// The end of a reload or an ammunition change the server was asked for.
-constexpr int32_t kReloadOverEventKind = 30;
 
 } // namespace
 
@@ -150,26 +145,7 @@ bool ClientAvatar::HeardThroughImplant()
     return static_cast<Avatar*>(listener)->FindActiveImplant(kHearingImplant, slot);
 }
 
-// The avatar's reactions, sounds, seats, hints and view operations, which the update, the drawing and the
-// loops call in place.
-void ClientAvatar::OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind)
-{
-    // Animation states: the body's animation ends, the end of the bail-out landing and the delayed
-    // fire animation.
-    if (!scheduled) {
-        OnAnimationEnded(animation);
-        return;
-    }
-    if (kind == kBailLandingOverKind)
-        m_specialState = -1;
-    else if (kind == kFireAnimationKind)
-        PlayWeaponFireAnimation();
-    else if (kind == kReloadOverEventKind)
-        m_reloadEvent = nullptr;
-}
-void ClientAvatar::OnAnimationEvent(int32_t /*type*/)
-{
-}
+// The avatar's sounds, hints and view operations, which the update, the drawing and the loops call in place.
 void ClientAvatar::UpdateOxygenGauge(float /*seconds*/, float /*breathTime*/, float /*recoveryTime*/,
                                      bool /*alive*/)
 {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+struct AvatarActionRecord;
 class Behavior;
 class ClientBuilding;
 class ClientGameObjectProperties;
@@ -581,6 +582,12 @@ public:
     // An avatar draws the holster; plays its sound of an item dropped; its talk indicator (1.0 when it
     // speaks or emotes); drops its tracked target.
     virtual void UseHolster(int32_t /*holster*/) {}
+    // An avatar's uses: of a vehicle (true when a request went out), of an item (null: the bare hands) on a
+    // target with a use kind (0 the use key, 1 the held item's fire); and its timed-action record (null for
+    // what keeps none).
+    virtual bool UseObject(GameObject* /*vehicle*/) { return false; }
+    virtual bool UseItemOnObject(GameObject* /*target*/, GameObject* /*item*/, int32_t /*kind*/) { return false; }
+    virtual AvatarActionRecord* GetActionRecord() { return nullptr; }
     virtual void PlayDropSound() {}
     virtual void SetTalkIndicator(float /*value*/) {}
     virtual void DropTrackedTarget() {}

@@ -196,6 +196,22 @@ public:
         VorlaneGame* game = VorlaneGame::Get();
         return game != nullptr && game->IsOffline();
     }
+    GameObject* GetUseTarget() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        ClientGameObject* target = game != nullptr ? game->GetUseTarget() : nullptr;
+        return target != nullptr ? target->GetGameObject() : nullptr;
+    }
+    void UseObjectLocally(uint16_t userGuid, uint16_t itemGuid, uint16_t targetGuid) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->OnUseItem(userGuid, itemGuid, targetGuid);
+    }
+    void MountVehicleLocally(uint16_t avatarGuid, uint16_t vehicleGuid, int32_t seat) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->MountVehicle(avatarGuid, vehicleGuid, static_cast<uint8_t>(seat));
+    }
 };
 
 ClientObjectHost* s_installed = nullptr;

@@ -110,4 +110,10 @@ public:
     virtual void UploadStateNow() {}
     virtual void DeleteObject(GameObject& /*object*/) {}
     virtual bool AllowsLocalReload() { return false; }
+
+    // The avatar's uses: the object the game's use prompt names (null: none); offline, the game uses an
+    // object (with the item, 0 for none) and seats a soldier itself, as the server's answers would.
+    virtual GameObject* GetUseTarget() { return nullptr; }
+    virtual void UseObjectLocally(uint16_t /*userGuid*/, uint16_t /*itemGuid*/, uint16_t /*targetGuid*/) {}
+    virtual void MountVehicleLocally(uint16_t /*avatarGuid*/, uint16_t /*vehicleGuid*/, int32_t /*seat*/) {}
 };

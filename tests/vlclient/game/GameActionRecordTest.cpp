@@ -74,7 +74,7 @@ protected:
         actionParts.hud = nullptr;
     }
     TestClientObjectManager& Objects() { return *actionParts.objects; }
-    AvatarActionRecord& Record() { return actions.records[1]; }
+    AvatarActionRecord& Record() { return *Objects().GetObject(1)->mClientObject->GetActionRecord(); }
     void Start(int32_t kind, uint16_t targetGuid)
     {
         Record() = AvatarActionRecord{Objects().GetObject(targetGuid), true, kind, 100, 200};

@@ -33,6 +33,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/VorlaneGameParts.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/AvatarActionRecord.h"
 #include "vlclient/objects/ClientGameObject.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,23 @@ public:
     void NotifyDamage() override { Note("NotifyDamage"); }
     void StopFiring() override { Note("StopFiring"); }
     void UseHolster(int32_t holster) override { Note("UseHolster " + std::to_string(holster)); }
+    // The avatar's uses, written as the avatar's.
+    bool UseObject(GameObject* vehicle) override
+    {
+        m_journal.push_back("avatar UseObject " + std::to_string(mObject->GetGuid()) + " " +
+                            (vehicle != nullptr ? std::to_string(vehicle->GetGuid()) : "none"));
+        return true;
+    }
+    bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind) override
+    {
+        m_journal.push_back("avatar UseItem " + std::to_string(mObject->GetGuid()) + " on " +
+                            (target != nullptr ? std::to_string(target->GetGuid()) : "none") + " item " +
+                            (item != nullptr ? std::to_string(item->GetGuid()) : "none") +
+                            (kind != 0 ? " fired" : ""));
+        return true;
+    }
+    AvatarActionRecord* GetActionRecord() override { return &actionRecord; }
+    AvatarActionRecord actionRecord;
     void SetTalkIndicator(float value) override { Note("SetTalkIndicator " + std::to_string(value)); }
     void DropTrackedTarget() override { Note("DropTrackedTarget"); }
     bool IsLocallyControlled() override { return locallyControlled; }

@@ -36,23 +36,10 @@ class RecordingAvatarActions final : public ClientAvatarActions {
 public:
     explicit RecordingAvatarActions(Journal& journal) : m_journal(journal) {}
 
-    void UseItem(ClientGameObject& avatar, ClientGameObject* target, GameObject* item, bool fired) override
-    {
-        Note("UseItem " + GuidOf(&avatar) + " on " + GuidOf(target) + " item " +
-             (item != nullptr ? std::to_string(item->GetGuid()) : "none") + (fired ? " fired" : ""));
-    }
-    void UseObject(ClientGameObject& avatar, ClientGameObject& target) override
-    {
-        Note("UseObject " + GuidOf(&avatar) + " " + GuidOf(&target));
-    }
     void PlayFootstep(ClientGameObject& avatar, bool amplified, int32_t firstKind) override
     {
         Note("PlayFootstep " + GuidOf(&avatar) + " " + std::to_string(amplified) + " " +
              std::to_string(firstKind));
-    }
-    AvatarActionRecord* GetActionRecord(ClientGameObject& avatar) override
-    {
-        return &records[avatar.GetGuid()];
     }
     void StartHack(ClientGameObject& avatar, ClientGameObject& target) override
     {
@@ -73,7 +60,6 @@ public:
         return refusingCarriers.count(carrier.GetGuid()) == 0;
     }
 
-    std::map<uint16_t, AvatarActionRecord> records;
     std::set<uint16_t> refusingCarriers;
 
 private:

@@ -105,6 +105,20 @@ public:
         journal.push_back("delete " + std::to_string(object.GetGuid()));
     }
     bool AllowsLocalReload() override { return offlineTraining; }
+    // The avatar's uses: the use target the test sets; the local uses journaled as "use locally <user>
+    // <item> <target>" and "mount locally <avatar> <vehicle> <seat>".
+    GameObject* GetUseTarget() override { return useTarget; }
+    void UseObjectLocally(uint16_t user, uint16_t item, uint16_t target) override
+    {
+        journal.push_back("use locally " + std::to_string(user) + " " + std::to_string(item) + " " +
+                          std::to_string(target));
+    }
+    void MountVehicleLocally(uint16_t avatar, uint16_t vehicle, int32_t seat) override
+    {
+        journal.push_back("mount locally " + std::to_string(avatar) + " " + std::to_string(vehicle) + " " +
+                          std::to_string(seat));
+    }
+    GameObject* useTarget = nullptr;
     HUD* hud = nullptr;
     bool runByDefault = true;
 

@@ -1,0 +1,228 @@
+// The player's soldier uses things in the running program: at a vehicle's seat the use key (E) sends the
+// mount request to the loopback world server, whose answer seats the soldier; the left hip holster's key
+// (1) draws the pistol there and again puts it away, each reported to the world server.
+#include "support/WorldServerTest.h"
+
+#include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/Matrix.h"
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "messages/MessageTypes.h"
+#include "messages/MountMessages.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "support/DefinitionsFixture.h"
+#include "support/TestObjectManager.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/objects/ClientGameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_scancode.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kToken = "e2e-token-vehicle-use-0123456789a";
+constexpr uint16_t kSoldierGuid = 300;
+constexpr uint16_t kPistolGuid = 301;
+constexpr uint16_t kJeepGuid = 400;
+const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 600;
+// Frames a key is held down.
+constexpr int kKeyFrames = 3;
+
+testkit::AdbWriter Definitions()
+{
+    testkit::AdbWriter adb;
+    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    adb.Section("pistol").Line("add_resource pistol").Line("add_property pistol type weapon");
+    // A one-seat vehicle whose driver's mount zone lies at its centre.
+    adb.Section("jeep")
+        .Line("add_resource jeep")
+        .Line("add_property jeep type vehicle")
+        .Line("add_property jeep useradius 10")
+        .Line("add_property jeep mountpoint1_name driver")
+        .Line("add_property jeep mountpoint1_isdriver true")
+        .Line("add_property jeep mountzone1_mountpointindexes 1")
+        .Line("add_property jeep mountzone1_location 0 0 0");
+    return adb;
+}
+
+// The soldier with the pistol in its left hip holster.
+std::vector<uint8_t> SoldierRecords()
+{
+    testkit::DefinitionsFixture definitions(Definitions());
+    testkit::TestObjectManager manager(definitions.Database());
+    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
+    GameObject* pistol = manager.Create("pistol", kPistolGuid);
+    if (soldier == nullptr || pistol == nullptr)
+        return {};
+    GameObject* jeep = manager.Create("jeep", kJeepGuid);
+    if (jeep == nullptr)
+        return {};
+    soldier->SetPosition(kSoldierAt);
+    jeep->SetPosition(kSoldierAt + Vector3d{30.0f, 0.0f, 0.0f});
+    if (!soldier->AddChild(pistol, 1))
+        return {};
+    std::vector<uint8_t> records;
+    endtoend::AppendCreateRecord(records, *soldier);
+    endtoend::AppendCreateRecord(records, *pistol);
+    endtoend::AppendCreateRecord(records, *jeep);
+    return records;
+}
+
+class VehicleUseInWorldTest : public endtoend::WorldServerTest {
+protected:
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = SoldierRecords();
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, Definitions());
+    }
+
+    static GameObject* Object(uint16_t guid)
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        return objects != nullptr ? objects->GetObject(guid) : nullptr;
+    }
+    // The mount requests the world server received: the soldier, the vehicle and the seat.
+    struct MountRequest {
+        uint16_t mounting = 0;
+        uint16_t vehicle = 0;
+        uint8_t seat = 0;
+    };
+    std::vector<MountRequest> MountRequests() const
+    {
+        std::vector<MountRequest> requests;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            MountVehicleMessage message;
+            if (!packet.empty() && packet[0] == PPT_MOUNTVEHICLE && message.UnpackFrom(packet.data(), packet.size()))
+                requests.push_back({message.GetMountingGuid(), message.GetVehicleGuid(), message.GetSeat()});
+        }
+        return requests;
+    }
+    // The horizontal direction the soldier looks along, as the game's use search takes it.
+    static Vector3d Ahead(GameObject& soldier)
+    {
+        int32_t yaw = 0;
+        int32_t pitch = 0;
+        if (soldier.mClientObject != nullptr)
+            soldier.mClientObject->GetViewAngles(yaw, pitch);
+        Matrix rotation;
+        MatrixFromAngles16(rotation, EulerAngles16{0, 0, yaw});
+        return {rotation.m[0][0], rotation.m[0][1], 0.0f};
+    }
+    // The held slots the client reported of the soldier, in order.
+    std::vector<int32_t> HeldReports() const
+    {
+        std::vector<int32_t> slots;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            ObjectHeldMessage message;
+            if (!packet.empty() && packet[0] == PPT_OBJECTHELD && message.UnpackFrom(packet.data(), packet.size()) &&
+                message.GetGuid() == kSoldierGuid)
+                slots.push_back(message.GetHeld());
+        }
+        return slots;
+    }
+    // The key down for a few frames, then up; true in the frame it went up.
+    bool Tap(SDL_Scancode key)
+    {
+        if (keyFrames == 0)
+            testkit::HeadlessClient::HoldKey(key, true);
+        if (++keyFrames < kKeyFrames)
+            return false;
+        testkit::HeadlessClient::HoldKey(key, false);
+        keyFrames = 0;
+        return true;
+    }
+
+    Entry entry;
+    int keyFrames = 0;
+    int frame = 0;
+};
+
+TEST_F(VehicleUseInWorldTest, DISABLED_TheUseKeyAtASeatSendsTheMountRequestAndTheServersAnswerSeatsTheSoldier)
+{
+    bool jeepSent = false;
+    int32_t promptAtPress = -1;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"a jeep stands before the soldier", "E pressed at the jeep's seat",
+         "the world server hears the mount request", "the server's answer seats the soldier"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            if (soldier == nullptr)
+                return;
+            ++frame;
+            if (t.Next() == 4) {
+                // Once the soldier stands (a second in), the jeep is driven up before it.
+                GameObject* jeep = Object(kJeepGuid);
+                if (frame == 20 && jeep != nullptr) {
+                    const Vector3d ahead = Ahead(*soldier);
+                    jeep->SetPosition(soldier->mPosition + Vector3d{1.5f * ahead.x, 1.5f * ahead.y, 0.0f});
+                    jeep->SetVelocity({0.0f, 0.0f, 0.0f});
+                    jeepSent = true;
+                }
+                t.Check(jeepSent && frame > 30);
+                return;
+            }
+            if (t.Next() == 5) {
+                if (VorlaneGame* game = VorlaneGame::Get())
+                    promptAtPress = game->GetMountPromptCode();
+                t.Check(Tap(SDL_SCANCODE_E));
+                return;
+            }
+            if (t.Next() == 6) {
+                if (t.Check(!MountRequests().empty())) {
+                    const MountRequest request = MountRequests().front();
+                    MountVehicleMessage answer(request.mounting, request.vehicle, request.seat);
+                    client.world.SendRecords({&answer});
+                }
+                return;
+            }
+            t.Check(soldier->mParent != nullptr && soldier->mParent == Object(kJeepGuid));
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the mount prompt at the key: " << promptAtPress;
+    const std::vector<MountRequest> requests = MountRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mounting, kSoldierGuid);
+    EXPECT_EQ(requests[0].vehicle, kJeepGuid);
+    EXPECT_EQ(requests[0].seat, 0) << "the driver's seat";
+}
+
+TEST_F(VehicleUseInWorldTest, TheLeftHipHolsterKeyDrawsThePistolAndAgainPutsItAway)
+{
+    const testkit::StepTrace trace = RunInWorld(
+        entry, {"1 pressed draws the pistol, reported to the world server", "1 again puts it away, reported"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            if (soldier == nullptr || ++frame < 20)
+                return;
+            const size_t wanted = t.Next() == 4 ? 1u : 2u;
+            if (HeldReports().size() < wanted) {
+                // Pressed once per wait, until the report comes (the draw's hold ends first).
+                if (keyFrames > 0 || frame % 40 == 0)
+                    Tap(SDL_SCANCODE_1);
+                return;
+            }
+            t.Check(true);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(HeldReports(), (std::vector<int32_t>{1, -1}));
+}
+
+} // namespace

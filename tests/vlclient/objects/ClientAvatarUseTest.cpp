@@ -1,0 +1,254 @@
+// The player's avatar using vehicles and items and working its holsters: the place of a vehicle it reaches
+// by distance, the refusals, the use that waits for the held item to go away, and the draws and put-aways,
+// with the requests decoded from the bytes the world connection writes and the HUD's texts written down.
+#include "../vehicles/support/VehicleFixture.h"
+
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/Building.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/Weapon.h"
+#include "messages/MessageTypes.h"
+#include "messages/MountMessages.h"
+#include "testkit/vlclient/CapturingVlComm.h"
+#include "testkit/vlclient/StubHUD.h"
+#include "vlclient/objects/ClientAvatar.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+
+class ClientAvatarUseTest : public testing::Test, public testkit::VehicleFixture {
+protected:
+    ClientAvatarUseTest()
+    {
+        definitions.Define("trmdef").Set("type", "avatar");
+        definitions.Define("trmlite").Set("armortype", "lite_armor");
+        definitions.Define("trhev_antipersonnel").Set("armortype", "heavy");
+        definitions.Define("pistol").Set("type", "weapon").Set("equiptime", "500").Set("holstertime", "400");
+        definitions.Define("tower").Set("type", "building");
+        host.offlineTraining = false;
+        host.hud = &hud;
+        host.comm = &comm;
+    }
+
+    // A vehicle class with its trunk, its driver's mount zone and a deploy-only equipment zone at those
+    // offsets (ahead, left and right of its centre along the axes).
+    void DefineVehicle(const std::string& name, float trunk, float mount, float equipment)
+    {
+        definitions.Define(name)
+            .Set("type", "vehicle")
+            .Set("useradius", "10")
+            .Set("trunklocation", std::to_string(trunk) + " 0 0")
+            .Set("mountpoint1_name", "driver")
+            .Set("mountpoint1_isdriver", "true")
+            .Set("mountzone1_mountpointindexes", "1")
+            .Set("mountzone1_location", "0 " + std::to_string(mount) + " 0")
+            .Set("equipmentmountpoint1_name", "tube_mount")
+            .Set("equipmentmountzone1_location", "0 -" + std::to_string(equipment) + " 0")
+            .Set("equipmentmountzone1_equipmentmountpointindexes", "1");
+    }
+    // The player's avatar at the origin, of empire 0, in light armour.
+    ClientAvatar& Player()
+    {
+        if (manager == nullptr)
+            Start();
+        GameObject* generic = Create("trmdef");
+        auto* avatar = dynamic_cast<ClientAvatar*>(generic->mClientObject);
+        avatar->SetClientFlags(ClientGameObject::kFlagPlayer, true);
+        AvatarOf(*avatar).mEmpire = 0;
+        AvatarOf(*avatar).SetArmorType(Avatar::kArmorLite, 0);
+        host.controlled = avatar;
+        host.playerObject = generic;
+        return *avatar;
+    }
+    Vehicle& Place(const char* className, int32_t empire = 0)
+    {
+        GameObject* vehicle = Create(className);
+        vehicle->mEmpire = empire;
+        vehicle->SetPosition({0.0f, 0.0f, 0.0f});
+        return *static_cast<Vehicle*>(vehicle);
+    }
+    // A pistol in the avatar's holster slot.
+    GameObject& Holster(ClientAvatar& avatar, int32_t slot)
+    {
+        GameObject* pistol = Create("pistol");
+        EXPECT_TRUE(AvatarOf(avatar).AddChild(pistol, static_cast<uint32_t>(slot)));
+        return *pistol;
+    }
+    // The scheduler run the milliseconds on.
+    void Run(uint32_t ms)
+    {
+        now += ms;
+        scheduler.RunUntil(now);
+    }
+    static Avatar& AvatarOf(ClientAvatar& avatar) { return *avatar.GetAvatar(); }
+    std::vector<int> SentTypes() const { return comm.Types(); }
+    void Clear()
+    {
+        comm.sent.clear();
+        hud.Clear();
+        journal.clear();
+    }
+
+    testkit::RecordingStubHUD hud;
+    testkit::CapturingVlComm comm;
+    uint32_t now = 0;
+};
+
+// The trunk is taken only when strictly nearest; of a mount zone and an equipment zone at the same distance
+// the equipment zone is.
+TEST_F(ClientAvatarUseTest, TheTrunkMountOrEquipmentPointNearestTheSoldierIsUsed)
+{
+    struct Case {
+        const char* name;
+        float trunk, mount, equipment;
+        int sent;              // the request's type, -1 none
+        const char* shown;     // the HUD's timed message, or null
+        const char* printed;   // the chat line, or null
+    };
+    const Case cases[] = {
+        {"v_trunk", 1.0f, 2.0f, 2.0f, PPT_USEITEM, nullptr, nullptr},
+        {"v_tie_trunk_mount", 1.0f, 1.0f, 2.0f, PPT_MOUNTVEHICLE, nullptr, nullptr},
+        {"v_mount", 2.0f, 1.0f, 1.5f, PPT_MOUNTVEHICLE, nullptr, nullptr},
+        {"v_tie_mount_equipment", 2.0f, 1.0f, 1.0f, -1, nullptr, "(@VehicleMustBeDeployed)"},
+        {"v_far", 3.0f, 3.0f, 3.0f, -1, "(@TooFarFromObject)", nullptr},
+    };
+    for (const Case& c : cases)
+        DefineVehicle(c.name, c.trunk, c.mount, c.equipment);
+    ClientAvatar& avatar = Player();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vehicle& vehicle = Place(c.name);
+        Clear();
+        avatar.ReleaseEvents();
+        EXPECT_EQ(avatar.UseObject(&vehicle), c.sent != -1);
+        EXPECT_EQ(SentTypes(), c.sent == -1 ? std::vector<int>{} : std::vector<int>{c.sent});
+        EXPECT_EQ(hud.shown, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        EXPECT_EQ(hud.chat, c.printed ? std::vector<std::string>{c.printed} : std::vector<std::string>{});
+        if (c.sent == PPT_MOUNTVEHICLE) {
+            auto request = comm.Last<MountVehicleMessage>();
+            ASSERT_NE(request, nullptr);
+            EXPECT_EQ(request->GetMountingGuid(), avatar.GetGuid());
+            EXPECT_EQ(request->GetVehicleGuid(), vehicle.GetGuid());
+            EXPECT_EQ(request->GetSeat(), 0) << "the driver's seat, the vehicle's first";
+        }
+        manager->RemoveObject(&vehicle, true);
+        manager->Update(0.1f);
+    }
+}
+
+TEST_F(ClientAvatarUseTest, RefusalsComeInOrderAndSendNothing)
+{
+    DefineVehicle("jeep", 3.0f, 1.0f, 3.0f);
+    ClientAvatar& avatar = Player();
+    Vehicle& vehicle = Place("jeep");
+
+    avatar.HoldEvents(1.0f);
+    EXPECT_FALSE(avatar.UseObject(&vehicle));
+    EXPECT_THAT(hud.shown, ElementsAre("(@Busy)"));
+    avatar.ReleaseEvents();
+
+    Clear();
+    vehicle.SetVelocity({3.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(avatar.UseObject(&vehicle));
+    EXPECT_THAT(hud.shown, ElementsAre("(@TooFastToMount)"));
+    vehicle.SetVelocity({0.0f, 0.0f, 0.0f});
+
+    Clear();
+    vehicle.SetPosition({20.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(avatar.UseObject(&vehicle));
+    EXPECT_THAT(hud.shown, ElementsAre("(@TooFarFromObject)")) << "beyond the vehicle's use radius";
+    EXPECT_TRUE(SentTypes().empty());
+}
+
+// The use waits for the put-away of the held pistol: the request goes when the put-away is over, and not
+// at all when the vehicle is deleted meanwhile.
+TEST_F(ClientAvatarUseTest, AHeldItemIsPutAwayFirstAndDeletingTheVehicleCancelsTheUse)
+{
+    DefineVehicle("jeep", 3.0f, 1.0f, 3.0f);
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted meanwhile" : "kept");
+        ClientAvatar& avatar = Player();
+        GameObject& pistol = Holster(avatar, 1);
+        AvatarOf(avatar).SetHeldObject(&pistol);
+        avatar.ReleaseEvents(); // the draw's hold is over
+        Vehicle& vehicle = Place("jeep");
+        Clear();
+        EXPECT_FALSE(avatar.UseObject(&vehicle));
+        EXPECT_TRUE(SentTypes().empty());
+        EXPECT_EQ(avatar.GetPendingUseTarget(), &vehicle);
+        EXPECT_EQ(AvatarOf(avatar).GetHeldObject(), nullptr) << "the put-away command ran";
+        if (deleted) {
+            manager->RemoveObject(&vehicle, true);
+            manager->Update(0.1f);
+            EXPECT_EQ(avatar.GetPendingUseTarget(), nullptr);
+        }
+        Run(300);
+        EXPECT_TRUE(SentTypes().empty()) << "the put-away takes 0.4 s";
+        Run(200);
+        EXPECT_EQ(SentTypes(), deleted ? std::vector<int>{} : std::vector<int>{PPT_MOUNTVEHICLE})
+            << testing::PrintToString(hud.shown) << testing::PrintToString(journal);
+        EXPECT_EQ(avatar.GetPendingUseTarget(), nullptr);
+    }
+}
+
+TEST_F(ClientAvatarUseTest, AnotherEmpiresVehicleInABuildingIsRefusedOnlineWithItsClassAndMountedOffline)
+{
+    DefineVehicle("jeep", 3.0f, 1.0f, 3.0f);
+    ClientAvatar& avatar = Player();
+    Vehicle& vehicle = Place("jeep", 1);
+    GameObject* tower = Create("tower");
+    ASSERT_TRUE(tower->AddChild(&vehicle, 0));
+    vehicle.SetPosition({0.0f, 0.0f, 0.0f});
+
+    EXPECT_FALSE(avatar.UseObject(&vehicle));
+    EXPECT_THAT(hud.shown, ElementsAre("(@DifferingVehicleEmpire)"));
+    EXPECT_TRUE(SentTypes().empty());
+
+    Clear();
+    host.offlineTraining = true;
+    EXPECT_TRUE(avatar.UseObject(&vehicle));
+    EXPECT_TRUE(Saw("mount locally " + std::to_string(avatar.GetGuid()) + " " + std::to_string(vehicle.GetGuid()) +
+                    " 0"));
+    EXPECT_EQ(vehicle.mEmpire, 0) << "the vehicle takes the soldier's empire";
+}
+
+// The left hip holster's pistol is drawn; once the draw is over the same action puts it away.
+TEST_F(ClientAvatarUseTest, TheHolsterActionDrawsItsItemAndAgainPutsItAway)
+{
+    ClientAvatar& avatar = Player();
+    GameObject& pistol = Holster(avatar, 1);
+    avatar.OnActionPressed(ClientAvatar::kKeyUseLeftHipHolster);
+    EXPECT_EQ(AvatarOf(avatar).GetHeldObject(), &pistol);
+    EXPECT_EQ(avatar.GetCurrentHolster(), 1);
+    Run(600);
+    EXPECT_FALSE(avatar.HasControlFlag(AvatarFlags::kControlDrawPending));
+    avatar.OnActionPressed(ClientAvatar::kKeyUseLeftHipHolster);
+    avatar.ReleaseEvents();
+    EXPECT_EQ(AvatarOf(avatar).GetHeldObject(), nullptr);
+    EXPECT_EQ(avatar.GetCurrentHolster(), -1);
+}
+
+TEST_F(ClientAvatarUseTest, HeavyArmourAndAWeaponMidShotLeaveTheHolstersAlone)
+{
+    ClientAvatar& avatar = Player();
+    GameObject& pistol = Holster(avatar, 1);
+    Holster(avatar, 0);
+    AvatarOf(avatar).SetArmorType(Avatar::kArmorHeavy, Avatar::kArmorSubtypeAntiPersonnel);
+    avatar.UseHolster(1);
+    EXPECT_EQ(AvatarOf(avatar).GetHeldObject(), nullptr);
+
+    AvatarOf(avatar).SetArmorType(Avatar::kArmorLite, 0);
+    AvatarOf(avatar).SetHeldObject(&pistol);
+    static_cast<Weapon&>(pistol).mWeaponState |= Weapon::kStateFiring;
+    avatar.UseHolster(0);
+    EXPECT_EQ(AvatarOf(avatar).GetHeldObject(), &pistol);
+}
+
+} // namespace
