@@ -51,7 +51,8 @@ testkit::AdbWriter Definitions()
         .Line("add_property jeep mountpoint1_name driver")
         .Line("add_property jeep mountpoint1_isdriver true")
         .Line("add_property jeep mountzone1_mountpointindexes 1")
-        .Line("add_property jeep mountzone1_location 0 0 0");
+        .Line("add_property jeep mountzone1_location 0 0 0")
+        .Line("add_property jeep trunklocation 0 0 50");
     return adb;
 }
 
@@ -68,6 +69,7 @@ std::vector<uint8_t> SoldierRecords()
     if (jeep == nullptr)
         return {};
     soldier->SetPosition(kSoldierAt);
+    static_cast<Avatar*>(soldier)->SetArmorType(Avatar::kArmorLite, 0);
     jeep->SetPosition(kSoldierAt + Vector3d{30.0f, 0.0f, 0.0f});
     if (!soldier->AddChild(pistol, 1))
         return {};
@@ -149,7 +151,7 @@ protected:
     int frame = 0;
 };
 
-TEST_F(VehicleUseInWorldTest, DISABLED_TheUseKeyAtASeatSendsTheMountRequestAndTheServersAnswerSeatsTheSoldier)
+TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersAnswerSeatsTheSoldier)
 {
     bool jeepSent = false;
     int32_t promptAtPress = -1;
