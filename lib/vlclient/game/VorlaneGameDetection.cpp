@@ -8,13 +8,14 @@
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/CarriedItems.h"
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GameObject.h"
-#include "game_objects/model/CarriedItems.h"
 #include "game_objects/model/InventoryObject.h"
 #include "game_objects/model/game_object_events.h"
 #include "messages/CombatReportMessages.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 
@@ -376,7 +377,16 @@ void VorlaneGame::OnReceive(ObjectDetectedMessage& message)
         }
     };
 
-    if (detector->IsKindOf(kGameObjectTypeAvatar)) {
+    // A bot is an avatar too: it aims at the first object it detected.
+    if (detector->IsKindOf(kGameObjectTypeAvatarBot)) {
+        if (auto* bot = dynamic_cast<ClientAvatar*>(detector->mClientObject)) {
+            const uint16_t first = count > 0 ? message.GetDetected(0) : 0;
+            if (first != 0)
+                bot->OnObjectDetected(first);
+            else
+                bot->ClearDetection();
+        }
+    } else if (detector->IsKindOf(kGameObjectTypeAvatar)) {
         forEachListed(
             false, [&](GameObject* object) { object->SetDetected(detectorGuid, kReportedDetectionSeconds); });
     } else if (detector->IsKindOf(kGameObjectTypeFlightVehicle)) {
@@ -385,7 +395,7 @@ void VorlaneGame::OnReceive(ObjectDetectedMessage& message)
         const VehicleProperties* properties = static_cast<Vehicle*>(detector)->GetVehicleProperties();
         const float seconds = properties != nullptr ? properties->detect_duration : 0.0f;
         forEachListed(true, [&](GameObject* object) { object->SetDetected(detectorGuid, seconds); });
-    } else if (detector->IsKindOf(kGameObjectTypeVehicle) || detector->IsKindOf(kGameObjectTypeAvatarBot)) {
+    } else if (detector->IsKindOf(kGameObjectTypeVehicle)) {
         const uint16_t first = message.GetDetected(0);
         if (count > 0 && first != 0)
             detector->StartAutoTargeting(first);

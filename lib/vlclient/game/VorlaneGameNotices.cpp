@@ -21,6 +21,8 @@
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/LocalizedTemplate.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/ClientAvatarBot.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/MusicManager.h"
@@ -34,9 +36,8 @@ namespace {
 constexpr int32_t kChannelEmote = 33;
 // Chat channels whose sender talks, and the one that makes the sender drop its target.
 constexpr int32_t kChannelDropTarget = 88;
-// The number of emotes a line exists for, and of those a bot plays.
+// The number of emotes a line exists for.
 constexpr int32_t kChatEmotes = 12;
-constexpr int32_t kBotEmotes = 23;
 // Commands posted to the player's avatar by bind replies.
 constexpr int32_t kCommandBindChanged = 10;
 // The verb of damage; the kinds of damage feedback whose key depends on the verb.
@@ -216,8 +217,8 @@ void VorlaneGame::OnReceive(BindPlayerMessage& message)
             m_parts.PlaySound2D("spawn07.wav");
         }
         player->PostEvent(kCommandBindChanged, 0, 0);
-        m_player->AddFirstTimeEvent(
-            InternedName(kind == kBindKindVehicle ? "xpe_bind_ams" : "xpe_bind_facility"));
+        if (auto* avatar = dynamic_cast<ClientAvatar*>(m_player))
+            avatar->TriggerXpEvent(kind == kBindKindVehicle ? "xpe_bind_ams" : "xpe_bind_facility");
         line = "@BindBound";
         break;
     case 2:
@@ -291,10 +292,8 @@ void VorlaneGame::Emote(uint16_t avatarGuid, int32_t emote)
 
 void VorlaneGame::OnReceive(TriggerBotActionMessage& message)
 {
-    if (message.GetAction() != 0 || message.GetMode() != 0)
-        return;
-    if (ClientGameObject* bot = ClientOf(FindObject(message.GetBotGuid())))
-        bot->PlayEmote(platform::Rand() % kBotEmotes);
+    if (auto* bot = dynamic_cast<ClientAvatarBot*>(ClientOf(FindObject(message.GetBotGuid()))))
+        bot->OnTriggerBotAction(message);
 }
 
 void VorlaneGame::OnReceive(DropPodLaunchResponseMessage& message)

@@ -45,6 +45,8 @@ public:
     void SetTypeSpeed(int32_t charactersPerSecond) { mTypeSpeed = charactersPerSecond; }
     int32_t GetTypedCount() const { return mTypedCount; }
     bool HasPendingCredit() const { return mCreditObject != 0 || mCreditAvatar != 0; }
+    // The object of the pending credit (0 for none).
+    uint16_t GetCreditObject() const { return mCreditObject; }
 
 protected:
     // The game's scheduler and object manager, the controlled object, and whether the typed text follows its

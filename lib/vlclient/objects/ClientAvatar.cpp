@@ -89,7 +89,7 @@ ClientAvatar::~ClientAvatar()
     m_actionRecord.reset();
     m_shownXpEvents.clear();
     m_helpMarkerKeys.clear();
-    m_xpHintQueue.clear();
+    m_xpHintQueue.Clear();
     // The event owner cancels every scheduled event of the avatar, then the base goes.
     CancelAll();
 }

@@ -9,6 +9,8 @@
 #include "vlclient/objects/AvatarActionRecord.h"
 #include "vlclient/objects/AvatarFlags.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/XpHintQueue.h"
+#include "vlclient/objects/XpHintRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -34,7 +36,6 @@ class VlComm;
 class Weapon;
 class ClientAvatarProperties;
 class GameMessage;
-struct XpHintRecord;
 struct PhysicsPart;
 
 // The generic avatar holds the soldier's authoritative state; the client avatar reads it and gives it a body.
@@ -258,8 +259,25 @@ public:
     bool HasStateFlag(uint32_t bits) const { return (m_stateFlags & bits) != 0; }
     bool HasEffectFlag(uint32_t bits) const { return (m_effectFlags & bits) != 0; }
 
-    // The experience hints queue the named event; 0 when nothing was raised.
-    virtual int32_t TriggerXpEvent(const char* /*name*/) { return 0; }
+    // ---- Experience hints ----
+    // Queues a hint of the named event for the avatar itself while the event is pending; 1 when queued, 0
+    // otherwise.
+    virtual int32_t TriggerXpEvent(const char* name);
+    // The server's first-time event messages: a hint queued for the object, and an event already earned.
+    void QueueFirstTimeEvent(GameObject* object, InternedName event) override;
+    void AddFirstTimeEvent(InternedName event) override { MarkXpEventShown(event); }
+    // Whether the object's class waits for its help marker, and whether its class's event is pending.
+    bool IsAwaitingHelpMarker(GameObject* object) override;
+    bool HasPendingXpHint(ClientGameObject* object) override;
+    const XpHintQueue& GetXpHintQueue() const { return m_xpHintQueue; }
+    // ---- Autorun ----
+    // The heavy armour's sprint: spin-up, acceleration from walking to running speed, and on a release the
+    // deceleration back to walking speed. Engage is false when autorun is already on; a release during the
+    // spin-up is refused (false).
+    bool EngageAutorun();
+    bool DisengageAutorun(bool immediate);
+    // The movement speed while accelerating or decelerating, for a frame of the seconds.
+    float GetAutorunSpeed(float seconds);
 
     // ---- Steps that Update, Render and the loops run, filled by the parts that own them ----
     void UpdateViewKickRecovery(float seconds);
@@ -292,12 +310,9 @@ public:
     void BeginDarklightView();
     void EndDarklightView();
     void BeginTimedHold(float seconds);
-    XpHintRecord* BuildXpHintRecord(InternedName name);
+    XpHintRecord BuildXpHintRecord(InternedName name);
     bool CanUseHeldItem(std::string& messageKey);
     void ClearDetection();
-    void EngageAutorun();
-    void DisengageAutorun(bool immediate);
-    float GetAutorunSpeed(float seconds);
     int32_t GetPreviewWalkAnimation(int32_t row, int32_t column);
     int32_t GetSurfaceClass();
     void ShowShieldMesh();
@@ -456,6 +471,17 @@ protected:
     VlComm* Comm();
     // Autorun off, heavy armour through its disengage.
     void SwitchAutorunOff();
+    // Autorun's timed message, its stance bit (event 83 when it changes) and the end of its spin-up.
+    void ShowAutorunMessage(const char* key);
+    void SetAutorunStance(bool on);
+    void OnAutorunSpunUp();
+    // The hint display's parts: a sample played once or repeated, a text or string-table key printed to the
+    // chat ("null" prints nothing), the popup linked to the object and shown for the milliseconds, and the
+    // chat announcer's file run in place of a hint.
+    void PlayHintSound(InternedName sound, int32_t repeat);
+    void PrintHintText(InternedName text);
+    void ShowHintPopup(GameObject* object, InternedName messageKey, int32_t milliseconds);
+    void RunAnnouncer(GameObject* object, InternedName name);
     void StopHeldWeaponFiring();
     void ProcessJumpControls(KeyMapManager& keys, Avatar& avatar);
     void ToggleAnchoring(Avatar& avatar);
@@ -690,7 +716,7 @@ protected:
     uint32_t m_jumpJetSoundTime = 0;
     bool m_movementFreeze = false;
     bool m_dropPodMode = false;
-    std::unordered_multimap<uint16_t, InternedName> m_xpHintQueue{100};
+    XpHintQueue m_xpHintQueue;
 
     // Kept beside the data model: the generic avatar's submerged state, which it has no flag for; the map
     // view the key-map list was last built for; where the name floats.

@@ -70,7 +70,7 @@ void ClientAvatar::ReceiveNetworkState(GameMessage& message)
 
 // ---- Movement heading and speed
 
-void ClientAvatar::UpdateMovementHeading(float /*seconds*/)
+void ClientAvatar::UpdateMovementHeading(float seconds)
 {
     Avatar* avatar = GetAvatar();
     if (avatar == nullptr || avatar->IsDestroyed())
@@ -82,10 +82,13 @@ void ClientAvatar::UpdateMovementHeading(float /*seconds*/)
         forward = side = 0;
     m_headingOffset = kMoveHeadings[static_cast<size_t>(side - 3 * forward + 4)] & kAngleMask;
 
-    // The autorun ramp's own speed is not there yet: while it accelerates or decelerates the stance's speed
-    // holds.
+    // Autorun stands still while it spins up and follows its own ramp while it accelerates or decelerates.
     if (HasControlFlag(AvatarFlags::kControlAutorunEngaging) || (forward == 0 && side == 0)) {
         m_movementSpeed = 0.0f;
+        return;
+    }
+    if (HasControlFlag(AvatarFlags::kControlAutorunAccelerating | AvatarFlags::kControlAutorunDecelerating)) {
+        m_movementSpeed = GetAutorunSpeed(seconds);
         return;
     }
     const bool walking =

@@ -230,6 +230,19 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
     case kEventWeaponFireModeChanged:
         OnHeldFireModeChanged(event.object);
         break;
+    case kEventFirstTimeEvent:
+        if (own) {
+            const auto& earned = static_cast<const FirstTimeEventsEvent&>(event);
+            for (InternedName name : earned.names)
+                OnXpEventEarned(name, earned.subject);
+        }
+        break;
+    case kEventExperienceEventAnnounced:
+        if (own) {
+            const auto& announced = static_cast<const SubjectEvent&>(event);
+            OnXpEventTriggered(announced.subject, announced.name);
+        }
+        break;
     default:
         break;
     }
@@ -549,7 +562,10 @@ void ClientAvatar::OnDeath(bool skipAnimation)
         m_currentAnimation = PlayDeathAnimation();
     UpdatePhysicsActivity();
     SetStateFlag(AvatarFlags::kStateCrouchToggled, false);
-    SwitchAutorunOff();
+    if (GetArmorType() == Avatar::kArmorHeavy)
+        DisengageAutorun(true);
+    else
+        SwitchAutorunOff();
     SetControlFlag(AvatarFlags::kControlAutorunEngaging | AvatarFlags::kControlAutorunAccelerating |
                        AvatarFlags::kControlAutorunDecelerating,
                    false);

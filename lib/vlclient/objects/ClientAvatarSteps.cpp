@@ -163,9 +163,6 @@ void ClientAvatar::UpdatePhysicsActivity()
 void ClientAvatar::UpdatePathTravel(float /*seconds*/)
 {
 }
-void ClientAvatar::UpdateXpHints()
-{
-}
 void ClientAvatar::UpdateDeathView(float /*seconds*/)
 {
 }

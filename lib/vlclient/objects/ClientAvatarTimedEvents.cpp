@@ -196,9 +196,7 @@ void ClientAvatar::OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind
         SetEffectFlag(AvatarFlags::kEffectShieldMeshShown, false);
         break;
     case kKindAutorunSpunUp:
-        m_autorunSpinUpEvent = nullptr;
-        SetControlFlag(AvatarFlags::kControlAutorunEngaging, false);
-        SetControlFlag(AvatarFlags::kControlAutorunAccelerating, true);
+        OnAutorunSpunUp();
         break;
     case kKindCollisionShape:
         UpdateCollisionShape();

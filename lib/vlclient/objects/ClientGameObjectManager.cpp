@@ -13,6 +13,7 @@
 #include "utils/Timer.h"
 #include "vlclient/objects/ClientAmmunition.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/ClientAvatarBot.h"
 #include "vlclient/objects/ClientClassTable.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientHandGrenade.h"
@@ -98,6 +99,7 @@ ClientGameObject* MakePlaced(GameObject* generic, ClientGameObjectProperties* re
 
 ClientGameObjectManager::ClientGameObjectManager()
 {
+    SetClientClassMaker("ClientAvatarBot", ClientAvatarBot::Make);
     SetClientClassMaker("ClientAvatar", ClientAvatar::Make);
     // Weapons and carried items.
     SetClientClassMaker("ClientHeavyWeapon", ClientHeavyWeapon::Make);

@@ -116,4 +116,7 @@ public:
     virtual GameObject* GetUseTarget() { return nullptr; }
     virtual void UseObjectLocally(uint16_t /*userGuid*/, uint16_t /*itemGuid*/, uint16_t /*targetGuid*/) {}
     virtual void MountVehicleLocally(uint16_t /*avatarGuid*/, uint16_t /*vehicleGuid*/, int32_t /*seat*/) {}
+    // The chat announcer: whether the file database holds the file, and the file run as a mission script.
+    virtual bool AnnouncerFileExists(const char* /*name*/) { return false; }
+    virtual void StartMissionScript(const char* /*name*/) {}
 };

@@ -28,6 +28,8 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/OHI_UIOverlayLayer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/ClientVehicleZoneTracker.h"
 #include "vlclient/objects/EngineProximityServices.h"
 #include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
@@ -38,7 +40,9 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/AvatarSquadFactory.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/SquadManager.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/VorlaneEngine.h"
 #include "vlengine/WaypointCommands.h"
@@ -93,6 +97,78 @@ std::unique_ptr<NameLabelCanvas> ProgramVorlaneGameParts::CreateNameLabels(Clien
 std::unique_ptr<SplashHitTester> ProgramVorlaneGameParts::CreateObjectRegistry()
 {
     return std::make_unique<SplashHitTester>();
+}
+
+namespace {
+
+class ProgramVehicleZoneWorld : public ClientVehicleZoneTracker::World {
+public:
+    bool IsInGame() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr && game->IsMapLoaded() && !game->IsMapLoadPending();
+    }
+    ClientGameObject* GetControlledObject() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetControlledObject() : nullptr;
+    }
+    GameObject* GetPlayerAvatar() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPlayerObject() : nullptr;
+    }
+    // The game reads the player's zone off the controlled object, which the tracker places like any other.
+    void SetPlayerZone(int32_t /*zone*/) override {}
+    int32_t GetPlayerZone() override { return ClientObjectHost::Get().GetCurrentZone(); }
+    int32_t GetGroundCode(const Vector3d& position) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetGroundCode(position) : 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<VehicleZoneTracker>
+ProgramVorlaneGameParts::CreateObjectIndex(ClientGameObjectManager& objects)
+{
+    return std::make_unique<ClientVehicleZoneTracker>(&objects, std::make_unique<ProgramVehicleZoneWorld>());
+}
+
+namespace {
+
+class ProgramSquadMemberWorld : public AvatarSquadMember::World {
+public:
+    GameObjectManager* GetObjectManager() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetObjectManager() : nullptr;
+    }
+    GameObject* GetPlayerObject() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPlayerObject() : nullptr;
+    }
+    int32_t GetPlayerZone() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetZoneId() : 0;
+    }
+    HUDOverheadMap* GetOverheadMap() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUD* hud = ui != nullptr ? ui->GetHud() : nullptr;
+        return hud != nullptr ? hud->GetOverheadMap() : nullptr;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SquadManager> ProgramVorlaneGameParts::CreateSquadManager()
+{
+    return std::make_unique<SquadManager>(
+        nullptr, std::make_unique<AvatarSquadFactory>(std::make_shared<ProgramSquadMemberWorld>()));
 }
 
 MusicManager* ProgramVorlaneGameParts::GetMusic()

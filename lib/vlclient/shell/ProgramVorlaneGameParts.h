@@ -22,6 +22,10 @@ public:
     std::unique_ptr<NameLabelCanvas> CreateNameLabels(ClientGameObjectManager& objects) override;
     // The splash test of the local player's exploding projectiles.
     std::unique_ptr<SplashHitTester> CreateObjectRegistry() override;
+    // The zones of objects inside vehicles, over the game controller and the engine's ground codes.
+    std::unique_ptr<VehicleZoneTracker> CreateObjectIndex(ClientGameObjectManager& objects) override;
+    // The squad manager whose members follow their avatars over the game controller and the HUD's map.
+    std::unique_ptr<SquadManager> CreateSquadManager() override;
     MusicManager* GetMusic() override;
     ClientZoneDataManager* GetZoneData() override;
     float GetNiceLevel() override;

@@ -10,7 +10,6 @@
 #include "vlclient/frontend/CreateCharacterUIPage.h"
 #include "vlclient/frontend/CreditsUI.h"
 #include "vlclient/frontend/HelpUI.h"
-#include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/InstantActionUIPage.h"
 #include "vlclient/frontend/KeyMapUIPage.h"
 #include "vlclient/frontend/LoadingUIPage.h"
@@ -20,6 +19,7 @@
 #include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/SplashScreenUI.h"
+#include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -106,6 +106,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.mosquitoIcon = [](HUD&) { return std::make_unique<HUDMosquitoIcon>(); };
     classes.crouchIcon = [](HUD&) { return std::make_unique<HUDCrouchIcon>(); };
     classes.rankPopup = [](HUD&) { return std::make_unique<HUDRankPopup>(); };
+    classes.exclamation = [](HUD&) { return std::make_unique<HUDExclamation>(); };
     classes.indicatorDisplay = [](HUD& hud) { return std::make_unique<HUDIndicatorDisplay>(&hud); };
     classes.dragAndDrop = [](HUD& hud) { return std::make_unique<HUDDragAndDropManager>(hud); };
     classes.soldierStatus = [](HUD&) { return std::make_unique<HUDSoldierStatus>(); };

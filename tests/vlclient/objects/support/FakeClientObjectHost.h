@@ -10,6 +10,7 @@
 #include "vlclient/objects/ClientObjectHost.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,14 @@ public:
                           std::to_string(seat));
     }
     GameObject* useTarget = nullptr;
+    // The chat announcer: the files the test names exist; a script run is journaled as "mission script
+    // <name>".
+    bool AnnouncerFileExists(const char* name) override { return announcerFiles.count(name) != 0; }
+    void StartMissionScript(const char* name) override
+    {
+        journal.push_back(std::string("mission script ") + name);
+    }
+    std::set<std::string> announcerFiles;
     HUD* hud = nullptr;
     bool runByDefault = true;
 

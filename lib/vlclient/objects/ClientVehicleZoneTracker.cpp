@@ -1,0 +1,305 @@
+// The zones of objects inside vehicles.
+#include "vlclient/objects/ClientVehicleZoneTracker.h"
+
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/game_object_events.h"
+#include "vlclient/objects/ClientGameObject.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// The placed and fixed kinds of object that are never inside a vehicle.
+constexpr std::array<int32_t, 27> kZoneExcludedTypes = {
+    7, 8, 10, 14, 15, 16, 17, 19, 22, 23, 26, 33, 35, 36, 38, 39, 40, 42, 43, 45, 46, 47, 48, 50, 51, 52, 53};
+constexpr int32_t kZoneHighestType = 54;
+// The client flags of a vehicle that can hold objects: it moves freely, and has no timed states and is not
+// being taken apart.
+constexpr uint32_t kVehicleHoldsObjects = ClientGameObject::kFlagFreeMotion;
+constexpr uint32_t kVehicleCannotHold =
+    ClientGameObject::kFlagTimedStates | ClientGameObject::kFlagDeconstructing;
+
+// A vehicle's state code; every other object's is 0.
+int32_t VehicleStateCode(const GameObject& object)
+{
+    return object.IsKindOf(kGameObjectTypeVehicle) ? static_cast<const Vehicle&>(object).GetDeployState() : 0;
+}
+
+bool IsVehicleInStateZero(const GameObject* object)
+{
+    return object != nullptr && object->IsKindOf(kGameObjectTypeVehicle) && VehicleStateCode(*object) == 0;
+}
+
+float ZoneDistanceSquared(const Vector3d& a, const Vector3d& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+ClientVehicleZoneTracker::ClientVehicleZoneTracker(GameObjectManager* manager, std::unique_ptr<World> world)
+    : m_registered(997), m_pendingRemovals(73), m_excludedTypes(55), m_manager(manager),
+      m_world(std::move(world))
+{
+    m_excludedTypes.insert(kZoneExcludedTypes.begin(), kZoneExcludedTypes.end());
+    if (m_manager != nullptr) {
+        m_flags |= kHasManager;
+        m_manager->StartObservingEvent(this, kEventStateReceivedChanged);
+        m_manager->StartObservingEvent(this, kEventControlledObjectChanged);
+        // Every deletion: a tracked vehicle that goes forces a rebuild, whether or not it holds anything.
+        m_manager->StartObservingEvent(this, kEventObjectDeleted);
+    }
+}
+
+ClientVehicleZoneTracker::~ClientVehicleZoneTracker()
+{
+    FlushPendingRemovals();
+    m_registered.clear();
+    ClearCandidates();
+    m_world->SetPlayerZone(0);
+}
+
+void ClientVehicleZoneTracker::Reset()
+{
+    FlushPendingRemovals();
+    // The objects go without being released again: the session that held them is over.
+    for (ClientGameObject* client : m_registered)
+        if (m_manager != nullptr)
+            for (int32_t event : WatchedEvents(client->GetGameObject()))
+                m_manager->StopObservingObject(this, client->GetGameObject(), event);
+    m_registered.clear();
+    m_pendingRemovals.clear();
+    ClearCandidates();
+    m_flags = static_cast<uint8_t>((m_flags & ~kRemovalsPending) | kRebuild);
+    m_world->SetPlayerZone(0);
+}
+
+void ClientVehicleZoneTracker::ClearCandidates()
+{
+    m_candidates.clear();
+    m_candidateGroundCodes.clear();
+}
+
+void ClientVehicleZoneTracker::RebuildCandidates()
+{
+    ClearCandidates();
+    if (m_manager == nullptr)
+        return;
+    for (GameObject* vehicle : m_manager->GetObjectListOfType(kGameObjectTypeVehicle)) {
+        ClientGameObject* client = vehicle->mClientObject;
+        if (client == nullptr || VehicleStateCode(*vehicle) != 0 || vehicle->IsDestroyed() ||
+            (vehicle->mFlags & GameObject::kFlagStateReceived) == 0)
+            continue;
+        const uint32_t flags = client->GetClientFlags();
+        if ((flags & kVehicleHoldsObjects) == 0 || (flags & kVehicleCannotHold) != 0)
+            continue;
+        m_candidates.push_back(vehicle);
+        m_candidateGroundCodes.push_back(m_world->GetGroundCode(vehicle->mPosition));
+    }
+}
+
+GameObject* ClientVehicleZoneTracker::FindContainer(GameObject* object)
+{
+    if (m_candidates.empty() || object == nullptr)
+        return nullptr;
+    // Inside a deployed vehicle that holds the player, the player's avatar stands for it.
+    GameObject* tested = object;
+    if (object->IsKindOf(kGameObjectTypeVehicle) && VehicleStateCode(*object) != 0)
+        if (GameObject* player = m_world->GetPlayerAvatar()) {
+            const float radius = object->GetRadius();
+            if (ZoneDistanceSquared(player->mPosition, object->mPosition) < radius * radius)
+                tested = player;
+        }
+    const Vector3d& position = tested->mPosition;
+    if (position.x == 0.0f && position.y == 0.0f && position.z == 0.0f)
+        return nullptr;
+    size_t nearest = m_candidates.size();
+    float nearestSquared = kReachSquared;
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        // A vehicle is never inside itself (it would fade out of the view of everyone outside it).
+        if (m_candidates[i] == object)
+            continue;
+        const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
+        if (squared <= nearestSquared && (nearest == m_candidates.size() || squared < nearestSquared)) {
+            nearest = i;
+            nearestSquared = squared;
+        }
+    }
+    if (nearest == m_candidates.size())
+        return nullptr;
+    GameObject* vehicle = m_candidates[nearest];
+    if (m_world->GetGroundCode(position) != m_candidateGroundCodes[nearest])
+        return nullptr;
+    return vehicle->mPosition.z + vehicle->GetRadius() > position.z ? vehicle : nullptr;
+}
+
+std::vector<int32_t> ClientVehicleZoneTracker::WatchedEvents(GameObject* object) const
+{
+    // Deletions are heard from every object.
+    std::vector<int32_t> events = {kEventChildAdded, kEventChildRemoved, kEventChildSlotChanged};
+    if (object != nullptr && object->IsKindOf(kGameObjectTypeAvatar))
+        events.push_back(kEventArmorReplaced);
+    else if (IsVehicleInStateZero(object))
+        events.push_back(kEventClientActiveChanged);
+    return events;
+}
+
+void ClientVehicleZoneTracker::Register(ClientGameObject* client, GameObject* vehicle)
+{
+    if (m_registered.insert(client).second && m_manager != nullptr)
+        for (int32_t event : WatchedEvents(client->GetGameObject()))
+            m_manager->StartObservingObject(this, client->GetGameObject(), event);
+    m_pendingRemovals.erase(client);
+    client->SetZone(vehicle->GetGuid());
+}
+
+void ClientVehicleZoneTracker::QueueRemoval(ClientGameObject* client)
+{
+    if (m_registered.count(client) == 0)
+        return;
+    m_pendingRemovals.insert(client);
+    m_flags |= kRemovalsPending;
+}
+
+void ClientVehicleZoneTracker::FlushPendingRemovals()
+{
+    if ((m_flags & kRemovalsPending) == 0)
+        return;
+    for (ClientGameObject* client : m_pendingRemovals) {
+        GameObject* generic = client->GetGameObject();
+        if (generic != nullptr && generic->mParent == nullptr) {
+            client->SetZone(0);
+            client->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
+            if (generic->IsCloaking())
+                m_flags |= kRebuild | kReapplyOpacity;
+        }
+        if (m_manager != nullptr)
+            for (int32_t event : WatchedEvents(generic))
+                m_manager->StopObservingObject(this, generic, event);
+        m_registered.erase(client);
+    }
+    m_pendingRemovals.clear();
+    m_flags &= static_cast<uint8_t>(~kRemovalsPending);
+}
+
+void ClientVehicleZoneTracker::Update(float seconds)
+{
+    ClientGameObject* controlled = m_world->GetControlledObject();
+    GameObject* controlledGeneric = controlled != nullptr ? controlled->GetGameObject() : nullptr;
+    if (!m_world->IsInGame() || controlledGeneric == nullptr ||
+        (controlledGeneric->mFlags & GameObject::kFlagStateReceived) == 0) {
+        m_flags |= kRebuild | kReapplyOpacity;
+        return;
+    }
+    m_timer += seconds;
+    const float period =
+        (controlled->GetClientFlags() & ClientGameObject::kFlagDarkLight) != 0 ? kFastPeriod : kPeriod;
+    if ((m_flags & kRebuild) == 0 && m_timer < period)
+        return;
+    m_timer = 0.0f;
+    FlushPendingRemovals();
+    RebuildCandidates();
+    if (m_manager != nullptr) {
+        const int32_t playerZone = m_world->GetPlayerZone();
+        for (int32_t type = kZoneHighestType; type >= 1; --type) {
+            if (IsExcluded(type))
+                continue;
+            for (GameObject* object : m_manager->GetObjectListOfType(type)) {
+                ClientGameObject* client = object->mClientObject;
+                if (client == nullptr || (object->mParent != nullptr &&
+                                          (client->GetClientFlags() & ClientGameObject::kFlagPlayer) == 0))
+                    continue;
+                if (GameObject* vehicle = FindContainer(object)) {
+                    Register(client, vehicle);
+                    if ((m_flags & kReapplyOpacity) != 0) {
+                        const ClientGameObject* holder = vehicle->mClientObject;
+                        client->SetOpacityScale(holder != nullptr && holder->GetZone() == playerZone ? 1.0f
+                                                                                                     : 0.0f);
+                    }
+                } else {
+                    QueueRemoval(client);
+                    if ((m_flags & kReapplyOpacity) != 0)
+                        client->SetOpacityScale(object->IsCloaking() ? 0.0f : 1.0f);
+                }
+                if ((m_flags & kRebuild) != 0)
+                    client->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
+            }
+        }
+    }
+    FlushPendingRemovals();
+    m_flags &= static_cast<uint8_t>(~(kRebuild | kReapplyOpacity));
+}
+
+void ClientVehicleZoneTracker::NotifyObjectChanged(const GameObjectEvent& event)
+{
+    GameObject* object = event.object;
+    ClientGameObject* client = object != nullptr ? object->mClientObject : nullptr;
+    switch (event.id) {
+    case kEventControlledObjectChanged: {
+        GameObject* player = m_world->GetPlayerAvatar();
+        ClientGameObject* playerClient = player != nullptr ? player->mClientObject : nullptr;
+        m_world->SetPlayerZone(playerClient != nullptr ? playerClient->GetZone() : 0);
+        if (playerClient != nullptr)
+            playerClient->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
+        m_flags |= kRebuild | kReapplyOpacity;
+        break;
+    }
+    case kEventStateReceivedChanged:
+        if (object == nullptr || client == nullptr || IsExcluded(object->mTypeCode))
+            break;
+        if (IsVehicleInStateZero(object)) {
+            ClearCandidates();
+            m_flags |= kRebuild;
+        }
+        if (GameObject* vehicle = FindContainer(object)) {
+            Register(client, vehicle);
+            if (m_world->GetPlayerZone() != client->GetZone())
+                client->SetOpacityScale(0.0f);
+        }
+        break;
+    case kEventChildAdded: {
+        GameObject* child = static_cast<const ChildEvent&>(event).child;
+        if (child != nullptr && child->mClientObject != nullptr && client != nullptr)
+            child->mClientObject->SetZone(client->GetZone());
+        m_flags |= kRebuild | kReapplyOpacity;
+        break;
+    }
+    case kEventChildSlotChanged:
+        if (client != nullptr)
+            client->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
+        m_flags |= kRebuild | kReapplyOpacity;
+        break;
+    case kEventChildRemoved: {
+        GameObject* child = static_cast<const ChildEvent&>(event).child;
+        if (child != nullptr && child->mClientObject != nullptr)
+            child->mClientObject->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
+        if (client != nullptr)
+            client->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
+        m_flags |= kRebuild;
+        break;
+    }
+    case kEventObjectDeleted:
+        if (client != nullptr)
+            QueueRemoval(client);
+        FlushPendingRemovals();
+        if (IsVehicleInStateZero(object)) {
+            ClearCandidates();
+            m_flags |= kRebuild | kReapplyOpacity;
+        }
+        break;
+    case kEventClientActiveChanged:
+    case kEventArmorReplaced:
+        m_flags |= kRebuild | kReapplyOpacity;
+        break;
+    default:
+        break;
+    }
+}

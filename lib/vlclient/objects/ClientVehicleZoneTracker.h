@@ -1,0 +1,90 @@
+// The zones of objects inside vehicles: an object that stands inside a tracked vehicle takes the vehicle's
+// guid as its zone, so that the inside of a vehicle and the world outside it fade out of each other's view.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+#include "game_objects/model/GameObjectObserver.h"
+#include "vlclient/objects/VehicleZoneTracker.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+class ClientGameObject;
+class GameObject;
+class GameObjectManager;
+
+class ClientVehicleZoneTracker : public VehicleZoneTracker, public GameObjectObserver {
+public:
+    // What the tracker asks of the game: whether a session is in play, the object the local player controls,
+    // the local player's avatar, the player's zone, and the ground code under a point.
+    class World {
+    public:
+        virtual ~World() = default;
+        virtual bool IsInGame() = 0;
+        virtual ClientGameObject* GetControlledObject() = 0;
+        virtual GameObject* GetPlayerAvatar() = 0;
+        virtual void SetPlayerZone(int32_t zone) = 0;
+        virtual int32_t GetPlayerZone() = 0;
+        virtual int32_t GetGroundCode(const Vector3d& position) = 0;
+    };
+
+    // Bits of the flag word.
+    static constexpr uint8_t kRemovalsPending = 0x1;
+    static constexpr uint8_t kHasManager = 0x2;
+    static constexpr uint8_t kRebuild = 0x4;
+    static constexpr uint8_t kReapplyOpacity = 0x8;
+    // The evaluation's period, and the shorter one while the controlled object has client flag 0x100.
+    static constexpr float kPeriod = 0.5f;
+    static constexpr float kFastPeriod = 0.2f;
+    // The squared distance within which an object can be inside a vehicle.
+    static constexpr float kReachSquared = 144.0f;
+
+    // With a manager it hears every object's state arrival (7) and deletion (22), and the player object's
+    // change (0).
+    ClientVehicleZoneTracker(GameObjectManager* manager, std::unique_ptr<World> world);
+    ~ClientVehicleZoneTracker() override;
+
+    // At most every half second (a fifth while the controlled object has client flag 0x100), or at once when
+    // an event asked for a rebuild: every object not placed in the world is put in its vehicle or taken out.
+    void Update(float seconds) override;
+    // A new session: everything forgotten, the player's zone 0, and a full rebuild at the next update.
+    void Clear() override { Reset(); }
+    void Reset();
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+
+    // The tracked vehicle the object stands inside, or null.
+    GameObject* FindContainer(GameObject* object);
+    bool IsRegistered(ClientGameObject* object) const { return m_registered.count(object) != 0; }
+    uint8_t GetFlags() const { return m_flags; }
+    size_t GetCandidateCount() const { return m_candidates.size(); }
+
+private:
+    struct PointerHash {
+        size_t operator()(const void* pointer) const noexcept
+        {
+            return reinterpret_cast<uintptr_t>(pointer) / 16;
+        }
+    };
+    using ObjectSet = std::unordered_set<ClientGameObject*, PointerHash>;
+
+    bool IsExcluded(int32_t type) const { return m_excludedTypes.count(type) != 0; }
+    void RebuildCandidates();
+    void ClearCandidates();
+    void Register(ClientGameObject* client, GameObject* vehicle);
+    void QueueRemoval(ClientGameObject* client);
+    void FlushPendingRemovals();
+    // The events the tracker hears of a registered object.
+    std::vector<int32_t> WatchedEvents(GameObject* object) const;
+
+    ObjectSet m_registered;
+    ObjectSet m_pendingRemovals;
+    std::vector<GameObject*> m_candidates;
+    std::vector<int32_t> m_candidateGroundCodes;
+    std::unordered_set<int32_t> m_excludedTypes;
+    GameObjectManager* m_manager;
+    std::unique_ptr<World> m_world;
+    uint8_t m_flags = kRebuild;
+    float m_timer = 0.0f;
+};

@@ -1,0 +1,182 @@
+// The zones of objects inside vehicles: which object a vehicle holds (distance, origin, ground code, height),
+// the zones and opacities the evaluation gives, its period, and the events that force a rebuild.
+#include "../vehicles/support/VehicleFixture.h"
+
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/game_object_events.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientVehicleZoneTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+class FakeZoneWorld : public ClientVehicleZoneTracker::World {
+public:
+    bool IsInGame() override { return inGame; }
+    ClientGameObject* GetControlledObject() override { return controlled; }
+    GameObject* GetPlayerAvatar() override { return player; }
+    void SetPlayerZone(int32_t zone) override { playerZone = zone; }
+    int32_t GetPlayerZone() override { return playerZone; }
+    // Ground code 1 everywhere but below x = -100.
+    int32_t GetGroundCode(const Vector3d& position) override { return position.x < -100.0f ? 2 : 1; }
+
+    bool inGame = true;
+    ClientGameObject* controlled = nullptr;
+    GameObject* player = nullptr;
+    int32_t playerZone = 7;
+};
+
+class ClientVehicleZoneTrackerTest : public testing::Test, public testkit::VehicleFixture {
+protected:
+    ClientVehicleZoneTrackerTest()
+    {
+        DefineBuggy().Set("radius", "3");
+        definitions.Define("trmdef").Set("type", "avatar");
+        Start();
+        auto owned = std::make_unique<FakeZoneWorld>();
+        world = owned.get();
+        tracker = std::make_unique<ClientVehicleZoneTracker>(manager.get(), std::move(owned));
+        // The player's soldier, far away, in play.
+        player = Create("trmdef");
+        player->mFlags |= GameObject::kFlagStateReceived;
+        player->SetPosition({500.0f, 500.0f, 0.0f});
+        world->controlled = player->mClientObject;
+        world->player = player;
+    }
+    ~ClientVehicleZoneTrackerTest() override { tracker.reset(); }
+
+    // A vehicle that can hold objects, at the point.
+    GameObject* Vehicle(const Vector3d& at)
+    {
+        GameObject* vehicle = Create("buggy");
+        vehicle->mFlags |= GameObject::kFlagStateReceived;
+        vehicle->mClientObject->SetClientFlags(ClientGameObject::kFlagFreeMotion, true);
+        vehicle->SetPosition(at);
+        return vehicle;
+    }
+    // Another soldier at the point.
+    GameObject* Box(const Vector3d& at)
+    {
+        GameObject* box = Create("trmdef");
+        box->SetPosition(at);
+        return box;
+    }
+
+    FakeZoneWorld* world = nullptr;
+    std::unique_ptr<ClientVehicleZoneTracker> tracker;
+    GameObject* player = nullptr;
+};
+
+TEST_F(ClientVehicleZoneTrackerTest, AnObjectIsInsideTheNearestVehicleWithinTwelveUnitsBelowItsTopOnItsGround)
+{
+    GameObject* vehicle = Vehicle({10.0f, 10.0f, 0.0f});
+    tracker->Update(0.0f);
+    ASSERT_EQ(tracker->GetCandidateCount(), 1u);
+    const struct {
+        const char* what;
+        Vector3d at;
+        bool inside;
+    } cases[] = {
+        {"exactly 12 units away", {22.0f, 10.0f, 0.0f}, true},
+        {"12.01 units away", {22.01f, 10.0f, 0.0f}, false},
+        {"below the top (z + radius 3)", {10.0f, 10.0f, 2.9f}, true},
+        {"at the top", {10.0f, 10.0f, 3.0f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* box = Box(c.at);
+        EXPECT_EQ(tracker->FindContainer(box), c.inside ? vehicle : nullptr);
+    }
+    // Another ground (a building's floor under the vehicle's terrain) never relates the two.
+    GameObject* across = Vehicle({-105.0f, 0.0f, 0.0f});
+    tracker->Update(0.5f);
+    EXPECT_EQ(tracker->FindContainer(Box({-95.0f, 0.0f, 0.0f})), nullptr);
+    EXPECT_EQ(tracker->FindContainer(Box({-106.0f, 0.0f, 0.0f})), across);
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, AnObjectAtTheOriginIsNeverInside)
+{
+    Vehicle({0.0f, 0.0f, 0.0f});
+    tracker->Update(0.0f);
+    EXPECT_EQ(tracker->FindContainer(Box({0.0f, 0.0f, 0.0f})), nullptr);
+    EXPECT_NE(tracker->FindContainer(Box({0.0f, 0.0f, -1.0f})), nullptr);
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, TheEvaluationGivesZonesAndOpacitiesAndReleasesWhatLeft)
+{
+    GameObject* vehicle = Vehicle({10.0f, 10.0f, 0.0f});
+    GameObject* box = Box({12.0f, 10.0f, 0.0f});
+    // Out of play first: the next evaluation applies the opacities again.
+    world->inGame = false;
+    tracker->Update(0.0f);
+    world->inGame = true;
+    tracker->Update(0.0f);
+    ClientGameObject* client = box->mClientObject;
+    EXPECT_TRUE(tracker->IsRegistered(client));
+    EXPECT_EQ(client->GetZone(), vehicle->GetGuid());
+    EXPECT_FLOAT_EQ(client->GetOpacityScale(), 0.0f) << "the player is outside";
+    EXPECT_FALSE(tracker->IsRegistered(vehicle->mClientObject)) << "a vehicle is not inside itself";
+    EXPECT_FLOAT_EQ(vehicle->mClientObject->GetOpacityScale(), 1.0f);
+
+    box->SetPosition({40.0f, 10.0f, 0.0f});
+    tracker->Update(0.4f);
+    EXPECT_TRUE(tracker->IsRegistered(client)) << "nothing before the half second";
+    tracker->Update(0.1f);
+    EXPECT_FALSE(tracker->IsRegistered(client));
+    EXPECT_EQ(client->GetZone(), 0);
+    EXPECT_TRUE((client->GetClientFlags() & ClientGameObject::kFlagRefreshLook) != 0);
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, TheControlledObjectsFlagShortensThePeriodAndNoPlayNeedsAFullRebuild)
+{
+    Vehicle({10.0f, 10.0f, 0.0f});
+    GameObject* box = Box({40.0f, 10.0f, 0.0f});
+    tracker->Update(0.0f);
+    box->SetPosition({12.0f, 10.0f, 0.0f});
+    world->controlled->SetClientFlags(ClientGameObject::kFlagDarkLight, true);
+    tracker->Update(0.1f);
+    EXPECT_FALSE(tracker->IsRegistered(box->mClientObject));
+    tracker->Update(0.15f);
+    EXPECT_TRUE(tracker->IsRegistered(box->mClientObject));
+
+    world->inGame = false;
+    tracker->Update(0.0f);
+    EXPECT_EQ(tracker->GetFlags() &
+                  (ClientVehicleZoneTracker::kRebuild | ClientVehicleZoneTracker::kReapplyOpacity),
+              ClientVehicleZoneTracker::kRebuild | ClientVehicleZoneTracker::kReapplyOpacity);
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, ADeletedVehicleForcesARebuildAndResetStartsOver)
+{
+    GameObject* vehicle = Vehicle({10.0f, 10.0f, 0.0f});
+    GameObject* box = Box({12.0f, 10.0f, 0.0f});
+    tracker->Update(0.0f);
+    ASSERT_TRUE(tracker->IsRegistered(box->mClientObject));
+    EXPECT_EQ(tracker->GetFlags() & ClientVehicleZoneTracker::kRebuild, 0);
+
+    manager->RemoveObject(vehicle, true);
+    manager->Update(0.1f);
+    EXPECT_NE(tracker->GetFlags() & ClientVehicleZoneTracker::kRebuild, 0);
+    EXPECT_EQ(tracker->GetCandidateCount(), 0u);
+    tracker->Update(0.0f);
+    EXPECT_FALSE(tracker->IsRegistered(box->mClientObject)) << "the rebuild runs at once";
+
+    Vehicle({12.0f, 12.0f, 0.0f});
+    tracker->Update(0.5f);
+    ASSERT_TRUE(tracker->IsRegistered(box->mClientObject));
+    world->playerZone = 9;
+    tracker->Reset();
+    EXPECT_EQ(world->playerZone, 0);
+    EXPECT_FALSE(tracker->IsRegistered(box->mClientObject));
+    EXPECT_NE(tracker->GetFlags() & ClientVehicleZoneTracker::kRebuild, 0);
+    tracker->Update(0.0f);
+    EXPECT_TRUE(tracker->IsRegistered(box->mClientObject));
+}
+
+} // namespace
