@@ -300,6 +300,7 @@ TEST_F(ClientAvatarEventsTest, TheHeldWeaponsFireModeChangeHoldsTheAvatarsEvents
     ASSERT_TRUE(generic.AddChild(carbine, 0));
     ASSERT_TRUE(generic.AddChild(spare, 1));
     generic.SetHeldObject(carbine);
+    avatar.ReleaseEvents(); // the draw is over
     const auto held = [&] { return (generic.mFlags & GameObject::kFlagEventsHeld) != 0; };
 
     avatar.NotifyObjectChanged(GameObjectEvent(spare, kEventWeaponFireModeChanged));

@@ -63,6 +63,7 @@ protected:
         EXPECT_TRUE(generic.AddChild(rifle, 0));
         GameObject::SetController(rifle, &generic);
         generic.SetHeldObject(rifle);
+        avatar.ReleaseEvents(); // the draw is over
         EXPECT_EQ(rifle->GetAmmoCount(), loaded);
         const InventoryGrid* grid = generic.GetInventoryGrid();
         EXPECT_TRUE(grid != nullptr && grid->GetWidth() > 0) << "the backpack";
