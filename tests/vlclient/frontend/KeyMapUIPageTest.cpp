@@ -24,7 +24,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -416,6 +420,341 @@ TEST_F(KeyMapUIPageTest, RestoringDefaultsThenRevertingLeavesTheFilesAndTheLiveM
     EXPECT_EQ(Bindings(page->WorkingMap(KeyMapGlobal)), live);
     // A km_ line run later reaches no working map of the page.
     EXPECT_EQ(KeyMapManager::Instance()->GetCommandTarget(), nullptr);
+}
+
+
+// Scan codes of the keys the capture scenarios press.
+constexpr int32_t kScanEscape = 1;
+constexpr int32_t kScanCtrl = 29;
+constexpr int32_t kScanA = 30;
+constexpr int32_t kScanS = 31;
+constexpr int32_t kScanH = 35;
+constexpr int32_t kScanShift = 42;
+constexpr int32_t kScanY = 21;
+
+const char* const kRemapError = "The key was not changed.";
+const char* const kChangeDone = "The key was changed.";
+const char* const kWaiting = "Press the new key, mouse button or joystick button...";
+
+class KeyMapCaptureTest;
+
+// A capture on the first key cell of an action: the player's input after "ChangeBinding", the cell's text
+// once the capture has ended 600 ms after that input, the status, and what the other modes' maps hold then.
+struct CaptureCase {
+    const char* name;
+    int mode;
+    const char* action;
+    std::function<void(KeyMapCaptureTest&)> input;
+    const char* cell;
+    const char* status;
+    std::function<void(KeyMapCaptureTest&)> check;
+};
+
+class KeyMapCaptureTest : public KeyMapUIPageTest, public ::testing::WithParamInterface<CaptureCase> {
+public:
+    using KeyMapUIPageTest::Cell;
+    using KeyMapUIPageTest::Down;
+    using KeyMapUIPageTest::Frame;
+    using KeyMapUIPageTest::Mouse;
+    using KeyMapUIPageTest::Stick;
+    using KeyMapUIPageTest::Status;
+    using KeyMapUIPageTest::Up;
+
+    // The action the working map of the mode binds to the key name, or "" when none.
+    std::string BoundTo(int mode, const std::string& key) const
+    {
+        uint8_t code = 0;
+        int32_t modifiers = 0;
+        int action = -1;
+        std::string name;
+        if (KeyMap::ParseKeyName(key, code, modifiers) &&
+            page->WorkingMap(mode)->FindAction(code, action, modifiers, true))
+            KeyMap::GetActionName(action, name);
+        return name;
+    }
+    bool Capturing() const { return page->IsCapturing(); }
+    // The pointer leaves "ChangeBinding", where a pressed mouse button would press it again.
+    void PointerAway() { Send(UIMessageMouseMove, "VideoOptions.KeymapOptionsPage.StatusMessage"); }
+    std::string FirstCell(int mode, const char* action) const { return Cell(mode, action, "Key1"); }
+};
+
+TEST_P(KeyMapCaptureTest, EndsWithTheCapturedKeyOrTheOldText)
+{
+    const CaptureCase& scenario = GetParam();
+    Open();
+    Pick(scenario.mode, scenario.action, "KeyList1");
+    const std::string before = Cell(scenario.mode, scenario.action, "Key1");
+    std::vector<std::vector<std::pair<std::string, std::string>>> maps;
+    for (int mode = 0; mode < 8; ++mode)
+        maps.push_back(Bindings(page->WorkingMap(mode)));
+
+    StartCapture();
+    scenario.input(*this);
+    Frame(600);
+    EXPECT_FALSE(page->IsCapturing());
+    EXPECT_EQ(Cell(scenario.mode, scenario.action, "Key1"), scenario.cell);
+    // After a change the buttons' check shows the action's name in place of the done message.
+    EXPECT_EQ(Status(), std::string(scenario.status) == kChangeDone ? scenario.action : scenario.status);
+    if (std::string(scenario.status) == kRemapError) {
+        EXPECT_FALSE(page->IsDirty());
+        for (int mode = 0; mode < 8; ++mode)
+            EXPECT_EQ(Bindings(page->WorkingMap(mode)), maps[mode]) << KeyMapUIPage::ModeName(mode);
+    } else {
+        EXPECT_TRUE(page->IsDirty());
+        EXPECT_EQ(BoundTo(scenario.mode, scenario.cell), scenario.action);
+        EXPECT_EQ(BoundTo(scenario.mode, before), "") << "the old key stays bound";
+    }
+    if (scenario.check)
+        scenario.check(*this);
+    // The live maps wait for a save.
+    for (int mode = 0; mode < 8; ++mode)
+        EXPECT_EQ(Bindings(Live(mode)), maps[mode]) << KeyMapUIPage::ModeName(mode);
+}
+
+const CaptureCase kCaptureCases[] = {
+    {"NothingFor10Seconds", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.Frame(9000);
+         EXPECT_TRUE(t.Capturing());
+         EXPECT_EQ(t.Status(), kWaiting);
+         t.Frame(400);
+         EXPECT_TRUE(t.Capturing());
+     },
+     "M", kRemapError, nullptr},
+    {"ShiftCtrlAGivesShiftA", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.Down(kScanShift);
+         t.Down(kScanCtrl);
+         t.Down(kScanA);
+         EXPECT_EQ(t.FirstCell(KeyMapGlobal, "Toggle Overhead Map"), "Shift+A");
+     },
+     "Shift+A", kChangeDone, nullptr},
+    {"ASWhileAIsHeld", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.Down(kScanA);
+         t.Down(kScanS);
+         EXPECT_EQ(t.FirstCell(KeyMapGlobal, "Toggle Overhead Map"), "A+S");
+     },
+     "M", kRemapError, nullptr},
+    {"ReleasedKeyLeavesTheName", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.Down(kScanShift);
+         t.Down(kScanA);
+         t.Up(kScanA);
+         t.Up(kScanShift);
+     },
+     "Shift+A", kChangeDone, nullptr},
+    {"EscapeEndsAfter500ms", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.Down(kScanEscape);
+         EXPECT_EQ(t.FirstCell(KeyMapGlobal, "Toggle Overhead Map"), "M");
+         t.Frame(400);
+         EXPECT_TRUE(t.Capturing());
+         t.Frame(100);
+         EXPECT_FALSE(t.Capturing());
+     },
+     "M", kRemapError, nullptr},
+    {"StartingClickIsNotCaptured", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         // The held button of the click on "ChangeBinding" comes again: still not captured, and the
+         // countdown is not shortened.
+         t.Mouse(1);
+         t.Frame(600);
+         EXPECT_TRUE(t.Capturing());
+         EXPECT_EQ(t.FirstCell(KeyMapGlobal, "Toggle Overhead Map"), "M");
+         t.PointerAway();
+         t.Mouse(0);
+         t.Mouse(2);
+         t.Mouse(0);
+     },
+     "Mouse Button 2", kChangeDone, nullptr},
+    {"ButtonAndWheelTogetherGiveTheWheel", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.PointerAway();
+         t.Mouse(0);
+         t.Mouse(1, -120);
+         t.Mouse(0);
+     },
+     "Mouse Wheel Down", kChangeDone, nullptr},
+    {"DiagonalHatIsIgnored", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         t.Stick(JoystickEvent::kHats, {4500, -1, -1});
+         t.Frame(600);
+         EXPECT_TRUE(t.Capturing());
+         EXPECT_EQ(t.FirstCell(KeyMapGlobal, "Toggle Overhead Map"), "M");
+         t.Stick(JoystickEvent::kHats, {9000, -1, -1});
+     },
+     "Joystick POV1 Right", kChangeDone, nullptr},
+    {"SameKeyAgain", KeyMapHud, "Look Center", [](KeyMapCaptureTest& t) { t.Down(kScanH); }, "H", kRemapError,
+     nullptr},
+    {"SoldierFreesHudNotVehicle", KeyMapSoldier, "Jump", [](KeyMapCaptureTest& t) { t.Down(kScanH); }, "H",
+     kChangeDone,
+     [](KeyMapCaptureTest& t) {
+         EXPECT_EQ(t.BoundTo(KeyMapHud, "H"), "");
+         EXPECT_EQ(t.FirstCell(KeyMapHud, "Look Center"), "");
+         EXPECT_EQ(t.BoundTo(KeyMapVehicle, "H"), "Exit Vehicle");
+         EXPECT_EQ(t.FirstCell(KeyMapVehicle, "Exit Vehicle"), "H");
+     }},
+    {"GlobalFreesAllButBetty", KeyMapGlobal, "Toggle Overhead Map", [](KeyMapCaptureTest& t) { t.Down(kScanY); },
+     "Y", kChangeDone,
+     [](KeyMapCaptureTest& t) {
+         EXPECT_EQ(t.BoundTo(KeyMapAir, "Y"), "");
+         EXPECT_EQ(t.FirstCell(KeyMapAir, "Flight Elevate"), "");
+         EXPECT_EQ(t.BoundTo(KeyMapBetty, "Y"), "Weapon Fire");
+     }},
+    {"GlobalFreesTheHudAndVehicleKey", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) { t.Down(kScanH); }, "H", kChangeDone,
+     [](KeyMapCaptureTest& t) {
+         EXPECT_EQ(t.BoundTo(KeyMapHud, "H"), "");
+         EXPECT_EQ(t.BoundTo(KeyMapVehicle, "H"), "");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, KeyMapCaptureTest, ::testing::ValuesIn(kCaptureCases),
+                         [](const ::testing::TestParamInfo<CaptureCase>& info) { return info.param.name; });
+
+// The device views on the keyboard, mouse and joystick, and their settings.
+class KeyMapDeviceViewTest : public KeyMapUIPageTest {
+protected:
+    static constexpr const char* kKeys = "KeyboardPage.";
+    UICheckbox* Key(const std::string& path) const { return Box(kKeys + path); }
+    // "checked@opacity:tooltip" of a key box.
+    std::string Shows(UICheckbox* box) const
+    {
+        if (box == nullptr)
+            return "<none>";
+        std::ostringstream text;
+        text << (box->IsChecked() ? "on" : "off") << "@" << box->GetOpacity() << ":"
+             << UIWideToNarrow(box->GetTooltip());
+        return text.str();
+    }
+    void Mode(int mode)
+    {
+        ASSERT_TRUE(Press(std::string("VideoOptions.KeymapOptionsPage.") + KeyMapUIPage::ModeName(mode) + "Tab"));
+        ASSERT_EQ(page->CurrentMode(), mode);
+    }
+    UISliderbar* Slider(const std::string& path) const
+    {
+        return static_cast<UISliderbar*>(
+            ui->FindObject("VideoOptions.KeymapOptionsPage." + path, UITypeSliderbar));
+    }
+};
+
+TEST_F(KeyMapDeviceViewTest, KeyboardShowsOwnRelatedAndShiftedBindings)
+{
+    Open();
+    Mode(KeyMapSoldier);
+    // A key bound only in the Global mode, and one bound in the HUD mode: the nearest ancestor's action.
+    EXPECT_EQ(Shows(Key("Row5.K8")), "on@0.5:Toggle Overhead Map");
+    EXPECT_EQ(Shows(Key("Row4.K7")), "on@0.5:Look Center");
+    EXPECT_EQ(Shows(Key("Row6.K3")), "on@1:Jump");
+    EXPECT_EQ(Shows(Key("Row4.K2")), "off@0.5:");
+
+    // Shift ticked: the box of "A" shows the binding of Shift+A; others lose theirs.
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.KeyboardPage.Mode.Shift"));
+    EXPECT_EQ(Shows(Key("Row4.K2")), "on@1:Use Item");
+    EXPECT_EQ(Shows(Key("Row6.K3")), "off@0.5:");
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.KeyboardPage.Mode.Shift"));
+    EXPECT_EQ(Shows(Key("Row4.K2")), "off@0.5:");
+
+    // A Ground key is seen from its ancestors, not from a sibling or a cousin.
+    const std::pair<int, const char*> ground[] = {
+        {KeyMapVehicle, "on@0.5:Brake"}, {KeyMapHud, "on@0.5:Brake"},   {KeyMapGlobal, "on@0.5:Brake"},
+        {KeyMapAir, "off@0.5:"},         {KeyMapSoldier, "off@0.5:"},   {KeyMapGround, "on@1:Brake"},
+        {KeyMapBetty, "off@0.5:"},
+    };
+    for (const auto& [mode, shows] : ground) {
+        Mode(mode);
+        EXPECT_EQ(Shows(Key("Row5.K6")), shows) << KeyMapUIPage::ModeName(mode);
+    }
+}
+
+TEST_F(KeyMapDeviceViewTest, ClickingAKeyBoxSelectsItsActionOrStaysUnchecked)
+{
+    Open();
+    Mode(KeyMapSoldier);
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.KeyboardPage.Row4.K2"));
+    EXPECT_FALSE(Key("Row4.K2")->IsChecked());
+    EXPECT_EQ(page->CurrentMode(), KeyMapSoldier);
+
+    // The Global action seen from the Soldier mode.
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.KeyboardPage.Row5.K8"));
+    EXPECT_EQ(page->CurrentMode(), KeyMapGlobal);
+    EXPECT_EQ(page->SelectedRow(), RowIndex(KeyMapGlobal, "Toggle Overhead Map"));
+    EXPECT_EQ(List(KeyMapGlobal, "CommandList")->GetSelectedIndex(), RowIndex(KeyMapGlobal, "Toggle Overhead Map"));
+    EXPECT_TRUE(Widget(ModePath(KeyMapGlobal))->IsVisible());
+    EXPECT_EQ(Shows(Key("Row5.K8")), "on@1:Toggle Overhead Map");
+}
+
+TEST_F(KeyMapDeviceViewTest, MouseViewShowsButtonsAndTheSensitivityRoundTrips)
+{
+    Open();
+    Mode(KeyMapSoldier);
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.MouseCheckbox"));
+    EXPECT_EQ(page->ShownDeviceView(), 1);
+    EXPECT_TRUE(Widget("VideoOptions.KeymapOptionsPage.MousePage")->IsVisible());
+    EXPECT_FALSE(Widget("VideoOptions.KeymapOptionsPage.KeyboardPage")->IsVisible());
+    EXPECT_EQ(Shows(Box("MousePage.M1")), "on@1:Weapon Fire");
+    EXPECT_EQ(Shows(Box("MousePage.MDown")), "off@0.5:");
+
+    UserOptions* options = ui->GetUserOptions();
+    ASSERT_NE(options, nullptr);
+    options->SetMouseSensitivity(3.0f);
+    page->LoadDeviceOptions();
+    UISliderbar* slider = Slider("MousePage.MouseSensitivitySlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetValue(), 1000);
+    EXPECT_FALSE(page->IsDirty()) << "loading is no edit";
+    slider->SetValue(0, false);
+    page->SaveDeviceOptions();
+    EXPECT_NEAR(options->Current().mouseSensitivity, 0.2f, 1e-6);
+}
+
+TEST_F(KeyMapDeviceViewTest, JoystickViewsKeepEachSticksSettingsAndShowTwentyButtons)
+{
+    joystick.buttons = 21;
+    Open();
+    const std::string layout = "VideoOptions.KeymapOptionsPage.JoystickPage.JoyLayout.";
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.Joy1Checkbox"));
+    EXPECT_EQ(page->ShownDeviceView(), 2);
+    EXPECT_TRUE(Widget("VideoOptions.KeymapOptionsPage.JoystickPage")->IsVisible());
+    EXPECT_FALSE(Widget(layout + "Shifted")->IsVisible()) << "no shift button";
+    auto* last = static_cast<UIText*>(ui->FindObject(layout + "Normal.J20Text", UITypeText));
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->IsVisible());
+    EXPECT_EQ(UIWideToNarrow(last->GetLocalText()), "Button 20");
+    EXPECT_EQ(ui->FindObject(layout + "Normal.J21", UITypeCheckbox), nullptr);
+
+    auto* reverse = static_cast<UICheckbox*>(ui->FindObject(layout + "ReversePilotChecked", UITypeCheckbox));
+    auto* sensitivity =
+        static_cast<UISliderbar*>(ui->FindObject(layout + "JoystickSensitivitySlider", UITypeSliderbar));
+    ASSERT_NE(reverse, nullptr);
+    ASSERT_NE(sensitivity, nullptr);
+    ASSERT_TRUE(Press(layout + "ReversePilotChecked"));
+    ASSERT_TRUE(reverse->IsChecked());
+    sensitivity->SetValue(700, true);
+    EXPECT_TRUE(page->IsDirty());
+
+    // The second stick has a shift button and its own settings.
+    joystick.shiftButton = true;
+    joystick.buttons = 4;
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.Joy2Checkbox"));
+    EXPECT_EQ(page->ShownDeviceView(), 3);
+    EXPECT_TRUE(Widget(layout + "Shifted")->IsVisible());
+    EXPECT_FALSE(Widget(layout + "Normal.J5Text")->IsVisible());
+    EXPECT_FALSE(reverse->IsChecked());
+    EXPECT_NE(sensitivity->GetValue(), 700);
+    sensitivity->SetValue(100, true);
+
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.Joy1Checkbox"));
+    EXPECT_TRUE(reverse->IsChecked());
+    EXPECT_EQ(sensitivity->GetValue(), 700);
+    page->SaveDeviceOptions();
+    const OptionSettings& saved = ui->GetUserOptions()->Current();
+    EXPECT_TRUE(saved.joystickReversePilot[0]);
+    EXPECT_FALSE(saved.joystickReversePilot[1]);
+    EXPECT_NEAR(saved.joystickSensitivity[0], 700 * 0.0026f + 0.4f, 1e-4);
+    EXPECT_NEAR(saved.joystickSensitivity[1], 100 * 0.0026f + 0.4f, 1e-4);
 }
 
 } // namespace
