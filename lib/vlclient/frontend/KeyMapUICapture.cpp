@@ -245,10 +245,11 @@ void KeyMapUIPage::Update(uint32_t milliseconds)
     const std::string newName = UIWideToNarrow(TargetCellText());
     if (ApplyCapturedBinding(oldName, newName)) {
         m_dirty = true;
-        ShowStatus("@KeymapChangeDone");
         SetCapture(false);
         RefreshShownDeviceView();
         RefreshButtons();
+        // After the buttons' check, which shows the selected action's name, so that the player sees it.
+        ShowStatus("@KeymapChangeDone");
         return;
     }
     ShowStatus("@KeymapRemapError");

@@ -211,6 +211,7 @@ public:
     {
         if (VorlaneGame* game = VorlaneGame::Get())
             game->MountVehicle(avatarGuid, vehicleGuid, static_cast<uint8_t>(seat));
+    }
     bool AnnouncerFileExists(const char* name) override { return FileExists(name); }
     void StartMissionScript(const char* name) override
     {

@@ -126,7 +126,6 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.overheadMap = [](HUD&) { return std::make_unique<HUDOverheadMap>(); };
     classes.radar = [](HUD&) { return std::make_unique<HUDRadar>(); };
     classes.chat = [](HUD&) { return std::make_unique<HUDChat>(); };
-    classes.exclamation = [](HUD&) { return std::make_unique<HUDExclamation>(); };
     classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
     classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };

@@ -493,8 +493,7 @@ TEST_P(KeyMapCaptureTest, EndsWithTheCapturedKeyOrTheOldText)
     Frame(600);
     EXPECT_FALSE(page->IsCapturing());
     EXPECT_EQ(Cell(scenario.mode, scenario.action, "Key1"), scenario.cell);
-    // After a change the buttons' check shows the action's name in place of the done message.
-    EXPECT_EQ(Status(), std::string(scenario.status) == kChangeDone ? scenario.action : scenario.status);
+    EXPECT_EQ(Status(), scenario.status);
     if (std::string(scenario.status) == kRemapError) {
         EXPECT_FALSE(page->IsDirty());
         for (int mode = 0; mode < 8; ++mode)
