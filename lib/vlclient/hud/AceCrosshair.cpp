@@ -5,6 +5,8 @@ void AceCrosshair::Layout()
 {
     if (!IsAttached())
         return;
-    ShowMarker(19.5f, 19);
+    // A page without the marker keeps its colours.
+    if (!ShowMarker(19.5f, 19))
+        return;
     SetColor(IsPlacementValid() ? UIColor::green : UIColor::red);
 }

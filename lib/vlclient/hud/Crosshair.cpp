@@ -224,21 +224,22 @@ void Crosshair::Layout()
     }
 }
 
-void Crosshair::ShowMarker(float offset, int32_t size)
+bool Crosshair::ShowMarker(float offset, int32_t size)
 {
     if (mPage == nullptr)
-        return;
+        return false;
     for (UIWidget* piece : mPieces)
         if (piece != nullptr)
             piece->SetVisible(false);
     UIWidget* marker = mPieces[kCOF];
     if (marker == nullptr)
-        return;
+        return false;
+    marker->SetVisible(true);
     // Halves go to the even neighbour here, so the marker sits on the same pixel as the reticle's art.
     marker->SetLocation(static_cast<int32_t>(std::nearbyint(static_cast<float>(mCentreX) - offset)),
                         static_cast<int32_t>(std::nearbyint(static_cast<float>(mCentreY) - offset)));
     marker->SetSize({size, size});
-    marker->SetVisible(true);
+    return true;
 }
 
 void Crosshair::Show()

@@ -101,8 +101,8 @@ public:
 
 protected:
     // Hides every piece, then shows "COF" alone as a square of the size centred off the reticle by the
-    // offset, halves going to the even neighbour.
-    void ShowMarker(float offset, int32_t size);
+    // offset, halves going to the even neighbour. False, with every piece hidden, when the page has no "COF".
+    bool ShowMarker(float offset, int32_t size);
 
 private:
     void ForgetPieces();

@@ -145,8 +145,8 @@ bool HUDMapPage::OnMessage(UIWidget* widget, const UIMessage& message)
 
 bool HUDMapPage::LoadSettings(const std::string& section, IniFile& file)
 {
-    // Without the key the pinned state the page chose stays.
-    const bool pinned = file.ReadBool(section, "mode", IsPinned());
+    // Without the key the page loads folded; a page without the box still takes the stored state.
+    const bool pinned = file.ReadBool(section, "mode", false);
     if (mPinBox != nullptr)
         mPinBox->SetChecked(pinned);
     SetExpanded(pinned);

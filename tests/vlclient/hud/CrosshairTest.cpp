@@ -278,6 +278,23 @@ TEST(Crosshair, AFlashPieceThatIsNoEllipseIsLeftAloneByTheConeButPlacedByTheMark
     EXPECT_FALSE(unbound.IsAttached());
 }
 
+TEST(Crosshair, APageWithoutTheMarkerEndsWithEveryPieceHiddenAndItsColoursKept)
+{
+    CrosshairPage fixture;
+    fixture["COF"]->SetName("NoMarker");
+    fixture.pieces.erase("COF");
+    AceCrosshair ace;
+    ace.Attach(fixture.page);
+    ace.SetColor(UIColor::cyan);
+    fixture["COF_Left"]->SetVisible(true);
+    ace.SetPlacementValid(true);
+    ace.Layout();
+    for (const auto& [name, piece] : fixture.pieces) {
+        EXPECT_FALSE(piece->IsVisible()) << name;
+        EXPECT_EQ(piece->GetColor(), UIColor::cyan) << name;
+    }
+}
+
 TEST(Crosshair, NoFieldOfViewKeepsTheLastOne)
 {
     // The HUD hands a new crosshair its field of view, which reads 0 before the first frame.

@@ -11,6 +11,7 @@
 #include "ui/core/UIMessage.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UICheckbox.h"
+#include "utils/IniFile.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/map/HUDMapPage.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -242,6 +243,9 @@ TEST_F(MapModesHarnessTest, NavigationButtonsFollowTheViewAndZoom)
     constexpr const char* kZoomIn = "hud.OverheadMap.MainToolbar.MainPage.ZoomInButton";
     constexpr const char* kZoomOut = "hud.OverheadMap.MainToolbar.MainPage.ZoomOutButton";
     ASSERT_FALSE(map->IsGlobalView());
+    // A layout without the bar's pinned state opens it folded; its pin unfolds it.
+    EXPECT_FALSE(Visible("hud.OverheadMap.MainToolbar.MainPage"));
+    ASSERT_TRUE(Click("hud.OverheadMap.MainToolbar.Title.ToggleSize"));
     EXPECT_TRUE(Enabled(kZoomIn));
     EXPECT_FALSE(Enabled(kZoomOut));
     ASSERT_TRUE(Click(kZoomIn));
@@ -313,6 +317,47 @@ TEST_F(MapModesHarnessTest, AToolPageLowOnTheScreenUnfoldsUpwards)
     const int32_t titleTop = Widget("hud.OverheadMap.ToggleToolbar.Title")->GetWorldLocation().y;
     window->SetExpanded(false);
     EXPECT_EQ(Widget("hud.OverheadMap.ToggleToolbar.Title")->GetWorldLocation().y, titleTop);
+}
+
+// A tool page whose markup has no pin box.
+class BareToolPage final : public HUDMapPage {
+public:
+    void Update(uint32_t) override {}
+};
+
+TEST_F(MapModesHarnessTest, ToolPagesKeepTheirPinnedStateUnderModeInTheLayoutFile)
+{
+    HUDMapPage* window = nullptr;
+    for (HUDWindow* each : HUDWindow::Windows())
+        if (each->GetPage() == Widget("hud.OverheadMap.MainToolbar"))
+            window = dynamic_cast<HUDMapPage*>(each);
+    ASSERT_NE(window, nullptr);
+    IniFile file(::testing::TempDir() + "/map_tool_pages_ui.lst");
+    file.WriteString("Other", "x", "1");
+    // A page that pins itself loads folded from a section without "mode".
+    window->SetPinned(true);
+    window->LoadSettings("MainToolbar", file);
+    EXPECT_FALSE(window->IsPinned());
+    EXPECT_FALSE(window->IsExpanded());
+    file.WriteBool("MainToolbar", "mode", true);
+    window->LoadSettings("MainToolbar", file);
+    EXPECT_TRUE(window->IsPinned());
+    EXPECT_TRUE(window->IsExpanded());
+
+    // Without the box the page saves "false" and still takes the stored state.
+    UIPage bare;
+    bare.SetName("BarePage");
+    auto* title = new UIPage;
+    title->SetName("Title");
+    bare.AddChild(title);
+    BareToolPage page;
+    page.Attach(&bare);
+    page.SaveSettings("BarePage", file);
+    EXPECT_EQ(file.ReadString("BarePage", "mode", ""), "false");
+    file.WriteBool("BarePage", "mode", true);
+    page.LoadSettings("BarePage", file);
+    EXPECT_TRUE(page.IsExpanded());
+    page.Detach();
 }
 
 TEST_F(MapModesHarnessTest, TheShippedOverlayTakesTheWeatherTheWindowForwards)
