@@ -1,8 +1,8 @@
-// Arbitrary bytes as the world server's squad replies (112), member events (113), member states (119) and
-// voice host notices (177), through the world client's receive dispatcher into a squad manager. The first
-// byte picks the player's character id (its low four bits; 0 is no player); the rest is read once as a world
-// payload and once with every record's type byte forced to one of the four, the frames' list refreshes
-// between.
+// Arbitrary bytes as the world server's squad replies (112), member events (113), member states (119),
+// waypoint events (132) and voice host notices (177), through the world client's receive dispatcher into a
+// squad manager whose waypoints have world effects. The first byte picks the player's character id (its low
+// four bits; 0 is no player); the rest is read once as a world payload and once with every record's type byte
+// forced to one of the five, the frames' list refreshes and waypoint updates between.
 #include "../tests/testkit/vlclient/StubHUD.h"
 #include "../tests/testkit/vlclient/StubVorlaneGame.h"
 #include "messages/SocialCommandMessages.h"
@@ -10,9 +10,11 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/social/SquadManager.h"
+#include "vlengine/WaypointCommands.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -22,6 +24,7 @@ public:
     int32_t player = 0;
     testkit::StubHUD hud;
     UIDataSource list;
+    WaypointCommands effects{nullptr};
 
     int32_t GetPlayerCharacterId() override { return player; }
     void SetLookingForSquad(bool) override {}
@@ -33,6 +36,8 @@ public:
     VoiceClient* GetVoiceClient() override { return nullptr; }
     // Every text takes the name, so that each line is formatted.
     UIString Localize(std::string_view) override { return u"%s"; }
+    int32_t GetCurrentZone() override { return 0; }
+    WaypointCommands* GetWaypointEffects() override { return &effects; }
 };
 
 // The controller's hand-off of the voice host notice.
@@ -46,9 +51,9 @@ public:
     using VorlaneGame::OnReceive;
 };
 
-constexpr uint8_t kTypes[] = {112, 113, 119, 177};
+constexpr uint8_t kTypes[] = {112, 113, 119, 132, 177};
 
-// The payload's records with each record's first byte set to one of the four types in turn.
+// The payload's records with each record's first byte set to one of the five types in turn.
 std::vector<uint8_t> ForceTypes(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> payload(data, data + size);
@@ -56,7 +61,7 @@ std::vector<uint8_t> ForceTypes(const uint8_t* data, size_t size)
     int record = 0;
     while (at + 2 < payload.size()) {
         const size_t length = payload[at] | (size_t(payload[at + 1]) << 8);
-        payload[at + 2] = kTypes[record++ % 4];
+        payload[at + 2] = kTypes[record++ % std::size(kTypes)];
         at += 2 + (length == 0 ? 1 : length);
     }
     return payload;

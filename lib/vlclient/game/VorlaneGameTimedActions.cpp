@@ -201,7 +201,7 @@ void VorlaneGame::OnReceive(GenericObjectActionMessage& message)
             (at.x == 0.0f && at.y == 0.0f && at.z == 0.0f))
             break;
         if (const ClientZoneDataManager::HotSpot* spot = zones->FindNearestHotSpot(m_zoneId, at))
-            m_squads->AddLocalWaypoint(kWaypointHotSpot, {spot->x, spot->y, 0.0f}, m_zoneId);
+            m_squads->SetLocalWaypoint(kWaypointHotSpot, {spot->x, spot->y, 0.0f}, m_zoneId);
         break;
     }
     case kObjectStealthOn:
@@ -276,10 +276,10 @@ void VorlaneGame::AddSquadPlaces(GameObject* object)
         if (place == nullptr)
             continue;
         if (place->IsKindOf(kGameObjectTypeWarpgate) && warpgates < kWaypointWarpgates)
-            m_squads->AddLocalWaypoint(kWaypointFirstWarpgate + warpgates++, place->mPosition, m_zoneId);
+            m_squads->SetLocalWaypoint(kWaypointFirstWarpgate + warpgates++, place->mPosition, m_zoneId);
         else if (place->IsKindOf(kGameObjectTypeBuilding) && facilities < kWaypointFacilities &&
                  (static_cast<Building*>(place)->GetStatusBits() & kPointedFacility) != 0)
-            m_squads->AddLocalWaypoint(kWaypointFirstFacility + facilities++, place->mPosition, m_zoneId);
+            m_squads->SetLocalWaypoint(kWaypointFirstFacility + facilities++, place->mPosition, m_zoneId);
     }
     // The building path whose end is nearest to the object.
     const BuildingPathManager& paths = BuildingPathManager::Instance();
@@ -294,7 +294,7 @@ void VorlaneGame::AddSquadPlaces(GameObject* object)
     else if (last >= 0)
         found = paths.GetLastPoint(last, point);
     if (found)
-        m_squads->AddLocalWaypoint(kWaypointBuildingPath, point, m_zoneId);
+        m_squads->SetLocalWaypoint(kWaypointBuildingPath, point, m_zoneId);
 }
 
 AvatarActionRecord* VorlaneGame::PlayerActionRecord()

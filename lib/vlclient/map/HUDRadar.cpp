@@ -236,6 +236,12 @@ bool HUDRadar::IsBaseSurface(int32_t x, int32_t y)
     return TerrainSurfaces::Instance().IsBase(static_cast<float>(x), static_cast<float>(y));
 }
 
+int32_t HUDRadar::GetCurrentZone()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    return game != nullptr ? game->GetZoneId() : 0;
+}
+
 std::string HUDRadar::GetCurrentMapName()
 {
     VorlaneGame* game = VorlaneGame::Get();
@@ -302,6 +308,7 @@ bool HUDRadar::Attach(UIPage* page)
                     top = made;
                 mLayers[static_cast<size_t>(layer.index)] = made;
             }
+            MakeWaypointItems();
         } else {
             mMapWidget = nullptr;
         }
@@ -387,6 +394,8 @@ void HUDRadar::Detach()
         mMapWidget->SetOverlayMap(nullptr);
     mMapWidget = nullptr;
     mLayers.fill(nullptr);
+    mWaypointPins.fill(nullptr);
+    mWaypointIcons.fill(nullptr);
     mOverlayMap.reset();
     // The blips stay children of "MapPage": the UI owns them.
     mSoldiers = {};
@@ -765,6 +774,7 @@ void HUDRadar::Update(ClientGameObjectManager* objects, float seconds)
     if (mPage != nullptr && mPage->IsVisible()) {
         if (mOverlayMap != nullptr)
             mOverlayMap->SetMapName(GetCurrentMapName());
+        UpdateWaypoints();
         const Vector3d p = PositionOf(*mPlayer);
         const int32_t heading = PlayerHeading();
         if (mMapWidget != nullptr)

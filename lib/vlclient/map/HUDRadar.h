@@ -22,6 +22,7 @@ class GameObject;
 class OHI_UIOverlayLayer;
 class OHI_UIOverlayMap;
 class OverheadMap;
+class OHI_UIOverlayClampedImage;
 class SquadManager;
 class UIButton;
 class UICheckbox;
@@ -108,6 +109,8 @@ protected:
     virtual bool IsAutoRangeOn();
     virtual bool IsBaseSurface(int32_t x, int32_t y);
     virtual std::string GetCurrentMapName();
+    // The game controller's current zone; 0 without a game.
+    virtual int32_t GetCurrentZone();
     // The client object's noise flag; no client object reports one yet.
     virtual bool IsMakingNoise(ClientGameObject* /*object*/) { return false; }
     // Whether a vehicle's client definition lets the finder point at it.
@@ -186,5 +189,14 @@ protected:
     bool mLargeMode = false;
     std::array<Pool, kKindCount> mKinds;
     std::array<OHI_UIOverlayLayer*, kLayerCount> mLayers{};
+
+    // ---- Waypoints (HUDRadarWaypoints.cpp) ----
+    // A pin and a number for each of the squad manager's twelve waypoint slots, owned by "radar_waypoint".
+    void MakeWaypointItems();
+    // Each slot's pair shows at its waypoint while it lies in the current zone and the HUD has its map.
+    void UpdateWaypoints();
+    std::array<OHI_UIOverlayClampedImage*, 12> mWaypointPins{};
+    std::array<OHI_UIOverlayClampedImage*, 12> mWaypointIcons{};
+    // ---- end of waypoints ----
     bool mObservingEvents = false;
 };

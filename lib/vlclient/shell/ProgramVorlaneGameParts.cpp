@@ -658,3 +658,8 @@ std::unique_ptr<BattlePlanManager> ProgramVorlaneGameParts::CreateBattlePlanMana
 {
     return std::make_unique<BattlePlanManager>();
 }
+
+std::unique_ptr<SquadManager> ProgramVorlaneGameParts::CreateSquadManager()
+{
+    return std::make_unique<SquadManager>(CreateProgramSquadManagerHost());
+}

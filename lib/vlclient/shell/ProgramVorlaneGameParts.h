@@ -121,4 +121,6 @@ public:
     std::unique_ptr<NewsReader> CreateNewsReader() override;
     // The shared battle plans, drawn on the HUD's overhead map.
     std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() override;
+    // The squad manager over the program's host: the player, the HUD and its map, the world's effects.
+    std::unique_ptr<SquadManager> CreateSquadManager() override;
 };

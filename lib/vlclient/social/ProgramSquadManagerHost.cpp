@@ -1,6 +1,7 @@
 // The program's squad manager host: the UI controller's HUD, world client and data sources, the process's
 // voice client and string table.
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/AvatarProgressionTables.h"
 #include "ui/core/UIDataSource.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -9,6 +10,8 @@
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/SquadManagerHost.h"
 #include "vlclient/social/VoiceClient.h"
+#include "vlengine/VorlaneEngine.h"
+#include "vlengine/WaypointCommands.h"
 
 namespace {
 
@@ -42,6 +45,26 @@ public:
     }
     VoiceClient* GetVoiceClient() override { return VoiceClient::Instance(); }
     UIString Localize(std::string_view key) override { return ProgramSocialServices::Localize(key); }
+    uint32_t GetPlayerCommandRank() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        if (player == nullptr || !player->IsKindOf(kGameObjectTypeAvatar))
+            return 0;
+        return GetCommandRankFromExperience(static_cast<Avatar*>(player)->GetCommandExperience());
+    }
+    // The effects of the UI controller's world.
+    WaypointCommands* GetWaypointEffects() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        VorlaneEngine* world = ui != nullptr ? ui->GetWorld() : nullptr;
+        return world != nullptr ? world->waypoints.get() : nullptr;
+    }
+    int32_t GetCurrentZone() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetZoneId() : 0;
+    }
 };
 
 } // namespace

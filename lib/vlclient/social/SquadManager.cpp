@@ -9,6 +9,10 @@
 #include "vlclient/map/OHI_UIOverlayObject.h"
 #include "vlclient/social/ClientSquadFactory.h"
 #include "vlclient/social/SquadManagerHost.h"
+#include "vlclient/social/SquadWaypoint.h"
+#include "vlclient/social/WaypointKind.h"
+#include "vlclient/social/WaypointSlot.h"
+#include "vlengine/WaypointCommands.h"
 
 namespace {
 
@@ -49,12 +53,20 @@ SquadManager::SquadManager(std::unique_ptr<SquadManagerHost> host,
     if (s_instance == nullptr)
         s_instance = this;
     m_registry = m_factory->CreateRegistry();
+    for (int32_t slot = 0; slot < WaypointKind::kCount; ++slot)
+        m_waypointSlots[static_cast<size_t>(slot)] = std::make_unique<WaypointSlot>(slot);
     AttachVoice();
 }
 
 SquadManager::~SquadManager()
 {
     DetachVoice();
+    for (std::unique_ptr<SquadWaypoint>& record : m_localWaypoints)
+        record.reset();
+    if (WaypointCommands* effects = m_host->GetWaypointEffects()) {
+        for (const std::unique_ptr<WaypointSlot>& slot : m_waypointSlots)
+            effects->RemoveWaypoint(slot->GetName());
+    }
     // The squad leaves the registry as it goes, so the registry deletes nothing twice.
     m_squad.reset();
     m_registry.reset();
@@ -80,6 +92,8 @@ void SquadManager::Update(float seconds)
         if (ClientSquadMember* member = GetMember(slot))
             member->UpdateMapMarkers();
     }
+    PlaceWaypointIcons();
+    UpdateWaypointEffects(false);
 }
 
 void SquadManager::ResetSquad()
@@ -97,6 +111,8 @@ void SquadManager::ResetSquad()
         if (m_squad->GetMemberCount() < 1)
             DeleteSquad();
     }
+    for (int32_t slot = 0; slot < WaypointKind::kCount; ++slot)
+        RemoveWaypoint(slot, 0, true);
     RebuildSquadList();
 }
 

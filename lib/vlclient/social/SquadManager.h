@@ -11,6 +11,7 @@
 #include "vlclient/social/SquadManagerHost.h"
 #include "vlclient/social/VoiceEventListener.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ class SquadStateMessage;
 class SquadWaypointEventMessage;
 class OHI_UIOverlayObject;
 class SquadWaypoint;
+class UIImageStyle;
+class WaypointSlot;
 class UIData;
 class UIDataSource;
 class VoiceClient;
@@ -78,52 +81,51 @@ public:
     virtual void HandleSquadReply(SquadMembershipResponseMessage& message); // type 112
     virtual void HandleSquadEvent(SquadMemberEventMessage& message);        // type 113
     virtual void HandleSquadState(SquadStateMessage& message);              // type 119
-    // Squad waypoints come with the waypoint slots; until then the event is ignored.
-    virtual void HandleWaypointEvent(SquadWaypointEventMessage& /*message*/) {} // type 132
-    // A local waypoint of a kind (4 to 10, the server's notices of places) at a position of a zone; placed
-    // with the waypoint slots, until then ignored.
-    virtual void AddLocalWaypoint(int32_t /*kind*/, const Vector3d& /*position*/, int32_t /*zoneId*/) {}
-    // Waypoints, as the overhead map reaches them (the waypoint slots fill these in): the record of a slot
-    // 0..11, the personal waypoint's marker, and clearing every waypoint highlight.
-    virtual const SquadWaypoint* GetWaypoint(int32_t /*slot*/) { return nullptr; }
-    virtual OHI_UIOverlayObject* GetPersonalWaypointIcon() { return nullptr; }
-    virtual void UnmarkWaypointIcons() {}
-    // Waypoints as the offline mission script sets and reads them (the waypoint slots fill these in): a slot
-    // set with its place, zone and setter; the personal waypoint (slot 4) in the plane; a local waypoint of
-    // slot 4 to 11; a local waypoint removed. The readers answer false with zeros while a slot is empty.
-    virtual void SetWaypoint(int32_t /*slot*/, const Vector3d& /*position*/, int32_t /*zoneId*/,
-                             uint32_t /*setter*/, bool /*setHere*/)
-    {
-    }
-    virtual bool GetPersonalWaypoint(float& x, float& y, int32_t& zoneId)
-    {
-        x = y = 0.0f;
-        zoneId = 0;
-        return false;
-    }
-    virtual bool GetLocalWaypoint(int32_t /*slot*/, Vector3d& position, int32_t& zoneId)
-    {
-        position = {};
-        zoneId = 0;
-        return false;
-    }
-    virtual void RemoveLocalWaypoint(int32_t /*slot*/) {}
-    // Waypoints as the overhead map places them (the waypoint slots fill these in): a squad slot 0..3 placed
-    // or cleared for the squad (the leader only), a local slot 4..11 set, the first free squad slot and the
-    // slot of the oldest squad waypoint (false: none).
-    virtual void PlaceWaypoint(int32_t /*slot*/, int32_t /*zoneId*/, const Vector3d& /*position*/) {}
-    virtual void ClearWaypoint(int32_t /*slot*/) {}
-    virtual void SetLocalWaypoint(int32_t /*slot*/, const Vector3d& /*position*/, int32_t /*zoneId*/) {}
-    virtual bool FindFreeSquadWaypointSlot(int32_t& slot)
-    {
-        slot = 0;
-        return false;
-    }
-    virtual bool FindOldestSquadWaypointSlot(int32_t& slot)
-    {
-        slot = 0;
-        return false;
-    }
+    // The leader's squad waypoint set or removed (type 132): for this squad only; slots 0..3 only.
+    virtual void HandleWaypointEvent(SquadWaypointEventMessage& message);
+
+    // ---- Waypoints (SquadManagerWaypoints.cpp) ----------------------------------------------------
+    // Slots 0..3 are the squad's shared waypoints, 4 the personal one, 5..10 the help waypoints and 11 the
+    // interior one; any other slot is ignored. The squad's records live in the squad, the others here.
+    // The record of a slot (null: none).
+    virtual const SquadWaypoint* GetWaypoint(int32_t slot);
+    // Slot 4's icon while the personal waypoint exists, else null.
+    virtual OHI_UIOverlayObject* GetPersonalWaypointIcon();
+    // Clears the mark of the twelve icons.
+    virtual void UnmarkWaypointIcons();
+    // A slot set or removed with its setter; setHere false: the server's copy, which is ignored for the
+    // player's own waypoint that this client set.
+    virtual void SetWaypoint(int32_t slot, const Vector3d& position, int32_t zoneId, uint32_t setter,
+                             bool setHere);
+    virtual void RemoveWaypoint(int32_t slot, uint32_t setter, bool setHere);
+    // The personal waypoint (slot 4) in the plane; a local waypoint of slot 4 to 11. False with zeros while
+    // the slot is empty.
+    virtual bool GetPersonalWaypoint(float& x, float& y, int32_t& zoneId);
+    virtual bool GetLocalWaypoint(int32_t slot, Vector3d& position, int32_t& zoneId);
+    // The overhead map and the game controller: a squad slot placed or cleared for the squad (the leader of
+    // command rank 1 or more only; each sends the squad waypoint request), a local slot 4..11 set or removed.
+    virtual void PlaceWaypoint(int32_t slot, int32_t zoneId, const Vector3d& position);
+    virtual void ClearWaypoint(int32_t slot);
+    virtual void SetLocalWaypoint(int32_t slot, const Vector3d& position, int32_t zoneId);
+    virtual void RemoveLocalWaypoint(int32_t slot);
+    // The first squad slot without a record; the slot of the oldest squad waypoint (order 0). False without
+    // a squad, or when none is found.
+    virtual bool FindFreeSquadWaypointSlot(int32_t& slot);
+    virtual bool FindOldestSquadWaypointSlot(int32_t& slot);
+    // The radar's: the number picture of a slot's kind (null past slot 11 or without the overhead map), its
+    // map colour (white past slot 11).
+    UIImageStyle* GetWaypointLabelImage(int32_t slot);
+    uint32_t GetWaypointColour(int32_t slot) const { return GetWaypointColourOf(slot); }
+    static uint32_t GetWaypointColourOf(int32_t slot);
+    // The slot's map items (null past slot 11).
+    const WaypointSlot* GetWaypointSlot(int32_t slot) const;
+    // Every frame: the icons follow the records; the world effects of the current zone are renewed where a
+    // slot changed, or all of them with force.
+    void PlaceWaypointIcons();
+    void UpdateWaypointEffects(bool force);
+    // After the world's effects were all removed.
+    void RefreshWaypointEffects() { UpdateWaypointEffects(true); }
+    // ---- end of waypoints -------------------------------------------------------------------------
 
     // Members; each null (false) without a squad.
     ClientSquadMember* FindMember(int32_t characterId) const;
@@ -172,6 +174,12 @@ private:
     bool m_isMember = false;
     UIDataSource* m_listSource = nullptr;
     float m_refreshTimer = 0.0f;
+    // The twelve slots' items and the local records of slots 4..11 (index slot - 4).
+    std::array<std::unique_ptr<WaypointSlot>, 12> m_waypointSlots;
+    std::array<std::unique_ptr<SquadWaypoint>, 8> m_localWaypoints;
+    // Whether the player may place the squad's waypoints: in the squad, its leader, command rank 1 or more.
+    bool MayPlaceSquadWaypoints();
+    void SendWaypointRequest(int32_t action, int32_t slot, int32_t zoneId, const Vector3d& position);
 
 public:
     // ---- Squad voice ------------------------------------------------------------------------------

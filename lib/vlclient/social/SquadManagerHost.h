@@ -13,6 +13,7 @@ class HUD;
 class UIDataSource;
 class VlComm;
 class VoiceClient;
+class WaypointCommands;
 
 class SquadManagerHost {
 public:
@@ -33,6 +34,12 @@ public:
     virtual VoiceClient* GetVoiceClient() = 0;
     // The string table's text of a key, "(key)" when it has none.
     virtual UIString Localize(std::string_view key) = 0;
+    // The command rank (0..5) of the player's avatar; 0 without one.
+    virtual uint32_t GetPlayerCommandRank() { return 0; }
+    // The zone the game is in; 0 without a game.
+    virtual int32_t GetCurrentZone() { return 0; }
+    // The world's waypoint effects, null without a world.
+    virtual WaypointCommands* GetWaypointEffects();
 };
 
 // The program's host, over the game controller and the UI controller of the moment.

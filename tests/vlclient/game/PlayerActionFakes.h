@@ -86,7 +86,7 @@ public:
 class WaypointSquads final : public RecordingSquadManager {
 public:
     explicit WaypointSquads(Journal& journal) : RecordingSquadManager(journal), m_journal(journal) {}
-    void AddLocalWaypoint(int32_t kind, const Vector3d& position, int32_t zoneId) override
+    void SetLocalWaypoint(int32_t kind, const Vector3d& position, int32_t zoneId) override
     {
         m_journal.push_back("squads waypoint " + std::to_string(kind) + " at " +
                             std::to_string(static_cast<int>(position.x)) + " zone " + std::to_string(zoneId));
