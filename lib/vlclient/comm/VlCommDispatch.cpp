@@ -40,7 +40,6 @@
 #include "vlclient/comm/NetConnection.h"
 #include "vlclient/comm/VorlaneUIFrontEnd.h"
 #include "vlclient/game/ClientZoneDataManager.h"
-#include "vlclient/game/CommandUplink.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/PlayerStatistics.h"
@@ -48,6 +47,7 @@
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
+#include "vlclient/terminals/CommandUplink.h"
 #include "vlclient/terminals/HUDCSManagement.h"
 
 #include <cstring>
@@ -313,7 +313,7 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
             break;
         case 159:
             ToTarget<UplinkPositionEventMessage>(*this, bytes, length, kCommon, m_targets.uplink,
-                                                 &CommandUplink::HandleReply);
+                                                 &CommandUplink::HandlePositionEvent);
             break;
         case 160:
             ToTarget<HotspotUpdateMessage>(*this, bytes, length, kCommon, m_targets.zoneData,
@@ -325,7 +325,7 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
             break;
         case 164:
             ToTarget<UplinkResponseMessage>(*this, bytes, length, kCommon, m_targets.uplink,
-                                            &CommandUplink::ResultText);
+                                            &CommandUplink::HandleResponse);
             break;
         case 168:
             ToTarget<ContinentalLockUpdateMessage>(*this, bytes, length, kCommon, m_targets.zoneData,

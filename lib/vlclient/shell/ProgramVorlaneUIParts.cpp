@@ -78,6 +78,7 @@
 #include "vlclient/social/HUDOutfitListPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "vlclient/terminals/CommandUplink.h"
 #include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDCertification.h"
 #include "vlclient/terminals/HUDCorpse.h"
@@ -199,6 +200,8 @@ std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()
     targets.hackRules = &ObjectHackRules::Instance();
     targets.friends = FriendsList::Instance();
     targets.statistics = &PlayerStatistics::Instance();
+    // The uplink's answers and revealed positions go to the process's uplink, over the HUD's map.
+    targets.uplink = &CommandUplink::Instance();
     comm->SetTargets(targets);
     return comm;
 }

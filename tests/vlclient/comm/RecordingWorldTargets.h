@@ -41,7 +41,6 @@
 #include "testkit/vlclient/StubVorlaneGame.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/game/ClientZoneDataManager.h"
-#include "vlclient/game/CommandUplink.h"
 #include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -51,6 +50,7 @@
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
+#include "vlclient/terminals/CommandUplink.h"
 #include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDTrade.h"
 #include "vlengine/WeatherManager.h"
@@ -663,8 +663,11 @@ public:
         m_trace.AddMessage("outfits.HandleListEvent", m);
     }
     void Apply(AvatarStatisticsMessage& m) override { m_trace.AddMessage("statistics.Apply", m); }
-    void HandleReply(UplinkPositionEventMessage& m) override { m_trace.AddMessage("uplink.HandleReply", m); }
-    void ResultText(UplinkResponseMessage& m) override { m_trace.AddMessage("uplink.ResultText", m); }
+    void HandlePositionEvent(UplinkPositionEventMessage& m) override
+    {
+        m_trace.AddMessage("uplink.HandlePositionEvent", m);
+    }
+    void HandleResponse(UplinkResponseMessage& m) override { m_trace.AddMessage("uplink.HandleResponse", m); }
     void OnHotSpotUpdate(HotspotUpdateMessage& m) override { m_trace.AddMessage("zones.OnHotSpotUpdate", m); }
     void OnBuildingInfoUpdate(BuildingInfoUpdateMessage& m) override
     {
