@@ -1004,6 +1004,50 @@ void WriteSquadMessageSeeds()
     const Bytes addRecords = testkit::FrameMessages(adds);
     full.insert(full.end(), addRecords.begin(), addRecords.end());
     Save("SquadMessages", "full_squad", full);
+
+    // The leader (character 2) sets, moves and removes squad waypoints of the player (character 1): the
+    // player's own echo, a slot past the squad's and another squad's event among them.
+    SquadWaypointEventMessage set(SquadWaypointEventMessage::kSet, 5, 0, 3, {100.0f, 200.0f, 0.0f}, 0, 2);
+    SquadWaypointEventMessage echo(SquadWaypointEventMessage::kSet, 5, 1, 3, {110.0f, 210.0f, 0.0f}, 0, 1);
+    SquadWaypointEventMessage past(SquadWaypointEventMessage::kSet, 5, 7, 3, {120.0f, 220.0f, 0.0f}, 0, 2);
+    SquadWaypointEventMessage other(SquadWaypointEventMessage::kSet, 6, 2, 3, {130.0f, 230.0f, 0.0f}, 0, 2);
+    SquadWaypointEventMessage removed(SquadWaypointEventMessage::kRemove, 5, 0, 0, {}, 0, 2);
+    Bytes waypoints{1};
+    const Bytes waypointRecords = testkit::FrameMessages(
+        {packed(addBo), packed(addMe), packed(set), packed(echo), packed(past), packed(other), packed(removed)});
+    waypoints.insert(waypoints.end(), waypointRecords.begin(), waypointRecords.end());
+    Save("SquadMessages", "waypoints", waypoints);
+}
+
+// A command-uplink block as the server sends it, the clock at 100 s: a result, the block's start, a friendly,
+// an enemy and a jamming position, the block's end and both clears; and a jamming radius that is no number.
+void WriteUplinkMessageSeeds()
+{
+    const auto packed = [](GameMessage& message) {
+        message.Pack();
+        return Bytes(message.GetBytes(), message.GetBytes() + message.GetByteLength());
+    };
+    using Position = UplinkPositionEventMessage;
+    UplinkResponseMessage result(0, 0);
+    Position start(Position::kStartBlock, {}, 0, 0.0f, 0.0f, 0, 0);
+    Position friendly(Position::kFriendly, {1000.0f, 2000.0f, 10.0f}, 3, 0.0f, 25.0f, 60000, 60000);
+    Position enemy(Position::kEnemy, {1100.0f, 2100.0f, 10.0f}, 3, 0.0f, 40.0f, 60000, 50000);
+    Position jamming(Position::kJamming, {1200.0f, 2200.0f, 0.0f}, 3, 150.0f, 0.0f, 30000, 30000);
+    Position end(Position::kEndBlock, {}, 0, 0.0f, 0.0f, 0, 0);
+    Position friendlyClear(Position::kFriendlyClear, {}, 3, 0.0f, 0.0f, 0, 0);
+    Position enemyClear(Position::kEnemyClear, {}, 3, 0.0f, 0.0f, 0, 0);
+    Bytes block{100};
+    const Bytes records =
+        testkit::FrameMessages({packed(result), packed(start), packed(friendly), packed(enemy), packed(jamming),
+                                packed(end), packed(friendlyClear), packed(enemyClear)});
+    block.insert(block.end(), records.begin(), records.end());
+    Save("UplinkMessages", "block", block);
+
+    Position notANumber(Position::kJamming, {1.0f, 2.0f, 0.0f}, 3, std::nanf(""), INFINITY, 60000, 0);
+    Bytes bad{200};
+    const Bytes badRecords = testkit::FrameMessages({packed(notANumber)});
+    bad.insert(bad.end(), badRecords.begin(), badRecords.end());
+    Save("UplinkMessages", "not_a_number", bad);
 }
 
 // Friends replies (a list in two parts, an add, a case-only remove, an update, errors) and search results in
@@ -1378,6 +1422,7 @@ int main(int argc, char** argv)
     WriteClientDefinitionSeeds();
     WriteObjectMessageSeeds();
     WriteSquadMessageSeeds();
+    WriteUplinkMessageSeeds();
     WriteFriendsAndSearchSeeds();
     WritePlayerStatisticsSeeds();
     WriteOutfitMessageSeeds();
