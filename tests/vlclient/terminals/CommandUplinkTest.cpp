@@ -130,6 +130,8 @@ TEST_F(CommandUplinkTest, FriendliesGoInTheSecondSubLayerEnemiesAndJammingInTheF
 {
     ASSERT_NE(map->GetTemplates().soldierBlip, nullptr);
     ASSERT_NE(map->GetTemplates().weatherRange, nullptr);
+    // The block's timeline begins now, so the markers show their full colours.
+    Clear(Position::kFriendlyClear);
     Reveal(Position::kFriendly);
     ASSERT_EQ(Sub(1)->GetChildCount(), 1);
     EXPECT_EQ(Sub(0)->GetChildCount(), 0);
