@@ -165,12 +165,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<SquadManager> ProgramVorlaneGameParts::CreateSquadManager()
-{
-    return std::make_unique<SquadManager>(
-        nullptr, std::make_unique<AvatarSquadFactory>(std::make_shared<ProgramSquadMemberWorld>()));
-}
-
 MusicManager* ProgramVorlaneGameParts::GetMusic()
 {
     return MusicManager::IsAvailable() ? MusicManager::Instance() : nullptr;
@@ -661,5 +655,7 @@ std::unique_ptr<BattlePlanManager> ProgramVorlaneGameParts::CreateBattlePlanMana
 
 std::unique_ptr<SquadManager> ProgramVorlaneGameParts::CreateSquadManager()
 {
-    return std::make_unique<SquadManager>(CreateProgramSquadManagerHost());
+    return std::make_unique<SquadManager>(
+        CreateProgramSquadManagerHost(),
+        std::make_unique<AvatarSquadFactory>(std::make_shared<ProgramSquadMemberWorld>()));
 }

@@ -24,8 +24,6 @@ public:
     std::unique_ptr<SplashHitTester> CreateObjectRegistry() override;
     // The zones of objects inside vehicles, over the game controller and the engine's ground codes.
     std::unique_ptr<VehicleZoneTracker> CreateObjectIndex(ClientGameObjectManager& objects) override;
-    // The squad manager whose members follow their avatars over the game controller and the HUD's map.
-    std::unique_ptr<SquadManager> CreateSquadManager() override;
     MusicManager* GetMusic() override;
     ClientZoneDataManager* GetZoneData() override;
     float GetNiceLevel() override;
@@ -121,6 +119,7 @@ public:
     std::unique_ptr<NewsReader> CreateNewsReader() override;
     // The shared battle plans, drawn on the HUD's overhead map.
     std::unique_ptr<BattlePlanManager> CreateBattlePlanManager() override;
-    // The squad manager over the program's host: the player, the HUD and its map, the world's effects.
+    // The squad manager over the program's host (the player, the HUD and its map, the world's effects), its
+    // members following their avatars.
     std::unique_ptr<SquadManager> CreateSquadManager() override;
 };
