@@ -332,19 +332,22 @@ TEST_F(MapModesHarnessTest, ToolPagesKeepTheirPinnedStateUnderModeInTheLayoutFil
     std::remove(path.c_str());
     IniFile file(path);
     // Without the box the page saves "false" and still takes the stored state.
-    UIPage bare;
-    bare.SetName("BarePage");
+    // UI objects are counted by their holders: the test holds the page as a holder would.
+    auto* bare = new UIPage;
+    bare->Attach(nullptr);
+    bare->SetName("BarePage");
     auto* title = new UIPage;
     title->SetName("Title");
-    bare.AddChild(title);
+    bare->AddChild(title);
     BareToolPage page;
-    page.Attach(&bare);
+    page.Attach(bare);
     page.SaveSettings("BarePage", file);
     EXPECT_EQ(file.ReadString("BarePage", "mode", ""), "false");
     file.WriteBool("BarePage", "mode", true);
     page.LoadSettings("BarePage", file);
     EXPECT_TRUE(page.IsExpanded());
     page.Detach();
+    bare->Detach(nullptr);
 }
 
 TEST_F(MapModesHarnessTest, TheShippedOverlayTakesTheWeatherTheWindowForwards)
