@@ -34,7 +34,7 @@ private:
 
 class HUDRespawnProgressPage final : public HUDWindow {
 public:
-    explicit HUDRespawnProgressPage(HUDOverheadMap* owner) : mOwner(owner) {}
+    explicit HUDRespawnProgressPage(HUDOverheadMap* /*owner*/) {}
     ~HUDRespawnProgressPage() override;
     bool Attach(UIPage* page) override;
     void Detach() override;
@@ -51,7 +51,6 @@ public:
 private:
     void Forget();
 
-    HUDOverheadMap* mOwner;
     UIPage* mRelease = nullptr;
     UIProgressbar* mReleaseBar = nullptr;
     UIPage* mCountdown = nullptr;

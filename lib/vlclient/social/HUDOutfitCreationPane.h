@@ -51,5 +51,4 @@ private:
     bool mFinished = false;
     int32_t mShownSeconds = -1;
     uint32_t mDeadline = 0;
-    bool mDeadlineSet = false;
 };
