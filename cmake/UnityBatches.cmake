@@ -10,9 +10,12 @@
 # joins the first batch that has room and none of its file-scope names (the functions, types and constants
 # defined at the start of a line, as .clang-format lays them out, in an anonymous namespace or not), so that a
 # helper never meets a namesake: not as a redefinition, and not as a better-matching overload. A file with a
-# file-scope using-directive or a macro left defined, or one whose file-local names are types the project's
-# headers define, is compiled alone: what it leaks or shadows would change the meaning of the headers and
-# files after it.
+# macro left defined, or one whose file-local names are types the project's headers define, is compiled alone:
+# what it leaks or shadows would change the meaning of the headers and files after it. A file with a file-scope
+# using-directive shares a batch only with files that have the very same directives (the tests that all open
+# one helper namespace): their own code sees the names the directives show it alone, but a header that one of
+# them reads first is read with the directives already open, and a name the header and the opened namespace
+# share turns ambiguous (a compile error, then; mark that file as below).
 #
 # A source stays out of the batches, and is compiled alone, when it has its own compile options or definitions,
 # or when it is marked with the source property SKIP_UNITY_BUILD_INCLUSION: the way out for a file that still
@@ -122,14 +125,14 @@ function(vl_unity_batches target)
         if(skip OR options OR definitions)
             continue()
         endif()
-        # A file that leaks a using-directive or a macro, or whose file-local names are types of the
-        # project's headers, changes what its batch's other files mean: it is compiled alone.
+        # A file that leaks a macro, or whose file-local names are types of the project's headers, changes
+        # what its batch's other files mean: it is compiled alone.
         vl_unity_file_names(${source} names imports leaks)
         set(alone FALSE)
-        if(leaks)
+        if(leaks MATCHES "#")
             set(alone TRUE)
         else()
-            foreach(name ${names})
+            foreach(name IN LISTS names)
                 if(name IN_LIST header_types)
                     set(alone TRUE)
                     break()
@@ -157,27 +160,38 @@ function(vl_unity_batches target)
         file(RELATIVE_PATH prefix ${CMAKE_CURRENT_SOURCE_DIR} ${folder_path_${key}})
         string(MAKE_C_IDENTIFIER "batch_${prefix}" prefix)
         list(SORT folder_${key})
-        # Each batch: its files, the names they define, and its one file that leaks (if any), last.
-        set(batch_count 0)
+        # The files that leak nothing first, so that their batches stay as they were; then those that leak
+        # using-directives, each batch holding files of one set of directives.
+        set(plain "")
+        set(opening "")
         foreach(source ${folder_${key}})
             vl_unity_file_names(${source} names imports leaks)
+            if(leaks)
+                list(APPEND opening ${source})
+            else()
+                list(APPEND plain ${source})
+            endif()
+        endforeach()
+        # Each batch: its files, the names they define and the directives they share.
+        set(batch_count 0)
+        foreach(source ${plain} ${opening})
+            vl_unity_file_names(${source} names imports leaks)
+            string(JOIN "," directives ${leaks})
             set(placed FALSE)
             set(index 0)
             while(index LESS batch_count AND NOT placed)
                 list(LENGTH batch_files_${index} size)
-                list(LENGTH batch_leakers_${index} leakers)
-                math(EXPR size "${size} + ${leakers}")
                 set(fits TRUE)
-                if(size GREATER_EQUAL VL_UNITY_BATCH_SIZE OR (leaks AND batch_leakers_${index}))
+                if(size GREATER_EQUAL VL_UNITY_BATCH_SIZE OR NOT "${batch_directives_${index}}" STREQUAL "${directives}")
                     set(fits FALSE)
                 else()
-                    foreach(name ${names})
+                    foreach(name IN LISTS names)
                         if(name IN_LIST batch_names_${index} OR name IN_LIST batch_imports_${index})
                             set(fits FALSE)
                             break()
                         endif()
                     endforeach()
-                    foreach(name ${imports})
+                    foreach(name IN LISTS imports)
                         if(name IN_LIST batch_names_${index})
                             set(fits FALSE)
                             break()
@@ -196,21 +210,23 @@ function(vl_unity_batches target)
                 set(batch_files_${index} "")
                 set(batch_names_${index} "")
                 set(batch_imports_${index} "")
-                set(batch_leakers_${index} "")
+                set(batch_directives_${index} "${directives}")
             endif()
-            if(leaks)
-                set(batch_leakers_${index} ${source})
-            else()
-                list(APPEND batch_files_${index} ${source})
-            endif()
+            list(APPEND batch_files_${index} ${source})
             list(APPEND batch_names_${index} ${names})
             list(APPEND batch_imports_${index} ${imports})
         endforeach()
 
         set(index 0)
         while(index LESS batch_count)
+            list(LENGTH batch_files_${index} size)
+            if(size LESS 2 AND NOT "${batch_directives_${index}}" STREQUAL "")
+                # A file whose directives no other file shares stays on its own.
+                math(EXPR index "${index} + 1")
+                continue()
+            endif()
             set(content "")
-            foreach(source ${batch_files_${index}} ${batch_leakers_${index}})
+            foreach(source ${batch_files_${index}})
                 file(RELATIVE_PATH relative ${batch_dir} ${source})
                 string(APPEND content "#include \"${relative}\"\n")
                 set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
