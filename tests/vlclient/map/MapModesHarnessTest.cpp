@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace hudtest {
 namespace {
 
@@ -328,9 +330,25 @@ public:
 
 TEST_F(MapModesHarnessTest, ToolPagesKeepTheirPinnedStateUnderModeInTheLayoutFile)
 {
-    const std::string path = ::testing::TempDir() + "/map_tool_pages_ui.lst";
+    const std::string path = ::testing::TempDir() + "/map_tool_pages_ui_" + std::to_string(getpid()) + ".lst";
     std::remove(path.c_str());
     IniFile file(path);
+    HUDMapPage* window = nullptr;
+    for (HUDWindow* each : HUDWindow::Windows())
+        if (each->GetPage() == Widget("hud.OverheadMap.MainToolbar"))
+            window = dynamic_cast<HUDMapPage*>(each);
+    ASSERT_NE(window, nullptr);
+    file.WriteString("Other", "x", "1");
+    // A page that pins itself loads folded from a section without "mode".
+    window->SetPinned(true);
+    window->LoadSettings("MainToolbar", file);
+    EXPECT_FALSE(window->IsPinned());
+    EXPECT_FALSE(window->IsExpanded());
+    file.WriteBool("MainToolbar", "mode", true);
+    window->LoadSettings("MainToolbar", file);
+    EXPECT_TRUE(window->IsPinned());
+    EXPECT_TRUE(window->IsExpanded());
+
     // Without the box the page saves "false" and still takes the stored state.
     // UI objects are counted by their holders: the test holds the page as a holder would.
     auto* bare = new UIPage;
@@ -348,6 +366,7 @@ TEST_F(MapModesHarnessTest, ToolPagesKeepTheirPinnedStateUnderModeInTheLayoutFil
     EXPECT_TRUE(page.IsExpanded());
     page.Detach();
     bare->Detach(nullptr);
+    std::remove(path.c_str());
 }
 
 TEST_F(MapModesHarnessTest, TheShippedOverlayTakesTheWeatherTheWindowForwards)
