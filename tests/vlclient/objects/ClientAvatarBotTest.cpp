@@ -5,11 +5,13 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/game_object_events.h"
+#include "messages/ActionMessages.h"
 #include "vlclient/objects/ClientAvatarBot.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,6 +126,27 @@ TEST_F(ClientAvatarBotTest, OfflineDetectionNeedsALiveObjectAndADestroyedAvatarO
     bot->OnObjectDetected(target->GetGuid());
     EXPECT_FALSE(bot->GetAvatar()->IsAutoTargeting());
     EXPECT_EQ(bot->GetAvatar()->IsInfoSearching(), searching) << "only the aim is lost";
+}
+
+TEST_F(ClientAvatarBotTest, OnlyActionAndModeZeroPlayAnEmote)
+{
+    DefineBot("bot_plain", nullptr, nullptr);
+    Start();
+    host.connected = true;
+    ClientAvatarBot* bot = Arrive("bot_plain");
+    ASSERT_NE(bot, nullptr);
+    bot->GetAvatar()->SetHealth(100.0f);
+    const uint16_t guid = bot->GetGuid();
+    for (const auto& [action, mode] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{2, 3}}) {
+        bot->OnTriggerBotAction(TriggerBotActionMessage(guid, action, mode, 0));
+        EXPECT_EQ(bot->GetLastEmote(), -1) << "action " << action << " mode " << mode;
+    }
+    // Random, within the 23 emote types, whatever the index.
+    for (int32_t index : {0, 5, 99, -1, 22, 7, 1, 40}) {
+        bot->OnTriggerBotAction(TriggerBotActionMessage(guid, 0, 0, index));
+        EXPECT_GE(bot->GetLastEmote(), 0);
+        EXPECT_LE(bot->GetLastEmote(), 22);
+    }
 }
 
 } // namespace
