@@ -1,0 +1,173 @@
+// The game-object view on the real engine over the GL device (Mesa): a box authored with the engine's own
+// members, shown by a view laid out in a page and drawn through the UI manager and the screen canvas, fills
+// the view's rectangle and nothing beyond it; the engine's viewport and projection are the same after.
+#include "game_objects/definitions/ClientGameObjectProperties.h"
+#include "game_objects/model/GameObject.h"
+#include "testkit/ui/FreshUIManager.h"
+#include "testkit/vlclient/SmallWorldMap.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIPage.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/GameObjectView.h"
+#include "vlclient/shell/ScreenCanvas.h"
+
+#include "support/DefinitionsFixture.h"
+#include "support/TestObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using testkit::kSize;
+
+constexpr uint32_t kRed = 0xFFE02020;
+constexpr uint32_t kClearBlue = 0xFF2020E0;
+// The view's rectangle on the 64 x 64 screen.
+constexpr int32_t kViewLeft = 20, kViewTop = 12, kViewWidth = 24, kViewHeight = 30;
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+class GameObjectViewGlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSinCosTables();
+        device = testkit::MakeGlDevice();
+        ASSERT_TRUE(device);
+        lists.Compile("stages", "sc_begin",
+                      "sc_begin vertex_colour\nsc_colorop selectarg1\nsc_colorarg1 diffuse\n"
+                      "sc_alphaop selectarg1\nsc_alphaarg1 diffuse\nsc_end\n"
+                      "sc_begin disable1\nsc_colorop disable\nsc_alphaop disable\nsc_end\n");
+        lists.Compile("renderstate", "rsc_begin", "rsc_begin unlit\nrsc_nolighting\nrsc_nofog\nrsc_end\n");
+        lists.Compile("materials", "mat_begin",
+                      "mat_begin boxface\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n");
+        engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
+        Engine3d& e = **engine;
+        e.InitResources();
+        // A box of radius 1 about the object's origin; each face wound both ways.
+        testkit::EngineMeshWriter meshes(e, lists);
+        meshes.Box("box", "boxface", {-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, kRed);
+        ASSERT_TRUE(meshes.SaveAll());
+        e.SetScreenWidth(float(kSize));
+        e.SetScreenHeight(float(kSize));
+        e.SetDevice(device.get());
+        e.SetViewport(0, 0, kSize - 1, kSize - 1);
+        e.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        e.SetProjection(1.2f, 1.0f, 0.1f, 100.0f);
+
+        definitions.Define("box").Set("type", "generic").Set("radius", "1");
+        objects = std::make_unique<testkit::TestObjectManager>(definitions.Database(), true);
+        generic = objects->CreateGameObject(InternedName("box"), 1, 0);
+        ASSERT_NE(generic, nullptr);
+        generic->SetPosition({500.0f, 600.0f, 30.0f});
+        record = definitions.Load<ClientGameObjectProperties>("box");
+        client = std::make_unique<ClientGameObject>(generic, record.get());
+        generic->mClientObject = client.get();
+        generic->mClientListener = client.get();
+        ASSERT_TRUE(client->Initialize());
+        ASSERT_NE(client->GetMeshSequence(0), nullptr) << "the saved mesh loads by the class name";
+
+        // The UI manager holds the root page while it shows it, and lets go of it (and the view) at the end.
+        auto* root = new UIPage;
+        root->SetName("root");
+        root->SetSize({int32_t(kSize), int32_t(kSize)});
+        view = new GameObjectView;
+        view->SetName("View");
+        view->SetLocation(kViewLeft, kViewTop);
+        view->SetSize({kViewWidth, kViewHeight});
+        root->AddChild(view);
+        UIManager::Instance().SetRootPage(root);
+    }
+    void TearDown() override
+    {
+        if (view != nullptr)
+            view->SetGameObject(nullptr);
+        if (client != nullptr) {
+            generic->mClientObject = nullptr;
+            generic->mClientListener = nullptr;
+            client.reset();
+        }
+        objects.reset();
+        if (engine)
+            (*engine)->SetDevice(nullptr);
+    }
+
+    // One frame of the UI over the clear colour, read back.
+    void Frame()
+    {
+        ++RenderCounters::frame;
+        Engine3d& e = **engine;
+        ScreenCanvas canvas({int32_t(kSize), int32_t(kSize)});
+        canvas.SetClipEnabled(true);
+        canvas.SetClipRect({0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1});
+        e.BeginScene();
+        e.ClearTargetColor(kClearBlue);
+        e.ClearDepth();
+        canvas.BeginFrame();
+        UIManager::Instance().Render(canvas);
+        canvas.Flush();
+        e.EndScene();
+        testkit::ReadFront(*device, run);
+        ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+    }
+    bool InsideView(uint32_t x, uint32_t y) const
+    {
+        return int32_t(x) >= kViewLeft && int32_t(x) < kViewLeft + kViewWidth && int32_t(y) >= kViewTop &&
+               int32_t(y) < kViewTop + kViewHeight;
+    }
+
+    // Declared in the order they are made; torn down in reverse.
+    testkit::FreshUIManager freshUI;
+    std::unique_ptr<platform::GlDevice> device;
+    testkit::KeywordListFiles lists;
+    std::unique_ptr<testkit::TestEngine> engine;
+    testkit::DefinitionsFixture definitions;
+    std::unique_ptr<testkit::TestObjectManager> objects;
+    GameObject* generic = nullptr;
+    std::unique_ptr<ClientGameObjectProperties> record;
+    std::unique_ptr<ClientGameObject> client;
+    GameObjectView* view = nullptr;
+    testkit::Run run;
+};
+
+TEST_F(GameObjectViewGlTest, TheShownBoxFillsTheViewAndNothingBeyondIt)
+{
+    // Without an object the view draws nothing.
+    Frame();
+    EXPECT_TRUE(Near(run.At(kViewLeft + kViewWidth / 2, kViewTop + kViewHeight / 2), kClearBlue, 8));
+
+    view->SetGameObject(client.get());
+    Frame();
+    int outside = 0, missing = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t pixel = run.At(x, y);
+            if (InsideView(x, y))
+                missing += Near(pixel, kRed, 8) ? 0 : 1;
+            else
+                outside += Near(pixel, kClearBlue, 8) ? 0 : 1;
+        }
+    // The box, close before the view's camera, covers the whole viewport of the view.
+    EXPECT_EQ(missing, 0) << "centre " << std::hex << run.At(kViewLeft + kViewWidth / 2, kViewTop + 2);
+    EXPECT_EQ(outside, 0) << "beside the view " << std::hex << run.At(kViewLeft - 1, kViewTop + 5) << " "
+                          << run.At(kViewLeft + kViewWidth, kViewTop + 5);
+
+    // The engine's viewport and the object's place in the world are as they were.
+    int32_t viewport[4] = {};
+    (*engine)->GetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    EXPECT_EQ(viewport[2], int32_t(kSize) - 1);
+    EXPECT_EQ(viewport[3], int32_t(kSize) - 1);
+    EXPECT_EQ(generic->mPosition.x, 500.0f);
+    EXPECT_EQ(generic->mPosition.z, 30.0f);
+}
+
+} // namespace
