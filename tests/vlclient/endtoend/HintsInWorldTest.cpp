@@ -12,6 +12,8 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDExclamation.h"
@@ -84,6 +86,18 @@ protected:
         }
         return events;
     }
+    // The text of the chat window's status area, where its local lines go, narrowed.
+    static std::string ChatArea()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        auto* area = ui != nullptr ? static_cast<UIText*>(ui->FindObject("hud.Chat.OutputStatus", UITypeText))
+                                   : nullptr;
+        std::string out;
+        if (area != nullptr)
+            for (char16_t unit : area->GetLocalText())
+                out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        return out;
+    }
     Entry entry;
 };
 
@@ -94,6 +108,7 @@ TEST_F(HintsInWorldTest, TheSquadReplyTakingThePlayerInShowsTheJoinSquadHintAndR
     bool replySent = false;
     int framesAfter = 0;
     bool popupShown = false;
+    std::string chat;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the world server's squad reply accepts the player",
@@ -112,6 +127,7 @@ TEST_F(HintsInWorldTest, TheSquadReplyTakingThePlayerInShowsTheJoinSquadHintAndR
             HUD* hud = Hud();
             HUDExclamation* popup = hud != nullptr ? hud->GetExclamation() : nullptr;
             popupShown = popupShown || (popup != nullptr && popup->IsVisible());
+            chat = ChatArea();
             if (steps.Next() == 5) {
                 steps.Check(popupShown);
                 return;
@@ -125,6 +141,8 @@ TEST_F(HintsInWorldTest, TheSquadReplyTakingThePlayerInShowsTheJoinSquadHintAndR
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(EventsReceived(), std::vector<std::string>{expected});
+    // The hint's description is a line of the chat window.
+    EXPECT_NE(chat.find("Squadmates_share_waypoints"), std::string::npos) << chat;
 }
 
 } // namespace
