@@ -1,8 +1,8 @@
 // The third training lesson as a player takes it in the headless program with "-off": the help popup types
 // the lesson's text, the friends window winks on and the lesson waits until the player closes it, then holds
 // until the player clicks its flashing close button; a rifle is put in the soldier's holster and taken as a
-// pickup, the map key ends the map wait, and the target soldier falls when its health is set to 0 through
-// the program's console.
+// pickup, the map key ends the map wait, the target soldier falls when its health is set to 0 through the
+// program's console, and the waypoint the lesson sets where the soldier stands ends its wait.
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -16,11 +16,13 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/social/SquadManager.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_scancode.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,8 +31,11 @@
 namespace {
 
 constexpr uint32_t kFrameMs = 50;
-constexpr int kMaxFrames = 1400;
+constexpr int kMaxFrames = 2000;
 constexpr uint16_t kTargetGuid = 310;
+// The lesson's waypoint.
+constexpr float kWaypointX = 512.0f, kWaypointY = 520.0f;
+constexpr float kWaypointRadius = 12.0f;
 
 const std::vector<std::string> kSteps = {
     "the lesson is picked from the mission page",
@@ -44,7 +49,10 @@ const std::vector<std::string> kSteps = {
     "the lesson waits for the map",
     "the map key ends the map wait",
     "the target stands and the lesson waits for it to fall",
-    "its health set to 0 through the console ends the lesson",
+    "its health set to 0 through the console ends the target wait",
+    "the lesson sets the player's waypoint",
+    "the soldier stands within its radius: the waypoint wait ends and removes it",
+    "the lesson ends",
 };
 
 std::string Narrow(const UIString& text)
@@ -224,7 +232,30 @@ protected:
             shot = CommandParser::Global()->ExecuteLine("ic_sethealth 310 0");
             shotRan = true;
         }
-        trace.Check(trace.Next() == 12 && progress.events.back() == 162);
+        trace.Check(trace.Next() == 12 && shotRan && current != "$wait_until_destroyed");
+        Waypoint(current);
+        trace.Check(trace.Next() == 15 && progress.events.back() == 162);
+    }
+
+    static GameObject* Player()
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPlayerObject() : nullptr;
+    }
+    void Waypoint(const std::string& current)
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        SquadManager* squads = game != nullptr ? game->GetSquadManager() : nullptr;
+        float x = 0.0f, y = 0.0f;
+        int32_t zone = -1;
+        if (squads != nullptr && squads->GetPersonalWaypoint(x, y, zone))
+            waypointSeen = waypointSeen || (x == kWaypointX && y == kWaypointY);
+        trace.Check(trace.Next() == 13 && waypointSeen);
+        if (trace.Next() == 14 && current != "$wait_waypoint" && current != "$set_waypoint" && squads != nullptr &&
+            trace.Check(!squads->GetPersonalWaypoint(x, y, zone))) {
+            const GameObject* player = Player();
+            reachedAt = player != nullptr ? player->mPosition : Vector3d{};
+        }
     }
 
     std::string TrainingFile() const
@@ -253,6 +284,8 @@ protected:
     bool mapKeyReleased = false;
     bool shot = false;
     bool shotRan = false;
+    bool waypointSeen = false;
+    Vector3d reachedAt;
 };
 
 TEST_F(OfflineLessonTest, TheLessonRunsOnThePlayersActions)
@@ -268,6 +301,8 @@ TEST_F(OfflineLessonTest, TheLessonRunsOnThePlayersActions)
     EXPECT_TRUE(heldWhileFlashing) << "the click wait held the walk until the click";
     EXPECT_EQ(rifleHolder, MissionScript::kOfflineAvatarId);
     EXPECT_TRUE(shot);
+    // The soldier stood within the waypoint's radius.
+    EXPECT_LT(std::hypot(reachedAt.x - kWaypointX, reachedAt.y - kWaypointY), kWaypointRadius);
     EXPECT_EQ(TrainingFile(), std::string("\x04\x00\x00\x00\x00", 5));
 }
 
