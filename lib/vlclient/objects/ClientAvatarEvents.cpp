@@ -10,6 +10,7 @@
 #include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/game_object_events.h"
+#include "physics/Physics.h"
 #include "utils/LogSink.h"
 #include "utils/TextFormatting.h"
 #include "utils/Timer.h"
@@ -335,13 +336,27 @@ void ClientAvatar::OnObjectDestroyed(GameObject* object)
 void ClientAvatar::OnHealthChanged(float oldHealth)
 {
     Avatar* avatar = GetAvatar();
+    GameObject* generic = GetGameObject();
     const float health = avatar->mHealth;
     if (health < oldHealth) {
         if (health <= 0.0f)
             ReleasePhysics();
     } else if (oldHealth <= 0.0f) {
-        // A revive: the body stands again with its physics, its shadow and the living key maps.
+        // A revive: the body stands again with its physics, its shadow and the living key maps. The body
+        // released at the death is made anew, as a new soldier's is, unless a seat holds the soldier.
         ReleasePhysics();
+        if (GetParent() == nullptr) {
+            CreatePhysics();
+            Physics* physics = GetPhysics();
+            if (physics != nullptr && generic != nullptr) {
+                physics->Activate();
+                physics->EnableBodies();
+                physics->SetPosition(generic->mPosition);
+                physics->SetOrientation(generic->mOrientation);
+                physics->ConstrainOrientation(1.0f, 1.0f, 1.0f);
+                physics->ConstrainPosition(1.0f, 1.0f, 1.0f);
+            }
+        }
         ResetDeathViewTint();
         UpdateKeymapList(false);
     }

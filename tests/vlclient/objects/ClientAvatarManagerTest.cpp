@@ -1,5 +1,6 @@
 // The client avatar as the client object manager makes it: the class of every generic avatar, initialized
-// and stepped by the manager, and deleted with its generic object.
+// and stepped by the manager, and deleted with its generic object; its body's physics through death and
+// revive.
 #include "game_objects/model/Avatar.h"
 #include "messages/ObjectStateMessages.h"
 #include "utils/Timer.h"
@@ -11,6 +12,8 @@
 #include "support/ManagerFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,32 @@ TEST_F(ClientAvatarManagerTest, OtherAvatarsFollowTheServerAndThePlayersFollowsT
     EXPECT_FLOAT_EQ(soldier->mPosition.x, 2.0f);
     manager->Update(0.1f);
     EXPECT_FLOAT_EQ(avatar->GetForceSource().GetStrength(), 0.0f) << "no key, no speed";
+}
+
+TEST_F(ClientAvatarManagerTest, ADeathGivesBackTheBodysPhysicsAndAReviveMakesItAnewWhereTheSoldierStands)
+{
+    GameObject* soldier = manager->CreateGameObject(InternedName("soldier"), 7, 0);
+    auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(avatar->GetPhysics(), nullptr);
+
+    soldier->SetHealth(0.0f);
+    EXPECT_EQ(avatar->GetPhysics(), nullptr);
+    soldier->mPosition = {3.0f, 4.0f, 5.0f};
+    journal.clear();
+    soldier->SetHealth(100.0f);
+    auto* physics = static_cast<testkit::FakePhysics*>(avatar->GetPhysics());
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->position.x, 3.0f);
+    EXPECT_EQ(physics->position.z, 5.0f);
+    const auto saw = [this](const char* line) { return std::find(journal.begin(), journal.end(), line) != journal.end(); };
+    EXPECT_TRUE(saw("physics Activate"));
+    EXPECT_TRUE(saw("physics EnableBodies"));
+
+    // Healed while alive, the body stays the one it has.
+    soldier->SetHealth(50.0f);
+    soldier->SetHealth(80.0f);
+    EXPECT_EQ(avatar->GetPhysics(), physics);
 }
 
 } // namespace
