@@ -154,9 +154,6 @@ bool ClientAvatar::IsFacingDown()
 {
     return false;
 }
-void ClientAvatar::UpdateViewKickRecovery(float /*seconds*/)
-{
-}
 void ClientAvatar::UpdatePhysicsActivity()
 {
 }

@@ -147,6 +147,16 @@ public:
         UserOptions* options = UserOptions::Instance();
         return options != nullptr ? options->Current().mouseSensitivity : 1.0f;
     }
+    bool IsMouseSteering() override
+    {
+        UserOptions* options = UserOptions::Instance();
+        return options != nullptr && options->Current().mouseSteer;
+    }
+    float GetMouseSteeringSensitivity() override
+    {
+        UserOptions* options = UserOptions::Instance();
+        return options != nullptr ? options->Current().mouseSteeringSensitivity : 0.04f;
+    }
 
     // Projectiles.
     VlComm* GetComm() override

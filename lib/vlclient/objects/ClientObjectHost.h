@@ -87,6 +87,9 @@ public:
     virtual bool ShowsNetworkPredictions() = 0;
     virtual bool IsMouseFreelook() = 0;
     virtual float GetMouseSensitivity() = 0;
+    // The user's vehicle steering by the mouse: whether it is on, and its sensitivity.
+    virtual bool IsMouseSteering() { return false; }
+    virtual float GetMouseSteeringSensitivity() { return 0.04f; }
 
     // Projectiles: the server connection's sender (null without one); the game controller's hit marker for a
     // hit on an object of the empire with the strength (0.2 to 1.5); and its damage display for a target hit

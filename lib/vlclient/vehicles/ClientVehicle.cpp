@@ -304,6 +304,7 @@ void ClientVehicle::StopDriving()
     m_targetThrottle = 0.0f;
     m_currentThrottle = 0.0f;
     m_steeringAngle = 0;
+    SetSteeringInput(0.0f);
     m_driveFlags &= ~(kDriveSteerLeft | kDriveSteerRight | kDriveForward | kDriveReverse | kDriveCruise);
 }
 

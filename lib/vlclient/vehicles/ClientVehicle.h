@@ -267,6 +267,9 @@ public:
     void OnOccupantInput(KeyMapManager& keys, ClientGameObject* occupant) override;
     // The drive flags and the brake from the held keys.
     void ProcessControls(KeyMapManager& keys) override;
+    // The driver's mouse steers when the user's mouse steering is on and no steering key is held.
+    void OnOccupantMouseLook(const MouseState& input, ClientGameObject* occupant) override;
+    void OnMouseLook(const MouseState& input) override;
     // "Use Item" loads the vehicle onto the nearest flight vehicle that takes it.
     void OnActionPressed(int32_t action) override;
     // A pending cargo exit goes again.

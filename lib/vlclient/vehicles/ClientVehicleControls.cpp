@@ -15,6 +15,7 @@
 #include "game_objects/model/VehicleSeat.h"
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/WeaponMountPoint.h"
+#include "utils/InputRecords.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/hud/HUD.h"
@@ -46,6 +47,7 @@ enum VehicleAction : int32_t {
     kActionReload = ClientAvatar::kKeyReload,
     kActionToggleThirdPerson = 71,
     kActionBailVehicle = ClientAvatar::kKeyBailVehicle,
+    kActionResetControls = 80,
     kActionCruise0 = 81,
     kActionCruise100 = 91,
     kActionCruiseUp = 92,
@@ -64,6 +66,8 @@ constexpr float kBailSpeed = 2.0f;
 constexpr float kCargoSearchRadius = 25.0f;
 constexpr float kCargoTooCloseSquared = 12.0f;
 constexpr float kCargoZoneMaxDistance = 7.5f;
+// The rate (angle units a second) at which "Reset Controls" brings the driver's view back to rest.
+constexpr int32_t kResetViewRate = 5461;
 // The steering input about 0 restarts the throttle ramp.
 constexpr float kSteerDeadZone = 0.01f;
 
@@ -274,6 +278,12 @@ void ClientVehicle::OnVehicleCommand(int32_t action)
         }
         break;
     }
+    case kActionResetControls: {
+        GameObject* driver = vehicle->GetDriver();
+        if (auto* avatar = driver != nullptr ? dynamic_cast<ClientAvatar*>(driver->mClientObject) : nullptr)
+            avatar->StartViewKickRecovery(kResetViewRate);
+        break;
+    }
     case kActionUseItem: {
         FlightVehicle* carrier = CarrierOf(vehicle);
         if (carrier != nullptr && carrier->GetCargoMountPointOfChild(vehicle) != nullptr)
@@ -326,6 +336,40 @@ void ClientVehicle::ProcessControls(KeyMapManager& keys)
     }
     if (forward || backward || vehicle->mBrake)
         m_driveFlags &= ~kDriveCruise;
+}
+
+void ClientVehicle::OnOccupantMouseLook(const MouseState& input, ClientGameObject* occupant)
+{
+    Vehicle* vehicle = GetVehicle();
+    GameObject* occupantObject = occupant != nullptr ? occupant->GetGameObject() : nullptr;
+    if (vehicle != nullptr && occupantObject != nullptr && vehicle->IsDriver(occupantObject))
+        OnMouseLook(input);
+}
+
+void ClientVehicle::OnMouseLook(const MouseState& input)
+{
+    Vehicle* vehicle = GetVehicle();
+    ClientObjectHost& host = ClientObjectHost::Get();
+    if (vehicle == nullptr || HasStateFlag(kStateControlsLimited) || !host.IsMouseSteering() ||
+        HasDriveFlag(kDriveSteerLeft) || HasDriveFlag(kDriveSteerRight))
+        return;
+    if (input.dx == 0) {
+        m_throttleRampTime = 0.0f;
+        return;
+    }
+    // Motion to the right steers right (negative input), by the sensitivity over the mouse's own.
+    const float old = vehicle->mSteeringInput;
+    const float steer =
+        old - SafeDiv(static_cast<float>(input.dx), host.GetMouseSensitivity(), 0.0f) *
+                  host.GetMouseSteeringSensitivity();
+    if (vehicle->mHealth <= 0.0f) {
+        m_targetThrottle = 0.0f;
+        return;
+    }
+    vehicle->mPrevSteeringInput = old;
+    vehicle->mSteeringInput = std::clamp(steer, -1.0f, 1.0f);
+    if ((old < 0.0f) != (vehicle->mSteeringInput < 0.0f))
+        m_throttleRampTime = 0.0f;
 }
 
 void ClientVehicle::OnOccupantInput(KeyMapManager& keys, ClientGameObject* occupant)

@@ -1,18 +1,27 @@
 // Vehicles in the running program with the loopback world server: another player's buggy, on the shipped
-// four-wheeled physics, follows the states the world server sends of it.
+// four-wheeled physics, follows the states the world server sends of it; the player's soldier, seated by the
+// world server in a buggy's driver seat, drives it with the keys and reports its states.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/Vehicle.h"
 #include "messages/MessageTypes.h"
+#include "messages/MountMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "physics/Physics.h"
+#include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/vehicles/ClientVehicle.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_scancode.h>
 
 #include <cmath>
 #include <cstdint>
@@ -24,8 +33,10 @@ namespace {
 const std::string kToken = "e2e-token-vehicles-0123456789abc";
 constexpr uint16_t kSoldierGuid = 300;
 constexpr uint16_t kOtherBuggyGuid = 311;
+constexpr uint16_t kOwnBuggyGuid = 312;
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
 const Vector3d kOtherFrom{60.0f, 60.0f, 1.5f};
+const Vector3d kOwnFrom{46.0f, 40.0f, 1.5f};
 constexpr float kOtherSpeed = 4.0f;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
@@ -91,6 +102,19 @@ protected:
         return objects != nullptr ? objects->GetObject(guid) : nullptr;
     }
 
+    // The states of the vehicle the client reported to the world server, in order.
+    std::vector<VehicleStateMessage::State> ReportedVehicleStates(uint16_t guid) const
+    {
+        std::vector<VehicleStateMessage::State> states;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            VehicleStateMessage message;
+            if (!packet.empty() && packet[0] == PPT_VEHICLESTATE && message.UnpackFrom(packet.data(), packet.size()) &&
+                message.GetState().guid == guid)
+                states.push_back(message.GetState());
+        }
+        return states;
+    }
+
     Entry entry;
     int frame = 0;
 };
@@ -133,6 +157,107 @@ TEST_F(VehicleInWorldTest, AnotherPlayersVehicleFollowsTheServersStates)
     // Steered at twice its distance a second, it trails the extrapolation by half its speed, give or take.
     EXPECT_NEAR(seen[0], expected - kOtherSpeed * 0.5f, 0.5f);
     EXPECT_NEAR(seen[1], kOtherFrom.y, 0.5f);
+}
+
+// The world server seats the player's soldier in the buggy's driver seat; W held drives it forward on the
+// physics (the buggy faces along y), the states the client reports advance with it, and W released lets it
+// roll to a stop. Disabled while the headless program makes the buggy no physics instance: the keys reach
+// the driven buggy (it is driven locally and W sets its throttle), but its wheel motors have no body to turn.
+TEST_F(VehicleInWorldTest, DISABLED_TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsItsStates)
+{
+    Enter({{kOwnBuggyGuid, kOwnFrom}});
+    constexpr int kSettleFrames = 20;
+    constexpr int kDriveFrames = 60;
+    constexpr int kStopFrames = 120;
+    int seatedAt = 0;
+    Vector3d start;
+    Vector3d driven;
+    Vector3d stopped;
+    size_t reportsBeforeDrive = 0;
+    size_t reportsAtRelease = 0;
+    float speedAtRelease = 0.0f;
+    float speedAtStop = -1.0f;
+    std::string atRelease;
+    bool keysPushed = true;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier in the driver's seat", "W held drives the buggy forward",
+         "W released, the buggy rolls to a stop"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kOwnBuggyGuid);
+            if (soldier == nullptr || buggy == nullptr)
+                return;
+            ++frame;
+            if (t.Next() == 4) {
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kOwnBuggyGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (t.Check(soldier->mParent == buggy && static_cast<Vehicle*>(buggy)->IsDriver(soldier)))
+                    seatedAt = frame;
+                return;
+            }
+            ClientGameObject* vehicle = buggy->mClientObject;
+            if (t.Next() == 5) {
+                if (frame == seatedAt + kSettleFrames) {
+                    start = buggy->mPosition;
+                    reportsBeforeDrive = ReportedVehicleStates(kOwnBuggyGuid).size();
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && keysPushed;
+                }
+                if (frame == seatedAt + kSettleFrames + kDriveFrames) {
+                    driven = buggy->mPosition;
+                    reportsAtRelease = ReportedVehicleStates(kOwnBuggyGuid).size();
+                    speedAtRelease = vehicle != nullptr ? vehicle->GetForwardSpeed() : 0.0f;
+                    if (auto* own = dynamic_cast<ClientVehicle*>(vehicle)) {
+                        Physics* physics = own->GetPhysics();
+                        auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+                        atRelease = "local " + std::to_string(own->IsLocallyControlled()) + " target " +
+                                    std::to_string(own->GetTargetThrottle()) + " current " +
+                                    std::to_string(own->GetCurrentThrottle()) + " flags " +
+                                    std::to_string(own->GetDriveFlags()) + " physics " +
+                                    std::to_string(physics != nullptr) + " simulated " +
+                                    std::to_string(physics != nullptr && (physics->IsActive() || physics->IsEnabled())) +
+                                    " busy " +
+                                    std::to_string(avatar != nullptr && avatar->HasControlFlag(AvatarFlags::kControlBusy)) +
+                                    " wheels " + std::to_string(own->GetWheels().size());
+                    }
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && keysPushed;
+                    t.Check(true);
+                }
+                return;
+            }
+            if (frame == seatedAt + kSettleFrames + kDriveFrames + kStopFrames) {
+                stopped = buggy->mPosition;
+                speedAtStop = vehicle != nullptr ? vehicle->GetForwardSpeed() : -1.0f;
+                t.Check(true);
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(keysPushed);
+
+    // Three seconds of throttle take it several units along its nose, hardly across.
+    EXPECT_GT(driven.y - start.y, 5.0f) << atRelease << "; from (" << start.x << ", " << start.y << ") to (" << driven.x << ", "
+                                        << driven.y << ")";
+    EXPECT_NEAR(driven.x, start.x, 1.0f);
+    EXPECT_GT(speedAtRelease, 2.0f);
+
+    // The reports of the drive advance along y with the buggy, each past the one before.
+    const std::vector<VehicleStateMessage::State> states = ReportedVehicleStates(kOwnBuggyGuid);
+    ASSERT_GT(reportsAtRelease, reportsBeforeDrive + 5);
+    for (size_t i = reportsBeforeDrive + 2; i < reportsAtRelease; ++i)
+        EXPECT_GT(states[i].position.y, states[i - 1].position.y) << "report " << i;
+    EXPECT_NEAR(states[reportsAtRelease - 1].position.y, driven.y, 1.0f);
+
+    // Released, it comes to rest: the last reports stand still, where the buggy stands.
+    ASSERT_GT(states.size(), reportsAtRelease + 5);
+    EXPECT_GT(stopped.y, driven.y);
+    EXPECT_NEAR(states.back().position.y, states[states.size() - 3].position.y, 0.05f);
+    EXPECT_NEAR(states.back().position.y, stopped.y, 0.1f);
+    EXPECT_NEAR(speedAtStop, 0.0f, 0.1f);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // control values, the refusals and requests they make, and the drive model's steering, throttle ramp and
 // wheel motors on the recording physics.
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/CargoMountPoint.h"
+#include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/Vehicle.h"
 #include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
+#include "utils/InputRecords.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "vlclient/vehicles/ClientWheel.h"
 
@@ -27,6 +30,7 @@ constexpr int32_t kCruise100 = 91;
 constexpr int32_t kCruiseUp = 92;
 constexpr int32_t kCruiseDown = 93;
 constexpr int32_t kBail = ClientAvatar::kKeyBailVehicle;
+constexpr int32_t kResetControls = 80;
 
 class VehicleDrivingTest : public testing::Test, public testkit::DrivingFixture {
 protected:
@@ -226,6 +230,142 @@ TEST_F(VehicleDrivingTest, BailVehicleDismountsAtRestBailsAboveTwoAndTheDriverMa
     avatar.OnActionPressed(kBail);
     EXPECT_TRUE(SentTypes().empty());
     EXPECT_THAT(hud.shown, ElementsAre("(@Bail_DriversCannotBail)"));
+}
+
+TEST_F(VehicleDrivingTest, TheDriversMouseSteersWhileTheUsersMouseSteeringIsOnAndNoSteeringKeyIsHeld)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    Vehicle& generic = *vehicle.GetVehicle();
+    const auto move = [&](int32_t dx) {
+        MouseState motion;
+        motion.dx = dx;
+        avatar.OnMouseLook(motion);
+        return generic.mSteeringInput;
+    };
+
+    EXPECT_EQ(move(10), 0.0f) << "mouse steering is off";
+    host.mouseSteering = true;
+    // Each motion moves the input by the sensitivity (0.04) over the mouse's own a count; right is negative.
+    EXPECT_NEAR(move(10), -0.4f, 1e-5f);
+    EXPECT_NEAR(move(10), -0.8f, 1e-5f);
+    EXPECT_NEAR(generic.mPrevSteeringInput, -0.4f, 1e-5f);
+    EXPECT_EQ(move(30), -1.0f) << "limited";
+    EXPECT_EQ(move(-50), 1.0f);
+    host.mouseSensitivity = 2.0f;
+    EXPECT_NEAR(move(10), 0.8f, 1e-5f);
+    host.mouseSensitivity = 0.0f;
+    EXPECT_NEAR(move(10), 0.8f, 1e-5f) << "no sensitivity: no steering, and no NaN";
+
+    // A held steering key wins over the mouse.
+    host.mouseSensitivity = 1.0f;
+    Frame(avatar, {kKeyD});
+    vehicle.Update(0.01f);
+    EXPECT_EQ(move(-10), -1.0f);
+
+    // A passenger's mouse does not steer.
+    Frame(avatar, {});
+    Frame(avatar, {});
+    generic.RemoveChild(avatar.GetGameObject());
+    Seat(avatar, vehicle, 1);
+    generic.mSteeringInput = 0.0f;
+    EXPECT_EQ(move(10), 0.0f);
+}
+
+TEST_F(VehicleDrivingTest, StopDrivingLetsGoOfTheSteeringAsTheServerTakesTheVehicleBack)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    Frame(avatar, {kKeyW, kKeyA});
+    vehicle.Update(0.01f);
+    ASSERT_EQ(vehicle.GetVehicle()->mSteeringInput, 1.0f);
+    vehicle.SetControlled(false);
+    EXPECT_EQ(vehicle.GetVehicle()->mSteeringInput, 0.0f);
+    EXPECT_EQ(vehicle.GetTargetThrottle(), 0.0f);
+    EXPECT_EQ(vehicle.GetDriveFlags() & (ClientVehicle::kDriveSteerLeft | ClientVehicle::kDriveForward), 0u);
+}
+
+TEST_F(VehicleDrivingTest, ResetControlsBringsTheDriversViewBackToRestAndHoldsTheMouseMeanwhile)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    Drive(avatar);
+    Avatar& soldier = *static_cast<Avatar*>(avatar.GetGameObject());
+    soldier.SetViewAngles(600, -300, 100);
+
+    avatar.OnActionPressed(kResetControls);
+    ASSERT_TRUE(avatar.HasStateFlag(AvatarFlags::kStateViewKickRecovering));
+    // 5461 units a second: 273 in a twentieth, each angle toward 0 and none past it.
+    avatar.Update(0.05f);
+    EXPECT_EQ(soldier.GetViewAngles().x, 327);
+    EXPECT_EQ(soldier.GetViewAngles().y, -27);
+    EXPECT_EQ(soldier.GetViewAngles().z, 0);
+    MouseState motion;
+    motion.dx = 40;
+    avatar.OnMouseLook(motion);
+    EXPECT_FALSE(avatar.HasControlFlag(AvatarFlags::kControlMouseMotion)) << "the mouse waits for the view";
+    avatar.Update(0.05f);
+    EXPECT_EQ(soldier.GetViewAngles().x, 54);
+    EXPECT_EQ(soldier.GetViewAngles().y, 0);
+    avatar.Update(0.05f);
+    EXPECT_EQ(soldier.GetViewAngles().x, 0);
+    EXPECT_FALSE(avatar.HasStateFlag(AvatarFlags::kStateViewKickRecovering)) << "at rest it stops";
+}
+
+// The driver of a vehicle carried as cargo: Use Item and Bail Vehicle by the carrier's flight state and the
+// cargo record's state.
+TEST_F(VehicleDrivingTest, UseAndBailInACarriedVehicleGoByTheCargoRecordAndTheCarriersFlight)
+{
+    Buggy();
+    definitions.Define("carrier")
+        .Set("type", "flightvehicle")
+        .Set("mountpoint1_name", "pilot")
+        .Set("mountpoint1_isdriver", "true")
+        .Set("cargomountpoint1_name", "bay");
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    auto* carrier = static_cast<FlightVehicle*>(Create("carrier"));
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(carrier->IsKindOf(kGameObjectTypeFlightVehicle));
+    ASSERT_TRUE(carrier->AddChild(vehicle.GetGameObject(), 1));
+    CargoMountPoint* record = carrier->GetCargoMountPointOfChild(vehicle.GetGameObject());
+    ASSERT_NE(record, nullptr);
+
+    constexpr uint32_t kDocked = CargoMountPoint::kStateDocked;
+    struct Case {
+        const char* name;
+        int32_t action;
+        int32_t flightState;
+        uint32_t recordState;
+        const char* text; // null: the request goes
+    };
+    const Case cases[] = {
+        {"use, landed and docked", ClientAvatar::kKeyUseItem, 0, kDocked, nullptr},
+        {"use while the bay moves", ClientAvatar::kKeyUseItem, 0, 1, "(@CargoWaitUntilMountDismountFinishes)"},
+        {"use in flight", ClientAvatar::kKeyUseItem, 5, kDocked, "(@CargoCannotDismountOnlyBail)"},
+        {"bail in flight, docked", kBail, 5, kDocked, nullptr},
+        {"bail while the bay moves", kBail, 5, 1, "(@CargoWaitUntilMountDismountFinishes)"},
+        {"bail landed", kBail, 0, kDocked, "(@CargoCannotBailUnlessFlying)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        carrier->SetFlightState(c.flightState);
+        record->mState = c.recordState;
+        avatar.ReleaseEvents();
+        comm.sent.clear();
+        hud.Clear();
+        avatar.OnActionPressed(c.action);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(hud.shown.empty());
+            ASSERT_THAT(SentTypes(), ElementsAre(PPT_DISMOUNTVEHICLE_CARGO));
+            EXPECT_EQ(comm.Last<DismountVehicleCargoMessage>()->GetBail(), c.action == kBail);
+        } else {
+            EXPECT_THAT(hud.shown, ElementsAre(c.text));
+            EXPECT_TRUE(SentTypes().empty());
+        }
+    }
 }
 
 TEST_F(VehicleDrivingTest, TheWheelTurnsAsFarAsTheSpeedAndTheBrakeAllow)

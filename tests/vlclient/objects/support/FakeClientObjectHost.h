@@ -76,6 +76,8 @@ public:
     bool ShowsNetworkPredictions() override { return showNetworkPredictions; }
     bool IsMouseFreelook() override { return mouseFreelook; }
     float GetMouseSensitivity() override { return mouseSensitivity; }
+    bool IsMouseSteering() override { return mouseSteering; }
+    float GetMouseSteeringSensitivity() override { return mouseSteeringSensitivity; }
     // Projectiles: the sender the test sets; hit markers journaled as "hit marker <empire> <strength>" and
     // damage shown as "show damage <target> <source> <amount>".
     VlComm* GetComm() override { return comm; }
@@ -155,6 +157,8 @@ public:
     bool showNetworkPredictions = false;
     bool mouseFreelook = true;
     float mouseSensitivity = 1.0f;
+    bool mouseSteering = false;
+    float mouseSteeringSensitivity = 0.04f;
 };
 
 } // namespace testkit
