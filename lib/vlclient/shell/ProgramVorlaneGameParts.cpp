@@ -80,7 +80,8 @@ VlComm* ProgramVorlaneGameParts::GetComm()
 
 PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
 {
-    return PhysicsFactory_C::Instance();
+    // Made on first use: the game controller takes it at its start.
+    return PhysicsFactory_C::GetInstance();
 }
 
 std::unique_ptr<ClientGameObjectManager> ProgramVorlaneGameParts::CreateObjectManager()

@@ -17,6 +17,7 @@
 #include "physics/Physics.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +162,9 @@ TEST_F(VehicleInWorldTest, AnotherPlayersVehicleFollowsTheServersStates)
 
 // The world server seats the player's soldier in the buggy's driver seat; W held drives it forward on the
 // physics (the buggy faces along y), the states the client reports advance with it, and W released lets it
-// roll to a stop. Disabled while the headless program makes the buggy no physics instance: the keys reach
-// the driven buggy (it is driven locally and W sets its throttle), but its wheel motors have no body to turn.
+// roll to a stop. Disabled until the driven buggy keeps its place on the program's physics: the keys reach it
+// (it is driven locally, W sets and ramps its throttle) and it moves, but before the drive it has left the
+// place it was made at for one near the map's corner, and W moves it a few units, not along its nose.
 TEST_F(VehicleInWorldTest, DISABLED_TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsItsStates)
 {
     Enter({{kOwnBuggyGuid, kOwnFrom}});
@@ -220,7 +222,10 @@ TEST_F(VehicleInWorldTest, DISABLED_TheSeatedDriverDrivesTheBuggyWithTheKeysAndR
                                     std::to_string(physics != nullptr && (physics->IsActive() || physics->IsEnabled())) +
                                     " busy " +
                                     std::to_string(avatar != nullptr && avatar->HasControlFlag(AvatarFlags::kControlBusy)) +
-                                    " wheels " + std::to_string(own->GetWheels().size());
+                                    " wheels " + std::to_string(own->GetWheels().size()) + " factory " +
+                                    std::to_string(ClientObjectHost::Get().GetPhysicsFactory() != nullptr) +
+                                    " has " + std::to_string(own->HasPhysics()) + " template " +
+                                    own->GetPhysicsTemplateName().Text();
                     }
                     keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && keysPushed;
                     t.Check(true);
