@@ -611,7 +611,7 @@ bool UIPage::ProcessMouse(const UIMessage& message)
 {
     if (UIWidget* pressed = m_pressedChild) {
         UIPoint offset{};
-        for (UIWidget* w = pressed; w != nullptr && w != this; w = w->GetParentWidget()) {
+        for (UIWidget* w = pressed; w != nullptr && w != this; w = w->GetPlacingWidget()) {
             offset.x += w->GetLocation().x;
             offset.y += w->GetLocation().y;
         }

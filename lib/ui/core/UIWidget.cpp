@@ -741,6 +741,11 @@ UIWidget* UIWidget::GetParentWidget() const
     return static_cast<UIWidget*>(GetAncestorOfType(UITypeWidget));
 }
 
+UIWidget* UIWidget::GetPlacingWidget() const
+{
+    return m_placedIn != nullptr ? m_placedIn : GetParentWidget();
+}
+
 UIWidget* UIWidget::GetDirectParentWidget() const
 {
     UIBaseObject* parent = GetParent();

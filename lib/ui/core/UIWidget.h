@@ -231,6 +231,12 @@ public:
     UIWidget* GetParentWidget() const;
     // The parent when it is a widget, else null.
     UIWidget* GetDirectParentWidget() const;
+    // The widget whose coordinates the location is in: the parent widget, unless another widget shows this
+    // one among its own children without being its parent (a drop-down box's open list in its host page).
+    UIWidget* GetPlacingWidget() const;
+    // Names the widget that shows this one without being its parent (null: the parent places it again). It
+    // is not held: whoever sets it clears it before that widget lets this one go.
+    void SetPlacingWidget(UIWidget* widget) { m_placedIn = widget; }
 
     // Focus, drag and context
     // Gives the widget the keyboard focus: the parent first takes the focus itself when it is a widget, then
@@ -375,4 +381,6 @@ private:
     std::unique_ptr<UIBoundaryList> m_boundaries;
     // The loop position of a running DispatchMouseToChildren (the index of the next child), or null.
     size_t* m_childCursor = nullptr;
+    // Set while a widget other than the parent shows this one (see SetPlacingWidget).
+    UIWidget* m_placedIn = nullptr;
 };

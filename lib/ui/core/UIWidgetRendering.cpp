@@ -30,12 +30,8 @@ void ModulateColor(UICanvasState& state, const UIColor& color)
 UIPoint UIWidget::GetWorldLocation() const
 {
     UIPoint world = m_location;
-    for (const UIBaseObject* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent()) {
-        if (!ancestor->IsA(UITypeWidget))
-            continue;
-        const UIWidget* widget = static_cast<const UIWidget*>(ancestor);
+    for (const UIWidget* widget = GetPlacingWidget(); widget != nullptr; widget = widget->GetPlacingWidget())
         world = world + widget->m_location - widget->m_scrollLocation;
-    }
     return world;
 }
 

@@ -185,7 +185,10 @@ void UIDropdownbox::Open()
     listbox->ScrollToRow(m_selectedIndex);
 
     // Pushed in front of the host's children without becoming its children: their
-    // parent stays this box, so the list box reports its button releases here.
+    // parent stays this box, so the list box reports its button releases here. Their
+    // locations are in the host's coordinates, and the host places them.
+    page->SetPlacingWidget(host);
+    listbox->SetPlacingWidget(host);
     host->PushChildFront(page);
     host->PushChildFront(listbox);
 
@@ -199,6 +202,7 @@ void UIDropdownbox::Open()
         bar->SetVisible(true);
         bar->SetNotCloneable(true);
         m_scrollbar.Set(bar);
+        bar->SetPlacingWidget(host);
         host->PushChildFront(bar);
     }
 }
@@ -215,6 +219,7 @@ void UIDropdownbox::CloseList(bool playSound)
     const auto take = [&](UIWidget* widget) {
         if (host != nullptr)
             host->RemoveChild(widget);
+        widget->SetPlacingWidget(nullptr);
         // The widget may outlive the box in someone else's hands: it must not name
         // the box any more.
         if (widget->GetParent() == this)

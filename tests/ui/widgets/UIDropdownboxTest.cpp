@@ -352,3 +352,67 @@ TEST_F(UIDropdownboxPageTest, AListOpenedFromCodeTakesTheClickedRow)
     root->AddChild(box);
     box->Detach(nullptr);
 }
+
+// A box inside a window page away from the screen's corner: the open list lies in the window's coordinates,
+// where it is drawn, and a click there takes the row.
+TEST(UIDropdownboxNestedTest, TheOpenListIsWhereItsHostDrawsItAndTakesTheRowClickedThere)
+{
+    testkit::FreshUIManager fresh;
+    testkit::CapturingUILog log;
+    UILoader loader;
+    UIObjectList tops;
+    ASSERT_TRUE(loader.LoadFromBuffer(
+        "<Page name='Root' Size='600,400'>"
+        "<Page name='Window' Location='100,50' Size='300,250'>"
+        "<Page name='Tab' Location='20,30' Size='260,200'>"
+        "<Dropdownbox name='Pick' Location='60,40' Size='100,20' Style='Look' DataSource='Items'"
+        " RowTemplate='Row'/>"
+        "<DataSource name='Items'><Data name='A'/><Data name='B'/><Data name='C'/></DataSource>"
+        "<Template name='Row' Size='100,20'><Text name='Label' LocalText='$Name$'/></Template>"
+        "<ListboxStyle name='ListLook'/><ScrollbarStyle name='BarLook'/>"
+        "<DropdownboxStyle name='Look' Listbox.Style='ListLook' Scrollbar.Style='BarLook' DropBy='40'/>"
+        "</Page></Page></Page>",
+        tops, false));
+    EXPECT_EQ(log.Text(), "");
+    auto* root = static_cast<UIPage*>(tops.at(0));
+    UIManager& manager = UIManager::Instance();
+    manager.SetRootPage(root);
+    auto* box = static_cast<UIDropdownbox*>(root->GetObjectFromPath("Window.Tab.Pick", UITypeDropdownbox));
+    ASSERT_NE(box, nullptr);
+    SelectCounter counter;
+    box->AddCallback(&counter);
+    const auto click = [&manager](int32_t x, int32_t y) {
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp})
+            manager.ProcessMessage(Message(type, x, y));
+    };
+
+    // The face lies at (180,120)-(280,140) on the screen; the two rows the list shows below it.
+    ASSERT_EQ(box->GetWorldRect(), (UIRect{180, 120, 280, 140}));
+    click(200, 130);
+    ASSERT_TRUE(box->IsOpen());
+    const int32_t bar = box->GetScrollbar()->GetWidth();
+    EXPECT_EQ(box->GetListPage()->GetWorldRect(), (UIRect{180, 140, 280, 180}));
+    EXPECT_EQ(box->GetListbox()->GetWorldRect(), (UIRect{180, 140, 280 - bar, 180}));
+    EXPECT_EQ(box->GetScrollbar()->GetWorldRect(), (UIRect{280 - bar, 140, 280, 180}));
+    // Their parent stays the box.
+    EXPECT_EQ(box->GetListbox()->GetParent(), box);
+
+    // The second row, clicked where it lies on the screen.
+    click(200, 170);
+    EXPECT_FALSE(box->IsOpen());
+    EXPECT_EQ(box->GetSelectedItemIndex(), 1);
+    EXPECT_EQ(counter.selects, 1);
+
+    // Closed, the widgets that showed the list are placed by their parent again: none names the host.
+    click(200, 130);
+    ASSERT_TRUE(box->IsOpen());
+    UIListbox* list = box->GetListbox();
+    list->Attach(nullptr);
+    box->Close();
+    EXPECT_EQ(list->GetParent(), nullptr);
+    EXPECT_EQ(list->GetWorldRect(), list->GetRect());
+    list->Detach(nullptr);
+
+    box->RemoveCallback(&counter);
+    manager.SetRootPage(nullptr);
+}
