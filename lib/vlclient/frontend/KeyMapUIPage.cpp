@@ -486,8 +486,12 @@ bool KeyMapUIPage::CanEditSelection(bool deletion)
 
 void KeyMapUIPage::SetCapture(bool on)
 {
-    if (SelectedItem() == nullptr)
+    // Without a row there is no cell to capture into, and nothing to restore: a capture ends all the same.
+    if (SelectedItem() == nullptr) {
+        if (!on)
+            m_countdown = 0;
         return;
+    }
     for (UIListbox* list : {m_currentCommands, m_currentKeys1, m_currentKeys2})
         if (list != nullptr)
             list->SetEnabled(!on);
@@ -512,6 +516,9 @@ void KeyMapUIPage::SetCapture(bool on)
 
 void KeyMapUIPage::StartCapture()
 {
+    // With no row selected there is no cell to change.
+    if (SelectedItem() == nullptr)
+        return;
     SetCapture(true);
     m_countdown = kCaptureWaitMs;
     ++m_mouseSuppression;
@@ -522,7 +529,10 @@ void KeyMapUIPage::OnButtonPressed(UIWidget* widget)
     if (widget == nullptr)
         return;
     if (widget == m_changeButton) {
-        StartCapture();
+        // A click on the button while a capture runs is input to capture (the capture has named its
+        // button already), not a new start.
+        if (m_countdown < 1)
+            StartCapture();
     } else if (widget == m_deleteButton) {
         SetCapture(false);
         ConfirmDelete();

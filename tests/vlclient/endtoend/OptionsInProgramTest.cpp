@@ -1,13 +1,15 @@
 // The options window as a player reaches it in the running program, headless with "-off" on a copy of the
 // shipped data: from the offline empire page's Options button onto the key-mapping tab, where the overhead
 // map's key is changed to K and saved, after which K opens the map in the game and M no longer does; and in
-// the game from Escape's menu onto the video tab, whose Save keeps the player's configuration.
+// the game from Escape's menu onto the video tab, where a preset is picked from its drop-down list with the
+// pointer and Save keeps the player's configuration.
 #include "game_objects/model/GameObject.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UITextbox.h"
+#include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UIListbox.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
@@ -38,6 +40,10 @@ constexpr int kOverheadMapRow = 11;
 // The options window's tabs.
 constexpr int32_t kKeyMapTab = 0;
 constexpr int32_t kVideoTab = 1;
+// The video tab's quality presets, shown by a drop-down box whose rows are 20 high; the last is "Custom".
+constexpr const char* kQualityBox = "VideoOptions.VideoOptionsPage.GeneralVideo.VideoQuality";
+constexpr int32_t kCustomRow = 4;
+constexpr int32_t kDropdownRowHeight = 20;
 
 using testkit::HeadlessClient;
 
@@ -129,7 +135,10 @@ protected:
     // A click on the list's row, counted from its top, rows `rowHeight` high.
     static bool ClickRow(const char* list, int row, int32_t rowHeight)
     {
-        UIWidget* widget = HeadlessClient::Widget(list);
+        return ClickRow(HeadlessClient::Widget(list), row, rowHeight);
+    }
+    static bool ClickRow(const UIWidget* widget, int row, int32_t rowHeight)
+    {
         if (widget == nullptr)
             return false;
         const UIRect rect = widget->GetWorldRect();
@@ -270,9 +279,12 @@ TEST_F(OptionsInProgramTest, TheEscapeMenusVideoEntryOpensTheVideoTabAndSaveKeep
         "the mission's map loads with the player's soldier",
         "Escape shows the escape menu",
         "its video entry opens the window on the video tab over the game's background",
+        "a click on the quality drop-down opens its list under the face",
+        "a click on a row where the list is drawn picks that preset",
         "Save closes the window",
     });
     std::string configuration;
+    int32_t pickedRow = -1;
     const int code = client.Run(
         "",
         [&] {
@@ -290,9 +302,20 @@ TEST_F(OptionsInProgramTest, TheEscapeMenusVideoEntryOpensTheVideoTabAndSaveKeep
                 if (const auto* name = static_cast<const UITextbox*>(
                         HeadlessClient::Widget("VideoOptions.LoadSave.ConfigurationName")))
                     configuration = UIWideToNarrow(name->GetLocalText());
-            if (trace.Next() == 4 && MayClick())
+            auto* quality = static_cast<UIDropdownbox*>(HeadlessClient::Widget(kQualityBox));
+            if (trace.Next() == 4 && quality != nullptr && MayClick())
+                HeadlessClient::Click(kQualityBox);
+            trace.Check(trace.Next() == 4 && quality != nullptr && quality->IsOpen());
+            if (trace.Next() == 5 && pickedRow < 0 && MayClick()) {
+                // The row other than the current preset's: "Custom", or "High" when custom is set.
+                pickedRow = quality->GetSelectedItemIndex() == kCustomRow ? kCustomRow - 1 : kCustomRow;
+                ClickRow(quality->GetListbox(), pickedRow, kDropdownRowHeight);
+            }
+            trace.Check(trace.Next() == 5 && quality != nullptr && !quality->IsOpen() &&
+                        quality->GetSelectedItemIndex() == pickedRow);
+            if (trace.Next() == 6 && MayClick())
                 HeadlessClient::Click("VideoOptions.LoadSave.SaveButton");
-            trace.Check(trace.Next() == 4 && !OptionsShown());
+            trace.Check(trace.Next() == 6 && !OptionsShown());
             return trace.IsDone();
         },
         kMaxFrames, kFrameMs);

@@ -3,9 +3,11 @@
 // key-map files, the capture of a new key through the controller's input routing on a fake clock, and the
 // keyboard, mouse and joystick views with their settings.
 #include "vlclient/frontend/KeyMapUIPage.h"
+#include "game_engine/render/RenderCore.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/ui/CapturingUILog.h"
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
@@ -30,6 +32,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,6 +426,22 @@ TEST_F(KeyMapUIPageTest, RestoringDefaultsThenRevertingLeavesTheFilesAndTheLiveM
     EXPECT_EQ(KeyMapManager::Instance()->GetCommandTarget(), nullptr);
 }
 
+TEST_F(KeyMapUIPageTest, ChangeWithNoRowSelectedStartsNoCapture)
+{
+    Open();
+    // A mode whose list holds no rows: nothing is selected there.
+    auto* rows = static_cast<UIDataSource*>(ui->FindObject(ModePath(KeyMapBetty) + ".PageData", UITypeDataSource));
+    ASSERT_NE(rows, nullptr);
+    rows->Clear();
+    ASSERT_TRUE(Press(std::string("VideoOptions.KeymapOptionsPage.") + KeyMapUIPage::ModeName(KeyMapBetty) + "Tab"));
+    ASSERT_EQ(page->CurrentMode(), KeyMapBetty);
+    ASSERT_EQ(page->SelectedRow(), -1);
+
+    ASSERT_TRUE(Press("VideoOptions.KeymapOptionsPage.ChangeBinding"));
+    EXPECT_FALSE(page->IsCapturing());
+    Frame(11000);
+    EXPECT_FALSE(page->IsCapturing());
+}
 
 // Scan codes of the keys the capture scenarios press.
 constexpr int32_t kScanEscape = 1;
@@ -567,6 +587,16 @@ const CaptureCase kCaptureCases[] = {
          t.Mouse(0);
      },
      "Mouse Button 2", kChangeDone, nullptr},
+    {"AButtonPressedOverChangeBindingIsCaptured", KeyMapGlobal, "Toggle Overhead Map",
+     [](KeyMapCaptureTest& t) {
+         // The pointer still rests on "ChangeBinding": the click there is the button to bind, and the
+         // button it presses does not start the capture again.
+         t.Mouse(0);
+         t.Mouse(1);
+         t.Mouse(0);
+         EXPECT_EQ(t.FirstCell(KeyMapGlobal, "Toggle Overhead Map"), "Left Mouse Button");
+     },
+     "Left Mouse Button", kChangeDone, nullptr},
     {"ButtonAndWheelTogetherGiveTheWheel", KeyMapGlobal, "Toggle Overhead Map",
      [](KeyMapCaptureTest& t) {
          t.PointerAway();
@@ -754,6 +784,78 @@ TEST_F(KeyMapDeviceViewTest, JoystickViewsKeepEachSticksSettingsAndShowTwentyBut
     EXPECT_FALSE(saved.joystickReversePilot[1]);
     EXPECT_NEAR(saved.joystickSensitivity[0], 700 * 0.0026f + 0.4f, 1e-4);
     EXPECT_NEAR(saved.joystickSensitivity[1], 100 * 0.0026f + 0.4f, 1e-4);
+}
+
+
+// The keyboard view drawn on the OpenGL device the way the program draws the UI, and read back.
+class KeyMapDeviceViewGlTest : public KeyMapDeviceViewTest {
+protected:
+    static constexpr uint32_t kWidth = 1024, kHeight = 768;
+    // The key boxes' fill.
+    static constexpr uint32_t kFill = 0x2C4A66;
+
+    void SetUp() override
+    {
+        device = testkit::MakeGlScreen(kWidth, kHeight);
+        ASSERT_TRUE(device);
+        ASSERT_NO_FATAL_FAILURE(testkit::AddShippedFontImages(engine));
+        ASSERT_NO_FATAL_FAILURE(stages.emplace());
+        RenderCore::Get()->SetDevice(device.get());
+        KeyMapDeviceViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        KeyMapDeviceViewTest::TearDown();
+        RenderCore::Get()->SetDevice(nullptr);
+    }
+    std::vector<uint32_t> Draw()
+    {
+        Frame();
+        return testkit::DrawUIFrame(*device, kWidth, kHeight, platform::kClearTarget | platform::kClearZBuffer)
+            .pixels;
+    }
+    // The colour over `beneath` at the opacity.
+    static uint32_t Over(uint32_t beneath, uint32_t colour, double opacity)
+    {
+        uint32_t mixed = 0;
+        for (int shift : {0, 8, 16}) {
+            const double channel =
+                testkit::Channel(beneath, shift) * (1.0 - opacity) + testkit::Channel(colour, shift) * opacity;
+            mixed |= uint32_t(std::lround(channel)) << shift;
+        }
+        return mixed;
+    }
+
+    std::unique_ptr<platform::GlDevice> device;
+    std::optional<testkit::ShippedStageList> stages;
+};
+
+TEST_F(KeyMapDeviceViewGlTest, ABoundKeyBoxIsDrawnAtFullOpacityAndARelatedOneAtHalf)
+{
+    Open();
+    Mode(KeyMapSoldier);
+    UICheckbox* bound = Key("Row6.K3");
+    UICheckbox* related = Key("Row5.K8");
+    ASSERT_EQ(Shows(bound), "on@1:Jump");
+    ASSERT_EQ(Shows(related), "on@0.5:Toggle Overhead Map");
+    const std::vector<uint32_t> shown = Draw();
+    // What lies under the two boxes.
+    bound->SetVisible(false);
+    related->SetVisible(false);
+    const std::vector<uint32_t> beneath = Draw();
+    bound->SetVisible(true);
+    related->SetVisible(true);
+    ASSERT_EQ(shown.size(), size_t(kWidth) * kHeight);
+    ASSERT_EQ(beneath.size(), shown.size());
+
+    // A pixel of each box's fill beside its label.
+    for (const auto& [box, opacity] : {std::pair{bound, 1.0}, std::pair{related, 0.5}}) {
+        const UIRect rect = box->GetWorldRect();
+        const size_t at = size_t(rect.top + 1) * kWidth + size_t(rect.left + 1);
+        const uint32_t expected = Over(beneath[at], kFill, opacity);
+        EXPECT_TRUE(testkit::Near(shown[at], expected, 3))
+            << opacity << std::hex << " " << shown[at] << " for " << expected;
+    }
 }
 
 } // namespace

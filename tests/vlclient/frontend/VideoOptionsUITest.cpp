@@ -10,6 +10,7 @@
 #include "testkit/vlclient/UIOnGl.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UITemplate.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITextbox.h"
 #include "ui/widgets/UICheckbox.h"
@@ -176,6 +177,27 @@ protected:
             key.key = UIMessage::Up;
         }
         box->ProcessMessage(key);
+        ASSERT_EQ(box->GetSelectedItemIndex(), index) << path;
+    }
+    // The player clicks the drop-down box's face, then the item's row where the open list shows it.
+    void Point(const std::string& path, int32_t index)
+    {
+        UIDropdownbox* box = Drop(path);
+        ASSERT_NE(box, nullptr) << path;
+        Frame(1000);
+        ASSERT_TRUE(Click("VideoOptions." + path));
+        ASSERT_TRUE(box->IsOpen()) << path;
+        const UIRect list = box->GetListbox()->GetWorldRect();
+        const int32_t rowHeight = box->GetRowTemplate()->GetSize().y;
+        UIMessage message;
+        message.x = list.left + 10;
+        message.y = list.top + index * rowHeight + rowHeight / 2;
+        Frame(1000);
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
+            message.type = type;
+            UIManager::Instance().ProcessMessage(message);
+        }
+        EXPECT_FALSE(box->IsOpen()) << path;
         ASSERT_EQ(box->GetSelectedItemIndex(), index) << path;
     }
     // The names of the load dialog's items with their slots.
@@ -514,8 +536,10 @@ TEST_F(VideoOptionsUITest, PresetsSetTheResolutionByMachineClassAndOpenTheCustom
                                 "VideoDetailWebCheck", "VideoDecalCheck",    "VideoWeatherCheck",
                                 "VideoSkyCheck",       "VideoWarpgateCheck", "VideoYon",
                                 "VideoYonText",        "VideoFloraText"};
+    // The presets picked with the pointer from the open list.
     for (const auto& [preset, opacity] : {std::pair{4, 1.0f}, std::pair{2, 0.5f}}) {
-        Choose("VideoOptionsPage.GeneralVideo.VideoQuality", preset);
+        Point("VideoOptionsPage.GeneralVideo.VideoQuality", preset);
+        EXPECT_EQ(Store().Current().videoPreset, preset);
         for (const char* name : customOnly) {
             UIWidget* widget = Widget(std::string("VideoOptions.VideoOptionsPage.GeneralVideo.") + name);
             ASSERT_NE(widget, nullptr) << name;
