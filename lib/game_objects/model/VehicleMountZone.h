@@ -24,6 +24,8 @@ public:
     void ClearPoints() { mPoints.Clear(); }
     void AddPoint(VehicleSeat* seat) { mPoints.Add(seat); }
     size_t GetPointCount() const { return mPoints.Count(); }
+    // The seat added at the index, or null past the end.
+    VehicleSeat* GetPoint(size_t index) const { return mPoints.At(index); }
     // The first seat, in the order added, without an occupant; null when all are taken or there are none.
     VehicleSeat* FindFreeMountPoint() const;
 

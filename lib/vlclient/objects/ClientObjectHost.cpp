@@ -13,6 +13,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/scripting/OfflineTraining.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 namespace {
@@ -180,6 +181,17 @@ public:
     {
         VorlaneUI* ui = VorlaneUI::Get();
         return ui != nullptr ? ui->GetHud() : nullptr;
+    }
+    void SetChaseCameraMinimum(float distance) override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        if (CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr)
+            camera->SetMinChaseDistance(distance);
+    }
+    void ShowVehicleResource(float level) override
+    {
+        if (HUD* hud = GetHud())
+            hud->SetResourceLevel(level);
     }
     bool IsRunByDefault() override
     {

@@ -104,6 +104,10 @@ public:
     // The avatar's controls and requests: the HUD (null without one); the game's run-by-default option
     // (holding Walk/Run walks); the game controller's debug output, which shows nothing to the player.
     virtual HUD* GetHud() { return nullptr; }
+    // Vehicles: the chase camera keeps at least the distance from the player's vehicle; the HUD's resource
+    // gauge shows the level of the harvester the player drives.
+    virtual void SetChaseCameraMinimum(float /*distance*/) {}
+    virtual void ShowVehicleResource(float /*level*/) {}
     virtual bool IsRunByDefault() { return true; }
     virtual void DebugOutput(const char* /*key*/) {}
     // What the game does for the avatar's requests: a dismount done locally (offline), the periodic state

@@ -1,6 +1,7 @@
 // The client's weapon mount point of a vehicle: the bones of its weapon meshes that the turret code poses.
 #pragma once
 
+#include "game_engine/core/EulerAngles16.h"
 #include "game_objects/model/WeaponMountPoint.h"
 
 #include <array>
@@ -19,8 +20,11 @@ public:
     std::vector<int32_t> pitchBones;
     std::vector<int32_t> yawBones;
     int32_t elevateBone = 0;
-    // The turret state that the aiming code keeps per mount.
-    std::array<int32_t, 8> turretWords{};
+    // The turret's aim: the current and target angles (roll, pitch, yaw in 1/16384 turn) and the elevation.
+    EulerAngles16 current;
+    EulerAngles16 target;
+    float currentElevation = 0.0f;
+    float targetElevation = 0.0f;
 
     // The client record of a generic mount point, or null for one the client did not make.
     static ClientSeatTurretRecord* Of(WeaponMountPoint* point);

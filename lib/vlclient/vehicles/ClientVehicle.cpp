@@ -262,13 +262,6 @@ void ClientVehicle::ClearStepContacts()
     m_stepForceB = {};
 }
 
-bool ClientVehicle::GetSurfaceContact(InternedName /*cookie*/, const Vector3d& /*normal*/,
-                                      float& /*primaryFriction*/, float& /*secondaryFriction*/,
-                                      float& /*primarySlip*/, float& /*secondarySlip*/)
-{
-    return false;
-}
-
 bool ClientVehicle::HasCockpitView()
 {
     return m_definition != nullptr && m_definition->cockpitview;

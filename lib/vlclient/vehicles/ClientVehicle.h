@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class ClientSeatTurretRecord;
@@ -170,6 +172,123 @@ public:
     float GetForwardSpeed() override { return m_forwardSpeed; }
     uint32_t GetDriveFlags() override { return m_driveFlags; }
 
+    // ---- Events and feedback ----
+    // The base's reactions first, then the vehicle's: seat announcements, health levels, power, deploy and
+    // the observed objects' events.
+    void NotifyObjectChanged(const GameObjectEvent& event) override;
+    // Announces an occupant entering or leaving a seat, or a cargo vehicle entering or leaving a bay, to the
+    // chat, when the local player is concerned ("_self" key when the player is the one who moved).
+    void AnnounceOccupant(GameObject* occupant, int32_t slot, const char* key, const char* selfKey);
+    void AnnounceCargo(GameObject* cargo, const char* key, const char* selfKey);
+    // The damage effects and the controls for the new health, from the old one.
+    void ApplyHealthLevel(float oldHealth);
+    // The local player took the driver's seat: power check, exit path, camera, resource gauge, feedback.
+    void OnPlayerBecameDriver();
+    // The health level 0..4 the effects show.
+    int32_t GetDamageLevel() const { return m_damageLevel; }
+    float GetForceFieldDamageTime() const { return m_forceFieldDamageTime; }
+    // The deploy rig, harvester and force-field operations that the deploy code fills; neutral here.
+    virtual void SwitchForceField(bool on) { SetOwnDriveFlags(kDriveForceFieldOn, on); }
+    virtual void UpdateForceFieldEffect() {}
+    virtual void TerminateForceFieldDamage() { SetOwnDriveFlags(kDriveForceFieldDamage, false); }
+    virtual void ApplyRepairLook(float /*fraction*/) {}
+    virtual void AttachChildRotator(GameObject* /*child*/) {}
+    virtual void SnapRigToDeployed() {}
+    virtual void OnHarvesterDeployState(int32_t /*newState*/, int32_t /*oldState*/) {}
+
+    // ---- Terrain, water and impacts ----
+    // Surface classes under the last contact.
+    static constexpr int32_t kSurfaceGround = 0;
+    static constexpr int32_t kSurfaceGrass = 1;
+    static constexpr int32_t kSurfaceManMade = 4;
+    static constexpr int32_t kSurfaceSnow = 6;
+    static constexpr int32_t kSurfaceWater = 7;
+    static constexpr int32_t kSurfaceNone = 255;
+    void ResetContacts() override;
+    void OnContact(const char*& modelName, const Vector3d& impulse, const Vector3d& velocity, const Vector3d& scale,
+                   const Vector3d& point, uint32_t material) override;
+    // Avatars struck at speed and other vehicles make contact records; a driverless vehicle is pushed.
+    void OnContactWith(PhysicsOwner* other, const Vector3d& impulse, const Vector3d& velocity, const Vector3d& point,
+                       int ownMaterial, int otherMaterial, const char*& ownPartName,
+                       const char*& otherPartName) override;
+    // The base's contact directions; a step without contacts withdraws a forbidden-surface report.
+    void ProcessContacts(int count, int step) override;
+    // Records half a second old are reported when significant, then dropped.
+    void AgeContacts(float seconds);
+    // An avatar, or an impulse past either vehicle's report thresholds.
+    bool IsSignificant(const ContactRecord& record);
+    // The records in use (a judged record stays, empty, for the next touch).
+    size_t GetContactCount() const;
+    // Ends the record's observation and empties it.
+    void ForgetContact(ContactRecord& record);
+    // The local player drives this vehicle.
+    bool IsPlayersOwnVehicle();
+    // The side (0..3) a hit from the contact angle strikes on a vehicle facing the yaw.
+    static int32_t ImpactSide(int32_t vehicleYaw, int32_t contactAngle);
+    int32_t GetLastImpactSide() const { return m_lastImpactSide; }
+    struct BounceLevel {
+        float volume;
+        float range;
+    };
+    // The volume and range of an impact sound between the low and the high impulse threshold.
+    static BounceLevel BounceSoundLevel(float impulse, float low, float high, float minVolume, float maxVolume);
+    // The bounce or head-on sound, at most once in 1.5 s; the file it chose is kept.
+    void PlayBounceSound(const Vector3d& impulse, const Vector3d& at);
+    const std::string& GetLastBounceSound() const { return m_lastBounceSound; }
+    // A hard landing or a damage jolt shakes the camera of the player aboard.
+    void JoltByDamage(float amount) override;
+    void OnLandingImpact(float value);
+    void CoolDownImpacts(float seconds);
+    // Each frame: the driver and terrain timers, the bounce cooldown and the contact records' age.
+    void UpdateContactTimers(float seconds);
+    // Landing pads, roofs and the pavement of pads and walls are no place for a ground vehicle.
+    static bool IsForbiddenMaterial(std::string_view name);
+    // The material under the vehicle: a forbidden one is reported once (after 2.5 s on the terrain timer),
+    // another withdraws the report.
+    void OnSurfaceMaterial(const char* name);
+    void WithdrawInvalidTerrain();
+    int32_t GetSurfaceKind();
+    void SetTerrainTimer(float seconds) { m_terrainTimer = seconds; }
+    void SetDriverTime(float seconds) { m_driverTime = seconds; }
+    // The drive share at the depth under the water surface.
+    float WaterFactorAtDepth(float depth);
+    // The server's oxygen state of the vehicle starts the underwater countdown.
+    void SetOxygenState(float value, bool flag) override { StartUnderwaterTimer(value, flag); }
+    // A gate lets the vehicle through while it does not block; a barrier's transport effect is queued.
+    bool StartPathTravel(const Vector3d& point, int32_t kind) override;
+
+    // ---- Seats, turrets and auto-targeting ----
+    // The occupant's seat's look limits (a quarter turn each without a seat).
+    void GetViewLimits(GameObject* occupant, int32_t& left, int32_t& right, int32_t& down, int32_t& up) override;
+    // The driver's head turns with the steering; a gunner's follows the turret; both within a quarter turn.
+    void GetViewOffsets(GameObject* occupant, int32_t& yaw, int32_t& pitch) override;
+    InternedName GetSeatAnimationName(GameObject* occupant) override;
+    // Prefix, seat name and suffix, interned; "null" for an occupant without a seat.
+    InternedName SeatAnimationName(GameObject* occupant, const char* prefix, const char* suffix);
+    bool IsChildSlotVisible(GameObject* child, int32_t slot) override;
+    int32_t GetVisibleChildCount() override;
+    // The dismount animation's name: "<seat>_dismount", or "<seat>_death" ("driver_death" for "driverb")
+    // with a digit 1..count drawn from random when the class has death animations.
+    static std::string DismountAnimationName(std::string_view seat, bool dead, int32_t deathAnimations,
+                                             uint32_t random);
+    // An angle stepped toward the target by the shortest way round, at most step units.
+    static int32_t StepTurretAngle(int32_t current, int32_t target, int32_t step);
+    // Whether the avatar may use what the owner's access allows: the owner, the empire or the squad.
+    bool CanAccess(GameObject* avatar);
+    // The cloak percentage at the distance: 0 at or beyond the range, 100 within the minimum.
+    static int32_t RangeCloakPercentage(float distance, float range, float minimum);
+    // Objects coming into range become the automatic turret's target; the target leaving range is dropped.
+    int32_t ProximityNotify(int32_t event, int32_t guid, const SpherePackContext* context) override;
+    void SetAutoTarget(uint16_t guid);
+    // Zone markers: what a mount zone shows (the first effect: get in here; the second: not here; or
+    // neither), whether the player is near enough and the vehicle fit to show them, the mount zones'
+    // markers for the player, and the update every quarter second.
+    enum MarkerChoice { kMarkerNone, kMarkerAllowed, kMarkerRefused };
+    static MarkerChoice MountMarkerChoice(bool mountingAllowed, bool seatsReady, int32_t reason);
+    bool ShowsMountMarkersTo(GameObject* player);
+    void UpdateMountZoneMarkers(GameObject* player);
+    void UpdateZoneMarkers(float seconds);
+
     // ---- What the physics asks of a vehicle ----
     // The base flag 0x40000: the vehicle's own drive model runs the drive unless forced.
     bool HasDrivePhysics() override { return (GetFlags() & kFlagBehaviourStep) != 0; }
@@ -184,8 +303,8 @@ public:
     bool HasSteeringInput() override { return (m_driveFlags & (kDriveSteerLeft | kDriveSteerRight)) != 0; }
     // Before every kit step: the contact mark and the six force sums are cleared.
     void ClearStepContacts() override;
-    // After every kit step (the terrain code reads the step's results).
-    void PostPhysicsStep() override {}
+    // After every kit step: the terrain impacts.
+    void PostPhysicsStep() override;
     // Slot 95: the rates of a named dirt emitter; the terrain code rewrites them (none here).
     bool GetSurfaceContact(InternedName cookie, const Vector3d& normal, float& primaryFriction,
                            float& secondaryFriction, float& primarySlip, float& secondarySlip) override;
@@ -199,9 +318,13 @@ public:
     virtual void SetDeployState(int32_t /*state*/, bool /*notify*/, bool /*showMessage*/) {}
 
     // ---- The vehicle's own table (slots 96 to 138) ----
-    virtual void PlayImpactFeedback(float /*impulse*/) {}
-    virtual void OnObjectContact(GameObject* /*other*/, const Vector3d& /*impulse*/) {}
-    virtual void UpdateRangeCloak(float /*seconds*/) {}
+    // The side of the hit lights the damage effects there, then the bounce or head-on sound plays (the
+    // player's own vehicle only, once settled).
+    virtual void PlayImpactFeedback(const Vector3d& impulse, const Vector3d& at);
+    // Adds the impulse to the other object's contact record, made (and the object observed) on first touch.
+    virtual void OnObjectContact(GameObject* other, const Vector3d& impulse);
+    // A deployed range-cloaked vehicle fades with the viewer's distance (null: no viewer position).
+    virtual void UpdateRangeCloak(const Vector3d* viewer);
     virtual void UpdateOccupantViews(float /*seconds*/) {}
     // The driver's commands: cruise steps, autorun, stealth, view-kick reset and the cargo exit.
     virtual void OnVehicleCommand(int32_t command);
@@ -210,14 +333,18 @@ public:
     virtual void SetSteerAndThrottle(float steer, float throttle, bool brake);
     virtual int32_t ReservedSlot102() { return 0; }
     virtual int32_t ReservedSlot103() { return 0; }
-    virtual void PlayMountAnimation(ClientGameObject* /*occupant*/) {}
-    virtual void PlayDismountAnimation(ClientGameObject* /*occupant*/) {}
+    // The vehicle's own "<seat>_mount" animation; finished marks the seated occupants to be hidden. True
+    // when it started.
+    virtual bool PlayMountAnimation(const char* seat, bool finished);
+    // "<seat>_dismount", or the seat's death animation when the occupant or the vehicle died.
+    virtual void PlayDismountAnimation(const char* seat, int32_t slot, bool dead, bool finished);
     // The drive step of a local driver: the drive model (unless the physics step runs it) and the cloaking
     // speeds.
     virtual void UpdateDrive(float seconds, bool forced);
     // The wheels of a vehicle the server moves: their motors follow its velocity.
     virtual void ApplyWheelDrive(float seconds);
-    virtual void UpdateTurrets(float /*seconds*/) {}
+    // The weapons' cone of fire recovers and every turret turns toward its target at its tracking speed.
+    virtual void UpdateTurrets(float seconds);
     virtual void SetCruiseSpeed(float speed) { m_cruiseSpeed = speed; }
     // "cockpitview".
     virtual bool HasCockpitView();
@@ -229,10 +356,12 @@ public:
     virtual bool IsBeingPushed() { return m_pushTimer > 0.0f; }
     // "wantswater".
     virtual bool WantsWater();
-    virtual void StartUnderwaterTimer() {}
+    // The underwater countdown from the fraction of the life span left.
+    virtual void StartUnderwaterTimer(float fraction, bool countingDown);
     virtual void CreateFixedPhysics() {}
     virtual void ReleaseFixedPhysics();
-    virtual void CheckTerrainImpacts(float /*seconds*/) {}
+    // After each physics step of the player's own vehicle: hard landings and crashes into the terrain.
+    virtual void CheckTerrainImpacts(float seconds);
     // Zeroes the driving inputs: throttle, steering and the driver's key flags.
     virtual void StopDriving();
     virtual int32_t GetFixedModelCount() { return static_cast<int32_t>(m_fixedModels.size()); }
@@ -243,19 +372,23 @@ public:
     virtual float GetTorqueIncrement(float seconds);
     // The share of the current throttle that a slope leaves (1 on the level).
     virtual float GetInclineFactor(float seconds);
-    virtual float GetWaterFactor() { return 1.0f; }
+    // The share of the drive left in water at the vehicle's position.
+    virtual float GetWaterFactor();
     // Mesh sequence 0, or null.
     virtual EngineHandle* GetMainMesh() { return GetMeshSequence(0); }
     virtual float ReservedSlot129() { return 0.0f; }
-    virtual void SendImpact(const Vector3d& /*impulse*/, bool /*withTerrain*/) {}
+    // Reports the contact record's impact (null: the terrain record) to the server, then the feedback.
+    virtual void SendImpact(const ContactRecord* record);
     virtual float GetMaxForwardSpeed() { return GetTopSpeed(); }
     virtual void UpdateWheelEffects(float /*seconds*/) {}
-    virtual void UpdateDirtEffects(float /*seconds*/) {}
+    // The rear wheels' dirt, grass or snow by surface and speed; other emitters raise none.
+    virtual void UpdateDirtEffects(float speed, const char* emitter);
     // The animation system of mesh sequence 0 (unless "noanims"), then fresh effect components on effect
     // package 0: the hardpoints with their running lights, the trunk marker indices and the damage effects.
     virtual void CreateEffects();
     virtual void UpdateWeaponMountBones() {}
-    virtual void HideSeatedOccupants() {}
+    // Occupants of "hideavatar" seats are never drawn.
+    virtual void HideSeatedOccupants();
     virtual void UpdateSteeringAndEffects(float /*seconds*/) {}
     // The steering input and the target throttle from the drive flags.
     virtual void UpdateThrottleFromKeys(float seconds);
@@ -308,6 +441,7 @@ public:
     // The unit vector the vehicle faces.
     Vector3d GetForwardAxis();
     int32_t GetSteeringAngle() const { return m_steeringAngle; }
+    void SetSteeringAngle(int32_t angle) { m_steeringAngle = angle; }
     float GetThrottleRampTime() const { return m_throttleRampTime; }
     void SetForwardSpeed(float speed) { m_forwardSpeed = speed; }
     // The id the server and the driver agree the drive under; a new one from the server resets the drive.
@@ -404,6 +538,22 @@ private:
         std::vector<EngineHandle*> models;
     };
 
+    // The event reactions by id.
+    void OnVehicleChildAdded(GameObject* child, int32_t slot);
+    void OnVehicleChildRemoved(GameObject* child, int32_t slot);
+    void OnVehicleHealthChanged(float oldHealth);
+    void OnPowerStateChanged(int32_t newState);
+    void OnDeployStateChanged(int32_t newState, int32_t oldState);
+    void OnVehicleParentChanged(GameObject* oldParent, GameObject* newParent);
+    void OnVehicleStateReceived();
+    void OnObservedObjectGone(GameObject* object, bool deleted);
+    // The server drives the vehicle: power lost, the network behaviour, the controls held.
+    void HandToServer();
+    void Observe(GameObject* object, int32_t eventId, bool on);
+    void ObserveAll(int32_t eventId, bool on);
+    // Looks the key up and prints it to the chat with "%1" and "%2" filled.
+    static void PrintLocalized(const char* key, const char16_t* first, const char16_t* second);
+    void PlaySoundOnce(const char* name, float range, float volume);
     void MakeDeployRig();
     // Whether the vehicle has a deploy rig and is not in deploy state 0; shows the refusal when so.
     bool RefusesToMove();
@@ -465,5 +615,17 @@ private:
     float m_throttleRampTime = 0.0f;
     float m_inclinePenaltyTime = 0.0f;
     uint8_t m_agreementId = 0;
+    // The event side: the health level, the time since a driver sat down, the terrain timer, the carrier
+    // this vehicle just left, and whether the rig must snap to its deployed pose.
+    int32_t m_damageLevel = 0;
+    float m_driverTime = 0.0f;
+    float m_terrainTimer = 0.0f;
+    uint16_t m_formerCarrierGuid = 0;
+    bool m_rigSnapPending = false;
+    uint32_t m_lastContactMaterial = 0;
+    float m_bounceCooldown = 0.0f;
+    int32_t m_lastImpactSide = -1;
+    std::string m_lastBounceSound;
+    float m_markerTimer = 0.0f;
     std::unique_ptr<EngineSoundSet> m_engineSounds;
 };

@@ -341,4 +341,5 @@ void ClientVehicle::Update(float seconds)
     GameObject* generic = GetGameObject();
     if (IsLocallyControlled() || generic == nullptr || !generic->IsKindOf(kGameObjectTypeFlightVehicle))
         UpdateThrottleFromKeys(seconds);
+    UpdateContactTimers(seconds);
 }

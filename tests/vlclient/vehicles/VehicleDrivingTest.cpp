@@ -489,6 +489,9 @@ TEST_F(VehicleDrivingTest, TheDriveModelSetsTheWheelMotorsUnlessUnpoweredOrFixed
 
     // Only the physics step drives it (forced); the frame's drive step does not.
     vehicle.GetVehicle()->SetPowerState(0);
+    // Losing the power stopped the drive; back to normal, the driver's throttle is full again.
+    vehicle.SetTargetThrottle(1.0f);
+    vehicle.SetCurrentThrottle(1.0f);
     vehicle.UpdateDrive(0.1f, false);
     EXPECT_EQ(wheel.driveState[0], 0.0f);
     vehicle.OnBehaviourUpdate(1.0f / 60.0f);

@@ -96,6 +96,11 @@ public:
     // a local dismount as "dismount locally <guid>", the upload as "upload now" and a deletion as
     // "delete <guid>" (the object stays).
     HUD* GetHud() override { return hud; }
+    // Vehicles: the chase camera's minimum and the resource level shown, -1 until set.
+    void SetChaseCameraMinimum(float distance) override { chaseMinimum = distance; }
+    void ShowVehicleResource(float level) override { shownResource = level; }
+    float chaseMinimum = -1.0f;
+    float shownResource = -1.0f;
     bool IsRunByDefault() override { return runByDefault; }
     void DebugOutput(const char* key) override { journal.push_back(std::string("debug ") + key); }
     void DismountLocally(ClientGameObject& avatar) override

@@ -1,0 +1,253 @@
+// The client vehicle where it touches the world: contact records and impact reports, the side a hit strikes,
+// the bounce and head-on sounds and their cooldown, forbidden surfaces reported once and withdrawn once, the
+// drive in water, the rear wheels' dirt and the special contacts of gates.
+#include "vlclient/vehicles/ClientVehicle.h"
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/Vehicle.h"
+#include "messages/MessageTypes.h"
+#include "messages/AvatarStateMessages.h"
+#include "messages/CombatReportMessages.h"
+#include "testkit/vlclient/CapturingVlComm.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/vehicles/ClientWarpgate.h"
+
+#include "support/VehicleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class VehicleContactsTest : public testing::Test, public testkit::VehicleFixture {
+protected:
+    VehicleContactsTest()
+    {
+        definitions.Define("trooper").Set("type", "avatar");
+        host.comm = &comm;
+    }
+
+    ClientVehicle& Buggy()
+    {
+        if (manager == nullptr) {
+            DefineBuggy();
+            Start();
+        }
+        ClientVehicle* vehicle = MakeVehicle();
+        EXPECT_NE(vehicle, nullptr);
+        return *vehicle;
+    }
+    Avatar& Soldier() { return *static_cast<Avatar*>(Create("trooper")); }
+    // The player at the buggy's wheel, settled in.
+    Avatar& Drive(ClientVehicle& buggy)
+    {
+        Avatar& player = Soldier();
+        host.playerObject = &player;
+        EXPECT_TRUE(buggy.GetVehicle()->AddChild(&player, 0));
+        buggy.SetDriverTime(5.0f);
+        return player;
+    }
+    size_t Sent(int type) const
+    {
+        const std::vector<int> types = comm.Types();
+        return static_cast<size_t>(std::count(types.begin(), types.end(), type));
+    }
+    void Touch(ClientVehicle& buggy, GameObject& other, const Vector3d& impulse)
+    {
+        const char* own = "root";
+        const char* theirs = "root";
+        buggy.OnContactWith(other.mClientObject, impulse, {0.0f, 0.0f, 1.0f}, other.mPosition, 0, 0, own, theirs);
+    }
+
+    testkit::CapturingVlComm comm;
+};
+
+TEST_F(VehicleContactsTest, ContactRecordsAreReportedAfterHalfASecondWhenTheyMatter)
+{
+    ClientVehicle& buggy = Buggy();
+    Avatar& soldier = Soldier();
+    ClientVehicle& parked = Buggy();
+    parked.GetVehicle()->SetPosition({5.0f, 0.0f, 0.0f});
+
+    // Struck slowly, a soldier makes no record; at speed one that is reported after half a second.
+    Touch(buggy, soldier, {10.0f, 0.0f, 0.0f});
+    EXPECT_EQ(buggy.GetContactCount(), 0u);
+    buggy.SetForwardSpeed(5.0f);
+    Touch(buggy, soldier, {10.0f, 0.0f, 0.0f});
+    ASSERT_EQ(buggy.GetContactCount(), 1u);
+    buggy.AgeContacts(0.3f);
+    EXPECT_EQ(Sent(PPT_GROUNDVEHICLEIMPACT), 0u);
+    buggy.AgeContacts(0.3f);
+    EXPECT_EQ(Sent(PPT_GROUNDVEHICLEIMPACT), 1u);
+    EXPECT_EQ(buggy.GetContactCount(), 0u);
+    auto report = comm.Last<GroundVehicleImpactMessage>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetImpact().guid2, soldier.GetGuid());
+    EXPECT_EQ(report->GetImpact().guid1, buggy.GetGameObject()->GetGuid());
+
+    // A driverless vehicle is pushed; a light touch goes unreported, a heavy one (past a third of the
+    // top speed's impulse) is reported.
+    Touch(buggy, *parked.GetGameObject(), {100.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(parked.IsBeingPushed());
+    buggy.AgeContacts(0.6f);
+    EXPECT_EQ(Sent(PPT_GROUNDVEHICLEIMPACT), 1u);
+    EXPECT_EQ(buggy.GetContactCount(), 0u);
+    Touch(buggy, *parked.GetGameObject(), {30000.0f, 2000.0f, 0.0f});
+    buggy.AgeContacts(0.6f);
+    EXPECT_EQ(Sent(PPT_GROUNDVEHICLEIMPACT), 2u);
+
+    // A record whose object is deleted goes with it.
+    Touch(buggy, soldier, {10.0f, 0.0f, 0.0f});
+    ASSERT_EQ(buggy.GetContactCount(), 1u);
+    GameObjectEvent deleted(&soldier, kEventObjectDeleted);
+    buggy.NotifyObjectChanged(deleted);
+    EXPECT_EQ(buggy.GetContactCount(), 0u);
+}
+
+TEST_F(VehicleContactsTest, TheSideAHitStrikes)
+{
+    const struct {
+        int32_t yaw;
+        int32_t angle;
+        int32_t side;
+    } cases[] = {
+        {0, 0, 1},     {0, -4095, 1},    {0, -4096, 0},    {0, 8192, 3},  {0, -12288, 2},
+        {4096, 0, 0},  {100, 200, 2},    {16000, 0, 2},    {0, 4096, 2},  {8192, 0, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientVehicle::ImpactSide(c.yaw, c.angle), c.side) << c.yaw << " " << c.angle;
+}
+
+TEST_F(VehicleContactsTest, ImpactSoundsByKindLevelAndCooldown)
+{
+    // Between the thresholds the volume and the range follow the impulse; outside, they hold at the ends.
+    const struct {
+        float impulse;
+        float volume;
+        float range;
+    } levels[] = {{10.0f, 0.4f, 45.0f}, {100.0f, 0.4f, 45.0f}, {150.0f, 0.6f, 67.5f}, {200.0f, 0.8f, 90.0f},
+                  {900.0f, 0.8f, 90.0f}};
+    for (const auto& c : levels) {
+        const ClientVehicle::BounceLevel level = ClientVehicle::BounceSoundLevel(c.impulse, 100.0f, 200.0f, 0.4f, 0.8f);
+        EXPECT_FLOAT_EQ(level.volume, c.volume) << c.impulse;
+        EXPECT_FLOAT_EQ(level.range, c.range) << c.impulse;
+    }
+
+    DefineBuggy()
+        .Set("headonsoundname", "crash")
+        .Set("numheadonsounds", "3")
+        .Set("bouncesoundname", "thud")
+        .Set("numbouncesounds", "1");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    buggy.PlayBounceSound({500.0f, 0.0f, 10.0f}, {});
+    const std::string first = buggy.GetLastBounceSound();
+    EXPECT_TRUE(first == "crash01.wav" || first == "crash02.wav" || first == "crash03.wav") << first;
+    buggy.CoolDownImpacts(1.4f);
+    buggy.PlayBounceSound({0.0f, 0.0f, 500.0f}, {});
+    EXPECT_EQ(buggy.GetLastBounceSound(), first) << "within 1.5 s nothing plays";
+    buggy.CoolDownImpacts(0.1f);
+    buggy.PlayBounceSound({0.0f, 0.0f, 500.0f}, {});
+    EXPECT_EQ(buggy.GetLastBounceSound(), "thud.wav") << "a single bounce sound plays its own name";
+}
+
+TEST_F(VehicleContactsTest, AForbiddenSurfaceIsReportedOnceAndWithdrawnOnce)
+{
+    EXPECT_TRUE(ClientVehicle::IsForbiddenMaterial("bldg_roof_metal"));
+    EXPECT_TRUE(ClientVehicle::IsForbiddenMaterial("landing_pad"));
+    EXPECT_TRUE(ClientVehicle::IsForbiddenMaterial("pavement_wall"));
+    EXPECT_FALSE(ClientVehicle::IsForbiddenMaterial("pavement"));
+    EXPECT_FALSE(ClientVehicle::IsForbiddenMaterial("grass"));
+
+    ClientVehicle& buggy = Buggy();
+    Drive(buggy);
+    buggy.SetTerrainTimer(2.0f);
+    buggy.OnSurfaceMaterial("bldg_roof_metal");
+    EXPECT_EQ(Sent(PPT_VEHICLE_ON_INVALID_TERRAIN), 0u) << "not before 2.5 s";
+    buggy.SetTerrainTimer(2.5f);
+    buggy.OnSurfaceMaterial("bldg_roof_metal");
+    buggy.OnSurfaceMaterial("bldg_roof_metal");
+    EXPECT_EQ(Sent(PPT_VEHICLE_ON_INVALID_TERRAIN), 1u);
+    buggy.OnSurfaceMaterial("dirt");
+    buggy.ProcessContacts(0, 0);
+    EXPECT_EQ(Sent(PPT_VEHICLE_ON_INVALID_TERRAIN), 2u);
+    auto withdrawal = comm.Last<VehicleOnInvalidTerrainMessage>();
+    ASSERT_NE(withdrawal, nullptr);
+    EXPECT_FALSE(withdrawal->GetOnInvalidTerrain());
+}
+
+TEST_F(VehicleContactsTest, WaterSlowsThenStopsTheDrive)
+{
+    DefineBuggy()
+        .Set("water_maxdragdepth", "2")
+        .Set("water_maxspeedpercentage", "0.2")
+        .Set("water_underwaterlifespan", "5");
+    DefineBuggy("amphibian").Set("water_disableatmaxdepth", "false").Set("water_underwaterlifespan", "5");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    const struct {
+        float depth;
+        float factor;
+    } cases[] = {{-1.0f, 1.0f}, {0.0f, 1.0f}, {1.0f, 0.6f}, {3.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(buggy.WaterFactorAtDepth(c.depth), c.factor) << c.depth;
+
+    ClientVehicle& amphibian = *MakeVehicle("amphibian");
+    EXPECT_FLOAT_EQ(amphibian.WaterFactorAtDepth(3.0f), 0.2f);
+
+    // Once the life under water has run out, the drive stops and the player hears of it once.
+    Drive(amphibian);
+    amphibian.StartUnderwaterTimer(0.0f, true);
+    EXPECT_EQ(amphibian.WaterFactorAtDepth(3.0f), 0.0f);
+    EXPECT_EQ(amphibian.WaterFactorAtDepth(3.0f), 0.0f);
+    EXPECT_EQ(Count("chat @VehicleIsDisabledDueToWater"), 1);
+    EXPECT_TRUE(amphibian.HasStateFlag(ClientVehicle::kStateDisabledByWater));
+    amphibian.StartUnderwaterTimer(0.5f, true);
+    EXPECT_FLOAT_EQ(amphibian.GetUnderwaterTimeLeft(), 2.5f);
+}
+
+TEST_F(VehicleContactsTest, OnlyTheRearEmittersRaiseDirt)
+{
+    engine.packageEffects["pkg:buggy"] = {{"spray_dirt1"}, {"spray_dirt_r1"}};
+    ClientVehicle& buggy = Buggy();
+    buggy.SetOwnDriveFlags(ClientVehicle::kDriveForward, true);
+    const char* front = "frontleftdirt";
+    buggy.OnContact(front, {}, {5000.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {}, 1);
+    const size_t before = journal.size();
+    buggy.UpdateDirtEffects(5000.0f, "frontleftdirt");
+    buggy.UpdateDirtEffects(5000.0f, "dirt");
+    EXPECT_EQ(journal.size(), before);
+    buggy.UpdateDirtEffects(5000.0f, "rearleftdirt");
+    EXPECT_GT(journal.size(), before);
+}
+
+TEST_F(VehicleContactsTest, AGateLetsTheVehicleThroughWhileItDoesNotBlock)
+{
+    definitions.Define("gate").Set("type", "warpgate");
+    ClientVehicle& buggy = Buggy();
+    EXPECT_FALSE(buggy.StartPathTravel({}, 5)) << "no gate";
+
+    // A gate made before there is a player blocks; one made for the player lets him through.
+    GameObject* shut = Create("gate");
+    ASSERT_NE(shut, nullptr);
+    shut->SetPosition({100.0f, 0.0f, 0.0f});
+    host.playerObject = &Soldier();
+    GameObject* open = Create("gate");
+    ASSERT_NE(open, nullptr);
+    auto* shutGate = dynamic_cast<ClientWarpgate*>(shut->mClientObject);
+    auto* openGate = dynamic_cast<ClientWarpgate*>(open->mClientObject);
+    ASSERT_TRUE(shutGate != nullptr && openGate != nullptr);
+    ASSERT_TRUE(shutGate->IsBlocking());
+    ASSERT_FALSE(openGate->IsBlocking());
+    EXPECT_TRUE(buggy.StartPathTravel({}, 5));
+    buggy.GetVehicle()->SetPosition({99.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(buggy.StartPathTravel({}, 5)) << "the nearest gate blocks";
+
+    // Another kind with no building about: nothing queued.
+    EXPECT_FALSE(buggy.StartPathTravel({}, 1));
+    EXPECT_FALSE(buggy.HasStateFlag(ClientVehicle::kStateTransportEffectPending));
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+// The client vehicle for the soldiers in and around it: view limits and offsets by seat, the dismount and
+// death animation names, the turrets' turn, equipment access, the range cloak and the automatic turret's
+// target.
+#include "vlclient/vehicles/ClientVehicle.h"
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/Proximity.h"
+#include "game_objects/model/Vehicle.h"
+#include "vlclient/vehicles/ClientSeatTurretRecord.h"
+
+#include "support/VehicleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class VehicleSeatsTest : public testing::Test, public testkit::VehicleFixture {
+protected:
+    VehicleSeatsTest() { definitions.Define("trooper").Set("type", "avatar"); }
+
+    ClientVehicle& Buggy()
+    {
+        if (manager == nullptr) {
+            DefineBuggy();
+            Start();
+        }
+        ClientVehicle* vehicle = MakeVehicle();
+        EXPECT_NE(vehicle, nullptr);
+        return *vehicle;
+    }
+    Avatar& Soldier() { return *static_cast<Avatar*>(Create("trooper")); }
+    static ClientSeatTurretRecord& Turret(ClientVehicle& vehicle)
+    {
+        return *ClientSeatTurretRecord::Of(vehicle.GetVehicle()->GetWeaponMountPoint(2));
+    }
+};
+
+TEST_F(VehicleSeatsTest, ViewLimitsAndOffsetsFollowTheSeat)
+{
+    DefineBuggy()
+        .Set("mountpoint1_lookleftlimit", "45")
+        .Set("mountpoint2_isgunner", "true")
+        .Set("mountpoint2_refposeup", "0")
+        .Set("mountpoint2_refposedown", "45");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    Vehicle& vehicle = *buggy.GetVehicle();
+    Avatar& driver = Soldier();
+    Avatar& gunner = Soldier();
+    Avatar& outside = Soldier();
+    ASSERT_TRUE(vehicle.AddChild(&driver, 0));
+    ASSERT_TRUE(vehicle.AddChild(&gunner, 1));
+
+    int32_t limits[4];
+    buggy.GetViewLimits(&outside, limits[0], limits[1], limits[2], limits[3]);
+    EXPECT_EQ((std::vector<int32_t>(limits, limits + 4)), (std::vector<int32_t>{4096, 4096, 4096, 4096}));
+    buggy.GetViewLimits(&driver, limits[0], limits[1], limits[2], limits[3]);
+    EXPECT_EQ(limits[0], 2048) << "45 degrees";
+    EXPECT_EQ(limits[1], 4096);
+
+    int32_t yaw = -1;
+    int32_t pitch = -1;
+    buggy.GetViewOffsets(&outside, yaw, pitch);
+    EXPECT_EQ(yaw, 0);
+    EXPECT_EQ(pitch, 0);
+
+    // The driver looks as far as the wheels turn: the full wheel is a quarter turn; past it is held there.
+    const struct {
+        int32_t steering;
+        int32_t yaw;
+    } wheel[] = {{1365, 4096}, {-1365, -4096}, {0, 0}, {5000, 4096}};
+    for (const auto& c : wheel) {
+        buggy.SetSteeringAngle(c.steering);
+        buggy.GetViewOffsets(&driver, yaw, pitch);
+        EXPECT_EQ(yaw, c.yaw) << c.steering;
+        EXPECT_EQ(pitch, 0);
+    }
+
+    // The gunner follows the turret: a half turn up with a reference pose of 0 (a quarter turn) is held at
+    // -4096; below the half turn the pitch is scaled by "refposedown".
+    const struct {
+        int32_t pitch;
+        int32_t yaw;
+        int32_t viewPitch;
+        int32_t viewYaw;
+    } aims[] = {{8192, 0, -4096, 0}, {1024, 0, 2048, 0}, {16000, 15360, -384, -1024}, {0, 4096, 0, 4096}};
+    for (const auto& c : aims) {
+        Turret(buggy).current = EulerAngles16{0, c.pitch, c.yaw};
+        buggy.GetViewOffsets(&gunner, yaw, pitch);
+        EXPECT_EQ(pitch, c.viewPitch) << c.pitch;
+        EXPECT_EQ(yaw, c.viewYaw) << c.yaw;
+    }
+}
+
+TEST_F(VehicleSeatsTest, DismountAndDeathAnimationNames)
+{
+    const struct {
+        const char* seat;
+        bool dead;
+        int32_t count;
+        uint32_t random;
+        const char* name;
+    } cases[] = {
+        {"gunner", false, 3, 7, "gunner_dismount"}, {"gunner", true, 0, 7, "gunner_death"},
+        {"gunner", true, -1, 7, "gunner_death"},    {"gunner", true, 1, 7, "gunner_death1"},
+        {"gunner", true, 3, 7, "gunner_death2"},    {"gunner", true, 3, 2, "gunner_death3"},
+        {"DriverB", true, 1, 0, "driver_death1"},   {"driverb", false, 1, 0, "driverb_dismount"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientVehicle::DismountAnimationName(c.seat, c.dead, c.count, c.random), c.name)
+            << c.seat << " " << c.dead << " " << c.count;
+}
+
+TEST_F(VehicleSeatsTest, TurretsTurnTheShortWayAtTheirTrackingSpeed)
+{
+    EXPECT_EQ(ClientVehicle::StepTurretAngle(0, 100, 17), 17);
+    EXPECT_EQ(ClientVehicle::StepTurretAngle(0, 10, 17), 10) << "never past the target";
+    EXPECT_EQ(ClientVehicle::StepTurretAngle(16380, 10, 17), 16394) << "across zero";
+    EXPECT_EQ(ClientVehicle::StepTurretAngle(10, 16380, 17), -4);
+
+    // 1000 units a second ("trackingspeed" in degrees): 17 units in a 1/60 s frame, yaw and pitch alike.
+    DefineBuggy().Set("weaponpoint1_trackingspeed", "21.97265625");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    ClientSeatTurretRecord& turret = Turret(buggy);
+    turret.target = EulerAngles16{0, 100, 16284};
+    buggy.UpdateTurrets(1.0f / 60.0f);
+    EXPECT_EQ(turret.current.y, 17);
+    EXPECT_EQ(turret.current.z, 16367);
+    for (int i = 0; i < 10; ++i)
+        buggy.UpdateTurrets(1.0f / 60.0f);
+    EXPECT_EQ(turret.current.y, 100);
+    EXPECT_EQ(turret.current.z, 16284);
+
+    // The auto-targeting turret is left to the server's orientation.
+    turret.target = EulerAngles16{};
+    buggy.GetGameObject()->StartAutoTargeting(77);
+    buggy.UpdateTurrets(1.0f / 60.0f);
+    EXPECT_EQ(turret.current.y, 100);
+}
+
+TEST_F(VehicleSeatsTest, EquipmentAccessByOwnerEmpireAndSquad)
+{
+    ClientVehicle& buggy = Buggy();
+    Vehicle& vehicle = *buggy.GetVehicle();
+    Avatar& owner = Soldier();
+    Avatar& other = Soldier();
+    EXPECT_TRUE(buggy.CanAccess(&other)) << "no owner";
+    vehicle.SetOwner(&owner);
+    owner.mEmpire = 1;
+    const struct {
+        int32_t access;
+        int32_t empire;
+        int32_t ownerSquad;
+        int32_t squad;
+        bool allowed;
+    } cases[] = {
+        {2, 1, 0, 0, true},  {2, 2, 0, 0, false}, {1, 1, 5, 5, true},
+        {1, 1, 0, 0, false}, {1, 1, 5, 6, false}, {0, 1, 5, 5, false},
+    };
+    for (const auto& c : cases) {
+        vehicle.SetMountAccess(c.access);
+        other.mEmpire = c.empire;
+        owner.mSquadId = c.ownerSquad;
+        other.mSquadId = c.squad;
+        EXPECT_EQ(buggy.CanAccess(&other), c.allowed) << c.access << " " << c.empire << " " << c.squad;
+        EXPECT_TRUE(buggy.CanAccess(&owner));
+    }
+}
+
+TEST_F(VehicleSeatsTest, RangeCloakByDistance)
+{
+    const struct {
+        float distance;
+        int32_t percentage;
+    } cases[] = {{50.0f, 50}, {100.0f, 0}, {150.0f, 0}, {10.0f, 100}, {25.0f, 75}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientVehicle::RangeCloakPercentage(c.distance, 100.0f, 15.0f), c.percentage) << c.distance;
+}
+
+TEST_F(VehicleSeatsTest, TheAutomaticTurretTakesAndDropsItsTarget)
+{
+    ClientVehicle& buggy = Buggy();
+    GameObject& generic = *buggy.GetGameObject();
+    Avatar& soldier = Soldier();
+    const uint16_t target = soldier.GetGuid();
+    host.connected = true;
+
+    buggy.ProximityNotify(kProximityContactGained, target, nullptr);
+    ASSERT_TRUE(generic.IsAutoTargeting());
+    EXPECT_EQ(generic.GetAutoTargetGuid(), target);
+    buggy.ProximityNotify(kProximityContactLost, target + 1, nullptr);
+    EXPECT_TRUE(generic.IsAutoTargeting()) << "another object left";
+    buggy.ProximityNotify(kProximityContactLost, target, nullptr);
+    EXPECT_FALSE(generic.IsAutoTargeting());
+
+    // Offline, an avatar aboard keeps the turret quiet; so does an object that does not exist.
+    host.connected = false;
+    ASSERT_TRUE(buggy.GetVehicle()->AddChild(&Soldier(), 0));
+    buggy.ProximityNotify(kProximityContactGained, target, nullptr);
+    EXPECT_FALSE(generic.IsAutoTargeting());
+    buggy.GetVehicle()->mChildren[0]->RemoveFromParent();
+    buggy.ProximityNotify(kProximityContactGained, 999, nullptr);
+    EXPECT_FALSE(generic.IsAutoTargeting());
+    buggy.ProximityNotify(kProximityContactGained, target, nullptr);
+    EXPECT_TRUE(generic.IsAutoTargeting());
+
+    // Away from zone 0 the target is dropped and none is taken.
+    buggy.SetRegion(3);
+    buggy.ProximityNotify(kProximityContactGained, target, nullptr);
+    EXPECT_FALSE(generic.IsAutoTargeting());
+}
+
+TEST_F(VehicleSeatsTest, MountMarkersByDistanceReadinessAndTheMountTest)
+{
+    using C = ClientVehicle::MarkerChoice;
+    const struct {
+        bool allowed;
+        bool ready;
+        int32_t reason;
+        C choice;
+    } cases[] = {
+        {true, true, Vehicle::kMountAllowed, ClientVehicle::kMarkerAllowed},
+        {true, true, Vehicle::kMountArmorNotAllowed, ClientVehicle::kMarkerRefused},
+        {true, true, Vehicle::kMountNoAccess, ClientVehicle::kMarkerRefused},
+        {true, true, Vehicle::kMountNoFreeSeat, ClientVehicle::kMarkerNone},
+        {true, true, Vehicle::kMountOnlyDriver, ClientVehicle::kMarkerNone},
+        {true, false, Vehicle::kMountAllowed, ClientVehicle::kMarkerNone},
+        {false, true, Vehicle::kMountAllowed, ClientVehicle::kMarkerRefused},
+        {false, false, Vehicle::kMountNoFreeSeat, ClientVehicle::kMarkerRefused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientVehicle::MountMarkerChoice(c.allowed, c.ready, c.reason), c.choice)
+            << c.allowed << " " << c.ready << " " << c.reason;
+
+    // Within 10 m of a standing vehicle of no empire the player sees them; 10.5 m away, or aboard, he does not.
+    ClientVehicle& buggy = Buggy();
+    Avatar& player = Soldier();
+    const struct {
+        float distance;
+        bool shown;
+    } distances[] = {{9.9f, true}, {10.0f, true}, {10.5f, false}};
+    for (const auto& c : distances) {
+        player.SetPosition({c.distance, 0.0f, 0.0f});
+        EXPECT_EQ(buggy.ShowsMountMarkersTo(&player), c.shown) << c.distance;
+    }
+    player.SetPosition({3.0f, 0.0f, 0.0f});
+    buggy.UpdateMountZoneMarkers(&player);
+    EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateSeatMarkers));
+    ASSERT_TRUE(buggy.GetVehicle()->AddChild(&player, 1));
+    EXPECT_FALSE(buggy.ShowsMountMarkersTo(&player));
+    buggy.UpdateMountZoneMarkers(&player);
+    EXPECT_FALSE(buggy.HasStateFlag(ClientVehicle::kStateSeatMarkers));
+}
+
+} // namespace
