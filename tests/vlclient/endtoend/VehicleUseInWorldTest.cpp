@@ -16,7 +16,10 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/VorlaneUI.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@ const std::string kToken = "e2e-token-vehicle-use-0123456789a";
 constexpr uint16_t kSoldierGuid = 300;
 constexpr uint16_t kPistolGuid = 301;
 constexpr uint16_t kJeepGuid = 400;
+constexpr uint16_t kOtherGuid = 302;
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
@@ -50,6 +54,7 @@ testkit::AdbWriter Definitions()
         .Line("add_property jeep useradius 10")
         .Line("add_property jeep mountpoint1_name driver")
         .Line("add_property jeep mountpoint1_isdriver true")
+        .Line("add_property jeep mountpoint2_name rear")
         .Line("add_property jeep mountzone1_mountpointindexes 1")
         .Line("add_property jeep mountzone1_location 0 0 0")
         .Line("add_property jeep trunklocation 0 0 50");
@@ -69,14 +74,22 @@ std::vector<uint8_t> SoldierRecords()
     if (jeep == nullptr)
         return {};
     soldier->SetPosition(kSoldierAt);
+    static_cast<Avatar*>(soldier)->SetName(u"Able");
     static_cast<Avatar*>(soldier)->SetArmorType(Avatar::kArmorLite, 0);
     jeep->SetPosition(kSoldierAt + Vector3d{30.0f, 0.0f, 0.0f});
     if (!soldier->AddChild(pistol, 1))
         return {};
+    // Another soldier stands by the jeep.
+    GameObject* other = manager.Create("soldier", kOtherGuid);
+    if (other == nullptr)
+        return {};
+    other->SetPosition(kSoldierAt + Vector3d{28.0f, 0.0f, 0.0f});
+    static_cast<Avatar*>(other)->SetName(u"Baker");
     std::vector<uint8_t> records;
     endtoend::AppendCreateRecord(records, *soldier);
     endtoend::AppendCreateRecord(records, *pistol);
     endtoend::AppendCreateRecord(records, *jeep);
+    endtoend::AppendCreateRecord(records, *other);
     return records;
 }
 
@@ -225,6 +238,54 @@ TEST_F(VehicleUseInWorldTest, TheLeftHipHolsterKeyDrawsThePistolAndAgainPutsItAw
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(HeldReports(), (std::vector<int32_t>{1, -1}));
+}
+
+// The chat window's status area (where the game's own lines go), narrowed.
+std::string ChatArea()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    auto* area = ui != nullptr ? static_cast<UIText*>(ui->FindObject("hud.Chat.OutputStatus", UITypeText)) : nullptr;
+    std::string out;
+    if (area != nullptr)
+        for (char16_t unit : area->GetLocalText())
+            out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    return out;
+}
+
+TEST_F(VehicleUseInWorldTest, SeatsTheServerFillsAreAnnouncedInTheChat)
+{
+    std::string chat;
+    bool otherSeated = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the server seats the soldier at the jeep's wheel: the chat names it the driver",
+         "the server seats another soldier at the back: the chat tells the driver"},
+        [&](testkit::StepTrace& t) {
+            if (++frame < 10)
+                return;
+            chat = ChatArea();
+            if (t.Next() == 4) {
+                if (frame == 10) {
+                    MountVehicleMessage seat(kSoldierGuid, kJeepGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                t.Check(chat.find("Able took the driver seat.") != std::string::npos);
+                return;
+            }
+            if (!otherSeated) {
+                MountVehicleMessage seat(kOtherGuid, kJeepGuid, 1);
+                otherSeated = client.world.SendRecords({&seat});
+            }
+            GameObject* other = Object(kOtherGuid);
+            t.Check(other != nullptr && other->mParent == Object(kJeepGuid) &&
+                    chat.find("Baker boarded your vehicle as passenger.") != std::string::npos);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the chat: " << chat;
+    // Each line once: the driver's own line is not repeated when the passenger boards.
+    EXPECT_EQ(chat.find("Able took the driver seat."), chat.rfind("Able took the driver seat."));
 }
 
 } // namespace
