@@ -66,10 +66,8 @@ template <class T> T* FindChatWidget(UIPage* page, const char* path, int typeId)
 
 } // namespace
 
-HUDChat::HUDChat(std::unique_ptr<ChatCommandDispatcher> commands) : mCommands(std::move(commands))
+HUDChat::HUDChat()
 {
-    if (!mCommands)
-        mCommands = std::make_unique<ChatCommandDispatcher>();
     for (int32_t row = 0; row < kChannelCount; ++row)
         for (int32_t column = 0; column < kChannelCount; ++column)
             mReceiveFilter[row][column] = row != column;
@@ -216,7 +214,7 @@ void HUDChat::Detach()
 void HUDChat::BuildCommandWords()
 {
     mCommandWords.clear();
-    for (const ChatCommandRow& row : mCommands->GetTable()) {
+    for (const ChatCommandRow& row : ChatCommandTable::Rows()) {
         if (row.name == nullptr)
             continue;
         const UIString word = row.name[0] == '@' ? Localize(row.name) : WidenText(row.name);
@@ -267,8 +265,8 @@ void HUDChat::RunOfflineCommand(int32_t type)
 {
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-    if (game == nullptr || type != ChatCommandDispatcher::kRecall) {
-        if (type == ChatCommandDispatcher::kRespawn)
+    if (game == nullptr || type != kRecall) {
+        if (type == kRespawn)
             LogWrite(LOG_INFO, "HUDChat", "Update",
                      "The offline respawn is not available here; the request is dropped");
         return;
@@ -542,11 +540,6 @@ void HUDChat::SubmitLine(const UIString& text)
     PrintLocalized("@ChatUnknownCommand", {TextArgument(std::u16string_view(line))});
 }
 
-void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
-{
-    mCommands->Execute(*this, id, words);
-}
-
 void HUDChat::QueueMessage(std::unique_ptr<ChatMessage> message)
 {
     if (message)
@@ -561,7 +554,7 @@ void HUDChat::Update(float /*seconds*/)
     mOutgoing.pop_front();
     if (IsOffline()) {
         const int32_t type = message->GetChannel();
-        if (type == ChatCommandDispatcher::kRecall || type == ChatCommandDispatcher::kRespawn)
+        if (type == kRecall || type == kRespawn)
             RunOfflineCommand(type);
         return;
     }

@@ -6,7 +6,7 @@
 #include "utils/UIString.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDWindow.h"
-#include "vlclient/social/ChatCommandDispatcher.h"
+#include "vlclient/social/ChatCommandTable.h"
 #include "vlclient/social/ChatLanguageFilter.h"
 
 #include <array>
@@ -19,6 +19,7 @@
 #include <vector>
 
 class ChatMessage;
+struct ChatListCommand;
 class SetChatFilterMessage;
 class UICheckbox;
 class UIButton;
@@ -28,6 +29,10 @@ class UIScrollbar;
 class UIText;
 class UITextbox;
 class Avatar;
+class FriendsList;
+class GameObject;
+class OutfitManager;
+class SquadManager;
 class VlComm;
 
 class HUDChat : public HUDWindow {
@@ -53,6 +58,18 @@ public:
     static constexpr size_t kLayoutNameLimit = 100;
     // The filter file, in the file database.
     static constexpr const char* kFilterFile = "filter_unicode.txt";
+    // Commands the game menu runs by id.
+    static constexpr int32_t kRecall = 85;
+    static constexpr int32_t kRespawn = 86;
+    static constexpr int32_t kQuit = 100;
+    // The emotes by index, as their names' string-table keys.
+    static constexpr int32_t kEmoteCount = 23;
+    static const char* const kEmoteKeys[kEmoteCount];
+    // The vehicles the create command knows by class name and by the text of "@" and the class name.
+    static constexpr int32_t kVehicleCount = 18;
+    static const char* const kVehicleClasses[kVehicleCount];
+    // An empire's incentive line holds at most so many characters.
+    static constexpr size_t kIncentiveLineLimit = 127;
 
     // The geometry of one size mode.
     struct ModeGeometry {
@@ -65,8 +82,7 @@ public:
         bool operator==(const ModeGeometry&) const = default;
     };
 
-    // Without commands the window runs the base's (the game menu's recall, respawn and quit).
-    explicit HUDChat(std::unique_ptr<ChatCommandDispatcher> commands = nullptr);
+    HUDChat();
     ~HUDChat() override;
 
     // HUDWindow: the page's widgets bound, the layout and its size modes.
@@ -125,10 +141,30 @@ public:
     // The language filter switched; the server is told and the chat area redisplayed. True when now on.
     bool ToggleLanguageFilter();
 
-    // Commands: run by id with their words (the command word first), and their queued messages.
+    // Commands: run by id with their words (the command word first; none from the game menu), and their
+    // queued messages. Nothing runs while the game has no player object.
     virtual void ExecuteCommand(int32_t id, const std::vector<UIString>& words);
+    // Appends the words from first on, joined by single blanks.
+    static void JoinWords(UIString& text, const std::vector<UIString>& words, size_t first);
+    // The index of the emote whose localised name is the name (ASCII case ignored), or -1.
+    int32_t FindEmote(const UIString& name);
+    void DoFriends(const std::vector<UIString>& words);
+    // Each fills the text and answers the chat type to queue, 0 for an argument error.
+    int32_t DoFoes(const std::vector<UIString>& words, UIString& text);
+    int32_t DoIgnore(const std::vector<UIString>& words, UIString& text);
+    int32_t DoEmote(const std::vector<UIString>& words, UIString& text);
+    // The game-master and test commands with checks of their own.
+    int32_t DoCreateVehicle(const std::vector<UIString>& words, UIString& text);
+    int32_t DoSetHealth(const std::vector<UIString>& words, UIString& text);
+    int32_t DoEmpireIncentives(const std::vector<UIString>& words, UIString& text);
+    int32_t DoSetBaseResources(const std::vector<UIString>& words, UIString& text);
+    int32_t DoSetVehicleResources(const std::vector<UIString>& words, UIString& text);
     void QueueMessage(std::unique_ptr<ChatMessage> message);
     size_t GetQueuedCount() const { return mOutgoing.size(); }
+    const ChatMessage* GetQueuedAt(size_t index) const
+    {
+        return index < mOutgoing.size() ? mOutgoing[index].get() : nullptr;
+    }
     // The command id of a slash word ("/" included, any ASCII case), or -1.
     int32_t FindCommand(const UIString& word) const;
 
@@ -175,6 +211,29 @@ protected:
     virtual void RunOfflineCommand(int32_t type);
     // The sender of a live message, when a squad member, blinks on the radar and speaks.
     virtual void HighlightSpeaker(const UIString& name);
+    // What the commands reach (HUDChatCommandTargets.cpp); each answers null or nothing when it is missing.
+    virtual GameObject* GetPlayerObject();
+    virtual SquadManager* GetSquadManager();
+    virtual OutfitManager* GetOutfitManager();
+    virtual FriendsList* GetFriendsList();
+    // The command uplink's request of a kind (0 friendly, 1 enemy, 2 jam, 3 strike).
+    virtual void RequestUplink(int32_t kind);
+    // The game's voice commands, with every word of the line narrowed.
+    virtual void RunVoiceCommand(int32_t id, const std::vector<std::string>& words);
+    // An emote played at once on the player's soldier and in the first-person view.
+    virtual void PlayOwnEmote(int32_t emote);
+    virtual void ShowHelpTopic(const char* topic);
+    // The statistics option inverted and the HUD's statistics hidden.
+    virtual void ToggleStatistics();
+    // The world's time of day in seconds, and the local clock time.
+    virtual float GetTimeOfDay();
+    virtual void GetClockTime(uint32_t& hours, uint32_t& minutes, uint32_t& seconds);
+    // The game's tracked target; an empire's incentive modifiers (experience, hit points).
+    virtual GameObject* GetTargetObject();
+    virtual void GetIncentives(int32_t empire, float& experience, float& hitPoints);
+    // The game object manager's objects of a type code.
+    virtual void GetObjectsOfType(int32_t type, std::vector<GameObject*>& objects);
+    bool IsWorldConnected();
     UIString Localize(std::string_view key);
     UIString ExpandKeys(std::u16string_view text);
 
@@ -206,7 +265,16 @@ private:
     int32_t ClampDivider(int32_t y) const;
     void SetModeDefaults(int slot);
 
-    std::unique_ptr<ChatCommandDispatcher> mCommands;
+    // Queues the result of a command.
+    void QueueResult(int32_t type, const UIString& text, const UIString& target);
+    int32_t RunListCommand(const ChatListCommand& command, const std::vector<UIString>& words, UIString& text);
+    void RunSquadCommand(int32_t id, const std::vector<UIString>& words);
+    void RunOutfitCommand(int32_t id, const std::vector<UIString>& words);
+    void ShowTime();
+    bool SubWordIs(const UIString& word, const char* key);
+    // Fills text with the error key's text; answers 0.
+    int32_t ErrorText(UIString& text, const char* key);
+
     UIPage* mControlPage = nullptr;
     UIText* mStatusArea = nullptr;
     UIScrollbar* mStatusScroll = nullptr;
@@ -246,6 +314,8 @@ private:
     bool mSizeMode = true;
     std::array<ModeGeometry, 2> mModeGeometry{};
     std::string mLayoutFileName;
+    // The statistics the toggle command shows.
+    bool mStatisticsShown = false;
     // Guards the list handlers against the selection changes the window makes itself.
     bool mUpdatingLists = false;
 

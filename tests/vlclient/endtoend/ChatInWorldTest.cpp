@@ -1,5 +1,6 @@
 // The chat window in the running program: the pointer on the window opens its input, a typed line reaches the
-// loopback world server as open chat, and a squad line the server sends shows in the chat area.
+// loopback world server as open chat, a typed squad command as squad chat, and a squad line the server sends
+// shows in the chat area.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/GameObject.h"
@@ -94,9 +95,11 @@ TEST_F(ChatInWorldTest, ThePointerOpensTheInputATypedLineGoesOutAndASquadLineSho
 {
     std::string chatArea;
     bool squadSent = false;
+    bool squadTyped = false;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the pointer on the chat window opens its input", "\"hello\" and Enter reach the world server",
+         "\"/squad hi\" typed leaves as squad chat a frame later",
          "the world server's squad line from Ann shows in the chat area"},
         [&](testkit::StepTrace& steps) {
             HUDChat* chat = Chat();
@@ -113,6 +116,19 @@ TEST_F(ChatInWorldTest, ThePointerOpensTheInputATypedLineGoesOutAndASquadLineSho
                     testkit::HeadlessClient::PressKey(UIMessage::Enter);
                 for (const auto& [type, text] : ChatReceived())
                     steps.Check(type == 4 && text == "hello");
+                return;
+            }
+            if (steps.Next() == 6) {
+                // The command is queued when typed and leaves with the next frame.
+                if (!squadTyped) {
+                    chat->BeginInput(false);
+                    squadTyped = testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "/squad hi");
+                    if (squadTyped)
+                        testkit::HeadlessClient::PressKey(UIMessage::Enter);
+                    return;
+                }
+                for (const auto& [type, text] : ChatReceived())
+                    steps.Check(type == 5 && text == "hi");
                 return;
             }
             if (!squadSent) {

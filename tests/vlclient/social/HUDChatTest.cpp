@@ -1,6 +1,6 @@
 // The chat window on the HUD's shipped markup: the road of a typed line, the queue, the display of every chat
 // type with the receive filter and redisplay, the language filter, layouts and macros, and the size modes.
-#include "../hud/HUDHarness.h"
+#include "HUDChatFixture.h"
 
 #include "messages/ChatMessages.h"
 #include "platform/sys/Rand.h"
@@ -27,148 +27,8 @@
 
 namespace {
 
+using namespace chattest;
 using hudtest::Narrow;
-
-const char* const kChatStrings = "@chat_prefix_tell=[Tell]\n"
-                                 "@chat_prefix_tellecho=[To]\n"
-                                 "@chat_prefix_squad=[Squad]\n"
-                                 "@chat_prefix_command=[Command]\n"
-                                 "@chat_prefix_zone_3=[Z3]\n"
-                                 "@chat_prefix_alliance=[Alliance]\n"
-                                 "@chat_prefix_broadcast=[Broadcast]\n"
-                                 "@chat_prefix_gm=[GM]\n"
-                                 "@chat_prefix_popup_gm_header=GM \n"
-                                 "@chat_prefix_popup_gm_footer=: \n"
-                                 "@ChatUnknownCommand=Unknown: %s\n"
-                                 "@ChatAckFirstTimeEventClear=First-time events cleared.\n"
-                                 "@ChatTell=/tell\n"
-                                 "@NoticeKey=%s joined\n"
-                                 "@BadNoticeKey=%d joined %s\n"
-                                 "@GreetKey=Hello there\n"
-                                 "@ChatErrInventoryLayoutCouldNotOpenFile=Cannot save in %s\n"
-                                 "@InventoryLayoutSaved=Saved\n"
-                                 "@MacroErrMacroLabelTooLong=Label too long\n"
-                                 "@MacroErrInventoryObjectInHand=Hands full\n";
-
-// Commands of a table of its own: "/squad" (5) and "/loud" (23) queue their words.
-class TableCommands : public ChatCommandDispatcher {
-public:
-    std::span<const ChatCommandRow> GetTable() const override { return kRows; }
-    void Execute(HUDChat& chat, int32_t id, const std::vector<UIString>& words) override
-    {
-        ran.push_back(std::to_string(id) + ":" + std::to_string(words.size()));
-        auto message = std::make_unique<ChatMessage>();
-        message->SetChannel(id);
-        chat.QueueMessage(std::move(message));
-    }
-    std::vector<std::string> ran;
-
-private:
-    static constexpr ChatCommandRow kRows[] = {{"/squad", 5}, {"/loud", 23}, {"/SHOUT", 23}};
-};
-
-// The window with its outside answered by the test: a capturing world client, the offline flag, the
-// console and the offline commands noted.
-class ProbeChat : public HUDChat {
-public:
-    explicit ProbeChat(std::unique_ptr<ChatCommandDispatcher> commands) : HUDChat(std::move(commands)) {}
-    testkit::CapturingVlComm comm;
-    bool offline = false;
-    std::vector<std::string> console;
-    std::vector<int32_t> offlineRun;
-    Avatar* avatar = nullptr;
-
-protected:
-    VlComm* GetComm() override { return &comm; }
-    bool IsOffline() override { return offline; }
-    Avatar* GetPlayerAvatar() override { return avatar; }
-    void RunConsoleLine(const std::string& line) override { console.push_back(line); }
-    void RunOfflineCommand(int32_t type) override { offlineRun.push_back(type); }
-};
-
-// A hand that notes the macros put in it.
-class HoldingDrag : public HUDDragAndDropManager {
-public:
-    using HUDDragAndDropManager::HUDDragAndDropManager;
-    bool IsDragging() const override { return dragging; }
-    void HoldMacro(const Avatar::Shortcut& macro) override
-    {
-        held.push_back(macro);
-        dragging = true;
-    }
-    bool dragging = false;
-    std::vector<Avatar::Shortcut> held;
-};
-
-class HUDChatTest : public hudtest::HUDHarness {
-protected:
-    void SetUp() override
-    {
-        table += kChatStrings;
-        moreClasses = [this](HUDClasses& classes) {
-            classes.chat = [this](HUD&) {
-                auto commands = std::make_unique<TableCommands>();
-                dispatcher = commands.get();
-                auto made = std::make_unique<ProbeChat>(std::move(commands));
-                probe = made.get();
-                return made;
-            };
-            classes.dragAndDrop = [this](HUD& owner) {
-                auto made = std::make_unique<HoldingDrag>(owner);
-                hand = made.get();
-                return made;
-            };
-        };
-        HUDChat::SetDamageFeedbackOff(false);
-        HUDHarness::SetUp();
-        ASSERT_NE(probe, nullptr);
-        ASSERT_NE(probe->GetPage(), nullptr);
-    }
-
-    // The chat messages sent: type and text.
-    std::vector<std::pair<int32_t, std::string>> Sent() const
-    {
-        std::vector<std::pair<int32_t, std::string>> lines;
-        for (size_t i = 0; i < probe->comm.sent.size(); ++i)
-            if (auto message = probe->comm.Unpacked<ChatMessage>(i))
-                lines.emplace_back(message->GetChannel(), Narrow(message->GetWideText()));
-        return lines;
-    }
-    void Receive(int32_t type, const std::u16string& name, const std::u16string& text)
-    {
-        ChatMessage message;
-        message.SetChannel(type);
-        message.SetName(name);
-        message.SetWideText(text);
-        hud->AddChatMessage(message);
-    }
-    void ReceiveNarrow(int32_t type, const std::u16string& name, const std::string& text)
-    {
-        ChatMessage message;
-        message.SetChannel(type);
-        message.SetName(name);
-        message.SetNarrowText(text);
-        hud->AddChatMessage(message);
-    }
-    // Every category shown on every channel (the window starts with each channel's own category hidden).
-    void ShowEveryCategory()
-    {
-        SetChatFilterMessage filter(probe->GetChannel(), probe->IsLanguageFilterOn());
-        bool flags[5][5];
-        for (auto& row : flags)
-            for (bool& flag : row)
-                flag = true;
-        filter.SetChannelFilters(flags);
-        hud->ApplyChatSettings(filter);
-    }
-    std::string ChatArea() const { return Shown("Chat.OutputChat"); }
-    std::string StatusArea() const { return Shown("Chat.OutputStatus"); }
-    UITextbox* Input() const { return Find<UITextbox>("Chat.ControlPage.Input"); }
-
-    ProbeChat* probe = nullptr;
-    TableCommands* dispatcher = nullptr;
-    HoldingDrag* hand = nullptr;
-};
 
 TEST_F(HUDChatTest, ATypedLineLeavesOnItsChannelStrippedAndEscaped)
 {
@@ -242,7 +102,10 @@ TEST_F(HUDChatTest, SlashWordsRunTheirCommandInAnyCaseAndUnknownOnesGoToTheConso
 {
     probe->SubmitLine(u"/LOUD everyone listen");
     probe->SubmitLine(u"/shout x");
-    EXPECT_EQ(dispatcher->ran, (std::vector<std::string>{"23:3", "23:2"}));
+    probe->Update(0.016f);
+    probe->Update(0.016f);
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int32_t, std::string>>{{23, "everyone listen"}, {23, "x"}}));
+    probe->comm.sent.clear();
 
     probe->SubmitLine(u"  /perf %n%s on");
     EXPECT_EQ(probe->console, std::vector<std::string>{"perf %n%s on"});
@@ -267,7 +130,7 @@ TEST_F(HUDChatTest, QueuedMessagesLeaveOnePerFrameAndOfflineOnlyRecallAndRespawn
     EXPECT_EQ(probe->comm.sent.size(), 2u);
 
     probe->offline = true;
-    for (int32_t type : {23, ChatCommandDispatcher::kRecall, ChatCommandDispatcher::kRespawn}) {
+    for (int32_t type : {23, HUDChat::kRecall, HUDChat::kRespawn}) {
         auto message = std::make_unique<ChatMessage>();
         message->SetChannel(type);
         probe->QueueMessage(std::move(message));
