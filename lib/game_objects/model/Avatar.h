@@ -352,6 +352,10 @@ public:
     void SetFaceLow(int32_t value);
     void SetFaceHigh(int32_t value);
     uint32_t GetFace() const { return mFace; }
+    // The voice the soldier speaks voice macros in (its samples' number).
+    void SetVoice(uint32_t voice) { mVoice = voice; }
+    uint32_t GetVoice() const { return mVoice; }
+    const AvatarProperties* GetAvatarProperties() const { return mAvatarProperties; }
     // Every unit before the first 0 a letter or digit, and fewer than 32 of them; an empty name passes.
     static bool IsValidName(std::u16string_view name);
     // At least 3 units, and a valid name.
@@ -526,6 +530,7 @@ public:
     int32_t mArmorSubtype = kArmorSubtypeNone;
     std::u16string mName;
     int32_t mSex = kSexNone;
+    uint32_t mVoice = 1;
     // Low 4 bits and high 4 bits set apart by character creation.
     uint32_t mFace = 0;
     int32_t mExtraCode = 1;

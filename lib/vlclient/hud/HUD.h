@@ -377,7 +377,7 @@ public:
     void ShowCSNewRequest();
     void ShowAlarm();
     void HideVoiceMacro();
-    // A received chat message, for the voice macro it may name.
+    // A received voice macro chat message (type 51), played by the voice macro menu.
     void PassVoiceMacroMessage(ChatMessage& message, const UIString& sender);
     // The invitations: the inviting player's name, or the voice invitation's text, then shown.
     void ShowOutfitInvitation(const UIString& playerName);

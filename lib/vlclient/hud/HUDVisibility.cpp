@@ -25,6 +25,7 @@
 #include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "messages/ChatMessages.h"
 #include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/terminals/HUDCSManagement.h"
 
@@ -195,7 +196,7 @@ void HUD::HideVoiceMacro()
 void HUD::PassVoiceMacroMessage(ChatMessage& message, const UIString& sender)
 {
     if (mHUDPage != nullptr && mVoiceMacro)
-        mVoiceMacro->HandleChatMessage(message, sender);
+        mVoiceMacro->PlayMacro(sender, message.GetNarrowText());
 }
 
 void HUD::ShowOutfitInvitation(const UIString& playerName)

@@ -153,6 +153,9 @@ public:
     Vector3d GetNamePlateOffset() override { return *GetNameFloatPosition(); }
     void SetTalkIndicator(float value) override { m_talkTimer = value; }
     float GetTalkTimer() override { return m_talkTimer; }
+    // Seconds the soldier goes on speaking a voice macro; counted down to -1 each frame.
+    void SetSpeechTimer(float seconds) { m_speechTimer = seconds; }
+    float GetSpeechTimer() const { return m_speechTimer; }
     // The soldier's darklight vision is on: its plate shows the implant's icon to those within its range.
     bool IsDarklightMarked() override { return HasEffectFlag(AvatarFlags::kEffectDarklightVision); }
     // The base's reaction to an event of the generic avatar or of an object the avatar watches, then the
@@ -725,4 +728,5 @@ protected:
     Vector3d m_nameFloat;
     // Seconds the name plate still blinks for a chat line or an emote.
     float m_talkTimer = 0.0f;
+    float m_speechTimer = -1.0f;
 };

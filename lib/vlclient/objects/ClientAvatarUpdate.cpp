@@ -209,6 +209,7 @@ void ClientAvatar::StartDesiredAnimation(float rate)
 void ClientAvatar::Update(float seconds)
 {
     m_talkTimer = std::max(m_talkTimer - seconds, 0.0f);
+    m_speechTimer = std::max(m_speechTimer - seconds, -1.0f);
     GameObject* generic = GetGameObject();
     Avatar* avatar = GetAvatar();
     if (generic == nullptr || avatar == nullptr) {

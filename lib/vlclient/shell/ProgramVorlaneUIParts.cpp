@@ -74,6 +74,7 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitListPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
@@ -127,6 +128,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.overheadMap = [](HUD&) { return std::make_unique<HUDOverheadMap>(); };
     classes.radar = [](HUD&) { return std::make_unique<HUDRadar>(); };
     classes.chat = [](HUD&) { return std::make_unique<HUDChat>(); };
+    classes.voiceMacro = [](HUD&) { return std::make_unique<HUDVoiceMacro>(); };
     classes.soulMark = [](HUD&) { return std::make_unique<HUDSoulMarkPane>(); };
     classes.voiceInvitation = [](HUD&) { return std::make_unique<HUDVoiceInvitation>(); };
     classes.squadInvitation = [](HUD&) { return std::make_unique<HUDSquadInvitation>(); };
