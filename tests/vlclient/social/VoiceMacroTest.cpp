@@ -315,8 +315,9 @@ TEST_F(VoiceMacroTest, CodesDecodeToTheirWordsSuffixesAndLevelNumbers)
             EXPECT_EQ(code.name[i + 2], c.names[i]) << c.text << " level " << i + 2;
         EXPECT_EQ(code.suffix[2], c.suffixes[0]) << c.text;
         EXPECT_EQ(code.suffix[3], c.suffixes[1]) << c.text;
-        if (c.length >= 2)
+        if (c.length >= 2) {
             EXPECT_EQ(code.levelNumber[c.length], c.deepestNumber) << c.text;
+        }
     }
     VoiceMacroCode none;
     EXPECT_FALSE(VoiceMacroCode::Decode("   ", none));
