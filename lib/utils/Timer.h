@@ -41,6 +41,8 @@ public:
     float GetFrameSeconds() const { return m_frameSeconds; }
     void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
     int64_t GetTicksPerSecond() const { return m_ticksPerSecond; }
+    // The clock the timer reads, which also sleeps for its users.
+    TimerClock& GetClock() const { return m_clock; }
 
 private:
     TimerClock& m_clock;

@@ -11,6 +11,7 @@
 #include "utils/DebugTrace.h"
 #include "utils/NameTable.h"
 #include "utils/OutputLog.h"
+#include "utils/Timer.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/LoginUI.h"
@@ -42,6 +43,7 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/AvatarSquadFactory.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/OutfitManagerHost.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/VorlaneEngine.h"
@@ -659,4 +661,48 @@ std::unique_ptr<SquadManager> ProgramVorlaneGameParts::CreateSquadManager()
     return std::make_unique<SquadManager>(
         CreateProgramSquadManagerHost(),
         std::make_unique<AvatarSquadFactory>(std::make_shared<ProgramSquadMemberWorld>()));
+}
+
+std::unique_ptr<OutfitManager> ProgramVorlaneGameParts::CreateOutfitManager()
+{
+    return std::make_unique<OutfitManager>(CreateProgramOutfitManagerHost());
+}
+
+TimerClock& ProgramVorlaneGameParts::GetClock()
+{
+    return Timer::Instance()->GetClock();
+}
+
+VorlaneStringMap* ProgramVorlaneGameParts::GetStringMap()
+{
+    return VorlaneStringMap::Instance();
+}
+
+RaytraceTask* ProgramVorlaneGameParts::Raytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid,
+                                                int32_t flags)
+{
+    Engine3d* engine = Engine3d::Get();
+    return engine != nullptr ? engine->Raytrace(from, to, ignoreGuid, flags) : nullptr;
+}
+
+DeployPlacementWorld& ProgramVorlaneGameParts::GetPlacementWorld()
+{
+    return EnginePlacementWorld();
+}
+
+CrosshairObjectQueries* ProgramVorlaneGameParts::GetCrosshairQueries()
+{
+    VorlaneGame* game = VorlaneGame::Get();
+    ClientGameObjectManager* objects = game != nullptr ? game->GetObjectManager() : nullptr;
+    if (objects == nullptr) {
+        m_crosshairQueries.reset();
+        return nullptr;
+    }
+    return &m_crosshairQueries.emplace(*objects);
+}
+
+VoiceClientSetup ProgramVorlaneGameParts::GetVoiceClientSetup()
+{
+    // No server path: "voice/vlcs" in the program's folder.
+    return VoiceClientSetup{platform::voice::OpenControl, {}};
 }

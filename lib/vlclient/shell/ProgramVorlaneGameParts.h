@@ -3,7 +3,10 @@
 // the client does not have yet are not made, and the controller runs without them.
 #pragma once
 
+#include "vlclient/game/ClientCrosshairQueries.h"
 #include "vlclient/game/VorlaneGameParts.h"
+
+#include <optional>
 
 class ProgramVorlaneGameParts final : public VorlaneGameParts {
 public:
@@ -122,4 +125,23 @@ public:
     // The squad manager over the program's host (the player, the HUD and its map, the world's effects), its
     // members following their avatars.
     std::unique_ptr<SquadManager> CreateSquadManager() override;
+    // The outfit manager over the program's host (the game and UI controllers of the moment).
+    std::unique_ptr<OutfitManager> CreateOutfitManager() override;
+
+    // The clock the program's timer reads: the nice level's sleep passes on it.
+    TimerClock& GetClock() override;
+    // The string table the program loaded at start-up.
+    VorlaneStringMap* GetStringMap() override;
+    // The running engine's immediate ray test and its world for the deploy placement check.
+    RaytraceTask* Raytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid, int32_t flags) override;
+    DeployPlacementWorld& GetPlacementWorld() override;
+    // The crosshair's questions, answered by the game's client object manager and its objects (null while
+    // the game has none).
+    CrosshairObjectQueries* GetCrosshairQueries() override;
+    // The voice client opens the platform's voice control for the program's window and runs the voice
+    // server from the program's folder.
+    VoiceClientSetup GetVoiceClientSetup() override;
+
+private:
+    std::optional<ClientCrosshairQueries> m_crosshairQueries;
 };

@@ -618,6 +618,30 @@ TEST_F(GameInPlayTest, TheDeadStatesOpenTheRespawnMenuTheSpawnMapAndSetTheWaitsC
     EXPECT_EQ(waitTotal, 5000);
 }
 
+TEST_F(GameInPlayTest, AnEnemyAheadIsInSightAndTheNiceLevelSleepsOnTheProgramsClock)
+{
+    // The other soldier, ten units ahead along the player's view, is of another empire; the user's options
+    // ask for a 40 ms rest each frame.
+    entry.createRecords = CreateRecords(GameObject::kEmpireNC);
+    client.dir.Write("user_options.lst", "setoption \"nice level\" \"0.04\"\n");
+    constexpr uint32_t kInLineOfSight = 0x20000;
+    const testkit::StepTrace trace = Run({"the other soldier is in sight"}, [&](testkit::StepTrace& steps) {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        GameObject* other = objects != nullptr ? objects->GetObject(kOtherGuid) : nullptr;
+        // The line of sight is the engine's ray from the player's eye to the soldier's.
+        if (other != nullptr && other->mClientObject != nullptr)
+            steps.Check((other->mClientObject->GetClientFlags() & kInLineOfSight) != 0);
+    });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_NE(std::find(client.clock.sleeps.begin(), client.clock.sleeps.end(), 40u), client.clock.sleeps.end());
+    // No voice backend exists here: the voice client says so once it tried the platform's control.
+    EXPECT_NE(client.Log("client_info.log").find("voice chat is off: the voice control is unavailable"),
+              std::string::npos);
+}
+
 TEST_F(GameInPlayTest, AnotherPlayersSoldierShowsItsNamePlateAboveItsHead)
 {
     bool plate = false;
