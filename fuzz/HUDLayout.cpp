@@ -1,10 +1,13 @@
 // Fuzzes the window layout reader: the input is the text of a layout file, read into a movable, resizable
-// window whose page is named "Window".
+// window whose page is named "Window", and into the squad list and active items windows, which keep their
+// own settings in the file, on pages of the names the HUD gives them.
 #include "ScratchFolder.h"
 
 #include "ui/core/UIPage.h"
 #include "utils/IniFile.h"
 #include "utils/LogSink.h"
+#include "vlclient/hud/HUDActiveItems.h"
+#include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/HUDWindow.h"
 
 #include <cstddef>
@@ -18,6 +21,22 @@ class FuzzWindow final : public HUDWindow {
 public:
     FuzzWindow() { mMovable = mResizable = true; }
 };
+
+// Reads the layout into a window of the HUD on a bare page of its name.
+template <class Window> void ReadInto(const char* pageName, IniFile& ini)
+{
+    auto* page = new UIPage;
+    page->SetName(pageName);
+    page->SetSize({300, 120});
+    page->Attach(nullptr);
+    {
+        Window window;
+        window.Attach(page);
+        window.ReadLayout(ini);
+        window.Detach();
+    }
+    page->Detach(nullptr);
+}
 
 } // namespace
 
@@ -40,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         window.Attach(page);
         IniFile ini(path);
         window.ReadLayout(ini);
+    }
+    {
+        IniFile ini(path);
+        ReadInto<HUDSquadList>("SquadList", ini);
+        ReadInto<HUDActiveItems>("ActiveItems", ini);
     }
     SetLogSink(nullptr);
     return 0;

@@ -1396,6 +1396,57 @@ void WriteZoneDataSeeds(const testkit::TempDir& scratch)
     Save("ZoneDataMessages", "foreign_map", foreign);
 }
 
+// A continent's contents as the world controller loads them: terrain and water sections, a lake, buildings
+// with doors, trees and a warpgate, with and without instance names; one naming past its name table.
+void WriteMapLoadSeeds(const testkit::TempDir& scratch)
+{
+    MapContents contents("map05");
+    contents.headerValue1 = 6.5f;
+    for (int32_t code : {0, 1, 33, 1023})
+        contents.sections.push_back(code);
+    contents.waterSections = {2, 34};
+    contents.lakes = {InternedName("lake_small")};
+    const std::vector<std::pair<const char*, const char*>> objects{
+        {"bunker", "Bunker_A"}, {"bunker", ""}, {"tree", ""}, {"warpgate", "WG"}, {"bridge_start", ""}};
+    for (const auto& [mesh, instance] : objects) {
+        MapObjectRecord record;
+        contents.names.emplace_back(mesh);
+        record.nameIndex = uint16_t(contents.names.size() - 1);
+        if (*instance != '\0') {
+            contents.names.emplace_back(instance);
+            record.instanceIndex = int16_t(contents.names.size());
+        }
+        record.position = {float(contents.objects.size() + 1) * 64.0f, 300.0f, 20.0f};
+        record.scale = {1.0f, 1.0f, 1.0f};
+        record.rotation[2] = int32_t(contents.objects.size()) * 4096;
+        contents.objects.push_back(record);
+    }
+    if (!contents.Write(scratch.Path())) {
+        ++g_failures;
+        return;
+    }
+    const Bytes map = ReadAll(scratch.File(MapContents::FileName("map05")));
+    SaveWithCut("MapLoad", "continent.mpo", map, map.size() * 2 / 3);
+    MapObjectRecord stray;
+    stray.nameIndex = 400;
+    stray.instanceIndex = 401;
+    contents.objects.push_back(stray);
+    if (contents.Write(scratch.Path()))
+        Save("MapLoad", "stray_names.mpo", ReadAll(scratch.File(MapContents::FileName("map05"))));
+    else
+        ++g_failures;
+}
+
+// The credits file: UTF-16, one line per row, tagged headings and titles; a CRLF line, a bare "<" and an odd
+// last byte.
+void WriteCreditsSeeds()
+{
+    Bytes credits;
+    AppendUtf16(credits, u"<heading>Team\n<title>Lead\n<role>Team\nTeam\r\n<\n\nLast");
+    credits.push_back('x');
+    Save("CreditsFile", "credits.txt", credits);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1435,5 +1486,7 @@ int main(int argc, char** argv)
     WritePortalSystemSeeds();
     WriteSphereSeeds(scratch);
     WriteZoneDataSeeds(scratch);
+    WriteMapLoadSeeds(scratch);
+    WriteCreditsSeeds();
     return g_failures == 0 ? 0 : 1;
 }
