@@ -91,13 +91,6 @@ void KeyMapUIPage::Listen(UIWidget* widget)
     m_listened.push_back(widget);
 }
 
-template <class Widget> Widget* KeyMapUIPage::Find(UIPage* parent, const std::string& path, int typeId)
-{
-    if (parent == nullptr)
-        return nullptr;
-    return static_cast<Widget*>(parent->GetObjectFromPath(path, typeId));
-}
-
 void KeyMapUIPage::Attach(UIPage* page)
 {
     Detach();

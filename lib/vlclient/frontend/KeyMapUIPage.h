@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/core/UIEventCallback.h"
+#include "ui/core/UIPage.h"
 #include "utils/UIString.h"
 #include "vlclient/frontend/KeyMapUI.h"
 
@@ -119,7 +120,11 @@ private:
         UIPage* page = nullptr;
     };
 
-    template <class Widget> Widget* Find(UIPage* parent, const std::string& path, int typeId);
+    // Defined here: the devices' part of the page, in a file of its own, uses it too.
+    template <class Widget> Widget* Find(UIPage* parent, const std::string& path, int typeId)
+    {
+        return parent != nullptr ? static_cast<Widget*>(parent->GetObjectFromPath(path, typeId)) : nullptr;
+    }
     void Listen(UIWidget* widget);
     void AttachDeviceViews();
     void LocalizeRows(UIDataSource* rows);
