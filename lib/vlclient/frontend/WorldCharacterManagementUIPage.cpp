@@ -15,6 +15,7 @@
 #include "utils/LogDeviceManager.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/frontend/CharacterListFile.h"
 #include "vlclient/frontend/CreateCharacterUI.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/InstantActionUI.h"
@@ -139,38 +140,6 @@ std::string ToUtf8(const UIString& text)
         }
     }
     return out;
-}
-
-// Up to five comma-separated fields; leading commas are skipped and a run of commas separates once.
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t i = 0;
-    while (fields.size() < 5) {
-        while (i < line.size() && line[i] == ',')
-            ++i;
-        if (i >= line.size())
-            break;
-        const size_t end = line.find(',', i);
-        fields.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-        if (end == std::string::npos)
-            break;
-        i = end;
-    }
-    return fields;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y))
-            return false;
-    }
-    return true;
 }
 
 // An account name that is safe as part of a file name.
@@ -750,27 +719,11 @@ void WorldCharacterManagementUIPage::ExportCharacterList(int32_t enteredId)
     const std::string display = ToUtf8(Lookup("@" + worldName));
     const std::string fileName = "characters_" + accountName + ".txt";
 
-    std::vector<std::vector<std::string>> kept;
-    std::vector<std::string> mark;
-    if (std::ifstream in(fileName, std::ios::binary); in) {
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            // Long lines are read as several lines of at most 1023 characters.
-            for (size_t at = 0; at < line.size() || at == 0; at += 1023) {
-                std::vector<std::string> fields = SplitFields(line.substr(at, 1023));
-                if (fields.size() < 5)
-                    continue;
-                if (fields[3].starts_with('1'))
-                    mark = {fields[0], fields[1], fields[2], fields[4]};
-                if (!EqualsNoCase(fields[0], display))
-                    kept.push_back({fields[0], fields[1], fields[2], fields[4]});
-                if (line.size() <= 1023)
-                    break;
-            }
-        }
-    }
+    CharacterListFile list;
+    if (std::ifstream in(fileName, std::ios::binary); in)
+        list.Read(in, display);
+    const std::vector<std::vector<std::string>>& kept = list.kept;
+    const std::vector<std::string>& mark = list.mark;
 
     std::ostringstream out;
     for (const auto& record : kept) {
