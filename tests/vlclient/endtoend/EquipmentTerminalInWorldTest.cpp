@@ -8,8 +8,6 @@
 #include "messages/ItemUseMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/TerminalMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -41,8 +39,7 @@ constexpr int32_t kPurchaseTimerRunning = 19;
 
 testkit::AdbWriter OrderDefinitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     adb.Section("order")
         .Line("add_resource order")
         .Line("add_property order type order_terminal")
@@ -57,18 +54,8 @@ testkit::AdbWriter OrderDefinitions()
 // The soldier, and the order terminal 2 units off.
 std::vector<uint8_t> OrderRecords()
 {
-    testkit::DefinitionsFixture definitions(OrderDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    GameObject* terminal = manager.Create("order", kTerminalGuid);
-    if (soldier == nullptr || terminal == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    terminal->SetPosition({42.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    endtoend::AppendCreateRecord(records, *terminal);
-    return records;
+    return endtoend::CreateRecords(OrderDefinitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
+                                                        {"order", kTerminalGuid, {42.0f, 40.0f, 2.0f}}});
 }
 
 bool Shown(const char* path)

@@ -7,8 +7,6 @@
 #include "messages/EnvironmentMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/SquadMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -32,29 +30,13 @@ constexpr uint16_t kSoldierGuid = 310;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 
-testkit::AdbWriter SoldierDefinitions()
+testkit::AdbWriter HintDefinitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier")
-        .Line("add_resource soldier")
-        .Line("add_property soldier type avatar")
-        .Line("add_property soldier xpe_join_squad_message @HintJoinSquad")
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    adb.Line("add_property soldier xpe_join_squad_message @HintJoinSquad")
         .Line("add_property soldier xpe_join_squad_description Squadmates_share_waypoints")
         .Line("add_property soldier xpe_join_squad_decay 60000");
     return adb;
-}
-
-std::vector<uint8_t> SoldierRecord()
-{
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    return records;
 }
 
 class HintsInWorldTest : public endtoend::WorldServerTest {
@@ -62,9 +44,10 @@ protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords = SoldierRecord();
+        entry.createRecords =
+            endtoend::CreateRecords(HintDefinitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}}});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, SoldierDefinitions());
+        SetUpWorld(kToken, HintDefinitions());
     }
 
     static HUD* Hud()

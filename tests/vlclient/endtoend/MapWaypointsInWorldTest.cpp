@@ -9,8 +9,6 @@
 #include "messages/MessageTypes.h"
 #include "messages/SocialCommandMessages.h"
 #include "messages/SquadMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -41,26 +39,6 @@ constexpr uint32_t kLeader = 77;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 
-testkit::AdbWriter SoldierDefinitions()
-{
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    return adb;
-}
-
-std::vector<uint8_t> SoldierRecord()
-{
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    return records;
-}
-
 class MapWaypointsInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
@@ -68,9 +46,9 @@ protected:
         entry.playerGuid = kSoldierGuid;
         // A continent of the overhead map, so that its waypoint and command layers exist.
         entry.zone = "z4";
-        entry.createRecords = SoldierRecord();
+        entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, {40.0f, 40.0f, 2.0f});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, SoldierDefinitions());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
     static HUDOverheadMap* Map()
     {

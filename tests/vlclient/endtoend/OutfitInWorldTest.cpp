@@ -39,30 +39,10 @@ constexpr uint32_t kOutfitId = 4242;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 
-testkit::AdbWriter SoldierDefinitions()
-{
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    return adb;
-}
-
-std::vector<uint8_t> SoldierRecord()
-{
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    return records;
-}
-
 // The world's character list: the account's one character, "tester", then the list's end.
 std::vector<uint8_t> CharacterList()
 {
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
+    testkit::DefinitionsFixture definitions(endtoend::SoldierDefinitions());
     testkit::TestObjectManager manager(definitions.Database());
     GameObject* soldier = manager.Create("soldier", kListedGuid);
     if (soldier == nullptr || !soldier->IsKindOf(kGameObjectTypeAvatar))
@@ -93,12 +73,12 @@ protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords = SoldierRecord();
+        entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, {40.0f, 40.0f, 2.0f});
         entry.characterList = CharacterList();
         ASSERT_FALSE(entry.createRecords.empty());
         ASSERT_FALSE(entry.characterList.empty());
         client.commandLine = "-headless -W:alpha -C:tester";
-        SetUpWorld(kToken, SoldierDefinitions());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
 
     static OutfitManager* Outfits()

@@ -2,6 +2,8 @@
 // controller, a token login, the world server's zoning onto the training map, the soldier it creates and
 // names as the player's, the program taking it as the object the player controls and reporting its state
 // back.
+#include "support/WorldServerTest.h"
+
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -10,9 +12,6 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "platform/net/IPv4Address.h"
-#include "support/DefinitionsFixture.h"
-#include "support/ObjectCreateBytes.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -69,8 +68,7 @@ const std::vector<std::string> kSteps = {
 // The object classes the world server and the client share: the soldier and its armour.
 testkit::AdbWriter Definitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     adb.Section("trmlite")
         .Line("add_resource trmlite")
         .Line("add_property trmlite armortype lite_armor")
@@ -83,20 +81,8 @@ testkit::AdbWriter Definitions()
 // classes; empty when either cannot be made.
 std::vector<uint8_t> SoldierCreateRecords()
 {
-    testkit::DefinitionsFixture definitions(Definitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    std::vector<uint8_t> records;
-    for (const auto& [guid, at] : {std::pair{kSoldierGuid, kSoldierAt}, std::pair{kOtherGuid, kOtherFrom}}) {
-        GameObject* soldier = manager.Create("soldier", guid);
-        if (soldier == nullptr)
-            return {};
-        soldier->SetPosition(at);
-        const std::vector<uint8_t> bytes = testkit::ObjectCreateBytes(*soldier, true);
-        records.push_back(static_cast<uint8_t>(bytes.size()));
-        records.push_back(static_cast<uint8_t>(bytes.size() >> 8));
-        records.insert(records.end(), bytes.begin(), bytes.end());
-    }
-    return records;
+    return endtoend::CreateRecords(
+        Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {"soldier", kOtherGuid, kOtherFrom}});
 }
 
 class PlayerInWorldTest : public ::testing::Test {

@@ -11,8 +11,6 @@
 #include "messages/MessageTypes.h"
 #include "messages/ObjectStateMessages.h"
 #include "messages/PlayerSearchMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -40,34 +38,14 @@ constexpr int32_t kMouseMotion = 200;
 // The server's attribute of an avatar's looking-for-squad state ("PA_SQUAD_SEARCH_ACTIVE").
 constexpr int32_t kSquadSearchAttribute = 49;
 
-testkit::AdbWriter SoldierDefinitions()
-{
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    return adb;
-}
-
-std::vector<uint8_t> SoldierRecord()
-{
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition(kSoldierAt);
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    return records;
-}
-
 class SoldierControlTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords = SoldierRecord();
+        entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, kSoldierAt);
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, SoldierDefinitions());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
 
     // The last state the client reported of the soldier; false before any.

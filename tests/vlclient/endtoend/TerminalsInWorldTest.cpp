@@ -11,8 +11,6 @@
 #include "messages/MessageTypes.h"
 #include "messages/InventoryMessages.h"
 #include "messages/TerminalMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -35,8 +33,7 @@ constexpr int kTerminalsMaxFrames = 600;
 
 testkit::AdbWriter PaneTerminalDefinitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     adb.Section("certs").Line("add_resource certs").Line("add_property certs type cert_terminal");
     adb.Section("vehicles")
         .Line("add_resource vehicles")
@@ -52,21 +49,16 @@ testkit::AdbWriter PaneTerminalDefinitions()
 // The soldier, and the terminal of the class 2 units off.
 std::vector<uint8_t> PaneTerminalRecords(const char* terminalClass)
 {
-    testkit::DefinitionsFixture definitions(PaneTerminalDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kTerminalsSoldierGuid);
-    GameObject* terminal = manager.Create(terminalClass, kTerminalsTerminalGuid);
-    if (soldier == nullptr || terminal == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
     // Points to learn with.
-    if (soldier->IsKindOf(kGameObjectTypeAvatar))
-        static_cast<Avatar*>(soldier)->SetCertificationPoints(10);
-    terminal->SetPosition({42.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    endtoend::AppendCreateRecord(records, *terminal);
-    return records;
+    const auto withPoints = [](GameObject& soldier) {
+        if (!soldier.IsKindOf(kGameObjectTypeAvatar))
+            return false;
+        static_cast<Avatar&>(soldier).SetCertificationPoints(10);
+        return true;
+    };
+    return endtoend::CreateRecords(PaneTerminalDefinitions(),
+                                   {{"soldier", kTerminalsSoldierGuid, {40.0f, 40.0f, 2.0f}, withPoints},
+                                    {terminalClass, kTerminalsTerminalGuid, {42.0f, 40.0f, 2.0f}}});
 }
 
 bool PaneShown(const char* path)

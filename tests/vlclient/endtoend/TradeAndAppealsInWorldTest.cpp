@@ -8,8 +8,6 @@
 #include "messages/MessageTypes.h"
 #include "messages/ServiceMessages.h"
 #include "messages/TradeMessage.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -41,8 +39,7 @@ constexpr int kMaxFrames = 600;
 
 testkit::AdbWriter TradeDefinitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     adb.Section("trade_box")
         .Line("add_resource trade_box")
         .Line("add_property trade_box type trade_container");
@@ -52,20 +49,15 @@ testkit::AdbWriter TradeDefinitions()
 // The player's soldier, another one named "Bravo" beside it, and a trade container.
 std::vector<uint8_t> TradeRecords()
 {
-    testkit::DefinitionsFixture definitions(TradeDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* player = manager.Create("soldier", kPlayerGuid);
-    auto* other = static_cast<Avatar*>(manager.Create("soldier", kOtherGuid));
-    GameObject* box = manager.Create("trade_box", kBoxGuid);
-    if (player == nullptr || other == nullptr || box == nullptr)
-        return {};
-    player->SetPosition({40.0f, 40.0f, 2.0f});
-    other->SetPosition({42.0f, 40.0f, 2.0f});
-    other->SetName(u"Bravo");
-    std::vector<uint8_t> records;
-    for (const GameObject* object : {player, static_cast<GameObject*>(other), box})
-        endtoend::AppendCreateRecord(records, *object);
-    return records;
+    const auto named = [](GameObject& other) {
+        if (!other.IsKindOf(kGameObjectTypeAvatar))
+            return false;
+        static_cast<Avatar&>(other).SetName(u"Bravo");
+        return true;
+    };
+    return endtoend::CreateRecords(TradeDefinitions(), {{"soldier", kPlayerGuid, {40.0f, 40.0f, 2.0f}},
+                                                        {"soldier", kOtherGuid, {42.0f, 40.0f, 2.0f}, named},
+                                                        {"trade_box", kBoxGuid, {}}});
 }
 
 std::string NarrowText(const UIString& text)

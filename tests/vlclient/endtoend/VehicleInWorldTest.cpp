@@ -9,8 +9,6 @@
 #include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
 #include "messages/ObjectStateMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -46,8 +44,7 @@ constexpr const char* kBuggy = "two_man_assault_buggy";
 
 testkit::AdbWriter Definitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     auto& buggy = adb.Section(kBuggy);
     const std::string b = kBuggy;
     buggy.Line("add_resource " + b)
@@ -69,22 +66,10 @@ testkit::AdbWriter Definitions()
 
 std::vector<uint8_t> CreateRecords(const std::vector<std::pair<uint16_t, Vector3d>>& buggies)
 {
-    testkit::DefinitionsFixture definitions(Definitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    std::vector<uint8_t> records;
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition(kSoldierAt);
-    endtoend::AppendCreateRecord(records, *soldier);
-    for (const auto& [guid, at] : buggies) {
-        GameObject* buggy = manager.Create(kBuggy, guid);
-        if (buggy == nullptr)
-            return {};
-        buggy->SetPosition(at);
-        endtoend::AppendCreateRecord(records, *buggy);
-    }
-    return records;
+    std::vector<endtoend::Placement> placements{{"soldier", kSoldierGuid, kSoldierAt}};
+    for (const auto& [guid, at] : buggies)
+        placements.push_back({kBuggy, guid, at});
+    return endtoend::CreateRecords(Definitions(), placements);
 }
 
 class VehicleInWorldTest : public endtoend::WorldServerTest {

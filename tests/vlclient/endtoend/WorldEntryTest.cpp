@@ -47,19 +47,11 @@ const Character kCharacters[] = {{u"Ash", 300, 101}, {u"Birch", 301, 102}};
 // A zone outside training and not 0: the characters are no newcomers.
 constexpr uint32_t kCharacterZone = 4;
 
-// The soldier class the world server's characters are made of.
-testkit::AdbWriter Definitions()
-{
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    return adb;
-}
-
 // The world server's character list: each character's avatar, its record, then the list's end; empty when
 // an avatar cannot be made.
 testkit::LoopbackServer::Bytes CharacterList()
 {
-    testkit::DefinitionsFixture definitions(Definitions());
+    testkit::DefinitionsFixture definitions(endtoend::SoldierDefinitions());
     testkit::TestObjectManager manager(definitions.Database());
     testkit::LoopbackServer::Bytes payload;
     auto append = [&payload](const std::vector<uint8_t>& bytes) {
@@ -92,7 +84,7 @@ protected:
     {
         characterList = CharacterList();
         ASSERT_FALSE(characterList.empty());
-        SetUpWorld(kToken, Definitions());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
 
     static bool LoadingShown()

@@ -9,7 +9,9 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "platform/net/IPv4Address.h"
+#include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
+#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -40,6 +42,50 @@ inline void AppendCreateRecord(std::vector<uint8_t>& records, const GameObject& 
     records.push_back(static_cast<uint8_t>(bytes.size()));
     records.push_back(static_cast<uint8_t>(bytes.size() >> 8));
     records.insert(records.end(), bytes.begin(), bytes.end());
+}
+
+// The player's soldier class the world tests start their definitions with; lines added after it go to its
+// section until the next one begins.
+inline testkit::AdbWriter SoldierDefinitions()
+{
+    testkit::AdbWriter adb;
+    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    return adb;
+}
+
+// An object a world test places: its class, guid and position, and whatever else is set on it before its
+// record is made (false when that fails).
+struct Placement {
+    std::string className;
+    uint16_t guid = 0;
+    Vector3d at;
+    std::function<bool(GameObject&)> dress = {};
+};
+
+// The create records of the placed objects, in order, made from the definitions; empty when any of them
+// cannot be made.
+inline std::vector<uint8_t> CreateRecords(const testkit::AdbWriter& definitions,
+                                          const std::vector<Placement>& placements)
+{
+    testkit::DefinitionsFixture fixture(definitions);
+    testkit::TestObjectManager manager(fixture.Database());
+    std::vector<uint8_t> records;
+    for (const Placement& placement : placements) {
+        GameObject* object = manager.Create(placement.className.c_str(), placement.guid);
+        if (object == nullptr)
+            return {};
+        object->SetPosition(placement.at);
+        if (placement.dress && !placement.dress(*object))
+            return {};
+        AppendCreateRecord(records, *object);
+    }
+    return records;
+}
+
+// The create record of the soldier alone.
+inline std::vector<uint8_t> SoldierRecord(uint16_t guid, const Vector3d& at)
+{
+    return CreateRecords(SoldierDefinitions(), {{"soldier", guid, at}});
 }
 
 class WorldServerTest : public ::testing::Test {
