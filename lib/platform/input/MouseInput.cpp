@@ -3,6 +3,7 @@
 // the window's SDL mouse events.
 #include "platform/input/MouseInput.h"
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_mouse.h>
 
 #include <cmath>
@@ -77,7 +78,10 @@ void MouseInput::SetFocus(bool focused)
 
 InputStatus MouseInput::SetExclusive(bool exclusive)
 {
-    if (exclusive != m_exclusive && SDL_SetRelativeMouseMode(exclusive ? SDL_TRUE : SDL_FALSE) != 0)
+    // Without a display there is no pointer to hold: the mode is only remembered. SDL's own mouse state may
+    // still name a window of an earlier display session, which it would warp into.
+    const bool display = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (display && exclusive != m_exclusive && SDL_SetRelativeMouseMode(exclusive ? SDL_TRUE : SDL_FALSE) != 0)
         return InputStatus::Refused;
     m_exclusive = exclusive;
     return InputStatus::Ok;
