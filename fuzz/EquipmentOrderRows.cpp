@@ -5,6 +5,7 @@
 // a small copy of its page and its list refilled on every tab; each row keeps at most nine icons, each of
 // some width.
 #include "../tests/testkit/vlclient/StubHUD.h"
+#include "../tests/testkit/vlclient/StandaloneEquipmentPane.h"
 #include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
 #include "game_objects/model/Avatar.h"
 #include "ui/core/UIData.h"
@@ -57,41 +58,6 @@ const char* const kEquipmentPage =
     "<Button name='SellButton' Size='110,28'/></Page>"
     "<Page name='FavoritesPage' Visible='false' Size='440,414'/></Page>";
 
-class EquipmentFuzzServices final : public HUDEquipmentServices {
-public:
-    EquipmentFuzzServices(VlComm& comm, GameObject* player, ClientGameObjectManager* manager)
-        : mComm(comm), mPlayer(player), mManager(manager)
-    {
-    }
-    VlComm* GetVlComm() override { return &mComm; }
-    GameObject* GetPlayerObject() override { return mPlayer; }
-    GameObject* GetControlledObject() override { return mPlayer; }
-    void PlaySound(const char*) override {}
-    void ShowHelp(std::string_view) override {}
-    bool HasGame() override { return true; }
-    bool IsOffline() override { return false; }
-    ClientGameObjectManager* GetObjectManager() override { return mManager; }
-    void StopMissionScript() override {}
-    void SaveFavorite(int32_t, const std::string&) override {}
-    void LoadFavorite(int32_t) override {}
-    uint32_t NowMilliseconds() override { return 100000; }
-
-private:
-    VlComm& mComm;
-    GameObject* mPlayer;
-    ClientGameObjectManager* mManager;
-};
-
-// The pane of the HUD it is given (there is no UI controller to find one).
-class FuzzEquipment final : public HUDEquipment {
-public:
-    FuzzEquipment(HUD& hud, GameObject* terminal, std::unique_ptr<HUDEquipmentServices> services)
-        : HUDEquipment(terminal, std::move(services))
-    {
-        mHUD = &hud;
-    }
-};
-
 class EquipmentFuzzHud final : public testkit::StubHUD {};
 
 // The classes and the terminal whose catalogue the bytes make, in a database of their own.
@@ -133,9 +99,7 @@ public:
 private:
     void Define(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties)
     {
-        m_database->CommandCallback(ResourceDatabase::kAddResource, {"add_resource", name});
-        for (const auto& [key, value] : properties)
-            m_database->CommandCallback(ResourceDatabase::kAddProperty, {"add_property", name, key, value});
+        testkit::DefineClass(*m_database, name, properties);
     }
 
     std::unique_ptr<ResourceDatabase> m_database;
@@ -220,8 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         EquipmentFuzzHud hud;
         hud.CreateWindows(page);
         {
-            FuzzEquipment pane(hud, terminal,
-                               std::make_unique<EquipmentFuzzServices>(world, player, manager.get()));
+            testkit::StandaloneEquipmentPane pane(hud, terminal, world, player, manager.get());
             if (!pane.Open({0, 0}) || pane.GetTerminalClient() == nullptr || pane.GetOrderRows() == nullptr)
                 __builtin_trap();
             for (int32_t tab = 0; tab < HUDEquipment::kTabCount; ++tab) {

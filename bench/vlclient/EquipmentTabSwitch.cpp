@@ -4,6 +4,7 @@
 // entries with a cached map from icon path to style. Prints how many times the reference's time a switch
 // takes.
 #include "../../tests/testkit/vlclient/StubHUD.h"
+#include "../../tests/testkit/vlclient/StandaloneEquipmentPane.h"
 #include "../../tests/vlclient/objects/support/FakeClientObjectHost.h"
 #include "game_objects/model/Avatar.h"
 #include "ui/core/UIData.h"
@@ -60,40 +61,6 @@ std::string StyleName(const std::string& className, int i)
     return className + kSuffixes[i % 3];
 }
 
-class BenchEquipmentServices final : public HUDEquipmentServices {
-public:
-    BenchEquipmentServices(VlComm& comm, GameObject* player, ClientGameObjectManager* manager)
-        : mComm(comm), mPlayer(player), mManager(manager)
-    {
-    }
-    VlComm* GetVlComm() override { return &mComm; }
-    GameObject* GetPlayerObject() override { return mPlayer; }
-    GameObject* GetControlledObject() override { return mPlayer; }
-    void PlaySound(const char*) override {}
-    void ShowHelp(std::string_view) override {}
-    bool HasGame() override { return true; }
-    bool IsOffline() override { return false; }
-    ClientGameObjectManager* GetObjectManager() override { return mManager; }
-    void StopMissionScript() override {}
-    void SaveFavorite(int32_t, const std::string&) override {}
-    void LoadFavorite(int32_t) override {}
-    uint32_t NowMilliseconds() override { return 100000; }
-
-private:
-    VlComm& mComm;
-    GameObject* mPlayer;
-    ClientGameObjectManager* mManager;
-};
-
-class BenchEquipment final : public HUDEquipment {
-public:
-    BenchEquipment(HUD& hud, GameObject* terminal, std::unique_ptr<HUDEquipmentServices> services)
-        : HUDEquipment(terminal, std::move(services))
-    {
-        mHUD = &hud;
-    }
-};
-
 // The terminal of 150 weapons and 150 medkits, its user in front of it and the pane open on the weapons.
 struct TabStage {
     TabStage()
@@ -143,8 +110,8 @@ struct TabStage {
         player->AddCertification(InternedName("standard_assault"));
         player->AddCertification(InternedName("Medical"));
         hud->CreateWindows(hudPage);
-        pane = std::make_unique<BenchEquipment>(
-            *hud, terminal, std::make_unique<BenchEquipmentServices>(comm, player, manager.get()));
+        pane =
+            std::make_unique<testkit::StandaloneEquipmentPane>(*hud, terminal, comm, player, manager.get());
         ready = pane->Open({0, 0}) && pane->GetOrderRows() != nullptr;
         for (int tab : {HUDEquipment::kTabWeapons, HUDEquipment::kTabEquipment})
             tabs.push_back(static_cast<UICheckbox*>(hudPage->GetObjectFromPath(
@@ -163,9 +130,7 @@ struct TabStage {
 
     void Define(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties)
     {
-        database->CommandCallback(ResourceDatabase::kAddResource, {"add_resource", name});
-        for (const auto& [key, value] : properties)
-            database->CommandCallback(ResourceDatabase::kAddProperty, {"add_property", name, key, value});
+        testkit::DefineClass(*database, name, properties);
     }
 
     DiscardingLogSink quiet;
@@ -178,7 +143,7 @@ struct TabStage {
     VlComm comm;
     GameObject* terminal = nullptr;
     Avatar* player = nullptr;
-    std::unique_ptr<BenchEquipment> pane;
+    std::unique_ptr<testkit::StandaloneEquipmentPane> pane;
     std::vector<UICheckbox*> tabs;
     bool ready = false;
 };
