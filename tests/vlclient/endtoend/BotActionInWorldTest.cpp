@@ -4,8 +4,6 @@
 
 #include "game_objects/model/GameObject.h"
 #include "messages/ActionMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -27,27 +25,22 @@ constexpr int kMaxFrames = 600;
 
 testkit::AdbWriter Definitions()
 {
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    adb.Section("sparring_bot").Line("add_resource sparring_bot").Line("add_property sparring_bot type avatar_bot");
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    adb.Section("sparring_bot")
+        .Line("add_resource sparring_bot")
+        .Line("add_property sparring_bot type avatar_bot");
     return adb;
 }
 
 std::vector<uint8_t> CreateRecords()
 {
-    testkit::DefinitionsFixture definitions(Definitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    GameObject* bot = manager.Create("sparring_bot", kBotGuid);
-    if (soldier == nullptr || bot == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    bot->SetPosition({44.0f, 40.0f, 2.0f});
-    bot->SetHealth(100.0f);
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    endtoend::AppendCreateRecord(records, *bot);
-    return records;
+    const auto healthy = [](GameObject& bot) {
+        bot.SetHealth(100.0f);
+        return true;
+    };
+    return endtoend::CreateRecords(Definitions(),
+                                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
+                                    {"sparring_bot", kBotGuid, {44.0f, 40.0f, 2.0f}, healthy}});
 }
 
 class BotActionInWorldTest : public endtoend::WorldServerTest {

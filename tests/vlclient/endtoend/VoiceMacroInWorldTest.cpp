@@ -7,8 +7,6 @@
 #include "messages/ChatMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/SquadMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/ui/UIMessages.h"
@@ -39,26 +37,6 @@ constexpr uint32_t kLeader = 77;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 
-testkit::AdbWriter SoldierDefinitions()
-{
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    return adb;
-}
-
-std::vector<uint8_t> SoldierRecord()
-{
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    return records;
-}
-
 std::string ShownText(const char* path)
 {
     VorlaneUI* ui = VorlaneUI::Get();
@@ -75,9 +53,9 @@ protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords = SoldierRecord();
+        entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, {40.0f, 40.0f, 2.0f});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, SoldierDefinitions());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
     // The voice macros the world server received.
     std::vector<std::string> MacrosReceived() const

@@ -5,8 +5,6 @@
 
 #include "game_objects/model/GameObject.h"
 #include "messages/WorldStateMessages.h"
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -32,26 +30,6 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 constexpr size_t kStorms = 3;
 
-testkit::AdbWriter SoldierDefinitions()
-{
-    testkit::AdbWriter adb;
-    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
-    return adb;
-}
-
-std::vector<uint8_t> SoldierRecord()
-{
-    testkit::DefinitionsFixture definitions(SoldierDefinitions());
-    testkit::TestObjectManager manager(definitions.Database());
-    GameObject* soldier = manager.Create("soldier", kSoldierGuid);
-    if (soldier == nullptr)
-        return {};
-    soldier->SetPosition({40.0f, 40.0f, 2.0f});
-    std::vector<uint8_t> records;
-    endtoend::AppendCreateRecord(records, *soldier);
-    return records;
-}
-
 class WeatherInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
@@ -59,9 +37,9 @@ protected:
         entry.playerGuid = kSoldierGuid;
         // A continent of the overhead map.
         entry.zone = "z4";
-        entry.createRecords = SoldierRecord();
+        entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, {40.0f, 40.0f, 2.0f});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, SoldierDefinitions());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
     static HUDOverheadMap* Map()
     {
