@@ -326,6 +326,30 @@ TEST_F(ChatCommandsTest, GameMasterSettersCheckTheirArgumentCount)
     }
 }
 
+TEST_F(ChatCommandsTest, VehicleResourcesGoToTheServerOnlineAndOfflineToTheSeatedPlayersCarrier)
+{
+    VehicleProperties carrying;
+    carrying.max_resource_level = 100.0f;
+    Vehicle carrier(&carrying, 700);
+    VehicleProperties plain;
+    Vehicle buggy(&plain, 701);
+    soldier->mParent = &carrier;
+    probe->ExecuteCommand(127, {u"/c", u"40"});
+    EXPECT_EQ(TakeQueued(), (std::vector<Queued>{{127, "40", ""}}));
+    EXPECT_EQ(carrier.GetResourceLevel(), 0.0f);
+
+    probe->comm.connected = false;
+    probe->ExecuteCommand(127, {u"/c", u"40"});
+    TakeQueued();
+    EXPECT_FLOAT_EQ(carrier.GetResourceLevel(), 40.0f);
+    // A vehicle that carries no resources takes no level.
+    soldier->mParent = &buggy;
+    probe->ExecuteCommand(127, {u"/c", u"40"});
+    TakeQueued();
+    EXPECT_EQ(buggy.GetResourceLevel(), 0.0f);
+    soldier->mParent = nullptr;
+}
+
 TEST_F(ChatCommandsTest, HealthOnTheTargetNamesItsGuid)
 {
     VehicleProperties properties;
