@@ -42,8 +42,6 @@ public:
 
 private:
     ClientProjectile* m_projectile = nullptr;
-    bool m_active = true;
-    bool m_snapPending = true;
     bool m_suspended = false;
     uint32_t m_resetTime = 0;
     uint32_t m_receiveTime = 0;
