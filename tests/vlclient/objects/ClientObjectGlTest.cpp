@@ -9,6 +9,7 @@
 
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
+#include "testkit/UnlitVertexColourLists.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ using testkit::kSize;
 constexpr uint32_t kRed = 0xFFE02020;
 constexpr uint32_t kClearBlue = 0xFF2020E0;
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
 class ClientObjectGlTest : public testing::Test {
 protected:
     void SetUp() override
@@ -37,13 +30,7 @@ protected:
         BuildSinCosTables();
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        lists.Compile("stages", "sc_begin",
-                      "sc_begin vertex_colour\nsc_colorop selectarg1\nsc_colorarg1 diffuse\n"
-                      "sc_alphaop selectarg1\nsc_alphaarg1 diffuse\nsc_end\n"
-                      "sc_begin disable1\nsc_colorop disable\nsc_alphaop disable\nsc_end\n");
-        lists.Compile("renderstate", "rsc_begin", "rsc_begin unlit\nrsc_nolighting\nrsc_nofog\nrsc_end\n");
-        lists.Compile("materials", "mat_begin",
-                      "mat_begin panel\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n");
+        testkit::CompileUnlitVertexColourLists(lists, "panel");
         engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
         Engine3d& e = **engine;
         e.InitResources();
@@ -118,21 +105,22 @@ TEST_F(ClientObjectGlTest, TheObjectsMeshCoversItsPixelsAndBlendsHalfAtOpacity12
     Frame();
     const uint32_t centre = run.At(kSize / 2, kSize / 2);
     const uint32_t corner = run.At(1, 1);
-    EXPECT_TRUE(Near(centre, kRed, 8)) << std::hex << centre;
-    EXPECT_TRUE(Near(corner, kClearBlue, 8)) << "beside the square, the clear colour " << std::hex << corner;
+    EXPECT_TRUE(testkit::ColourNear(centre, kRed, 8)) << std::hex << centre;
+    EXPECT_TRUE(testkit::ColourNear(corner, kClearBlue, 8))
+        << "beside the square, the clear colour " << std::hex << corner;
     EXPECT_NE(client->GetClientFlags() & ClientGameObject::kFlagDrawn, 0u);
 
     client->SetOpacity(128, 0, 0, 1, true);
     Frame();
     const uint32_t blended = run.At(kSize / 2, kSize / 2);
     // Half of each: red 0.5 x e0 + 0.5 x 20, green 20, blue 0.5 x 20 + 0.5 x e0.
-    EXPECT_TRUE(Near(blended, 0xFF802080, 10)) << std::hex << blended;
-    EXPECT_TRUE(Near(run.At(1, 1), kClearBlue, 8));
+    EXPECT_TRUE(testkit::ColourNear(blended, 0xFF802080, 10)) << std::hex << blended;
+    EXPECT_TRUE(testkit::ColourNear(run.At(1, 1), kClearBlue, 8));
 
     // Hidden, the object draws nothing.
     client->SetClientFlags(ClientGameObject::kFlagDraw, false);
     Frame();
-    EXPECT_TRUE(Near(run.At(kSize / 2, kSize / 2), kClearBlue, 8));
+    EXPECT_TRUE(testkit::ColourNear(run.At(kSize / 2, kSize / 2), kClearBlue, 8));
 }
 
 } // namespace

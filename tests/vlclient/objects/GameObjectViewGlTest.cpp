@@ -13,6 +13,7 @@
 
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
+#include "testkit/UnlitVertexColourLists.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,6 @@ constexpr uint32_t kClearBlue = 0xFF2020E0;
 // The view's rectangle on the 64 x 64 screen.
 constexpr int32_t kViewLeft = 20, kViewTop = 12, kViewWidth = 24, kViewHeight = 30;
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
 class GameObjectViewGlTest : public testing::Test {
 protected:
     void SetUp() override
@@ -43,13 +36,7 @@ protected:
         BuildSinCosTables();
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        lists.Compile("stages", "sc_begin",
-                      "sc_begin vertex_colour\nsc_colorop selectarg1\nsc_colorarg1 diffuse\n"
-                      "sc_alphaop selectarg1\nsc_alphaarg1 diffuse\nsc_end\n"
-                      "sc_begin disable1\nsc_colorop disable\nsc_alphaop disable\nsc_end\n");
-        lists.Compile("renderstate", "rsc_begin", "rsc_begin unlit\nrsc_nolighting\nrsc_nofog\nrsc_end\n");
-        lists.Compile("materials", "mat_begin",
-                      "mat_begin boxface\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n");
+        testkit::CompileUnlitVertexColourLists(lists, "boxface");
         engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
         Engine3d& e = **engine;
         e.InitResources();
@@ -143,7 +130,8 @@ TEST_F(GameObjectViewGlTest, TheShownBoxFillsTheViewAndNothingBeyondIt)
 {
     // Without an object the view draws nothing.
     Frame();
-    EXPECT_TRUE(Near(run.At(kViewLeft + kViewWidth / 2, kViewTop + kViewHeight / 2), kClearBlue, 8));
+    EXPECT_TRUE(
+        testkit::ColourNear(run.At(kViewLeft + kViewWidth / 2, kViewTop + kViewHeight / 2), kClearBlue, 8));
 
     view->SetGameObject(client.get());
     Frame();
@@ -152,9 +140,9 @@ TEST_F(GameObjectViewGlTest, TheShownBoxFillsTheViewAndNothingBeyondIt)
         for (uint32_t x = 0; x < kSize; ++x) {
             const uint32_t pixel = run.At(x, y);
             if (InsideView(x, y))
-                missing += Near(pixel, kRed, 8) ? 0 : 1;
+                missing += testkit::ColourNear(pixel, kRed, 8) ? 0 : 1;
             else
-                outside += Near(pixel, kClearBlue, 8) ? 0 : 1;
+                outside += testkit::ColourNear(pixel, kClearBlue, 8) ? 0 : 1;
         }
     // The box, close before the view's camera, covers the whole viewport of the view.
     EXPECT_EQ(missing, 0) << "centre " << std::hex << run.At(kViewLeft + kViewWidth / 2, kViewTop + 2);

@@ -6,6 +6,7 @@
 #include "game_engine/mesh/Skeleton.h"
 #include "game_engine/mesh/VertexFormat.h"
 #include "testkit/FakeTimerClock.h"
+#include "testkit/UnlitVertexColourLists.h"
 #include "testkit/vlclient/SmallWorldMap.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
@@ -34,13 +35,7 @@ protected:
         BuildSinCosTables();
         device = testkit::MakeGlDevice();
         ASSERT_TRUE(device);
-        lists.Compile("stages", "sc_begin",
-                      "sc_begin vertex_colour\nsc_colorop selectarg1\nsc_colorarg1 diffuse\n"
-                      "sc_alphaop selectarg1\nsc_alphaarg1 diffuse\nsc_end\n"
-                      "sc_begin disable1\nsc_colorop disable\nsc_alphaop disable\nsc_end\n");
-        lists.Compile("renderstate", "rsc_begin", "rsc_begin unlit\nrsc_nolighting\nrsc_nofog\nrsc_end\n");
-        lists.Compile("materials", "mat_begin",
-                      "mat_begin paint\nmat_none1\nmat_stage1 vertex_colour\nmat_state unlit\nmat_end\n");
+        testkit::CompileUnlitVertexColourLists(lists, "paint");
         engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
         Engine3d& e = **engine;
         e.InitResources();
