@@ -2,14 +2,7 @@
 #include "platform/video/FfmpegVideoLibrary.h"
 
 #include "platform/sys/Clock.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/FfmpegLibraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,10 +50,10 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence)
     return target;
 }
 
-std::string ErrorText(int code)
+std::string ErrorText(const FfmpegCalls& av, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av.av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -68,17 +61,19 @@ std::string ErrorText(int code)
 
 // One open clip. The handle's fields come first so the engine can read them.
 struct FfmpegVideoLibrary::Clip : VideoHandle {
+    explicit Clip(const FfmpegCalls& calls) : av(calls) {}
+
     ~Clip()
     {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        av.sws_freeContext(scaler);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
+        av.avcodec_free_context(&codec);
         if (format)
-            avformat_close_input(&format);
+            av.avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            av.av_freep(&io->buffer);
+            av.avio_context_free(&io);
         }
     }
 
@@ -86,32 +81,32 @@ struct FfmpegVideoLibrary::Clip : VideoHandle {
     bool DecodeNext()
     {
         for (;;) {
-            const int received = avcodec_receive_frame(codec, frame);
+            const int received = av.avcodec_receive_frame(codec, frame);
             if (received == 0)
                 return true;
             if (received != AVERROR(EAGAIN))
                 return false;
             if (draining)
                 return false;
-            const int read = av_read_frame(format, packet);
+            const int read = av.av_read_frame(format, packet);
             if (read < 0) {
                 draining = true;
-                avcodec_send_packet(codec, nullptr);
+                av.avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (packet->stream_index == stream)
-                avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+                av.avcodec_send_packet(codec, packet);
+            av.av_packet_unref(packet);
         }
     }
 
     // Back to the first frame.
     bool Rewind()
     {
-        if (av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-            avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0)
+        if (av.av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av.avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0)
             return false;
-        avcodec_flush_buffers(codec);
+        av.avcodec_flush_buffers(codec);
         draining = false;
         decodedNumber = 0;
         return true;
@@ -122,15 +117,16 @@ struct FfmpegVideoLibrary::Clip : VideoHandle {
     {
         if (frame->width != width || frame->height != height)
             return false;
-        scaler = sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width, height,
+        scaler = av.sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width, height,
                                       AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
         uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {width * 4, 0, 0, 0};
-        return sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, pitches) == height;
+        return av.sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, pitches) == height;
     }
 
+    const FfmpegCalls& av;
     AVIOContext* io = nullptr;
     MemorySource memory;
     AVFormatContext* format = nullptr;
@@ -173,10 +169,7 @@ bool IsContainedVideoPath(const char* path)
     return std::string_view(path).find(':') == std::string_view::npos;
 }
 
-FfmpegVideoLibrary::FfmpegVideoLibrary(VideoClock clock) : m_clock(std::move(clock))
-{
-    av_log_set_level(AV_LOG_QUIET);
-}
+FfmpegVideoLibrary::FfmpegVideoLibrary(VideoClock clock) : m_clock(std::move(clock)) {}
 
 FfmpegVideoLibrary& FfmpegVideoLibrary::Default()
 {
@@ -195,14 +188,18 @@ VideoHandle* FfmpegVideoLibrary::Open(const char* path, uint32_t)
         m_error = "refused path";
         return nullptr;
     }
-    auto clip = std::make_unique<Clip>();
+    const FfmpegCalls* calls = OpenFfmpeg(m_error);
+    if (!calls)
+        return nullptr;
+    const FfmpegCalls& av = *calls;
+    auto clip = std::make_unique<Clip>(av);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = std::string("file:") + path;
-    const int opened = avformat_open_input(&clip->format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = av.avformat_open_input(&clip->format, url.c_str(), nullptr, &options);
+    av.av_dict_free(&options);
     if (opened < 0) {
-        m_error = ErrorText(opened);
+        m_error = ErrorText(av, opened);
         return nullptr;
     }
     return OpenStream(std::move(clip));
@@ -210,31 +207,35 @@ VideoHandle* FfmpegVideoLibrary::Open(const char* path, uint32_t)
 
 VideoHandle* FfmpegVideoLibrary::OpenMemory(const void* data, size_t size)
 {
-    auto clip = std::make_unique<Clip>();
+    const FfmpegCalls* calls = OpenFfmpeg(m_error);
+    if (!calls)
+        return nullptr;
+    const FfmpegCalls& av = *calls;
+    auto clip = std::make_unique<Clip>(av);
     clip->memory.data = static_cast<const uint8_t*>(data);
     clip->memory.size = int64_t(size);
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kAvioBufferSize));
+    auto* buffer = static_cast<uint8_t*>(av.av_malloc(kAvioBufferSize));
     if (!buffer) {
         m_error = "out of memory";
         return nullptr;
     }
-    clip->io = avio_alloc_context(buffer, kAvioBufferSize, 0, &clip->memory, ReadMemory, nullptr, SeekMemory);
+    clip->io = av.avio_alloc_context(buffer, kAvioBufferSize, 0, &clip->memory, ReadMemory, nullptr, SeekMemory);
     if (!clip->io) {
-        av_free(buffer);
+        av.av_free(buffer);
         m_error = "out of memory";
         return nullptr;
     }
-    clip->format = avformat_alloc_context();
+    clip->format = av.avformat_alloc_context();
     if (!clip->format) {
         m_error = "out of memory";
         return nullptr;
     }
     clip->format->pb = clip->io;
     clip->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const int opened = avformat_open_input(&clip->format, nullptr, nullptr, nullptr);
+    const int opened = av.avformat_open_input(&clip->format, nullptr, nullptr, nullptr);
     if (opened < 0) {
         clip->format = nullptr; // freed by the failed open
-        m_error = ErrorText(opened);
+        m_error = ErrorText(av, opened);
         return nullptr;
     }
     return OpenStream(std::move(clip));
@@ -242,20 +243,21 @@ VideoHandle* FfmpegVideoLibrary::OpenMemory(const void* data, size_t size)
 
 VideoHandle* FfmpegVideoLibrary::OpenStream(std::unique_ptr<Clip> clip)
 {
-    if (avformat_find_stream_info(clip->format, nullptr) < 0) {
+    const FfmpegCalls& av = clip->av;
+    if (av.avformat_find_stream_info(clip->format, nullptr) < 0) {
         m_error = "no stream information";
         return nullptr;
     }
     const AVCodec* decoder = nullptr;
-    clip->stream = av_find_best_stream(clip->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    clip->stream = av.av_find_best_stream(clip->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (clip->stream < 0 || !decoder) {
         m_error = "no video stream";
         return nullptr;
     }
     AVStream* stream = clip->format->streams[clip->stream];
-    clip->codec = avcodec_alloc_context3(decoder);
-    if (!clip->codec || avcodec_parameters_to_context(clip->codec, stream->codecpar) < 0 ||
-        avcodec_open2(clip->codec, decoder, nullptr) < 0) {
+    clip->codec = av.avcodec_alloc_context3(decoder);
+    if (!clip->codec || av.avcodec_parameters_to_context(clip->codec, stream->codecpar) < 0 ||
+        av.avcodec_open2(clip->codec, decoder, nullptr) < 0) {
         m_error = "can't open the decoder";
         return nullptr;
     }
@@ -265,8 +267,8 @@ VideoHandle* FfmpegVideoLibrary::OpenStream(std::unique_ptr<Clip> clip)
         m_error = "bad frame size";
         return nullptr;
     }
-    clip->frame = av_frame_alloc();
-    clip->packet = av_packet_alloc();
+    clip->frame = av.av_frame_alloc();
+    clip->packet = av.av_packet_alloc();
     if (!clip->frame || !clip->packet) {
         m_error = "out of memory";
         return nullptr;
@@ -274,17 +276,17 @@ VideoHandle* FfmpegVideoLibrary::OpenStream(std::unique_ptr<Clip> clip)
 
     // Count the frames by their packets, then start again.
     int32_t frames = 0;
-    while (frames < kMaxFrames && av_read_frame(clip->format, clip->packet) >= 0) {
+    while (frames < kMaxFrames && av.av_read_frame(clip->format, clip->packet) >= 0) {
         if (clip->packet->stream_index == clip->stream)
             ++frames;
-        av_packet_unref(clip->packet);
+        av.av_packet_unref(clip->packet);
     }
     if (frames < 1 || frames >= kMaxFrames || !clip->Rewind()) {
         m_error = frames < 1 ? "no frames" : "can't rewind";
         return nullptr;
     }
 
-    const AVRational rate = av_guess_frame_rate(clip->format, stream, nullptr);
+    const AVRational rate = av.av_guess_frame_rate(clip->format, stream, nullptr);
     if (rate.num > 0 && rate.den > 0) {
         const int64_t ms = int64_t(1000) * rate.den / rate.num;
         clip->frameMs = uint32_t(std::clamp<int64_t>(ms, 1, 10'000));

@@ -1,10 +1,7 @@
 // The clip writer over libavformat's NUT muxer and the raw video encoder.
 #include "platform/video/VideoClipWriter.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "platform/video/FfmpegLibraries.h"
 
 #include <cstring>
 
@@ -14,33 +11,36 @@ namespace {
 
 // Frees what a write made, whatever stage it reached.
 struct ClipOutput {
+    explicit ClipOutput(const FfmpegCalls& calls) : av(calls) {}
+
     ~ClipOutput()
     {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
+        av.avcodec_free_context(&codec);
         if (format) {
             if (format->pb)
-                avio_closep(&format->pb);
-            avformat_free_context(format);
+                av.avio_closep(&format->pb);
+            av.avformat_free_context(format);
         }
     }
 
     bool Drain(AVStream* stream)
     {
         for (;;) {
-            const int received = avcodec_receive_packet(codec, packet);
+            const int received = av.avcodec_receive_packet(codec, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
                 return true;
             if (received < 0)
                 return false;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            av.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0)
+            if (av.av_interleaved_write_frame(format, packet) < 0)
                 return false;
         }
     }
 
+    const FfmpegCalls& av;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
@@ -56,14 +56,18 @@ bool WriteVideoClip(const std::string& path, int32_t width, int32_t height, int3
         error = "bad clip parameters";
         return false;
     }
-    ClipOutput out;
-    if (avformat_alloc_output_context2(&out.format, nullptr, "nut", path.c_str()) < 0 || !out.format) {
+    const FfmpegCalls* calls = OpenFfmpeg(error);
+    if (!calls)
+        return false;
+    const FfmpegCalls& av = *calls;
+    ClipOutput out(av);
+    if (av.avformat_alloc_output_context2(&out.format, nullptr, "nut", path.c_str()) < 0 || !out.format) {
         error = "no NUT muxer";
         return false;
     }
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
-    AVStream* stream = encoder ? avformat_new_stream(out.format, nullptr) : nullptr;
-    out.codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
+    const AVCodec* encoder = av.avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
+    AVStream* stream = encoder ? av.avformat_new_stream(out.format, nullptr) : nullptr;
+    out.codec = encoder ? av.avcodec_alloc_context3(encoder) : nullptr;
     if (!stream || !out.codec) {
         error = "no raw video encoder";
         return false;
@@ -74,18 +78,18 @@ bool WriteVideoClip(const std::string& path, int32_t width, int32_t height, int3
     out.codec->time_base = AVRational{1, framesPerSecond};
     out.codec->framerate = AVRational{framesPerSecond, 1};
     stream->time_base = out.codec->time_base;
-    if (avcodec_open2(out.codec, encoder, nullptr) < 0 ||
-        avcodec_parameters_from_context(stream->codecpar, out.codec) < 0) {
+    if (av.avcodec_open2(out.codec, encoder, nullptr) < 0 ||
+        av.avcodec_parameters_from_context(stream->codecpar, out.codec) < 0) {
         error = "can't open the encoder";
         return false;
     }
-    if (avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
-        avformat_write_header(out.format, nullptr) < 0) {
+    if (av.avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
+        av.avformat_write_header(out.format, nullptr) < 0) {
         error = "can't write " + path;
         return false;
     }
-    out.frame = av_frame_alloc();
-    out.packet = av_packet_alloc();
+    out.frame = av.av_frame_alloc();
+    out.packet = av.av_packet_alloc();
     if (!out.frame || !out.packet) {
         error = "out of memory";
         return false;
@@ -93,12 +97,12 @@ bool WriteVideoClip(const std::string& path, int32_t width, int32_t height, int3
     out.frame->format = AV_PIX_FMT_BGRA;
     out.frame->width = width;
     out.frame->height = height;
-    if (av_frame_get_buffer(out.frame, 0) < 0) {
+    if (av.av_frame_get_buffer(out.frame, 0) < 0) {
         error = "out of memory";
         return false;
     }
     for (int32_t f = 0; f < frames; ++f) {
-        if (av_frame_make_writable(out.frame) < 0) {
+        if (av.av_frame_make_writable(out.frame) < 0) {
             error = "out of memory";
             return false;
         }
@@ -110,13 +114,13 @@ bool WriteVideoClip(const std::string& path, int32_t width, int32_t height, int3
             }
         }
         out.frame->pts = f;
-        if (avcodec_send_frame(out.codec, out.frame) < 0 || !out.Drain(stream)) {
+        if (av.avcodec_send_frame(out.codec, out.frame) < 0 || !out.Drain(stream)) {
             error = "can't encode";
             return false;
         }
     }
-    if (avcodec_send_frame(out.codec, nullptr) < 0 || !out.Drain(stream) ||
-        av_write_trailer(out.format) < 0) {
+    if (av.avcodec_send_frame(out.codec, nullptr) < 0 || !out.Drain(stream) ||
+        av.av_write_trailer(out.format) < 0) {
         error = "can't finish " + path;
         return false;
     }
