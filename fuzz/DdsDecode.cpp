@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RecordingDevice device(tiny);
         if (refuse)
             device.RefuseFormat(image.format);
-        Texture* texture = nullptr;
+        platform::Texture* texture = nullptr; // the device's texture, not the engine's of the same name
         CubeTexture* cube = nullptr;
         if (CreateTextureFromDds(device, data, size, DdsLoadOptions{}, &texture) == kGfxOk)
             texture->Release();
