@@ -105,12 +105,12 @@ function(vl_unity_file_includes file out)
     set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The types a header defines at file scope, read once per configure, into <out>.
+# The types a header defines or declares at file scope, read once per configure, into <out>.
 function(vl_unity_header_file_types header out)
     string(MD5 key "${header}")
     get_property(known GLOBAL PROPERTY VL_UNITY_TYPES_${key} SET)
     if(NOT known)
-        file(STRINGS ${header} lines REGEX "^(struct|class|enum class|enum|union) [A-Za-z_][A-Za-z0-9_]*( |$|:)")
+        file(STRINGS ${header} lines REGEX "^(struct|class|enum class|enum|union) [A-Za-z_][A-Za-z0-9_]*( |$|:|;)")
         set(types "")
         foreach(line IN LISTS lines)
             if(line MATCHES "^(struct|class|enum class|enum|union) ([A-Za-z_][A-Za-z0-9_]*)")
