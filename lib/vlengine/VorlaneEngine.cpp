@@ -96,10 +96,16 @@ VorlaneEngine::VorlaneEngine(WorldEngine* engine, WorldHost* host, MapQuery* que
 VorlaneEngine::~VorlaneEngine()
 {
     // The map's trees go with the world: the query (the process's own, by default) must not name them to
-    // the next world's engine.
+    // the next world's engine, and the engine frees them, as a map load does, while the mesh systems whose
+    // instance states their leaves hold are still there.
     m_query->ReleaseMapTrees();
-    ReleaseMapTrees();
+    ReleaseMapHelpers();
     groundCover.reset();
+    if (m_engine != nullptr)
+        for (EngineHandle* tree : {objectsTree, terrainTree, waterTree, virtualSpaceTree})
+            if (tree != nullptr)
+                m_engine->ReleaseQuadTree(tree);
+    ReleaseMapTrees();
     warpgateDecals.reset();
     waypoints.reset();
     contents.reset();

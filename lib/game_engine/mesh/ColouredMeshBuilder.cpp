@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/spatial/MeshItemDescription.h"
 #include "platform/sys/FileSystem.h"
 #include "utils/InternedName.h"
 
@@ -14,12 +15,12 @@ ColouredMeshBuilder::~ColouredMeshBuilder()
         m_engine.ReleaseMeshSystem(m_open);
 }
 
-bool ColouredMeshBuilder::Begin(const std::string& name)
+bool ColouredMeshBuilder::Begin(const std::string& name, bool withPortalSystem)
 {
     if (m_open != nullptr)
         return false;
     m_name = name;
-    m_open = m_engine.CreateMeshSystem(InternedName(name.c_str()), false);
+    m_open = m_engine.CreateMeshSystem(InternedName(name.c_str()), withPortalSystem);
     return m_open != nullptr;
 }
 
@@ -56,6 +57,22 @@ void ColouredMeshBuilder::Box(const char* material, const Vector3d& low, const V
         Quad(material, corners, colour, primitive);
         Quad(material, reversed, colour);
     }
+}
+
+void ColouredMeshBuilder::Item(const char* name, const char* baseName, const Vector3d& at)
+{
+    if (m_open == nullptr)
+        return;
+    MeshItemDescription item;
+    item.name = name;
+    item.baseName = baseName;
+    // Parented by the system itself: the outside.
+    item.nodeParent = m_name.c_str();
+    item.matrix.SetIdentity();
+    item.matrix.m[3][0] = at.x;
+    item.matrix.m[3][1] = at.y;
+    item.matrix.m[3][2] = at.z;
+    m_engine.AddMeshItem(m_open, &item);
 }
 
 bool ColouredMeshBuilder::End()

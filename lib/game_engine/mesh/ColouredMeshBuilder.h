@@ -19,8 +19,9 @@ public:
     ColouredMeshBuilder(const ColouredMeshBuilder&) = delete;
     ColouredMeshBuilder& operator=(const ColouredMeshBuilder&) = delete;
 
-    // Opens a new mesh system under the name (one at a time); false when the engine could not make it.
-    bool Begin(const std::string& name);
+    // Opens a new mesh system under the name (one at a time), with a portal system for a building whose
+    // items the map places as mesh states; false when the engine could not make it.
+    bool Begin(const std::string& name, bool withPortalSystem = false);
     // A quad of two triangles in the material; with a collision primitive named (its kind from its prefix:
     // "cdtri" a triangle list, "cdbox" a box), its triangles also go into the collision representation.
     void Quad(const char* material, const Vector3d corners[4], uint32_t colour,
@@ -29,6 +30,9 @@ public:
     // outside faces make the collision primitive when one is named.
     void Box(const char* material, const Vector3d& low, const Vector3d& high, uint32_t colour,
              const char* primitive = nullptr);
+    // A placed item of the open building: the mesh system of the base name (a door, a terminal) at the
+    // position, in the building's outside space.
+    void Item(const char* name, const char* baseName, const Vector3d& at);
     // Saves the open system, with its collision representation when it has one, and releases both; false
     // when a file could not be written.
     bool End();

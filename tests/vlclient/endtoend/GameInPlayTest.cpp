@@ -2,12 +2,15 @@
 // and parts, a token login, the world server's zoning onto the training map under a sanctuary's zone name,
 // the soldier it names as the player's, and then what the running program reaches: the zone's id, the news
 // file's items, the state the soldier reports, a shot that stops where it hits and is reported, and the
-// proximity flags and map sounds of the objects around the player.
+// proximity flags and map sounds of the objects around the player, the name under the crosshair, and a door
+// the map places.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "game_engine/mesh/ColouredMeshBuilder.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/Door.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -24,6 +27,7 @@
 #include "messages/ObjectStateMessages.h"
 #include "messages/WeaponMessages.h"
 #include "platform/audio/RecordingSoundLibrary.h"
+#include "platform/sys/FileSystem.h"
 #include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
 #include "support/TestObjectManager.h"
@@ -45,14 +49,18 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/MapContents.h"
+#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -160,7 +168,8 @@ testkit::AdbWriter Definitions()
 
 // The world server's object-create records: the soldier with his loaded rifle, launcher and lasher, the
 // humming machine and the other player's soldier with his lasher, of the empire given (none by default).
-std::vector<uint8_t> CreateRecords(int32_t otherEmpire = GameObject::kEmpireNone)
+std::vector<uint8_t> CreateRecords(int32_t otherEmpire = GameObject::kEmpireNone,
+                                   std::u16string_view otherName = {})
 {
     testkit::DefinitionsFixture definitions(Definitions());
     testkit::TestObjectManager manager(definitions.Database());
@@ -180,6 +189,7 @@ std::vector<uint8_t> CreateRecords(int32_t otherEmpire = GameObject::kEmpireNone
         lashes == nullptr || otherLasher == nullptr || otherLashes == nullptr)
         return {};
     other->SetEmpire(otherEmpire);
+    static_cast<Avatar*>(other)->SetName(otherName);
     soldier->SetPosition(kSoldierAt);
     other->SetPosition(kOtherAt);
     hummer->SetPosition(kHummerAt);
@@ -663,6 +673,153 @@ TEST_F(GameInPlayTest, AnotherPlayersSoldierShowsItsNamePlateAboveItsHead)
     EXPECT_TRUE(plate);
     // A standing soldier's name floats 2.1 above its feet.
     EXPECT_FLOAT_EQ(offset.z, 2.1f);
+}
+
+TEST_F(GameInPlayTest, ASoldierOfTheSameEmpireAheadIsNamedUnderTheCrosshair)
+{
+    // The other soldier, ten units ahead along the player's view, carries a name and stands in the player's
+    // empire: the crosshair's probe hits him and the HUD names him with his distance.
+    entry.createRecords = CreateRecords(GameObject::kEmpireNone, u"Halvard");
+    UIString named;
+    const testkit::StepTrace trace = Run({"the HUD names the soldier ahead"}, [&](testkit::StepTrace& steps) {
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUD* hud = ui != nullptr ? ui->GetHud() : nullptr;
+        if (hud == nullptr)
+            return;
+        named = hud->GetTargetName();
+        steps.Check(named.find(u"Halvard") != UIString::npos);
+    });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // The shipped string table's line: the name, then the distance from the player's eye to the soldier's
+    // feet, ten units ahead and a little below.
+    const std::string line(named.begin(), named.end());
+    EXPECT_EQ(line.substr(0, 8), "Halvard ") << line;
+    EXPECT_NE(line.find("[10."), std::string::npos) << line;
+}
+
+// A building beside the start whose mesh system places a hatch as one of its items, written by our own mesh
+// and map writers: the map makes the hatch a door over its placed mesh state, and the world server's state
+// messages open and close that mesh state in the running engine.
+const Vector3d kLodgeAt{60.0f, 40.0f, 0.0f};
+
+testkit::AdbWriter LodgeDefinitions()
+{
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    adb.Section("lodge").Line("add_resource lodge").Line("add_property lodge type building");
+    adb.Section("hatch").Line("add_resource hatch").Line("add_property hatch type door");
+    return adb;
+}
+
+// "hatch.msh", a slab, and "lodge.msh", a box whose portal system places the hatch on its west wall; the
+// map's contents then place the lodge beside the start, on the training map's grass.
+bool WriteLodge(const std::string& folder)
+{
+    bool meshes = false;
+    const std::string start = platform::CurrentDirectory();
+    if (platform::ChangeDirectory(folder)) {
+        Engine3d engine{EngineInitParams{}};
+        engine.InitResources();
+        ColouredMeshBuilder builder(engine);
+        meshes = builder.Begin("hatch");
+        builder.Box(TrainingMapWriter::kCrateMaterial, {-0.2f, -1, 0}, {0.2f, 1, 3}, 0xFF806040);
+        meshes = meshes && builder.End() && builder.Begin("lodge", true);
+        builder.Box(TrainingMapWriter::kCrateMaterial, {0, -5, 0}, {10, 5, 5},
+                    TrainingMapWriter::kCrateColour, "cdbox_lodge");
+        builder.Item("hatch_door", "hatch", {0, 0, 0});
+        meshes = meshes && builder.End();
+    }
+    Engine3d::DestroySingletons();
+    platform::ChangeDirectory(start);
+    if (!meshes)
+        return false;
+    MapContents contents(TrainingMapWriter::kMapName);
+    contents.headerValue1 = -10.0f;
+    for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row)
+        for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column)
+            contents.sections.push_back(row * 32 + column);
+    contents.names = {InternedName("lodge")};
+    MapObjectRecord lodge;
+    lodge.position = kLodgeAt;
+    lodge.scale = {1, 1, 1};
+    contents.objects.push_back(lodge);
+    return contents.Write(folder);
+}
+
+class MapDoorInPlayTest : public endtoend::WorldServerTest {
+protected:
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords =
+            endtoend::CreateRecords(LodgeDefinitions(), {{"soldier", kSoldierGuid, kSoldierAt}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, LodgeDefinitions(), WriteLodge);
+    }
+
+    // The door of the lodge beside the start, once the map made it (the training map repeats its tile, and
+    // each copy of the lodge has its own door).
+    static GameObject* PlacedDoor()
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        std::vector<GameObject*> doors;
+        if (objects != nullptr)
+            objects->GetObjectsOfType(kGameObjectTypeDoor, doors);
+        for (GameObject* door : doors)
+            if (std::fabs(door->mPosition.x - kLodgeAt.x) < 1.0f &&
+                std::fabs(door->mPosition.y - kLodgeAt.y) < 1.0f)
+                return door;
+        return nullptr;
+    }
+
+    Entry entry;
+};
+
+TEST_F(MapDoorInPlayTest, TheWorldServersStateMessagesOpenAndCloseTheMapsDoor)
+{
+    EngineHandle* meshState = nullptr;
+    uint16_t doorGuid = 0;
+    bool closedAtFirst = false;
+    bool opened = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the map's hatch is a door over its placed mesh state", "the door's open state opens it",
+         "the door's closed state closes it"},
+        [&](testkit::StepTrace& steps) {
+            Engine3d* engine = Engine3d::Get();
+            if (engine == nullptr)
+                return;
+            if (meshState == nullptr) {
+                GameObject* door = PlacedDoor();
+                if (door == nullptr || door->mClientObject == nullptr ||
+                    door->mClientObject->GetEngineMeshState() == nullptr)
+                    return;
+                meshState = door->mClientObject->GetEngineMeshState();
+                doorGuid = door->GetGuid();
+                closedAtFirst = engine->IsMeshStateClosed(meshState);
+                steps.Check(true);
+                GenericObjectStateMessage open(doorGuid, Door::kCommandOpen);
+                client.world.SendRecords({&open});
+                return;
+            }
+            if (!opened) {
+                opened = steps.Check(engine->IsMeshStateOpen(meshState));
+                GenericObjectStateMessage close(doorGuid, Door::kCommandClose);
+                if (opened)
+                    client.world.SendRecords({&close});
+                return;
+            }
+            steps.Check(engine->IsMeshStateClosed(meshState));
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(closedAtFirst);
+    EXPECT_NE(doorGuid, 0);
 }
 
 } // namespace
