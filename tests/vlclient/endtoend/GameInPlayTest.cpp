@@ -32,8 +32,10 @@
 #include "support/ObjectCreateBytes.h"
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
+#include "testkit/OffscreenDisplay.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/ProgramScreen.h"
 #include "testkit/vlclient/SplashEntryReader.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
@@ -57,6 +59,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -820,6 +823,62 @@ TEST_F(MapDoorInPlayTest, TheWorldServersStateMessagesOpenAndCloseTheMapsDoor)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(closedAtFirst);
     EXPECT_NE(doorGuid, 0);
+}
+
+
+// The same world with the program's window (SDL's offscreen driver over Mesa): the frame read back from the
+// GL device.
+class GameInPlayOnGlTest : public GameInPlayTest {
+protected:
+    void SetUp() override
+    {
+        testkit::UseOffscreenVideo();
+        GameInPlayTest::SetUp();
+        client.headless = false;
+    }
+};
+
+TEST_F(GameInPlayOnGlTest, AnotherPlayersSoldierAheadHasHisNamePlateDrawnInTheFrame)
+{
+    // The other soldier, ten units ahead and of the player's empire, carries a name: his plate is drawn in
+    // the own empire's green above him, small at that distance and blended into the sky behind it.
+    entry.createRecords = CreateRecords(GameObject::kEmpireNone, u"Halvard");
+    testkit::ProgramScreen picture;
+    int framesInWorld = 0;
+    const testkit::StepTrace trace = Run({"the frame is read back"}, [&](testkit::StepTrace& steps) {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        if (objects == nullptr || objects->GetObject(kOtherGuid) == nullptr || ++framesInWorld < 5)
+            return;
+        steps.Check(picture.Read());
+    });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    if (const char* keep = std::getenv("VL_KEEP_FRAME"))
+        picture.Keep(keep);
+    // Pixels of the sky above the middle of the view turned towards the plate's green: more green, less blue
+    // (the white target line under the crosshair keeps its blue).
+    const auto greener = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        const uint32_t sky = TrainingMapWriter::kSkyColour;
+        const int skyGreen = int((sky >> 8) & 0xFF);
+        const int skyBlue = int(sky & 0xFF);
+        int count = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) {
+                const uint32_t p = picture.At(uint32_t(x), uint32_t(y));
+                const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF), blue = int(p & 0xFF);
+                if (green >= skyGreen + 20 && blue <= skyBlue - 20 && red <= 100)
+                    ++count;
+            }
+        return count;
+    };
+    const int32_t w = int32_t(picture.width);
+    const int32_t h = int32_t(picture.height);
+    ASSERT_GT(w, 0);
+    // The plate is in the middle band above the horizon; the sky's upper quarter has nothing of it.
+    EXPECT_GT(greener(w / 4, h / 4, w - w / 4, h / 2 - 8), 10);
+    EXPECT_EQ(greener(w / 4, 0, w - w / 4, h / 4), 0);
 }
 
 } // namespace
