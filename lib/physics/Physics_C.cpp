@@ -709,7 +709,9 @@ bool Physics_C::BuildJoints(Build& build)
             platform::PhysCarWheel& joint = *part->carWheel;
             joint.SetPosition(wheel->Position());
             const platform::PhysMatrix pose = chassis->Transform();
-            joint.SetHingeAxis({pose.m[1][0], pose.m[1][1], pose.m[1][2]});
+            // The wheels spin about the chassis's first axis, across its nose (the second): a wheel spun about
+            // the nose pushed the vehicle sideways. A positive hinge speed rolls them forward.
+            joint.SetHingeAxis({pose.m[0][0], pose.m[0][1], pose.m[0][2]});
             joint.SetSteeringAxis({pose.m[2][0], pose.m[2][1], pose.m[2][2]});
             const WheelSuspension& s = record.suspension;
             const float share = chassis->Mass() / static_cast<float>(build.wheelCount);

@@ -488,7 +488,9 @@ void Physics_C::SetModelSteeringAngle(PhysicsPart* part, float radians)
     }
     if (radians > kPi)
         radians -= kTwoPi;
-    const float error = std::clamp(part->carWheel->SteeringAngle() + radians, -0.5f, 0.5f);
+    // The motor turns the joint's measured angle toward the target: the error is the target less the angle
+    // (the angle added to the target made the hold run away from it, the wheel turning on and on).
+    const float error = std::clamp(radians - part->carWheel->SteeringAngle(), -0.5f, 0.5f);
     part->carWheel->SetSteeringMotor(8.0f * error, 1e12f);
 }
 

@@ -142,7 +142,10 @@ void ClientGameObject::Update(float seconds)
     if (m_physics != nullptr && HasPhysics()) {
         m_physics->Activate();
         m_physics->EnableBodies();
-        SyncPhysicsPose();
+        // A body that its own drive moves (a vehicle the player drives) is not held to the generic pose: the
+        // pose follows the body there, and holding it rigidly each frame kept the drive from moving it.
+        if (!(IsLocallyControlled() && HasDrivePhysics()))
+            SyncPhysicsPose();
     }
     if (m_joltCountdown >= 0.0f) {
         m_joltCountdown -= seconds;

@@ -28,6 +28,12 @@ EngineAngles ToEngineAngles(const EulerAngles16& angles, int32_t yawOffset)
     return EngineAngles{angles.x, angles.y, angles.z + yawOffset};
 }
 
+// True until the generic object's state is complete (its create record is still being read).
+bool IsBeingPlaced(const GameObject& generic)
+{
+    return (generic.mFlags & GameObject::kFlagStateReceived) == 0;
+}
+
 } // namespace
 
 Vector3d ClientGameObject::HintPoint(const GameObject& generic) const
@@ -51,8 +57,13 @@ void ClientGameObject::SyncPosition()
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
     if (m_spherePack != nullptr)
         engine.SetSpherePackPos(m_spherePack, position);
-    if (m_physics != nullptr)
+    if (m_physics != nullptr) {
         m_physics->SetPosition(position);
+        // Until its state is complete the object is being placed: its body, made where the object stood
+        // before, goes there at once (the hold that follows the object only pulled it part of the way).
+        if (IsBeingPlaced(*generic))
+            m_physics->WarpToPosition(position);
+    }
     // An attached sequence refuses bone 0: it keeps its parent's placement.
     if (m_meshes != nullptr)
         for (EngineHandle* sequence : *m_meshes)
@@ -70,8 +81,11 @@ void ClientGameObject::SyncOrientation()
     GameObject* generic = GetGameObject();
     if (generic == nullptr)
         return;
-    if (m_physics != nullptr)
+    if (m_physics != nullptr) {
         m_physics->SetOrientation(generic->mOrientation);
+        if (IsBeingPlaced(*generic))
+            m_physics->WarpToOrientation(generic->mOrientation);
+    }
     if (m_meshes == nullptr)
         return;
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();

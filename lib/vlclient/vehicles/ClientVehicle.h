@@ -421,6 +421,7 @@ public:
     // The player's driving takes the vehicle over, or gives it back to the server's states.
     void SetControlled(bool controlled) override;
     bool SwitchToNetworkBehavior() override;
+    // The local behaviour takes the body over where the vehicle stands.
     bool SwitchToLocalBehavior() override;
     // True while the local behaviour drives the vehicle.
     bool IsLocallyControlled() override;
@@ -438,6 +439,8 @@ public:
     static bool IsSimulated(Physics* physics);
     // Stores the velocity (the client object's and the generic one) and recomputes the forward speed.
     void SetVehicleVelocity(const Vector3d& velocity);
+    // Warps the physics body to the generic pose, keeping its velocity.
+    void PlaceBodyForDriving();
     // The unit vector the vehicle faces.
     Vector3d GetForwardAxis();
     int32_t GetSteeringAngle() const { return m_steeringAngle; }

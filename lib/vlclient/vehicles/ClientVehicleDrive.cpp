@@ -303,9 +303,27 @@ bool ClientVehicle::SwitchToNetworkBehavior()
 bool ClientVehicle::SwitchToLocalBehavior()
 {
     const bool answer = ClientGameObject::SwitchToLocalBehavior();
-    if (GetBehavior() == nullptr)
+    if (GetBehavior() == nullptr) {
         SetBehavior(new LocalVehicleBehavior);
+        PlaceBodyForDriving();
+    }
     return answer;
+}
+
+void ClientVehicle::PlaceBodyForDriving()
+{
+    // The server's states only pulled the body toward the vehicle, and a body made before the vehicle was
+    // placed lies where it was made: the driver starts from where the vehicle stands, at its speed.
+    Physics* physics = GetPhysics();
+    GameObject* generic = GetGameObject();
+    if (physics == nullptr || generic == nullptr || !physics->IsActive() || HasParent())
+        return;
+    Vector3d velocity;
+    physics->GetVelocityVector(velocity);
+    physics->WarpToOrientation(generic->mOrientation);
+    physics->WarpToPosition(generic->mPosition);
+    physics->SetVelocityVector(velocity);
+    physics->SyncConstraintToBody();
 }
 
 void ClientVehicle::SetControlled(bool controlled)

@@ -145,12 +145,10 @@ TEST_F(VehicleInWorldTest, AnotherPlayersVehicleFollowsTheServersStates)
     EXPECT_NEAR(seen[1], kOtherFrom.y, 0.5f);
 }
 
-// The world server seats the player's soldier in the buggy's driver seat; W held drives it forward on the
-// physics (the buggy faces along y), the states the client reports advance with it, and W released lets it
-// roll to a stop. Disabled until the driven buggy keeps its place on the program's physics: the keys reach it
-// (it is driven locally, W sets and ramps its throttle) and it moves, but before the drive it has left the
-// place it was made at for one near the map's corner, and W moves it a few units, not along its nose.
-TEST_F(VehicleInWorldTest, DISABLED_TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsItsStates)
+// The world server seats the player's soldier in the buggy's driver seat; the buggy stays where it stands
+// until W is held, which drives it forward on the physics (the buggy faces along y); the states the client
+// reports advance with it, and W released lets it roll to a stop.
+TEST_F(VehicleInWorldTest, TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsItsStates)
 {
     Enter({{kOwnBuggyGuid, kOwnFrom}});
     constexpr int kSettleFrames = 20;
@@ -229,6 +227,10 @@ TEST_F(VehicleInWorldTest, DISABLED_TheSeatedDriverDrivesTheBuggyWithTheKeysAndR
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(keysPushed);
 
+    // Seated, it stood where the server made it.
+    EXPECT_NEAR(start.x, kOwnFrom.x, 0.5f) << start.y;
+    EXPECT_NEAR(start.y, kOwnFrom.y, 0.5f);
+
     // Three seconds of throttle take it several units along its nose, hardly across.
     EXPECT_GT(driven.y - start.y, 5.0f) << atRelease << "; from (" << start.x << ", " << start.y << ") to (" << driven.x << ", "
                                         << driven.y << ")";
@@ -248,6 +250,60 @@ TEST_F(VehicleInWorldTest, DISABLED_TheSeatedDriverDrivesTheBuggyWithTheKeysAndR
     EXPECT_NEAR(states.back().position.y, states[states.size() - 3].position.y, 0.05f);
     EXPECT_NEAR(states.back().position.y, stopped.y, 0.1f);
     EXPECT_NEAR(speedAtStop, 0.0f, 0.1f);
+}
+
+// The world server seats the soldier in the buggy's passenger seat; at rest, Bail Vehicle (Ctrl+E) asks the
+// server once to let him out.
+TEST_F(VehicleInWorldTest, APassengerAtRestBailsWithCtrlEAndTheServerHearsOneDismount)
+{
+    Enter({{kOwnBuggyGuid, kOwnFrom}});
+    int seatedAt = 0;
+    bool keysPushed = true;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier in the passenger's seat", "Ctrl+E pressed and released",
+         "a second passes"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kOwnBuggyGuid);
+            if (soldier == nullptr || buggy == nullptr)
+                return;
+            ++frame;
+            if (t.Next() == 4) {
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kOwnBuggyGuid, 1);
+                    client.world.SendRecords({&seat});
+                }
+                if (t.Check(soldier->mParent == buggy))
+                    seatedAt = frame;
+                return;
+            }
+            if (t.Next() == 5) {
+                if (frame == seatedAt + 10) {
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, true) && keysPushed;
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, true) && keysPushed;
+                }
+                if (frame == seatedAt + 14) {
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, false) && keysPushed;
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, false) && keysPushed;
+                    t.Check(true);
+                }
+                return;
+            }
+            t.Check(frame >= seatedAt + 34);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(keysPushed);
+    std::vector<uint16_t> dismounted;
+    for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+        DismountVehicleMessage message;
+        if (!packet.empty() && packet[0] == PPT_DISMOUNTVEHICLE && message.UnpackFrom(packet.data(), packet.size()))
+            dismounted.push_back(message.GetGuid());
+    }
+    EXPECT_EQ(dismounted, std::vector<uint16_t>{kSoldierGuid});
 }
 
 } // namespace
