@@ -137,6 +137,24 @@ void GOS_IsAutoTargeting::OnAdded()
         mTurret = static_cast<const Vehicle*>(mOwner)->GetVehicleKind() == kVehicleKindMannedTurret;
 }
 
+GOS_IsAutoTargeting::Tuning GOS_IsAutoTargeting::GetTuning() const
+{
+    return Tuning{mTurnRate,      mTurnRateShooting, mAccuracy,       mChargeDuration,
+                  mShootingDuration, mShootingRate,  mDamageDuration, mOrientationDuration};
+}
+
+void GOS_IsAutoTargeting::SetTuning(const Tuning& tuning)
+{
+    mTurnRate = tuning.turnRate;
+    mTurnRateShooting = tuning.turnRateShooting;
+    mAccuracy = tuning.accuracy;
+    mChargeDuration = tuning.chargeDuration;
+    mShootingDuration = tuning.shootingDuration;
+    mShootingRate = tuning.shootingRate;
+    mDamageDuration = tuning.damageDuration;
+    mOrientationDuration = tuning.orientationDuration;
+}
+
 void GOS_IsAutoTargeting::OnDamaged(bool hit)
 {
     if (hit)

@@ -46,6 +46,20 @@ public:
     void OnDamaged(bool hit);
 
     const EulerAngles16& GetCurrentAim() const { return mCurrentAim; }
+    // The automatic fire values the state works with (rates and accuracy; durations and the shooting rate
+    // in milliseconds).
+    struct Tuning {
+        float turnRate = 0.0f;
+        float turnRateShooting = 0.0f;
+        float accuracy = 0.0f;
+        int32_t chargeDuration = 0;
+        int32_t shootingDuration = 0;
+        int32_t shootingRate = 0;
+        int32_t damageDuration = 0;
+        int32_t orientationDuration = 0;
+    };
+    Tuning GetTuning() const;
+    void SetTuning(const Tuning& tuning);
     bool IsTurret() const { return mTurret; }
 
 private:

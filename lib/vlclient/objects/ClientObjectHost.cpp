@@ -188,6 +188,18 @@ public:
         if (CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr)
             camera->SetMinChaseDistance(distance);
     }
+    bool IsFreeCamera() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr;
+        return camera != nullptr && camera->GetMode() == CameraManager::kFree;
+    }
+    void RestoreChaseCamera() override
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        if (CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr)
+            camera->RestoreChaseDistance();
+    }
     void ShowVehicleResource(float level) override
     {
         if (HUD* hud = GetHud())

@@ -108,6 +108,10 @@ public:
     // gauge shows the level of the harvester the player drives.
     virtual void SetChaseCameraMinimum(float /*distance*/) {}
     virtual void ShowVehicleResource(float /*level*/) {}
+    // The camera flies free of the player (its free mode); the chase distance put back as it was before a
+    // vehicle set its minimum.
+    virtual bool IsFreeCamera() { return false; }
+    virtual void RestoreChaseCamera() {}
     virtual bool IsRunByDefault() { return true; }
     virtual void DebugOutput(const char* /*key*/) {}
     // What the game does for the avatar's requests: a dismount done locally (offline), the periodic state

@@ -7,6 +7,8 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleSeat.h"
 #include "platform/sys/Rand.h"
 #include "utils/DebugTrace.h"
 #include "utils/SinCosTables.h"
@@ -91,6 +93,19 @@ bool CameraHost::IsChaseForced()
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
     return game != nullptr && game->IsOffline() &&
            (ClientOptions::Global().displayFlags & kDisplayChaseCamera) != 0;
+}
+
+bool CameraHost::IsDriver(GameObject* vehicle, GameObject* player)
+{
+    auto* seats = dynamic_cast<Vehicle*>(vehicle);
+    return seats != nullptr && player != nullptr && seats->IsDriver(player);
+}
+
+bool CameraHost::IsGunner(GameObject* vehicle, GameObject* player)
+{
+    auto* seats = dynamic_cast<Vehicle*>(vehicle);
+    const VehicleSeat* seat = seats != nullptr && player != nullptr ? seats->GetSeatOfChild(player) : nullptr;
+    return seat != nullptr && seat->IsGunnerSeat();
 }
 
 uint32_t CameraHost::GetMilliseconds()

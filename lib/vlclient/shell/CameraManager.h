@@ -13,8 +13,7 @@ class GameObject;
 class GameObjectServices;
 
 // What the camera asks of the engine and the game. The defaults read the engine (its immediate ray query and
-// frame time), the timer, and the UI controller's game with the client options; the seat answers are false
-// until a host that knows the vehicles gives them.
+// frame time), the timer, the UI controller's game with the client options, and the vehicle's seats.
 class CameraHost {
 public:
     virtual ~CameraHost() = default;
@@ -26,8 +25,8 @@ public:
     // The chase camera is forced while the game is offline and the client options ask for it.
     virtual bool IsChaseForced();
     // The player's seat in the vehicle.
-    virtual bool IsDriver(GameObject* /*vehicle*/, GameObject* /*player*/) { return false; }
-    virtual bool IsGunner(GameObject* /*vehicle*/, GameObject* /*player*/) { return false; }
+    virtual bool IsDriver(GameObject* vehicle, GameObject* player);
+    virtual bool IsGunner(GameObject* vehicle, GameObject* player);
 };
 
 // Angles are EulerAngles16 (x roll, y pitch with positive looking down, z yaw); the world is z-up.

@@ -170,6 +170,7 @@ void ClientVehicle::PostCreate()
     Vehicle* vehicle = GetVehicle();
     if (vehicle == nullptr)
         return;
+    SetStateFlag(kStateRotatingBones, HasRotatingMounts());
     for (VehicleMountZone* zone : vehicle->mMountZones)
         if (zone != nullptr)
             zone->SetOwner(vehicle);

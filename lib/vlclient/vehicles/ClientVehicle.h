@@ -289,6 +289,30 @@ public:
     void UpdateMountZoneMarkers(GameObject* player);
     void UpdateZoneMarkers(float seconds);
 
+    // ---- The occupants' camera, turrets and look ----
+    // The eye of an occupant: a driver's or gunner's seat's view point on its bone, a passenger's the
+    // class's chase point, a cargo vehicle's occupant its carrier's chase point; shaken by a jolt unless the
+    // camera flies free.
+    void GetPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles) override;
+    // The camera shake of a jolt while the player sits in the vehicle.
+    bool GetRenderOffset(Vector3d& offset) override;
+    // The world place and turn of a bone of mesh sequence 0 (its root when the mesh lacks the bone); the
+    // generic position and angles, and false, without a mesh.
+    bool GetBoneFrame(InternedName bone, Vector3d& position, EulerAngles16& angles);
+    // Whether a weapon mount of a seat spins ("rotates"); the spinning bones of firing weapons kept within
+    // one turn.
+    bool HasRotatingMounts();
+    void WrapRotatingBones();
+    // Half opacity: the player's driving stops and the controls are held; the vehicle stands still.
+    void SetHalfOpacity(bool on) override;
+    // The definitions were reloaded: the sphere pack's radius and the automatic turret's tuning.
+    void Refresh() override;
+    // The class's automatic fire values copied into a running auto-targeting state; true when the class
+    // gives the accuracy.
+    bool RefreshAutoTargeting();
+    // A weapon put on a mount hangs its meshes on the mount's attach bones.
+    void AttachMountedWeapon(GameObject* weapon, int32_t slot);
+
     // ---- What the physics asks of a vehicle ----
     // The base flag 0x40000: the vehicle's own drive model runs the drive unless forced.
     bool HasDrivePhysics() override { return (GetFlags() & kFlagBehaviourStep) != 0; }
@@ -325,7 +349,8 @@ public:
     virtual void OnObjectContact(GameObject* other, const Vector3d& impulse);
     // A deployed range-cloaked vehicle fades with the viewer's distance (null: no viewer position).
     virtual void UpdateRangeCloak(const Vector3d* viewer);
-    virtual void UpdateOccupantViews(float /*seconds*/) {}
+    // Turret targets from the occupants' looks, and the hand-over of an occupant a seat turned back.
+    virtual void UpdateOccupantViews(float seconds);
     // The driver's commands: cruise steps, autorun, stealth, view-kick reset and the cargo exit.
     virtual void OnVehicleCommand(int32_t command);
     // Direct control values (flight and hover vehicles, behaviours): steering -1..1, the throttle -1..1
@@ -386,7 +411,8 @@ public:
     // The animation system of mesh sequence 0 (unless "noanims"), then fresh effect components on effect
     // package 0: the hardpoints with their running lights, the trunk marker indices and the damage effects.
     virtual void CreateEffects();
-    virtual void UpdateWeaponMountBones() {}
+    // The bones of every weapon mount posed as its turret aims; the elevate bone at the elevation.
+    virtual void UpdateWeaponMountBones();
     // Occupants of "hideavatar" seats are never drawn.
     virtual void HideSeatedOccupants();
     virtual void UpdateSteeringAndEffects(float /*seconds*/) {}

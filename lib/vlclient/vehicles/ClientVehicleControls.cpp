@@ -198,6 +198,7 @@ void ClientVehicle::OnOccupantAction(int32_t action, ClientGameObject* occupant)
     GameObject* occupantObject = occupant != nullptr ? occupant->GetGameObject() : nullptr;
     if (vehicle == nullptr || occupantObject == nullptr)
         return;
+    WrapRotatingBones();
     if (vehicle->IsDriver(occupantObject))
         OnVehicleCommand(action);
     VehicleSeat* seat = vehicle->GetSeatOfChild(occupantObject);
@@ -378,6 +379,7 @@ void ClientVehicle::OnOccupantInput(KeyMapManager& keys, ClientGameObject* occup
     GameObject* occupantObject = occupant != nullptr ? occupant->GetGameObject() : nullptr;
     if (vehicle == nullptr || occupantObject == nullptr)
         return;
+    WrapRotatingBones();
     if (vehicle->IsDriver(occupantObject))
         ProcessControls(keys);
     GameObject* parent = vehicle->mParent;

@@ -359,5 +359,12 @@ void ClientVehicle::Update(float seconds)
     GameObject* generic = GetGameObject();
     if (IsLocallyControlled() || generic == nullptr || !generic->IsKindOf(kGameObjectTypeFlightVehicle))
         UpdateThrottleFromKeys(seconds);
+    // After a mount animation the occupants of hiding seats vanish.
+    if (HasDriveFlag(kDriveHideOccupants)) {
+        SetOwnDriveFlags(kDriveHideOccupants, false);
+        HideSeatedOccupants();
+    }
+    UpdateOccupantViews(seconds);
+    UpdateWeaponMountBones();
     UpdateContactTimers(seconds);
 }

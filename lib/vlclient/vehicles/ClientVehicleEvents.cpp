@@ -5,6 +5,7 @@
 
 #include "game_objects/definitions/ClientVehicleProperties.h"
 #include "game_objects/definitions/VehicleProperties.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/Building.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
@@ -17,6 +18,7 @@
 #include "utils/TextFormatting.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/CloakEffectController.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
 #include "vlclient/vehicles/DamageEffectSet.h"
@@ -215,6 +217,14 @@ void ClientVehicle::OnVehicleChildAdded(GameObject* child, int32_t slot)
                 OnPlayerBecameDriver();
             else if (host.GetPlayerObject() == nullptr)
                 ObserveAll(kEventControlledObjectChanged, true);
+            // A cloaking vehicle cloaks only under a driver in stealth armour, and then as he does.
+            if (vehicle->CanCloak()) {
+                const auto* driver = dynamic_cast<const Avatar*>(child);
+                if (driver == nullptr || driver->GetArmorType() != Avatar::kArmorStealth)
+                    vehicle->StopCloaking();
+                else if (child->IsCloaking() && !vehicle->IsCloaking())
+                    vehicle->StartCloaking(false);
+            }
         }
         // The seat's turrets start facing as the vehicle does.
         if (const std::vector<WeaponMountPoint*>* mounts = vehicle->GetSeatRecordForChild(child)) {
@@ -226,6 +236,12 @@ void ClientVehicle::OnVehicleChildAdded(GameObject* child, int32_t slot)
             }
         }
         SetStateFlag(kStateAutoDriveOut, false);
+        // Aboard a cloaked vehicle the soldier is cloaked with it.
+        if (vehicle->IsCloaking()) {
+            if (child->mClientObject != nullptr)
+                CloakEffectController::Get().StartCloak(*child->mClientObject);
+            return;
+        }
         vehicle->SetPosition(vehicle->mPosition);
         return;
     }
@@ -235,6 +251,7 @@ void ClientVehicle::OnVehicleChildAdded(GameObject* child, int32_t slot)
         return;
     }
     if (IsKind(child, kGameObjectTypeWeapon)) {
+        AttachMountedWeapon(child, slot);
         vehicle->SetPosition(vehicle->mPosition);
         return;
     }
@@ -250,8 +267,13 @@ void ClientVehicle::OnVehicleChildRemoved(GameObject* child, int32_t slot)
     ClientObjectHost& host = ClientObjectHost::Get();
     const bool isPlayer = child == host.GetPlayerObject();
     if (IsKind(child, kGameObjectTypeAvatar)) {
-        if (isPlayer)
+        if (isPlayer) {
+            host.RestoreChaseCamera();
             SetOwnDriveFlags(kDriveHiddenInFirstPerson, false);
+        }
+        // Out of a cloaked vehicle the soldier shows again, unless his own cloak runs.
+        if (vehicle->IsCloaking() && !child->IsCloaking() && child->mClientObject != nullptr)
+            CloakEffectController::Get().StopCloak(*child->mClientObject);
         AnnounceOccupant(child, slot, "@vehicle_exit_avatar", "@vehicle_exit_avatar_self");
     } else if (IsKind(child, kGameObjectTypeVehicle)) {
         AnnounceCargo(child, "@vehicle_exit_vehicle", "@vehicle_exit_vehicle_self");

@@ -43,6 +43,8 @@ constexpr float kSeatAnimationRate = 1.0f;
 
 constexpr int32_t kSeatAccessSquad = 1;
 constexpr float kMillisecondsPerSecond = 1000.0f;
+// A turret this close to its target elevation has reached it.
+constexpr float kElevationReached = 0.01f;
 
 bool IsOccupantKind(const GameObject* object, GameObjectTypeId type)
 {
@@ -288,12 +290,20 @@ void ClientVehicle::UpdateTurrets(float seconds)
                 turret->current.x = rest.x + pitch;
         }
         if (properties->canelevate) {
+            // A soldier on his way out has the turret lowered and faced ahead first; once down, he goes.
+            const bool leaving = GetEnteringOccupant() != nullptr;
+            if (leaving) {
+                turret->targetElevation = properties->elevationmin;
+                turret->target = EulerAngles16{};
+            }
             const bool occupied = MountOccupant(*mount) != nullptr;
             const float rate = properties->elevationrate * seconds;
             if (turret->currentElevation < turret->targetElevation && occupied)
                 turret->currentElevation = std::min(turret->currentElevation + rate, turret->targetElevation);
             else if (turret->currentElevation > turret->targetElevation)
                 turret->currentElevation = std::max(turret->currentElevation - rate, turret->targetElevation);
+            if (leaving && std::fabs(turret->currentElevation - turret->targetElevation) <= kElevationReached)
+                OccupantTurnedBack();
         } else {
             SetStateFlag(kStateOccupantQueryRestricted, false);
         }

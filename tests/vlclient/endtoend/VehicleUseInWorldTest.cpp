@@ -19,12 +19,14 @@
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_scancode.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,8 @@ testkit::AdbWriter Definitions()
         .Line("add_property jeep useradius 10")
         .Line("add_property jeep mountpoint1_name driver")
         .Line("add_property jeep mountpoint1_isdriver true")
+        .Line("add_property jeep mountpoint1_viewpoint 0 1 1.5")
+        .Line("add_property jeep chasecameraviewpoint 0 -3 2")
         .Line("add_property jeep mountpoint2_name rear")
         .Line("add_property jeep mountzone1_mountpointindexes 1")
         .Line("add_property jeep mountzone1_location 0 0 0")
@@ -286,6 +290,52 @@ TEST_F(VehicleUseInWorldTest, SeatsTheServerFillsAreAnnouncedInTheChat)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the chat: " << chat;
     // Each line once: the driver's own line is not repeated when the passenger boards.
     EXPECT_EQ(chat.find("Able took the driver seat."), chat.rfind("Able took the driver seat."));
+}
+
+TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsChaseMode)
+{
+    const Vector3d jeepAt = kSoldierAt + Vector3d{30.0f, 0.0f, 0.0f};
+    auto near = [](const Vector3d& a, const Vector3d& b) {
+        return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+    };
+    Vector3d eye;
+    int32_t chaseMode = -1;
+    bool asked = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the server seats the soldier at the back: the camera sits at the jeep's chase point, chasing plainly",
+         "the server moves him to the wheel: the camera sits at the driver's view point, chasing as the driver"},
+        [&](testkit::StepTrace& t) {
+            if (++frame < 10)
+                return;
+            VorlaneUI* ui = VorlaneUI::Get();
+            CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr;
+            if (camera == nullptr)
+                return;
+            eye = camera->GetTargetPosition();
+            chaseMode = camera->GetThirdPersonMode();
+            const uint8_t seat = t.Next() == 4 ? 1 : 0;
+            if (!asked) {
+                MountVehicleMessage message(kSoldierGuid, kJeepGuid, seat);
+                asked = client.world.SendRecords({&message});
+                return;
+            }
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* jeep = Object(kJeepGuid);
+            const bool seated = soldier != nullptr && jeep != nullptr && soldier->mParent == jeep;
+            const bool done = seat == 1 ? seated && near(eye, jeepAt + Vector3d{0.0f, -3.0f, 2.0f}) &&
+                                              chaseMode == CameraManager::kChase
+                                        : seated && near(eye, jeepAt + Vector3d{0.0f, 1.0f, 1.5f}) &&
+                                              chaseMode == CameraManager::kChaseDriver;
+            if (done)
+                asked = false;
+            t.Check(done);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the camera at " << eye.x << " " << eye.y << " " << eye.z
+                                << ", chase mode " << chaseMode;
 }
 
 } // namespace

@@ -261,4 +261,33 @@ TEST_F(VehicleEventsTest, DeployStatesSwitchTheForceField)
     EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateZoneMarkersRefresh));
 }
 
+TEST_F(VehicleEventsTest, AnObservedObjectDestroyedIsLetGoButItsContactRecordStays)
+{
+    ClientVehicle& buggy = Buggy();
+    Avatar& soldier = Soldier(u"Able");
+    buggy.SetRotatedChild(&soldier);
+    buggy.OnObjectContact(&soldier, {10.0f, 0.0f, 0.0f});
+    ASSERT_EQ(buggy.GetContactCount(), 1u);
+    buggy.NotifyObjectChanged(GameObjectEvent(&soldier, kEventObjectDestroyed));
+    EXPECT_EQ(buggy.GetRotatedChild(), nullptr);
+    EXPECT_EQ(buggy.GetContactCount(), 1u) << "only a deletion takes the contact record";
+}
+
+TEST_F(VehicleEventsTest, ACloakingVehicleCloaksOnlyUnderADriverInStealthArmour)
+{
+    ClientVehicle& buggy = Buggy({{"cloak_isactive", "true"}});
+    Vehicle& vehicle = *buggy.GetVehicle();
+    Avatar& plain = Soldier(u"Able");
+    Avatar& sneak = Soldier(u"Baker");
+    sneak.SetArmorType(Avatar::kArmorStealth, 0);
+
+    vehicle.StartCloaking(false);
+    ASSERT_TRUE(vehicle.IsCloaking());
+    ASSERT_TRUE(vehicle.AddChild(&sneak, 0));
+    EXPECT_TRUE(vehicle.IsCloaking());
+    vehicle.RemoveChild(&sneak);
+    ASSERT_TRUE(vehicle.AddChild(&plain, 0));
+    EXPECT_FALSE(vehicle.IsCloaking());
+}
+
 } // namespace

@@ -5,13 +5,19 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Proximity.h"
 #include "game_objects/model/Vehicle.h"
+#include "game_objects/model/Weapon.h"
+#include "game_objects/model/WeaponMountPoint.h"
+#include "utils/SinCosTables.h"
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
 
 #include "support/VehicleFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -252,6 +258,154 @@ TEST_F(VehicleSeatsTest, MountMarkersByDistanceReadinessAndTheMountTest)
     EXPECT_FALSE(buggy.ShowsMountMarkersTo(&player));
     buggy.UpdateMountZoneMarkers(&player);
     EXPECT_FALSE(buggy.HasStateFlag(ClientVehicle::kStateSeatMarkers));
+}
+
+TEST_F(VehicleSeatsTest, EyePointsBySeatAndTheShakeOfAJolt)
+{
+    BuildSinCosTables();
+    engine.bones = {{"eye_bone", 4}, {"chase_bone", 12}};
+    engine.bonePositions = {{4, {1.0f, 2.0f, 3.0f}}, {12, {0.0f, -5.0f, 4.0f}}};
+    engine.boneRotations = {{4, {0, 0, 4096}}, {12, {0, 0, 0}}};
+    DefineBuggy()
+        .Set("mountpoint1_viewpointbone", "eye_bone")
+        .Set("mountpoint1_viewpoint", "1 0 0.5")
+        .Set("mountpoint1_viewpointorientation", "0 0 90")
+        .Set("mountpoint3_name", "rear")
+        .Set("chasecamerabonename", "chase_bone")
+        .Set("chasecameraviewpoint", "0 -2 1")
+        .Set("jolt_damage_turbulence_duration", "1")
+        .Set("jolt_damage_frequency", "1")
+        .Set("jolt_damage_turbulence", "0.5");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    Vehicle& vehicle = *buggy.GetVehicle();
+    vehicle.SetPosition({10.0f, 20.0f, 30.0f});
+    Avatar& driver = Soldier();
+    Avatar& passenger = Soldier();
+    Avatar& outside = Soldier();
+    ASSERT_TRUE(vehicle.AddChild(&driver, 0));
+    ASSERT_TRUE(vehicle.AddChild(&passenger, 2));
+
+    auto eye = [&](GameObject& occupant) {
+        Vector3d position;
+        EulerAngles16 angles;
+        buggy.GetPassengerEyePoint(&occupant, position, angles);
+        return std::make_pair(position, angles);
+    };
+    auto near = [](const Vector3d& a, const Vector3d& b) {
+        return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+    };
+    // The driver sees from his seat's view point on its bone, turned with the bone (a quarter turn here),
+    // looking as the vehicle does plus the seat's view orientation.
+    auto [driverEye, driverAngles] = eye(driver);
+    EXPECT_TRUE(near(driverEye, {1.0f, 3.0f, 3.5f})) << driverEye.x << " " << driverEye.y << " " << driverEye.z;
+    EXPECT_EQ(driverAngles.z, 4096);
+    // A passenger sees from the class's chase point on its bone.
+    auto [passengerEye, passengerAngles] = eye(passenger);
+    EXPECT_TRUE(near(passengerEye, {0.0f, -7.0f, 5.0f}));
+    EXPECT_EQ(passengerAngles.z, 0);
+    // Someone without a seat gets the vehicle's own place.
+    EXPECT_TRUE(near(eye(outside).first, {10.0f, 20.0f, 30.0f}));
+
+    // A jolt shakes the eye of the player aboard sideways, a quarter of the way through its shake here; with
+    // no shake time left, or for a player outside, the eye stays put.
+    host.playerObject = &driver;
+    buggy.SetJoltCountdown(0.75f);
+    Vector3d offset;
+    EXPECT_TRUE(buggy.GetRenderOffset(offset));
+    EXPECT_TRUE(near(offset, {0.0f, 0.5f, 0.0f}));
+    EXPECT_TRUE(near(eye(driver).first, {1.0f, 3.5f, 3.5f}));
+    host.freeCamera = true;
+    EXPECT_TRUE(near(eye(driver).first, {1.0f, 3.0f, 3.5f})) << "a free camera is not shaken";
+    host.freeCamera = false;
+    buggy.SetJoltCountdown(-1.0f);
+    EXPECT_FALSE(buggy.GetRenderOffset(offset));
+    EXPECT_TRUE(near(eye(driver).first, {1.0f, 3.0f, 3.5f}));
+    buggy.SetJoltCountdown(0.75f);
+    host.playerObject = &outside;
+    EXPECT_FALSE(buggy.GetRenderOffset(offset));
+    EXPECT_TRUE(near(offset, {}));
+}
+
+TEST_F(VehicleSeatsTest, TheTurretPosesItsBonesAndFollowsItsGunner)
+{
+    engine.bones = {{"yaw_a", 5}, {"pitch_a", 6}, {"pitch_b", 7}, {"attach_a", 8}, {"attach_b", 9}, {"elevate", 10}};
+    DefineBuggy().Set("mountpoint2_isgunner", "true").Set("weaponpoint1_canelevate", "true");
+    definitions.Define("cannon").Set("type", "weapon");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    Vehicle& vehicle = *buggy.GetVehicle();
+    ClientSeatTurretRecord& turret = Turret(buggy);
+    GameObject& cannon = *Create("cannon");
+    ASSERT_TRUE(vehicle.AddChild(&cannon, 2));
+    ASSERT_EQ(vehicle.GetWeaponMountPoint(2)->mWeapon, &cannon);
+    // The cannon's mesh hangs on the mount's first attach bone.
+    EXPECT_TRUE(Saw("engine AttachSequence seq:cannon seq:buggy attach_a null"));
+
+    // The bones take the turret's aim: pitch on the pitch bone, yaw on the yaw bone, the elevation as the
+    // elevate bone's offset.
+    turret.current = EulerAngles16{0, 300, 1200};
+    turret.currentElevation = 0.5f;
+    journal.clear();
+    buggy.UpdateWeaponMountBones();
+    EXPECT_TRUE(Saw("engine SetRot seq:buggy 6 0 300 0"));
+    EXPECT_TRUE(Saw("engine SetRot seq:buggy 5 0 0 1200"));
+    EXPECT_EQ(Count("engine SetPos seq:buggy 10 0.5 0 0"), 1);
+
+    // The player in the gunner's seat aims the turret with his look.
+    Avatar& gunner = Soldier();
+    ASSERT_TRUE(vehicle.AddChild(&gunner, 1));
+    host.playerObject = &gunner;
+    gunner.SetViewAngles(0, 200, -100);
+    buggy.UpdateOccupantViews(0.0f);
+    EXPECT_EQ(turret.target.y, 200);
+    EXPECT_EQ(turret.target.z, 16284) << "the yaw wrapped into one turn";
+
+    // A soldier leaving the turret has it lowered to its minimum first, then his request goes again.
+    vehicle.RemoveChild(&gunner);
+    turret.currentElevation = 0.005f;
+    buggy.SetEnteringOccupant(gunner.mClientObject);
+    buggy.UpdateOccupantViews(0.0f);
+    EXPECT_EQ(turret.targetElevation, 0.0f);
+    buggy.UpdateTurrets(0.0f);
+    EXPECT_EQ(buggy.GetEnteringOccupant(), nullptr) << "within 0.01 of the target: handed over";
+}
+
+TEST_F(VehicleSeatsTest, AFiringSpinningWeaponKeepsItsBoneWithinOneTurn)
+{
+    engine.bones = {{"spin", 14}};
+    engine.boneRotations = {{14, {0, 0, 20000}}};
+    DefineBuggy().Set("weaponpoint1_rotates", "true").Set("weaponpoint1_rotatebone", "spin");
+    definitions.Define("cannon").Set("type", "weapon");
+    Start();
+    ClientVehicle& buggy = Buggy();
+    EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateRotatingBones));
+    auto& cannon = *static_cast<Weapon*>(Create("cannon"));
+    ASSERT_TRUE(buggy.GetVehicle()->AddChild(&cannon, 2));
+    journal.clear();
+    buggy.WrapRotatingBones();
+    EXPECT_FALSE(Saw("engine SetRot seq:buggy 14 0 0 3616")) << "not firing";
+    cannon.mWeaponState |= Weapon::kStateFiring;
+    buggy.WrapRotatingBones();
+    EXPECT_TRUE(Saw("engine SetRot seq:buggy 14 0 0 3616"));
+}
+
+TEST_F(VehicleSeatsTest, AWeaponWithoutRecoveryTimeHoldsItsDefaultConeOfFire)
+{
+    definitions.Define("cannon")
+        .Set("type", "weapon")
+        .Set("firemode0_defaultCOF", "2")
+        .Set("firemode0_maxCOF", "9")
+        .Set("firemode0_COFrecovery", "0");
+    ClientVehicle& buggy = Buggy();
+    auto& cannon = *static_cast<Weapon*>(Create("cannon"));
+    ASSERT_TRUE(buggy.GetVehicle()->AddChild(&cannon, 2));
+    cannon.SetConeOfFire(7.0f);
+    buggy.UpdateTurrets(1.0f / 60.0f);
+    EXPECT_EQ(cannon.GetConeOfFire(), 2.0f);
+    cannon.SetConeOfFire(0.5f);
+    buggy.UpdateTurrets(1.0f / 60.0f);
+    EXPECT_EQ(cannon.GetConeOfFire(), 2.0f);
 }
 
 } // namespace

@@ -100,6 +100,10 @@ public:
     void SetChaseCameraMinimum(float distance) override { chaseMinimum = distance; }
     void ShowVehicleResource(float level) override { shownResource = level; }
     float chaseMinimum = -1.0f;
+    bool IsFreeCamera() override { return freeCamera; }
+    void RestoreChaseCamera() override { ++chaseRestored; }
+    bool freeCamera = false;
+    int chaseRestored = 0;
     float shownResource = -1.0f;
     bool IsRunByDefault() override { return runByDefault; }
     void DebugOutput(const char* key) override { journal.push_back(std::string("debug ") + key); }
