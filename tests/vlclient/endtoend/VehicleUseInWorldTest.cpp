@@ -300,7 +300,9 @@ TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsCha
     };
     Vector3d eye;
     int32_t chaseMode = -1;
-    bool asked = false;
+    bool seatedAtBack = false;
+    bool dismounted = false;
+    bool seatedAtWheel = false;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the server seats the soldier at the back: the camera sits at the jeep's chase point, chasing plainly",
@@ -310,26 +312,32 @@ TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsCha
                 return;
             VorlaneUI* ui = VorlaneUI::Get();
             CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr;
-            if (camera == nullptr)
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* jeep = Object(kJeepGuid);
+            if (camera == nullptr || soldier == nullptr || jeep == nullptr)
                 return;
             eye = camera->GetTargetPosition();
             chaseMode = camera->GetThirdPersonMode();
-            const uint8_t seat = t.Next() == 4 ? 1 : 0;
-            if (!asked) {
-                MountVehicleMessage message(kSoldierGuid, kJeepGuid, seat);
-                asked = client.world.SendRecords({&message});
+            if (t.Next() == 4) {
+                if (!seatedAtBack) {
+                    MountVehicleMessage seat(kSoldierGuid, kJeepGuid, 1);
+                    seatedAtBack = client.world.SendRecords({&seat});
+                }
+                t.Check(soldier->mParent == jeep && near(eye, jeepAt + Vector3d{0.0f, -3.0f, 2.0f}) &&
+                        chaseMode == CameraManager::kChase);
                 return;
             }
-            GameObject* soldier = Object(kSoldierGuid);
-            GameObject* jeep = Object(kJeepGuid);
-            const bool seated = soldier != nullptr && jeep != nullptr && soldier->mParent == jeep;
-            const bool done = seat == 1 ? seated && near(eye, jeepAt + Vector3d{0.0f, -3.0f, 2.0f}) &&
-                                              chaseMode == CameraManager::kChase
-                                        : seated && near(eye, jeepAt + Vector3d{0.0f, 1.0f, 1.5f}) &&
-                                              chaseMode == CameraManager::kChaseDriver;
-            if (done)
-                asked = false;
-            t.Check(done);
+            if (!dismounted) {
+                DismountVehicleMessage leave(kSoldierGuid, 0, 0);
+                dismounted = client.world.SendRecords({&leave});
+                return;
+            }
+            if (!seatedAtWheel && soldier->mParent == nullptr) {
+                MountVehicleMessage seat(kSoldierGuid, kJeepGuid, 0);
+                seatedAtWheel = client.world.SendRecords({&seat});
+            }
+            t.Check(seatedAtWheel && soldier->mParent == jeep && near(eye, jeepAt + Vector3d{0.0f, 1.0f, 1.5f}) &&
+                    chaseMode == CameraManager::kChaseDriver);
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());

@@ -350,7 +350,7 @@ TEST_F(VehicleSeatsTest, TheTurretPosesItsBonesAndFollowsItsGunner)
     buggy.UpdateWeaponMountBones();
     EXPECT_TRUE(Saw("engine SetRot seq:buggy 6 0 300 0"));
     EXPECT_TRUE(Saw("engine SetRot seq:buggy 5 0 0 1200"));
-    EXPECT_EQ(Count("engine SetPos seq:buggy 10 0.5 0 0"), 1);
+    EXPECT_EQ(Count("engine SetPos seq:buggy 10 0.5,0,0"), 1);
 
     // The player in the gunner's seat aims the turret with his look.
     Avatar& gunner = Soldier();
