@@ -408,4 +408,20 @@ TEST_F(VehicleSeatsTest, AWeaponWithoutRecoveryTimeHoldsItsDefaultConeOfFire)
     EXPECT_EQ(cannon.GetConeOfFire(), 2.0f);
 }
 
+TEST_F(VehicleSeatsTest, HalfOpacityStopsThePlayersDrivingUntilItEnds)
+{
+    ClientVehicle& buggy = Buggy();
+    Avatar& driver = Soldier();
+    ASSERT_TRUE(buggy.GetVehicle()->AddChild(&driver, 0));
+    host.playerObject = &driver;
+    buggy.SetTargetThrottle(0.8f);
+    buggy.SetHalfOpacity(true);
+    EXPECT_EQ(buggy.GetOpacityScale(), 0.5f);
+    EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateControlsLimited));
+    EXPECT_EQ(buggy.GetTargetThrottle(), 0.0f);
+    buggy.SetHalfOpacity(false);
+    EXPECT_EQ(buggy.GetOpacityScale(), 1.0f);
+    EXPECT_FALSE(buggy.HasStateFlag(ClientVehicle::kStateControlsLimited));
+}
+
 } // namespace
