@@ -392,7 +392,9 @@ public:
     virtual int32_t GetFixedModelCount() { return static_cast<int32_t>(m_fixedModels.size()); }
     virtual PhysicsPart* GetRootBodyIndex() { return m_rootBody; }
     virtual void PlayBailImpactFlash() {}
-    virtual void UpdateUnderwaterGauge() {}
+    // The HUD's vehicle oxygen gauge for the player aboard: the time left under water counts down (or back
+    // up at the recovery's pace); shown while between 1 % and 99 % of the life span; hidden when not showing.
+    virtual void UpdateUnderwaterGauge(float seconds, float lifespan, float recovery, bool show);
     // The step by which the current throttle moves toward the target this step; never past the target.
     virtual float GetTorqueIncrement(float seconds);
     // The share of the current throttle that a slope leaves (1 on the level).
@@ -405,7 +407,9 @@ public:
     // Reports the contact record's impact (null: the terrain record) to the server, then the feedback.
     virtual void SendImpact(const ContactRecord* record);
     virtual float GetMaxForwardSpeed() { return GetTopSpeed(); }
-    virtual void UpdateWheelEffects(float /*seconds*/) {}
+    // Per physical wheel and side: the wake in shallow water, the spray of wet sides, the splash of a dive,
+    // and the in-water state when every wheel is in the water.
+    virtual void UpdateWheelEffects(float seconds);
     // The rear wheels' dirt, grass or snow by surface and speed; other emitters raise none.
     virtual void UpdateDirtEffects(float speed, const char* emitter);
     // The animation system of mesh sequence 0 (unless "noanims"), then fresh effect components on effect
@@ -415,7 +419,9 @@ public:
     virtual void UpdateWeaponMountBones();
     // Occupants of "hideavatar" seats are never drawn.
     virtual void HideSeatedOccupants();
-    virtual void UpdateSteeringAndEffects(float /*seconds*/) {}
+    // The steering wheel's and the wheels' bones, the weapon mounts' bones, and the running lights and
+    // exhaust by power, deploy state, brake, driver, health and speed.
+    virtual void UpdateSteeringAndEffects(float seconds);
     // The steering input and the target throttle from the drive flags.
     virtual void UpdateThrottleFromKeys(float seconds);
 
@@ -560,6 +566,44 @@ public:
     // Null for a class without a "deploybonename".
     DeployRig* GetDeployRig() const { return m_deployRig.get(); }
 
+    // ---- The ground under the vehicle, the cargo and equipment markers, the wheels' spray and look ----
+    // The surface class of a terrain surface's name: grass, snow or ice ("arctic_dirt" too), else ground.
+    static int32_t TerrainSurfaceKind(std::string_view name);
+    // The terrain surface's name at the point ("null" where the map has none).
+    static InternedName TerrainSurfaceNameAt(const Vector3d& point);
+    // Looks straight down from just above the vehicle (a short ray, then a longer one) and classifies the
+    // material met by its surface type: terrain by the terrain surface there, man-made (a forbidden one is
+    // reported), trees as ground, water; none when nothing is met.
+    int32_t ProbeSurfaceBelow();
+    // The player's own vehicle looks at what it stands on every half second, moving or not.
+    void UpdateSurfaceCheck(float seconds);
+    // Cargo markers show the player driving another vehicle where it may load onto this one; equipment
+    // markers show a soldier on foot where he may attach equipment. Each decides one zone's choice.
+    bool ShowsCargoMarkersTo(GameObject* player);
+    static MarkerChoice CargoMarkerChoice(bool occupied, bool accepted, bool hasOwner, int32_t access,
+                                          bool squadShared);
+    void UpdateCargoZoneMarkers(GameObject* player);
+    bool ShowsEquipmentMarkersTo(GameObject* player);
+    void UpdateEquipmentZoneMarkers(GameObject* player);
+    // A shown marker effect of the first effect package put on the ground under the zone's place (its
+    // location turned with the vehicle), 0.05 above it, facing the zone's z orientation plus the yaw.
+    void PlaceMarkerEffect(int32_t effectIndex, const Vector3d& location, int32_t zOrientation);
+    // The ground under a point for the markers: the physics' ground query with physics, the stored ground
+    // height inside a building, else the terrain's height.
+    float MarkerGroundHeight(const Vector3d& point);
+    // The harvester's silo and warpgate tests, which the harvester code answers.
+    virtual bool FindNearestSilo(uint16_t& /*guid*/) { return false; }
+    virtual bool IsNearWarpgate() { return false; }
+    // The trunk's entry or no-entry marker for the player by the trunk access test (null: both hidden).
+    void SwitchTrunkMarker(GameObject* player);
+    // A vehicle without active physics rests on the terrain: the ground height under its first mount zone
+    // and the ground's pitch and roll there.
+    void FitToGround();
+    // Each frame: the ground look, the wheels' spray, the steering look and the underwater gauge.
+    void UpdateGroundEffects(float seconds);
+    float GetGroundHeightValue() const { return m_groundHeight; }
+    const EulerAngles16& GetGroundAngles() const { return m_groundAngles; }
+
 private:
     // The two physics model sets: the driving one and the deployed (fixed) one.
     struct PhysicsModelSet {
@@ -657,4 +701,12 @@ private:
     std::string m_lastBounceSound;
     float m_markerTimer = 0.0f;
     std::unique_ptr<EngineSoundSet> m_engineSounds;
+    // What the vehicle stands on: the probe's timer, its last class and whether the material was forbidden;
+    // the ground height a placed vehicle rests at.
+    float m_surfaceRayTimer = 0.0f;
+    int32_t m_surfaceKind = kSurfaceNone;
+    bool m_surfaceForbidden = false;
+    float m_groundHeight = 0.0f;
+    bool m_fittedToGround = false;
+    float m_splashTimer = 0.0f;
 };

@@ -22,13 +22,17 @@
 #include "vlclient/vehicles/DamageEffectSet.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
 #include "vlclient/vehicles/SafeDiv.h"
+#include "vlengine/TerrainSurfaces.h"
+#include "vlengine/WorldEngine.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,18 @@ constexpr float kDirtHeldSpeed = 10000.0f;
 constexpr float kDirtSlowForward = 1.5f;
 // The warpgate kind of a special contact.
 constexpr int32_t kPathKindWarpgate = 5;
+// The look at what the vehicle stands on: every half second, a ray from 1 unit above it to a quarter below,
+// then to 4 below, against the terrain and the objects; the surface types of the materials it tells apart.
+constexpr float kProbeInterval = 0.5f;
+constexpr float kProbeAbove = 1.0f;
+constexpr float kProbeNear = 0.25f;
+constexpr float kProbeFar = 4.0f;
+constexpr uint32_t kProbeRayFlags = 0x3;
+constexpr int32_t kProbeTerrainType = 1;
+constexpr int32_t kProbeBuildingType = 2;
+constexpr int32_t kProbeTreeType = 17;
+constexpr int32_t kProbeWaterType = 20;
+constexpr const char* kProbeArcticDirt = "arctic_dirt";
 
 MessageVector ToMessage(const Vector3d& v)
 {
@@ -435,6 +451,7 @@ void ClientVehicle::UpdateContactTimers(float seconds)
     m_terrainTimer += seconds;
     CoolDownImpacts(seconds);
     AgeContacts(seconds);
+    UpdateSurfaceCheck(seconds);
     UpdateZoneMarkers(seconds);
 }
 
@@ -533,9 +550,91 @@ void ClientVehicle::UpdateDirtEffects(float speed, const char* emitter)
 
 int32_t ClientVehicle::GetSurfaceKind()
 {
-    if (HasStateFlag(kStateInWater))
+    int32_t kind = m_surfaceKind;
+    if (HasStateFlag(kStateInWater)) {
+        kind = kSurfaceWater;
+    } else if (HasDriveFlag(kDriveTerrainRayArmed)) {
+        SetOwnDriveFlags(kDriveTerrainRayArmed, false);
+        kind = m_surfaceKind = ProbeSurfaceBelow();
+    } else if (!IsPlayersOwnVehicle()) {
+        // Only the player's own vehicle traces rays; another raises its dust by the terrain under it.
+        GameObject* generic = GetGameObject();
+        kind = generic != nullptr ? TerrainSurfaceKind(TerrainSurfaceNameAt(generic->mPosition).Text())
+                                  : kSurfaceNone;
+    }
+    if (!m_surfaceForbidden || kind == kSurfaceWater)
+        WithdrawInvalidTerrain();
+    return kind;
+}
+
+int32_t ClientVehicle::TerrainSurfaceKind(std::string_view name)
+{
+    auto has = [&](const char* word) { return name.find(word) != std::string_view::npos; };
+    if (has("grass"))
+        return kSurfaceGrass;
+    const bool arcticDirt = name.size() == std::strlen(kProbeArcticDirt) &&
+                            std::equal(name.begin(), name.end(), kProbeArcticDirt, [](char a, char b) {
+                                return std::tolower(static_cast<unsigned char>(a)) == b;
+                            });
+    if (arcticDirt || has("ice") || has("snow"))
+        return kSurfaceSnow;
+    return kSurfaceGround;
+}
+
+InternedName ClientVehicle::TerrainSurfaceNameAt(const Vector3d& point)
+{
+    TerrainSurfaces& surfaces = TerrainSurfaces::Instance();
+    int32_t kind = 0;
+    const auto x = static_cast<int32_t>(std::lround(point.x));
+    const auto y = static_cast<int32_t>(std::lround(point.y));
+    const uint8_t* cell = surfaces.SurfaceAt(x, y, kind);
+    // The cell's first byte counts the map's surface names from 1; 0 is none.
+    return cell != nullptr && cell[0] > 0 ? surfaces.GetName(cell[0] - 1) : InternedName("null");
+}
+
+int32_t ClientVehicle::ProbeSurfaceBelow()
+{
+    m_surfaceForbidden = false;
+    GameObject* generic = GetGameObject();
+    WorldEngine* world = ClientObjectHost::Get().GetWorldEngine();
+    if (generic == nullptr || world == nullptr)
+        return kSurfaceNone;
+    const Vector3d at = generic->mPosition;
+    const Vector3d from{at.x, at.y, at.z + kProbeAbove};
+    WorldRayHit hit;
+    if (!world->RaytraceHit(from, {at.x, at.y, at.z - kProbeNear}, generic->GetGuid(), kProbeRayFlags, hit) &&
+        !world->RaytraceHit(from, {at.x, at.y, at.z - kProbeFar}, generic->GetGuid(), kProbeRayFlags, hit))
+        return kSurfaceNone;
+    switch (hit.surfaceType) {
+    case kProbeTerrainType:
+        return TerrainSurfaceKind(TerrainSurfaceNameAt(at).Text());
+    case kProbeBuildingType: {
+        const InternedName name = hit.material != nullptr ? world->GetMaterialName(hit.material) : InternedName("null");
+        m_surfaceForbidden = IsForbiddenMaterial(name.Text());
+        OnSurfaceMaterial(name.Text());
+        return kSurfaceManMade;
+    }
+    case kProbeTreeType:
+        return kSurfaceGround;
+    case kProbeWaterType:
         return kSurfaceWater;
-    return m_lastContactMaterial != 0 ? kSurfaceGround : kSurfaceNone;
+    default:
+        return kSurfaceNone;
+    }
+}
+
+void ClientVehicle::UpdateSurfaceCheck(float seconds)
+{
+    if (!IsPlayersOwnVehicle()) {
+        m_surfaceRayTimer = 0.0f;
+        return;
+    }
+    m_surfaceRayTimer -= seconds;
+    if (m_surfaceRayTimer > 0.0f)
+        return;
+    m_surfaceRayTimer = kProbeInterval;
+    SetOwnDriveFlags(kDriveTerrainRayArmed, true);
+    GetSurfaceKind();
 }
 
 bool ClientVehicle::GetSurfaceContact(InternedName cookie, const Vector3d& normal, float& primaryFriction,
@@ -611,6 +710,7 @@ void ClientVehicle::StartUnderwaterTimer(float fraction, bool countingDown)
         lifespan = 3.0f;
     m_underwaterTimeLeft = lifespan * fraction;
     SetStateFlag(kStateUnderwaterTimer, countingDown);
+    UpdateUnderwaterGauge(0.0f, lifespan, properties->water_underwaterlifespanrecovery, true);
 }
 
 // ---- Special contacts ----
@@ -633,8 +733,22 @@ bool ClientVehicle::StartPathTravel(const Vector3d& /*point*/, int32_t kind)
     }
     if (m_transportCooldown >= 0.0f)
         return false;
-    GameObject* building = manager->FindNearestObject(vehicle->mPosition, kGameObjectTypeBuilding);
-    auto* barriers = building != nullptr ? dynamic_cast<ClientBuilding*>(building->mClientObject) : nullptr;
+    // The nearest building that has barriers, though a plainer one may stand nearer.
+    std::vector<GameObject*> buildings;
+    manager->GetObjectsOfType(kGameObjectTypeBuilding, buildings);
+    ClientBuilding* barriers = nullptr;
+    float nearest = std::numeric_limits<float>::max();
+    for (GameObject* building : buildings) {
+        auto* client = building != nullptr ? dynamic_cast<ClientBuilding*>(building->mClientObject) : nullptr;
+        if (client == nullptr || client->GetBarriers().empty())
+            continue;
+        const Vector3d d = building->mPosition - vehicle->mPosition;
+        const float distanceSquared = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (distanceSquared < nearest) {
+            nearest = distanceSquared;
+            barriers = client;
+        }
+    }
     Vector3d position;
     EulerAngles16 angles;
     InternedName effect("");

@@ -367,4 +367,5 @@ void ClientVehicle::Update(float seconds)
     UpdateOccupantViews(seconds);
     UpdateWeaponMountBones();
     UpdateContactTimers(seconds);
+    UpdateGroundEffects(seconds);
 }

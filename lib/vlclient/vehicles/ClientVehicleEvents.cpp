@@ -584,10 +584,10 @@ void ClientVehicle::OnDeployStateChanged(int32_t newState, int32_t oldState)
         SwitchForceField(true);
     }
     if (newState != oldState && m_definition != nullptr) {
-        if (newState == kDeployStateUndeploying)
+        if (newState == kDeployStateDeploying)
             PlaySoundOnce(m_definition->sound_deploy.name.Text(), m_definition->sound_deploy.range,
                           m_definition->sound_deploy.volume);
-        else if (newState == kDeployStateDeploying)
+        else if (newState == kDeployStateUndeploying)
             PlaySoundOnce(m_definition->sound_undeploy.name.Text(), m_definition->sound_undeploy.range,
                           m_definition->sound_undeploy.volume);
     }

@@ -11,6 +11,8 @@
 #include "testkit/vlclient/CapturingVlComm.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/vehicles/ClientWarpgate.h"
+#include "vlclient/vehicles/EffectHardpointSet.h"
+#include "vlengine/WorldEngine.h"
 
 #include "support/VehicleFixture.h"
 
@@ -20,6 +22,35 @@
 #include <string>
 
 namespace {
+
+// A world with one surface under every point, met only by a ray that reaches the floor's height; it answers
+// the material's name by its handle.
+class FloorWorld final : public WorldEngine {
+public:
+    bool LocateMeshSystemPosition(EngineHandle*, InternedName, Vector3d&, int32_t[3]) override { return false; }
+    void DebugSphere(const Vector3d&, float, uint32_t, float) override {}
+    bool RaytraceHit(const Vector3d& from, const Vector3d& to, int32_t, uint32_t, WorldRayHit& hit) override
+    {
+        ++rays;
+        if (!present || to.z > floor || from.z < floor)
+            return false;
+        hit.point = {to.x, to.y, floor};
+        hit.surfaceType = surfaceType;
+        hit.material = reinterpret_cast<EngineHandle*>(&materialName);
+        return true;
+    }
+    InternedName GetMaterialName(EngineHandle* material) override
+    {
+        return material == reinterpret_cast<EngineHandle*>(&materialName) ? InternedName(materialName.c_str())
+                                                                          : InternedName("null");
+    }
+
+    bool present = true;
+    float floor = 0.0f;
+    int32_t surfaceType = 1;
+    std::string materialName = "null";
+    int rays = 0;
+};
 
 class VehicleContactsTest : public testing::Test, public testkit::VehicleFixture {
 protected:
@@ -178,6 +209,69 @@ TEST_F(VehicleContactsTest, AForbiddenSurfaceIsReportedOnceAndWithdrawnOnce)
     EXPECT_FALSE(withdrawal->GetOnInvalidTerrain());
 }
 
+TEST_F(VehicleContactsTest, TheGroundUnderTheVehicleByItsMaterial)
+{
+    const struct {
+        const char* name;
+        int32_t kind;
+    } terrain[] = {{"grass_long", ClientVehicle::kSurfaceGrass}, {"ARCTIC_DIRT", ClientVehicle::kSurfaceSnow},
+                   {"arctic_dirt_2", ClientVehicle::kSurfaceGround}, {"pack_ice", ClientVehicle::kSurfaceSnow},
+                   {"snowfield", ClientVehicle::kSurfaceSnow}, {"mud", ClientVehicle::kSurfaceGround},
+                   {"null", ClientVehicle::kSurfaceGround}};
+    for (const auto& c : terrain)
+        EXPECT_EQ(ClientVehicle::TerrainSurfaceKind(c.name), c.kind) << c.name;
+
+    // The material met below by its surface type: terrain (no surfaces loaded: ground), man-made, trees,
+    // water, anything else; a floor 2 units down is met by the second, longer ray only.
+    FloorWorld world;
+    host.world = &world;
+    ClientVehicle& buggy = Buggy();
+    buggy.GetVehicle()->SetPosition({10.0f, 10.0f, 5.0f});
+    Drive(buggy);
+    world.floor = 3.0f;
+    const struct {
+        int32_t surfaceType;
+        const char* material;
+        int32_t kind;
+    } hits[] = {{1, "map01", ClientVehicle::kSurfaceGround},   {2, "bldg_floor", ClientVehicle::kSurfaceManMade},
+                {17, "bark", ClientVehicle::kSurfaceGround},   {20, "lake", ClientVehicle::kSurfaceWater},
+                {5, "grate", ClientVehicle::kSurfaceNone}};
+    for (const auto& c : hits) {
+        world.surfaceType = c.surfaceType;
+        world.materialName = c.material;
+        world.rays = 0;
+        EXPECT_EQ(buggy.ProbeSurfaceBelow(), c.kind) << c.material;
+        EXPECT_EQ(world.rays, 2) << c.material;
+    }
+    world.present = false;
+    EXPECT_EQ(buggy.ProbeSurfaceBelow(), ClientVehicle::kSurfaceNone);
+    EXPECT_EQ(Sent(PPT_VEHICLE_ON_INVALID_TERRAIN), 0u);
+
+    // Standing still on a roof: the half-second look reports it once the terrain timer has reached 2.5 s,
+    // once; on the grass again the report is withdrawn, once. Between looks the last answer holds, untraced.
+    world.present = true;
+    world.surfaceType = 2;
+    world.materialName = "bldg_roof_metal";
+    buggy.SetTerrainTimer(0.0f);
+    for (int frame = 0; frame < 40; ++frame)
+        buggy.Update(0.1f);
+    EXPECT_EQ(Sent(PPT_VEHICLE_ON_INVALID_TERRAIN), 1u);
+    auto report = comm.Last<VehicleOnInvalidTerrainMessage>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->GetOnInvalidTerrain());
+    world.rays = 0;
+    EXPECT_EQ(buggy.GetSurfaceKind(), ClientVehicle::kSurfaceManMade);
+    EXPECT_EQ(world.rays, 0);
+    world.surfaceType = 1;
+    for (int frame = 0; frame < 20; ++frame)
+        buggy.Update(0.1f);
+    EXPECT_EQ(Sent(PPT_VEHICLE_ON_INVALID_TERRAIN), 2u);
+    report = comm.Last<VehicleOnInvalidTerrainMessage>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->GetOnInvalidTerrain());
+    host.world = nullptr;
+}
+
 TEST_F(VehicleContactsTest, WaterSlowsThenStopsTheDrive)
 {
     DefineBuggy()
@@ -248,6 +342,76 @@ TEST_F(VehicleContactsTest, AGateLetsTheVehicleThroughWhileItDoesNotBlock)
     // Another kind with no building about: nothing queued.
     EXPECT_FALSE(buggy.StartPathTravel({}, 1));
     EXPECT_FALSE(buggy.HasStateFlag(ClientVehicle::kStateTransportEffectPending));
+}
+
+TEST_F(VehicleContactsTest, ABarrierContactQueuesTheNearestWalledBuildingsTransportEffect)
+{
+    definitions.Define("tower").Set("type", "building");
+    definitions.Define("walled")
+        .Set("type", "building")
+        .Set("barrier1", "10 0 0")
+        .Set("physicsbarrier1", "vehicle_wall");
+    definitions.Define("barrier").Set("type", "barrier");
+    ClientVehicle& buggy = Buggy();
+    host.playerObject = &Soldier();
+    GameObject* plain = Create("tower");
+    GameObject* walled = Create("walled");
+    ASSERT_TRUE(plain != nullptr && walled != nullptr);
+    plain->SetPosition({5.0f, 0.0f, 0.0f});
+    walled->SetPosition({200.0f, 0.0f, 0.0f});
+    manager->NotifyMapObjectsLoaded();
+
+    // The plain building stands nearer; the walled one's barrier is taken all the same. The contact
+    // never lets the vehicle through.
+    EXPECT_FALSE(buggy.StartPathTravel({}, 1));
+    EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateTransportEffectPending));
+
+    // Another player's vehicle leaves it to its driver.
+    ClientVehicle& other = Buggy();
+    ASSERT_TRUE(other.GetVehicle()->AddChild(&Soldier(), 0));
+    EXPECT_FALSE(other.StartPathTravel({}, 1));
+    EXPECT_FALSE(other.HasStateFlag(ClientVehicle::kStateTransportEffectPending));
+}
+
+TEST_F(VehicleContactsTest, TheSteeringWheelTurnsAndTheLightsFollowTheDrive)
+{
+    engine.bones = {{"wheel_bone", 3}};
+    engine.packageEffects["pkg:buggy"] = {{"headlight1"}, {"tail1"}, {"exhaust1"}};
+    ClientVehicle& buggy = Buggy();
+    ASSERT_EQ(buggy.GetSteeringWheelBone(), 3);
+    auto turned = [&](const std::string& tail) {
+        return std::any_of(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.rfind("engine SetRot ", 0) == 0 && line.size() > tail.size() &&
+                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+        });
+    };
+    // A third of the way to the full lock (30 degrees), each way: a third of each side's wheel turn.
+    buggy.SetSteeringAngle(455);
+    buggy.UpdateSteeringAndEffects(0.1f);
+    EXPECT_TRUE(turned(" 3 0 0 -455"));
+    buggy.SetSteeringAngle(-455);
+    buggy.UpdateSteeringAndEffects(0.1f);
+    EXPECT_TRUE(turned(" 3 0 0 455"));
+
+    // Braking lights the tail; a driver the headlights, and the exhaust while standing; an unpowered vehicle
+    // shows nothing.
+    EffectHardpointSet& lights = *buggy.GetHardpoints();
+    Vehicle& vehicle = *buggy.GetVehicle();
+    vehicle.mBrake = true;
+    Drive(buggy);
+    vehicle.SetHealth(1000.0f);
+    buggy.UpdateSteeringAndEffects(0.1f);
+    EXPECT_TRUE(lights.IsEffectActive(EffectHardpointSet::kTailLights));
+    EXPECT_TRUE(lights.IsEffectActive(EffectHardpointSet::kHeadlights));
+    EXPECT_TRUE(lights.IsEffectActive(EffectHardpointSet::kExhaust));
+    buggy.SetForwardSpeed(5.0f);
+    vehicle.SetHealth(10.0f);
+    buggy.UpdateSteeringAndEffects(0.1f);
+    EXPECT_FALSE(lights.IsEffectActive(EffectHardpointSet::kExhaust));
+    EXPECT_FALSE(lights.IsEffectActive(EffectHardpointSet::kHeadlights)) << "below the second critical health";
+    vehicle.mPowered = 0;
+    buggy.UpdateSteeringAndEffects(0.1f);
+    EXPECT_FALSE(lights.IsEffectActive(EffectHardpointSet::kTailLights));
 }
 
 } // namespace

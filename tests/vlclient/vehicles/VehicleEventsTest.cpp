@@ -1,6 +1,6 @@
 // The client vehicle's reactions to its generic vehicle's events: who entered or left which seat in the chat,
 // the damage effects and the controls by health level, auto-repair, power warnings for the driver, the deploy
-// state's force field and the objects it observes going away.
+// state's force field and sounds, and the objects it observes going away.
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
@@ -10,6 +10,7 @@
 #include "vlclient/vehicles/DamageEffectGroup.h"
 #include "vlclient/vehicles/DamageEffectSet.h"
 
+#include "support/PlacedSoundFixture.h"
 #include "support/VehicleFixture.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,30 @@ TEST_F(VehicleEventsTest, ACloakingVehicleCloaksOnlyUnderADriverInStealthArmour)
     vehicle.RemoveChild(&sneak);
     ASSERT_TRUE(vehicle.AddChild(&plain, 0));
     EXPECT_FALSE(vehicle.IsCloaking());
+}
+
+TEST_F(VehicleEventsTest, DeployingAndUndeployingEachPlayTheirOwnSound)
+{
+    testkit::PlacedSoundFixture sound(host, {"rig_out.wav", "rig_in.wav"});
+    ASSERT_TRUE(sound.opened);
+    ClientVehicle& buggy = Buggy({{"sound_deploy", "rig_out.wav 0.5 30"}, {"sound_undeploy", "rig_in.wav 0.7 40"}});
+    Vehicle& vehicle = *buggy.GetVehicle();
+    auto deploy = [&](int32_t next, int32_t previous) {
+        StateTransitionEvent event(&vehicle, kEventVehicleDeployStateChanged, next, previous);
+        buggy.NotifyObjectChanged(event);
+    };
+    deploy(2, 0);
+    deploy(3, 2);
+    deploy(1, 3);
+    deploy(0, 1);
+    deploy(0, 0);
+    // Only the two moves sound: deploying the deploy sound (range 30), undeploying the undeploy sound (40).
+    const auto played = sound.Sounds();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_FLOAT_EQ(played[0]->maximumDistance, 30.0f);
+    EXPECT_FLOAT_EQ(played[0]->volume, 0.5f);
+    EXPECT_FLOAT_EQ(played[1]->maximumDistance, 40.0f);
+    EXPECT_FLOAT_EQ(played[1]->volume, 0.7f);
 }
 
 } // namespace

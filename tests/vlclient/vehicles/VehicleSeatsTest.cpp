@@ -1,6 +1,6 @@
 // The client vehicle for the soldiers in and around it: view limits and offsets by seat, the dismount and
 // death animation names, the turrets' turn, equipment access, the range cloak and the automatic turret's
-// target.
+// target, and the markers of the mount, cargo and equipment zones.
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Proximity.h"
@@ -8,6 +8,7 @@
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "utils/SinCosTables.h"
+#include "vlclient/objects/EffectSwitchRecord.h"
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
 
 #include "support/VehicleFixture.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -422,6 +424,108 @@ TEST_F(VehicleSeatsTest, HalfOpacityStopsThePlayersDrivingUntilItEnds)
     buggy.SetHalfOpacity(false);
     EXPECT_EQ(buggy.GetOpacityScale(), 1.0f);
     EXPECT_FALSE(buggy.HasStateFlag(ClientVehicle::kStateControlsLimited));
+}
+
+TEST_F(VehicleSeatsTest, CargoAndEquipmentMarkersByZone)
+{
+    using C = ClientVehicle::MarkerChoice;
+    const struct {
+        bool occupied;
+        bool accepted;
+        bool hasOwner;
+        int32_t access;
+        bool squadShared;
+        C choice;
+    } cases[] = {
+        {true, true, false, Vehicle::kAccessEmpire, false, ClientVehicle::kMarkerNone},
+        {false, false, false, Vehicle::kAccessEmpire, false, ClientVehicle::kMarkerRefused},
+        {false, true, false, Vehicle::kAccessOwner, false, ClientVehicle::kMarkerAllowed},
+        {false, true, true, Vehicle::kAccessEmpire, false, ClientVehicle::kMarkerAllowed},
+        {false, true, true, 1, true, ClientVehicle::kMarkerAllowed},
+        {false, true, true, 1, false, ClientVehicle::kMarkerRefused},
+        {false, true, true, Vehicle::kAccessOwner, true, ClientVehicle::kMarkerRefused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientVehicle::CargoMarkerChoice(c.occupied, c.accepted, c.hasOwner, c.access, c.squadShared),
+                  c.choice)
+            << c.occupied << c.accepted << c.hasOwner << c.access << c.squadShared;
+
+    // A deployable hauler with a cargo bay for buggies and two equipment zones, the first for a deployed
+    // hauler only.
+    DefineBuggy();
+    DefineBuggy("hauler")
+        .Set("canvehiclebedeployed", "true")
+        .Set("cargomountpoint1_name", "bay")
+        .Set("cargomountzone1_cargomountpointindexes", "1")
+        .Set("cargomountzone1_location", "0 -3 0")
+        .Set("cargomountzone1_zorientation", "90")
+        .Set("cargomountzone1_acceptedvehicles", "buggy")
+        .Set("cargomountzone1_effect", "cargo_ok")
+        .Set("cargomountzone1_effect_na", "cargo_no")
+        .Set("equipmentmountpoint1_name", "rack")
+        .Set("equipmentmountpoint2_name", "hitch")
+        .Set("equipmentmountzone1_equipmentmountpointindexes", "1")
+        .Set("equipmentmountzone1_requiresdeployment", "true")
+        .Set("equipmentmountzone1_effect", "rack_ok")
+        .Set("equipmentmountzone1_effect_na", "rack_no")
+        .Set("equipmentmountzone2_equipmentmountpointindexes", "2")
+        .Set("equipmentmountzone2_effect", "hitch_ok")
+        .Set("equipmentmountzone2_effect_na", "hitch_no");
+    engine.packageEffects["pkg:hauler"] = {{"cargo_ok"}, {"cargo_no"}, {"rack_ok"},
+                                           {"rack_no"},  {"hitch_ok"}, {"hitch_no"}};
+    Start();
+    ClientVehicle& hauler = *MakeVehicle("hauler");
+    ClientVehicle& buggy = *MakeVehicle("buggy");
+    Vehicle& haul = *hauler.GetVehicle();
+    ASSERT_EQ(haul.GetCargoMountZoneCount(), 1);
+    ASSERT_EQ(haul.GetEquipmentMountZoneCount(), 2);
+    auto* bay = dynamic_cast<ClientCargoMountZone*>(haul.GetCargoMountZone(0));
+    auto* rack = dynamic_cast<ClientEquipmentMountZone*>(haul.GetEquipmentMountZone(0));
+    auto* hitch = dynamic_cast<ClientEquipmentMountZone*>(haul.GetEquipmentMountZone(1));
+    ASSERT_TRUE(bay != nullptr && rack != nullptr && hitch != nullptr);
+
+    // The player driving a buggy 20 m off sees the bay's "load here" marker, set on the ground and turned
+    // with the zone; 31 m off, none; a driver of an unlisted class, the "not here" marker.
+    Avatar& driver = Soldier();
+    ASSERT_TRUE(buggy.GetVehicle()->AddChild(&driver, 0));
+    buggy.GetVehicle()->SetPosition({20.0f, 0.0f, 0.0f});
+    hauler.UpdateCargoZoneMarkers(&driver);
+    EXPECT_TRUE(bay->IsFirstEffectOn());
+    EXPECT_FALSE(bay->IsSecondEffectOn());
+    const std::string facing = " 0,0,4096";
+    const bool placed = std::any_of(journal.begin(), journal.end(), [&](const std::string& line) {
+        return line.rfind("engine SetWorldPositionAndOrientation pkg:hauler cargo_ok", 0) == 0 &&
+               line.size() > facing.size() && line.compare(line.size() - facing.size(), facing.size(), facing) == 0;
+    });
+    EXPECT_TRUE(placed);
+    buggy.GetVehicle()->SetPosition({31.0f, 0.0f, 0.0f});
+    hauler.UpdateCargoZoneMarkers(&driver);
+    EXPECT_FALSE(bay->IsFirstEffectOn());
+    EXPECT_FALSE(hauler.HasStateFlag(ClientVehicle::kStateCargoMarkers));
+    ClientVehicle& other = *MakeVehicle("hauler");
+    Avatar& otherDriver = Soldier();
+    ASSERT_TRUE(other.GetVehicle()->AddChild(&otherDriver, 0));
+    other.GetVehicle()->SetPosition({10.0f, 0.0f, 0.0f});
+    hauler.UpdateCargoZoneMarkers(&otherDriver);
+    EXPECT_FALSE(bay->IsFirstEffectOn());
+    EXPECT_TRUE(bay->IsSecondEffectOn());
+
+    // A soldier on foot beside it: the rack waits for the hauler to deploy, the hitch is free; 10.5 m away
+    // he sees none.
+    Avatar& walker = Soldier();
+    walker.SetPosition({5.0f, 0.0f, 0.0f});
+    hauler.UpdateEquipmentZoneMarkers(&walker);
+    EXPECT_FALSE(rack->IsFirstEffectOn());
+    EXPECT_TRUE(hitch->IsFirstEffectOn());
+    EXPECT_FALSE(hitch->IsSecondEffectOn());
+    haul.SetDeployState(3);
+    hauler.SetStateFlag(ClientVehicle::kStateZoneMarkersRefresh, true);
+    hauler.UpdateEquipmentZoneMarkers(&walker);
+    EXPECT_TRUE(rack->IsFirstEffectOn());
+    walker.SetPosition({10.5f, 0.0f, 0.0f});
+    hauler.UpdateEquipmentZoneMarkers(&walker);
+    EXPECT_FALSE(rack->IsFirstEffectOn());
+    EXPECT_FALSE(hitch->IsFirstEffectOn());
 }
 
 } // namespace
