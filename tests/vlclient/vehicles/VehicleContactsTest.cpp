@@ -12,6 +12,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/vehicles/ClientWarpgate.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
+#include "vlclient/game/TerrainMap.h"
 #include "vlengine/WorldEngine.h"
 
 #include "support/VehicleFixture.h"
@@ -412,6 +413,27 @@ TEST_F(VehicleContactsTest, TheSteeringWheelTurnsAndTheLightsFollowTheDrive)
     vehicle.mPowered = 0;
     buggy.UpdateSteeringAndEffects(0.1f);
     EXPECT_FALSE(lights.IsEffectActive(EffectHardpointSet::kTailLights));
+}
+
+TEST_F(VehicleContactsTest, APlacedVehicleRestsOnTheTerrainAndTakesItsSlope)
+{
+    // Terrain rising 1 unit per 4-unit column along x, level along y; the vehicle stands where a column ends.
+    TerrainMap& terrain = TerrainMap::Instance();
+    terrain.Release();
+    ASSERT_TRUE(terrain.CreateGeneric());
+    for (int32_t column = 0; column < 8; ++column)
+        for (int32_t row = 0; row < 8; ++row)
+            terrain.SetCell(column, row, static_cast<float>(column), false, 0.0f, false);
+    host.terrain = &terrain;
+    ClientVehicle& buggy = Buggy();
+    buggy.GetVehicle()->SetPosition({11.5f, 10.0f, 0.0f});
+    buggy.FitToGround();
+    EXPECT_FLOAT_EQ(buggy.GetGroundHeightValue(), terrain.GetHeightAt(11.5f, 10.0f) + 0.1f);
+    EXPECT_GT(buggy.GetGroundAngles().y, 0) << "nose up the slope";
+    EXPECT_LT(buggy.GetGroundAngles().y, 4096);
+    EXPECT_EQ(buggy.GetGroundAngles().x, 0) << "level across";
+    host.terrain = nullptr;
+    terrain.Release();
 }
 
 } // namespace
