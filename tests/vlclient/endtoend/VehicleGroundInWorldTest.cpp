@@ -1,6 +1,7 @@
 // What a vehicle stands on, in the running program with the loopback world server: the training map's crates
 // are given a roof's material, and the jeep the player drives, parked on one, is reported to the world server
-// as standing on forbidden ground; driven down onto the grass, the report is withdrawn.
+// as standing on forbidden ground; driven down onto the grass, the report is withdrawn. The world server's
+// oxygen state of the jeep under water shows the HUD's vehicle oxygen gauge, which counts down and goes.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/Engine3d.h"
@@ -8,11 +9,15 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "messages/AvatarStateMessages.h"
+#include "messages/CharacterStatusMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDWindow.h"
+#include "vlclient/objects/ClientObjectHost.h"
 #include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +159,44 @@ TEST_F(VehicleGroundInWorldTest, AJeepParkedOnARoofIsReportedAndTheReportWithdra
     // Not before the terrain timer reaches 2.5 s from the seating (50 frames of 50 ms).
     EXPECT_GE(reportedAt, 50);
     EXPECT_EQ(TerrainReports(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(VehicleGroundInWorldTest, TheJeepsOxygenUnderWaterShowsTheGaugeUntilItRunsOut)
+{
+    bool sent = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the server seats the soldier at the jeep's wheel",
+         "half its air left, counting down: the gauge shows", "the air runs out: the gauge goes"},
+        [&](testkit::StepTrace& t) {
+            ++frame;
+            HUD* hud = ClientObjectHost::Get().GetHud();
+            HUDWindow* gauge = hud != nullptr ? hud->GetVehicleOxygen() : nullptr;
+            if (t.Next() == 4) {
+                if (frame == 5) {
+                    MountVehicleMessage seat(kSoldierGuid, kJeepGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                GameObject* soldier = Object(kSoldierGuid);
+                t.Check(soldier != nullptr && soldier->mParent == Object(kJeepGuid) && gauge != nullptr &&
+                        !gauge->IsVisible());
+                return;
+            }
+            if (t.Next() == 5) {
+                if (!sent) {
+                    OxygenStateMessage oxygen(kSoldierGuid, 1.0f, false);
+                    oxygen.SetVehicle(kJeepGuid, 0.5f, true);
+                    sent = client.world.SendRecords({&oxygen});
+                }
+                t.Check(gauge != nullptr && gauge->IsVisible());
+                return;
+            }
+            t.Check(gauge != nullptr && !gauge->IsVisible());
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
 }
 
 } // namespace
