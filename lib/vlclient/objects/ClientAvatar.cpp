@@ -66,6 +66,7 @@ ClientGameObject* ClientAvatar::Make(GameObject* generic, ClientGameObjectProper
 ClientAvatar::~ClientAvatar()
 {
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    engine.CancelRaytraces(this);
     ReleaseAnimationSystems();
     if (m_scheduler != nullptr && m_reloadEvent != nullptr)
         m_scheduler->Cancel(m_reloadEvent);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game_engine/anim/AnimationListener.h"
+#include "game_engine/spatial/RaytraceTask.h"
 #include "utils/EventScheduler.h"
 #include "utils/InternedName.h"
 #include "utils/UIString.h"
@@ -27,6 +28,7 @@ class AvatarArmor;
 class ClientVehicle;
 class HUD;
 class ChildSlotChangeEvent;
+class ParentChangeEvent;
 class ImplantEvent;
 class StateProgressEvent;
 class StateChangeEvent;
@@ -40,8 +42,8 @@ struct PhysicsPart;
 
 // The generic avatar holds the soldier's authoritative state; the client avatar reads it and gives it a body.
 // Besides the client object it hears the body's animation ends and its own scheduled events, which both
-// arrive at EventNotify.
-class ClientAvatar : public ClientGameObject, public AnimationListener, public EventOwner {
+// arrive at EventNotify, and its own queued rays.
+class ClientAvatar : public ClientGameObject, public AnimationListener, public EventOwner, public RaytraceCallback {
 public:
     // The looping sound of one implant type.
     struct ImplantLoop {
@@ -203,6 +205,13 @@ public:
     void AnimationEnded(int index) override { OnAnimationCallback(index); }
     void AnimationTimeReached(int /*index*/, float /*time*/) override {}
     bool OnEvent(uint32_t time, ScheduledEvent* event) override;
+    // A ray of the avatar's is traced: an anchor spike's hit gets its decal; a seat exit checked against the
+    // world falls back to the vehicle's position when something lies between them.
+    void OnRaytraceDone(bool hit, RaytraceTask& task) override;
+    // Anchored heavy armour marks the ground: a ray from each calf down past each of its two spikes.
+    void PlaceAnchorDecals();
+    // Checks the way from the vehicle last left to the exit point.
+    void CheckSeatExit(const Vector3d& exit);
 
     // The key maps the key-map manager searches for the player's avatar, from the avatar's place (map view,
     // dead, on foot, or the kind of vehicle it sits in).
@@ -450,6 +459,8 @@ protected:
     void PlayArmorSoundAtCentre(const SoundRecord& sound);
     void TakeDesiredHolster();
     void OnChildMoved(const ChildSlotChangeEvent& event);
+    // Entering anything forgets the vehicle last left; leaving a vehicle remembers it for the exit check.
+    void OnParentChanged(const ParentChangeEvent& change);
     void OnStateUpdated(const StateProgressEvent& event);
     void OnObjectDestroyed(GameObject* object);
     void OnHealthChanged(float oldHealth);
@@ -669,6 +680,7 @@ protected:
     Vector3d m_seatSearchPoint;
     Vector3d m_storedSeatPosition;
     int32_t m_vehicleGuid = -1;
+    Vector3d m_seatExitCheckFallback;
     std::unique_ptr<AvatarActionRecord> m_actionRecord;
     EngineHandle* m_armsTemplate = nullptr;
     int32_t m_seatMountPoint = -1;

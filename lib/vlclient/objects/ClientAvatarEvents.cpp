@@ -24,6 +24,7 @@
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/ClientWeapon.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/vehicles/ClientArmorRecord.h"
 
 #include <cstdio>
 #include <string>
@@ -48,9 +49,13 @@ constexpr float kCentredPan = 0.5f;
 // The death view's starting values.
 constexpr float kDeathViewStart[3] = {0.02f, 0.72f, 0.1f};
 
-// The client definition of the armour the avatar wears; null without one.
-const ClientArmorProperties* ClientArmourOf(const Avatar& avatar)
+// The client definition of the armour the avatar wears: its armour record's, else the one its class name
+// finds; null without either.
+const ClientArmorProperties* ClientArmourOf(Avatar& avatar)
 {
+    if (const ClientArmorRecord* worn = ClientArmorRecord::Of(avatar.GetAvatarArmor()))
+        if (const ClientArmorProperties* definition = worn->GetClientDefinition())
+            return definition;
     std::string className;
     if (!Avatar::BuildArmorClassName(avatar.mEmpire, avatar.GetArmorType(), avatar.GetSex(),
                                      avatar.GetArmorSubtype(), className))
@@ -122,6 +127,10 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
     case kEventChildSlotChanged:
         if (own)
             OnChildMoved(static_cast<const ChildSlotChangeEvent&>(event));
+        break;
+    case kEventParentChanged:
+        if (own)
+            OnParentChanged(static_cast<const ParentChangeEvent&>(event));
         break;
     case kEventStateProgress:
         if (own)
@@ -273,6 +282,14 @@ void ClientAvatar::TakeDesiredHolster()
     }
     avatar->SetHeldObject(item);
     m_currentHolster = holster;
+}
+
+void ClientAvatar::OnParentChanged(const ParentChangeEvent& change)
+{
+    if (change.newParent != nullptr)
+        m_vehicleGuid = -1;
+    else if (change.oldParent != nullptr && change.oldParent->IsKindOf(kGameObjectTypeVehicle))
+        m_vehicleGuid = change.oldParent->GetGuid();
 }
 
 void ClientAvatar::OnChildMoved(const ChildSlotChangeEvent& event)

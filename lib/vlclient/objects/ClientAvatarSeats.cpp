@@ -299,8 +299,9 @@ void ClientAvatar::FinishDismount()
     if (avatar == nullptr)
         return;
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    Vector3d exit = avatar->mPosition;
     if (EngineHandle* body = GetMeshSequence(0)) {
-        Vector3d exit = m_storedSeatPosition;
+        exit = m_storedSeatPosition;
         if (!HasStateFlag(AvatarFlags::kStateUseStoredSeatPosition)) {
             const int32_t bone = engine.GetBoneIndex(body, InternedName("Bip01"));
             if (bone < 0 || !engine.GetBonePos(body, bone, exit))
@@ -313,6 +314,7 @@ void ClientAvatar::FinishDismount()
         SetOpacity(255, 0, 0, 1, 0);
     }
     ReleaseBodyInfluences();
+    CheckSeatExit(exit);
     m_specialState = -1;
     m_animationSelectTimer = 1.0f;
     m_currentAnimation = kBaseStanceCurrent;

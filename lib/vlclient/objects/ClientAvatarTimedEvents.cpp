@@ -65,6 +65,8 @@ constexpr AnimationEventKind kAnimationEventKinds[] = {
     {212, 13}, {213, 1},  {214, 14}, {215, 2},  {257, 5},  {258, 5},  {259, 17}, {260, 17},
     {270, 6},  {271, 6},  {272, 18}, {273, 18}, {274, 35}, {276, 35},
 };
+// The animation event at which the anchoring armour's spikes reach the ground.
+constexpr int32_t kAnchorSpikesDownEvent = 279;
 
 uint32_t Milliseconds(float seconds)
 {
@@ -89,6 +91,10 @@ int32_t ClientAvatar::KindOfAnimationEvent(int32_t type)
 
 void ClientAvatar::OnAnimationEvent(int32_t type)
 {
+    if (type == kAnchorSpikesDownEvent) {
+        PlaceAnchorDecals();
+        return;
+    }
     if (const int32_t kind = KindOfAnimationEvent(type); kind != 0)
         EventNotify(true, 0, kind);
 }

@@ -215,6 +215,23 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->QueueRaytrace(from, to, ignoreGuid, flags) != nullptr;
     }
+    bool QueueRaytraceWithListener(const Vector3d& from, const Vector3d& to, RaytraceCallback* listener,
+                                   int32_t userWord, int32_t ignoreGuid, int32_t priority, int32_t flags) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr &&
+               engine->QueueRaytraceWithListener(from, to, listener, userWord, ignoreGuid, priority, flags);
+    }
+    bool CancelRaytraces(RaytraceCallback* listener) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->CancelRaytraces(listener);
+    }
+    bool PlaceDecalByName(const char* package, RaytraceTask* hit) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->PlaceDecalByName(package, hit);
+    }
 
     // The avatar's members.
     bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) override

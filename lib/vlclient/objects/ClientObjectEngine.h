@@ -10,7 +10,9 @@
 
 class AnimationAudioCallback;
 class AnimationListener;
+class RaytraceCallback;
 struct EngineHandle;
+struct RaytraceTask;
 struct SpherePackContext;
 
 // Each member does what the engine member of the same name does; tests put a recording engine in its place.
@@ -85,6 +87,14 @@ public:
     // Queues a ray that ignores the object of the guid; false when the queue is full.
     virtual bool QueueRaytrace(const Vector3d& from, const Vector3d& to, int32_t ignoreGuid,
                                int32_t flags) = 0;
+    // A ray whose listener hears of it at the priority's turn (2 high, 1 normal, 0 low), its user word handed
+    // back in the task; false when the queue is full. Cancelling drops the listener's rays still queued.
+    virtual bool QueueRaytraceWithListener(const Vector3d& from, const Vector3d& to, RaytraceCallback* listener,
+                                           int32_t userWord, int32_t ignoreGuid, int32_t priority,
+                                           int32_t flags) = 0;
+    virtual bool CancelRaytraces(RaytraceCallback* listener) = 0;
+    // A decal of the package at a traced ray's hit; false without decals or the package.
+    virtual bool PlaceDecalByName(const char* package, RaytraceTask* hit) = 0;
 
     // The avatar's members: the body's reference pose, its animations by index and their release,
     // and an effect turned.

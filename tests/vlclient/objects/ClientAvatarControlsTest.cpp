@@ -8,8 +8,10 @@
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/Weapon.h"
 #include "messages/MessageTypes.h"
+#include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
 #include "testkit/TempDir.h"
+#include "testkit/vlclient/StillAudioHost.h"
 #include "testkit/vlclient/CapturingVlComm.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "utils/CommandParser.h"
@@ -17,11 +19,14 @@
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/shell/Audio.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,7 +268,7 @@ TEST_F(ClientAvatarControlsTest, ADelayedDismountSeatSendsNothingWhileTheSoldier
 TEST_F(ClientAvatarControlsTest, TheJumpJetsBurnWhileTheCapacitorHoldsEnergyAndStopWhenItIsEmpty)
 {
     definitions.Define("trmmed")
-        .Set("armortype", "medium_armor")
+        .Set("armortype", "med_armor")
         .Set("capacitor_jump_lift", "20")
         .Set("capacitor_jump_min", "10");
     ClientAvatar& avatar = Player();
@@ -280,4 +285,61 @@ TEST_F(ClientAvatarControlsTest, TheJumpJetsBurnWhileTheCapacitorHoldsEnergyAndS
     generic.mCapacitor = 0.0f;
     Frame(avatar, {kKeySpace});
     EXPECT_FALSE(burning()) << "an empty capacitor stops them with the key still held";
+}
+
+TEST_F(ClientAvatarControlsTest, TheJetsStartSoundPlaysAtMostOnceASecond)
+{
+    definitions.Define("trmmed")
+        .Set("armortype", "med_armor")
+        .Set("capacitor_jump_lift", "20")
+        .Set("sound_activate", "jets_on.wav")
+        .Set("sound_deactivate", "jets_off.wav");
+    dir.Write("fx.wav", std::string(6000, '\x10'));
+    dir.Write("fx.idx", "jets_on.wav 0 2000 22050 16\njets_off.wav 2000 3000 22050 16\n");
+    platform::RecordingSoundLibrary library;
+    testkit::StillAudioHost audioHost;
+    Audio audio(library, audioHost);
+    ASSERT_TRUE(audio.Open3DProvider(InternedName("Fake 3D"), "fx"));
+    host.audio = &audio;
+    ClientAvatar& avatar = Player();
+    Avatar& generic = AvatarOf(avatar);
+    generic.SetEmpire(GameObject::kEmpireTR);
+    generic.SetSex(Avatar::kSexMale);
+    generic.SetArmorType(Avatar::kArmorMedium, Avatar::kArmorSubtypeNone);
+    generic.mCapacitor = 100.0f;
+    // The sounds by their length, 2000 bytes the start sound and 3000 the stop sound: each start of a voice
+    // plays what its voice was last given.
+    const auto started = [&](uint32_t length) {
+        std::map<unsigned, unsigned> given;
+        int count = 0;
+        for (const std::string& call : library.Calls()) {
+            unsigned handle = 0, bytes = 0;
+            if (std::sscanf(call.c_str(), "Set3DSampleInfo(%u, +%*d, %u", &handle, &bytes) == 2)
+                given[handle] = bytes;
+            else if (std::sscanf(call.c_str(), "Start3DSample(%u)", &handle) == 1 && given[handle] == length)
+                ++count;
+        }
+        return count;
+    };
+    // Space held for a frame, then let go: the release ends at the frame after.
+    const auto burst = [&] {
+        Frame(avatar, {kKeySpace});
+        Frame(avatar, {});
+        Frame(avatar, {});
+    };
+
+    const auto at = [](uint32_t ms) { Timer::Instance()->SetMilliseconds(ms); };
+
+    at(5000);
+    burst();
+    EXPECT_EQ(started(2000), 1);
+    EXPECT_EQ(started(3000), 1) << "the jets' stop sound";
+    at(5999);
+    burst();
+    EXPECT_EQ(started(2000), 1) << "a second burst within the second is silent";
+    EXPECT_EQ(started(3000), 2);
+    at(6000);
+    burst();
+    EXPECT_EQ(started(2000), 2) << "a second after the last start sound";
+    host.audio = nullptr;
 }

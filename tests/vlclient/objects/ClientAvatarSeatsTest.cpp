@@ -1,14 +1,18 @@
 // The avatar's seat animation names, its animation-event map and scheduled kinds, the mount sequence run on a
-// hand-driven scheduler, and the heavy armour's anchoring.
+// hand-driven scheduler, the heavy armour's anchoring and its spikes' rays, the seat exit's ray, and the draws'
+// animations.
 #include "support/ClientAvatarFixture.h"
 
+#include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/model/Vehicle.h"
 #include "testkit/CapturingLogSink.h"
 #include "utils/EventScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +31,8 @@ protected:
         definitions.Define("car")
             .Set("type", "vehicle")
             .Set("mountpoint1_name", "driver")
-            .Set("mountpoint1_isdriver", "true");
+            .Set("mountpoint1_isdriver", "true")
+            .Set("radius", "2");
     }
     // The player's avatar with a body and its animation system.
     OpenClientAvatar& Player()
@@ -166,6 +171,149 @@ TEST_F(ClientAvatarSeatsTest, AnchoringWithoutItsAnimationStillAnchorsAfterASeco
     EXPECT_EQ(generic.mAvatarFlags & Avatar::kAvatarAnchored, 0u);
     Run(2);
     EXPECT_NE(generic.mAvatarFlags & Avatar::kAvatarAnchored, 0u);
+}
+
+std::string Text(const Vector3d& v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g,%g,%g", v.x, v.y, v.z);
+    return text;
+}
+
+// Answers a queued ray as the engine would: hit or not, what it hit.
+void Answer(const testkit::FakeEngine3d::QueuedRay& ray, bool hit, int32_t hitGuid = 0)
+{
+    RaytraceTask task;
+    task.Begin(ray.from, ray.to, ray.flags);
+    task.userWord = ray.userWord;
+    if (hit) {
+        task.RecordHit(ray.to, 1.0f);
+        task.hitGuid = hitGuid;
+    }
+    ray.listener->OnRaytraceDone(hit, task);
+}
+
+// The spikes' animation event sends a ray from each calf to 0.2 below each of its spikes; each hit gets the
+// anchor decal. An undrawn soldier leaves no marks, and a soldier that goes takes its rays with it.
+TEST_F(ClientAvatarSeatsTest, TheAnchorSpikesMarkTheGroundWhereTheirRaysHit)
+{
+    OpenClientAvatar& avatar = Player();
+    const std::pair<const char*, Vector3d> bones[] = {
+        {"bip01_r_calf", {1, 0, 1}},   {"bip01_l_calf", {-1, 0, 1}},  {"bip01_r_spike0", {1, 1, 0}},
+        {"bip01_r_spike1", {1, -1, 0}}, {"bip01_l_spike0", {-1, 1, 0}}, {"bip01_l_spike1", {-1, -1, 0}},
+    };
+    int32_t index = 10;
+    for (const auto& [name, position] : bones) {
+        host.engine.bones[name] = index;
+        host.engine.bonePositions[index++] = position;
+    }
+    auto& rays = host.engine.queuedRays;
+
+    avatar.OnAnimationEvent(279);
+    EXPECT_TRUE(rays.empty()) << "not drawn";
+
+    avatar.SetClientFlags(ClientGameObject::kFlagDrawn, true);
+    avatar.OnAnimationEvent(279);
+    ASSERT_EQ(rays.size(), 4u);
+    const std::pair<Vector3d, Vector3d> expected[] = {
+        {{1, 0, 1}, {1, 1, -0.2f}},
+        {{1, 0, 1}, {1, -1, -0.2f}},
+        {{-1, 0, 1}, {-1, 1, -0.2f}},
+        {{-1, 0, 1}, {-1, -1, -0.2f}},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Text(rays[i].from), Text(expected[i].first)) << i;
+        EXPECT_EQ(Text(rays[i].to), Text(expected[i].second)) << i;
+        EXPECT_EQ(rays[i].ignoreGuid, avatar.GetGuid()) << "the soldier's own body is passed through";
+    }
+    journal.clear();
+    Answer(rays[0], true);
+    Answer(rays[1], false);
+    EXPECT_EQ(journal, std::vector<std::string>{"engine PlaceDecalByName decal_trheavy_anchor 1,1,-0.2"});
+
+    Drop(avatar);
+    EXPECT_TRUE(rays.empty()) << "the soldier's rays are cancelled with it";
+}
+
+// A soldier who leaves a vehicle gets out at the body's root bone, unless a ray from above the vehicle to
+// 0.8 above that point hits something other than the soldier: then at the vehicle.
+TEST_F(ClientAvatarSeatsTest, ABlockedSeatExitPutsTheSoldierAtTheVehicle)
+{
+    struct Row {
+        bool hit;
+        bool hitsTheSoldier;
+        bool atVehicle;
+    } rows[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const Row& row : rows) {
+        OpenClientAvatar& avatar = Player();
+        GameObject* generic = avatar.GetGameObject();
+        GameObject* car = Create("car");
+        car->SetPosition({10, 0, 0});
+        host.engine.bones["Bip01"] = 5;
+        host.engine.bonePositions[5] = {13, 0, 4};
+        ASSERT_TRUE(car->AddChild(generic, 0));
+        car->RemoveChild(generic);
+        host.engine.queuedRays.clear();
+        avatar.EventNotify(true, 0, 26);
+
+        ASSERT_EQ(host.engine.queuedRays.size(), 1u);
+        const auto ray = host.engine.queuedRays[0];
+        EXPECT_EQ(Text(ray.from), "10,0,2") << "raised by the vehicle's radius";
+        EXPECT_EQ(Text(ray.to), "13,0,4.8");
+        EXPECT_EQ(ray.ignoreGuid, car->GetGuid());
+        Answer(ray, row.hit, row.hitsTheSoldier ? avatar.GetGuid() : 0);
+        EXPECT_EQ(Text(avatar.m_pendingPosition), row.atVehicle ? "10,0,0" : "13,0,4")
+            << row.hit << row.hitsTheSoldier;
+        Drop(avatar);
+    }
+}
+
+// A vehicle carried by another is left at its carrier's bay: no ray.
+TEST_F(ClientAvatarSeatsTest, LeavingACarriedVehicleSendsNoExitRay)
+{
+    OpenClientAvatar& avatar = Player();
+    GameObject* car = Create("car");
+    GameObject* flyer = Create("flyer");
+    ASSERT_TRUE(car->AddChild(avatar.GetGameObject(), 0));
+    car->RemoveChild(avatar.GetGameObject());
+    ASSERT_TRUE(flyer->AddChild(car, 0));
+    avatar.EventNotify(true, 0, 26);
+    EXPECT_TRUE(host.engine.queuedRays.empty());
+}
+
+// A hand grenade is drawn with 270, crouched 271; an item whose draw cannot start goes to the hand at once,
+// not when the draw time is over.
+TEST_F(ClientAvatarSeatsTest, GrenadeDrawsAndADrawThatCannotStart)
+{
+    definitions.Define("rifle").Set("type", "weapon").Set("equiptime", "500");
+    const auto triggered = [&](int32_t animation) {
+        const std::string index = " " + std::to_string(animation) + " ";
+        return std::count_if(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.rfind("engine TriggerAnimation ", 0) == 0 && line.find(index) != std::string::npos;
+        });
+    };
+    for (const bool crouched : {false, true}) {
+        OpenClientAvatar& avatar = Player();
+        Avatar& generic = AvatarOf(avatar);
+        if (crouched)
+            generic.mAvatarFlags |= Avatar::kAvatarCrouching;
+        GameObject* frag = Create("frag");
+        ASSERT_TRUE(generic.AddChild(frag, 0));
+        journal.clear();
+        generic.SetHeldObject(frag);
+        EXPECT_EQ(triggered(crouched ? 271 : 270), 1) << crouched;
+        Drop(avatar);
+    }
+
+    OpenClientAvatar& avatar = Player();
+    Avatar& generic = AvatarOf(avatar);
+    GameObject* rifle = Create("rifle");
+    ASSERT_TRUE(generic.AddChild(rifle, 1));
+    host.engine.triggerRefused = true;
+    generic.SetHeldObject(rifle);
+    EXPECT_TRUE(avatar.HasControlFlag(AvatarFlags::kControlDrawPending));
+    Run(1);
+    EXPECT_FALSE(avatar.HasControlFlag(AvatarFlags::kControlDrawPending)) << "kind 2 posted with no delay";
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
     using ClientAvatar::m_headJointPosition;
     using ClientAvatar::m_headMesh;
     using ClientAvatar::m_moveKeys;
+    using ClientAvatar::m_pendingPosition;
     using ClientAvatar::m_rootModel;
     using ClientAvatar::m_seatAnimationSystem;
     using ClientAvatar::m_shieldMesh;

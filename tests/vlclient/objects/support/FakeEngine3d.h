@@ -2,6 +2,7 @@
 // text ("engine SetPos seq1 0"), and handles are named by the test.
 #pragma once
 
+#include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 
@@ -254,6 +255,21 @@ public:
     {
         return Note("QueueRaytrace " + Text(from) + " " + Text(to) + " " + std::to_string(ignoreGuid) + " " +
                     std::to_string(flags));
+    }
+    bool QueueRaytraceWithListener(const Vector3d& from, const Vector3d& to, RaytraceCallback* listener,
+                                   int32_t userWord, int32_t ignoreGuid, int32_t priority, int32_t flags) override
+    {
+        queuedRays.push_back({from, to, listener, userWord, ignoreGuid, priority, flags});
+        return Note("QueueRaytraceWithListener " + Text(from) + " " + Text(to) + " " + std::to_string(ignoreGuid));
+    }
+    bool CancelRaytraces(RaytraceCallback* listener) override
+    {
+        std::erase_if(queuedRays, [&](const QueuedRay& ray) { return ray.listener == listener; });
+        return Note("CancelRaytraces");
+    }
+    bool PlaceDecalByName(const char* package, RaytraceTask* hit) override
+    {
+        return Note(std::string("PlaceDecalByName ") + package + " " + Text(hit->hitPoint));
     }
 
     // The avatar's members.
@@ -581,6 +597,17 @@ public:
     // Avatar appearance.
     std::map<std::string, int32_t> bones;
     std::map<int32_t, Vector3d> bonePositions;
+    // Rays queued with a listener and not yet cancelled; the test answers them.
+    struct QueuedRay {
+        Vector3d from;
+        Vector3d to;
+        RaytraceCallback* listener;
+        int32_t userWord;
+        int32_t ignoreGuid;
+        int32_t priority;
+        int32_t flags;
+    };
+    std::vector<QueuedRay> queuedRays;
     std::vector<std::string> swapPackages;
     std::vector<std::string> missingPackages;
     // Effect packages and decals.
