@@ -16,6 +16,7 @@
 #include "testkit/vlclient/StubHUD.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
+#include "utils/PackFile.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef VL_FIXTURES_DIR
@@ -223,6 +225,34 @@ TEST_F(ClientAvatarControlsTest, ZoomWithoutImplantOrHeldItemAlternatesTwoAndOne
     EXPECT_FLOAT_EQ(avatar.GetZoomTarget(), 2.0f);
     avatar.OnActionPressed(ClientAvatar::kKeyZoom);
     EXPECT_FLOAT_EQ(avatar.GetZoomTarget(), 1.0f);
+}
+
+TEST_F(ClientAvatarControlsTest, ZoomWithNothingHeldSoundsForwardAtTwoAndBackwardAtOne)
+{
+    // The two 2D sounds from a pack, told apart by their sizes.
+    auto pack = GetPackFactory()->NewBuilder("zoom", 2);
+    for (const auto& [name, size] : {std::pair{"weapon_zoom_forward.wav", 300}, {"weapon_zoom_backward.wav", 400}}) {
+        dir.Write(name, "RIFF" + std::string(static_cast<size_t>(size - 4), '\x10'));
+        pack->AddFile(InternedName(name), dir.File(name));
+    }
+    pack->Write();
+    DatabaseManager::Instance()->OpenPack("zoom", dir.Path().c_str());
+    dir.Write("fx.wav", std::string(100, '\x10'));
+    dir.Write("fx.idx", "unused.wav 0 100 22050 16\n");
+    platform::RecordingSoundLibrary library;
+    testkit::StillAudioHost audioHost;
+    Audio audio(library, audioHost);
+    ASSERT_TRUE(audio.Open3DProvider(InternedName("Fake 3D"), "fx"));
+    host.audio = &audio;
+
+    ClientAvatar& avatar = Player();
+    avatar.OnActionPressed(ClientAvatar::kKeyZoom);
+    avatar.OnActionPressed(ClientAvatar::kKeyZoom);
+    std::vector<std::string> loads;
+    for (const std::string& call : library.CallsStartingWith("QuickLoadMem"))
+        loads.push_back(call.substr(0, call.find(')') + 1));
+    EXPECT_EQ(loads, (std::vector<std::string>{"QuickLoadMem(300)", "QuickLoadMem(400)"}));
+    host.audio = nullptr;
 }
 
 TEST_F(ClientAvatarControlsTest, TheBuildingDismountGoesToTheNearestBuildingWithin500)
