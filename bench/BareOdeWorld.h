@@ -1,6 +1,10 @@
 // The physics benchmarks' reference: the bodies, geoms and joints of our instances made again directly in
-// ODE and stepped by plain dSpaceCollide, contact joints and dWorldQuickStep, with no filter of ours.
+// ODE and stepped by plain dSpaceCollide, contact joints and dWorldQuickStep, with no filter of ours but the
+// same work as the layer: its space kind and sleeping rules (BareOdeRules.h) and its joints (a car wheel's
+// travel held between its limits, a relative pose fixed or sprung as the layer makes it).
 #pragma once
+
+#include "BareOdeRules.h"
 
 #include "physics/PhysicsPart.h"
 #include "physics/Physics_C.h"
@@ -22,7 +26,7 @@ public:
     {
         platform::PhysInitOde();
         world = dWorldCreate();
-        space = dHashSpaceCreate(nullptr);
+        space = bare_ode::CreateSpace();
         m_contacts = dJointGroupCreate(0);
         dWorldSetGravity(world, 0, 0, -9.81);
         dWorldSetCFM(world, 0.001);
@@ -43,9 +47,10 @@ public:
     BareOdeWorld& operator=(const BareOdeWorld&) = delete;
 
     // One instance as it stands: bodies at their centres of mass with the same masses and inertias, a geom
-    // per model where the model sits, a hinge-2 joint with the same suspension per car wheel (no travel
-    // limits) and a fixed joint per rigid relative pose. Geoms of one instance share a tag and so never
-    // collide with each other; a geom whose data is null (the ground) collides with everything.
+    // per model where the model sits, a hinge-2 joint with the same suspension and travel limits per car
+    // wheel, and per relative pose a fixed joint when it is rigid, else linear and angular motor rows that
+    // spring it back to its pose each step. Geoms of one instance share a tag and so never collide with each
+    // other; a geom whose data is null (the ground) collides with everything.
     void AddInstance(const Physics_C& instance)
     {
         void* tag = reinterpret_cast<void*>(++m_instances);
@@ -65,6 +70,7 @@ public:
             const dReal rotation[4] = {q.w, q.x, q.y, q.z};
             dBodySetQuaternion(body, rotation);
             made[&source] = body;
+            m_wake.Add(body);
 
             const platform::PhysGeometry& shape = *part->model->Geometry();
             dGeomID geom =
@@ -79,11 +85,20 @@ public:
         for (const PhysicsPart* part : instance.Parts()) {
             if (part->carWheel) {
                 const platform::PhysCarWheel& wheel = *part->carWheel;
+                dBodyID chassis = made[wheel.Body(0)];
                 dBodyID tyre = made[wheel.Body(1)];
                 dJointID joint = dJointCreateHinge2(world, nullptr);
-                dJointAttach(joint, made[wheel.Body(0)], tyre);
+                dJointAttach(joint, chassis, tyre);
+                // The attachment lies below the wheel by its place along the (upright) steering axis.
                 const dReal* at = dBodyGetPosition(tyre);
-                dJointSetHinge2Anchor(joint, at[0], at[1], at[2] + wheel.Reference());
+                const double base = at[2] - wheel.SuspensionPosition();
+                Wheel held{joint, chassis, tyre, {}, {}, wheel.LowLimit(), wheel.HighLimit()};
+                dBodyGetPosRelPoint(chassis, at[0], at[1], base, held.attachment);
+                dBodyVectorFromWorld(chassis, 0, 0, 1, held.axis);
+                const dReal kept[3] = {at[0], at[1], at[2]};
+                dBodySetPosition(tyre, at[0], at[1], base + wheel.Reference());
+                dJointSetHinge2Anchor(joint, at[0], at[1], base + wheel.Reference());
+                dBodySetPosition(tyre, kept[0], kept[1], kept[2]);
                 const dReal steering[3] = {0, 0, 1};
                 const dReal hinge[3] = {0, 1, 0};
                 dJointSetHinge2Axes(joint, steering, hinge);
@@ -91,15 +106,53 @@ public:
                 const double sum = hk + static_cast<double>(wheel.Damping());
                 dJointSetHinge2Param(joint, dParamSuspensionERP, hk / sum);
                 dJointSetHinge2Param(joint, dParamSuspensionCFM, 1.0 / sum);
-                if (wheel.SteeringLock()) {
-                    dJointSetHinge2Param(joint, dParamHiStop, 0);
-                    dJointSetHinge2Param(joint, dParamLoStop, 0);
-                }
+                dJointSetHinge2Param(joint, dParamHiStop, wheel.SteeringLock() ? 0 : dInfinity);
+                dJointSetHinge2Param(joint, dParamLoStop, wheel.SteeringLock() ? 0 : -dInfinity);
+                m_wheels.push_back(held);
             } else if (part->relativePose) {
                 const platform::PhysRelativePose& pose = *part->relativePose;
-                dJointID joint = dJointCreateFixed(world, nullptr);
-                dJointAttach(joint, made[pose.Body(0)], pose.Body(1) ? made[pose.Body(1)] : nullptr);
-                dJointSetFixed(joint);
+                dBodyID body0 = made[pose.Body(0)];
+                dBodyID body1 = pose.Body(1) ? made[pose.Body(1)] : nullptr;
+                bool rigid = true;
+                for (int axis = 0; axis < 3; ++axis)
+                    rigid = rigid && pose.LinearStrength(axis) >= platform::PhysRelativePose::kRigid &&
+                            pose.AngularStrength(axis) >= platform::PhysRelativePose::kRigid;
+                if (rigid) {
+                    dJointID joint = dJointCreateFixed(world, nullptr);
+                    dJointAttach(joint, body0, body1);
+                    dJointSetFixed(joint);
+                    continue;
+                }
+                Spring spring{body0,
+                              body1,
+                              dJointCreateLMotor(world, nullptr),
+                              dJointCreateAMotor(world, nullptr),
+                              {},
+                              {},
+                              {},
+                              {}};
+                dJointAttach(spring.linear, body0, body1);
+                dJointAttach(spring.angular, body0, body1);
+                dJointSetLMotorNumAxes(spring.linear, 3);
+                dJointSetAMotorMode(spring.angular, dAMotorUser);
+                dJointSetAMotorNumAxes(spring.angular, 3);
+                // Held where it stands: body 0's centre and turn against body 1's.
+                const dReal* p = dBodyGetPosition(body0);
+                if (body1)
+                    dBodyGetPosRelPoint(body1, p[0], p[1], p[2], spring.target);
+                else
+                    spring.target[0] = p[0], spring.target[1] = p[1], spring.target[2] = p[2];
+                const dReal* q0 = dBodyGetQuaternion(body0);
+                dQuaternion q1 = {1, 0, 0, 0};
+                if (body1)
+                    dCopyVector4(q1, dBodyGetQuaternion(body1));
+                dQuaternion inverse = {q1[0], -q1[1], -q1[2], -q1[3]};
+                dQMultiply0(spring.orientation, inverse, q0);
+                for (int axis = 0; axis < 3; ++axis) {
+                    spring.linearStrength[axis] = pose.LinearStrength(axis);
+                    spring.angularStrength[axis] = pose.AngularStrength(axis);
+                }
+                m_springs.push_back(spring);
             }
         }
     }
@@ -121,9 +174,15 @@ public:
     void Run(int steps)
     {
         for (int s = 0; s < steps; ++s) {
+            m_wake.BeforeStep();
+            for (const Spring& spring : m_springs)
+                SetSpring(spring);
             dSpaceCollide(space, this, &BareOdeWorld::Near);
             dWorldQuickStep(world, m_step);
             dJointGroupEmpty(m_contacts);
+            for (const Wheel& wheel : m_wheels)
+                HoldTravel(wheel);
+            m_wake.AfterStep(m_step);
         }
     }
 
@@ -137,7 +196,7 @@ private:
     static void Near(void* data, dGeomID a, dGeomID b)
     {
         auto* self = static_cast<BareOdeWorld*>(data);
-        if (dGeomGetData(a) == dGeomGetData(b))
+        if (dGeomGetData(a) == dGeomGetData(b) || !bare_ode::EitherAwake(a, b))
             return;
         dContact contact[kContactsPerPair];
         const int count = dCollide(a, b, kContactsPerPair, &contact[0].geom, sizeof(dContact));
@@ -151,8 +210,113 @@ private:
         self->contactsFound += count;
     }
 
+    struct Wheel {
+        dJointID joint;
+        dBodyID chassis;
+        dBodyID tyre;
+        dVector3 attachment; // in the chassis's frame
+        dVector3 axis;       // the steering axis in the chassis's frame
+        float low;
+        float high;
+    };
+    struct Spring {
+        dBodyID body0;
+        dBodyID body1;
+        dJointID linear;
+        dJointID angular;
+        dVector3 target;         // body 0's centre in body 1's frame (the world's without body 1)
+        dQuaternion orientation; // body 0's turn against body 1's
+        float linearStrength[3];
+        float angularStrength[3];
+    };
+
+    // A row's error reduction, mixing and force limit for a spring of this stiffness and no damping; a
+    // strength below the layer's least leaves the row free.
+    static void SpringRow(float strength, float seconds, dReal& erp, dReal& cfm, dReal& most)
+    {
+        const double sum = seconds * static_cast<double>(strength);
+        erp = sum > 0.0 ? 1.0 : 0.0;
+        cfm = sum > 0.0 ? 1.0 / sum : 1e9;
+        most = strength < platform::PhysRelativePose::kOff ? 0 : dInfinity;
+    }
+
+    // The rows of one relative pose for this step: a speed towards the pose along body 1's axes.
+    void SetSpring(const Spring& spring) const
+    {
+        dVector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        dVector3 point = {spring.target[0], spring.target[1], spring.target[2]};
+        dQuaternion turn1 = {1, 0, 0, 0};
+        if (spring.body1) {
+            const dReal* r = dBodyGetRotation(spring.body1);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    axes[i][j] = r[j * 4 + i];
+            dBodyGetRelPointPos(spring.body1, spring.target[0], spring.target[1], spring.target[2], point);
+            dCopyVector4(turn1, dBodyGetQuaternion(spring.body1));
+        }
+        const dReal* at = dBodyGetPosition(spring.body0);
+        const dReal offset[3] = {at[0] - point[0], at[1] - point[1], at[2] - point[2]};
+        dQuaternion target;
+        dQMultiply0(target, turn1, spring.orientation);
+        const dQuaternion inverse = {target[0], -target[1], -target[2], -target[3]};
+        dQuaternion error;
+        dQMultiply0(error, dBodyGetQuaternion(spring.body0), inverse);
+        if (error[0] < 0)
+            for (dReal& e : error)
+                e = -e;
+        const double sine = std::sqrt(error[1] * error[1] + error[2] * error[2] + error[3] * error[3]);
+        const double scale = sine > 1e-12 ? 2.0 * std::atan2(sine, error[0]) / sine : 2.0;
+        const dReal turn[3] = {error[1] * scale, error[2] * scale, error[3] * scale};
+        for (int i = 0; i < 3; ++i) {
+            const int group = i * dParamGroup;
+            dJointSetLMotorAxis(spring.linear, i, 0, axes[i][0], axes[i][1], axes[i][2]);
+            dJointSetAMotorAxis(spring.angular, i, 0, axes[i][0], axes[i][1], axes[i][2]);
+            dReal erp, cfm, most;
+            SpringRow(spring.linearStrength[i], m_step, erp, cfm, most);
+            dJointSetLMotorParam(spring.linear, dParamVel + group,
+                                 -erp * dCalcVectorDot3(offset, axes[i]) / m_step);
+            dJointSetLMotorParam(spring.linear, dParamCFM + group, cfm);
+            dJointSetLMotorParam(spring.linear, dParamFMax + group, most);
+            SpringRow(spring.angularStrength[i], m_step, erp, cfm, most);
+            dJointSetAMotorParam(spring.angular, dParamVel + group,
+                                 -erp * dCalcVectorDot3(turn, axes[i]) / m_step);
+            dJointSetAMotorParam(spring.angular, dParamCFM + group, cfm);
+            dJointSetAMotorParam(spring.angular, dParamFMax + group, most);
+        }
+    }
+
+    // A wheel past its travel limit is put back on it and loses the speed that carried it out.
+    static void HoldTravel(const Wheel& wheel)
+    {
+        dVector3 base;
+        dVector3 axis;
+        dBodyGetRelPointPos(wheel.chassis, wheel.attachment[0], wheel.attachment[1], wheel.attachment[2],
+                            base);
+        dBodyVectorToWorld(wheel.chassis, wheel.axis[0], wheel.axis[1], wheel.axis[2], axis);
+        const dReal* at = dBodyGetPosition(wheel.tyre);
+        const dReal offset[3] = {at[0] - base[0], at[1] - base[1], at[2] - base[2]};
+        const dReal position = dCalcVectorDot3(offset, axis);
+        const dReal limit = position > wheel.high ? wheel.high : position < wheel.low ? wheel.low : position;
+        if (limit == position)
+            return;
+        const dReal shift = limit - position;
+        const dReal moved[3] = {at[0] + shift * axis[0], at[1] + shift * axis[1], at[2] + shift * axis[2]};
+        dBodySetPosition(wheel.tyre, moved[0], moved[1], moved[2]);
+        dVector3 carried;
+        dBodyGetPointVel(wheel.chassis, moved[0], moved[1], moved[2], carried);
+        const dReal* own = dBodyGetLinearVel(wheel.tyre);
+        const dReal relative[3] = {own[0] - carried[0], own[1] - carried[1], own[2] - carried[2]};
+        const dReal outwards = dCalcVectorDot3(relative, axis);
+        if ((limit == wheel.high && outwards > 0) || (limit == wheel.low && outwards < 0))
+            dBodySetLinearVel(wheel.tyre, own[0] - outwards * axis[0], own[1] - outwards * axis[1],
+                              own[2] - outwards * axis[2]);
+    }
+
     float m_step;
     float m_friction;
+    bare_ode::AccelerationWake m_wake;
+    std::vector<Wheel> m_wheels;
+    std::vector<Spring> m_springs;
     dJointGroupID m_contacts;
     long m_instances = 0;
     dTriMeshDataID m_groundMesh = nullptr;

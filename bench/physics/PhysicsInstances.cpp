@@ -12,6 +12,7 @@
 #include "platform/physkit/PhysDiagnostics.h"
 #include "platform/physkit/PhysUniverse.h"
 #include "platform/sys/FileSystem.h"
+#include "support/ThreadClock.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
 
@@ -19,7 +20,6 @@
 #include <ode/ode.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -207,14 +207,18 @@ public:
         }
         if (instance->RootConstraint())
             instance->RootConstraint()->Enable();
+        instance->*ActiveFlag::Member() = true; // as activation marks it; the contact filter drops the rest
         instances.push_back(instance);
         return instance;
     }
 
     void Run(int steps)
     {
-        for (int s = 0; s < steps; ++s)
+        for (int s = 0; s < steps; ++s) {
+            factory->ClearAcceptedContacts(); // as the factory's own step does before stepping
             factory->Universe().Step(kStep);
+            contacts += factory->Universe().LastContactCount();
+        }
     }
 
     BoneServices bones;
@@ -222,8 +226,13 @@ public:
     std::unique_ptr<PhysicsFactory_C> factory;
     platform::PhysModel* ground = nullptr;
     std::vector<Physics_C*> instances;
+    long contacts = 0;
 
 private:
+    // The active flag of an instance, which activation sets.
+    struct ActiveFlag : Physics {
+        static bool Physics::*Member() { return &ActiveFlag::m_active; }
+    };
     std::string m_dir;
     std::string m_start;
 };
@@ -256,11 +265,12 @@ struct BareScene {
     BareOdeWorld ode{kStep, kFriction};
 };
 
+// The thread's processor time of a run, so that a loaded machine does not tip the ratio.
 double Seconds(void (*run)(void*), void* scene)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench_support::ThreadSeconds();
     run(scene);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench_support::ThreadSeconds() - start;
 }
 
 void BM_PhysicsInstancesStep(benchmark::State& state)
@@ -295,16 +305,27 @@ void BM_PhysicsInstancesOverBareOde(benchmark::State& state)
 {
     double layer = 0.0;
     double bare = 0.0;
+    long layerContacts = 0;
+    long bareContacts = 0;
     for (auto _ : state) {
         LayerScene layerScene;
         BareScene bareScene(layerScene);
         layer += Seconds([](void* s) { static_cast<LayerScene*>(s)->Run(); }, &layerScene);
         bare += Seconds([](void* s) { static_cast<BareScene*>(s)->Run(); }, &bareScene);
+        layerContacts += layerScene.world.contacts;
+        bareContacts += bareScene.ode.contactsFound;
+        if (layerScene.world.contacts == 0 || bareScene.ode.contactsFound == 0) {
+            state.SkipWithError("no contacts kept: the bodies fell through the ground");
+            return;
+        }
     }
     const double runs = static_cast<double>(state.iterations());
+    state.counters["contacts_per_step"] = static_cast<double>(layerContacts) / (runs * kSteps);
+    state.counters["bare_contacts_per_step"] = static_cast<double>(bareContacts) / (runs * kSteps);
     state.counters["layer_ms"] = layer * 1000.0 / runs;
     state.counters["bare_ode_ms"] = bare * 1000.0 / runs;
     state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
+    state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_PhysicsInstancesOverBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -17,6 +17,7 @@
 #include "platform/physkit/PhysDiagnostics.h"
 #include "platform/physkit/PhysUniverse.h"
 #include "platform/sys/FileSystem.h"
+#include "support/ThreadClock.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
 #include "utils/SinCosTables.h"
@@ -345,14 +346,9 @@ struct BareScene {
 // The thread's processor time of a run, so that a loaded machine does not tip the ratio.
 double Seconds(void (*run)(void*), void* scene)
 {
-    const auto now = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-    };
-    const double start = now();
+    const double start = bench_support::ThreadSeconds();
     run(scene);
-    return now() - start;
+    return bench_support::ThreadSeconds() - start;
 }
 
 // Both from the same starting state in every iteration: milliseconds per step of each, their ratio and the
@@ -377,6 +373,7 @@ void BM_ProcessOverBareOde(benchmark::State& state)
     state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
     state.counters["contacts_per_step"] = static_cast<double>(layerContacts) / steps;
     state.counters["bare_contacts_per_step"] = static_cast<double>(bareContacts) / steps;
+    state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_ProcessOverBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,13 +1,16 @@
 // 400 boxes and spheres dropped on fixed ground boxes, stepped 600 times at 1/60 s through the rigid-body
-// layer and through a bare ODE loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep);
-// BM_PhysicsLayerOverBareOde reports the ratio of the two times.
+// layer and through a bare ODE loop on the same scene doing the same work (a sweep-and-prune space, no test
+// of pairs where nothing is awake, the acceleration sleeping rule; dSpaceCollide, contact joints,
+// dWorldQuickStep); BM_PhysicsLayerOverBareOde reports the ratio of the two processor times.
+#include "BareOdeRules.h"
+#include "support/ThreadClock.h"
+
 #include "platform/physkit/PhysDiagnostics.h"
 #include "platform/physkit/PhysUniverse.h"
 
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -79,7 +82,7 @@ struct BareScene {
     {
         platform::PhysInitOde();
         world = dWorldCreate();
-        space = dHashSpaceCreate(nullptr);
+        space = bare_ode::CreateSpace();
         contacts = dJointGroupCreate(0);
         dWorldSetGravity(world, 0, 0, -9.81);
         dWorldSetCFM(world, 0.001);
@@ -103,6 +106,7 @@ struct BareScene {
             dBodySetPosition(body, x, y, z);
             dGeomID geom = i % 2 ? dCreateSphere(space, 0.5) : dCreateBox(space, 1.0, 1.0, 1.0);
             dGeomSetBody(geom, body);
+            wake.Add(body);
         }
     }
     ~BareScene()
@@ -116,7 +120,7 @@ struct BareScene {
         auto* scene = static_cast<BareScene*>(data);
         dBodyID ba = dGeomGetBody(a);
         dBodyID bb = dGeomGetBody(b);
-        if (ba == bb)
+        if (ba == bb || !bare_ode::EitherAwake(a, b))
             return;
         dContact contact[kContactsPerPair];
         const int count = dCollide(a, b, kContactsPerPair, &contact[0].geom, sizeof(dContact));
@@ -130,11 +134,14 @@ struct BareScene {
     void Run()
     {
         for (int s = 0; s < kSteps; ++s) {
+            wake.BeforeStep();
             dSpaceCollide(space, this, &BareScene::Near);
             dWorldQuickStep(world, kStep);
             dJointGroupEmpty(contacts);
+            wake.AfterStep(kStep);
         }
     }
+    bare_ode::AccelerationWake wake;
     dWorldID world;
     dSpaceID space;
     dJointGroupID contacts;
@@ -167,9 +174,9 @@ BENCHMARK(BM_BareOdeStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 template <typename Scene> double Seconds()
 {
     Scene scene;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench_support::ThreadSeconds();
     scene.Run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench_support::ThreadSeconds() - start;
 }
 
 // Both runs in every iteration; "ratio" is the layer's time over bare ODE's.
@@ -185,6 +192,7 @@ void BM_PhysicsLayerOverBareOde(benchmark::State& state)
     state.counters["layer_ms"] = layer * 1000.0 / runs;
     state.counters["bare_ode_ms"] = bare * 1000.0 / runs;
     state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
+    state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_PhysicsLayerOverBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -445,7 +445,7 @@ void PhysUniverse::DisablePair(PhysModel* a, PhysModel* b)
 
 bool PhysUniverse::IsPairEnabled(const PhysModel* a, const PhysModel* b) const
 {
-    return a->m_disabledWith.count(const_cast<PhysModel*>(b)) == 0;
+    return a->m_disabledWith.empty() || a->m_disabledWith.count(const_cast<PhysModel*>(b)) == 0;
 }
 
 PhysBody* PhysUniverse::CreateBody()
@@ -749,9 +749,12 @@ void PhysUniverse::Step(float seconds)
 {
     dWorldSetCFM(m_world, m_epsilon);
     dWorldSetERP(m_world, m_gamma);
-    for (auto& body : m_bodies) {
-        body->m_lastLinear = body->LinearVelocity();
-        body->m_lastAngular = body->AngularVelocity();
+    const bool watchAcceleration = m_autoDisable && seconds > 0.0f;
+    if (watchAcceleration) {
+        for (auto& body : m_bodies) {
+            body->m_lastLinear = body->LinearVelocity();
+            body->m_lastAngular = body->AngularVelocity();
+        }
     }
     for (auto& joint : m_joints)
         if (joint->IsEnabled())
@@ -775,7 +778,7 @@ void PhysUniverse::Step(float seconds)
     for (auto& joint : m_joints)
         if (joint->IsEnabled())
             joint->AfterStep(seconds);
-    if (m_autoDisable && seconds > 0.0f)
+    if (watchAcceleration)
         KeepAwakeWhileAccelerating(seconds);
     for (auto& model : m_models)
         model->WriteDestinations();
