@@ -169,7 +169,7 @@ void BM_MemberReconcile(benchmark::State& state)
         state.SkipWithError("the member list lost rows");
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MemberReconcile)->Arg(250)->Arg(1000)->Arg(2500)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemberReconcile)->Arg(250)->Arg(500)->Arg(1000)->Arg(1750)->Arg(2500)->Complexity()->Unit(benchmark::kMicrosecond);
 
 void BM_MemberReferenceHashMap(benchmark::State& state)
 {

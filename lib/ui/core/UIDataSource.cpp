@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 
 UIDataSource::~UIDataSource()
@@ -224,11 +225,13 @@ void UIDataSource::SortAndNotify()
 
 namespace {
 
-// An item without the property sorts as the smallest key of its kind.
+// An item without the property sorts as the smallest key of its kind. Equal keys keep their items' order by
+// their places, so the sort is stable without the buffer a stable sort takes.
 struct SortKey {
     UIString text;
     int integer = INT_MIN;
     float number = -std::numeric_limits<float>::infinity();
+    size_t place = 0;
     UIData* item = nullptr;
 };
 
@@ -238,30 +241,48 @@ void UIDataSource::Sort()
 {
     if (m_items.size() < 2)
         return;
-    std::vector<SortKey> keys(m_items.size());
+    // Kept between sorts: a long list is sorted again after every burst of changes, and a fresh array of its
+    // keys each time is a large allocation given back to the system at once.
+    static thread_local std::vector<SortKey> keys;
+    keys.clear();
+    keys.resize(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i) {
         SortKey& key = keys[i];
+        key.place = i;
         key.item = m_items[i];
         if (m_sortKind == UISortInteger)
             key.item->GetPropertyInteger(m_sortProperty, key.integer);
-        else if (m_sortKind == UISortFloat)
-            key.item->GetPropertyFloat(m_sortProperty, key.number);
-        else
+        else if (m_sortKind == UISortFloat && key.item->GetPropertyFloat(m_sortProperty, key.number) &&
+                 std::isnan(key.number))
+            key.number = -std::numeric_limits<float>::infinity(); // not a number sorts as no number
+        else if (m_sortKind != UISortFloat)
             key.item->GetProperty(m_sortProperty, key.text);
     }
     const int32_t kind = m_sortKind;
-    auto less = [kind](const SortKey& a, const SortKey& b) {
-        if (kind == UISortInteger)
-            return a.integer < b.integer;
-        if (kind == UISortFloat)
-            return a.number < b.number;
-        return a.text < b.text;
+    const bool descending = m_sortOrder == UISortDescending;
+    // Equal keys keep their order in either direction.
+    auto before = [kind, descending](const SortKey& a, const SortKey& b) {
+        const SortKey& x = descending ? b : a;
+        const SortKey& y = descending ? a : b;
+        bool less = false;
+        bool greater = false;
+        if (kind == UISortInteger) {
+            less = x.integer < y.integer;
+            greater = y.integer < x.integer;
+        } else if (kind == UISortFloat) {
+            less = x.number < y.number;
+            greater = y.number < x.number;
+        } else {
+            const int order = x.text.compare(y.text);
+            less = order < 0;
+            greater = order > 0;
+        }
+        if (less || greater)
+            return less;
+        return a.place < b.place;
     };
-    if (m_sortOrder == UISortDescending)
-        std::stable_sort(keys.begin(), keys.end(),
-                         [&less](const SortKey& a, const SortKey& b) { return less(b, a); });
-    else
-        std::stable_sort(keys.begin(), keys.end(), less);
+    std::sort(keys.begin(), keys.end(), before);
     for (size_t i = 0; i < keys.size(); ++i)
         m_items[i] = keys[i].item;
+    keys.clear();
 }
