@@ -1,8 +1,9 @@
 // The simple physics measured against its references in the same run: the body-pair pass of a step beside
-// an all-pairs scan of the same bodies, and a step of 500 spheres on a ground of 5,000 triangles beside a
+// a grid pass over the same bodies that finds their pairs (a floor: the step does more), and a step of 500 spheres on a ground of 5,000 triangles beside a
 // bare ODE loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep). The allocations column
 // counts heap allocations per step once the scene has settled.
 #include "HeapAllocationCounter.h"
+#include "support/ThreadClock.h"
 #include "../tests/game_engine/WorldTestKit.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/spatial/CollisionZone.h"
@@ -26,8 +27,47 @@ constexpr int32_t kNoRotation[3] = {0, 0, 0};
 const Vector3d kUnitScale{1.0f, 1.0f, 1.0f};
 constexpr float kStep = 1.0f / 60.0f;
 
-// Bodies spread at a steady density, floating without gravity, touching only their near neighbours.
-void BM_BodyPairsBesideAllPairs(benchmark::State& state)
+// The floor of the body-pair pass: the same bodies counted into a flat table of cells of the world's cell size
+// (2.2 largest radii) and side, each body tested against those of its cell and the eight around it, wrapping
+// round the table; linear at a steady density. It finds the pairs only: the step also pushes them apart and
+// moves every body.
+int64_t GridPairsFloor(const std::vector<FastPhysicsObject*>& bodies, float cellSize, int side,
+                       std::vector<int32_t>& starts, std::vector<const FastPhysicsObject*>& filed)
+{
+    const int32_t mask = side - 1;
+    const auto cellOf = [&](const Vector3d& p, int dx, int dy) {
+        const auto x = static_cast<int32_t>(static_cast<int64_t>(std::floor(p.x / cellSize)) + dx) & mask;
+        const auto y = static_cast<int32_t>(static_cast<int64_t>(std::floor(p.y / cellSize)) + dy) & mask;
+        return static_cast<size_t>(y * side + x);
+    };
+    starts.assign(static_cast<size_t>(side) * side + 1, 0);
+    for (const FastPhysicsObject* body : bodies)
+        ++starts[cellOf(body->GetSimulatedPosition(), 0, 0) + 1];
+    for (size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    filed.resize(bodies.size());
+    std::vector<int32_t> next(starts.begin(), starts.end() - 1);
+    for (const FastPhysicsObject* body : bodies)
+        filed[static_cast<size_t>(next[cellOf(body->GetSimulatedPosition(), 0, 0)]++)] = body;
+    int64_t touching = 0;
+    for (const FastPhysicsObject* a : bodies) {
+        const Vector3d& pa = a->GetSimulatedPosition();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const size_t cell = cellOf(pa, dx, dy);
+                for (int32_t i = starts[cell]; i < starts[cell + 1]; ++i) {
+                    const FastPhysicsObject* b = filed[static_cast<size_t>(i)];
+                    if (a < b && pa.DistanceSquared(b->GetSimulatedPosition()) <= 0.25f)
+                        ++touching;
+                }
+            }
+    }
+    return touching;
+}
+
+// Bodies spread at a steady density, floating without gravity, touching only their near neighbours: a step
+// of the world (its time is the benchmark's, so the complexity fit is the step's) beside the grid floor.
+void BM_BodyPairsBesideGrid(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     MyMem memory{64 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
@@ -44,38 +84,45 @@ void BM_BodyPairsBesideAllPairs(benchmark::State& state)
         bodies.push_back(body);
     }
     world->Step(kStep);
-    double stepSeconds = 0.0, scanSeconds = 0.0;
-    int64_t rounds = 0, scanned = 0;
+    // The default radius of 0.25 makes the largest radius the grid's floor of 0.5.
+    const float cellSize = 0.5f * 2.2f;
+    std::vector<int32_t> starts;
+    std::vector<const FastPhysicsObject*> filed;
+    double stepSeconds = 0.0, floorSeconds = 0.0;
+    int64_t rounds = 0, found = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const double start = bench_support::ThreadSeconds();
         world->Step(kStep);
-        auto middle = std::chrono::steady_clock::now();
-        int64_t touching = 0;
-        for (size_t a = 0; a < bodies.size(); ++a) {
-            const Vector3d& pa = bodies[a]->GetSimulatedPosition();
-            for (size_t b = a + 1; b < bodies.size(); ++b)
-                if (pa.DistanceSquared(bodies[b]->GetSimulatedPosition()) <= 0.25f)
-                    ++touching;
-        }
-        benchmark::DoNotOptimize(touching);
-        scanned = touching;
-        auto end = std::chrono::steady_clock::now();
-        stepSeconds += std::chrono::duration<double>(middle - start).count();
-        scanSeconds += std::chrono::duration<double>(end - middle).count();
+        const double middle = bench_support::ThreadSeconds();
+        found = GridPairsFloor(bodies, cellSize, world->GetGridDimension(), starts, filed);
+        benchmark::DoNotOptimize(found);
+        const double end = bench_support::ThreadSeconds();
+        state.SetIterationTime(middle - start);
+        stepSeconds += middle - start;
+        floorSeconds += end - middle;
         ++rounds;
     }
-    state.counters["pairs"] = static_cast<double>(scanned);
+    if (found == 0)
+        state.SkipWithError("no touching pairs: the pass has nothing to do");
+    state.SetComplexityN(count);
+    state.counters["pairs"] = static_cast<double>(found);
+    state.counters["grid_side"] = world->GetGridDimension();
     state.counters["step_ms"] = stepSeconds / static_cast<double>(rounds) * 1e3;
-    state.counters["all_pairs_ms"] = scanSeconds / static_cast<double>(rounds) * 1e3;
-    state.counters["ratio"] = stepSeconds > 0.0 ? scanSeconds / stepSeconds : 0.0;
+    state.counters["grid_floor_ms"] = floorSeconds / static_cast<double>(rounds) * 1e3;
+    state.counters["ratio_over_floor"] = floorSeconds > 0.0 ? stepSeconds / floorSeconds : 0.0;
+    state.counters["load_average"] = bench_support::LoadAverage();
     world->Release();
     CollisionZone::ReleaseScratch();
 }
-BENCHMARK(BM_BodyPairsBesideAllPairs)
+BENCHMARK(BM_BodyPairsBesideGrid)
     ->Arg(1000)
+    ->Arg(3000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Arg(100000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 constexpr int kSpheres = 500;

@@ -336,6 +336,17 @@ void FastPhysics::Interpolate(float factor)
 
 int32_t FastPhysics::CellOf(const Vector3d& position) const
 {
+    if (m_wrapped) {
+        const int32_t mask = m_dimension - 1;
+        const auto wrap = [this, mask](float coordinate, float origin) {
+            const float scaled = std::floor((coordinate + origin) * m_cellScale);
+            // Far off or not a number: the first column or row, as the clamped grid does.
+            if (!(std::fabs(scaled) < 1e9f))
+                return 0;
+            return static_cast<int32_t>(static_cast<int64_t>(scaled) & mask);
+        };
+        return wrap(position.y, m_originY) * m_dimension + wrap(position.x, m_originX);
+    }
     const auto index = [this](float coordinate, float origin) {
         const float scaled = std::nearbyint((coordinate + origin) * m_cellScale);
         if (!(scaled > 0.0f))
@@ -446,12 +457,26 @@ void FastPhysics::RebuildGrid(bool forced)
     float extent = std::max(m_boundsMaximum.x - m_boundsMinimum.x, m_boundsMaximum.y - m_boundsMinimum.y);
     if (extent < 0.0f)
         extent = 10.0f;
-    const float dimension = static_cast<float>(m_dimension);
     float cellSize = m_largestRadius * kCellPerRadius;
-    float total = cellSize * dimension;
+    float total = cellSize * static_cast<float>(m_dimension);
+    m_wrapped = false;
     if (total <= extent) {
-        cellSize = extent / dimension;
-        total = extent;
+        // The bodies spread wider than the table's cells of their size reach. Stretching the cells would put
+        // ever more bodies in each as they spread: instead the cells keep their size and wrap round the table,
+        // which grows with the bodies, so that a cell holds a few at any spread and a pass stays linear. A
+        // cell's neighbours are found round the wrap as well; bodies of far places sharing a cell are told
+        // apart by their distance.
+        int dimension = std::max(m_dimension, kLeastWrappedDimension);
+        while (dimension < (1 << kMaxGridPower) &&
+               static_cast<int64_t>(dimension) * dimension < static_cast<int64_t>(m_bodyCount))
+            dimension *= 2;
+        if (dimension == m_dimension || ResizeCells(dimension)) {
+            m_wrapped = true;
+            total = cellSize * static_cast<float>(m_dimension);
+        } else {
+            cellSize = extent / static_cast<float>(m_dimension);
+            total = extent;
+        }
     }
     m_cellScale = 1.0f / cellSize;
     m_originX = -((m_boundsMinimum.x + m_boundsMaximum.x) - total) / 2.0f;
@@ -459,6 +484,23 @@ void FastPhysics::RebuildGrid(bool forced)
     for (FastPhysicsObject* body = m_head; body; body = body->m_next)
         File(body);
     m_gridDirty = false;
+}
+
+bool FastPhysics::ResizeCells(int dimension)
+{
+    std::unique_ptr<Cell[]> cells(new (std::nothrow)
+                                      Cell[static_cast<size_t>(dimension) * static_cast<size_t>(dimension)]);
+    if (!cells)
+        return false;
+    // Every body is filed again by the caller.
+    for (FastPhysicsObject* body = m_head; body; body = body->m_next) {
+        body->m_cell = -1;
+        body->m_cellNext = body->m_cellPrevious = nullptr;
+    }
+    m_activeHead = nullptr;
+    m_cells = std::move(cells);
+    m_dimension = dimension;
+    return true;
 }
 
 // Zones.
@@ -575,36 +617,49 @@ void FastPhysics::CollideBodies(FastPhysicsObject* a, int32_t& front, int32_t ba
                                 bool withPoints)
 {
     FastPhysicsShared& shared = FastPhysicsShared::Get();
+    // The contacts of a with the bodies of one cell; false once the pool is full.
+    const auto collideCell = [&](int32_t cell) {
+        for (FastPhysicsObject* b = m_cells[static_cast<size_t>(cell)].head; b; b = b->m_cellNext) {
+            if (b == a || b->IsReleased() || !b->CollidesWithBodies() || (wholeWorld && !(a < b)))
+                continue;
+            const Vector3d d = a->m_simulated - b->m_simulated;
+            const float reach = a->m_radius + b->m_radius;
+            if (Dot(d, d) > reach * reach)
+                continue;
+            if (front >= back)
+                return false;
+            FastPhysicsContact& c = shared.pool[front];
+            c = FastPhysicsContact{};
+            c.active = true;
+            c.separation = d;
+            c.restitution = (a->m_restitution + b->m_restitution) * 0.5f;
+            c.friction = std::min(a->m_friction, b->m_friction);
+            c.inverseMassSum = wholeWorld ? 1.0f / (a->m_mass + b->m_mass) : 0.0f;
+            c.bodyA = a;
+            c.bodyB = b;
+            if (withPoints) {
+                const float length = d.Length();
+                c.point =
+                    length > b->m_radius ? b->m_simulated + d.Scaled(b->m_radius / length) : a->m_simulated;
+            }
+            shared.list[front++] = &c;
+        }
+        return true;
+    };
     const int32_t cx = a->m_cell % m_dimension;
     const int32_t cy = a->m_cell / m_dimension;
+    if (m_wrapped) {
+        const int32_t mask = m_dimension - 1;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (!collideCell(((cy + dy) & mask) * m_dimension + ((cx + dx) & mask)))
+                    return;
+        return;
+    }
     for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, m_dimension - 1); ++y)
         for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, m_dimension - 1); ++x)
-            for (FastPhysicsObject* b = m_cells[static_cast<size_t>(y * m_dimension + x)].head; b;
-                 b = b->m_cellNext) {
-                if (b == a || b->IsReleased() || !b->CollidesWithBodies() || (wholeWorld && !(a < b)))
-                    continue;
-                const Vector3d d = a->m_simulated - b->m_simulated;
-                const float reach = a->m_radius + b->m_radius;
-                if (Dot(d, d) > reach * reach)
-                    continue;
-                if (front >= back)
-                    return;
-                FastPhysicsContact& c = shared.pool[front];
-                c = FastPhysicsContact{};
-                c.active = true;
-                c.separation = d;
-                c.restitution = (a->m_restitution + b->m_restitution) * 0.5f;
-                c.friction = std::min(a->m_friction, b->m_friction);
-                c.inverseMassSum = wholeWorld ? 1.0f / (a->m_mass + b->m_mass) : 0.0f;
-                c.bodyA = a;
-                c.bodyB = b;
-                if (withPoints) {
-                    const float length = d.Length();
-                    c.point = length > b->m_radius ? b->m_simulated + d.Scaled(b->m_radius / length)
-                                                   : a->m_simulated;
-                }
-                shared.list[front++] = &c;
-            }
+            if (!collideCell(y * m_dimension + x))
+                return;
 }
 
 void FastPhysics::CollideWorld(FastPhysicsObject* a, const ZoneGeometry& geometry, int32_t front,

@@ -55,6 +55,8 @@ public:
     static constexpr int32_t kWorldZoneState = 151;
     static constexpr float kGridRebuildInterval = 4.0f;
     static constexpr int kRecentSteps = 10;
+    // The fewest cells per side of a wrapping table, so that a cell's eight neighbours are other cells.
+    static constexpr int kLeastWrappedDimension = 4;
 
     // A world with a square grid of 2^gridPower cells a side, with or without a world collision zone. Null
     // when the set-up fails: a grid power outside 0..10, a world zone that cannot be made or cells that
@@ -137,6 +139,8 @@ private:
     // Grid and bounds.
     void UpdateGrid(float h);
     void RebuildGrid(bool forced);
+    // A new table of cells, every body unfiled; false (the old table kept) when there is no memory for it.
+    bool ResizeCells(int dimension);
     void AddToBounds(FastPhysicsObject* body);
     void File(FastPhysicsObject* body);
     void Unfile(FastPhysicsObject* body);
@@ -174,7 +178,10 @@ private:
     Cell* m_activeHead = nullptr;
     bool m_gridDirty = true;
     int m_gridPower = 0;
+    // Cells per side: 2 to the grid power, more while the cells wrap and the bodies outnumber them.
     int m_dimension = 0;
+    // Whether the cells wrap round the table (see RebuildGrid).
+    bool m_wrapped = false;
     float m_gridRebuildTimer = 0.0f;
     float m_largestRadius = 0.5f;
     Vector3d m_boundsMinimum{0.0f, 0.0f, 0.0f};
