@@ -182,6 +182,40 @@ TEST_F(FastPhysicsTest, EqualMassesMeetingHeadOnExchangeVelocities)
     EXPECT_LT(a->GetPosition().x, 100.0f);
 }
 
+// Bodies spread far wider than the cells of a small table reach: the cells wrap round it and the table grows
+// once the bodies outnumber them; touching pairs still meet, and lone bodies filed with far ones do not.
+TEST_F(FastPhysicsTest, BodiesSpreadWiderThanTheGridMeetOnlyTheirNeighbours)
+{
+    FastPhysics* wide = FastPhysics::Create(false, 2);
+    ASSERT_NE(wide, nullptr);
+    wide->SetGravity({0, 0, 0});
+    std::vector<FastPhysicsObject*> paired;
+    std::vector<FastPhysicsObject*> lone;
+    const auto make = [&](float x, float y) {
+        FastPhysicsObject* body = wide->CreateObject();
+        body->SetPosition({x, y, 10});
+        return body;
+    };
+    for (int i = 0; i < 20; ++i) {
+        paired.push_back(make(10.0f + 13.2f * static_cast<float>(i), 10.0f));
+        paired.push_back(make(10.4f + 13.2f * static_cast<float>(i), 10.0f));
+    }
+    // A whole number of wrap periods (of 1.1 m cells, 4 and 8 a side) from paired bodies.
+    for (int i = 0; i < 5; ++i)
+        lone.push_back(make(10.0f + 35.2f * static_cast<float>(i + 1), 10.0f + 35.2f));
+    wide->Step(0.01f);
+    EXPECT_EQ(wide->GetGridDimension(), 8);
+    const auto touching = [](FastPhysicsObject* body) {
+        const FastPhysicsContactList* contacts = body->GetContacts();
+        return contacts != nullptr ? contacts->count : -1;
+    };
+    for (FastPhysicsObject* body : paired)
+        EXPECT_EQ(touching(body), 1) << body->GetPosition().x;
+    for (FastPhysicsObject* body : lone)
+        EXPECT_EQ(touching(body), 0) << body->GetPosition().x;
+    wide->Release();
+}
+
 TEST_F(FastPhysicsTest, AFastBodyStopsHalfARadiusBeforeAWallAndOneAtTheWallIsPushedAway)
 {
     // A wall in the plane x = 110 facing -x.
