@@ -252,9 +252,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                seconds[run.aggregate_name][run.run_name.str()] = run.GetAdjustedRealTime();
     }
-    std::map<std::string, double> seconds;
+    // By aggregate ("" for a plain run or a repetition, else "mean", "median", ...), then by run name.
+    std::map<std::string, std::map<std::string, double>> seconds;
 };
 
 } // namespace
@@ -264,15 +265,23 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* loss : {"10", "20"}) {
-        for (const char* datagram : {"1400", "576", "512"}) {
-            const std::string row =
-                std::string("/loss:") + loss + "/datagram:" + datagram + "/iterations:3/manual_time";
-            const auto ours = reporter.seconds.find("BM_TransportLossy" + row);
-            const auto enet = reporter.seconds.find("BM_EnetLossy" + row);
-            if (ours != reporter.seconds.end() && enet != reporter.seconds.end())
-                std::printf("%s%% loss, %s-byte datagrams: transport / ENet %.2fx the time\n", loss, datagram,
-                            ours->second / enet->second);
+    // The mean and median of repeated runs, else the plain run.
+    const std::vector<std::string> aggregates = reporter.seconds.count("mean") != 0
+                                                    ? std::vector<std::string>{"mean", "median"}
+                                                    : std::vector<std::string>{""};
+    for (const std::string& aggregate : aggregates) {
+        const auto& seconds = reporter.seconds[aggregate];
+        const std::string label = aggregate.empty() ? "" : " (" + aggregate + ")";
+        for (const char* loss : {"10", "20"}) {
+            for (const char* datagram : {"1400", "576", "512"}) {
+                const std::string row =
+                    std::string("/loss:") + loss + "/datagram:" + datagram + "/iterations:3/manual_time";
+                const auto ours = seconds.find("BM_TransportLossy" + row);
+                const auto enet = seconds.find("BM_EnetLossy" + row);
+                if (ours != seconds.end() && enet != seconds.end())
+                    std::printf("%s%% loss, %s-byte datagrams: transport / ENet %.2fx the time%s\n", loss,
+                                datagram, ours->second / enet->second, label.c_str());
+            }
         }
     }
     benchmark::Shutdown();

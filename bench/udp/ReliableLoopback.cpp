@@ -202,10 +202,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred)
-                results[run.benchmark_name()] = run.counters;
+                results[run.aggregate_name][run.run_name.str()] = run.counters;
     }
-    std::map<std::string, benchmark::UserCounters> results;
+    // By aggregate ("" for a plain run or a repetition, else "mean", "median", ...), then by run name.
+    std::map<std::string, std::map<std::string, benchmark::UserCounters>> results;
 };
+
+// The aggregates a comparison is printed for: the mean and median of repeated runs, else the plain run.
+std::vector<std::string>
+ComparedAggregates(const std::map<std::string, std::map<std::string, benchmark::UserCounters>>& results)
+{
+    if (results.count("mean") != 0)
+        return {"mean", "median"};
+    return {""};
+}
 
 } // namespace
 
@@ -214,24 +224,29 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* datagram : {"1400", "576"}) {
-        const std::string row = std::string("/datagram:") + datagram + "/real_time";
-        const auto ours = reporter.results.find("BM_TransportReliable" + row);
-        const auto secure = reporter.results.find("BM_SecureTransportReliable" + row);
-        const auto enet = reporter.results.find("BM_EnetReliable" + row);
-        const auto compare = [&](const char* what, auto left, auto right) {
-            if (left == reporter.results.end() || right == reporter.results.end())
-                return;
-            const double rate = left->second.at("msgs_per_s").value / right->second.at("msgs_per_s").value;
-            const double cpu =
-                left->second.at("cpu_ns_per_msg").value / right->second.at("cpu_ns_per_msg").value;
-            std::printf(
-                "%s-byte datagrams, %s: %.2fx the messages per second, %.2fx the CPU time per message\n",
-                datagram, what, rate, cpu);
-        };
-        compare("transport / ENet", ours, enet);
-        compare("secure transport / ENet", secure, enet);
-        compare("secure transport / plain transport", secure, ours);
+    for (const std::string& aggregate : ComparedAggregates(reporter.results)) {
+        const auto& results = reporter.results[aggregate];
+        const std::string label = aggregate.empty() ? "" : " (" + aggregate + ")";
+        for (const char* datagram : {"1400", "576"}) {
+            const std::string row = std::string("/datagram:") + datagram + "/real_time";
+            const auto ours = results.find("BM_TransportReliable" + row);
+            const auto secure = results.find("BM_SecureTransportReliable" + row);
+            const auto enet = results.find("BM_EnetReliable" + row);
+            const auto compare = [&](const char* what, auto left, auto right) {
+                if (left == results.end() || right == results.end())
+                    return;
+                const double rate =
+                    left->second.at("msgs_per_s").value / right->second.at("msgs_per_s").value;
+                const double cpu =
+                    left->second.at("cpu_ns_per_msg").value / right->second.at("cpu_ns_per_msg").value;
+                std::printf("%s-byte datagrams, %s%s: %.2fx the messages per second, %.2fx the CPU time per "
+                            "message\n",
+                            datagram, what, label.c_str(), rate, cpu);
+            };
+            compare("transport / ENet", ours, enet);
+            compare("secure transport / ENet", secure, enet);
+            compare("secure transport / plain transport", secure, ours);
+        }
     }
     benchmark::Shutdown();
     return 0;
