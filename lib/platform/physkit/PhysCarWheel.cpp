@@ -198,14 +198,6 @@ float PhysCarWheel::SteeringAngle() const
 
 void PhysCarWheel::BeforeStep(float seconds)
 {
-    // The rows depend on the spring and the step only: set again when either has changed.
-    if (m_springSet && m_springStiffness == m_stiffness && m_springDamping == m_damping &&
-        m_springSeconds == seconds)
-        return;
-    m_springSet = true;
-    m_springStiffness = m_stiffness;
-    m_springDamping = m_damping;
-    m_springSeconds = seconds;
     float erp = 0.0f;
     float cfm = 0.0f;
     SpringParameters(m_stiffness, m_damping, seconds, erp, cfm);

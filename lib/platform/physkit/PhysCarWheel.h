@@ -76,11 +76,6 @@ private:
     float m_high = 1e30f;
     float m_reference = 0.0f;
     bool m_locked = false;
-    // The spring and step that ODE's suspension rows were last set for.
-    bool m_springSet = false;
-    float m_springStiffness = 0.0f;
-    float m_springDamping = 0.0f;
-    float m_springSeconds = 0.0f;
 };
 
 } // namespace platform
