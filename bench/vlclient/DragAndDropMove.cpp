@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #ifndef VL_SOURCE_DIR
@@ -183,6 +184,9 @@ private:
         inventory->SetLocation({100, 60});
         inventory->SetSize({400, 400});
         inventory->SetVisible(true);
+        // The shipped armour page gives way to the bench's own, or the manager would find its grid first.
+        if (auto* shipped = inventory->GetObjectFromPath("SoldierStandardArmor", UITypePage))
+            inventory->RemoveChild(shipped);
         auto* armor = new UIPage;
         armor->SetName("SoldierStandardArmor");
         armor->SetSize({400, 400});
@@ -218,6 +222,18 @@ void BM_DragMoveOverBackpack(benchmark::State& state)
         state.SkipWithError("the HUD or its backpack grid did not come up");
         return;
     }
+    // A move without a drag picture returns at once: the drag must be live, its picture drawn from the
+    // rifle's item widgets in the grid.
+    UIData* rifleRow = rig.source->FindDataById(99);
+    const char* dead = !rig.drag->IsDragging()                         ? "nothing is dragged"
+                       : rifleRow == nullptr                           ? "the rifle has no row"
+                       : rig.grid->GetItemWidgets(rifleRow) == nullptr ? "the rifle's row has no widgets"
+                       : rig.drag->GetDragVisual() == nullptr          ? "no drag picture"
+                                                                       : nullptr;
+    if (dead != nullptr) {
+        state.SkipWithError((std::string("the drag is not live: ") + dead).c_str());
+        return;
+    }
     UIMessage move;
     move.type = UIMessageMouseMove;
     int64_t moves = 0;
@@ -227,6 +243,13 @@ void BM_DragMoveOverBackpack(benchmark::State& state)
         rig.drag->OnMessage(rig.parts.hud->GetPage(), move);
     };
     step();
+    // The picture follows the pointer: a move that does not move it measures nothing.
+    const UIPoint placed = rig.drag->GetDragVisual()->GetLocation();
+    step();
+    if (rig.drag->GetDragVisual() == nullptr || rig.drag->GetDragVisual()->GetLocation() == placed) {
+        state.SkipWithError("the drag picture does not follow the pointer");
+        return;
+    }
     const long before = bench_support::AllocationCount();
     for (auto _ : state)
         step();

@@ -1,75 +1,53 @@
 // The UI controller's frame (clock, input routing, network, key maps, game, page windows, world view, UI and
-// fade) over the recording fakes of the parts still to come, on the front end and in game, beside the UI
-// library drawing the same open pages alone. The budget is 0.2 ms a frame.
-#include "game_engine/core/Engine3d.h"
-#include "game_engine/core/EngineHost.h"
+// fade) over the recording fakes of the parts still to come, on the shipped startup markup, on the front end
+// and in game (the shipped HUD page), beside the UI library drawing the same open pages alone. The budget is
+// 0.2 ms a frame. The setup fails when the pages come up with too little in them to be the shipped ones.
+#include "support/ShippedUIStage.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/vlclient/FakeVorlaneUIParts.h"
 #include "ui/core/UIManager.h"
-#include "utils/LogDeviceManager.h"
-#include "utils/StandardLogDevices.h"
-#include "utils/Timer.h"
-#include "vlclient/frontend/KeyMapManager.h"
-#include "vlclient/frontend/UserOptions.h"
+#include "ui/core/UIPage.h"
+#include "utils/DatabaseManager.h"
 #include "vlclient/shell/ScreenCanvas.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace {
 
-class QuietHost final : public EngineHost {
+// The recording fakes, reading the shipped markup.
+class ShippedParts final : public testkit::FakeVorlaneUIParts {
 public:
-    void Error(const char* text, const char* file, int line) override
-    {
-        std::fprintf(stderr, "engine error: %s (%s:%d)\n", text, file, line);
-    }
+    FileSource* GetFileSource() override { return DatabaseManager::Instance(); }
 };
 
-// An engine, a fake clock and the controller over the fakes, in a scratch folder that takes the logs.
+// The objects under an object, itself included.
+int CountObjects(const UIBaseObject& object)
+{
+    UIObjectList children;
+    object.GetChildren(children);
+    int count = 1;
+    for (const UIBaseObject* child : children)
+        if (child != nullptr)
+            count += CountObjects(*child);
+    return count;
+}
+
+// The stage's engine, clock and scratch folder, and the controller over the fakes on the shipped markup.
 class ControllerRig {
 public:
-    ControllerRig() : m_previousDirectory(std::filesystem::current_path())
+    // inGame: the HUD page opened, as entering the game does.
+    explicit ControllerRig(bool inGame)
     {
-        m_directory = std::filesystem::temp_directory_path() / "vl_bench_vorlaneui";
-        std::filesystem::create_directories(m_directory);
-        std::filesystem::current_path(m_directory);
-        FileLogDevice::SetFolder(m_directory.string());
-        SetEngineHost(&m_host);
-        static constexpr MyMem::PoolCapacities kNoPools = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-        EngineInitParams params;
-        params.host = &m_host;
-        params.arenaSize = 4 << 20;
-        params.poolCapacities = &kNoPools;
-        m_engine = std::make_unique<Engine3d>(params);
-        m_engine->SetScreenWidth(800.0f);
-        m_engine->SetScreenHeight(600.0f);
-        Timer::Destroy();
-        Timer::SetInstanceClock(&clock);
-        UserOptions::SetInstanceServices({});
-        KeyMapManager::SetInstanceServices({});
         ui = std::make_unique<VorlaneUI>(false, parts);
+        if (inGame)
+            ui->FindPopup("hud");
+        if (UIPage* root = UIManager::Instance().GetRootPage())
+            objects = CountObjects(*root);
     }
-    ~ControllerRig()
-    {
-        ui.reset();
-        UserOptions::Destroy();
-        KeyMapManager::Destroy();
-        Timer::Destroy();
-        Timer::SetInstanceClock(nullptr);
-        LogDeviceManager::DestroyInstance();
-        UIManager::Release();
-        m_engine.reset();
-        Engine3d::DestroySingletons();
-        SetEngineHost(nullptr);
-        FileLogDevice::SetFolder("");
-        std::filesystem::current_path(m_previousDirectory);
-        std::filesystem::remove_all(m_directory);
-    }
+    ~ControllerRig() { ui.reset(); }
 
     // One frame of 16 ms; the fakes' journal is emptied now and then so that it does not grow.
     void Frame()
@@ -80,24 +58,32 @@ public:
             parts.journal.clear();
     }
 
-    testkit::FakeTimerClock clock;
-    testkit::FakeVorlaneUIParts parts;
+    bench_support::ShippedUIStage stage{"vl_bench_vorlaneui"};
+    testkit::FakeTimerClock& clock = stage.clock;
+    ShippedParts parts;
     std::unique_ptr<VorlaneUI> ui;
-
-private:
-    std::filesystem::path m_previousDirectory;
-    std::filesystem::path m_directory;
-    QuietHost m_host;
-    std::unique_ptr<Engine3d> m_engine;
+    int objects = 0;
 };
 
-// state.range(0): 0 the front end (the splash screen over the empty world), 1 in game (the HUD page, which
-// runs the world view).
+// The fewest objects the shipped pages hold: the startup pages, and with the HUD page its windows.
+constexpr int kLeastObjects[2] = {50, 500};
+
+bool Shipped(benchmark::State& state, const ControllerRig& rig)
+{
+    state.counters["ui_objects"] = rig.objects;
+    if (rig.objects >= kLeastObjects[state.range(0)])
+        return true;
+    state.SkipWithError("the shipped pages did not load");
+    return false;
+}
+
+// state.range(0): 0 the front end (the splash screen over the empty world), 1 in game (the shipped HUD page,
+// which runs the world view).
 void BM_VorlaneUIUpdate(benchmark::State& state)
 {
-    ControllerRig rig;
-    if (state.range(0) == 1)
-        rig.ui->FindPopup("hud");
+    ControllerRig rig(state.range(0) == 1);
+    if (!Shipped(state, rig))
+        return;
     for (auto _ : state)
         rig.Frame();
     state.SetItemsProcessed(state.iterations());
@@ -107,9 +93,9 @@ BENCHMARK(BM_VorlaneUIUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The reference: the UI library's own frame of the same root page onto a screen canvas of its own.
 void BM_UIManagerRenderAlone(benchmark::State& state)
 {
-    ControllerRig rig;
-    if (state.range(0) == 1)
-        rig.ui->FindPopup("hud");
+    ControllerRig rig(state.range(0) == 1);
+    if (!Shipped(state, rig))
+        return;
     ScreenCanvas canvas({800, 600});
     UIManager& manager = UIManager::Instance();
     for (auto _ : state) {
