@@ -279,7 +279,8 @@ public:
     const std::set<uint32_t>& GetBlockedGuids() const { return m_blockedGuids; }
     // The respawn position the player chose; the unset position until then.
     const Vector3d& GetRespawnPosition() const { return m_respawnPosition; }
-    // The respawn choices the overhead map offers: zone and place per type, and which types may be chosen.
+    // The respawn choices the overhead map offers: zone and place per type, and which types may be chosen (the
+    // bind points' zones and places and the spawn options).
     RespawnChoices& GetRespawnChoices() { return m_respawnChoices; }
     void SetRespawnAvailable(int32_t type, bool available) { m_respawnChoices.SetAvailable(type, available); }
     // A deployable thrown by the player: the fire mode it was thrown in and its guid (scheduled event 7).
@@ -604,24 +605,34 @@ public:
     void ShowDamage(uint16_t targetGuid, uint16_t sourceGuid, float amount, bool undirected);
     // The implant of the avatar's client object changed its state (the value of attribute 26).
     virtual void OnImplantActive(ClientGameObject* avatar, int32_t value);
-    // The bind point of a kind (0..5) and the spawn options (bit n: option n is available).
+    // The bind point of a kind (0..5) and the spawn options (bit n: option n is available). The name and value
+    // are the server's; the zone, place and availability are the respawn choices', which the server's bind
+    // messages, the map's facility search and an offline mission's spawn points all write, so that the map
+    // offers and places at what any of them set.
     struct BindPoint {
         std::string name = "null";
         int32_t zoneId = 0;
         Vector3d position;
         int32_t value = 0;
     };
-    static constexpr int32_t kBindKinds = 6;
-    const BindPoint& GetBindPoint(int32_t kind) const { return m_bindPoints[kind]; }
+    static constexpr int32_t kBindKinds = RespawnChoices::kCount;
+    BindPoint GetBindPoint(int32_t kind) const
+    {
+        if (kind < 0 || kind >= kBindKinds)
+            return {};
+        const auto at = static_cast<size_t>(kind);
+        return {m_bindLabels[at].name, m_respawnChoices.zoneIds[at], m_respawnChoices.positions[at],
+                m_bindLabels[at].value};
+    }
     // The zone and position of a kind the client works out itself (the nearest tower or facility).
     void SetBindPoint(int32_t kind, int32_t zoneId, const Vector3d& position)
     {
         if (kind >= 0 && kind < kBindKinds) {
-            m_bindPoints[kind].zoneId = zoneId;
-            m_bindPoints[kind].position = position;
+            m_respawnChoices.zoneIds[static_cast<size_t>(kind)] = zoneId;
+            m_respawnChoices.positions[static_cast<size_t>(kind)] = position;
         }
     }
-    uint32_t GetSpawnOptions() const { return m_spawnOptions; }
+    uint32_t GetSpawnOptions() const { return m_respawnChoices.availableMask; }
     int32_t GetKind2BindValue() const { return m_kind2BindValue; }
     int32_t GetKind3BindValue() const { return m_kind3BindValue; }
 
@@ -922,8 +933,12 @@ private:
     Vector3d m_eyePosition;
     EulerAngles16 m_eyeAngles;
     bool m_held = false;
-    BindPoint m_bindPoints[kBindKinds];
-    uint32_t m_spawnOptions = 0;
+    // The server's name and value of each bind kind; the zone, place and availability are in m_respawnChoices.
+    struct BindLabel {
+        std::string name = "null";
+        int32_t value = 0;
+    };
+    BindLabel m_bindLabels[kBindKinds];
     int32_t m_kind2BindValue = 0;
     int32_t m_kind3BindValue = 0;
     EmpireIncentives m_incentives[3];

@@ -192,17 +192,13 @@ void VorlaneGame::OnReceive(BindPlayerMessage& message)
     const int32_t kind = info.bindType;
     if (kind < 0 || kind >= kBindKinds)
         return;
-    BindPoint& point = m_bindPoints[kind];
+    BindLabel& point = m_bindLabels[kind];
     point.name = info.locationName;
-    point.zoneId = static_cast<int32_t>(info.dataA);
-    point.position = {info.position.x, info.position.y, info.position.z};
     point.value = static_cast<int32_t>(info.dataB);
+    SetBindPoint(kind, static_cast<int32_t>(info.dataA), {info.position.x, info.position.y, info.position.z});
     if (kind == kBindKindThree)
         m_kind3BindValue = point.value;
-    if (info.bound)
-        m_spawnOptions |= 1u << kind;
-    else
-        m_spawnOptions &= ~(1u << kind);
+    SetSpawnOption(kind, info.bound);
 
     GameObject* player = GameObjectOf(m_player);
     if (player == nullptr)

@@ -99,7 +99,7 @@ bool VorlaneGame::IsSpawnOptionAvailable(int32_t option)
     if ((option == 1 || option == 2) && m_waitingRespawn && avatar != nullptr &&
         avatar->GetArmorType() == Avatar::kArmorHeavy)
         return false;
-    return (m_spawnOptions & (1u << option)) != 0;
+    return (m_respawnChoices.availableMask & (1u << option)) != 0;
 }
 
 void VorlaneGame::SetSpawnOption(int32_t option, bool usable)
@@ -107,9 +107,9 @@ void VorlaneGame::SetSpawnOption(int32_t option, bool usable)
     if (option < 0 || option >= 32)
         return;
     if (usable)
-        m_spawnOptions |= 1u << option;
+        m_respawnChoices.availableMask |= 1u << option;
     else
-        m_spawnOptions &= ~(1u << option);
+        m_respawnChoices.availableMask &= ~(1u << option);
 }
 
 void VorlaneGame::DeleteLocalObject(GameObject* object)

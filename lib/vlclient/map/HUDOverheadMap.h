@@ -158,6 +158,10 @@ public:
     void EnterRespawnWait();
     void LeaveRespawnModes(bool closeMap);
     void ChooseRespawnKind(int32_t kind);
+    // The offline game respawns the player itself: at the spawn point of his empire's facility nearest the
+    // place (0.2 above it, turned half a turn) when atFacility and there is one, else at the place; a dead
+    // avatar gets its health back, the map leaves its modes and the full-screen map closes.
+    void RespawnAvatarOffline(const Vector3d& place, bool atFacility);
     // The respawn progress page's countdown, in milliseconds.
     void SetRespawnProgressTotal(int32_t total);
     void SetRespawnProgressRemaining(int32_t remaining);

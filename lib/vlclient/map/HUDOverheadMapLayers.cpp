@@ -210,6 +210,8 @@ void HUDOverheadMap::BuildContinentMaps(UIPage* globalPage)
     }
     mDefaultMap = std::make_unique<OHI_UIOverlayMap>();
     mDefaultMap->GetOrCreateSubLayer(names::Top(names::kSquad), false);
+    // A map outside the zone table (an offline lesson's) offers its mission's respawn places too.
+    mDefaultMap->GetOrCreateSubLayer(names::Top(names::kRespawn), true);
 }
 
 void HUDOverheadMap::ClearContinentMaps()
@@ -482,6 +484,7 @@ void HUDOverheadMap::RefreshRespawnLayer()
 {
     const bool respawning = (mModes & kModeRespawnSelection) != 0;
     SetLayerShownOnAllMaps(names::kRespawn, !IsGlobalView() && respawning);
+    SetLayerShown(mDefaultMap.get(), names::kRespawn, !IsGlobalView() && respawning);
     RefreshRespawnPages();
 }
 
@@ -530,6 +533,8 @@ void HUDOverheadMap::RefreshRespawnPoints()
     for (const auto& map : mAllMaps)
         if (OHI_UIOverlayLayer* layer = map->FindSubLayer(names::Top(names::kRespawn)))
             layer->DeleteChildren();
+    if (OHI_UIOverlayLayer* layer = mDefaultMap ? mDefaultMap->FindSubLayer(names::Top(names::kRespawn)) : nullptr)
+        layer->DeleteChildren();
     Vector3d sanctuaryPoint;
     const int32_t sanctuary = GetEmpireSanctuaryZone(empire);
     if (SanctuaryRespawnPoint(empire, sanctuaryPoint))

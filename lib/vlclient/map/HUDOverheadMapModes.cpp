@@ -343,15 +343,19 @@ bool HUDOverheadMap::HandleRespawnInput(UIWidget* widget, const UIMessage& messa
 void HUDOverheadMap::PlaceAvatarForRespawn(int32_t kind)
 {
     VorlaneGame* game = GetGame();
-    GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
     if (game == nullptr || kind < 0 || kind >= VorlaneGame::kBindKinds)
         return;
-    // The offline mission keeps its own respawn places; the bind point otherwise.
-    const RespawnChoices& choices = game->GetRespawnChoices();
-    Vector3d position =
-        choices.IsAvailable(kind) ? choices.positions[size_t(kind)] : game->GetBindPoint(kind).position;
+    RespawnAvatarOffline(game->GetBindPoint(kind).position, IsFacilityRespawnKind(kind));
+    SetAwaitedRespawnKind(kNoAwaitedRespawn);
+}
+
+void HUDOverheadMap::RespawnAvatarOffline(const Vector3d& place, bool atFacility)
+{
+    VorlaneGame* game = GetGame();
+    GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+    Vector3d position = place;
     EulerAngles16 orientation = player != nullptr ? player->mOrientation : EulerAngles16{};
-    if (IsFacilityRespawnKind(kind)) {
+    if (atFacility && game != nullptr) {
         GameObjectManager* objects = game->GetObjectManager();
         FacilityRegistry* registry = objects != nullptr ? objects->GetFacilityRegistry() : nullptr;
         const int32_t empire = GetPlayerEmpire();
@@ -381,7 +385,6 @@ void HUDOverheadMap::PlaceAvatarForRespawn(int32_t kind)
     mLeftDown = mRightDown = false;
     DeselectAll();
     CloseMapView();
-    SetAwaitedRespawnKind(kNoAwaitedRespawn);
 }
 
 void HUDOverheadMap::UpdateRespawnHover()

@@ -27,15 +27,32 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDPlayerPane.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <utility>
 
 bool HUDChat::sDamageFeedbackOff = false;
 
 namespace {
+
+// Where the running offline mission started the player: the list's start, or the start of the player's
+// empire on the map "home"; (0, 0, 0) without a selected mission.
+Vector3d OfflineMissionStart(int32_t empire)
+{
+    const OfflineTraining* training = OfflineTraining::Get();
+    if (training == nullptr || !training->enabled || training->selectedMission < 0 ||
+        static_cast<size_t>(training->selectedMission) >= training->missions.size())
+        return {};
+    const OfflineMission& mission = training->missions[static_cast<size_t>(training->selectedMission)];
+    if (strcasecmp(mission.mapName.Text(), "home") != 0)
+        return mission.startPosition;
+    return empire == 0 ? mission.startPositionTR : empire == 2 ? mission.startPositionVS : mission.startPositionNC;
+}
 
 bool IsChatBlank(char16_t c)
 {
@@ -68,9 +85,11 @@ template <class T> T* FindChatWidget(UIPage* page, const char* path, int typeId)
 
 HUDChat::HUDChat()
 {
-    for (int32_t row = 0; row < kChannelCount; ++row)
-        for (int32_t column = 0; column < kChannelCount; ++column)
-            mReceiveFilter[row][column] = row != column;
+    // Every category starts shown on every channel, the channel's own too: a player talking on open chat sees
+    // open chat, his own lines as the server returns them included. He takes categories out in the receive list.
+    for (auto& row : mReceiveFilter)
+        for (bool& shown : row)
+            shown = true;
 }
 
 HUDChat::~HUDChat()
@@ -265,12 +284,21 @@ void HUDChat::RunOfflineCommand(int32_t type)
 {
     VorlaneUI* ui = VorlaneUI::Get();
     VorlaneGame* game = ui != nullptr ? ui->GetGame() : nullptr;
-    if (game == nullptr || type != kRecall) {
-        if (type == kRespawn)
-            LogWrite(LOG_INFO, "HUDChat", "Update",
-                     "The offline respawn is not available here; the request is dropped");
+    if (game == nullptr)
+        return;
+    if (type == kRespawn) {
+        // Back at the facility nearest the mission's start, as the map's respawn places the player offline.
+        const Vector3d start = OfflineMissionStart(game->GetPlayerEmpire());
+        HUD* hud = GetHUD();
+        HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr;
+        if (start.x == 0.0f && start.y == 0.0f && start.z == 0.0f)
+            LogWrite(LOG_INFO, "HUDChat", "Update", "No offline mission to respawn in; the request is dropped");
+        else if (map != nullptr)
+            map->RespawnAvatarOffline(start, true);
         return;
     }
+    if (type != kRecall)
+        return;
     // The sanctuary of the player's empire.
     const int32_t empire = game->GetPlayerEmpire();
     const char* zone = empire == 0 ? "home2" : empire == 2 ? "home3" : "home1";

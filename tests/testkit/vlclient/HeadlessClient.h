@@ -249,6 +249,17 @@ public:
         }
         return true;
     }
+    // A click at a point of the screen: the mouse moved there, pressed and released, through the UI manager.
+    static void ClickAt(int32_t x, int32_t y)
+    {
+        UIMessage message;
+        message.x = x;
+        message.y = y;
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
+            message.type = type;
+            UIManager::Instance().ProcessMessage(message);
+        }
+    }
     // The mouse moved onto the widget's centre; false when there is no such widget.
     static bool MoveOnto(const char* path)
     {

@@ -2,20 +2,29 @@
 // the lesson's text, the friends window winks on and the lesson waits until the player closes it, then holds
 // until the player clicks its flashing close button; a rifle is put in the soldier's holster and taken as a
 // pickup, the map key ends the map wait, the target soldier falls when its health is set to 0 through the
-// program's console, and the waypoint the lesson sets where the soldier stands ends its wait.
+// program's console, the waypoint the lesson sets where the soldier stands ends its wait, and the map opens on
+// the lesson's two respawn places: the navigation bar zooms it in, a click on the marker of the other place
+// leaves the soldier where he stands and a click on the awaited one puts him there and closes the map; the
+// game menu's respawn then takes him back to the lesson's start, where "/loc" typed in the chat says he stands.
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIMessage.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UIWidget.h"
 #include "utils/CommandParser.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/OverheadMap.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/HUDChat.h"
 #include "vlclient/social/SquadManager.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +45,12 @@ constexpr uint16_t kTargetGuid = 310;
 // The lesson's waypoint.
 constexpr float kWaypointX = 512.0f, kWaypointY = 520.0f;
 constexpr float kWaypointRadius = 12.0f;
+// The lesson's respawn places: kind 1, and kind 2, the one it waits for.
+constexpr float kOtherSpawnX = 470.0f, kOtherSpawnY = 480.0f;
+constexpr float kAwaitedSpawnX = 560.0f, kAwaitedSpawnY = 540.0f;
+constexpr const char* kMapWidget = "hud.OverheadMap.MapWindow.OverheadMap";
+// Where the lesson starts the player.
+constexpr float kStartX = 512.0f, kStartY = 512.0f;
 
 const std::vector<std::string> kSteps = {
     "the lesson is picked from the mission page",
@@ -52,6 +67,12 @@ const std::vector<std::string> kSteps = {
     "its health set to 0 through the console ends the target wait",
     "the lesson sets the player's waypoint",
     "the soldier stands within its radius: the waypoint wait ends and removes it",
+    "the map opens in respawn selection at zoom 0 while the lesson waits for the second place",
+    "the navigation bar's zoom-in takes the map to zoom 1",
+    "a click on the other place's marker leaves the soldier where he stands",
+    "a click on the awaited place's marker puts the soldier there, closes the map and the lesson goes on",
+    "the game menu's respawn puts the soldier back at the lesson's start",
+    "\"/loc\" typed in the chat shows that place in the chat's status area",
     "the lesson ends",
 };
 
@@ -234,7 +255,10 @@ protected:
         }
         trace.Check(trace.Next() == 12 && shotRan && current != "$wait_until_destroyed");
         Waypoint(current);
-        trace.Check(trace.Next() == 15 && progress.events.back() == 162);
+        Respawn(current);
+        MenuRespawn();
+        TypeLocation();
+        trace.Check(trace.Next() == 21 && progress.events.back() == 162);
     }
 
     static GameObject* Player()
@@ -256,6 +280,90 @@ protected:
             const GameObject* player = Player();
             reachedAt = player != nullptr ? player->mPosition : Vector3d{};
         }
+    }
+
+    static HUDOverheadMap* Map()
+    {
+        HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+        return hud != nullptr ? hud->GetOverheadMap() : nullptr;
+    }
+    // A click on the map where the world point is drawn.
+    void ClickMap(float x, float y)
+    {
+        OverheadMap* widget = OverheadMap::FromWidget(client.Widget(kMapWidget));
+        if (widget == nullptr)
+            return;
+        OverlayPoint screen;
+        widget->MapToScreen({x, y}, screen);
+        testkit::HeadlessClient::ClickAt(int32_t(std::lround(screen.x)), int32_t(std::lround(screen.y)));
+        lastClickAt = now;
+    }
+    void Respawn(const std::string& current)
+    {
+        HUDOverheadMap* map = Map();
+        const GameObject* player = Player();
+        const bool selecting =
+            map != nullptr && (map->GetModes() & HUDOverheadMap::kModeRespawnSelection) != 0;
+        if (trace.Check(trace.Next() == 15 && current == "$wait_on_respawn" && selecting &&
+                        Visible("hud.OverheadMap") && map->GetZoomLevel() == 0))
+            respawnShownAt = now;
+        const bool mayClick = now >= respawnShownAt + 1000 && now >= lastClickAt + 1000;
+        if (trace.Next() == 16 && mayClick) {
+            if (!Visible("hud.OverheadMap.MainToolbar.MainPage"))
+                client.Click("hud.OverheadMap.MainToolbar.Title.ToggleSize");
+            else
+                client.Click("hud.OverheadMap.MainToolbar.MainPage.ZoomInButton");
+            lastClickAt = now;
+        }
+        if (trace.Check(trace.Next() == 16 && map != nullptr && map->GetZoomLevel() == 1) && player != nullptr)
+            standingAt = player->mPosition;
+        if (trace.Next() == 17 && mayClick && !clickedOther) {
+            ClickMap(kOtherSpawnX, kOtherSpawnY);
+            clickedOther = true;
+        }
+        trace.Check(trace.Next() == 17 && clickedOther && now >= lastClickAt + 500 && player != nullptr &&
+                    std::hypot(player->mPosition.x - standingAt.x, player->mPosition.y - standingAt.y) < 0.5f &&
+                    current == "$wait_on_respawn" && selecting);
+        if (trace.Next() == 18 && mayClick && current == "$wait_on_respawn")
+            ClickMap(kAwaitedSpawnX, kAwaitedSpawnY);
+        if (trace.Check(trace.Next() == 18 && current != "$wait_on_respawn" && !selecting && player != nullptr &&
+                        !Visible("hud.OverheadMap"))) {
+            respawnedAt = player->mPosition;
+            respawnedGuid = player->GetGuid();
+        }
+    }
+
+    // The game menu's respawn entry runs the chat's respawn command, as the menu does.
+    void MenuRespawn()
+    {
+        if (trace.Next() != 19)
+            return;
+        HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+        HUDChat* chat = hud != nullptr ? hud->GetChat() : nullptr;
+        const GameObject* player = Player();
+        if (!menuRespawned && chat != nullptr && now >= lastClickAt + 1000) {
+            chat->ExecuteCommand(HUDChat::kRespawn, {});
+            menuRespawned = true;
+        }
+        if (trace.Check(menuRespawned && player != nullptr &&
+                        std::hypot(player->mPosition.x - kStartX, player->mPosition.y - kStartY) < 0.5f))
+            menuRespawnedAt = player->mPosition;
+    }
+
+    void TypeLocation()
+    {
+        if (trace.Next() != 20)
+            return;
+        if (!locationTyped) {
+            testkit::HeadlessClient::MoveOnto("hud.Chat");
+            locationTyped = testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "/loc");
+            if (locationTyped)
+                testkit::HeadlessClient::PressKey(UIMessage::Enter);
+            return;
+        }
+        const auto* status = static_cast<const UIText*>(client.Widget("hud.Chat.OutputStatus"));
+        statusLines = status != nullptr ? Narrow(status->GetLocalText()) : "";
+        trace.Check(statusLines.find("You are in Unknown Zone at 512, 512, ") != std::string::npos);
     }
 
     std::string TrainingFile() const
@@ -286,6 +394,15 @@ protected:
     bool shotRan = false;
     bool waypointSeen = false;
     Vector3d reachedAt;
+    uint64_t respawnShownAt = 0;
+    Vector3d standingAt;
+    bool clickedOther = false;
+    Vector3d respawnedAt;
+    uint16_t respawnedGuid = 0;
+    bool menuRespawned = false;
+    bool locationTyped = false;
+    std::string statusLines;
+    Vector3d menuRespawnedAt;
 };
 
 TEST_F(OfflineLessonTest, TheLessonRunsOnThePlayersActions)
@@ -296,13 +413,19 @@ TEST_F(OfflineLessonTest, TheLessonRunsOnThePlayersActions)
 
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current() << "; events "
-                                << ::testing::PrintToString(progress.events);
+                                << ::testing::PrintToString(progress.events) << "; status " << statusLines;
     EXPECT_TRUE(sawPartialText);
     EXPECT_TRUE(heldWhileFlashing) << "the click wait held the walk until the click";
     EXPECT_EQ(rifleHolder, MissionScript::kOfflineAvatarId);
     EXPECT_TRUE(shot);
     // The soldier stood within the waypoint's radius.
     EXPECT_LT(std::hypot(reachedAt.x - kWaypointX, reachedAt.y - kWaypointY), kWaypointRadius);
+    // The soldier respawned at the awaited place.
+    EXPECT_EQ(respawnedGuid, MissionScript::kOfflineAvatarId);
+    EXPECT_NEAR(respawnedAt.x, kAwaitedSpawnX, 0.5f);
+    EXPECT_NEAR(respawnedAt.y, kAwaitedSpawnY, 0.5f);
+    EXPECT_NEAR(menuRespawnedAt.x, kStartX, 0.5f);
+    EXPECT_NEAR(menuRespawnedAt.y, kStartY, 0.5f);
     EXPECT_EQ(TrainingFile(), std::string("\x04\x00\x00\x00\x00", 5));
 }
 

@@ -180,7 +180,7 @@ protected:
         message.SetNarrowText(text);
         hud->AddChatMessage(message);
     }
-    // Every category shown on every channel (the window starts with each channel's own category hidden).
+    // Every category shown on every channel, as the window starts (a filter the server sent replaced).
     void ShowEveryCategory()
     {
         SetChatFilterMessage filter(probe->GetChannel(), probe->IsLanguageFilterOn());

@@ -14,6 +14,8 @@
 #include "vlclient/social/ChatNameSubstitution.h"
 #include "vlclient/social/HUDChat.h"
 
+#include "ui/widgets/UIListbox.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,7 +214,7 @@ TEST_F(HUDChatTest, HandOffsOpenTheirWindowsAndKeepNothing)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "message Hello there 2.00 0"), journal.end());
 }
 
-TEST_F(HUDChatTest, TheReceiveFilterDropsTheSquadOnItsOwnChannelAndRedisplayAddsNothing)
+TEST_F(HUDChatTest, TheReceiveListHidesACategoryOnItsChannelAndRedisplayAddsNothing)
 {
     Receive(5, u"Ann", u"one");
     Receive(1, u"Bo", u"secret");
@@ -221,9 +223,16 @@ TEST_F(HUDChatTest, TheReceiveFilterDropsTheSquadOnItsOwnChannelAndRedisplayAdds
     EXPECT_EQ(probe->GetLastTellSender(), u"Bo");
     EXPECT_EQ(probe->GetKeptCount(), 3u);
 
-    // On the squad channel the squad's own lines are filtered out, kept ones shown again in order.
+    // Every category starts shown, on the squad channel the squad's own lines too.
     probe->comm.sent.clear();
     probe->SetChannel(HUDChat::kSquadChannel);
+    EXPECT_EQ(ChatArea(), "\\#00FF00[Squad] Ann: one\n\\#FFFFFF[Tell] Bo: secret\n\\#FFFFFF[To] Cy: echo");
+    EXPECT_EQ(probe->comm.Types(), std::vector<int>{PPT_SETCHATFILTER});
+
+    // The player takes the squad out in the receive list: its lines go, the kept ones are shown again in order.
+    probe->comm.sent.clear();
+    Find<UIListbox>("Chat.ReceivePage.ReceiveList")->SetSelectedIndex(1);
+    EXPECT_FALSE(probe->GetReceiveFilter(HUDChat::kSquadChannel, 1));
     EXPECT_EQ(ChatArea(), "\\#FFFFFF[Tell] Bo: secret\n\\#FFFFFF[To] Cy: echo");
     EXPECT_EQ(StatusArea(), "\\#FFFFFFlocal");
     EXPECT_EQ(probe->GetKeptCount(), 3u);
@@ -461,6 +470,37 @@ TEST_F(HUDChatTest, TheDividerStaysBetweenTheMinimumsAndTwoTogglesRestoreTheGeom
     probe->ApplySizeMode(mode, false);
     EXPECT_EQ(probe->GetPage()->GetSize(), size);
     EXPECT_EQ(divider->GetLocation().y, dividerY);
+}
+
+TEST_F(HUDChatTest, MovingTheDividerKeepsBothBottomsInViewAndAFittingRepackMovesNothing)
+{
+    for (int i = 0; i < 40; ++i) {
+        ReceiveNarrow(48, u"", "status " + std::to_string(i));
+        Receive(4, u"Ann", u"chat line");
+    }
+    UIWidget* divider = Widget("hud.Chat.OutputDivider");
+    UIText* status = Text("Chat.OutputStatus");
+    UIText* chatArea = Text("Chat.OutputChat");
+    ASSERT_NE(divider, nullptr);
+    const auto shownBottom = [](const UIText* area) { return area->GetScrollLocation().y + area->GetHeight(); };
+    for (UIText* area : {status, chatArea}) {
+        ASSERT_GT(area->GetScrollExtent().y, area->GetHeight() + 60) << "more lines than the area shows";
+        area->SetScrollLocationClamped({0, area->GetScrollExtent().y});
+        ASSERT_EQ(shownBottom(area), area->GetScrollExtent().y);
+    }
+    for (int32_t step : {30, -50}) {
+        probe->SetDividerPosition(divider->GetLocation().x, divider->GetLocation().y + step, false);
+        EXPECT_EQ(shownBottom(status), status->GetScrollExtent().y) << step;
+        EXPECT_EQ(shownBottom(chatArea), chatArea->GetScrollExtent().y) << step;
+    }
+
+    const auto geometry = [&] {
+        return std::vector<UIPoint>{status->GetLocation(), status->GetSize(), divider->GetLocation(),
+                                    chatArea->GetLocation(), chatArea->GetSize()};
+    };
+    const std::vector<UIPoint> before = geometry();
+    probe->GetPage()->Pack();
+    EXPECT_EQ(geometry(), before);
 }
 
 TEST_F(HUDChatTest, AMalformedModeFallsBackToThePageSizeAndItsHalf)
