@@ -31,12 +31,13 @@ void MoveBy(UIWidget* widget, int32_t dx, int32_t dy)
 }
 
 // The offset that keeps what was at the area's bottom edge there after its height changed.
-void KeepBottom(UIText* area, int32_t oldHeight)
+// The area's content at its old bottom edge (old offset + old height) stays at its bottom edge. The old offset
+// is taken before the resize: resizing a text lays it out again and can reset its scroll.
+void KeepBottom(UIText* area, const UIPoint& oldOffset, int32_t oldHeight)
 {
     if (area == nullptr)
         return;
-    const UIPoint& at = area->GetScrollLocation();
-    area->SetScrollLocationClamped({at.x, at.y + oldHeight - area->GetHeight()});
+    area->SetScrollLocationClamped({oldOffset.x, oldOffset.y + oldHeight - area->GetHeight()});
 }
 
 void ScrollBottomTo(UIText* area, int32_t bottom)
@@ -81,6 +82,8 @@ void HUDChat::SetDividerPosition(int32_t x, int32_t y, bool keepScroll)
     mDivider->SetLocation(x, y);
     const int32_t statusHeight = mStatusArea->GetHeight();
     const int32_t chatHeight = mChatArea->GetHeight();
+    const UIPoint statusOffset = mStatusArea->GetScrollLocation();
+    const UIPoint chatOffset = mChatArea->GetScrollLocation();
     ResizeBy(mStatusArea, dx, dy);
     ResizeBy(mStatusScroll, dx, dy);
     ResizeBy(mChatArea, -dx, -dy);
@@ -88,8 +91,8 @@ void HUDChat::SetDividerPosition(int32_t x, int32_t y, bool keepScroll)
     MoveBy(mChatArea, dx, dy);
     MoveBy(mChatScroll, dx, dy);
     if (!keepScroll) {
-        KeepBottom(mStatusArea, statusHeight);
-        KeepBottom(mChatArea, chatHeight);
+        KeepBottom(mStatusArea, statusOffset, statusHeight);
+        KeepBottom(mChatArea, chatOffset, chatHeight);
     }
 }
 
