@@ -50,9 +50,12 @@ TEST_F(MapWindowTest, RespawnMarkersHaveBracketsAndMobileSpawnsTheirOwnPicture)
         EXPECT_EQ(brackets->styleImage, window.GetTemplates().selectionBrackets);
         EXPECT_EQ(brackets->GetColor() >> 24, 0u);
     }
-    // A continent without a respawn layer (the default map) takes none.
+    // A continent without a map of its own puts it on the default map, which an offline lesson's map shows.
     window.AddRespawnMarker(5, {0, 0, 0}, 3);
-    EXPECT_EQ(window.GetOverlayLayer(5, names::kRespawn), nullptr);
+    OHI_UIOverlayLayer* fallback = window.GetOverlayLayer(5, names::kRespawn);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_NE(fallback, respawn);
+    EXPECT_EQ(fallback->GetChildCount(), 1);
 }
 
 TEST_F(MapWindowTest, TheSanctuaryMarkerIsThePlayersEmpiresAndNoneWithoutAnEmpire)
