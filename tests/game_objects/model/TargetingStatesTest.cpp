@@ -81,7 +81,7 @@ TEST_F(TargetingStatesTest, LockOnPhasesAndTheSwitchTime)
 TEST_F(TargetingStatesTest, ATurretAimsChargesShootsAndPauses)
 {
     GameObject* target = manager->Create("thing", 6);
-    target->SetPosition(Vector3d(10.0f, 10.0f, 0.0f));
+    target->SetPosition(Vector3d{10.0f, 10.0f, 0.0f});
     TriggerRecorder owner(manager->GetGameObjectProperties(InternedName("autogun")), 5);
     auto* state = new GOS_IsAutoTargeting(6, manager.get());
     owner.mStates.AddState(state);
@@ -126,7 +126,7 @@ TEST_F(TargetingStatesTest, ABotTurnsTowardsItsTargetByTheTurnRate)
     Avatar* bot = MakeAvatar("avatar", 20);
     bot->mTypeCode = kGameObjectTypeAvatarBot; // the bot class is an avatar with this type code
     GameObject* target = manager->Create("thing", 6);
-    target->SetPosition(Vector3d(0.0f, 100.0f, 0.0f)); // a quarter turn to the left
+    target->SetPosition(Vector3d{0.0f, 100.0f, 0.0f}); // a quarter turn to the left
     bot->mStates.AddState(new GOS_IsAutoTargeting(6, manager.get()));
     // Turn rate 10 (the default) over 0.1 s blends 0.2777778 of the way from the current aim each frame.
     bot->mStates.Update(0.1f);
