@@ -58,6 +58,57 @@ bool IsPlainFileName(const std::string& name)
            name.find("..") == std::string::npos;
 }
 
+// A path the file commands may use: relative and without a parent reference among its parts (either
+// separator counts), so that it names something under the current directory. Console lines also come from
+// scripts in packs, which must not write or move files elsewhere on the machine.
+bool IsConfinedPath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\')
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The commands whose arguments name files or directories to write, move, make, enter or pack. Indexing a
+// directory and opening a pack only read, and keep any path.
+bool TakesPaths(int id)
+{
+    switch (id) {
+    case DatabaseManager::kPackBegin:
+    case DatabaseManager::kPackName:
+    case DatabaseManager::kPackAdd:
+    case DatabaseManager::kChangeDirectory:
+    case DatabaseManager::kMakeDirectory:
+    case DatabaseManager::kCopy:
+    case DatabaseManager::kMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when every argument after the token is a confined path; otherwise logs the first that is not.
+bool ArgumentsConfined(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!IsConfinedPath(args[i])) {
+            LogWrite(LOG_ERROR, "DatabaseManager", args[0].c_str(),
+                     "%s was refused: the file commands take only paths under the current directory",
+                     args[i].c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void SortByName(std::vector<InternedName>& names)
 {
     std::stable_sort(names.begin(), names.end(), [](InternedName a, InternedName b) {
@@ -365,6 +416,8 @@ void DatabaseManager::CommandCallback(int id, const std::vector<std::string>& ar
 void DatabaseManager::RunCommand(int id, const std::vector<std::string>& args)
 {
     const std::size_t count = args.empty() ? 0 : args.size() - 1;
+    if (TakesPaths(id) && !ArgumentsConfined(args))
+        return;
     switch (id) {
     case kAddPath:
         for (std::size_t i = 1; i < args.size(); ++i)

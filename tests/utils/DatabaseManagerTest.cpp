@@ -252,6 +252,56 @@ TEST_F(DatabaseTest, CopyAndMoveReplaceTargets)
     EXPECT_FALSE(log.Contains("Moving File: a"));
 }
 
+TEST_F(DatabaseTest, FileCommandsStayUnderTheCurrentDirectory)
+{
+    // The database starts in "work"; its parent holds a file no command may touch.
+    dir.Write("outside.txt", "kept");
+    dir.Write("work/report.txt", "report");
+    dir.Write("work/src/one.txt", "1");
+    ASSERT_TRUE(platform::ChangeDirectory(dir.File("work")));
+    const std::string work = platform::CurrentDirectory();
+    Db();
+
+    const char* const refused[] = {
+        "db_copy ../outside.txt .",
+        "db_copy report.txt ..",
+        "db_copy report.txt . ../copied.txt",
+        "db_copy /etc/hostname .",
+        "db_copy report.txt /tmp",
+        "db_move ../outside.txt .",
+        "db_move report.txt src/../..",
+        "db_mkdir ../made",
+        "db_mkdir /tmp/vl_made",
+        "cd ..",
+        "cd /",
+        "db_pack_begin ../escaped",
+        "db_pack_name ..",
+        "db_pack_add ../outside.txt",
+        "db_pack_add /etc/hostname",
+    };
+    for (const char* line : refused) {
+        SCOPED_TRACE(line);
+        log.Clear();
+        Run(line);
+        EXPECT_TRUE(
+            log.Contains("was refused: the file commands take only paths under the current directory"));
+        EXPECT_EQ(platform::CurrentDirectory(), work);
+    }
+    Run("db_pack_end");
+    EXPECT_EQ(dir.Read("outside.txt"), "kept");
+    EXPECT_FALSE(platform::IsRegularFile(dir.File("copied.txt")));
+    EXPECT_FALSE(platform::IsDirectory(dir.File("made")));
+    EXPECT_EQ(dir.Read("work/report.txt"), "report");
+    EXPECT_TRUE(packs.builders.empty());
+
+    // Paths below the current directory work as before.
+    Run("db_copy src/one.txt . two.txt");
+    Run("db_mkdir src/deeper");
+    Run("cd src/deeper");
+    EXPECT_EQ(dir.Read("work/two.txt"), "1");
+    EXPECT_EQ(platform::CurrentDirectory(), work + "/src/deeper");
+}
+
 TEST_F(DatabaseTest, ExtractWritesPlainNamesOnlyAndValidateReportsEachEntry)
 {
     packs.packs["startup"] = {
