@@ -1,0 +1,114 @@
+// Console lines through the UI commands, run the way page scripts and the console run them
+// (`UICommands::RunLine`, only the UI's commands acting): a UI controller over the recording fakes of the
+// parts still to come, with the program's own command handler and a recording sound library. Pages shown
+// and purged, dialogs, page sets pushed and popped, properties, the HUD colour, the switches, sound, music
+// and "quit". Each input is at most 64 lines, then one frame; the controller is made afresh for every
+// input, so nothing piles up from one to the next.
+#include "ScratchFolder.h"
+
+#include "game_engine/core/Engine3d.h"
+#include "game_engine/core/EngineHost.h"
+#include "platform/audio/RecordingSoundLibrary.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/FakeTimerClock.h"
+#include "testkit/vlclient/FakeVorlaneUIParts.h"
+#include "testkit/vlclient/StillAudioHost.h"
+#include "ui/core/UIManager.h"
+#include "utils/CommandParser.h"
+#include "utils/LogSink.h"
+#include "utils/StandardLogDevices.h"
+#include "utils/Timer.h"
+#include "vlclient/frontend/ClientOptions.h"
+#include "vlclient/frontend/KeyMapManager.h"
+#include "vlclient/frontend/UICommands.h"
+#include "vlclient/frontend/UserOptions.h"
+#include "vlclient/shell/Audio.h"
+#include "vlclient/shell/VorlaneUI.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr size_t kMaxLines = 64;
+
+class QuietHost final : public EngineHost {
+public:
+    void Error(const char*, const char*, int) override {}
+};
+
+// The recording fakes, with the command handler the program makes.
+class CommandParts final : public testkit::FakeVorlaneUIParts {
+public:
+    std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) override
+    {
+        return VorlaneUIParts::CreateUICommands(controller);
+    }
+};
+
+struct Rig {
+    Rig()
+    {
+        SetLogSink(&sink);
+        platform::ChangeDirectory(scratch.Path());
+        FileLogDevice::SetFolder(scratch.Path());
+        SetEngineHost(&host);
+        static constexpr MyMem::PoolCapacities kNoPools = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        EngineInitParams params;
+        params.host = &host;
+        params.arenaSize = 4 << 20;
+        params.poolCapacities = &kNoPools;
+        engine = std::make_unique<Engine3d>(params);
+        engine->SetScreenWidth(800.0f);
+        engine->SetScreenHeight(600.0f);
+        Timer::Destroy();
+        Timer::SetInstanceClock(&clock);
+        UserOptions::SetInstanceServices({});
+        KeyMapManager::SetInstanceServices({});
+        Audio::SetHost(&audioHost);
+        Audio::SetLibrary(&sounds);
+    }
+
+    DiscardingLogSink sink;
+    ScratchFolder scratch;
+    QuietHost host;
+    std::unique_ptr<Engine3d> engine;
+    testkit::FakeTimerClock clock;
+    testkit::StillAudioHost audioHost;
+    platform::RecordingSoundLibrary sounds;
+    CommandParser parser;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Rig* rig = new Rig; // kept for the whole run
+    ClientOptions& options = ClientOptions::Global();
+    options.clientFlags = 0;
+    options.displayFlags = 0;
+    options.diagnosticFlags = 0;
+    {
+        CommandParts parts;
+        VorlaneUI ui(false, parts);
+        const std::string_view input(reinterpret_cast<const char*>(data), size);
+        size_t start = 0;
+        for (size_t lines = 0; lines < kMaxLines && start < input.size(); ++lines) {
+            size_t end = input.find('\n', start);
+            if (end == std::string_view::npos)
+                end = input.size();
+            UICommands::RunLine(std::string(input.substr(start, end - start)).c_str());
+            start = end + 1;
+        }
+        rig->clock.ticks += 16;
+        ui.Update();
+        if (rig->parser.SecureHandler1() != nullptr)
+            __builtin_trap(); // the restricted run must put the parser back as it found it
+    }
+    UserOptions::Destroy();
+    KeyMapManager::Destroy();
+    return 0;
+}
