@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;
-        const std::filesystem::path path(argv[i]);
+        // Absolute, as some targets change the working directory while they run.
+        const std::filesystem::path path = std::filesystem::absolute(argv[i], error);
         if (std::filesystem::is_directory(path, error)) {
             std::vector<std::filesystem::path> files;
             for (const auto& entry : std::filesystem::directory_iterator(path, error))
