@@ -87,9 +87,6 @@ public:
     // The disk path, else the pack path of the entry, else "null".
     std::string GetPath(InternedName name) const;
 
-    // The commands that write, move, make, enter or pack files ("db_pack_begin", "db_pack_name",
-    // "db_pack_add", "cd", "db_mkdir", "db_copy", "db_move") take only paths under the current directory:
-    // relative, with no ".." part. Any other path refuses the whole line with a logged error.
     void CommandCallback(int id, const std::vector<std::string>& args) override;
     bool ReadWholeFile(InternedName name, std::string& contents) override;
 
