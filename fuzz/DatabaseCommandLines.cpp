@@ -4,6 +4,7 @@
 // at most 32 lines. Packs are built, opened, listed, validated and extracted by the seeds' lines.
 // Whatever the lines, the process ends in the working folder or below it, and the folder beside it keeps
 // exactly its one file: no command writes, moves or makes anything outside.
+#include "ConsoleLines.h"
 #include "ScratchFolder.h"
 
 #include "platform/sys/FileSystem.h"
@@ -101,15 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DatabaseManager* database = DatabaseManager::Instance();
     rig->parser.SetSecureHandlers(database, nullptr);
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    for (size_t lines = 0; lines < kMaxLines && start < input.size(); ++lines) {
-        size_t end = input.find('\n', start);
-        if (end == std::string_view::npos)
-            end = input.size();
-        rig->parser.ExecuteLine(input.substr(start, end - start));
-        start = end + 1;
-    }
+    ForEachConsoleLine(data, size, kMaxLines, [&](std::string_view line) { rig->parser.ExecuteLine(line); });
     const std::string where = platform::CurrentDirectory();
     if (where.compare(0, work.size(), work) != 0 || (where.size() > work.size() && where[work.size()] != '/'))
         __builtin_trap(); // the process left the working folder

@@ -1,6 +1,8 @@
 // Console lines through the client-object commands on the client's object manager, offline: each input is
 // split into at most 64 lines, each run as typed, "ic_" or not (only the "ic_" commands and the parser's own
 // act); then the manager updates its objects once and empties itself.
+#include "ConsoleLines.h"
+
 #include "../tests/game_objects/support/ObjectCreateWorld.h"
 #include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
 #include "utils/CommandParser.h"
@@ -60,15 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static IcWorld* ic = new IcWorld; // kept for the whole run
     if (!ic->ready || CommandParser::Global() != &ic->parser)
         __builtin_trap(); // the harness itself must stand
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    for (size_t lines = 0; lines < kMaxLines && start < input.size(); ++lines) {
-        size_t end = input.find('\n', start);
-        if (end == std::string_view::npos)
-            end = input.size();
-        CommandParser::Global()->ExecuteLine(input.substr(start, end - start));
-        start = end + 1;
-    }
+    ForEachConsoleLine(data, size, kMaxLines,
+                       [](std::string_view line) { CommandParser::Global()->ExecuteLine(line); });
     ic->manager->Update(0.05f);
     ic->manager->Reset();
     ic->host.journal.clear();

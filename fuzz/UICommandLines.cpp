@@ -4,6 +4,7 @@
 // and purged, dialogs, page sets pushed and popped, properties, the HUD colour, the switches, sound, music
 // and "quit". Each input is at most 64 lines, then one frame; the controller is made afresh for every
 // input, so nothing piles up from one to the next.
+#include "ConsoleLines.h"
 #include "ScratchFolder.h"
 
 #include "game_engine/core/Engine3d.h"
@@ -94,15 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CommandParts parts;
         VorlaneUI ui(false, parts);
-        const std::string_view input(reinterpret_cast<const char*>(data), size);
-        size_t start = 0;
-        for (size_t lines = 0; lines < kMaxLines && start < input.size(); ++lines) {
-            size_t end = input.find('\n', start);
-            if (end == std::string_view::npos)
-                end = input.size();
-            UICommands::RunLine(std::string(input.substr(start, end - start)).c_str());
-            start = end + 1;
-        }
+        ForEachConsoleLine(data, size, kMaxLines,
+                           [](std::string_view line) { UICommands::RunLine(std::string(line).c_str()); });
         rig->clock.ticks += 16;
         ui.Update();
         if (rig->parser.SecureHandler1() != nullptr)
