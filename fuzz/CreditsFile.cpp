@@ -1,6 +1,6 @@
 // Arbitrary bytes as the credits file, found through the file database as the program finds it: the credits
 // page reads it into its list's rows when it is attached, then scrolls the list a few seconds of frames.
-#include "ScratchFolder.h"
+#include "ScratchIndexedFile.h"
 
 #include "platform/sys/FileSystem.h"
 #include "ui/core/UIDataSource.h"
@@ -15,37 +15,12 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// The credits file in a folder of its own, indexed by a new file database for each input.
-class CreditsFolder {
-public:
-    void Write(const uint8_t* bytes, size_t size)
-    {
-        if (std::FILE* out = std::fopen(m_file.c_str(), "wb")) {
-            if (size > 0)
-                std::fwrite(bytes, 1, size, out);
-            std::fclose(out);
-        }
-        const std::string start = platform::CurrentDirectory();
-        DatabaseManager::Destroy();
-        platform::ChangeDirectory(m_folder.Path());
-        DatabaseManager::Instance()->DiskReadAllowed = 1;
-        platform::ChangeDirectory(start);
-    }
-
-private:
-    ScratchFolder m_folder;
-    std::string m_file = m_folder.File(CreditsUI::kCreditsFile);
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DiscardingLogSink sink;
     SetLogSink(&sink);
-    static CreditsFolder folder;
+    // The credits file in a folder of its own, indexed by a new file database for each input.
+    static ScratchIndexedFile folder(CreditsUI::kCreditsFile);
     folder.Write(data, size);
     auto* page = new UIPage;
     page->SetName("Credits");

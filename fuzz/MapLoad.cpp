@@ -3,7 +3,8 @@
 // flair, sky) over a recording engine that holds a mesh for every name the contents give. Then the map's
 // objects are made as the game makes them: every object of the contents is a leaf of the object tree with a
 // door inside, and the loader makes a game object of each leaf and part whose class is defined.
-#include "ScratchFolder.h"
+#include "ClassDefinitions.h"
+#include "ScratchIndexedFile.h"
 
 #include "../tests/game_objects/support/TestObjectManager.h"
 #include "../tests/testkit/RecordingWorldEngine.h"
@@ -56,42 +57,10 @@ public:
 private:
     void Define(const char* name, const std::vector<std::pair<std::string, std::string>>& properties)
     {
-        m_database->CommandCallback(ResourceDatabase::kAddResource, {"add_resource", name});
-        for (const auto& [key, value] : properties) {
-            std::vector<std::string> args{"add_property", name, key};
-            size_t start = 0;
-            for (size_t end; (end = value.find(' ', start)) != std::string::npos; start = end + 1)
-                args.push_back(value.substr(start, end - start));
-            args.push_back(value.substr(start));
-            m_database->CommandCallback(ResourceDatabase::kAddProperty, args);
-        }
+        DefineClassLines(*m_database, name, properties);
     }
 
     std::unique_ptr<ResourceDatabase> m_database;
-};
-
-// The contents file in a folder of its own, indexed by a new file database for each input.
-class MapFolder {
-public:
-    MapFolder() : m_file(m_folder.File(MapContents::FileName(kMap).c_str())) {}
-
-    void Write(const uint8_t* bytes, size_t size)
-    {
-        if (std::FILE* out = std::fopen(m_file.c_str(), "wb")) {
-            if (size > 0)
-                std::fwrite(bytes, 1, size, out);
-            std::fclose(out);
-        }
-        const std::string start = platform::CurrentDirectory();
-        DatabaseManager::Destroy();
-        platform::ChangeDirectory(m_folder.Path());
-        DatabaseManager::Instance()->DiskReadAllowed = 1;
-        platform::ChangeDirectory(start);
-    }
-
-private:
-    ScratchFolder m_folder;
-    std::string m_file;
 };
 
 // The contents as the world controller will read them, so that the engine has a mesh for every name.
@@ -156,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetLogSink(&quiet);
     static const bool ready = (BuildSinCosTables(), SetFatalErrorHandler(KeepGoing), true);
     (void)ready;
-    static MapFolder folder;
+    // The contents file in a folder of its own, indexed by a new file database for each input.
+    static ScratchIndexedFile folder(MapContents::FileName(kMap));
     static Definitions* definitions = new Definitions;
     if (size > 0xFFFFFFFFu)
         return 0;

@@ -5,6 +5,8 @@
 // bytes; the rest is a run of messages (ObjectCreateWorld's framing), each unpacked by its type byte as the
 // dispatcher does and handed to the zone data. Then every zone is asked for its names, locks and nearest hot
 // spot, and the markers and links are drawn again.
+#include "ClassDefinitions.h"
+
 #include "../tests/game_objects/support/ObjectCreateWorld.h"
 #include "../tests/game_objects/support/TestObjectManager.h"
 #include "../tests/testkit/vlclient/StubHUD.h"
@@ -132,15 +134,7 @@ public:
 private:
     void Define(const char* name, const std::vector<std::pair<std::string, std::string>>& properties)
     {
-        m_database->CommandCallback(ResourceDatabase::kAddResource, {"add_resource", name});
-        for (const auto& [key, value] : properties) {
-            std::vector<std::string> args{"add_property", name, key};
-            size_t start = 0;
-            for (size_t end; (end = value.find(' ', start)) != std::string::npos; start = end + 1)
-                args.push_back(value.substr(start, end - start));
-            args.push_back(value.substr(start));
-            m_database->CommandCallback(ResourceDatabase::kAddProperty, args);
-        }
+        DefineClassLines(*m_database, name, properties);
     }
 
     std::string m_folder;

@@ -7,6 +7,7 @@
 #include "../../tests/testkit/vlclient/StandaloneEquipmentPane.h"
 #include "../../tests/vlclient/objects/support/FakeClientObjectHost.h"
 #include "game_objects/model/Avatar.h"
+#include "support/KeepingReporter.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
@@ -239,17 +240,6 @@ void BM_EquipmentTabReference(benchmark::State& state)
 }
 BENCHMARK(BM_EquipmentTabReference)->Unit(benchmark::kMicrosecond);
 
-class KeepingReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 
@@ -258,9 +248,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto pane = reporter.seconds.find("BM_EquipmentTabSwitch");
-    const auto reference = reporter.seconds.find("BM_EquipmentTabReference");
-    if (pane != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0.0)
+    const auto pane = reporter.times.find("BM_EquipmentTabSwitch");
+    const auto reference = reporter.times.find("BM_EquipmentTabReference");
+    if (pane != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
         std::printf("tab switch over %d entries: %.2fx the reference's time\n", kEntriesPerTab,
                     pane->second / reference->second);
     benchmark::Shutdown();

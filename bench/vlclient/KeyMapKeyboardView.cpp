@@ -4,6 +4,7 @@
 // box its key's code from a name table, the action from per-mode code tables up and down the same tree,
 // and the same writes to the box. Prints the refresh's time against the budget and the reference's.
 #include "platform/sys/FileSystem.h"
+#include "support/KeepingReporter.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIString.h"
@@ -235,18 +236,6 @@ void BM_KeyMapKeyboardViewTableLookups(benchmark::State& state)
 }
 BENCHMARK(BM_KeyMapKeyboardViewTableLookups)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time, in microseconds, for the comparison printed after the runs.
-class KeepingReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                microseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> microseconds;
-};
 
 } // namespace
 
@@ -255,12 +244,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto view = reporter.microseconds.find("BM_KeyMapKeyboardViewRefresh");
-    const auto reference = reporter.microseconds.find("BM_KeyMapKeyboardViewTableLookups");
-    if (view != reporter.microseconds.end()) {
+    const auto view = reporter.times.find("BM_KeyMapKeyboardViewRefresh");
+    const auto reference = reporter.times.find("BM_KeyMapKeyboardViewTableLookups");
+    if (view != reporter.times.end()) {
         std::printf("keyboard view refresh: %.3f ms, budget %.1f ms: %s\n", view->second / 1000.0, kBudgetMs,
                     view->second / 1000.0 <= kBudgetMs ? "within" : "over");
-        if (reference != reporter.microseconds.end() && reference->second > 0.0)
+        if (reference != reporter.times.end() && reference->second > 0.0)
             std::printf("keyboard view refresh: %.2fx the table lookups' time\n", view->second / reference->second);
     }
     benchmark::Shutdown();
