@@ -565,6 +565,8 @@ public:
     bool GetBoneRot(EngineHandle* sequence, int32_t bone, int32_t out[3]);
     bool GetBoneQuat(EngineHandle* sequence, int32_t bone, Quaternion& out);
     bool GetSkeletonBonePos(EngineHandle* sequence, InternedName boneName, Vector3d& out);
+    // The same by bone index; false for an index outside the skeleton.
+    bool GetSkeletonBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out);
     bool GetSkeletonBoneQuat(EngineHandle* sequence, InternedName boneName, Quaternion& out);
     bool ResetRootNodeTransform(EngineHandle* sequence);
     // Pose setters with a bone: false for bone 0 of an attached sequence (its root belongs to the parent).

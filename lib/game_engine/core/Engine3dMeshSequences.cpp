@@ -382,6 +382,12 @@ bool Engine3d::GetSkeletonBonePos(EngineHandle* handle, InternedName boneName, V
            sequence->GetSkeletonBonePos(sequence->GetBoneIndex(boneName), out);
 }
 
+bool Engine3d::GetSkeletonBonePos(EngineHandle* handle, int32_t bone, Vector3d& out)
+{
+    const MeshSequence* sequence = CheckHandle<MeshSequence>(handle, "GetSkeletonBonePos");
+    return sequence && sequence->GetSkeletonBonePos(bone, out);
+}
+
 bool Engine3d::GetSkeletonBoneQuat(EngineHandle* handle, InternedName boneName, Quaternion& out)
 {
     const MeshSequence* sequence = CheckHandle<MeshSequence>(handle, "GetSkeletonBoneQuat");

@@ -399,6 +399,10 @@ public:
     void BeginAnchorSequence(bool anchor);
     // The seat's animation set on the seat animation system: index 0-6 named after the seat.
     void SetupSeatAnimations(GameObject* vehicle, int32_t seat);
+    // The seat animation system (null outside a seat) and the slot of its turning pose, which a turret
+    // that turns its gunner holds at the time matching the turret's yaw.
+    static constexpr int32_t kSeatTurnAnimation = 1;
+    EngineHandle* GetSeatAnimationSystem() const { return m_seatAnimationSystem; }
     void SetupMountAnimations(GameObject* carrier);
     // The names the seat animation set binds, for the avatar's sex and armour in the vehicle's seat.
     static std::array<std::string, 7> SeatAnimationNames(const std::string& prefix, const std::string& seat,

@@ -34,6 +34,7 @@ enum SeatAnimation : int32_t {
     kSeatPain,
     kSeatAnimationCount,
 };
+static_assert(kSeatTurn == ClientAvatar::kSeatTurnAnimation);
 // The special states of the seat sequences.
 constexpr int32_t kSpecialMounting = 2;
 constexpr int32_t kSpecialDismounting = 3;
@@ -200,11 +201,16 @@ void ClientAvatar::MountSequence(GameObject* object, int32_t seat, bool skip)
         PlaySeatSound(look->GetMountSound(avatar->GetArmorType() == Avatar::kArmorHeavy), look->sound_volume,
                       look->sound_range);
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    // The vehicle's own part of the mount plays under the seat's name.
+    auto* clientVehicle = dynamic_cast<ClientVehicle*>(vehicle->mClientObject);
+    const InternedName seatName = vehicle->GetSeat(seat)->GetName();
     m_specialState = kSpecialMounting;
     if (skip) {
         if (m_seatAnimationSystem != nullptr)
             engine.TriggerAnimation(m_seatAnimationSystem, kSeatMount, 1.0f, nullptr);
         FinishMount();
+        if (clientVehicle != nullptr)
+            clientVehicle->PlayMountAnimation(seatName.Text(), true);
     } else {
         m_seatExitPosition = avatar->mPosition + Vector3d{0.0f, 0.0f, kMountWatchHeight};
         SetStateFlag(AvatarFlags::kStateMountSequence, true);
@@ -218,6 +224,8 @@ void ClientAvatar::MountSequence(GameObject* object, int32_t seat, bool skip)
                 m_scheduler->Schedule(kMountOverKind, static_cast<uint32_t>(std::lround(length * 1000.0f)), 0, 0,
                                       nullptr, this);
         }
+        if (clientVehicle != nullptr)
+            clientVehicle->PlayMountAnimation(seatName.Text(), false);
     }
     if (Behavior* behavior = GetBehavior())
         behavior->Suspend();
@@ -253,8 +261,13 @@ void ClientAvatar::DismountSequence(GameObject* object, int32_t seat, bool bail)
         if (alive && look != nullptr)
             PlaySeatSound(look->GetDismountSound(avatar->GetArmorType() == Avatar::kArmorHeavy), look->sound_volume,
                           look->sound_range);
+        auto* clientVehicle = dynamic_cast<ClientVehicle*>(vehicleClient);
+        const InternedName seatName = vehicle->GetSeat(seat)->GetName();
         if (!vehicle->GetVehicleProperties()->hasattachedmountzones || skip) {
             FinishDismount();
+            // Skipped: the vehicle's part ends at once too.
+            if (skip && clientVehicle != nullptr)
+                clientVehicle->PlayDismountAnimation(seatName.Text(), seat, false, true);
         } else {
             SetControlFlag(AvatarFlags::kControlBusy | AvatarFlags::kControlSeatSequence, true);
             UpdateHolsteredItems();
@@ -275,6 +288,8 @@ void ClientAvatar::DismountSequence(GameObject* object, int32_t seat, bool bail)
                 if (m_scheduler != nullptr)
                     m_scheduler->Schedule(kind, static_cast<uint32_t>(std::lround(length * 1000.0f)), 0, 0, nullptr,
                                           this);
+                if (clientVehicle != nullptr)
+                    clientVehicle->PlayDismountAnimation(seatName.Text(), seat, false, false);
                 if (IsLocalPlayer())
                     SetStateFlag(AvatarFlags::kStateDismountSequence, true);
             } else {

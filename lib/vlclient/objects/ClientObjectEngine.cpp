@@ -273,6 +273,28 @@ public:
         return engine != nullptr ? engine->GetAnimationDuration(system, index) : 0.0f;
     }
 
+    // Seat animations of vehicles.
+    bool SetAnimationTime(EngineHandle* system, int32_t index, float time) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetAnimationTime(system, index, time);
+    }
+    float GetAnimationDuration(EngineHandle* system, InternedName key) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetAnimationDuration(system, key) : 0.0f;
+    }
+    bool GetSkeletonBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->GetSkeletonBonePos(sequence, bone, out);
+    }
+    bool SetPos(EngineHandle* sequence, const Vector3d& position) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetPos(sequence, position);
+    }
+
     // The manager's members.
     EngineHandle* CreateSpherePackFactory() override
     {

@@ -110,6 +110,15 @@ public:
     virtual bool AnimId(EngineHandle* system, int32_t index, InternedName key) = 0;
     virtual float GetAnimationDuration(EngineHandle* system, int32_t index) = 0;
 
+    // Seat animations of vehicles: a slot's animation held at a time (seconds from its start), the length
+    // in seconds of an animation of the system's package by name (0 when the package has none), a bone's
+    // position in the reference pose of the sequence's skeleton, and the root of an attached sequence placed
+    // relative to its parent's bone (the bone setters refuse bone 0 of an attached sequence).
+    virtual bool SetAnimationTime(EngineHandle* system, int32_t index, float time) = 0;
+    virtual float GetAnimationDuration(EngineHandle* system, InternedName key) = 0;
+    virtual bool GetSkeletonBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) = 0;
+    virtual bool SetPos(EngineHandle* sequence, const Vector3d& position) = 0;
+
     // The manager's members: sphere-pack factories and sphere packs, the queries over them, the
     // sphere-pack step and the mesh flush.
     virtual EngineHandle* CreateSpherePackFactory() = 0;

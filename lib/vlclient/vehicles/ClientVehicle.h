@@ -28,6 +28,8 @@ class EngineSoundSet;
 class EffectHardpointSet;
 struct StaticModelRecord;
 class Vehicle;
+class VehicleSeat;
+class WeaponMountPoint;
 struct PhysicsPart;
 
 // The client object manager makes it for every generic vehicle (type code 3); the flight and hover vehicles
@@ -603,6 +605,19 @@ public:
     void UpdateGroundEffects(float seconds);
     float GetGroundHeightValue() const { return m_groundHeight; }
     const EulerAngles16& GetGroundAngles() const { return m_groundAngles; }
+
+    // ---- Seat animations and mounted weapons ----
+    // A turret that turns its gunner holds the gunner's turning pose at the turret's yaw (for an
+    // independent turret its yaw from the vehicle's).
+    void PoseTurningOccupant(const WeaponMountPoint& mount, const ClientSeatTurretRecord& turret,
+                             int32_t vehicleYaw);
+    // A mounted weapon's mesh sits back by the vehicle's root bone's rest offset, so that the weapon's own
+    // root meets the attach bone.
+    void PlaceMountedWeaponMesh(GameObject* weapon);
+    // A soldier taking or leaving a seat: the seat's turrets that carry their weapon with the vehicle turn
+    // it with the vehicle (or back to zero), and the player's own seat weapon forgets its "null" target.
+    void TurnSeatWeaponsWithVehicle(GameObject* occupant, VehicleSeat* seat, bool entering);
+    // ---- end of seat animations and mounted weapons ----
 
 private:
     // The two physics model sets: the driving one and the deployed (fixed) one.

@@ -235,6 +235,7 @@ void ClientVehicle::OnVehicleChildAdded(GameObject* child, int32_t slot)
                 }
             }
         }
+        TurnSeatWeaponsWithVehicle(child, vehicle->GetSeat(slot), true);
         SetStateFlag(kStateAutoDriveOut, false);
         // Aboard a cloaked vehicle the soldier is cloaked with it.
         if (vehicle->IsCloaking()) {
@@ -302,6 +303,7 @@ void ClientVehicle::OnVehicleChildRemoved(GameObject* child, int32_t slot)
             if (ClientSeatTurretRecord* turret = ClientSeatTurretRecord::Of(mount))
                 turret->current = turret->target = EulerAngles16{};
         }
+        TurnSeatWeaponsWithVehicle(child, seat, false);
     }
     SetStateFlag(kStateZoneMarkersRefresh, true);
     for (GameObject* other : vehicle->mChildren) {

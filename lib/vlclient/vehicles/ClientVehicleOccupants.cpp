@@ -20,10 +20,12 @@
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "platform/sys/Rand.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/CloakEffectController.h"
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
+#include "vlclient/vehicles/ClientVehicleSeat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,6 +42,8 @@ constexpr int32_t kSeatAngleMask = 0x3fff;
 // 4096 x 16384: the pose offset of an angle past the half turn.
 constexpr int32_t kSeatPoseWrap = 67108864;
 constexpr float kSeatAnimationRate = 1.0f;
+// A seat animation asked to finish at once runs on by this much.
+constexpr float kSeatAnimationToEnd = 60.0f;
 
 constexpr int32_t kSeatAccessSquad = 1;
 constexpr float kMillisecondsPerSecond = 1000.0f;
@@ -58,6 +62,13 @@ GameObject* MountOccupant(const WeaponMountPoint& mount)
         if (seat != nullptr && seat->mOccupant != nullptr)
             return seat->mOccupant;
     return nullptr;
+}
+
+// The mount's occupant while his events run (a soldier whose events are held is not turned or counted).
+GameObject* ActiveMountOccupant(const WeaponMountPoint& mount)
+{
+    GameObject* occupant = MountOccupant(mount);
+    return occupant != nullptr && (occupant->mFlags & GameObject::kFlagEventsHeld) == 0 ? occupant : nullptr;
 }
 
 // The cone of fire of the mounted weapon recovers toward its fire mode's default.
@@ -218,23 +229,40 @@ bool ClientVehicle::PlayMountAnimation(const char* seat, bool finished)
     std::string name = std::string(seat) + "_mount";
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool started = ClientObjectHost::Get().GetEngine().TriggerAnimation(
-        m_animationSystem, InternedName(name.c_str()), kSeatAnimationRate, nullptr);
-    if (finished)
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    const bool started = engine.TriggerAnimation(m_animationSystem, InternedName(name.c_str()), kSeatAnimationRate,
+                                                 nullptr);
+    if (finished) {
+        // Skipped: the animation is run to its end at once, and the seated soldiers hide now.
+        if (started)
+            if (EngineHandle* mesh = GetMeshSequence(0))
+                engine.ProcessAnims(mesh, kSeatAnimationToEnd);
         SetOwnDriveFlags(kDriveHideOccupants, true);
+    }
     return started;
 }
 
-void ClientVehicle::PlayDismountAnimation(const char* seat, int32_t /*slot*/, bool dead, bool /*finished*/)
+void ClientVehicle::PlayDismountAnimation(const char* seat, int32_t slot, bool dead, bool finished)
 {
     GameObject* generic = GetGameObject();
-    if (m_animationSystem == nullptr || seat == nullptr || generic == nullptr)
+    Vehicle* vehicle = GetVehicle();
+    if (m_animationSystem == nullptr || seat == nullptr || generic == nullptr || vehicle == nullptr)
         return;
     const std::string name =
         DismountAnimationName(seat, dead || generic->mHealth <= 0.0f,
                               m_definition != nullptr ? m_definition->numdeathanims : 0, static_cast<uint32_t>(platform::Rand()));
-    ClientObjectHost::Get().GetEngine().TriggerAnimation(m_animationSystem, InternedName(name.c_str()),
-                                                         kSeatAnimationRate, nullptr);
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    const InternedName animation(name.c_str());
+    if (!engine.TriggerAnimation(m_animationSystem, animation, kSeatAnimationRate, nullptr))
+        return;
+    if (finished) {
+        if (EngineHandle* mesh = GetMeshSequence(0))
+            engine.ProcessAnims(mesh, kSeatAnimationToEnd);
+        return;
+    }
+    // The seat stays busy while the vehicle's part of the dismount plays.
+    if (ClientVehicleSeat* client = ClientVehicleSeat::Of(vehicle->GetSeat(slot)))
+        client->HoldForAnimation(engine.GetAnimationDuration(m_animationSystem, animation));
 }
 
 void ClientVehicle::HideSeatedOccupants()
@@ -289,6 +317,8 @@ void ClientVehicle::UpdateTurrets(float seconds)
             else
                 turret->current.x = rest.x + pitch;
         }
+        if (properties->rotateavatarwithpoint)
+            PoseTurningOccupant(*mount, *turret, vehicle->mOrientation.z);
         if (properties->canelevate) {
             // A soldier on his way out has the turret lowered and faced ahead first; once down, he goes.
             const bool leaving = GetEnteringOccupant() != nullptr;
@@ -296,7 +326,7 @@ void ClientVehicle::UpdateTurrets(float seconds)
                 turret->targetElevation = properties->elevationmin;
                 turret->target = EulerAngles16{};
             }
-            const bool occupied = MountOccupant(*mount) != nullptr;
+            const bool occupied = ActiveMountOccupant(*mount) != nullptr;
             const float rate = properties->elevationrate * seconds;
             if (turret->currentElevation < turret->targetElevation && occupied)
                 turret->currentElevation = std::min(turret->currentElevation + rate, turret->targetElevation);
@@ -308,6 +338,24 @@ void ClientVehicle::UpdateTurrets(float seconds)
             SetStateFlag(kStateOccupantQueryRestricted, false);
         }
     }
+}
+
+void ClientVehicle::PoseTurningOccupant(const WeaponMountPoint& mount, const ClientSeatTurretRecord& turret,
+                                       int32_t vehicleYaw)
+{
+    GameObject* occupant = ActiveMountOccupant(mount);
+    auto* avatar = occupant != nullptr ? dynamic_cast<ClientAvatar*>(occupant->mClientObject) : nullptr;
+    EngineHandle* system = avatar != nullptr ? avatar->GetSeatAnimationSystem() : nullptr;
+    const WeaponMountPointProperties* properties = mount.GetProperties();
+    if (system == nullptr || properties == nullptr)
+        return;
+    // The turning pose runs through one full turn: its end faces ahead, its start a full turn round.
+    const int32_t yaw = properties->isindependentturret ? (turret.current.z - vehicleYaw) & kSeatAngleMask
+                                                        : (turret.current.z - properties->defaultorientation.z) & kSeatAngleMask;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    const float length = engine.GetAnimationDuration(system, ClientAvatar::kSeatTurnAnimation);
+    engine.SetAnimationTime(system, ClientAvatar::kSeatTurnAnimation,
+                            length * (1.0f - static_cast<float>(yaw) / static_cast<float>(kSeatFullTurn)));
 }
 
 bool ClientVehicle::CanAccess(GameObject* avatar)

@@ -431,4 +431,5 @@ void ClientVehicle::AttachMountedWeapon(GameObject* weapon, int32_t slot)
             continue;
         client->SetAttachmentNames(bone, InternedName("null"), static_cast<int32_t>(i));
     }
+    PlaceMountedWeaponMesh(weapon);
 }

@@ -13,6 +13,9 @@
 #include "vlclient/vehicles/ClientWarpgate.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
 #include "vlclient/game/TerrainMap.h"
+#include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/objects/ForceSource.h"
+#include "vlclient/vehicles/ClientWheel.h"
 #include "vlengine/WorldEngine.h"
 
 #include "support/VehicleFixture.h"
@@ -20,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -434,6 +439,83 @@ TEST_F(VehicleContactsTest, APlacedVehicleRestsOnTheTerrainAndTakesItsSlope)
     EXPECT_EQ(buggy.GetGroundAngles().x, 0) << "level across";
     host.terrain = nullptr;
     terrain.Release();
+}
+
+// Wheels in water, run by the vehicle's frame: a wheel moving through shallow water leaves a wake; a wet
+// side sprays while the vehicle moves or, under its own driver, while the motor spins that side's wheel; a
+// side deeper than twice the wheel's radius does not spray; leaving the water ends both. The vehicle is in
+// the water only while every physical wheel is and it moves.
+TEST_F(VehicleContactsTest, WheelsInWaterSprayByDepthSpeedAndSpin)
+{
+    DefineBuggy().Set("wheel1_wakeindex", "1");
+    Start();
+    engine.packageEffects["pkg:buggy"] = {{"wake1"}, {"spray_water1"}, {"spray_water2"}, {"spray_water3"},
+                                          {"spray_water4"}};
+    physics.models = {{"whl_fl", reinterpret_cast<PhysicsPart*>(0x100)},
+                      {"whl_rr", reinterpret_cast<PhysicsPart*>(0x200)}};
+    // The water stands at one height over the whole map; every wheel's point is at the origin, so a wheel
+    // of radius 1 reaches 1 below it.
+    auto flood = [](float height) {
+        WaterHeightManager& water = WaterHeightManager::Instance();
+        water.Clear();
+        std::vector<uint8_t> wet(16, 1);
+        std::vector<float> heights(16, height);
+        water.BuildFromCells(256, 64, 2, wet.data(), heights.data(), 0, nullptr, nullptr);
+    };
+    struct Case {
+        const char* what;
+        float surface;
+        float speed;
+        bool ownDriver;
+        float frontLeftSpin;
+        std::vector<std::string> started;
+        bool inWater;
+    };
+    const Case cases[] = {
+        {"shallow, moving", -0.7f, 3.0f, false, 0.0f,
+         {"FadeIn pkg:buggy wake1 0.6", "FadeIn pkg:buggy spray_water1 0.5", "FadeIn pkg:buggy spray_water4 0.5"},
+         true},
+        {"very deep, moving", 1.5f, 3.0f, false, 0.0f, {}, true},
+        {"shallow, standing, spinning under its own driver", -0.7f, 0.0f, true, 2.0f,
+         {"FadeIn pkg:buggy spray_water1 0.5"}, false},
+        {"shallow, standing, spinning under the server", -0.7f, 0.0f, false, 2.0f, {}, false},
+        {"dry, moving", -2.0f, 3.0f, false, 0.0f, {}, false},
+    };
+    const std::vector<std::string> all = {"FadeIn pkg:buggy wake1 0.6", "FadeIn pkg:buggy spray_water1 0.5",
+                                          "FadeIn pkg:buggy spray_water4 0.5"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientVehicle& buggy = Buggy();
+        ASSERT_NE(buggy.GetHardpoints(), nullptr);
+        if (c.ownDriver)
+            buggy.SetControlled(true);
+        buggy.GetWheels()[0]->driveState[0] = c.frontLeftSpin;
+        static_cast<testkit::FakePhysics*>(buggy.GetPhysics())->velocity = {c.speed, 0.0f, 0.0f};
+        buggy.StepMotion(MotionStep{0.001f});
+        ASSERT_NEAR(buggy.GetSpeed(), c.speed, 0.05f);
+        buggy.SetForwardSpeed(c.speed);
+        flood(c.surface);
+        journal.clear();
+        buggy.UpdateWheelEffects(0.05f);
+        for (const std::string& line : all)
+            EXPECT_EQ(Count("engine " + line),
+                      std::count(c.started.begin(), c.started.end(), line) > 0 ? 1 : 0)
+                << line;
+        EXPECT_EQ(buggy.HasStateFlag(ClientVehicle::kStateInWater), c.inWater);
+    }
+
+    // Out of the water, the wake and the spray fade out.
+    ClientVehicle& buggy = Buggy();
+    static_cast<testkit::FakePhysics*>(buggy.GetPhysics())->velocity = {3.0f, 0.0f, 0.0f};
+    buggy.StepMotion(MotionStep{0.001f});
+    flood(-0.7f);
+    buggy.Update(0.05f);
+    journal.clear();
+    flood(-2.0f);
+    buggy.Update(0.05f);
+    EXPECT_EQ(Count("engine FadeOut pkg:buggy wake1 1.2"), 1);
+    EXPECT_EQ(Count("engine FadeOut pkg:buggy spray_water1 0.25"), 1);
+    WaterHeightManager::Instance().Clear();
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "utils/SinCosTables.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/EffectSwitchRecord.h"
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
+#include "vlclient/vehicles/ClientVehicleSeat.h"
 
 #include "support/VehicleFixture.h"
 
@@ -339,10 +341,12 @@ TEST_F(VehicleSeatsTest, TheTurretPosesItsBonesAndFollowsItsGunner)
     Vehicle& vehicle = *buggy.GetVehicle();
     ClientSeatTurretRecord& turret = Turret(buggy);
     GameObject& cannon = *Create("cannon");
+    engine.referencePositions["seq:buggy 0"] = {0.5f, 0.25f, 1.5f};
     ASSERT_TRUE(vehicle.AddChild(&cannon, 2));
     ASSERT_EQ(vehicle.GetWeaponMountPoint(2)->mWeapon, &cannon);
-    // The cannon's mesh hangs on the mount's first attach bone.
+    // The cannon's mesh hangs on the mount's first attach bone, set back by the hull's root rest offset.
     EXPECT_TRUE(Saw("engine AttachSequence seq:cannon seq:buggy attach_a null"));
+    EXPECT_EQ(Count("engine SetPos seq:cannon root -0.5,-0.25,-1.5"), 1);
 
     // The bones take the turret's aim: pitch on the pitch bone, yaw on the yaw bone, the elevation as the
     // elevate bone's offset.
@@ -526,6 +530,132 @@ TEST_F(VehicleSeatsTest, CargoAndEquipmentMarkersByZone)
     hauler.UpdateEquipmentZoneMarkers(&walker);
     EXPECT_FALSE(rack->IsFirstEffectOn());
     EXPECT_FALSE(hitch->IsFirstEffectOn());
+}
+
+// The vehicle's own part of a mount or dismount, played by the soldier's seat sequences: skipped, it runs
+// to its end at once; played, a dismount keeps the seat busy for the animation's length.
+TEST_F(VehicleSeatsTest, TheVehiclesSeatAnimationsEndAtOnceWhenSkippedAndADismountHoldsItsSeat)
+{
+    ClientVehicle& buggy = Buggy();
+    ASSERT_NE(buggy.GetAnimationSystem(), nullptr);
+    Vehicle& vehicle = *buggy.GetVehicle();
+    ClientVehicleSeat* seat = ClientVehicleSeat::Of(vehicle.GetSeat(1));
+    ASSERT_NE(seat, nullptr);
+    vehicle.mHealth = 100.0f;
+    engine.namedDurations["gunner_dismount"] = 2.0f;
+    Avatar& gunner = Soldier();
+    auto* soldier = dynamic_cast<ClientAvatar*>(gunner.mClientObject);
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetupSeatAnimations(&vehicle, 1);
+
+    // A soldier neither drawn nor the player's skips his mount: the vehicle's part ends with it.
+    journal.clear();
+    soldier->MountSequence(&vehicle, 1, false);
+    EXPECT_EQ(Count("engine TriggerAnimationByName anim:buggy gunner_mount 1 null"), 1);
+    EXPECT_EQ(Count("engine ProcessAnims seq:buggy 60"), 1);
+    EXPECT_NE(buggy.GetDriveFlags() & ClientVehicle::kDriveHideOccupants, 0u);
+    journal.clear();
+    soldier->DismountSequence(&vehicle, 1, false);
+    EXPECT_EQ(Count("engine TriggerAnimationByName anim:buggy gunner_dismount 1 null"), 1);
+    EXPECT_EQ(Count("engine ProcessAnims seq:buggy 60"), 1);
+    EXPECT_TRUE(seat->IsReady());
+
+    // Played through, the dismount keeps the seat busy for its length.
+    journal.clear();
+    buggy.PlayDismountAnimation("gunner", 1, false, false);
+    EXPECT_FALSE(Saw("engine ProcessAnims seq:buggy 60"));
+    EXPECT_FALSE(seat->IsReady());
+    scheduler.RunUntil(1990);
+    EXPECT_FALSE(seat->IsReady());
+    scheduler.RunUntil(2010);
+    EXPECT_TRUE(seat->IsReady());
+}
+
+// A turret that turns its gunner holds his turning pose at the share of a turn its yaw has reached (the
+// pose's end faces ahead); an independent turret counts its yaw from the vehicle's, and a gunner whose
+// events are held is left alone.
+TEST_F(VehicleSeatsTest, AGunnerTurnedByHisTurretHoldsHisTurningPoseAtItsYaw)
+{
+    DefineBuggy()
+        .Set("mountpoint2_isgunner", "true")
+        .Set("weaponpoint1_rotateavatarwithpoint", "true")
+        .Set("weaponpoint1_leftaof", "180")
+        .Set("weaponpoint1_rightaof", "180");
+    DefineBuggy("tower")
+        .Set("mountpoint2_isgunner", "true")
+        .Set("weaponpoint1_rotateavatarwithpoint", "true")
+        .Set("weaponpoint1_isindependentturret", "true");
+    Start();
+    engine.animationDurations[ClientAvatar::kSeatTurnAnimation] = 2.0f;
+    struct Case {
+        const char* vehicleClass;
+        int32_t vehicleYaw;
+        int32_t turretYaw;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"buggy", 0, 0, "engine SetAnimationTime anim:buggy 1 2"},
+        {"buggy", 0, 4096, "engine SetAnimationTime anim:buggy 1 1.5"},
+        {"buggy", 0, 12288, "engine SetAnimationTime anim:buggy 1 0.5"},
+        {"buggy", 5000, 4096, "engine SetAnimationTime anim:buggy 1 1.5"},
+        {"tower", 14336, 2048, "engine SetAnimationTime anim:tower 1 1.5"},
+        {"tower", 12288, 4096, "engine SetAnimationTime anim:tower 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vehicleClass) + " " + std::to_string(c.turretYaw));
+        ClientVehicle* turret = MakeVehicle(c.vehicleClass);
+        ASSERT_NE(turret, nullptr);
+        Vehicle& vehicle = *turret->GetVehicle();
+        vehicle.mOrientation.z = c.vehicleYaw;
+        Avatar& gunner = Soldier();
+        ASSERT_TRUE(vehicle.AddChild(&gunner, 1));
+        auto* seated = dynamic_cast<ClientAvatar*>(gunner.mClientObject);
+        ASSERT_NE(seated, nullptr);
+        seated->InitializeMeshSequence();
+        seated->SetupSeatAnimations(&vehicle, 1);
+        ASSERT_NE(seated->GetSeatAnimationSystem(), nullptr);
+        Turret(*turret).current.z = c.turretYaw;
+        Turret(*turret).target.z = c.turretYaw;
+        journal.clear();
+        turret->UpdateTurrets(0.0f);
+        EXPECT_EQ(Count(c.line), 1);
+
+        gunner.mFlags |= GameObject::kFlagEventsHeld;
+        journal.clear();
+        turret->UpdateTurrets(0.0f);
+        EXPECT_FALSE(Saw(c.line)) << "a gunner whose events are held";
+    }
+}
+
+// An independent turret aims in the world's frame: its weapon takes the vehicle's heading as a gunner sits
+// down and returns to rest, no longer firing, when he leaves; a turret fixed to the vehicle keeps its weapon.
+TEST_F(VehicleSeatsTest, AnIndependentTurretsWeaponTurnsWithTheVehicleWhileManned)
+{
+    DefineBuggy().Set("mountpoint2_isgunner", "true").Set("weaponpoint1_isindependentturret", "true");
+    DefineBuggy("jeep").Set("mountpoint2_isgunner", "true");
+    definitions.Define("cannon").Set("type", "weapon");
+    Start();
+    for (const char* name : {"buggy", "jeep"}) {
+        SCOPED_TRACE(name);
+        const bool independent = std::string(name) == "buggy";
+        ClientVehicle* carrier = MakeVehicle(name);
+        ASSERT_NE(carrier, nullptr);
+        Vehicle& vehicle = *carrier->GetVehicle();
+        vehicle.mOrientation = EulerAngles16{300, 200, 20000};
+        auto& cannon = *static_cast<Weapon*>(Create("cannon"));
+        ASSERT_TRUE(vehicle.AddChild(&cannon, 2));
+        cannon.mOrientation = EulerAngles16{0, 0, 77};
+        Avatar& gunner = Soldier();
+        ASSERT_TRUE(vehicle.AddChild(&gunner, 1));
+        EXPECT_EQ(cannon.mOrientation.z, independent ? 20000 & 0x3fff : 77);
+        EXPECT_EQ(cannon.mOrientation.x, 0);
+        EXPECT_EQ(cannon.mOrientation.y, 0);
+
+        cannon.mWeaponState |= Weapon::kStateFiring;
+        vehicle.RemoveChild(&gunner);
+        EXPECT_EQ(cannon.mOrientation.z, independent ? 0 : 77);
+        EXPECT_EQ(cannon.mWeaponState & Weapon::kStateFiring, 0u);
+    }
 }
 
 } // namespace

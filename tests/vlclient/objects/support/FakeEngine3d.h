@@ -313,6 +313,31 @@ public:
         return found != animationDurations.end() ? found->second : 0.0f;
     }
 
+    // Seat animations of vehicles: "SetAnimationTime <system> <index> <seconds>" and
+    // "SetPos <sequence> root <position>"; lengths by name answer namedDurations (0 when absent), reference
+    // positions answer referencePositions by "<sequence> <bone>" (false when absent).
+    bool SetAnimationTime(EngineHandle* system, int32_t index, float time) override
+    {
+        return Note("SetAnimationTime " + NameOf(system) + " " + std::to_string(index) + " " + Text(time));
+    }
+    float GetAnimationDuration(EngineHandle*, InternedName key) override
+    {
+        auto found = namedDurations.find(key.Text());
+        return found != namedDurations.end() ? found->second : 0.0f;
+    }
+    bool GetSkeletonBonePos(EngineHandle* sequence, int32_t bone, Vector3d& out) override
+    {
+        auto found = referencePositions.find(NameOf(sequence) + " " + std::to_string(bone));
+        if (found == referencePositions.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    bool SetPos(EngineHandle* sequence, const Vector3d& position) override
+    {
+        return Note("SetPos " + NameOf(sequence) + " root " + Text(position));
+    }
+
     // The manager's members: factories and sphere packs are handles named "factoryN" and
     // "packN"; queries answer the test's records, and the visibility changes go out once.
     EngineHandle* CreateSpherePackFactory() override
@@ -616,6 +641,8 @@ public:
     // Avatar animation.
     std::vector<std::pair<int32_t, std::string>> boundSlots;
     std::map<int32_t, float> animationDurations;
+    std::map<std::string, float> namedDurations;
+    std::map<std::string, Vector3d> referencePositions;
     bool triggerRefused = false;
     // Placed objects.
     std::map<std::string, std::string> placedObjects;
