@@ -1,6 +1,7 @@
 // Trading and customer-service appeals in the running program: the loopback world server's trade invitation
-// from another soldier opens the trade question and "Yes" reaches the server as the acceptance; the appeals
-// window asks for the categories and the appeal list, and an appeal the server sends is listed.
+// from another soldier opens the trade question, "Yes" reaches the server as the acceptance and opens the
+// player's inventory; the appeals window asks for the categories and the appeal list, and an appeal the
+// server sends is listed.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/Avatar.h"
@@ -17,12 +18,16 @@
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDWindow.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/terminals/HUDObjectPane.h"
 #include "vlclient/terminals/HUDTrade.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,7 +51,7 @@ testkit::AdbWriter TradeDefinitions()
     return adb;
 }
 
-// The player's soldier, another one named "Bravo" beside it, and a trade container.
+// The player's soldier in standard armour, another one named "Bravo" beside it, and a trade container.
 std::vector<uint8_t> TradeRecords()
 {
     const auto named = [](GameObject& other) {
@@ -55,9 +60,17 @@ std::vector<uint8_t> TradeRecords()
         static_cast<Avatar&>(other).SetName(u"Bravo");
         return true;
     };
-    return endtoend::CreateRecords(TradeDefinitions(), {{"soldier", kPlayerGuid, {40.0f, 40.0f, 2.0f}},
-                                                        {"soldier", kOtherGuid, {42.0f, 40.0f, 2.0f}, named},
-                                                        {"trade_box", kBoxGuid, {}}});
+    // The player wears standard armour, whose inventory page the trade opens.
+    const auto armored = [](GameObject& player) {
+        if (!player.IsKindOf(kGameObjectTypeAvatar))
+            return false;
+        static_cast<Avatar&>(player).SetArmorType(Avatar::kArmorStandardIssue, 0);
+        return true;
+    };
+    return endtoend::CreateRecords(TradeDefinitions(),
+                                   {{"soldier", kPlayerGuid, {40.0f, 40.0f, 2.0f}, armored},
+                                    {"soldier", kOtherGuid, {42.0f, 40.0f, 2.0f}, named},
+                                    {"trade_box", kBoxGuid, {}}});
 }
 
 std::string NarrowText(const UIString& text)
@@ -114,8 +127,11 @@ TEST_F(TradeAndAppealsInWorldTest, AnInvitationAsksThePlayerAndYesReachesTheServ
 {
     bool invited = false;
     std::string question;
+    UIPoint inventoryAt;
     const testkit::StepTrace trace = RunInWorld(
-        entry, {"the other soldier's invitation shows the trade question", "Yes reaches the world server"},
+        entry,
+        {"the other soldier's invitation shows the trade question", "Yes reaches the world server",
+         "the player's inventory opens in its armour's page, whole on the screen"},
         [&](testkit::StepTrace& steps) {
             HUD* hud = Hud();
             if (hud == nullptr)
@@ -147,11 +163,28 @@ TEST_F(TradeAndAppealsInWorldTest, AnInvitationAsksThePlayerAndYesReachesTheServ
             if (auto* yes = static_cast<UIWidget*>(copy->GetObjectFromPath("InvitePage.Yes", UITypeWidget));
                 yes != nullptr && yes->IsVisible())
                 ClickWidget(*yes);
-            EachReceived<TradeMessage>(PPT_TRADEMESSAGE, [&](const TradeMessage& answer) {
-                steps.Check(answer.GetAction() == HUDTrade::kActionAccept &&
-                            answer.GetContainer() == kBoxGuid && answer.GetFromUser() == kPlayerGuid &&
-                            answer.GetToUser() == kOtherGuid);
-            });
+            if (steps.Next() == 5) {
+                EachReceived<TradeMessage>(PPT_TRADEMESSAGE, [&](const TradeMessage& answer) {
+                    steps.Check(answer.GetAction() == HUDTrade::kActionAccept &&
+                                answer.GetContainer() == kBoxGuid && answer.GetFromUser() == kPlayerGuid &&
+                                answer.GetToUser() == kOtherGuid);
+                });
+                return;
+            }
+            // The inventory opens at x 600 where the screen has room for it, else as far right as it lies
+            // whole on the screen.
+            HUDObjectPane* inventory = hud->FindPane(VorlaneGame::Get()->GetPlayerObject());
+            UIPage* page = inventory != nullptr ? inventory->GetPage() : nullptr;
+            if (page == nullptr)
+                return;
+            const auto* armor =
+                static_cast<UIWidget*>(page->GetObjectFromPath("SoldierStandardArmor", UITypePage));
+            const HUDWindow::Area area = HUDWindow::GetArea();
+            inventoryAt = page->GetLocation();
+            steps.Check(inventory->kind == HUDObjectPane::kInventory && inventory->IsVisible() &&
+                        armor != nullptr && armor->IsVisible() &&
+                        inventoryAt.x == std::min(600, area.width - page->GetWidth()) &&
+                        inventoryAt.y >= area.y && inventoryAt.y + page->GetHeight() <= area.height);
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
@@ -159,6 +192,7 @@ TEST_F(TradeAndAppealsInWorldTest, AnInvitationAsksThePlayerAndYesReachesTheServ
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(question, "Bravo wants to trade with you. Do you accept?");
+    RecordProperty("inventory", std::to_string(inventoryAt.x) + "," + std::to_string(inventoryAt.y));
 }
 
 TEST_F(TradeAndAppealsInWorldTest, TheAppealsWindowAsksForItsListsAndShowsAnAppeal)

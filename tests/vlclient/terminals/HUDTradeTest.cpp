@@ -191,6 +191,52 @@ TEST_F(HUDTradeTest, TheInvitedPlayerIsAskedAndAnswersYesOrNo)
     EXPECT_EQ(hud->GetTradePane(), nullptr);
 }
 
+TEST_F(HUDTradeTest, TheInventoryOpensAtTheTradesPlaceUnlessThatCoversTheTradeOrLeavesTheScreen)
+{
+    const HUDWindow::Area harnessArea = HUDWindow::GetArea();
+    // Out of the way: the radar stands where the harness's smaller screen puts it, at x 600.
+    ASSERT_NE(radar, nullptr);
+    radar->SetVisible(false);
+    constexpr HUDWindow::Area kWide{0, 0, 1600, 1200};
+    const struct {
+        const char* what;
+        HUDWindow::Area area;
+        // Where the trade page is moved before the answer; none: where it opened.
+        std::optional<UIPoint> tradeAt;
+    } cases[] = {{"room beside the trade page", kWide, UIPoint{50, 700}},
+                 {"the trade page in the way", kWide, std::nullopt},
+                 {"a narrow screen", harnessArea, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HUDWindow::SetArea(c.area);
+        HUDTrade* pane = Invited();
+        ASSERT_NE(pane, nullptr);
+        // Pressed without the mouse, which reaches only the harness's screen.
+        if (c.tradeAt)
+            Place(*pane, *c.tradeAt);
+        Widget<UIButton>(pane, "InvitePage.Yes")->Press();
+        HUDObjectPane* inventory = hud->FindPane(player);
+        ASSERT_NE(inventory, nullptr);
+        const UIPage& page = *inventory->GetPage();
+        const UIPoint at = page.GetLocation();
+        const UIPoint tradeAt = pane->GetCopy()->GetLocation();
+        const UIPoint tradeSize = pane->GetCopy()->GetSize();
+        if (c.tradeAt) {
+            EXPECT_EQ(at, (UIPoint{600, 200}));
+        } else if (c.area.width == kWide.width) {
+            // Moved off the trade page, just below it.
+            EXPECT_EQ(at, (UIPoint{600, tradeAt.y + tradeSize.y + 1}));
+        } else {
+            // Kept whole on the screen.
+            EXPECT_EQ(at.x, c.area.width - page.GetWidth());
+            EXPECT_GE(at.y, c.area.y);
+            EXPECT_LE(at.y + page.GetHeight(), c.area.height);
+        }
+        CloseAll();
+    }
+    HUDWindow::SetArea(harnessArea);
+}
+
 TEST_F(HUDTradeTest, TheInvitingPlayerWaitsForTheAnswerThenTrades)
 {
     hud->OpenTrade(player, other, true);
