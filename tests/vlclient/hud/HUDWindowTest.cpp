@@ -351,6 +351,35 @@ TEST_F(HUDWindowLayoutTest, LayoutsRoundTripClampedWithNegativeOffsets)
     EXPECT_EQ(IniFile(LayoutFile()).ReadInt("Batch", "key9", 0), 9);
 }
 
+TEST_F(HUDWindowLayoutTest, WithoutASavedPlaceAWindowKeepsItsOwnAndIsOnlyBroughtBackOntoTheArea)
+{
+    Start();
+    HUDWindow::SetArea({0, 0, 800, 600});
+    const struct {
+        const char* what;
+        UIRect rect;
+        UIPoint expected;
+    } cases[] = {{"within the area", {600, 200, 700, 300}, {600, 200}},
+                 // Its centre lies outside the area, where no anchor is chosen.
+                 {"past the right edge", {600, 200, 1261, 522}, {139, 200}},
+                 {"past the bottom edge", {100, 500, 200, 700}, {100, 400}}};
+    for (const bool fileWithOtherWindows : {false, true}) {
+        if (fileWithOtherWindows)
+            std::ofstream(LayoutFile()) << "[Other]\nalignment=4\nx=-20\ny=-30\n";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (fileWithOtherWindows ? ", a file without the window" : ", no file"));
+            const std::string name = std::string("Window ") + c.what;
+            TestWindow& window = AddWindow(name.c_str(), c.rect);
+            window.mMovable = true;
+            window.LoadLayout();
+            EXPECT_EQ(window.GetPage()->GetLocation(), c.expected);
+            EXPECT_EQ(window.GetPage()->GetSize(), (UIPoint{c.rect.Width(), c.rect.Height()}));
+            windows.pop_back();
+        }
+    }
+}
+
 TEST_F(HUDWindowLayoutTest, AConfigurationNameThatIsNoFileNameWritesNothingOutside)
 {
     std::ofstream(engine.directory.File("machine.ini")) << "[user]\nconfiguration=../x\n";
