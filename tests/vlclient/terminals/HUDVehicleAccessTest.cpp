@@ -190,6 +190,13 @@ TEST_F(HUDVehicleAccessTest, TheAccessBoxesMoveTheChoiceAndSendOneMessagePerClic
     EXPECT_EQ(Checked(), "--x-x");
     EXPECT_EQ(AccessSent(), std::vector<std::string>{"11=1"});
     EXPECT_EQ(jeep->GetTrunkAccess(), HUDVehicleAccess::kTrunkOpen);
+
+    // A refresh, here for someone getting in, sets the boxes from the vehicle again and sends nothing.
+    jeep->SetMountAccess(HUDVehicleAccess::kMountNobody);
+    build->Seat(jeep, static_cast<uint32_t>(jeep->FindSeatByName("passenger")->mSlotIndex),
+                Soldier(kStandard, 31));
+    EXPECT_EQ(Checked(), "x---x");
+    EXPECT_TRUE(AccessSent().empty());
 }
 
 TEST_F(HUDVehicleAccessTest, KickNeverTheDriverAndDeconstructOnlyWithoutOne)
@@ -249,13 +256,37 @@ TEST_F(HUDVehicleAccessTest, TheCardFollowsTheOwnedVehicleAndClosesWithoutOne)
     EXPECT_EQ(Rows(), std::vector<std::string>{"(empty) passenger 17,16 12,2"});
     EXPECT_EQ(Heard(), (std::vector<std::string>{"view gone, empire 1", "view van"}));
 
-    // Taken apart: the pane closes and its copy goes.
-    van->mVehicleFlags |= Vehicle::kVehicleFlagDeconstructing;
-    player->SetOwnedVehicle(nullptr);
-    EXPECT_FALSE(pane->IsVisible());
-    EXPECT_EQ(Heard(), std::vector<std::string>{"view gone, empire 2"});
+    // Switched to a vehicle being taken apart, or to none: the pane closes and its copy goes.
+    for (const bool wreck : {true, false}) {
+        SCOPED_TRACE(wreck ? "a vehicle being taken apart" : "no vehicle");
+        pane = wreck ? pane : Open();
+        ASSERT_NE(pane, nullptr);
+        Heard();
+        Vehicle* next = nullptr;
+        if (wreck) {
+            next = build->MakeVehicle("van", 61);
+            next->mVehicleFlags |= Vehicle::kVehicleFlagDeconstructing;
+        }
+        player->SetOwnedVehicle(next);
+        EXPECT_FALSE(pane->IsVisible());
+        hud->UpdateFrame(0.016f);
+        EXPECT_EQ(hud->FindPane(player), nullptr);
+        const std::vector<std::string> heard = Heard();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().rfind("view gone", 0), 0u) << heard.back();
+        if (!wreck)
+            player->SetOwnedVehicle(van);
+    }
+}
+
+TEST_F(HUDVehicleAccessTest, TheViewsCopyGoesWithThePane)
+{
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"view jeep"});
+    ClickMiddle(Card<UIButton>("Close"));
     hud->UpdateFrame(0.016f);
     EXPECT_EQ(hud->FindPane(player), nullptr);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"view gone, empire 1"});
 }
 
 } // namespace
