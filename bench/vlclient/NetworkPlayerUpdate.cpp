@@ -2,10 +2,8 @@
 // eased angles, the prediction and the steering step), beside the same three angle eases done with glm's
 // quaternion slerp: the time per avatar against the slerps alone.
 #include "../tests/game_objects/support/ObjectCreateWorld.h"
-#include "game_engine/core/EngineSinTable.h"
+#include "NetworkFollowStage.h"
 #include "messages/ObjectStateMessages.h"
-#include "utils/LogSink.h"
-#include "utils/SinCosTables.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -23,23 +21,16 @@ constexpr int kAvatars = 500;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr uint32_t kFrameMilliseconds = 16;
 
-// The log is quiet from before the world's classes are defined.
-struct QuietLog {
-    QuietLog() { SetLogSink(&sink); }
-    DiscardingLogSink sink;
-};
-
 // 500 avatars in a grid 4 apart, each with a state a unit ahead of it, moving and turned away from it, so
 // that every frame eases all three angles and steers.
 struct Crowd {
     Crowd()
     {
-        EngineSinTable::Build();
-        BuildSinCosTables();
+        networkfollow::BuildAngleTables();
         Timer::Instance()->SetMilliseconds(1000);
         for (int i = 0; i < kAvatars; ++i) {
             GameObject* generic = world.Manager().CreateGameObject(InternedName("trmdef"), 100 + i, 0);
-            generic->SetPosition({4.0f * (i % 25), 4.0f * (i / 25), 0.0f});
+            generic->SetPosition(networkfollow::GridPlace(i, 25, 4.0f));
             auto avatar = std::make_unique<ClientAvatar>(generic, nullptr);
             generic->mClientListener = avatar.get();
             generic->mClientObject = avatar.get();
@@ -63,7 +54,7 @@ struct Crowd {
         }
     }
 
-    QuietLog quiet;
+    networkfollow::QuietLog quiet;
     testkit::ObjectCreateWorld world;
     std::vector<std::unique_ptr<ClientAvatar>> avatars;
 };
@@ -76,10 +67,7 @@ void BM_NetworkPlayerBehaviorUpdate(benchmark::State& state)
         for (auto& avatar : crowd.avatars)
             avatar->GetBehavior()->Update(kFrameSeconds);
     }
-    // Seconds per avatar (shown with its SI prefix, n for nanoseconds).
-    state.counters["per_avatar"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kAvatars,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    networkfollow::CountPerObject(state, "per_avatar", kAvatars);
 }
 BENCHMARK(BM_NetworkPlayerBehaviorUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -103,10 +91,7 @@ void BM_GlmSlerpThreeAngles(benchmark::State& state)
         benchmark::DoNotOptimize(angles.data());
         benchmark::ClobberMemory();
     }
-    // Seconds per avatar (shown with its SI prefix, n for nanoseconds).
-    state.counters["per_avatar"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kAvatars,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    networkfollow::CountPerObject(state, "per_avatar", kAvatars);
 }
 BENCHMARK(BM_GlmSlerpThreeAngles)->Unit(benchmark::kMicrosecond);
 

@@ -1,15 +1,13 @@
 // One frame of 200 other players' flight vehicles following the server on turning arcs:
 // NetworkVehicleBehavior::Update each (the eased orientation, the arc's prediction and the move toward it),
-// beside the bare work it rests on done with the engine's own maths: a quaternion slerp of the orientation and
-// a straight extrapolation of the position, per vehicle.
+// beside the bare work it rests on done with the engine's own maths: a quaternion slerp of the orientation
+// and a straight extrapolation of the position, per vehicle.
+#include "NetworkFollowStage.h"
 #include "game_engine/core/EulerAngles16.h"
-#include "game_engine/core/EngineSinTable.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/support/DefinitionsFixture.h"
 #include "messages/ObjectStateMessages.h"
 #include "testkit/FakeTimerClock.h"
-#include "utils/LogSink.h"
-#include "utils/SinCosTables.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -27,20 +25,13 @@ constexpr int kVehicles = 200;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int64_t kFrameMilliseconds = 16;
 
-// The log is quiet from before the world's classes are defined.
-struct QuietLog {
-    QuietLog() { SetLogSink(&sink); }
-    DiscardingLogSink sink;
-};
-
 // 200 flight vehicles in a grid 20 apart, each with a state ahead of it at 40 m/s that turns (half of them
 // left, half right) and faces another way, so that every frame eases the orientation along an arc.
 struct Sky {
     Sky()
     {
         Timer::SetInstanceClock(&clock);
-        EngineSinTable::Build();
-        BuildSinCosTables();
+        networkfollow::BuildAngleTables();
         definitions.Define("jet")
             .Set("type", "flightvehicle")
             .Set("maxspeed", "180")
@@ -52,14 +43,17 @@ struct Sky {
         manager->SetDefinitionSets(&definitions.Database(), &global.Database());
         manager->Initialize();
         for (int i = 0; i < kVehicles; ++i) {
-            GameObject* generic = manager->CreateGameObject(InternedName("jet"), static_cast<uint16_t>(100 + i), 0);
-            auto* vehicle = generic != nullptr ? dynamic_cast<ClientVehicle*>(generic->mClientObject) : nullptr;
+            GameObject* generic =
+                manager->CreateGameObject(InternedName("jet"), static_cast<uint16_t>(100 + i), 0);
+            auto* vehicle =
+                generic != nullptr ? dynamic_cast<ClientVehicle*>(generic->mClientObject) : nullptr;
             if (vehicle == nullptr)
                 continue;
             Advance(1);
             VehicleStateMessage::State state;
             state.guid = generic->GetGuid();
-            state.position = {20.0f * static_cast<float>(i % 20), 20.0f * static_cast<float>(i / 20), 100.0f};
+            const Vector3d at = networkfollow::GridPlace(i, 20, 20.0f, 100.0f);
+            state.position = {at.x, at.y, at.z};
             VehicleStateMessage placed(state);
             vehicle->ReceiveNetworkState(placed);
             state.position.x += 5.0f;
@@ -91,7 +85,7 @@ struct Sky {
         Timer::Instance()->Update();
     }
 
-    QuietLog quiet;
+    networkfollow::QuietLog quiet;
     testkit::FakeTimerClock clock;
     testkit::FakeClientObjectHost host;
     testkit::DefinitionsFixture definitions;
@@ -120,10 +114,7 @@ void BM_NetworkVehicleBehaviorUpdate(benchmark::State& state)
         for (ClientVehicle* vehicle : sky.vehicles)
             vehicle->GetBehavior()->Update(kFrameSeconds);
     }
-    // Seconds per vehicle (shown with its SI prefix, n for nanoseconds).
-    state.counters["per_vehicle"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kVehicles,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    networkfollow::CountPerObject(state, "per_vehicle", kVehicles);
 }
 BENCHMARK(BM_NetworkVehicleBehaviorUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -131,8 +122,7 @@ BENCHMARK(BM_NetworkVehicleBehaviorUpdate)->Unit(benchmark::kMicrosecond);
 // angle units, and the position extrapolated along the state's velocity.
 void BM_BareSlerpAndExtrapolation(benchmark::State& state)
 {
-    EngineSinTable::Build();
-    BuildSinCosTables();
+    networkfollow::BuildAngleTables();
     struct Follow {
         Quaternion from;
         Quaternion to;
@@ -146,7 +136,7 @@ void BM_BareSlerpAndExtrapolation(benchmark::State& state)
         Follow& f = follows[static_cast<size_t>(i)];
         f.from = QuaternionFromEulerAngles16({0, 0, 0});
         f.to = QuaternionFromEulerAngles16({0, 300, 4096 + 37 * i});
-        f.position = {20.0f * static_cast<float>(i % 20) + 5.0f, 20.0f * static_cast<float>(i / 20), 100.0f};
+        f.position = networkfollow::GridPlace(i, 20, 20.0f, 100.0f) + Vector3d{5.0f, 0.0f, 0.0f};
         f.velocity = {40.0f, 0.0f, 0.0f};
     }
     float elapsed = 0.0f;
@@ -161,9 +151,7 @@ void BM_BareSlerpAndExtrapolation(benchmark::State& state)
         benchmark::DoNotOptimize(follows.data());
         benchmark::ClobberMemory();
     }
-    state.counters["per_vehicle"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kVehicles,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    networkfollow::CountPerObject(state, "per_vehicle", kVehicles);
 }
 BENCHMARK(BM_BareSlerpAndExtrapolation)->Unit(benchmark::kMicrosecond);
 
