@@ -240,13 +240,7 @@ public:
         if (widget == nullptr)
             return false;
         const UIRect rect = widget->GetWorldRect();
-        UIMessage message;
-        message.x = (rect.left + rect.right) / 2;
-        message.y = (rect.top + rect.bottom) / 2;
-        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
-            message.type = type;
-            UIManager::Instance().ProcessMessage(message);
-        }
+        ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
         return true;
     }
     // A click at a point of the screen: the mouse moved there, pressed and released, through the UI manager.
@@ -296,6 +290,19 @@ public:
         event.key.keysym.scancode = key;
         event.key.keysym.sym = SDL_GetKeyFromScancode(key);
         return SDL_PushEvent(&event) == 1;
+    }
+    // A key of the keyboard pressed now and released by the next ReleaseTappedKey, which a frame callback
+    // calls first thing every frame: down for exactly one frame.
+    void TapKey(SDL_Scancode key)
+    {
+        HoldKey(key, true);
+        tappedKey = key;
+    }
+    void ReleaseTappedKey()
+    {
+        if (tappedKey != SDL_SCANCODE_UNKNOWN)
+            HoldKey(tappedKey, false);
+        tappedKey = SDL_SCANCODE_UNKNOWN;
     }
     static bool MoveMouse(int32_t dx, int32_t dy)
     {
@@ -347,6 +354,8 @@ public:
     // The sound library the program plays through in place of the machine's, when set.
     platform::SoundLibrary* soundLibrary = nullptr;
     int frames = 0;
+    // The key TapKey pressed, until it is released.
+    SDL_Scancode tappedKey = SDL_SCANCODE_UNKNOWN;
 };
 
 } // namespace testkit

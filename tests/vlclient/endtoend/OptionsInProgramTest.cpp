@@ -8,12 +8,10 @@
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UIPage.h"
 #include "ui/core/UITextbox.h"
 #include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UIListbox.h"
-#include "ui/core/UIManager.h"
-#include "ui/core/UIMessage.h"
-#include "ui/core/UIPage.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/KeyMapUIPage.h"
 #include "vlclient/frontend/VideoOptionsUI.h"
@@ -22,8 +20,8 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/shell/VorlaneUI.h"
 
-#include <gtest/gtest.h>
 #include <SDL2/SDL_scancode.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -108,30 +106,6 @@ protected:
         return true;
     }
 
-    // A key of the keyboard pressed this frame and released the next, through the program's event pump.
-    void Press(SDL_Scancode key)
-    {
-        HeadlessClient::HoldKey(key, true);
-        releaseNext = key;
-    }
-    void ReleaseHeldKey()
-    {
-        if (releaseNext != SDL_SCANCODE_UNKNOWN)
-            HeadlessClient::HoldKey(releaseNext, false);
-        releaseNext = SDL_SCANCODE_UNKNOWN;
-    }
-
-    // The mouse pressed and released at a point of the screen, through the UI manager.
-    static void ClickAt(int32_t x, int32_t y)
-    {
-        UIMessage message;
-        message.x = x;
-        message.y = y;
-        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp}) {
-            message.type = type;
-            UIManager::Instance().ProcessMessage(message);
-        }
-    }
     // A click on the list's row, counted from its top, rows `rowHeight` high.
     static bool ClickRow(const char* list, int row, int32_t rowHeight)
     {
@@ -142,7 +116,7 @@ protected:
         if (widget == nullptr)
             return false;
         const UIRect rect = widget->GetWorldRect();
-        ClickAt((rect.left + rect.right) / 2, rect.top + row * rowHeight + rowHeight / 2);
+        HeadlessClient::ClickAt((rect.left + rect.right) / 2, rect.top + row * rowHeight + rowHeight / 2);
         return true;
     }
 
@@ -198,7 +172,6 @@ protected:
     bool empirePicked = false;
     bool missionPicked = false;
     bool missionStarted = false;
-    SDL_Scancode releaseNext = SDL_SCANCODE_UNKNOWN;
     bool mPressed = false;
     bool mOpened = false;
 };
@@ -206,7 +179,8 @@ protected:
 TEST_F(OptionsInProgramTest, TheOverheadMapsKeyChangedOnTheKeyMappingTabIsSavedAndTakesEffectInTheGame)
 {
     testkit::StepTrace trace({
-        "the empire page's Options button opens the window on the key-mapping tab over the front end's background",
+        "the empire page's Options button opens the window on the key-mapping tab over the front end's "
+        "background",
         "the overhead map's row of the global mode is selected",
         "Change Binding waits for a key",
         "K pressed: half a second later the row's first key shows K",
@@ -220,7 +194,7 @@ TEST_F(OptionsInProgramTest, TheOverheadMapsKeyChangedOnTheKeyMappingTabIsSavedA
     const int code = client.Run(
         "",
         [&] {
-            ReleaseHeldKey();
+            client.ReleaseTappedKey();
             const bool frontEnd = FrontEnd(trace.Reached() >= 5);
             if (trace.Next() == 1 && HeadlessClient::ActivePage() == "selectempireoffline" && !frontEnd &&
                 !OptionsShown() && MayClick())
@@ -238,7 +212,7 @@ TEST_F(OptionsInProgramTest, TheOverheadMapsKeyChangedOnTheKeyMappingTabIsSavedA
             if (trace.Next() == 3 && MayClick())
                 HeadlessClient::Click("VideoOptions.KeymapOptionsPage.ChangeBinding");
             if (trace.Check(trace.Next() == 3 && keys != nullptr && keys->IsCapturing()))
-                Press(SDL_SCANCODE_K);
+                client.TapKey(SDL_SCANCODE_K);
             if (trace.Next() == 4 && keys != nullptr && !keys->IsCapturing() && Waited(500))
                 trace.Check(SelectedKey1() == "K");
             if (trace.Next() == 5 && MayClick())
@@ -251,13 +225,13 @@ TEST_F(OptionsInProgramTest, TheOverheadMapsKeyChangedOnTheKeyMappingTabIsSavedA
             }
             trace.Check(trace.Next() == 6 && !frontEnd);
             if (trace.Next() == 7 && Waited(1000))
-                Press(SDL_SCANCODE_K);
+                client.TapKey(SDL_SCANCODE_K);
             trace.Check(trace.Next() == 7 && OverheadMapShown());
             if (trace.Next() == 8 && Waited(500))
-                Press(SDL_SCANCODE_K);
+                client.TapKey(SDL_SCANCODE_K);
             trace.Check(trace.Next() == 8 && !OverheadMapShown());
             if (trace.Next() == 9 && !mPressed && Waited(500)) {
-                Press(SDL_SCANCODE_M);
+                client.TapKey(SDL_SCANCODE_M);
                 mPressed = true;
             }
             if (trace.Next() == 9 && mPressed && Waited(1000))
@@ -288,11 +262,11 @@ TEST_F(OptionsInProgramTest, TheEscapeMenusVideoEntryOpensTheVideoTabAndSaveKeep
     const int code = client.Run(
         "",
         [&] {
-            ReleaseHeldKey();
+            client.ReleaseTappedKey();
             const bool frontEnd = FrontEnd(true);
             trace.Check(trace.Next() == 1 && !frontEnd);
             if (trace.Next() == 2 && Waited(1000))
-                Press(SDL_SCANCODE_ESCAPE);
+                client.TapKey(SDL_SCANCODE_ESCAPE);
             trace.Check(trace.Next() == 2 && Shown("hud.EscapeMenu"));
             if (trace.Next() == 3 && MayClick())
                 ClickRow("hud.EscapeMenu.MenuPage.Menu", 2, 24);
