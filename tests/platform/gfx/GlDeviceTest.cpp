@@ -435,6 +435,56 @@ TEST_F(GlDeviceTest, IndexedDrawsCheckTheirIndicesAndUseTheBaseVertex)
     EXPECT_TRUE(Near(Centre(), 0x00FF00)) << std::hex << Centre();
 }
 
+// Draws from one bound buffer send only what changed between them: a new world matrix must still move the
+// second draw, and indices filled into another buffer in between must not replace the bound ones.
+TEST_F(GlDeviceTest, DrawsFromOneBufferFollowWhatChangedBetweenThem)
+{
+    struct WorldVertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    const WorldVertex left[4] = {{-1, 1, 0.5f, 0xFFFF0000},
+                                 {0, 1, 0.5f, 0xFFFF0000},
+                                 {-1, -1, 0.5f, 0xFFFF0000},
+                                 {0, -1, 0.5f, 0xFFFF0000}};
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3}, degenerate[6] = {};
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* bound = nullptr;
+    IndexBuffer* other = nullptr;
+    ASSERT_EQ(d().CreateVertexBuffer(sizeof left, kUsageWriteOnly, kFvfXyz | kFvfDiffuse, Pool::Managed, &vb),
+              kGfxOk);
+    ASSERT_EQ(d().CreateIndexBuffer(sizeof quad, kUsageWriteOnly, Format::Index16, Pool::Managed, &bound),
+              kGfxOk);
+    ASSERT_EQ(d().CreateIndexBuffer(sizeof quad, kUsageWriteOnly, Format::Index16, Pool::Managed, &other),
+              kGfxOk);
+    owned_.insert(owned_.end(), {vb, bound, other});
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, left, sizeof left);
+    vb->Unlock();
+    bound->Lock(0, 0, &p, 0);
+    std::memcpy(p, quad, sizeof quad);
+    bound->Unlock();
+    d().SetRenderState(RenderStateId::Lighting, 0);
+    d().SetRenderState(RenderStateId::CullMode, kCullNone);
+    d().SetVertexFormat(kFvfXyz | kFvfDiffuse);
+    d().SetStreamSource(0, vb, sizeof(WorldVertex));
+    d().SetIndices(bound, 0);
+    d().BeginScene();
+    EXPECT_EQ(d().DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kGfxOk);
+    other->Lock(0, 0, &p, 0);
+    std::memcpy(p, degenerate, sizeof degenerate);
+    other->Unlock();
+    Matrix4 moved;
+    moved.m[3][0] = 1; // one half-screen to the right
+    d().SetTransform(TransformId::World, moved);
+    EXPECT_EQ(d().DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kGfxOk);
+    d().EndScene();
+    const testkit::Run run = Picture();
+    EXPECT_TRUE(Near(run.At(16, 32), 0xFF0000)) << std::hex << run.At(16, 32);
+    EXPECT_TRUE(Near(run.At(48, 32), 0xFF0000)) << std::hex << run.At(48, 32);
+}
+
 TEST_F(GlDeviceTest, ResetNeedsDefaultResourcesGoneAndKeepsManagedOnes)
 {
     Texture* managed = MakeTexture(1, 1, {0xFF00FFFF});

@@ -792,10 +792,12 @@ GfxResult GlDevice::SetTransform(TransformId which, const Matrix4& matrix)
     Matrix4* slot = state_.Transform(which);
     if (!slot)
         return kGfxInvalidCall;
-    if (recording_)
+    if (recording_) {
         recording_->transforms[static_cast<uint32_t>(which)] = matrix;
-    else
-        *slot = matrix, ++uniformGeneration_;
+    } else if (!(*slot == matrix)) {
+        *slot = matrix;
+        ++(which == TransformId::World ? worldGeneration_ : uniformGeneration_);
+    }
     return kGfxOk;
 }
 
@@ -1026,6 +1028,14 @@ GlDevice::ProgramEntry* GlDevice::ProgramFor(const FixedFunctionKey& key, GlProg
             n.resize(n.size() - 3);
         entry.uniforms[n] = glGetUniformLocation(program, n.c_str());
     }
+    static constexpr const char* kUniformNames[kUniformCount] = {
+        "uWorldView",    "uProj",          "uNormalMatrix",  "uTexMatrix",   "uViewport",    "uDepthRange",
+        "uPixelShift",   "vlPixelShift",   "uGlobalAmbient", "uTFactor",     "uFogColor",    "uFogParams",
+        "uAlphaRef",     "uMatDiffuse",    "uMatAmbient",    "uMatSpecular", "uMatEmissive", "uMatPower",
+        "uLightDiffuse", "uLightSpecular", "uLightAmbient",  "uLightPos",    "uLightDir",    "uLightAtten",
+        "uLightSpot",    "uLightRange"};
+    for (uint32_t u = 0; u < kUniformCount; ++u)
+        entry.slots[u] = entry.Location(kUniformNames[u]);
     glUseProgram(program);
     for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
         const GLint location = entry.Location("uTex" + std::to_string(s));
@@ -1055,6 +1065,7 @@ void GlDevice::ForgetProgram(uint32_t id)
         }
         glDeleteProgram(entry.program);
         it = programs_.erase(it);
+        ForgetVertexBindings();
     }
 }
 
@@ -1070,62 +1081,66 @@ void GlDevice::UploadProgramValues(ProgramEntry& entry, const GlProgram* vertex,
 
 void GlDevice::UploadUniforms(ProgramEntry& entry)
 {
-    if (entry.uploaded == uniformGeneration_)
+    const bool worldOnly = entry.uploaded == uniformGeneration_;
+    if (worldOnly && entry.worldUploaded == worldGeneration_)
         return;
     entry.uploaded = uniformGeneration_;
+    entry.worldUploaded = worldGeneration_;
     const uint32_t* rs = state_.renderStates;
     auto value = [&](RenderStateId id) { return rs[static_cast<uint32_t>(id)]; };
-    auto set4 = [&](const char* name, const float* v) {
-        const GLint l = entry.Location(name);
+    auto set4 = [&](Uniform name, const float* v) {
+        const GLint l = entry.slots[name];
         if (l >= 0)
             glUniform4fv(l, 1, v);
     };
-    auto setColor = [&](const char* name, const ColorValue& c) {
+    auto setColor = [&](Uniform name, const ColorValue& c) {
         const float v[4] = {c.r, c.g, c.b, c.a};
         set4(name, v);
     };
     const Matrix4 worldView = Multiply(state_.world, state_.view);
-    GLint l = entry.Location("uWorldView");
+    GLint l = entry.slots[kSlotWorldView];
     if (l >= 0)
         glUniformMatrix4fv(l, 1, GL_FALSE, &worldView.m[0][0]);
-    if ((l = entry.Location("uProj")) >= 0)
-        glUniformMatrix4fv(l, 1, GL_FALSE, &state_.projection.m[0][0]);
-    if ((l = entry.Location("uNormalMatrix")) >= 0) {
+    if ((l = entry.slots[kSlotNormalMatrix]) >= 0) {
         float n[9];
         NormalMatrix(worldView, n);
         glUniformMatrix3fv(l, 1, GL_FALSE, n);
     }
-    if ((l = entry.Location("uTexMatrix")) >= 0)
+    if (worldOnly)
+        return;
+    if ((l = entry.slots[kSlotProj]) >= 0)
+        glUniformMatrix4fv(l, 1, GL_FALSE, &state_.projection.m[0][0]);
+    if ((l = entry.slots[kSlotTexMatrix]) >= 0)
         glUniformMatrix4fv(l, kMaxTextureStages, GL_FALSE, &state_.texture[0].m[0][0]);
     const Viewport& v = state_.viewport;
     const float viewport[4] = {float(v.x) - kPixelShift, float(v.y) - kPixelShift,
                                float(std::max(1u, v.width)), float(std::max(1u, v.height))};
-    set4("uViewport", viewport);
-    if ((l = entry.Location("uDepthRange")) >= 0)
+    set4(kSlotViewport, viewport);
+    if ((l = entry.slots[kSlotDepthRange]) >= 0)
         glUniform2f(l, v.minZ, v.maxZ);
-    if ((l = entry.Location("uPixelShift")) >= 0)
+    if ((l = entry.slots[kSlotPixelShift]) >= 0)
         glUniform2f(l, 2.0f * kPixelShift / viewport[2], 2.0f * kPixelShift / viewport[3]);
-    if ((l = entry.Location("vlPixelShift")) >= 0)
+    if ((l = entry.slots[kSlotVlPixelShift]) >= 0)
         glUniform2f(l, 2.0f * kPixelShift / viewport[2], 2.0f * kPixelShift / viewport[3]);
     float c[4];
     ColorFromArgb(value(RenderStateId::Ambient), c);
-    set4("uGlobalAmbient", c);
+    set4(kSlotGlobalAmbient, c);
     ColorFromArgb(value(RenderStateId::TextureFactor), c);
-    set4("uTFactor", c);
+    set4(kSlotTFactor, c);
     ColorFromArgb(value(RenderStateId::FogColor), c);
-    set4("uFogColor", c);
-    if ((l = entry.Location("uFogParams")) >= 0)
+    set4(kSlotFogColor, c);
+    if ((l = entry.slots[kSlotFogParams]) >= 0)
         glUniform3f(l, BitsToFloat(value(RenderStateId::FogStart)), BitsToFloat(value(RenderStateId::FogEnd)),
                     BitsToFloat(value(RenderStateId::FogDensity)));
-    if ((l = entry.Location("uAlphaRef")) >= 0)
+    if ((l = entry.slots[kSlotAlphaRef]) >= 0)
         glUniform1f(l, float(value(RenderStateId::AlphaRef) & 0xFF));
-    setColor("uMatDiffuse", state_.material.diffuse);
-    setColor("uMatAmbient", state_.material.ambient);
-    setColor("uMatSpecular", state_.material.specular);
-    setColor("uMatEmissive", state_.material.emissive);
-    if ((l = entry.Location("uMatPower")) >= 0)
+    setColor(kSlotMatDiffuse, state_.material.diffuse);
+    setColor(kSlotMatAmbient, state_.material.ambient);
+    setColor(kSlotMatSpecular, state_.material.specular);
+    setColor(kSlotMatEmissive, state_.material.emissive);
+    if ((l = entry.slots[kSlotMatPower]) >= 0)
         glUniform1f(l, state_.material.power);
-    if (entry.Location("uLightDiffuse") < 0)
+    if (entry.slots[kSlotLightDiffuse] < 0)
         return;
     float diffuse[8][4] = {}, specular[8][4] = {}, ambient[8][4] = {}, pos[8][3] = {}, dir[8][3] = {};
     float range[8] = {}, atten[8][3] = {}, spot[8][3] = {};
@@ -1154,22 +1169,22 @@ void GlDevice::UploadUniforms(ProgramEntry& entry)
         spot[slot][2] = li.falloff;
         ++slot;
     }
-    auto setArray4 = [&](const char* name, const float(*values)[4]) {
-        if ((l = entry.Location(name)) >= 0)
+    auto setArray4 = [&](Uniform name, const float(*values)[4]) {
+        if ((l = entry.slots[name]) >= 0)
             glUniform4fv(l, 8, &values[0][0]);
     };
-    auto setArray3 = [&](const char* name, const float(*values)[3]) {
-        if ((l = entry.Location(name)) >= 0)
+    auto setArray3 = [&](Uniform name, const float(*values)[3]) {
+        if ((l = entry.slots[name]) >= 0)
             glUniform3fv(l, 8, &values[0][0]);
     };
-    setArray4("uLightDiffuse", diffuse);
-    setArray4("uLightSpecular", specular);
-    setArray4("uLightAmbient", ambient);
-    setArray3("uLightPos", pos);
-    setArray3("uLightDir", dir);
-    setArray3("uLightAtten", atten);
-    setArray3("uLightSpot", spot);
-    if ((l = entry.Location("uLightRange")) >= 0)
+    setArray4(kSlotLightDiffuse, diffuse);
+    setArray4(kSlotLightSpecular, specular);
+    setArray4(kSlotLightAmbient, ambient);
+    setArray3(kSlotLightPos, pos);
+    setArray3(kSlotLightDir, dir);
+    setArray3(kSlotLightAtten, atten);
+    setArray3(kSlotLightSpot, spot);
+    if ((l = entry.slots[kSlotLightRange]) >= 0)
         glUniform1fv(l, 8, range);
 }
 
@@ -1257,6 +1272,26 @@ void GlDevice::SetupAttributes(uintptr_t base, uint32_t stride)
     EnableAttributes(wanted);
 }
 
+void GlDevice::BindVertices(GLuint buffer, uint32_t stride)
+{
+    const VertexBinding wanted{buffer, stride, state_.fvf, boundPrograms_[0]};
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (vertexBindingKnown_ && vertexBinding_ == wanted)
+        return;
+    SetupAttributes(0, stride);
+    vertexBinding_ = wanted;
+    vertexBindingKnown_ = true;
+}
+
+void GlDevice::BindElements(GLuint buffer)
+{
+    if (elementBindingKnown_ && elementBinding_ == buffer)
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    elementBinding_ = buffer;
+    elementBindingKnown_ = true;
+}
+
 void GlDevice::EnableAttributes(uint32_t wanted)
 {
     for (uint32_t a = 0; a < kMaxVertexRegisters; ++a) {
@@ -1280,8 +1315,7 @@ GfxResult GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint
         return kGfxInvalidCall;
     if (!vb->name_)
         vb->UploadAll();
-    glBindBuffer(GL_ARRAY_BUFFER, vb->name_);
-    SetupAttributes(0, streamStride_);
+    BindVertices(vb->name_, streamStride_);
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     primitives_ += primCount;
     return kGfxOk;
@@ -1315,9 +1349,8 @@ GfxResult GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, 
         vb->UploadAll();
     if (!ib->name_)
         ib->UploadAll();
-    glBindBuffer(GL_ARRAY_BUFFER, vb->name_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name_);
-    SetupAttributes(0, streamStride_);
+    BindVertices(vb->name_, streamStride_);
+    BindElements(ib->name_);
     glDrawRangeElementsBaseVertex(
         PrimitiveMode(type), minIndex, minIndex + numVertices - 1, static_cast<GLsizei>(count),
         indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -1337,9 +1370,8 @@ GfxResult GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primCount, cons
     Hold(indices_, nullptr);
     streamStride_ = 0;
     const uint32_t count = VerticesForPrimitives(type, primCount);
-    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    BindVertices(streamVbo_, stride);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * stride, vertices, GL_STREAM_DRAW);
-    SetupAttributes(0, stride);
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     primitives_ += primCount;
     return kGfxOk;
@@ -1370,9 +1402,9 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(numVertices) * stride,
                  static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    BindElements(streamIbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count) * indexSize, indices, GL_STREAM_DRAW);
-    SetupAttributes(0, stride);
+    BindVertices(streamVbo_, stride);
     glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
                              indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr,
                              -static_cast<GLint>(minIndex));

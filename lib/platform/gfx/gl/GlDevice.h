@@ -124,12 +124,46 @@ public:
     void RestoreTextureBinding();
     // Drops the linked programs that contain the program of that id.
     void ForgetProgram(uint32_t id);
+    // A buffer was bound, filled or deleted outside the draws: the vertex array's bindings are sent again.
+    void ForgetVertexBindings() { vertexBindingKnown_ = elementBindingKnown_ = false; }
 
 private:
+    // The generated programs' state uniforms, located once at link time.
+    enum Uniform : uint32_t {
+        kSlotWorldView,
+        kSlotProj,
+        kSlotNormalMatrix,
+        kSlotTexMatrix,
+        kSlotViewport,
+        kSlotDepthRange,
+        kSlotPixelShift,
+        kSlotVlPixelShift,
+        kSlotGlobalAmbient,
+        kSlotTFactor,
+        kSlotFogColor,
+        kSlotFogParams,
+        kSlotAlphaRef,
+        kSlotMatDiffuse,
+        kSlotMatAmbient,
+        kSlotMatSpecular,
+        kSlotMatEmissive,
+        kSlotMatPower,
+        kSlotLightDiffuse,
+        kSlotLightSpecular,
+        kSlotLightAmbient,
+        kSlotLightPos,
+        kSlotLightDir,
+        kSlotLightAtten,
+        kSlotLightSpot,
+        kSlotLightRange,
+        kUniformCount
+    };
     struct ProgramEntry {
         GLuint program = 0;
         std::map<std::string, GLint> uniforms;
-        uint64_t uploaded = 0; // uniform generation last sent
+        GLint slots[kUniformCount] = {}; // -1 where the program lacks the uniform
+        uint64_t uploaded = 0;           // uniform generation last sent
+        uint64_t worldUploaded = 0;      // world-matrix generation last sent
         // The caller's programs linked in, by stage: their ids, their uniforms' locations here and the
         // generation of their values last sent.
         uint32_t programIds[2] = {};
@@ -159,6 +193,9 @@ private:
     void UploadProgramValues(ProgramEntry& entry, const GlProgram* vertex, const GlProgram* pixel);
     GfxResult PrepareDraw(PrimitiveType type, uint32_t primCount, uint32_t stride);
     void SetupAttributes(uintptr_t base, uint32_t stride);
+    // Binds a buffer's vertices (and indices) for a draw, unless the vertex array holds them already.
+    void BindVertices(GLuint buffer, uint32_t stride);
+    void BindElements(GLuint buffer);
     void EnableAttributes(uint32_t wanted);
 
     std::unique_ptr<GlContext> context_;
@@ -179,6 +216,19 @@ private:
     uint32_t backWidth_ = 0, backHeight_ = 0;
     bool backHasAlpha_ = false;
     uint32_t enabledAttributes_ = 0;
+    // What the vertex array last had set by a draw from a buffer: the array buffer its attributes point into,
+    // with the stride, format and vertex program they were laid out for, and its element buffer. A draw
+    // from the same buffer in the same layout sends none of it again.
+    struct VertexBinding {
+        GLuint buffer = 0;
+        uint32_t stride = 0, fvf = 0;
+        const GfxResource* vertexProgram = nullptr;
+        bool operator==(const VertexBinding&) const = default;
+    };
+    VertexBinding vertexBinding_;
+    bool vertexBindingKnown_ = false;
+    GLuint elementBinding_ = 0;
+    bool elementBindingKnown_ = false;
 
     GfxResource* textures_[kMaxTextureStages] = {};
     GfxResource* stream_ = nullptr;
@@ -197,6 +247,9 @@ private:
     uint32_t nextProgramId_ = 1;
     bool keyDirty_ = true;
     uint64_t uniformGeneration_ = 1;
+    // Moves on with the world matrix alone, which changes between most draws: only the matrices made from it
+    // are sent again then.
+    uint64_t worldGeneration_ = 1;
 
     std::unordered_map<const GfxResource*, GlResourceBase*> live_;
 };

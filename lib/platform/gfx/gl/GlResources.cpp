@@ -69,6 +69,8 @@ void GlBufferCore::UploadAll()
     if (!name_)
         glGenBuffers(1, &name_);
     glBindBuffer(target, name_);
+    if (device_)
+        device_->ForgetVertexBindings();
     glBufferData(target, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(),
                  (usage_ & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     if (kind_ == Kind::IndexBuffer)
@@ -101,6 +103,7 @@ GfxResult GlBufferCore::UnlockBytes()
         UploadAll();
     } else {
         glBindBuffer(target, name_);
+        device_->ForgetVertexBindings();
         glBufferSubData(target, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
         if (kind_ == Kind::IndexBuffer)
             ScanIndices();
@@ -123,6 +126,8 @@ void GlBufferCore::DropGl()
 {
     if (name_)
         glDeleteBuffers(1, &name_);
+    if (device_)
+        device_->ForgetVertexBindings();
     name_ = 0;
 }
 
