@@ -1,6 +1,7 @@
 // Decoding uber-bound vertex pools: an unlit and a deformed section of 20,000 vertices each, saved, added to
 // an uber mesh file and loaded back, then decoded again and again (vertices/s and MB/s of decoded records),
-// beside a plain copy of the same decoded bytes.
+// beside a plain copy of the same decoded bytes: a floor, not a fair pair (it decodes nothing), so its output
+// is labelled so.
 #include "../tests/game_engine/CollisionTestKit.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/Mesh.h"
@@ -140,7 +141,7 @@ void Decode(benchmark::State& state, const char* systemName)
     state.SetBytesProcessed(int64_t(state.iterations() * records.size()));
 }
 
-// The reference: copying the decoded records, the least any decode must do.
+// The floor: copying the decoded records, the least any decode must do.
 void Copy(benchmark::State& state, const char* systemName)
 {
     VertexPool* pool = TheEngine().Pool(systemName);
@@ -156,6 +157,7 @@ void Copy(benchmark::State& state, const char* systemName)
         std::memcpy(copy.data(), decoded.data(), decoded.size());
         benchmark::ClobberMemory();
     }
+    state.SetLabel("floor: copies the decoded records, decodes nothing");
     state.SetItemsProcessed(state.iterations() * count);
     state.SetBytesProcessed(int64_t(state.iterations() * decoded.size()));
 }

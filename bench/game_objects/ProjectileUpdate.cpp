@@ -1,6 +1,7 @@
 // One frame of 500 projectiles in flight through the object manager (a fixed step each, gravity, a sweep each
 // through a collision world that answers every sweep with a miss, half of them homing on a target), beside
-// the same kinematics as a plain loop over an array of positions and velocities.
+// the same kinematics as a plain loop over an array of positions and velocities: a floor (no sweeps, no
+// homing, no manager), labelled so in its output.
 #include "../tests/game_objects/support/FakeCollisionWorld.h"
 #include "../tests/game_objects/support/TestObjectManager.h"
 #include "game_objects/model/GameObjectState.h"
@@ -78,7 +79,7 @@ void BM_ProjectileFrame500(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectileFrame500)->Unit(benchmark::kMicrosecond);
 
-// The reference: the same step (gravity, displacement) over plain arrays.
+// The floor: the same step (gravity, displacement) over plain arrays.
 void BM_PlainIntegrator500(benchmark::State& state)
 {
     std::vector<Vector3d> positions(kProjectiles), velocities(kProjectiles, Vector3d{100.0f, 0.0f, 0.0f});
@@ -90,6 +91,7 @@ void BM_PlainIntegrator500(benchmark::State& state)
         }
         benchmark::DoNotOptimize(positions.data());
     }
+    state.SetLabel("floor: kinematics only, no sweeps, homing or manager");
     state.SetItemsProcessed(state.iterations() * kProjectiles);
 }
 BENCHMARK(BM_PlainIntegrator500)->Unit(benchmark::kMicrosecond);

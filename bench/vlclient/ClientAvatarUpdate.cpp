@@ -1,6 +1,7 @@
 // One frame's Update of 300 other players' soldiers, each built whole (body, head, animation system) and
 // drawn, on the recording engine with its journal off, beside the base client object's Update of 300 plain
-// objects: the time per soldier against the time per object.
+// objects: the time per soldier against the time per object. The plain objects are a floor (no body, head or
+// animation to update), labelled so in its output.
 #include "game_engine/core/EngineSinTable.h"
 #include "game_objects/definitions/ClientAvatarProperties.h"
 #include "game_objects/definitions/ClientGameObjectProperties.h"
@@ -112,7 +113,7 @@ void BM_RemoteAvatarUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_RemoteAvatarUpdate)->Unit(benchmark::kMicrosecond);
 
-// The reference: the base client object's Update of as many plain objects.
+// The floor: the base client object's Update of as many plain objects.
 void BM_BaseObjectUpdate(benchmark::State& state)
 {
     Scene scene;
@@ -121,6 +122,7 @@ void BM_BaseObjectUpdate(benchmark::State& state)
         for (ClientGameObject& crate : scene.crates)
             crate.Update(0.016f);
     }
+    state.SetLabel("floor: plain objects, no body, head or animation");
     state.counters["per_object"] = benchmark::Counter(
         double(kSoldiers), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -1,6 +1,7 @@
 // The client's start-up to its first frame, headless on a copy of the sample data: platform report, system
 // check, settings, start-up pack, engine, audio, window and device, the UI controller with its pages, one
-// frame, then shutdown; beside a bare offscreen GL context and device making and presenting one frame.
+// frame, then shutdown; beside a bare offscreen GL context and device making and presenting one frame, a
+// floor (it starts none of the client), labelled so in its output.
 #include "game_engine/core/Engine3d.h"
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/sys/FileSystem.h"
@@ -48,7 +49,7 @@ void BM_ClientStartupToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ClientStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The reference: an offscreen GL context and a device on it, one cleared frame presented.
+// The floor: an offscreen GL context and a device on it, one cleared frame presented.
 void BM_BareGlContextToFirstFrame(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -68,6 +69,7 @@ void BM_BareGlContextToFirstFrame(benchmark::State& state)
         device->EndScene();
         benchmark::DoNotOptimize(device->Present());
     }
+    state.SetLabel("floor: a GL context and device only, none of the client's start-up");
 }
 BENCHMARK(BM_BareGlContextToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

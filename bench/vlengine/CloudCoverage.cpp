@@ -45,7 +45,8 @@ void BM_CloudCoverage(benchmark::State& state)
 }
 BENCHMARK(BM_CloudCoverage);
 
-// The reference: the same vertices and storms copied into flat arrays, the same distances and maximum.
+// The reference: the same vertices and storms copied into flat arrays, the same test of each storm's reach
+// before its distance, the same distances and maximum.
 void BM_PlainCoverageLoop(benchmark::State& state)
 {
     CloudDome dome;
@@ -72,6 +73,8 @@ void BM_PlainCoverageLoop(benchmark::State& state)
             float g = 0.0f;
             for (size_t s = 0; s < sx.size(); ++s) {
                 const float dx = px - sx[s], dy = py - sy[s];
+                if (std::fabs(dx) >= sr[s] + 600.0f || std::fabs(dy) >= sr[s] + 600.0f)
+                    continue;
                 const float d = std::sqrt(dx * dx + dy * dy);
                 g = std::max(g, std::clamp(1.0f - (d - sr[s]) / 600.0f, 0.0f, 1.0f));
             }

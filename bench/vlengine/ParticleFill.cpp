@@ -1,6 +1,7 @@
 // One frame's draw of 12,000 snow particles through the GL device (locking the dynamic vertex buffer with
 // discard, writing every quad and drawing), beside a bare glMapBufferRange fill of the same bytes with
-// invalidation. Reports bytes per second of vertex data.
+// invalidation, a floor (it builds no billboards and draws nothing), labelled so in its output. Reports bytes
+// per second of vertex data.
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlHeaders.h"
 #include "vlengine/ParticleSource.h"
@@ -77,6 +78,7 @@ void BM_BareMapBufferRange(benchmark::State& state)
         glUnmapBuffer(GL_ARRAY_BUFFER);
     }
     glFinish();
+    state.SetLabel("floor: fills the bytes only, builds no billboards and draws nothing");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 BENCHMARK(BM_BareMapBufferRange)->Unit(benchmark::kMicrosecond);
