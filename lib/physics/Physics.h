@@ -157,6 +157,12 @@ public:
     bool IsActive() const { return m_active; }
     PhysicsOwner* GetOwner() const { return m_owner; }
 
+    // The release mark: set, the factory gives the instance up with the objects far from the player (the
+    // made instance has it); cleared, the instance is held whatever the distance (a vehicle driving itself
+    // out of a building, a training mission's vehicles, a vehicle held at half opacity).
+    void SetReleaseMark(bool on) { m_releaseMark = on; }
+    bool HasReleaseMark() const { return m_releaseMark; }
+
     // What exists while the instance is active: its collision zone (null when the pool had none), its world
     // triangle model with the triangle list it is made of, and the world statics gathered from the zone by
     // kind (cylinders, boxes, spheres).
@@ -174,6 +180,7 @@ protected:
     bool m_deactivationAllowed = true;
     bool m_simulationAllowed = true;
     bool m_interpenetrating = false;
+    bool m_releaseMark = true;
     uint8_t m_contactCount = 0;
     float m_totalMass = 0.0f;
     float m_frontalArea = 0.0f;

@@ -58,6 +58,11 @@ public:
     virtual void AddGhost(Physics* instance) = 0;
     virtual void RemoveGhost(Physics* instance) = 0;
     virtual bool IsGhost(Physics* instance) = 0;
+    // Instances registered for stepping are taken into the simulation at every step wherever they are
+    // (a vehicle on its way out of a building far from the player); unregistered, distance decides again.
+    virtual void RegisterForStepping(Physics* instance) = 0;
+    virtual void UnregisterForStepping(Physics* instance) = 0;
+    virtual bool IsRegisteredForStepping(Physics* instance) = 0;
     virtual void EnableStaticKindCollision(Physics* instance, int32_t kind) = 0;
     virtual void DisableStaticKindCollision(Physics* instance, int32_t kind) = 0;
     virtual void MarkNearbyTouching(Physics* instance) = 0;

@@ -256,7 +256,7 @@ int PhysicsFactory_C::ReleaseFarPhysics()
     const std::vector<Physics*> instances = m_instances;
     for (Physics* instance : instances) {
         PhysicsOwner* owner = instance->GetOwner();
-        if (!owner || IsNear(owner, centre))
+        if (!owner || IsNear(owner, centre) || !instance->HasReleaseMark() || IsRegisteredForStepping(instance))
             continue;
         if (IsVehicle(owner) && owner->GetSubstateReportTime() > 0.0f)
             continue;
@@ -292,6 +292,13 @@ int PhysicsFactory_C::ActivateNearPhysics()
     else
         m_nearValues.clear();
     int count = 0;
+    for (Physics* instance : m_stepped) {
+        if (instance->IsActive() || instance->GetOwner() == nullptr)
+            continue;
+        ++count;
+        instance->Activate();
+        instance->EnableBodies();
+    }
     for (void* value : m_nearValues) {
         PhysicsOwner* object = m_game ? m_game->OwnerOfSpherePack(value) : nullptr;
         if (!object || !object->IsCollidable() || !IsNear(object, centre))
@@ -318,6 +325,23 @@ int PhysicsFactory_C::ActivateNearPhysics()
 }
 
 // Pairs and ghosts.
+
+void PhysicsFactory_C::RegisterForStepping(Physics* instance)
+{
+    if (instance != nullptr && !IsRegisteredForStepping(instance) &&
+        std::find(m_instances.begin(), m_instances.end(), instance) != m_instances.end())
+        m_stepped.push_back(instance);
+}
+
+void PhysicsFactory_C::UnregisterForStepping(Physics* instance)
+{
+    std::erase(m_stepped, instance);
+}
+
+bool PhysicsFactory_C::IsRegisteredForStepping(Physics* instance)
+{
+    return std::find(m_stepped.begin(), m_stepped.end(), instance) != m_stepped.end();
+}
 
 void PhysicsFactory_C::SuspendCollisionUntilSeparated(Physics* a, Physics* b)
 {

@@ -123,6 +123,7 @@ PhysicsFactory_C::~PhysicsFactory_C()
         delete instance;
     m_activeInstances.clear();
     m_ghosts.clear();
+    m_stepped.clear();
     m_pendingReleases.clear();
     m_suspendedPairs.clear();
     m_touchingPairs.clear();
@@ -277,6 +278,7 @@ void PhysicsFactory_C::ReleasePhysics(Physics* instance)
     ErasePairsWith(m_suspendedPairs, instance);
     ErasePairsWith(m_touchingPairs, instance);
     Erase(m_ghosts, instance);
+    Erase(m_stepped, instance);
     delete instance;
 }
 

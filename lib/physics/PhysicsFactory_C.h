@@ -162,6 +162,9 @@ public:
     void AddGhost(Physics* instance) override;
     void RemoveGhost(Physics* instance) override;
     bool IsGhost(Physics* instance) override;
+    void RegisterForStepping(Physics* instance) override;
+    void UnregisterForStepping(Physics* instance) override;
+    bool IsRegisteredForStepping(Physics* instance) override;
     void EnableStaticKindCollision(Physics* instance, int32_t kind) override;
     void DisableStaticKindCollision(Physics* instance, int32_t kind) override;
     void MarkNearbyTouching(Physics* instance) override;
@@ -171,8 +174,9 @@ public:
     // Releases every instance whose release was asked for during a step, once each.
     void FlushPendingReleases();
 
-    // The step's parts: far objects lose their physics (every 30th step), near ones get it and are activated
-    // (every step); each returns how many it changed. Both do nothing while the player zone does not exist.
+    // The step's parts: far objects lose their physics (every 30th step) unless their release mark is cleared
+    // or they are registered for stepping, near ones and registered ones get it and are activated (every
+    // step); each returns how many it changed. Both do nothing while the player zone does not exist.
     int ReleaseFarPhysics();
     int ActivateNearPhysics();
     // The world statics of an active instance follow its collision zone; released when it is deactivated.
@@ -359,6 +363,7 @@ private:
     std::vector<Physics*> m_instances; // owned
     std::vector<Physics*> m_activeInstances;
     std::vector<Physics*> m_ghosts;
+    std::vector<Physics*> m_stepped;
     std::vector<Physics*> m_pendingReleases;
     std::vector<std::pair<Physics*, Physics*>> m_suspendedPairs;
     std::vector<std::pair<Physics*, Physics*>> m_touchingPairs;

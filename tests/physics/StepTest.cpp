@@ -158,6 +158,43 @@ TEST_F(Step, MountedPlayersGatherObjectsWithinTwentyFiveAndFarOnesLoseTheirPhysi
     EXPECT_NE(reported.instance, nullptr);
 }
 
+TEST_F(Step, FarInstancesWithoutTheReleaseMarkOrRegisteredForSteppingStayAndRegisteredOnesAreActivated)
+{
+    StepOwner& player = Owner("avatar", {kAvatar});
+    game.player = &player;
+    StepOwner& held = Owner("threemanheavybuggy", {kVehicle}, {0.0f, 60.0f, 1.0f});
+    StepOwner& stepped = Owner("threemanheavybuggy", {kVehicle}, {60.0f, 0.0f, 1.0f});
+    StepOwner& plain = Owner("threemanheavybuggy", {kVehicle}, {-60.0f, 0.0f, 1.0f});
+    for (StepOwner* owner : {&held, &stepped, &plain}) {
+        owner->followPhysics = false;
+        owner->CreatePhysics();
+        ASSERT_NE(owner->instance, nullptr);
+        EXPECT_TRUE(owner->instance->HasReleaseMark());
+    }
+    held.instance->SetReleaseMark(false);
+    factory->RegisterForStepping(stepped.instance);
+    factory->RegisterForStepping(stepped.instance);
+    Frames({1.0f / 60.0f});
+    EXPECT_TRUE(stepped.instance->IsActive());
+    EXPECT_FALSE(plain.instance->IsActive());
+    for (int step = 1; step < 30; ++step)
+        Frames({1.0f / 60.0f});
+    EXPECT_EQ(plain.releases, 1);
+    EXPECT_EQ(held.releases, 0);
+    EXPECT_EQ(stepped.releases, 0);
+
+    // Unregistered, distance decides again; a released instance leaves the register.
+    factory->UnregisterForStepping(stepped.instance);
+    EXPECT_FALSE(factory->IsRegisteredForStepping(stepped.instance));
+    factory->RegisterForStepping(held.instance);
+    Physics* heldInstance = held.instance;
+    held.ReleasePhysics();
+    EXPECT_FALSE(factory->IsRegisteredForStepping(heldInstance));
+    for (int step = 0; step < 30; ++step)
+        Frames({1.0f / 60.0f});
+    EXPECT_EQ(stepped.releases, 1);
+}
+
 TEST_F(Step, OverlappingVehiclesAreSuspendedUntilTheyPartAndGhostsThatOverlapToo)
 {
     // Two buggies of radius 2 activated 1 unit apart: marked touching, then suspended when they

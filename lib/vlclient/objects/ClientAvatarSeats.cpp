@@ -239,6 +239,13 @@ void ClientAvatar::FinishMount()
     if (m_seatAnimationSystem != nullptr)
         ClientObjectHost::Get().GetEngine().TriggerAnimation(m_seatAnimationSystem, kSeatIdle, 1.0f, nullptr);
     UpdateHolsteredItems();
+    // The player's vehicle learns that its driver is seated: a drive out of a building may start.
+    Avatar* avatar = GetAvatar();
+    GameObject* parent = avatar != nullptr ? avatar->mParent : nullptr;
+    if (IsLocalPlayer() && parent != nullptr && parent->IsKindOf(kGameObjectTypeVehicle) &&
+        static_cast<Vehicle*>(parent)->IsDriver(avatar))
+        if (auto* vehicle = dynamic_cast<ClientVehicle*>(parent->mClientObject))
+            vehicle->OnDriverMountFinished();
     UpdateKeymapList(false);
 }
 

@@ -5,6 +5,7 @@
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/game/BuildingPathManager.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/GameServices.h"
 #include "vlclient/game/TerrainMap.h"
@@ -251,6 +252,37 @@ public:
     {
         if (VorlaneGame* game = VorlaneGame::Get())
             game->StartMissionScript(name);
+    }
+
+    // The zone's building paths. A vehicle counts as at a point within 2 units of it.
+    int32_t FindNearestBuildingPath(const Vector3d& position, float& distanceSquared) override
+    {
+        return BuildingPathManager::Instance().FindNearestPath(true, position, distanceSquared, -1);
+    }
+    bool BeginBuildingPath(int32_t index) override { return BuildingPathManager::Instance().BeginPath(index, true); }
+    BuildingPathStep StepBuildingPath(int32_t index, const Vector3d& position, const EulerAngles16& angles,
+                                      int32_t lookahead) override
+    {
+        constexpr float kReachSquared = 4.0f;
+        BuildingPathManager& paths = BuildingPathManager::Instance();
+        BuildingPathStep step;
+        int32_t path = -1;
+        bool forward = true;
+        int32_t current = -1;
+        int32_t next = -1;
+        paths.GetCursor(path, forward, current, next);
+        if (index < 0 || path != index || paths.GetPointCount(index) < 2 || !paths.GetLastPoint(index, step.end))
+            return step;
+        const int32_t in[3] = {angles.x, angles.y, angles.z & 0x3FFF};
+        int32_t out[3] = {0, 0, 0};
+        step.ended = paths.Step(position, in, lookahead, kReachSquared, out, 0.0f);
+        paths.GetCursor(path, forward, current, next);
+        step.lastSegment = path == index && next == paths.GetPointCount(index) - 1;
+        step.turn = out[2];
+        // A cursor that lost its path (a point missing) has nothing more to follow.
+        if (path != index)
+            step.ended = true;
+        return step;
     }
 };
 

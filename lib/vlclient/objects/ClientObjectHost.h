@@ -2,6 +2,8 @@
 // sound service, the session and the options.
 #pragma once
 
+#include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/Vector3d.h"
 #include "utils/UIString.h"
 
 #include <cstdint>
@@ -130,4 +132,27 @@ public:
     // The chat announcer: whether the file database holds the file, and the file run as a mission script.
     virtual bool AnnouncerFileExists(const char* /*name*/) { return false; }
     virtual void StartMissionScript(const char* /*name*/) {}
+
+    // The zone's building paths, as a vehicle inside a building drives itself out along one. Without paths
+    // (or for an unknown path) there is nothing to follow: no nearest path, no start, and a step that says
+    // the path has ended.
+    struct BuildingPathStep {
+        // The path has ended (or there is none to follow).
+        bool ended = true;
+        // The vehicle is on the path's last segment; end is the path's last point.
+        bool lastSegment = false;
+        Vector3d end;
+        // The turn toward the next point (angle units), at most the look-ahead either way: positive is left.
+        int32_t turn = 0;
+    };
+    // The path whose first point lies nearest the position (-1 for none) and that point's squared distance.
+    virtual int32_t FindNearestBuildingPath(const Vector3d& /*position*/, float& /*distanceSquared*/) { return -1; }
+    // Puts the path cursor at the path's first point; false for an unknown path.
+    virtual bool BeginBuildingPath(int32_t /*index*/) { return false; }
+    // One step of the cursor along the started path from the vehicle's position and angles.
+    virtual BuildingPathStep StepBuildingPath(int32_t /*index*/, const Vector3d& /*position*/,
+                                              const EulerAngles16& /*angles*/, int32_t /*lookahead*/)
+    {
+        return {};
+    }
 };

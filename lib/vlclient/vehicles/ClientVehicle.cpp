@@ -13,6 +13,7 @@
 #include "game_objects/model/VehicleMountZone.h"
 #include "game_objects/model/VehicleSeat.h"
 #include "game_objects/model/WeaponMountPoint.h"
+#include "physics/Physics.h"
 #include "physics/PhysicsFactory.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/objects/Behavior.h"
@@ -128,6 +129,8 @@ bool ClientVehicle::Initialize()
     if (m_definition != nullptr && m_definition->deploybonename.Text()[0] != '\0')
         MakeDeployRig();
     CreateEffects();
+    if (Physics* physics = GetPhysics(); physics != nullptr && ClientObjectHost::Get().IsTrainingMode())
+        physics->SetReleaseMark(false);
     if (m_definition != nullptr) {
         const VehicleProperties& vehicle = *m_definition;
         m_collisionTables = BuildCollisionDamageTables(

@@ -618,6 +618,29 @@ public:
     // it with the vehicle (or back to zero), and the player's own seat weapon forgets its "null" target.
     void TurnSeatWeaponsWithVehicle(GameObject* occupant, VehicleSeat* seat, bool entering);
     // ---- end of seat animations and mounted weapons ----
+    // ---- Driving itself out of a building ----
+    // The player took the driver's seat inside a building: the nearest exit path (its first point within 30
+    // units) is started and the drive out waits for the mount to be over.
+    void StartExitPath();
+    // The player's soldier has finished mounting the driver's seat: the drive out may start.
+    void OnDriverMountFinished();
+    // The drive model's part: the player's own vehicle steps along its path; another's is held in the
+    // simulation while it has one; the path's end gives the hold back.
+    void UpdateAutoDrive(float seconds);
+    // One step along the exit path: throttle and steering toward the next point, the vehicle put at the end
+    // after 25 s on the last segment, and the controls given back (and the state sent) at the end.
+    void AutoDriveStep(float seconds);
+    // The most throttle a path of the curvature (|turn| / look-ahead) allows.
+    static float AutoDriveThrottleLimit(float curvature);
+    float GetAutoDriveTime() const { return m_autoDriveTime; }
+    bool IsAutoDriving() const { return m_autoDriveRunning; }
+
+    // ---- The driver's joystick ----
+    // The driver's stick steers: the current stick's x axis (already scaled by the stick's sensitivity in the
+    // joystick layer) gives the steering input, right steering right; nothing while the controls are held or
+    // a steering key is down; sticks past the third steer nothing.
+    void OnOccupantMoveInput(Joystick& joystick, ClientGameObject* occupant) override;
+    void OnMoveInput(Joystick& joystick) override;
 
 private:
     // The two physics model sets: the driving one and the deployed (fixed) one.
@@ -724,4 +747,10 @@ private:
     float m_groundHeight = 0.0f;
     bool m_fittedToGround = false;
     float m_splashTimer = 0.0f;
+    // The drive out of a building: its time and whether it ran at the last drive step.
+    float m_autoDriveTime = 0.0f;
+    bool m_autoDriveRunning = false;
+    // The steering input came from the steering keys at the last frame (released, it returns to 0; mouse and
+    // stick steering are left where they are otherwise).
+    bool m_keySteering = false;
 };

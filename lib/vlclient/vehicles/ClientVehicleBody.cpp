@@ -134,6 +134,9 @@ void ClientVehicle::OnPhysicsCreated()
     BindWheels();
     if (m_rootBody == nullptr)
         m_rootBody = physics->FindModelById(InternedName("root"));
+    // A training mission keeps its vehicles in the simulation wherever they are.
+    if (ClientObjectHost::Get().IsTrainingMode())
+        physics->SetReleaseMark(false);
 }
 
 void ClientVehicle::CreateEffects()

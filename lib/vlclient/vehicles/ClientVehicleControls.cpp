@@ -16,6 +16,7 @@
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "utils/InputRecords.h"
+#include "utils/Joystick.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/hud/HUD.h"
@@ -70,6 +71,9 @@ constexpr float kCargoZoneMaxDistance = 7.5f;
 constexpr int32_t kResetViewRate = 5461;
 // The steering input about 0 restarts the throttle ramp.
 constexpr float kSteerDeadZone = 0.01f;
+// The sticks whose x axis steers, and the steering of one axis unit (full deflection is 10000).
+constexpr int32_t kSteeringSticks = 3;
+constexpr float kStickUnit = 0.0001f;
 
 // The flight states in which a carrier is in the air.
 bool IsFlying(int32_t state)
@@ -373,6 +377,29 @@ void ClientVehicle::OnMouseLook(const MouseState& input)
         m_throttleRampTime = 0.0f;
 }
 
+void ClientVehicle::OnOccupantMoveInput(Joystick& joystick, ClientGameObject* occupant)
+{
+    Vehicle* vehicle = GetVehicle();
+    GameObject* occupantObject = occupant != nullptr ? occupant->GetGameObject() : nullptr;
+    if (vehicle != nullptr && occupantObject != nullptr && vehicle->IsDriver(occupantObject))
+        OnMoveInput(joystick);
+}
+
+void ClientVehicle::OnMoveInput(Joystick& joystick)
+{
+    Vehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr || HasStateFlag(kStateControlsLimited) || HasDriveFlag(kDriveSteerLeft) ||
+        HasDriveFlag(kDriveSteerRight))
+        return;
+    // The joystick layer has scaled the axis by the stick's sensitivity already; it is not applied twice.
+    const int32_t stick = joystick.GetCurrentDevice();
+    const float share = stick >= 0 && stick < kSteeringSticks ? 1.0f : 0.0f;
+    float steer = -static_cast<float>(joystick.GetX(stick)) * share * kStickUnit;
+    steer = vehicle->mHealth <= 0.0f ? 0.0f : std::clamp(steer, -1.0f, 1.0f);
+    SetSteeringInput(steer);
+    m_keySteering = false;
+}
+
 void ClientVehicle::OnOccupantInput(KeyMapManager& keys, ClientGameObject* occupant)
 {
     Vehicle* vehicle = GetVehicle();
@@ -411,7 +438,12 @@ void ClientVehicle::UpdateThrottleFromKeys(float /*seconds*/)
         SetSteeringInput(0.0f);
         return;
     }
-    SetSteeringInput(HasDriveFlag(kDriveSteerLeft) ? 1.0f : HasDriveFlag(kDriveSteerRight) ? -1.0f : 0.0f);
+    // The keys steer while one is held and straighten the wheel when let go; otherwise the mouse's or the
+    // stick's steering stays as they left it.
+    const bool keySteering = HasDriveFlag(kDriveSteerLeft) || HasDriveFlag(kDriveSteerRight);
+    if (keySteering || m_keySteering)
+        SetSteeringInput(HasDriveFlag(kDriveSteerLeft) ? 1.0f : HasDriveFlag(kDriveSteerRight) ? -1.0f : 0.0f);
+    m_keySteering = keySteering;
     if (HasDriveFlag(kDriveCruise)) {
         m_targetThrottle = SafeDiv(m_cruiseSpeed, GetMaxForwardSpeed(), 0.0f) * cap;
     } else if (HasDriveFlag(kDriveForward)) {

@@ -182,6 +182,7 @@ void ClientVehicle::DriveModel(float seconds, bool forced)
     const ClientVehicleProperties& definition = *m_definition;
     if (HasStateFlag(kStateDisabledByWater))
         m_targetThrottle = 0.0f;
+    UpdateAutoDrive(seconds);
 
     Vector3d velocity;
     physics->GetVelocityVector(velocity);
@@ -359,10 +360,11 @@ void ClientVehicle::Update(float seconds)
     GameObject* generic = GetGameObject();
     if (IsLocallyControlled() || generic == nullptr || !generic->IsKindOf(kGameObjectTypeFlightVehicle))
         UpdateThrottleFromKeys(seconds);
-    // After a mount animation the occupants of hiding seats vanish.
+    // After a mount animation the occupants of hiding seats vanish and the drive out may start.
     if (HasDriveFlag(kDriveHideOccupants)) {
         SetOwnDriveFlags(kDriveHideOccupants, false);
         HideSeatedOccupants();
+        SetStateFlag(kStateAutoDriveReady, true);
     }
     UpdateOccupantViews(seconds);
     UpdateWeaponMountBones();

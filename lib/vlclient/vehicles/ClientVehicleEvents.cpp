@@ -213,6 +213,8 @@ void ClientVehicle::OnVehicleChildAdded(GameObject* child, int32_t slot)
             m_terrainImpact = ContactRecord{};
             ApplySkins();
             Observe(child, kEventOutfitDecalChanged, true);
+            // A new driver starts without a drive out; the player's own may start one right here.
+            SetStateFlag(kStateAutoDriveOut, false);
             if (isPlayer)
                 OnPlayerBecameDriver();
             else if (host.GetPlayerObject() == nullptr)
@@ -236,7 +238,6 @@ void ClientVehicle::OnVehicleChildAdded(GameObject* child, int32_t slot)
             }
         }
         TurnSeatWeaponsWithVehicle(child, vehicle->GetSeat(slot), true);
-        SetStateFlag(kStateAutoDriveOut, false);
         // Aboard a cloaked vehicle the soldier is cloaked with it.
         if (vehicle->IsCloaking()) {
             if (child->mClientObject != nullptr)
@@ -667,6 +668,7 @@ void ClientVehicle::OnPlayerBecameDriver()
     if (vehicle->mHealth <= properties->criticalhealthvaluelast_percentage * properties->maxhealth)
         HandToServer();
     m_terrainImpact.other = nullptr;
+    StartExitPath();
     ClientObjectHost& host = ClientObjectHost::Get();
     if (m_definition != nullptr)
         host.SetChaseCameraMinimum(m_definition->mincamdist);

@@ -358,10 +358,16 @@ void ClientVehicle::SetHalfOpacity(bool on)
             StopDriving();
             SetControlsLimited(true);
         }
-        if (Physics* physics = GetPhysics())
+        // Held still where it stands, and kept in the simulation while held.
+        if (Physics* physics = GetPhysics()) {
             physics->SetVelocityVector({0.0f, 0.0f, 0.0f});
+            physics->SetReleaseMark(false);
+        }
     } else {
         SetControlsLimited(false);
+        // Back to the hold every vehicle has: given up with the far objects (a training mission's never).
+        if (Physics* physics = GetPhysics())
+            physics->SetReleaseMark(!ClientObjectHost::Get().IsTrainingMode());
     }
 }
 

@@ -61,6 +61,9 @@ public:
     void AddGhost(Physics*) override {}
     void RemoveGhost(Physics*) override {}
     bool IsGhost(Physics*) override { return false; }
+    void RegisterForStepping(Physics*) override {}
+    void UnregisterForStepping(Physics*) override {}
+    bool IsRegisteredForStepping(Physics*) override { return false; }
     void EnableStaticKindCollision(Physics*, int32_t) override {}
     void DisableStaticKindCollision(Physics*, int32_t) override {}
     void MarkNearbyTouching(Physics*) override {}

@@ -7,7 +7,10 @@
 #include "game_objects/model/Vehicle.h"
 #include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
+#include "physics/Physics.h"
+#include "vlclient/objects/ClientObjectHost.h"
 #include "utils/InputRecords.h"
+#include "utils/Joystick.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "vlclient/vehicles/ClientWheel.h"
 
@@ -273,6 +276,86 @@ TEST_F(VehicleDrivingTest, TheDriversMouseSteersWhileTheUsersMouseSteeringIsOnAn
     EXPECT_EQ(move(10), 0.0f);
 }
 
+// A stick whose x axis the test sets; the joystick layer has applied the stick's sensitivity already.
+class SteeringStick final : public Joystick {
+public:
+    int32_t GetDeviceCount() override { return 4; }
+    int32_t GetCurrentDevice() override { return device; }
+    const char* GetDeviceName(int32_t) override { return "Stick"; }
+    bool Update(int32_t) override { return true; }
+    bool HasChanged(uint32_t) override { return true; }
+    int32_t SetAxisScale(int32_t stick, float) override { return stick; }
+    int32_t SetInvertY(int32_t stick, bool) override { return stick; }
+    bool AnswerTrue() override { return true; }
+    int32_t GetX(int32_t) override { return x; }
+    int32_t GetY(int32_t) override { return 0; }
+    int32_t GetZ(int32_t) override { return 0; }
+    int32_t GetRx(int32_t) override { return 0; }
+    int32_t GetRy(int32_t) override { return 0; }
+    int32_t GetRz(int32_t) override { return 0; }
+    int32_t GetPovCount(int32_t) override { return 0; }
+    int32_t GetPov(int32_t) override { return -1; }
+    bool IsPovCentered(int32_t) override { return true; }
+    int32_t GetButtonCount(int32_t) override { return 0; }
+    const char* GetButtonName(int32_t, int32_t) override { return nullptr; }
+    bool IsButtonDown(int32_t) override { return false; }
+    bool HasShiftButton(int32_t) override { return false; }
+    bool IsShiftDown() override { return false; }
+    int32_t GetMaxButtonIds() override { return 0; }
+    int32_t GetButtonId(int32_t, int32_t, bool) override { return -1; }
+    int32_t GetMaxPovIds() override { return 0; }
+    int32_t GetPovId(int32_t, int32_t) override { return -1; }
+    int32_t AnswerZero(int32_t) override { return 0; }
+    int32_t GetSlider(int32_t) override { return 0; }
+    int32_t device = 0;
+    int32_t x = 0;
+};
+
+// The driver's stick steers through his soldier: right is negative, full deflection full lock, taken once as
+// the layer scaled it. The frame's update leaves the stick's and the mouse's steering alone; a steering key
+// wins while held and straightens the wheel when let go. A fourth stick steers nothing.
+TEST_F(VehicleDrivingTest, TheDriversStickAndMouseSteeringLastThroughTheFrameUntilASteeringKeyTakesOver)
+{
+    Buggy();
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    Vehicle& generic = *vehicle.GetVehicle();
+    SteeringStick stick;
+    const auto frame = [&](const std::vector<int32_t>& keys) {
+        Frame(avatar, keys);
+        vehicle.Update(0.01f);
+        return generic.mSteeringInput;
+    };
+    stick.x = 5000;
+    avatar.OnMoveInput(stick);
+    EXPECT_NEAR(generic.mSteeringInput, -0.5f, 1e-6f);
+    EXPECT_NEAR(frame({kKeyW}), -0.5f, 1e-6f);
+    stick.x = -30000;
+    avatar.OnMoveInput(stick);
+    EXPECT_EQ(frame({kKeyW}), 1.0f);
+
+    host.mouseSteering = true;
+    MouseState motion;
+    motion.dx = 10;
+    avatar.OnMouseLook(motion);
+    EXPECT_NEAR(frame({kKeyW}), 0.6f, 1e-5f);
+
+    EXPECT_EQ(frame({kKeyW, kKeyD}), -1.0f);
+    stick.x = 5000;
+    avatar.OnMoveInput(stick);
+    EXPECT_EQ(generic.mSteeringInput, -1.0f) << "a held key wins";
+    frame({kKeyW}); // the key map lets go of the key a frame later
+    EXPECT_EQ(frame({kKeyW}), 0.0f) << "let go, the wheel straightens";
+
+    stick.device = 3;
+    avatar.OnMoveInput(stick);
+    EXPECT_EQ(generic.mSteeringInput, 0.0f);
+    stick.device = 0;
+    vehicle.SetControlsLimited(true);
+    avatar.OnMoveInput(stick);
+    EXPECT_EQ(generic.mSteeringInput, 0.0f);
+}
+
 TEST_F(VehicleDrivingTest, StopDrivingLetsGoOfTheSteeringAsTheServerTakesTheVehicleBack)
 {
     Buggy();
@@ -507,6 +590,154 @@ TEST_F(VehicleDrivingTest, TheDriveModelSetsTheWheelMotorsUnlessUnpoweredOrFixed
     ASSERT_FALSE(post->GetWheels().empty());
     EXPECT_EQ(post->GetWheels()[0]->driveState[0], 0.0f);
     EXPECT_EQ(post->GetWheels()[0]->driveState[1], 0.0f);
+}
+
+// Seated by the server inside a building, the player's buggy finds the exit path and, once his soldier has
+// finished mounting, drives itself out along it: the throttle climbs by the frame up to what the path's bend
+// allows, the steering follows the turn, his keys do nothing; the path's end gives him the controls and sends
+// the vehicle's state.
+TEST_F(VehicleDrivingTest, InsideABuildingTheDriversBuggyDrivesItselfOutAlongTheExitPath)
+{
+    using Step = ClientObjectHost::BuildingPathStep;
+    Buggy();
+    host.engine.outside = false;
+    host.nearestPath = 3;
+    host.nearestPathDistanceSquared = 900.0f;
+    // A gentle left bend: 200 of the look-ahead's 4096, a curvature of 0.049.
+    host.pathStep = Step{false, false, {}, 200};
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    testkit::FakePhysics& body = PhysicsOf(vehicle);
+    body.enabled = true;
+    Vehicle& generic = *vehicle.GetVehicle();
+    EXPECT_EQ(generic.mAutoDrivePath, 3);
+    EXPECT_THAT(host.journal, testing::Contains("path begin 3"));
+
+    // Until the mount is over nothing drives.
+    vehicle.OnBehaviourUpdate(0.1f);
+    EXPECT_EQ(vehicle.GetTargetThrottle(), 0.0f);
+    EXPECT_THAT(host.journal, testing::Not(testing::Contains(testing::HasSubstr("path step"))));
+
+    avatar.FinishMount();
+    EXPECT_TRUE(vehicle.HasStateFlag(ClientVehicle::kStateAutoDriveReady));
+    for (int i = 0; i < 10; ++i) {
+        Frame(avatar, {kKeyS, kKeyD});
+        vehicle.OnBehaviourUpdate(0.1f);
+    }
+    EXPECT_THAT(host.journal, testing::Contains("path step 3 lookahead 4096"));
+    EXPECT_TRUE(vehicle.HasStateFlag(ClientVehicle::kStateControlsLimited));
+    EXPECT_NEAR(vehicle.GetTargetThrottle(), 0.45f, 1e-6f);
+    EXPECT_NEAR(generic.mSteeringInput, 200.0f / 4096.0f, 1e-6f);
+    EXPECT_EQ(vehicle.GetDriveFlags() & 0xF, ClientVehicle::kDriveForward | ClientVehicle::kDriveSteerLeft);
+    EXPECT_THAT(hud.shown, testing::Contains("(@AutoDrivingOutOfBldg)"));
+    EXPECT_THAT(host.physics.stepped, ElementsAre(&body));
+
+    // A tight right bend (300: 0.073) holds it to a quarter throttle.
+    host.pathStep = Step{false, false, {}, -300};
+    vehicle.OnBehaviourUpdate(0.1f);
+    EXPECT_NEAR(vehicle.GetTargetThrottle(), 0.25f, 1e-6f);
+    EXPECT_NEAR(generic.mSteeringInput, -300.0f / 4096.0f, 1e-6f);
+    EXPECT_EQ(vehicle.GetDriveFlags() & 0xF, ClientVehicle::kDriveForward | ClientVehicle::kDriveSteerRight);
+
+    // The end: the driver has the controls, the state goes to the server, the physics is let go.
+    const size_t sentBefore = comm.sent.size();
+    host.pathStep = Step{true, false, {}, 0};
+    vehicle.OnBehaviourUpdate(0.1f);
+    vehicle.OnBehaviourUpdate(0.1f);
+    EXPECT_EQ(generic.mAutoDrivePath, -1);
+    EXPECT_FALSE(vehicle.HasStateFlag(ClientVehicle::kStateControlsLimited));
+    EXPECT_FALSE(vehicle.HasStateFlag(ClientVehicle::kStateAutoDriveOut));
+    EXPECT_FALSE(vehicle.IsAutoDriving());
+    EXPECT_THAT(hud.shown, testing::Contains("(@DriverNowHasControl)"));
+    ASSERT_EQ(comm.sent.size(), sentBefore + 1);
+    EXPECT_EQ(comm.sent.back().bytes[0], PPT_VEHICLESTATE);
+    EXPECT_TRUE(host.physics.stepped.empty());
+    EXPECT_TRUE(body.HasReleaseMark());
+    // The keys drive again.
+    Frame(avatar, {kKeyW});
+    vehicle.Update(0.01f);
+    EXPECT_EQ(vehicle.GetTargetThrottle(), 1.0f);
+}
+
+// A drive out that has not ended after 25 s on the path's last segment puts the vehicle at the end, which ends
+// it; short of the last segment it keeps driving. No path within 30 units, or a vehicle out in the open, starts
+// none.
+TEST_F(VehicleDrivingTest, ADriveOutStuckOnTheLastSegmentPastTwentyFiveSecondsEndsAtThePathsEnd)
+{
+    using Step = ClientObjectHost::BuildingPathStep;
+    Buggy();
+    host.engine.outside = false;
+    host.nearestPath = 0;
+    host.pathStep = Step{false, false, {}, 0};
+    ClientAvatar& avatar = Player();
+    ClientVehicle& vehicle = Drive(avatar);
+    PhysicsOf(vehicle).enabled = true;
+    avatar.FinishMount();
+    for (int i = 0; i < 300; ++i)
+        vehicle.OnBehaviourUpdate(0.1f);
+    EXPECT_EQ(vehicle.GetVehicle()->mAutoDrivePath, 0);
+    EXPECT_NEAR(vehicle.GetAutoDriveTime(), 30.0f, 1e-3f);
+
+    host.pathStep = Step{false, true, {70.0f, 80.0f, 2.0f}, 0};
+    vehicle.OnBehaviourUpdate(0.1f);
+    EXPECT_EQ(vehicle.GetVehicle()->mAutoDrivePath, -1);
+    EXPECT_EQ(vehicle.GetVehicle()->mPosition.x, 70.0f);
+    EXPECT_EQ(vehicle.GetVehicle()->mPosition.y, 80.0f);
+    EXPECT_FALSE(vehicle.HasStateFlag(ClientVehicle::kStateControlsLimited));
+
+    struct Case {
+        bool outside;
+        float distanceSquared;
+        int32_t expected;
+    };
+    GameObject* seatedIn = vehicle.GetGameObject();
+    for (const Case& c : {Case{false, 900.5f, -1}, Case{true, 1.0f, -1}, Case{false, 1.0f, 0}}) {
+        host.engine.outside = c.outside;
+        host.nearestPathDistanceSquared = c.distanceSquared;
+        seatedIn->RemoveChild(avatar.GetGameObject());
+        ClientVehicle& next = Drive(avatar);
+        seatedIn = next.GetGameObject();
+        EXPECT_EQ(next.GetVehicle()->mAutoDrivePath, c.expected) << c.outside << " " << c.distanceSquared;
+    }
+}
+
+// The physics hold: a vehicle on a path that the player does not drive is kept in the simulation and stepped
+// wherever it is, and let go when the path ends; half opacity holds the vehicle still and kept, and lifting it
+// gives the instance back to the far release, except in a training mission.
+TEST_F(VehicleDrivingTest, AVehicleOnAPathOrAtHalfOpacityIsHeldInTheSimulationAndLetGoAfter)
+{
+    Buggy();
+    Start();
+    ClientVehicle* vehicle = MakeVehicle();
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->SetControlled(true);
+    testkit::FakePhysics& body = PhysicsOf(*vehicle);
+    body.enabled = true;
+    EXPECT_TRUE(body.HasReleaseMark());
+    vehicle->GetVehicle()->mAutoDrivePath = 2;
+    vehicle->OnBehaviourUpdate(1.0f / 60.0f);
+    EXPECT_FALSE(body.HasReleaseMark());
+    EXPECT_THAT(host.physics.stepped, ElementsAre(&body));
+    vehicle->GetVehicle()->mAutoDrivePath = -1;
+    vehicle->OnBehaviourUpdate(1.0f / 60.0f);
+    EXPECT_TRUE(body.HasReleaseMark());
+    EXPECT_TRUE(host.physics.stepped.empty());
+
+    body.velocity = {3.0f, 0.0f, 0.0f};
+    vehicle->SetHalfOpacity(true);
+    EXPECT_FALSE(body.HasReleaseMark());
+    EXPECT_EQ(body.velocity.x, 0.0f);
+    vehicle->SetHalfOpacity(false);
+    EXPECT_TRUE(body.HasReleaseMark());
+
+    host.training = true;
+    vehicle->SetHalfOpacity(true);
+    vehicle->SetHalfOpacity(false);
+    EXPECT_FALSE(body.HasReleaseMark());
+    ClientVehicle* trainer = MakeVehicle();
+    ASSERT_NE(trainer, nullptr);
+    ASSERT_NE(trainer->GetPhysics(), nullptr);
+    EXPECT_FALSE(trainer->GetPhysics()->HasReleaseMark());
 }
 
 } // namespace

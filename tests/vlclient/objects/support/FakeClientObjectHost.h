@@ -139,6 +139,30 @@ public:
         journal.push_back(std::string("mission script ") + name);
     }
     std::set<std::string> announcerFiles;
+    // Building paths: the nearest path the test names (with its distance), the path started, and every step
+    // of the started path answered with pathStep; journaled as "path begin <i>" and "path step <i> lookahead
+    // <units>".
+    int32_t FindNearestBuildingPath(const Vector3d& /*position*/, float& distanceSquared) override
+    {
+        distanceSquared = nearestPathDistanceSquared;
+        return nearestPath;
+    }
+    bool BeginBuildingPath(int32_t index) override
+    {
+        journal.push_back("path begin " + std::to_string(index));
+        startedPath = index;
+        return index >= 0;
+    }
+    BuildingPathStep StepBuildingPath(int32_t index, const Vector3d& /*position*/, const EulerAngles16& /*angles*/,
+                                      int32_t lookahead) override
+    {
+        journal.push_back("path step " + std::to_string(index) + " lookahead " + std::to_string(lookahead));
+        return index == startedPath ? pathStep : BuildingPathStep{};
+    }
+    int32_t nearestPath = -1;
+    float nearestPathDistanceSquared = 0.0f;
+    int32_t startedPath = -1;
+    BuildingPathStep pathStep;
     HUD* hud = nullptr;
     bool runByDefault = true;
 

@@ -275,6 +275,18 @@ public:
     void AddGhost(Physics* /*instance*/) override {}
     void RemoveGhost(Physics* /*instance*/) override {}
     bool IsGhost(Physics* /*instance*/) override { return {}; }
+    // The instances registered for stepping, in order.
+    std::vector<Physics*> stepped;
+    void RegisterForStepping(Physics* instance) override
+    {
+        if (!IsRegisteredForStepping(instance))
+            stepped.push_back(instance);
+    }
+    void UnregisterForStepping(Physics* instance) override { std::erase(stepped, instance); }
+    bool IsRegisteredForStepping(Physics* instance) override
+    {
+        return std::find(stepped.begin(), stepped.end(), instance) != stepped.end();
+    }
     void EnableStaticKindCollision(Physics* /*instance*/, int32_t /*kind*/) override {}
     void DisableStaticKindCollision(Physics* /*instance*/, int32_t /*kind*/) override {}
     void MarkNearbyTouching(Physics* /*instance*/) override {}
