@@ -165,9 +165,11 @@ void PhysCarWheel::SetHingeMotor(float speed, float forceLimit)
     dJointSetHinge2Param(m_joint, dParamFMax2, std::fabs(forceLimit));
 }
 
+// ODE turns and measures the first body (the chassis) against the second (the wheel); the steering here is
+// the wheel's turn against the chassis, counterclockwise about the steering axis (to the left) positive.
 void PhysCarWheel::SetSteeringMotor(float speed, float forceLimit)
 {
-    dJointSetHinge2Param(m_joint, dParamVel, speed);
+    dJointSetHinge2Param(m_joint, dParamVel, -speed);
     dJointSetHinge2Param(m_joint, dParamFMax, std::fabs(forceLimit));
 }
 
@@ -183,7 +185,7 @@ float PhysCarWheel::HingeMotorForceLimit() const
 
 float PhysCarWheel::SteeringMotorSpeed() const
 {
-    return static_cast<float>(dJointGetHinge2Param(m_joint, dParamVel));
+    return -static_cast<float>(dJointGetHinge2Param(m_joint, dParamVel));
 }
 
 float PhysCarWheel::SteeringMotorForceLimit() const
@@ -193,7 +195,7 @@ float PhysCarWheel::SteeringMotorForceLimit() const
 
 float PhysCarWheel::SteeringAngle() const
 {
-    return static_cast<float>(dJointGetHinge2Angle1(m_joint));
+    return -static_cast<float>(dJointGetHinge2Angle1(m_joint));
 }
 
 void PhysCarWheel::BeforeStep(float seconds)

@@ -39,13 +39,14 @@ public:
     bool SteeringLock() const { return m_locked; }
     // Drives the wheel's spin about the hinge axis towards a speed with at most a force.
     void SetHingeMotor(float speed, float forceLimit);
-    // Drives the steering towards a speed with at most a force.
+    // Drives the steering towards a speed with at most a force; a positive speed turns the wheel to the left
+    // (counterclockwise about the steering axis).
     void SetSteeringMotor(float speed, float forceLimit);
     float HingeMotorSpeed() const;
     float HingeMotorForceLimit() const;
     float SteeringMotorSpeed() const;
     float SteeringMotorForceLimit() const;
-    // The steering angle in radians, as ODE measures it.
+    // The wheel's steering angle against the chassis in radians, to the left positive.
     float SteeringAngle() const;
 
 private:

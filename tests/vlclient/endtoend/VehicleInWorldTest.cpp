@@ -23,6 +23,7 @@
 #include <SDL2/SDL_scancode.h>
 
 #include <cmath>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -304,6 +305,83 @@ TEST_F(VehicleInWorldTest, APassengerAtRestBailsWithCtrlEAndTheServerHearsOneDis
             dismounted.push_back(message.GetGuid());
     }
     EXPECT_EQ(dismounted, std::vector<uint16_t>{kSoldierGuid});
+}
+
+// The seated driver holds W to get the buggy rolling along its nose (+y), then a turning key with it: the
+// direction the buggy travels (degrees counterclockwise from +x) before and after a second of turning.
+class VehicleTurnInWorldTest : public VehicleInWorldTest {
+protected:
+    std::pair<float, float> TurnWith(SDL_Scancode key)
+    {
+        Enter({{kOwnBuggyGuid, kOwnFrom}});
+        constexpr int kRollFrames = 30;
+        constexpr int kTurnFrames = 20;
+        int seatedAt = 0;
+        std::vector<Vector3d> path;
+        bool keysPushed = true;
+        const testkit::StepTrace trace = RunInWorld(
+            entry,
+            {"the world server seats the soldier in the driver's seat", "W held: the buggy rolls",
+             "the turning key held with W"},
+            [&](testkit::StepTrace& t) {
+                GameObject* soldier = Object(kSoldierGuid);
+                GameObject* buggy = Object(kOwnBuggyGuid);
+                if (soldier == nullptr || buggy == nullptr)
+                    return;
+                ++frame;
+                if (t.Next() == 4) {
+                    if (frame == 20) {
+                        MountVehicleMessage seat(kSoldierGuid, kOwnBuggyGuid, 0);
+                        client.world.SendRecords({&seat});
+                    }
+                    if (t.Check(soldier->mParent == buggy && static_cast<Vehicle*>(buggy)->IsDriver(soldier)))
+                        seatedAt = frame;
+                    return;
+                }
+                const int since = frame - seatedAt - 20;
+                if (since == 0)
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && keysPushed;
+                if (since == kRollFrames) {
+                    keysPushed = testkit::HeadlessClient::HoldKey(key, true) && keysPushed;
+                    t.Check(true);
+                }
+                if (since >= 0)
+                    path.push_back(buggy->mPosition);
+                if (since == kRollFrames + kTurnFrames) {
+                    keysPushed = testkit::HeadlessClient::HoldKey(key, false) && keysPushed;
+                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && keysPushed;
+                    t.Check(true);
+                }
+            },
+            kMaxFrames, kFrameMs);
+        RecordProperty("reached", trace.Describe());
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+        EXPECT_TRUE(keysPushed);
+        if (path.size() <= size_t(kRollFrames + kTurnFrames))
+            return {0.0f, 0.0f};
+        const auto heading = [&](int at) {
+            const Vector3d& to = path[size_t(at)];
+            const Vector3d& from = path[size_t(at - 2)];
+            return std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
+        };
+        EXPECT_NEAR(path[size_t(kRollFrames)].x, kOwnFrom.x, 0.5f);
+        return {heading(kRollFrames), heading(kRollFrames + kTurnFrames)};
+    }
+};
+
+TEST_F(VehicleTurnInWorldTest, TurnLeftOnATurnsTheRollingBuggyCounterclockwise)
+{
+    const auto [before, after] = TurnWith(SDL_SCANCODE_A);
+    EXPECT_NEAR(before, 90.0f, 3.0f);
+    EXPECT_GT(after, before + 10.0f) << before << " " << after;
+}
+
+TEST_F(VehicleTurnInWorldTest, TurnRightOnDTurnsTheRollingBuggyClockwise)
+{
+    const auto [before, after] = TurnWith(SDL_SCANCODE_D);
+    EXPECT_NEAR(before, 90.0f, 3.0f);
+    EXPECT_LT(after, before - 10.0f) << before << " " << after;
 }
 
 } // namespace
