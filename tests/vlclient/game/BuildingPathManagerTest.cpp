@@ -7,11 +7,14 @@
 #include "game_objects/model/Building.h"
 #include "testkit/RecordingWorldEngine.h"
 #include "testkit/TempDir.h"
+#include "vlclient/objects/ClientObjectHost.h"
 #include "utils/SinCosTables.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,45 @@ TEST_F(PathFixture, TurnsWrapAroundAndAreLimited)
         EXPECT_NEAR(out[2], c.turn, 1) << c.current;
     }
     EXPECT_FLOAT_EQ(paths.GetProgress(), 0.0f);
+}
+
+// The program's object host answers a vehicle's exit path from the zone's paths: the nearest by its first
+// point, its start, steps with their turn toward the next point (left positive), the last segment and the end.
+TEST_F(PathFixture, TheProgramsHostLeadsAVehicleAlongTheZonesPath)
+{
+    auto plain = Definition("bunker_lg");
+    AddParts(meshA);
+    Building building(plain.get(), 11);
+    BuildingPathManager& zone = BuildingPathManager::Instance();
+    zone.ExtractPaths({{&building, plain.get(), meshA}}, engine, "");
+    ClientObjectHost& host = ClientObjectHost::Get();
+    float distanceSquared = 0.0f;
+    // Path 0 runs 1, 2, 3 along x; path 1 (1, 2 along y) starts nearer to (0, 1.2).
+    EXPECT_EQ(host.FindNearestBuildingPath({0.0f, 1.2f, 1.0f}, distanceSquared), 1);
+    EXPECT_NEAR(distanceSquared, 0.04f, 1e-5f);
+    EXPECT_TRUE(host.StepBuildingPath(0, {}, {}, 4096).ended) << "not started";
+    ASSERT_TRUE(host.BeginBuildingPath(0));
+    EXPECT_FALSE(host.BeginBuildingPath(7));
+    ASSERT_TRUE(host.BeginBuildingPath(0));
+    // Standing at each point in turn walks the path: the turn stays within the look-ahead, the last segment
+    // is told, and the last point ends it.
+    Vector3d end;
+    ASSERT_TRUE(zone.GetLastPoint(0, end));
+    std::vector<bool> last;
+    bool ended = false;
+    for (int32_t i = 0; i < zone.GetPointCount(0) && !ended; ++i) {
+        Vector3d at;
+        ASSERT_TRUE(zone.GetPoint(0, i, at));
+        const ClientObjectHost::BuildingPathStep step = host.StepBuildingPath(0, at, {0, 0, 0}, 1000);
+        EXPECT_LE(std::abs(step.turn), 1000);
+        EXPECT_EQ(step.end.x, end.x);
+        last.push_back(step.lastSegment);
+        ended = step.ended;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(last, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(host.StepBuildingPath(0, end, {0, 0, 0}, 1000).ended);
+    zone.ExtractPaths({}, engine, "");
 }
 
 TEST_F(PathFixture, DebugSpheresMarkTheApproachedPoint)
