@@ -12,9 +12,9 @@ class ClientArmorProperties;
 // points back at it.
 class ClientArmorRecord : public AvatarArmor {
 public:
-    // The animations used where the definition's table gives none.
-    static constexpr int32_t kDefaultDrawAnimation = 214;
-    static constexpr int32_t kDefaultPutAwayAnimation = 215;
+    // The animations used where the definition's table gives none: the left hip's equip and holster.
+    static constexpr int32_t kDefaultDrawAnimation = 215;
+    static constexpr int32_t kDefaultPutAwayAnimation = 214;
 
     explicit ClientArmorRecord(ClientArmorProperties* properties);
     ~ClientArmorRecord() override;

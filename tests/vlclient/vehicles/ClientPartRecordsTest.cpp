@@ -77,13 +77,14 @@ TEST_F(ClientPartRecordsTest, HolsterAnimationsFallBackWhereTheTableHasNone)
     struct Case {
         int32_t slot, kind, draw, putAway;
     };
+    // The draw is the entry's equip animation, the put-away its holster animation.
     const Case cases[] = {
-        {0, 0, 212, 213},                    // the hip's own entry
-        {2, 0, 214, 215},                    // kind 0 with entry -1: the defaults
-        {2, 1, 176, 177},                    // kinds 1 to 4 answer their entry
+        {0, 0, 213, 212},                    // the hip's own entry
+        {2, 0, 215, 214},                    // kind 0 with entry -1: the defaults
+        {2, 1, 177, 176},                    // kinds 1 to 4 answer their entry
         {0, 1, -1, -1},                      // even when it is -1
-        {4, 4, 259, 257},  {0, 7, 214, 215}, // any other kind: the defaults
-        {0, -1, 214, 215}, {9, 0, 214, 215}, // outside the table the entry is -1
+        {4, 4, 257, 259},  {0, 7, 215, 214}, // any other kind: the defaults
+        {0, -1, 215, 214}, {9, 0, 215, 214}, // outside the table the entry is -1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " kind " << c.kind);
@@ -92,8 +93,8 @@ TEST_F(ClientPartRecordsTest, HolsterAnimationsFallBackWhereTheTableHasNone)
     }
     definition.holster_numbers_a[0] = -1;
     definition.holster_numbers_b[0] = -1;
-    EXPECT_EQ(armor.GetDrawAnimation(0, 0), 214);
-    EXPECT_EQ(armor.GetPutAwayAnimation(0, 0), 215);
+    EXPECT_EQ(armor.GetDrawAnimation(0, 0), 215);
+    EXPECT_EQ(armor.GetPutAwayAnimation(0, 0), 214);
     EXPECT_STREQ(armor.GetHolsterBoneName(3, 2).Text(), "hp_shoulder_left");
     EXPECT_STREQ(armor.GetHolsterBoneName(6, 0).Text(), "null");
 }
@@ -168,7 +169,7 @@ TEST_F(ClientPartRecordsTest, TheManagerMakesTheClientKindOfEveryPart)
     ClientArmorRecord* record = ClientArmorRecord::Of(armor);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(static_cast<AvatarArmor*>(record), armor);
-    EXPECT_EQ(record->GetDrawAnimation(1, 0), 214);
+    EXPECT_EQ(record->GetDrawAnimation(1, 0), 215);
     manager->ReleaseArmorRecord(armor);
     EXPECT_EQ(manager->GetArmorRecord(InternedName("no_such_armour")), nullptr);
 }
