@@ -120,6 +120,10 @@ public:
     std::u16string GetName() override;
     // The base's head, raised by the head bob, the eye height offset and the first-person eye offset.
     void GetHeadPosition(Vector3d& position, EulerAngles16& angles) override;
+    // The camera's target: the base's eye point turned by the view for the camera's mode and raised by the
+    // head bob; true when a state of the soldier's places the camera instead (guiding a shot, carried in a
+    // vehicle, on or watching a building path, getting in or out of a seat, bailing out).
+    bool GetEyePoint(Vector3d& eye, EulerAngles16& angles) override;
     // Where sounds and effects start: behind the camera of the local player's first-person view, else 1.2
     // above the position.
     void GetCenterPoint(Vector3d& position) override;
@@ -456,6 +460,16 @@ public:
     static int32_t HolsterOfAction(int32_t action);
 
 protected:
+    // ---- The camera's places ----
+    // The vehicle a seat sequence watches: the seat's, the ridden object's, else the nearest one around.
+    GameObject* SeatSequenceVehicle();
+    // The camera at the point looking at the soldier's head; false without a body.
+    bool LookAtHeadFrom(const Vector3d& from, Vector3d& eye, EulerAngles16& angles);
+    // Behind the building path the soldier walks or watches; false when the map has no such path.
+    bool GetPathEyePoint(Vector3d& eye, EulerAngles16& angles);
+    // Beside the carrier's exit while the vehicle sits in it; false unless its cargo point is unloading.
+    bool GetUnloadingEyePoint(GameObject& vehicle, Vector3d& eye, EulerAngles16& angles);
+
     // ---- Event reactions ----
     void ReactToEvent(const GameObjectEvent& event);
     // The localised text with "%1" filled, printed to the chat.

@@ -35,6 +35,11 @@ public:
         CameraManager* camera = GetCameraManager();
         return camera != nullptr && camera->GetCamera(position, angles);
     }
+    int32_t GetCameraMode() override
+    {
+        CameraManager* camera = GetCameraManager();
+        return camera != nullptr ? camera->GetMode() : -1;
+    }
     // The first-person view of the arms keeps no eye offset of its own: the eye is the head.
     Vector3d GetFirstPersonEyeOffset() override { return {}; }
     // The active-items bar's capacitor bar reads the player's capacitor itself.

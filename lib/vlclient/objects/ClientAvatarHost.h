@@ -27,6 +27,8 @@ public:
     // The camera: whether the view is a third-person one, and the camera's place (false without a camera).
     virtual bool IsThirdPersonView() = 0;
     virtual bool GetCamera(Vector3d& position, EulerAngles16& angles) = 0;
+    // The camera manager's mode (1 first person, 4 chase, 6 chase in a gunner seat, ...); -1 without one.
+    virtual int32_t GetCameraMode() { return -1; }
     // The first-person view's eye offset, added to the player's head.
     virtual Vector3d GetFirstPersonEyeOffset() = 0;
     // The HUD's capacitor gauge shows the value; the HUD hears that the controlled avatar's arrival effect

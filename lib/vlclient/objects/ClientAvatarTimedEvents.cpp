@@ -10,6 +10,7 @@
 #include "game_objects/model/WeaponMountPoint.h"
 #include "utils/LogSink.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/objects/ClientWeapon.h"
@@ -189,7 +190,15 @@ void ClientAvatar::OnAvatarEvent(bool scheduled, int32_t animation, int32_t kind
         }
         break;
     case kKindSingleUseSpent:
-        // A single-use weapon whose magazine is empty is removed by the weapon itself once it fired.
+        // The throw is over: a weapon that is used up by firing goes once its magazine is empty.
+        if (avatar != nullptr && avatar->GetHeldObject() != nullptr &&
+            avatar->GetHeldObject()->IsKindOf(kGameObjectTypeWeapon)) {
+            auto* weapon = static_cast<Weapon*>(avatar->GetHeldObject());
+            if ((weapon->mWeaponProperties->inventory_flags & InventoryObjectProperties::kFlagDeleteAfterUse) != 0 &&
+                weapon->GetAmmoCount() == 0)
+                if (ClientGameObjectManager* manager = ClientObjectHost::Get().GetObjectManager())
+                    manager->RemoveObject(weapon, true);
+        }
         break;
     case kKindTimedHoldOver:
         SetStateFlag(AvatarFlags::kStateDeployingObject, false);

@@ -321,14 +321,15 @@ bool ClientGameObject::IsKindOf(int32_t kind)
     return generic != nullptr && generic->IsKindOf(static_cast<GameObjectTypeId>(kind));
 }
 
-void ClientGameObject::GetEyePoint(Vector3d& eye, EulerAngles16& angles)
+bool ClientGameObject::GetEyePoint(Vector3d& eye, EulerAngles16& angles)
 {
     GameObject* generic = GetGameObject();
     if (ClientGameObject* container = GetParent()) {
         container->GetPassengerEyePoint(generic, eye, angles);
-        return;
+        return false;
     }
     GetHeadPosition(eye, angles);
+    return false;
 }
 
 void ClientGameObject::GetHeadPosition(Vector3d& position, EulerAngles16& angles)

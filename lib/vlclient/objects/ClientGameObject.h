@@ -400,8 +400,9 @@ public:
     virtual bool IsScoped() { return false; }
     virtual bool IsFirstPerson() { return false; }
     // The eye point and the look angles: a contained object's container answers for its occupant, any other
-    // looks from 1.6 above its position with the generic angles.
-    virtual void GetEyePoint(Vector3d& eye, EulerAngles16& angles);
+    // looks from 1.6 above its position with the generic angles. True when the object placed a camera target
+    // of its own there (the base never does).
+    virtual bool GetEyePoint(Vector3d& eye, EulerAngles16& angles);
     // The avatar's two view angles (yaw, pitch); 0 for other kinds.
     virtual void GetViewAngles(int32_t& yaw, int32_t& pitch) { yaw = pitch = 0; }
     // What the player's state report carries beside the place and the view: the avatar's answer; nothing

@@ -284,6 +284,10 @@ public:
             step.ended = true;
         return step;
     }
+    bool GetBuildingPathPoint(int32_t path, int32_t point, Vector3d& out) override
+    {
+        return BuildingPathManager::Instance().GetPoint(path, point, out);
+    }
 };
 
 ClientObjectHost* s_installed = nullptr;

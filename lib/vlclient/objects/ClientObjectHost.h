@@ -131,6 +131,8 @@ public:
     virtual void MountVehicleLocally(uint16_t /*avatarGuid*/, uint16_t /*vehicleGuid*/, int32_t /*seat*/) {}
     // The chat announcer: whether the file database holds the file, and the file run as a mission script.
     virtual bool AnnouncerFileExists(const char* /*name*/) { return false; }
+    // A point of one of the map's building paths; false for a path or point the map does not have.
+    virtual bool GetBuildingPathPoint(int32_t /*path*/, int32_t /*point*/, Vector3d& /*out*/) { return false; }
     virtual void StartMissionScript(const char* /*name*/) {}
 
     // The zone's building paths, as a vehicle inside a building drives itself out along one. Without paths

@@ -21,7 +21,12 @@ public:
     float GetZoomFactor() override { return 1.0f; }
     bool IsScoped() override { return false; }
     bool IsFirstPerson() override { return false; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { eye = {}, angles = {}; }
+    bool GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
+    {
+        eye = {};
+        angles = {};
+        return false;
+    }
     void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
     bool GetTargetCentre(Vector3d&) override { return false; }
 

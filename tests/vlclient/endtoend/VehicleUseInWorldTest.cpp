@@ -18,6 +18,7 @@
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
+#include "vlclient/frontend/UserOptions.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -298,6 +299,9 @@ TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsCha
     auto near = [](const Vector3d& a, const Vector3d& b) {
         return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
     };
+    // The head bob at rest lifts the eye by its full height while the option is on.
+    UserOptions* options = UserOptions::Instance();
+    const float bob = options != nullptr && options->Current().headBob ? 0.01f : 0.0f;
     Vector3d eye;
     int32_t chaseMode = -1;
     bool seatedAtBack = false;
@@ -323,7 +327,7 @@ TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsCha
                     MountVehicleMessage seat(kSoldierGuid, kJeepGuid, 1);
                     seatedAtBack = client.world.SendRecords({&seat});
                 }
-                t.Check(soldier->mParent == jeep && near(eye, jeepAt + Vector3d{0.0f, -3.0f, 2.0f}) &&
+                t.Check(soldier->mParent == jeep && near(eye, jeepAt + Vector3d{0.0f, -3.0f, 2.0f + bob}) &&
                         chaseMode == CameraManager::kChase);
                 return;
             }
@@ -336,7 +340,7 @@ TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsCha
                 MountVehicleMessage seat(kSoldierGuid, kJeepGuid, 0);
                 seatedAtWheel = client.world.SendRecords({&seat});
             }
-            t.Check(seatedAtWheel && soldier->mParent == jeep && near(eye, jeepAt + Vector3d{0.0f, 1.0f, 1.5f}) &&
+            t.Check(seatedAtWheel && soldier->mParent == jeep && near(eye, jeepAt + Vector3d{0.0f, 1.0f, 1.5f + bob}) &&
                     chaseMode == CameraManager::kChaseDriver);
         },
         kMaxFrames, kFrameMs);

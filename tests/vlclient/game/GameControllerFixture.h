@@ -67,7 +67,12 @@ public:
         out = {p.x, p.y, p.z};
     }
     void ShowTree() override { Note("ShowTree"); }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override { GetPosition(eye), angles = {}; }
+    bool GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
+    {
+        GetPosition(eye);
+        angles = {};
+        return false;
+    }
     void SetControlled(bool controlled) override { Note(controlled ? "SetControlled 1" : "SetControlled 0"); }
     void EnsurePhysics() override { Note("EnsurePhysics"); }
     void ProcessControls(KeyMapManager&) override { Note("ProcessControls"); }

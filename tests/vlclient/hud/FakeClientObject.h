@@ -26,10 +26,11 @@ public:
     float GetZoomFactor() override { return zoom; }
     bool IsScoped() override { return false; }
     bool IsFirstPerson() override { return true; }
-    void GetEyePoint(Vector3d& outEye, EulerAngles16& outAngles) override
+    bool GetEyePoint(Vector3d& outEye, EulerAngles16& outAngles) override
     {
         outEye = eye;
         outAngles = angles;
+        return false;
     }
     void GetViewAngles(int32_t& yaw, int32_t& pitch) override
     {

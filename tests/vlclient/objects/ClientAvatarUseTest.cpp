@@ -5,17 +5,21 @@
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Building.h"
+#include "game_objects/model/GameObjectState.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/Weapon.h"
 #include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
 #include "testkit/vlclient/CapturingVlComm.h"
+#include "testkit/vlclient/FakeMissionScriptHost.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/scripting/MissionScript.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,6 +253,108 @@ TEST_F(ClientAvatarUseTest, HeavyArmourAndAWeaponMidShotLeaveTheHolstersAlone)
     static_cast<Weapon&>(pistol).mWeaponState |= Weapon::kStateFiring;
     avatar.UseHolster(0);
     EXPECT_EQ(AvatarOf(avatar).GetHeldObject(), &pistol);
+}
+
+// Offline a REK on a capture terminal starts the mission script's hack for 15 s, on any other target for 5 s;
+// online the use only goes to the server.
+TEST_F(ClientAvatarUseTest, AREKUsedOfflineStartsTheMissionScriptsHackForItsTarget)
+{
+    definitions.Define("rek").Set("type", "rek");
+    definitions.Define("capture").Set("type", "capture_terminal");
+    definitions.Define("small_lock").Set("type", "lock_small");
+    ClientAvatar& avatar = Player();
+    testkit::FakeMissionScriptHost scriptHost;
+    scriptHost.player = avatar.GetGameObject();
+    MissionScript::Destroy();
+    MissionScript::SetHost(&scriptHost);
+    MissionScript* script = MissionScript::Instance();
+    GameObject* rek = Create("rek");
+    struct Case {
+        const char* target;
+        bool offline;
+        uint32_t hackMs;
+    };
+    const Case cases[] = {{"capture", true, 15000}, {"small_lock", true, 5000}, {"capture", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.offline ? " offline" : " online"));
+        host.offlineTraining = c.offline;
+        script->CancelHack();
+        script->hackDurationMs = 0;
+        AvatarOf(avatar).mStates.RemoveState(kStateHacking);
+        Clear();
+        GameObject* target = Create(c.target);
+        EXPECT_TRUE(avatar.UseItemOnObject(target, rek, 1));
+        EXPECT_EQ(script->hackDurationMs, c.hackMs);
+        EXPECT_EQ(script->hackTarget, c.hackMs != 0 ? target : nullptr);
+        EXPECT_THAT(SentTypes(), ElementsAre(PPT_USEITEM));
+    }
+    MissionScript::Destroy();
+    MissionScript::SetHost(nullptr);
+}
+
+// Offline an item picked up goes to a free holster that takes it, else to the inventory's first free place;
+// online only the request goes.
+TEST_F(ClientAvatarUseTest, AnItemPickedUpOfflineTakesTheFirstFreeHolsterThatFitsElseTheGrid)
+{
+    definitions.Define("trmlite").Set("inventory_x_dim", "9").Set("inventory_y_dim", "6");
+    definitions.Define("sidearm").Set("type", "weapon").Set("fitsinhipholster", "true");
+    definitions.Define("box").Set("type", "inventoryobject");
+    ClientAvatar& avatar = Player();
+    Avatar& generic = AvatarOf(avatar);
+    Holster(avatar, 0);
+
+    GameObject* box = Create("box");
+    host.offlineTraining = false;
+    EXPECT_TRUE(avatar.UseItemOnObject(box, nullptr, 0));
+    EXPECT_THAT(SentTypes(), ElementsAre(PPT_PICKUPITEM));
+    EXPECT_EQ(box->mParent, nullptr) << "online the server moves it";
+
+    host.offlineTraining = true;
+    Clear();
+    EXPECT_TRUE(avatar.UseItemOnObject(box, nullptr, 0));
+    EXPECT_EQ(box->mParent, &generic);
+    EXPECT_NE(box->mSlotIndex, 0u) << "slot 0 is taken";
+    GameObject* sidearm = Create("sidearm");
+    EXPECT_TRUE(avatar.UseItemOnObject(sidearm, nullptr, 0));
+    EXPECT_EQ(sidearm->mParent, &generic);
+    // One of the two takes the free left hip, the other the inventory's first free place.
+    EXPECT_EQ(std::min(box->mSlotIndex, sidearm->mSlotIndex), 1u);
+    EXPECT_GE(std::max(box->mSlotIndex, sidearm->mSlotIndex), 6u);
+    EXPECT_TRUE(SentTypes().empty());
+}
+
+// Seated, the seat's look hides the holstered items at the hip or at the back, or the whole soldier.
+TEST_F(ClientAvatarUseTest, TheSeatsLookHidesTheHipOrBackHolstersOrTheWholeSoldier)
+{
+    struct Case {
+        const char* look;
+        bool hipShown, backShown, soldierShown;
+    };
+    const Case cases[] = {{"hidehip", false, true, true},
+                          {"hideback", true, false, true},
+                          {"hideavatar", false, false, false}, // the soldier hidden with all he carries
+                          {"renderifcurrentchildin1stperson", true, true, true}};
+    const auto drawn = [](GameObject& object) {
+        return (object.mClientObject->GetClientFlags() & ClientGameObject::kFlagDraw) != 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        const std::string className = std::string("car_") + c.look;
+        definitions.Define(className)
+            .Set("type", "vehicle")
+            .Set("mountpoint1_name", "driver")
+            .Set(std::string("mountpoint1_") + c.look, "true");
+        ClientAvatar& avatar = Player();
+        GameObject& hip = Holster(avatar, 1);
+        GameObject& back = Holster(avatar, 2);
+        avatar.ShowTree();
+        Vehicle& car = Place(className.c_str());
+        ASSERT_TRUE(car.AddChild(avatar.GetGameObject(), 0));
+        avatar.MountSequence(&car, 0, true);
+        EXPECT_EQ(drawn(hip), c.hipShown);
+        EXPECT_EQ(drawn(back), c.backShown);
+        EXPECT_EQ(drawn(*avatar.GetGameObject()), c.soldierShown);
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@ public:
         angles = cameraAngles;
         return hasCamera;
     }
+    int32_t GetCameraMode() override { return cameraMode; }
     Vector3d GetFirstPersonEyeOffset() override { return eyeOffset; }
     void ShowCapacitorGauge(int32_t value) override
     {
@@ -49,6 +50,7 @@ public:
     bool viewBob = false;
     bool thirdPerson = false;
     bool hasCamera = false;
+    int32_t cameraMode = -1;
     Vector3d cameraPosition;
     EulerAngles16 cameraAngles;
     Vector3d eyeOffset;

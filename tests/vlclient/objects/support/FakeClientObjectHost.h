@@ -163,6 +163,16 @@ public:
     float nearestPathDistanceSquared = 0.0f;
     int32_t startedPath = -1;
     BuildingPathStep pathStep;
+    // The building paths the test gives, by path number.
+    bool GetBuildingPathPoint(int32_t path, int32_t point, Vector3d& out) override
+    {
+        if (path < 0 || static_cast<size_t>(path) >= buildingPaths.size() || point < 0 ||
+            static_cast<size_t>(point) >= buildingPaths[static_cast<size_t>(path)].size())
+            return false;
+        out = buildingPaths[static_cast<size_t>(path)][static_cast<size_t>(point)];
+        return true;
+    }
+    std::vector<std::vector<Vector3d>> buildingPaths;
     HUD* hud = nullptr;
     bool runByDefault = true;
 
