@@ -393,6 +393,55 @@ TEST_F(GameInPlayTest, AShotAtAnotherSoldierStopsAtHimAndItsHitReachesTheWorldSe
     EXPECT_NEAR(at.y, kOtherAt.y, 1.0f);
 }
 
+TEST_F(GameInPlayTest, AShotIntoACrateStopsAtItsFaceAndItsHitReachesTheWorldServer)
+{
+    // The player stands 20 units west of the map's first crate (8 wide), looking east at it.
+    const Vector3d crate = TrainingMapWriter::CratePositions().front();
+    const Vector3d standAt = crate + Vector3d{-20.0f, 0.0f, 2.0f};
+    const testkit::StepTrace trace =
+        Run({"the player fires his rifle at the crate", "the hit reaches the world server"},
+            [&](testkit::StepTrace& steps) {
+                GameObjectManager* objects = GameObjectManager::Instance();
+                GameObject* rifle = objects != nullptr ? objects->GetObject(kWeaponGuid) : nullptr;
+                Avatar* soldier = Soldier();
+                if (rifle == nullptr || soldier == nullptr)
+                    return;
+                if (steps.Next() == 4) {
+                    soldier->SetPosition(standAt);
+                    soldier->SetViewAngles(0, 0, 0);
+                    rifle->RaiseEvent(kEventWeaponShotFired);
+                    steps.Check(true);
+                    return;
+                }
+                steps.Check(Received(PPT_HIT));
+            });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // The hit names no object; the shot's last state tells where it stopped.
+    HitMessage hit;
+    MessageVector at;
+    uint16_t stoppedAt = 0xFFFF;
+    bool stopReported = false;
+    for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+        if (!packet.empty() && packet[0] == PPT_HIT)
+            hit.UnpackFrom(packet.data(), packet.size());
+        ProjectileStateMessage state;
+        if (!packet.empty() && packet[0] == PPT_PROJECTILESTATE && state.UnpackFrom(packet.data(), packet.size()) &&
+            state.GetHit()) {
+            at = state.GetPosition();
+            stoppedAt = state.GetHitGuid();
+            stopReported = true;
+        }
+    }
+    EXPECT_EQ(hit.GetTargetGuid(), 0) << "no object: the map's crate";
+    ASSERT_TRUE(stopReported);
+    EXPECT_EQ(stoppedAt, 0);
+    EXPECT_NEAR(at.x, crate.x - 4.0f, 0.5f) << "the crate's west face";
+    EXPECT_NEAR(at.y, crate.y, 1.0f);
+}
+
 TEST_F(GameInPlayTest, AShellBurstingAtAnotherSoldierIsSplashTestedAndItsSplashReachesTheWorldServer)
 {
     // The shell flies along +x into the other soldier; its burst is tested against the soldiers around it.
