@@ -79,6 +79,7 @@ VorlaneFirstPerson::~VorlaneFirstPerson()
         if (GameObjectManager* manager = GameObjectManager::Instance())
             manager->StopObservingEvent(this, kEventControlledObjectChanged);
     m_observingEvent0 = false;
+    StopFollowing();
     ReleaseWeapon();
     Release();
     if (s_instance == this)
