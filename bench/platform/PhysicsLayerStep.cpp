@@ -85,11 +85,13 @@ struct BareScene {
         space = bare_ode::CreateSpace();
         contacts = dJointGroupCreate(0);
         dWorldSetGravity(world, 0, 0, -9.81);
-        dWorldSetCFM(world, 0.001);
-        dWorldSetERP(world, 0.3);
+        // The layer's values, which it keeps as floats, and its solver's seed: the same scene to the last bit.
+        dWorldSetCFM(world, 0.001f);
+        dWorldSetERP(world, 0.3f);
         dWorldSetAutoDisableFlag(world, 1);
-        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05));
-        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01));
+        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05f));
+        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01f));
+        dRandSetSeed(0);
         for (int t = 0; t < kTilesPerSide * kTilesPerSide; ++t) {
             float x, y;
             TileCentre(t, x, y);

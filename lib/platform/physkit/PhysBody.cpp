@@ -218,6 +218,7 @@ void PhysBody::ResetImpulses()
 {
     m_impulse = {};
     m_angularImpulse = {};
+    m_impulsePending = false;
 }
 
 void PhysBody::AddImpulse(const PhysVector& impulse)
@@ -225,6 +226,7 @@ void PhysBody::AddImpulse(const PhysVector& impulse)
     if (!Usable(impulse, kLargestForce, "AddImpulse"))
         return;
     m_impulse = Add(m_impulse, impulse);
+    m_impulsePending = true;
 }
 
 void PhysBody::AddImpulseAtPosition(const PhysVector& impulse, const PhysVector& point)
@@ -234,6 +236,7 @@ void PhysBody::AddImpulseAtPosition(const PhysVector& impulse, const PhysVector&
         return;
     m_impulse = Add(m_impulse, impulse);
     m_angularImpulse = Add(m_angularImpulse, Cross(Subtract(point, CentreOfMass()), impulse));
+    m_impulsePending = true;
 }
 
 float PhysBody::KineticEnergy() const
@@ -267,6 +270,30 @@ void PhysBody::Enable()
 void PhysBody::Disable()
 {
     dBodyDisable(m_body);
+}
+
+namespace {
+
+float LengthSquared(const PhysVector& a, const PhysVector& b, float seconds)
+{
+    const float dx = (a.x - b.x) / seconds;
+    const float dy = (a.y - b.y) / seconds;
+    const float dz = (a.z - b.z) / seconds;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+void PhysBody::RememberVelocities()
+{
+    m_lastLinear = ToVector(dBodyGetLinearVel(m_body));
+    m_lastAngular = ToVector(dBodyGetAngularVel(m_body));
+}
+
+void PhysBody::Accelerations(float seconds, float& linear, float& angular) const
+{
+    linear = LengthSquared(ToVector(dBodyGetLinearVel(m_body)), m_lastLinear, seconds);
+    angular = LengthSquared(ToVector(dBodyGetAngularVel(m_body)), m_lastAngular, seconds);
 }
 
 void PhysBody::BeginStep(float seconds)

@@ -98,6 +98,15 @@ private:
     PhysVector Offset() const { return m_centreOfMass.TranslationPart(); }
     // Applies the gathered impulses and the angular damping before a step of the given length.
     void BeginStep(float seconds);
+    // Whether BeginStep has anything to do.
+    bool HasStepWork() const
+    {
+        return m_impulsePending || m_angularDamping > 0.0f;
+    }
+    // Keeps the velocities at the start of a step, for the acceleration test after it.
+    void RememberVelocities();
+    // Squared linear and angular acceleration over a step since RememberVelocities.
+    void Accelerations(float seconds, float& linear, float& angular) const;
 
     dxBody* m_body = nullptr;
     void* m_userData = nullptr;
@@ -106,6 +115,8 @@ private:
     PhysMatrix m_centreOfMass = PhysMatrix::Identity();
     PhysVector m_impulse;
     PhysVector m_angularImpulse;
+    // Set once an impulse is added, until the impulses are reset.
+    bool m_impulsePending = false;
     float m_angularDamping = 0.0f;
     // Models riding on the body, placed again when its centre of mass moves.
     std::vector<PhysModel*> m_riders;

@@ -62,6 +62,7 @@ private:
     // Puts every ODE shape where the model and its geometry say.
     void PlaceShapes();
     void WriteDestinations() const;
+    bool HasDestinations() const { return m_destination || !m_elementDestinations.empty(); }
     // The element of an aggregate model that an ODE shape stands for; -1 for other models.
     int ElementOf(const dxGeom* shape) const;
 

@@ -69,14 +69,6 @@ dReal ShapeSize(float size)
     return safe;
 }
 
-float LengthSquared(const PhysVector& a, const PhysVector& b, float seconds)
-{
-    const float dx = (a.x - b.x) / seconds;
-    const float dy = (a.y - b.y) / seconds;
-    const float dz = (a.z - b.z) / seconds;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 } // namespace
 
 template <typename T> T* PhysUniverse::Adopt(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object)
@@ -542,23 +534,26 @@ void PhysUniverse::RemoveJoints(PhysBody* body)
 
 void PhysUniverse::NearCallback(void* data, dxGeom* g1, dxGeom* g2)
 {
-    static_cast<PhysUniverse*>(data)->Collide(g1, g2);
-}
-
-void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2)
-{
+    // Most pairs the space offers are turned away here, before the work of testing them is set up.
     PhysModel* m1 = static_cast<PhysModel*>(dGeomGetData(g1));
     PhysModel* m2 = static_cast<PhysModel*>(dGeomGetData(g2));
     PhysBody* b1 = m1->m_body;
     PhysBody* b2 = m2->m_body;
     if (b1 == b2)
         return; // two fixed models, or two models of one body
-    const bool awake1 = b1 && b1->IsEnabled();
-    const bool awake2 = b2 && b2->IsEnabled();
+    const bool awake1 = b1 && dBodyIsEnabled(b1->m_body);
+    const bool awake2 = b2 && dBodyIsEnabled(b2->m_body);
     if ((!awake1 && !awake2) || (m1->m_frozen && m2->m_frozen))
         return;
+    static_cast<PhysUniverse*>(data)->Collide(g1, g2, m1, m2);
+}
+
+void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2, PhysModel* m1, PhysModel* m2)
+{
     if (!IsPairEnabled(m1, m2))
         return;
+    PhysBody* b1 = m1->m_body;
+    PhysBody* b2 = m2->m_body;
 
     dContactGeom found[kContactsPerPair];
     const int count = dCollide(g1, g2, kContactsPerPair, found, sizeof(dContactGeom));
@@ -750,17 +745,14 @@ void PhysUniverse::Step(float seconds)
     dWorldSetCFM(m_world, m_epsilon);
     dWorldSetERP(m_world, m_gamma);
     const bool watchAcceleration = m_autoDisable && seconds > 0.0f;
-    if (watchAcceleration) {
-        for (auto& body : m_bodies) {
-            body->m_lastLinear = body->LinearVelocity();
-            body->m_lastAngular = body->AngularVelocity();
-        }
-    }
+    if (watchAcceleration)
+        for (auto& body : m_bodies)
+            body->RememberVelocities();
     for (auto& joint : m_joints)
         if (joint->IsEnabled())
             joint->BeforeStep(seconds);
     for (auto& body : m_bodies)
-        if (body->IsEnabled())
+        if (body->HasStepWork() && body->IsEnabled())
             body->BeginStep(seconds);
     m_contactsThisStep = 0;
     m_found.clear();
@@ -781,16 +773,17 @@ void PhysUniverse::Step(float seconds)
     if (watchAcceleration)
         KeepAwakeWhileAccelerating(seconds);
     for (auto& model : m_models)
-        model->WriteDestinations();
+        if (model->HasDestinations())
+            model->WriteDestinations();
 }
 
 void PhysUniverse::KeepAwakeWhileAccelerating(float seconds)
 {
     for (auto& body : m_bodies) {
-        if (!body->IsEnabled())
+        if (!dBodyIsEnabled(body->m_body))
             continue;
-        const float linear = LengthSquared(body->LinearVelocity(), body->m_lastLinear, seconds);
-        const float angular = LengthSquared(body->AngularVelocity(), body->m_lastAngular, seconds);
+        float linear, angular;
+        body->Accelerations(seconds, linear, angular);
         if (linear > m_accelerationThreshold || angular > m_angularAccelerationThreshold)
             dBodyEnable(body->m_body); // starts ODE's idle count again
     }

@@ -155,7 +155,8 @@ public:
 
 private:
     static void NearCallback(void* data, dxGeom* g1, dxGeom* g2);
-    void Collide(dxGeom* g1, dxGeom* g2);
+    // Tests a pair that may touch and gathers its points.
+    [[gnu::noinline]] void Collide(dxGeom* g1, dxGeom* g2, PhysModel* m1, PhysModel* m2);
     // Hands the gathered points to the pair callbacks, pair by pair, and makes the joints of those kept.
     void ConvertContacts();
     void KeepContact(PhysContact& contact);
