@@ -4,7 +4,6 @@
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/MeshSection.h"
-#include "game_engine/mesh/PointerSorter.h"
 #include "game_engine/mesh/VertexBufferManager.h"
 #include "game_engine/mesh/VertexPool.h"
 #include "game_engine/render/DynamicMeshUnlitVertex.h"
@@ -137,16 +136,7 @@ void BM_QueueAndFlushSorted(benchmark::State& state)
 }
 BENCHMARK(BM_QueueAndFlushSorted);
 
-// The translucent sort alone: the engine's pointer quicksort by key, larger first, beside std::sort.
-struct KeyedSorter : PointerSorter {
-    int Compare(void* const* a, void* const* b) override
-    {
-        const int32_t ka = static_cast<const MeshRenderEntry*>(*a)->sortKey;
-        const int32_t kb = static_cast<const MeshRenderEntry*>(*b)->sortKey;
-        return ka == kb ? 0 : (ka > kb ? -1 : 1);
-    }
-};
-
+// The translucent sort alone: the renderer's key sort, larger first, beside std::sort.
 std::vector<MeshRenderEntry> Keys()
 {
     std::vector<MeshRenderEntry> entries(kSections);
@@ -157,19 +147,18 @@ std::vector<MeshRenderEntry> Keys()
     return entries;
 }
 
-void BM_KeySortPointerSorter(benchmark::State& state)
+void BM_KeySortEngine(benchmark::State& state)
 {
     std::vector<MeshRenderEntry> entries = Keys();
-    std::vector<void*> order(entries.size());
-    KeyedSorter sorter;
+    std::vector<MeshRenderEntry*> order(entries.size());
     for (auto _ : state) {
         for (size_t i = 0; i < entries.size(); ++i)
             order[i] = &entries[i];
-        sorter.Sort(order.data(), int32_t(order.size()));
+        EngineMeshRender::SortFarthestFirst(order.data(), int32_t(order.size()));
         benchmark::DoNotOptimize(order.data());
     }
 }
-BENCHMARK(BM_KeySortPointerSorter);
+BENCHMARK(BM_KeySortEngine);
 
 void BM_KeySortStdSort(benchmark::State& state)
 {

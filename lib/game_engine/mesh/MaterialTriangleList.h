@@ -5,7 +5,6 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 // A vertex as the geometry export keeps it: the position and two texture pairs. Two vertices are one only
@@ -16,8 +15,8 @@ struct WeldedVertex {
     float s1, t1;
 };
 
-// Vertices are welded through a set of vertex numbers ordered by the vertices they name (lexicographic over
-// the seven floats, 0 and -0 equal, NaN after every number). Indices are 16 bits and 0xFFFF is never used,
+// Vertices are welded through a hash table of vertex numbers (equal when all seven floats are: 0 and -0 are
+// one value, and every NaN is one value); a vertex keeps the number of its first appearance. Indices are 16 bits and 0xFFFF is never used,
 // so a list holds at most 65,535 vertices: a triangle that would need more is dropped, with one log line
 // per list.
 class MaterialTriangleList {
@@ -25,7 +24,7 @@ public:
     static constexpr uint32_t kMaxVertices = 65535;
 
     explicit MaterialTriangleList(InternedName name);
-    // The vertex set's order reads this list's vertices, so the list stays where it was made.
+    // One list per material, filled in place.
     MaterialTriangleList(const MaterialTriangleList&) = delete;
     MaterialTriangleList& operator=(const MaterialTriangleList&) = delete;
 
@@ -45,19 +44,20 @@ public:
     static int Compare(const WeldedVertex& a, const WeldedVertex& b);
 
 private:
-    // Orders vertex numbers by the vertices they name; a vertex not yet kept is looked up as itself.
-    struct VertexLess {
-        using is_transparent = void;
-        const std::vector<WeldedVertex>* vertices;
-        bool operator()(uint32_t a, uint32_t b) const { return Compare((*vertices)[a], (*vertices)[b]) < 0; }
-        bool operator()(uint32_t a, const WeldedVertex& b) const { return Compare((*vertices)[a], b) < 0; }
-        bool operator()(const WeldedVertex& a, uint32_t b) const { return Compare(a, (*vertices)[b]) < 0; }
-    };
+    static constexpr uint32_t kNoVertex = UINT32_MAX;
+
+    // The number of the kept vertex equal to v, or kNoVertex.
+    uint32_t FindVertex(const WeldedVertex& v) const;
+    // Appends v, which is not kept yet, and enters its number in the table.
+    uint32_t KeepVertex(const WeldedVertex& v);
+    // Enters a kept vertex's number in the table, which has room for it.
+    void EnterVertex(uint32_t index);
 
     InternedName m_name;
     AABB m_bounds;
     std::vector<uint16_t> m_indices;
     std::vector<WeldedVertex> m_vertices;
-    std::set<uint32_t, VertexLess> m_vertexSet;
+    // Open addressing, linear probing, at most half full; kNoVertex marks an empty slot.
+    std::vector<uint32_t> m_table;
     bool m_fullReported = false;
 };

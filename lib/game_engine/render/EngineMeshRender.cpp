@@ -10,6 +10,7 @@
 #include "game_engine/render/Material.h"
 #include "game_engine/render/RenderCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 EngineMeshRender::EngineMeshRender()
@@ -164,13 +165,11 @@ void EngineMeshRender::Flush()
     ++m_flushGeneration;
 }
 
-int EngineMeshRender::Compare(void* const* a, void* const* b)
+void EngineMeshRender::SortFarthestFirst(MeshRenderEntry** order, int32_t count)
 {
-    const int32_t ka = static_cast<const MeshRenderEntry*>(*a)->sortKey;
-    const int32_t kb = static_cast<const MeshRenderEntry*>(*b)->sortKey;
-    if (ka == kb)
-        return 0;
-    return ka > kb ? -1 : 1;
+    if (count > 1)
+        std::sort(order, order + count,
+                  [](const MeshRenderEntry* a, const MeshRenderEntry* b) { return a->sortKey > b->sortKey; });
 }
 
 void EngineMeshRender::FlushSorted()
@@ -185,7 +184,7 @@ void EngineMeshRender::FlushSorted()
             core->PushRenderState(RS_ALPHA, RS_ZWRITE, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f, 0xFFFFFFFF, 0, 5,
                                   6);
         }
-        Sort(reinterpret_cast<void**>(m_sortedOrder), m_sortedCount);
+        SortFarthestFirst(m_sortedOrder, m_sortedCount);
         for (int32_t i = 0; i < m_sortedCount; ++i)
             Place(*m_sortedOrder[i]);
         for (int32_t i = 0; i < m_sortedCount; ++i)

@@ -5,7 +5,6 @@
 
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/MyMemKind.h"
-#include "game_engine/mesh/PointerSorter.h"
 #include "game_engine/render/CustomMaterial.h"
 #include "game_engine/render/MeshRender.h"
 #include "game_engine/render/MeshRenderEntry.h"
@@ -18,7 +17,7 @@ struct Vector3d;
 // Fixed arrays throughout: queueing and flushing allocate nothing. A list that fills flushes at once, which
 // only changes the drawing order. A material keeps its own list head and the flush generation it was listed
 // in, so grouping costs one comparison per section.
-class EngineMeshRender final : public MeshRender, private PointerSorter {
+class EngineMeshRender final : public MeshRender {
 public:
     static constexpr MyMemKind kMyMemKind = MyMemKind::Meshrender;
     static constexpr int32_t kMaxEntries = 2048;
@@ -55,6 +54,8 @@ public:
     // none), rounded, clamped to kMaxKeyDistance and shifted left by 8, plus the material's sort key; the
     // sort key alone for an explicitly sorted material.
     static int32_t SortKey(const Material& keyMaterial, const Matrix* transform, const Vector3d& camera);
+    // Orders translucent entries larger key (farther) first; entries of one key come in no set order.
+    static void SortFarthestFirst(MeshRenderEntry** order, int32_t count);
 
     int32_t GetEntryCount() const { return m_entryCount; }
     int32_t GetSortedCount() const { return m_sortedCount; }
@@ -65,7 +66,6 @@ public:
     int32_t GetDrawnThisFrame() const { return m_drawnThisFrame; }
 
 private:
-    int Compare(void* const* a, void* const* b) override;
     void Fill(MeshRenderEntry& entry, MeshSection* section, const Matrix* transform, Material* material,
               CustomMaterial* override) const;
     void Place(const MeshRenderEntry& entry);
