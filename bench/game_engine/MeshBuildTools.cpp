@@ -1,17 +1,17 @@
 // Mesh build tools beside meshoptimizer and the standard library: stripifying 10,000 and 64,000 triangles
 // beside meshopt_stripify, ranking 1,000,000 keys beside std::stable_sort, and welding 100,000 triangles
-// per material beside meshopt_generateVertexRemap. Each of ours reports "x_ref", its time per iteration
+// per material beside meshopt_generateVertexRemap. Each of ours reports "x_ref", its processor time per run
 // over the reference's, and the stripifiers report the length of what they make.
 #include "game_engine/mesh/RadixIndexSorter.h"
 #include "game_engine/mesh/TriangleStripifier.h"
 #include "game_engine/mesh/WeldedTriangleCollector.h"
+#include "support/ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <map>
 #include <numeric>
 #include <random>
@@ -19,7 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // A closed torus of w x h cells cut along random diagonals, its triangles shuffled and each turned to a
 // random first corner, as an exporter might hand them over.
@@ -59,16 +58,14 @@ const std::vector<uint16_t>& Mesh(int64_t triangles)
 }
 
 // Seconds per call of a reference, the best of five runs after a warm-up.
+// The reference's mean processor time over five runs after a first; ours is taken on the same clock.
 template <class Run> double ReferenceSeconds(Run run)
 {
     run();
-    double best = 1e30;
-    for (int k = 0; k < 5; ++k) {
-        const auto start = Clock::now();
+    const double start = bench_support::ThreadSeconds();
+    for (int k = 0; k < 5; ++k)
         run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    return (bench_support::ThreadSeconds() - start) / 5;
 }
 
 size_t MeshoptStripify(const std::vector<uint32_t>& list, std::vector<uint32_t>& strip)
@@ -87,13 +84,14 @@ void BM_BuildTriangleStrip(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state) {
         strip.clear();
-        const auto start = Clock::now();
+        const double start = bench_support::ThreadSeconds();
         BuildTriangleStrip(mesh, strip);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += bench_support::ThreadSeconds() - start;
         benchmark::DoNotOptimize(strip.data());
     }
     state.counters["indices"] = double(strip.size());
     state.counters["x_ref"] = seconds / double(state.iterations()) / referenceSeconds;
+    state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_BuildTriangleStrip)->Arg(10000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
@@ -141,13 +139,14 @@ void BM_RadixIndexSorter(benchmark::State& state)
         ReferenceSeconds([&] { benchmark::DoNotOptimize(StableSortRanks(keys)); });
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = bench_support::ThreadSeconds();
         RadixIndexSorter sorter; // a fresh one: a second sort of the same keys would return at once
         benchmark::DoNotOptimize(sorter.Sort(keys.data(), kKeys, false).GetRanks());
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += bench_support::ThreadSeconds() - start;
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
     state.counters["x_ref"] = seconds / double(state.iterations()) / referenceSeconds;
+    state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_RadixIndexSorter)->Unit(benchmark::kMillisecond);
 
@@ -196,16 +195,17 @@ void BM_WeldedTriangleCollector(benchmark::State& state)
     double seconds = 0;
     size_t vertices = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = bench_support::ThreadSeconds();
         WeldedTriangleCollector collector;
         for (size_t k = 0; k < corners.size(); k += 3)
             collector.AddTriangle(material, corners[k], corners[k + 1], corners[k + 2]);
         vertices = collector.FindList(material)->GetVertices().size();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += bench_support::ThreadSeconds() - start;
     }
     state.SetItemsProcessed(state.iterations() * int64_t(corners.size() / 3));
     state.counters["vertices"] = double(vertices);
     state.counters["x_ref"] = seconds / double(state.iterations()) / referenceSeconds;
+    state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_WeldedTriangleCollector)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,27 @@ TEST(WeldedTriangleCollector, SharedCornersAreWelded)
     for (const WeldedVertex& v : {a, b, a, At(-0.0f, 0)})
         ASSERT_TRUE(single.AddVertex(v));
     EXPECT_EQ(single.GetIndices(), (std::vector<uint16_t>{0, 1, 0, 0}));
+}
+
+TEST(WeldedTriangleCollector, EveryNaNIsOneValueAndVerticesKeepTheirFirstNumbers)
+{
+    MaterialTriangleList list(InternedName("odd"));
+    const float quiet = std::numeric_limits<float>::quiet_NaN();
+    const float payload = std::bit_cast<float>(0x7F800123u);
+    const float negative = std::bit_cast<float>(0xFFC00000u);
+    for (const WeldedVertex& v : {At(quiet, 1), At(payload, 1), At(negative, 1), At(quiet, 2)})
+        ASSERT_TRUE(list.AddVertex(v));
+    EXPECT_EQ(list.GetIndices(), (std::vector<uint16_t>{0, 0, 0, 1}));
+
+    // Thousands of vertices later (the table grows many times) the first ones are still found.
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(list.AddVertex(At(float(i), -1)));
+    ASSERT_TRUE(list.AddVertex(At(negative, 1)));
+    ASSERT_TRUE(list.AddVertex(At(4999, -1)));
+    ASSERT_TRUE(list.AddVertex(At(-0.0f, -1)));
+    EXPECT_EQ(list.GetVertices().size(), 5002u);
+    EXPECT_EQ(std::vector<uint16_t>(list.GetIndices().end() - 3, list.GetIndices().end()),
+              (std::vector<uint16_t>{0, 5001, 2}));
 }
 
 TEST(WeldedTriangleCollector, EachMaterialHasItsListAndTheBoundsCoverAll)

@@ -27,24 +27,38 @@ int MaterialTriangleList::Compare(const WeldedVertex& a, const WeldedVertex& b)
 namespace {
 
 // The bits of a float with every value that compares equal given one form: -0 as 0, every NaN as one NaN.
-uint32_t CanonicalBits(float f)
+[[gnu::always_inline]] inline uint64_t CanonicalBits(float f)
 {
-    if (std::isnan(f))
-        return 0x7FC00000u;
-    if (f == 0.0f)
-        return 0;
-    return std::bit_cast<uint32_t>(f);
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    const uint32_t magnitude = bits & 0x7FFFFFFFu;
+    const uint32_t value = magnitude == 0 ? 0u : bits;
+    return magnitude > 0x7F800000u ? 0x7FC00000u : value;
 }
 
-uint64_t HashVertex(const WeldedVertex& v)
+[[gnu::always_inline]] inline uint64_t HashVertex(const WeldedVertex& v)
 {
-    const float fields[7] = {v.x, v.y, v.z, v.s0, v.t0, v.s1, v.t1};
-    uint64_t h = 0;
-    for (float f : fields) {
-        h = (h ^ CanonicalBits(f)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    return h ^ (h >> 32);
+    // Independent products of the fields taken in pairs, then mixed.
+    const uint64_t h = ((CanonicalBits(v.x) << 32) | CanonicalBits(v.y)) * 0x9E3779B97F4A7C15ull +
+                       ((CanonicalBits(v.z) << 32) | CanonicalBits(v.s0)) * 0xC2B2AE3D27D4EB4Full +
+                       ((CanonicalBits(v.t0) << 32) | CanonicalBits(v.s1)) * 0x165667B19E3779F9ull +
+                       CanonicalBits(v.t1) * 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 31);
+}
+
+// Equal floats throughout: compared by value, with NaN equal to NaN.
+[[gnu::always_inline]] inline bool SameVertex(const WeldedVertex& a, const WeldedVertex& b)
+{
+    const bool equal = a.x == b.x && a.y == b.y && a.z == b.z && a.s0 == b.s0 && a.t0 == b.t0 && a.s1 == b.s1 &&
+                       a.t1 == b.t1;
+    return equal || MaterialTriangleList::Compare(a, b) == 0;
+}
+
+// A slot of the table: the vertex number below, the hash's high half above.
+constexpr uint64_t kEmptySlot = ~uint64_t{0};
+
+uint64_t Slot(uint32_t index, uint64_t hash)
+{
+    return (hash & 0xFFFFFFFF00000000ull) | index;
 }
 
 } // namespace
@@ -53,21 +67,25 @@ uint32_t MaterialTriangleList::FindVertex(const WeldedVertex& v) const
 {
     if (m_table.empty())
         return kNoVertex;
+    const uint64_t hash = HashVertex(v);
     const size_t mask = m_table.size() - 1;
-    for (size_t slot = HashVertex(v) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t index = m_table[slot];
-        if (index == kNoVertex || Compare(m_vertices[index], v) == 0)
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint64_t entry = m_table[slot];
+        if (entry == kEmptySlot)
+            return kNoVertex;
+        const uint32_t index = static_cast<uint32_t>(entry);
+        if ((entry >> 32) == (hash >> 32) && SameVertex(m_vertices[index], v))
             return index;
     }
 }
 
-void MaterialTriangleList::EnterVertex(uint32_t index)
+void MaterialTriangleList::EnterVertex(uint32_t index, uint64_t hash)
 {
     const size_t mask = m_table.size() - 1;
-    size_t slot = HashVertex(m_vertices[index]) & mask;
-    while (m_table[slot] != kNoVertex)
+    size_t slot = hash & mask;
+    while (m_table[slot] != kEmptySlot)
         slot = (slot + 1) & mask;
-    m_table[slot] = index;
+    m_table[slot] = Slot(index, hash);
 }
 
 uint32_t MaterialTriangleList::KeepVertex(const WeldedVertex& v)
@@ -75,12 +93,16 @@ uint32_t MaterialTriangleList::KeepVertex(const WeldedVertex& v)
     const uint32_t index = static_cast<uint32_t>(m_vertices.size());
     m_vertices.push_back(v);
     if (m_vertices.size() * 2 > m_table.size()) {
-        m_table.assign(std::max<size_t>(64, m_table.size() * 2), kNoVertex);
-        for (uint32_t kept = 0; kept < m_vertices.size(); ++kept)
-            EnterVertex(kept);
-    } else {
-        EnterVertex(index);
+        std::vector<uint64_t> old(std::max<size_t>(64, m_table.size() * 2), kEmptySlot);
+        old.swap(m_table);
+        for (uint64_t entry : old) {
+            if (entry == kEmptySlot)
+                continue;
+            const uint32_t kept = static_cast<uint32_t>(entry);
+            EnterVertex(kept, HashVertex(m_vertices[kept]));
+        }
     }
+    EnterVertex(index, HashVertex(v));
     return index;
 }
 

@@ -50,14 +50,15 @@ private:
     uint32_t FindVertex(const WeldedVertex& v) const;
     // Appends v, which is not kept yet, and enters its number in the table.
     uint32_t KeepVertex(const WeldedVertex& v);
-    // Enters a kept vertex's number in the table, which has room for it.
-    void EnterVertex(uint32_t index);
+    // Enters a kept vertex's number and hash in the table, which has room for it.
+    void EnterVertex(uint32_t index, uint64_t hash);
 
     InternedName m_name;
     AABB m_bounds;
     std::vector<uint16_t> m_indices;
     std::vector<WeldedVertex> m_vertices;
-    // Open addressing, linear probing, at most half full; kNoVertex marks an empty slot.
-    std::vector<uint32_t> m_table;
+    // Open addressing, linear probing, at most half full: each slot a vertex number and the high half of its
+    // vertex's hash (all ones when empty).
+    std::vector<uint64_t> m_table;
     bool m_fullReported = false;
 };
