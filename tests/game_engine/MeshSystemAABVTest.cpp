@@ -2,6 +2,7 @@
 // items the queries reach.
 #include "game_engine/spatial/MeshSystemAABV.h"
 #include "game_engine/core/EngineLog.h"
+#include "game_engine/core/Matrix.h"
 #include "game_engine/mesh/MeshItem.h"
 #include "game_engine/mesh/MeshRecordReader.h"
 #include "game_engine/mesh/MeshSystem.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -230,6 +234,59 @@ TEST_F(MeshSystemAABVTest, AFullCollectorVisitsNothing)
     const int32_t before = MeshItem::NextVisitStamp();
     tree.QueryBox(query, full, nullptr);
     EXPECT_EQ(MeshItem::NextVisitStamp(), before + 1) << "no pass was started";
+}
+
+TEST(MeshSystemAABVWorldBox, MatchesTheTransformedCornersExactly)
+{
+    const auto corners = [](const Matrix& transform, const Vector3d& lo, const Vector3d& hi, float box[6]) {
+        Vector3d low{1.0e9f, 1.0e9f, 1.0e9f}, high{-1.0e9f, -1.0e9f, -1.0e9f};
+        for (int corner = 0; corner < 8; ++corner) {
+            Vector3d world;
+            transform.TransformPoint({(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                                      (corner & 4) ? hi.z : lo.z},
+                                     world);
+            low = {std::min(low.x, world.x), std::min(low.y, world.y), std::min(low.z, world.z)};
+            high = {std::max(high.x, world.x), std::max(high.y, world.y), std::max(high.z, world.z)};
+        }
+        const float out[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+        std::copy(out, out + 6, box);
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> element(-3.0f, 3.0f), place(-5000.0f, 5000.0f), size(0.0f, 300.0f);
+    for (int round = 0; round < 2000; ++round) {
+        Matrix transform;
+        transform.SetIdentity();
+        if (round % 4 != 0) // every fourth an identity, as the world's own trees are drawn
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    transform.m[row][column] = element(random);
+        for (int column = 0; column < 3; ++column)
+            transform.m[3][column] = place(random);
+        const Vector3d lo{place(random), place(random), place(random)};
+        const Vector3d hi{lo.x + size(random), lo.y + size(random), lo.z + size(random)};
+        float expected[6], box[6];
+        corners(transform, lo, hi, expected);
+        MeshSystemAABV::WorldBox(transform, lo, hi, box);
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(box[k], expected[k]) << "round " << round << " bound " << k;
+    }
+
+    // Beyond the starting box, and with an element that is not finite, the corners decide as before.
+    Matrix huge;
+    huge.SetIdentity();
+    huge.m[3][0] = 2.0e9f;
+    float box[6];
+    MeshSystemAABV::WorldBox(huge, {0, 0, 0}, {1, 1, 1}, box);
+    EXPECT_EQ(box[0], 1.0e9f);
+    EXPECT_EQ(box[3], 2.0e9f + 1.0f);
+    Matrix broken;
+    broken.SetIdentity();
+    broken.m[0][1] = std::numeric_limits<float>::infinity();
+    float expected[6];
+    MeshSystemAABV::WorldBox(broken, {-1, 2, 3}, {4, 5, 6}, box);
+    corners(broken, {-1, 2, 3}, {4, 5, 6}, expected);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(box[k], expected[k]) << k;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game_engine/spatial/PortalSpace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -234,22 +235,52 @@ void MeshSystemAABV::Render(const Matrix& transform, PortalSystemState* state, i
         RenderNode(*root, transform, state, portalCode);
 }
 
+// Each world axis is a sum of one product per local axis and the translation, added in the order the transform
+// adds them; rounded addition never decreases when an operand grows, so the smallest corner is the sum of the
+// smaller products and the largest that of the larger. Where a bound or an element is not finite the corners
+// are transformed one by one.
+void MeshSystemAABV::WorldBox(const Matrix& transform, const Vector3d& boundsMin, const Vector3d& boundsMax,
+                              float box[6])
+{
+    const float lower[3] = {boundsMin.x, boundsMin.y, boundsMin.z};
+    const float upper[3] = {boundsMax.x, boundsMax.y, boundsMax.z};
+    bool finite = true;
+    for (int out = 0; out < 3; ++out) {
+        float low = 0.0f, high = 0.0f;
+        for (int in = 0; in < 3; ++in) {
+            const float a = lower[in] * transform.m[in][out];
+            const float b = upper[in] * transform.m[in][out];
+            low = in == 0 ? std::min(a, b) : low + std::min(a, b);
+            high = in == 0 ? std::max(a, b) : high + std::max(a, b);
+        }
+        low += transform.m[3][out];
+        high += transform.m[3][out];
+        finite = finite && std::isfinite(low) && std::isfinite(high);
+        box[out] = low < 1.0e9f ? low : 1.0e9f;
+        box[out + 3] = high > -1.0e9f ? high : -1.0e9f;
+    }
+    if (finite)
+        return;
+    Vector3d low{1.0e9f, 1.0e9f, 1.0e9f}, high{-1.0e9f, -1.0e9f, -1.0e9f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3d local{(corner & 1) ? boundsMax.x : boundsMin.x, (corner & 2) ? boundsMax.y : boundsMin.y,
+                             (corner & 4) ? boundsMax.z : boundsMin.z};
+        Vector3d world;
+        transform.TransformPoint(local, world);
+        GrowBounds(low, high, world);
+    }
+    box[0] = low.x, box[1] = low.y, box[2] = low.z;
+    box[3] = high.x, box[4] = high.y, box[5] = high.z;
+}
+
 void MeshSystemAABV::RenderNode(const AABVNode& node, const Matrix& transform, PortalSystemState* state,
                                 int32_t portalCode)
 {
     const AABVNode* at = &node;
     while (at) {
         if (RenderCore* core = RenderCore::Get()) {
-            Vector3d low{1.0e9f, 1.0e9f, 1.0e9f}, high{-1.0e9f, -1.0e9f, -1.0e9f};
-            for (int corner = 0; corner < 8; ++corner) {
-                const Vector3d local{(corner & 1) ? at->boundsMax.x : at->boundsMin.x,
-                                     (corner & 2) ? at->boundsMax.y : at->boundsMin.y,
-                                     (corner & 4) ? at->boundsMax.z : at->boundsMin.z};
-                Vector3d world;
-                transform.TransformPoint(local, world);
-                GrowBounds(low, high, world);
-            }
-            const float box[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+            float box[6];
+            WorldBox(transform, at->boundsMin, at->boundsMax, box);
             const int answer =
                 portalCode == PortalSpace::kUndefined
                     ? core->FrustumTestBox(box)

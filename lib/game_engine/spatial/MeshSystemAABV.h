@@ -58,6 +58,11 @@ public:
     // The query's box in the portal system's frame; nothing once the receiver is full.
     void QueryBox(const MeshBoxQuery& query, GeometryCallback& receiver, PortalSystemState* state);
 
+    // The box {min x, y, z, max x, y, z} that drawing tests for a node's bounds under a transform: the
+    // bounds of the eight transformed corners, widened from the starting box 1e9 .. -1e9 as each corner is.
+    static void WorldBox(const Matrix& transform, const Vector3d& boundsMin, const Vector3d& boundsMax,
+                         float box[6]);
+
     InternedName name;
     int32_t nodeCount = 0;
     int32_t nextFree = 0;

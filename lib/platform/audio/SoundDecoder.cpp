@@ -86,9 +86,14 @@ bool DecodeSound(const void* image, std::size_t size, DecodedSound& out, std::st
     } else if (info.samplerate < 1000 || info.samplerate > 192000) {
         error = "unsupported sample rate";
     } else {
-        // The header's frame count is not trusted: frames are read in blocks until the data ends.
+        // The header's frame count is not trusted: frames are read in blocks until the data ends. It only
+        // sizes the buffer at first (within the limit), so that a track of the length it claims is decoded
+        // without the buffer being grown and copied on the way.
         const std::size_t channels = static_cast<std::size_t>(info.channels);
         constexpr std::size_t kBlockFrames = 4096;
+        if (info.frames > 0)
+            out.samples.reserve(
+                (std::min(static_cast<std::size_t>(info.frames), kMaxDecodedFrames) + kBlockFrames) * channels);
         std::size_t frames = 0;
         ok = true;
         for (;;) {
