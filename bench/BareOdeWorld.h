@@ -29,11 +29,13 @@ public:
         space = bare_ode::CreateSpace();
         m_contacts = dJointGroupCreate(0);
         dWorldSetGravity(world, 0, 0, -9.81);
-        dWorldSetCFM(world, 0.001);
-        dWorldSetERP(world, 0.3);
+        // The universe's values, which it keeps as floats, and its solver's seed.
+        dWorldSetCFM(world, 0.001f);
+        dWorldSetERP(world, 0.3f);
         dWorldSetAutoDisableFlag(world, 1);
-        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05));
-        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01));
+        dWorldSetAutoDisableLinearThreshold(world, std::sqrt(0.05f));
+        dWorldSetAutoDisableAngularThreshold(world, std::sqrt(0.01f));
+        dRandSetSeed(0);
     }
     ~BareOdeWorld()
     {
