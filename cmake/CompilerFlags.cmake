@@ -20,7 +20,10 @@ if(VL_SANITIZE)
     add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 endif()
 
-if(VL_BUILD_FUZZ)
+# Off, the fuzz targets are compiled and linked with libFuzzer's main over plain libraries: the cheap check, made
+# by the clang preset, that the fuzz preset's targets still build.
+option(VL_FUZZ_INSTRUMENT "With VL_BUILD_FUZZ, instrument every library for libFuzzer and the sanitizers" ON)
+if(VL_BUILD_FUZZ AND VL_FUZZ_INSTRUMENT)
     # Every library is instrumented for coverage; only the fuzz targets link libFuzzer's main. Undefined
     # behaviour stops the run at its first report, so that libFuzzer keeps the input that caused it.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
