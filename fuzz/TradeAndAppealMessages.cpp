@@ -9,6 +9,7 @@
 #include "ui/core/UILoader.h"
 #include "ui/core/UILog.h"
 #include "ui/core/UIPage.h"
+#include "utils/BitStream.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/terminals/HUDCSManagement.h"
@@ -77,14 +78,18 @@ void Unpacked(const uint8_t* data, size_t size, HUDTrade& pane, HUDCSManagement&
         const size_t available = size - at - 2;
         const size_t taken = length < available ? length : available;
         const uint8_t* record = data + at + 2;
-        if (taken > 0 && record[0] == 121) {
-            TradeMessage step;
-            if (step.UnpackFrom(record, taken))
-                pane.HandleTradeMessage(step);
-        } else if (taken > 0 && record[0] == 174) {
-            CSAssistMessage appeal;
-            if (appeal.UnpackFrom(record, taken))
-                appeals.HandleAppealMessage(appeal);
+        // A record shorter than its fields is refused as the world client's dispatcher refuses it.
+        try {
+            if (taken > 0 && record[0] == 121) {
+                TradeMessage step;
+                if (step.UnpackFrom(record, taken))
+                    pane.HandleTradeMessage(step);
+            } else if (taken > 0 && record[0] == 174) {
+                CSAssistMessage appeal;
+                if (appeal.UnpackFrom(record, taken))
+                    appeals.HandleAppealMessage(appeal);
+            }
+        } catch (const BitStream::EBufferUnderflow&) {
         }
         if (!StateIsOneOfFive(pane.GetState()))
             __builtin_trap();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 namespace {
 
 class ProbeCommand final : public CommandHandler {
@@ -20,7 +22,8 @@ public:
     ProbeCommand() { AddToken(InternedName("probe"), 0); }
     void CommandCallback(int, const std::vector<std::string>& args) override
     {
-        if (args.empty() || args[0] != "probe")
+        // Command names match whatever their case.
+        if (args.empty() || strcasecmp(args[0].c_str(), "probe") != 0)
             __builtin_trap();
     }
 };

@@ -32,11 +32,12 @@ public:
         const MessageVector p = mObject->GetPosition();
         out = {p.x, p.y, p.z};
     }
-    void GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
+    bool GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
     {
         GetPosition(eye);
         eye.z += 1.6f;
         angles = {};
+        return true;
     }
 };
 

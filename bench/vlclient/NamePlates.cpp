@@ -58,7 +58,11 @@ public:
     float GetZoomFactor() override { return 1.0f; }
     bool IsScoped() override { return false; }
     bool IsFirstPerson() override { return true; }
-    void GetEyePoint(Vector3d& eye, EulerAngles16&) override { eye = position; }
+    bool GetEyePoint(Vector3d& eye, EulerAngles16&) override
+    {
+        eye = position;
+        return true;
+    }
     void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
     bool GetTargetCentre(Vector3d&) override { return false; }
     bool HasNamePlate() override { return true; }
