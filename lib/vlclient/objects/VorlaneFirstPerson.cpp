@@ -79,7 +79,6 @@ VorlaneFirstPerson::~VorlaneFirstPerson()
         if (GameObjectManager* manager = GameObjectManager::Instance())
             manager->StopObservingEvent(this, kEventControlledObjectChanged);
     m_observingEvent0 = false;
-    StopFollowing();
     ReleaseWeapon();
     Release();
     if (s_instance == this)

@@ -119,8 +119,6 @@ private:
     void ShowBareHands();
     // Observes the avatar's held object in place of the previous one.
     void BindHeldObject();
-    // Stops hearing the avatar and the object in its hands (the view goes before the objects do).
-    void StopFollowing();
     // Equips the held object, or shows bare hands without one.
     void EquipHeldObject();
     void FollowAvatar(GameObject* object);

@@ -198,20 +198,6 @@ void VorlaneFirstPerson::FollowAvatar(GameObject* object)
     EquipHeldObject();
 }
 
-void VorlaneFirstPerson::StopFollowing()
-{
-    if (GameObjectManager* manager = Manager()) {
-        if (m_ownerObject != nullptr)
-            for (int32_t id : kAvatarEvents)
-                manager->StopObservingObject(this, m_ownerObject, id);
-        if (m_heldObject != nullptr)
-            for (int32_t id : kHeldObjectEvents)
-                manager->StopObservingObject(this, m_heldObject, id);
-    }
-    m_ownerObject = m_heldObject = nullptr;
-    m_owner = nullptr;
-}
-
 void VorlaneFirstPerson::BindHeldObject()
 {
     GameObjectManager* manager = Manager();
