@@ -160,7 +160,7 @@ int32_t FlatFile::IndexFromPack()
         if (!bytes)
             break;
         const int32_t nameLength = GetI32(bytes);
-        if (nameLength < 0 || nameLength + 1 >= kMaxName)
+        if (nameLength < 0 || nameLength >= kMaxName - 1)
             break;
         const int64_t headerBytes = 4 + (nameLength > 0 ? nameLength + 1 : 0) + 4;
         if (headerBytes > available)
