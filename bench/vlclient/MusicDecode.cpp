@@ -1,6 +1,9 @@
-// Loading a four-minute music track whole through the sound service, as the zone music does, beside
-// libsndfile reading the same MP3 in 64 KiB blocks, as a streaming player would: time and resident memory of
-// each, to show whether music needs streaming. The track is made at start by libsndfile's MPEG writer.
+// A four-minute music track played to its end through the sound service, as the zone music plays it (the
+// library streams it in 64 KiB blocks into queued buffers), beside a bare streaming player doing the same
+// work (libsndfile reading the MP3 in the same blocks into as many buffers queued on a bare OpenAL source):
+// time and resident memory of each. Both play into OpenAL Soft's loopback output at the sound service's rate,
+// rendered as fast as it goes. Two floors follow, labelled: the decoding alone, and the mixing alone. The
+// track is made at start by libsndfile's MPEG writer.
 #include "platform/audio/OpenAlSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
 #include "utils/DatabaseManager.h"
@@ -8,6 +11,9 @@
 #include "utils/LogSink.h"
 #include "vlclient/shell/Audio.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -143,38 +149,215 @@ struct Memory {
 
 constexpr int64_t kDecodedBytes = int64_t{kRate} * kSeconds * kChannels * 2;
 
-// What the music does when a track starts: the sound service reads the file and decodes it whole into one
-// 2D sample (held until the sample is swept).
-void BM_AudioLoadsTrackWhole(benchmark::State& state)
+constexpr int kOutputRate = 22050;      // the sound service's output
+constexpr int32_t kRenderFrames = 4096; // output frames rendered between two services
+
+// The sound service over a loopback output; the track's handle is checked to be streamed.
+struct LoopbackAudio {
+    LoopbackAudio() : library(Loopback())
+    {
+        audio = std::make_unique<Audio>(library, host);
+    }
+    static platform::OpenAlSoundLibrary::Settings Loopback()
+    {
+        platform::OpenAlSoundLibrary::Settings settings;
+        settings.loopback = true;
+        return settings;
+    }
+    // Renders and services until the handle stops playing; the frames rendered.
+    int64_t PlayOut(platform::QuickHandle handle)
+    {
+        int64_t frames = 0;
+        while (audio->IsPlaying2D(handle)) {
+            library.RenderLoopback(output.data(), kRenderFrames);
+            audio->Update(static_cast<float>(kRenderFrames) / kOutputRate);
+            frames += kRenderFrames;
+        }
+        return frames;
+    }
+
+    platform::OpenAlSoundLibrary library;
+    BenchHost host;
+    std::unique_ptr<Audio> audio;
+    std::vector<int16_t> output = std::vector<int16_t>(static_cast<size_t>(kRenderFrames) * 2);
+};
+
+// What the zone music does with a track: the sound service reads the file, the library opens its stream and
+// plays it once to its end, decoding block by block as the buffers are played.
+void BM_AudioStreamsTrack(benchmark::State& state)
 {
     TrackPath();
     DiscardingLogSink quiet;
     LogSink* previous = SetLogSink(&quiet);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    static platform::OpenAlSoundLibrary library;
-    BenchHost host;
     Memory memory;
+    int64_t rendered = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto audio = std::make_unique<Audio>(library, host);
+        auto rig = std::make_unique<LoopbackAudio>();
+        if (!rig->library.HasOutput()) {
+            state.SkipWithError("no loopback output");
+            break;
+        }
         memory.Start();
         state.ResumeTiming();
-        const platform::QuickHandle handle = audio->GetSampleHandle(InternedName(kTrack));
+        const platform::QuickHandle handle = rig->audio->Play2D(InternedName(kTrack), 1);
+        if (handle == 0 || !rig->library.IsStreamed(handle)) {
+            state.SkipWithError("the track did not load as a stream");
+            break;
+        }
+        rendered = rig->PlayOut(handle);
         state.PauseTiming();
         memory.Stop();
-        if (handle == 0)
-            state.SkipWithError("the track did not load");
-        audio.reset();
+        rig.reset();
         state.ResumeTiming();
     }
+    // The whole track was heard: its length at the output rate, within the last render.
+    if (rendered < int64_t{kOutputRate} * kSeconds)
+        state.SkipWithError("the track stopped before its end");
     memory.Report(state);
+    // The file image is held twice while the track plays: in the sound service's file cache and in the
+    // library's stream.
+    state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(TrackPath())) / (1024.0 * 1024.0);
     state.SetBytesProcessed(state.iterations() * kDecodedBytes);
     DatabaseManager::Destroy();
     SetLogSink(previous);
 }
-BENCHMARK(BM_AudioLoadsTrackWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AudioStreamsTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The reference: the same file decoded by libsndfile into one 64 KiB block at a time.
+// What of our side is mixing rather than decoding: the same length of output rendered from the track decoded
+// whole beforehand, looped as one buffer.
+void BM_LoopbackMixesTrackLength(benchmark::State& state)
+{
+    DiscardingLogSink quiet;
+    LogSink* previous = SetLogSink(&quiet);
+    // Ten seconds of the track's format, decoded whole (shorter than a stream's queue would be streamed).
+    std::vector<short> pcm(static_cast<size_t>(kRate) * 10 * kChannels);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<short>(8000.0 * std::sin(static_cast<double>(i) * 0.05));
+    std::string wav = "RIFF";
+    const auto put = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
+    put(36 + bytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(kChannels, 2);
+    put(kRate, 4);
+    put(kRate * kChannels * 2, 4);
+    put(kChannels * 2, 2);
+    put(16, 2);
+    wav += "data";
+    put(bytes, 4);
+    wav.append(reinterpret_cast<const char*>(pcm.data()), bytes);
+    platform::OpenAlSoundLibrary::Settings big = LoopbackAudio::Loopback();
+    big.streamBlockFrames = static_cast<size_t>(kRate) * 10;
+    platform::OpenAlSoundLibrary library(big);
+    library.QuickStartup(kOutputRate, 16, 2);
+    const platform::QuickHandle handle = library.QuickLoadMem(wav.data(), wav.size());
+    if (handle == 0 || library.IsStreamed(handle)) {
+        state.SkipWithError("the block did not load whole");
+        return;
+    }
+    std::vector<int16_t> output(static_cast<size_t>(kRenderFrames) * 2);
+    for (auto _ : state) {
+        library.QuickPlay(handle, 0);
+        for (int64_t frames = 0; frames < int64_t{kOutputRate} * kSeconds; frames += kRenderFrames) {
+            library.RenderLoopback(output.data(), kRenderFrames);
+            library.Service();
+        }
+        library.QuickHalt(handle);
+    }
+    state.SetLabel("floor: mixing only, no decoding");
+    SetLogSink(previous);
+}
+BENCHMARK(BM_LoopbackMixesTrackLength)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference: a bare streaming player over libsndfile and OpenAL Soft's loopback output, with the
+// library's block size and queue length.
+void BM_BareStreamingPlayer(benchmark::State& state)
+{
+    const std::string& path = TrackPath();
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    const platform::OpenAlSoundLibrary::Settings library;
+    const sf_count_t blockFrames = static_cast<sf_count_t>(library.streamBlockFrames);
+    std::vector<short> block(static_cast<size_t>(blockFrames) * kChannels);
+    std::vector<int16_t> output(static_cast<size_t>(kRenderFrames) * 2);
+    Memory memory;
+    int64_t rendered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ALCdevice* device = open != nullptr ? open(nullptr) : nullptr;
+        const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, 0};
+        ALCcontext* context = device != nullptr ? alcCreateContext(device, attributes) : nullptr;
+        if (context == nullptr || render == nullptr) {
+            state.SkipWithError("no loopback output");
+            break;
+        }
+        alcMakeContextCurrent(context);
+        memory.Start();
+        state.ResumeTiming();
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (file == nullptr) {
+            state.SkipWithError("libsndfile cannot open the track");
+            break;
+        }
+        ALuint source = 0;
+        std::vector<ALuint> buffers(static_cast<size_t>(library.streamBuffers));
+        alGenSources(1, &source);
+        alGenBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        const ALenum format = info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        const auto queue = [&](ALuint buffer) {
+            const sf_count_t got = sf_readf_short(file, block.data(), blockFrames);
+            if (got <= 0)
+                return false;
+            alBufferData(buffer, format, block.data(), static_cast<ALsizei>(got * info.channels * 2),
+                         info.samplerate);
+            alSourceQueueBuffers(source, 1, &buffer);
+            return true;
+        };
+        for (ALuint buffer : buffers)
+            queue(buffer);
+        alSourcePlay(source);
+        rendered = 0;
+        for (ALint playing = AL_PLAYING; playing == AL_PLAYING;) {
+            render(device, output.data(), kRenderFrames);
+            rendered += kRenderFrames;
+            ALint processed = 0;
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            for (ALint i = 0; i < processed; ++i) {
+                ALuint buffer = 0;
+                alSourceUnqueueBuffers(source, 1, &buffer);
+                queue(buffer);
+            }
+            alGetSourcei(source, AL_SOURCE_STATE, &playing);
+        }
+        sf_close(file);
+        alDeleteSources(1, &source);
+        alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        state.PauseTiming();
+        memory.Stop();
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        state.ResumeTiming();
+    }
+    if (rendered < int64_t{kOutputRate} * kSeconds)
+        state.SkipWithError("the track stopped before its end");
+    memory.Report(state);
+    state.SetBytesProcessed(state.iterations() * kDecodedBytes);
+}
+BENCHMARK(BM_BareStreamingPlayer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Floor: the same file decoded by libsndfile into one 64 KiB block at a time, as the library's stream
+// decodes it, and nothing played.
 void BM_SndfileReadsTrackInBlocks(benchmark::State& state)
 {
     const std::string& path = TrackPath();
@@ -195,6 +378,7 @@ void BM_SndfileReadsTrackInBlocks(benchmark::State& state)
         memory.Stop();
         benchmark::DoNotOptimize(total);
     }
+    state.SetLabel("floor: decoding only, nothing played");
     memory.Report(state);
     state.SetBytesProcessed(state.iterations() * kDecodedBytes);
 }

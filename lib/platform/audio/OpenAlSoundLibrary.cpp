@@ -4,8 +4,10 @@
 #include "platform/audio/SoundDecoder.h"
 
 #include <AL/al.h>
+#include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <glob.h>
@@ -61,7 +63,25 @@ ALenum BufferFormat(int32_t bits, int32_t channels)
     return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
+// How often the streaming thread looks at the streams.
+constexpr std::chrono::milliseconds kStreamPeriod{20};
+
+LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen()
+{
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE)
+        return nullptr;
+    return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+}
+
 } // namespace
+
+OpenAlSoundLibrary::OpenAlSoundLibrary() : OpenAlSoundLibrary(Settings{}) {}
+
+OpenAlSoundLibrary::OpenAlSoundLibrary(const Settings& settings) : m_settings(settings)
+{
+    m_settings.streamBlockFrames = std::max<std::size_t>(m_settings.streamBlockFrames, 256);
+    m_settings.streamBuffers = std::clamp(m_settings.streamBuffers, 2, 64);
+}
 
 OpenAlSoundLibrary::~OpenAlSoundLibrary()
 {
@@ -72,13 +92,21 @@ bool OpenAlSoundLibrary::QuickStartup(int32_t rate, int32_t, int32_t)
 {
     if (m_context != nullptr)
         return true;
-    ChooseOutputBeforeFirstUse();
-    m_device = alcOpenDevice(nullptr);
+    std::vector<ALCint> attributes{ALC_FREQUENCY, rate};
+    if (m_settings.loopback) {
+        const LPALCLOOPBACKOPENDEVICESOFT open = LoopbackOpen();
+        m_device = open != nullptr ? open(nullptr) : nullptr;
+        attributes.insert(attributes.end(),
+                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT});
+    } else {
+        ChooseOutputBeforeFirstUse();
+        m_device = alcOpenDevice(nullptr);
+    }
     if (m_device == nullptr)
         return false;
-    // The output's sample size and channel layout are OpenAL Soft's to choose; the rate is asked for.
-    const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};
-    m_context = alcCreateContext(m_device, attributes);
+    // A device's sample size and channel layout are OpenAL Soft's to choose; the rate is asked for.
+    attributes.push_back(0);
+    m_context = alcCreateContext(m_device, attributes.data());
     if (m_context == nullptr || alcMakeContextCurrent(m_context) == ALC_FALSE) {
         if (m_context != nullptr)
             alcDestroyContext(m_context);
@@ -88,19 +116,66 @@ bool OpenAlSoundLibrary::QuickStartup(int32_t rate, int32_t, int32_t)
         return false;
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    if (!m_settings.loopback) {
+        m_stopStreamer = false;
+        m_streamer = std::thread([this] { StreamLoop(); });
+    }
     return true;
+}
+
+void OpenAlSoundLibrary::StopStreaming()
+{
+    if (!m_streamer.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_quickMutex);
+        m_stopStreamer = true;
+    }
+    m_wake.notify_all();
+    m_streamer.join();
+}
+
+void OpenAlSoundLibrary::StreamLoop()
+{
+    std::unique_lock lock(m_quickMutex);
+    while (!m_stopStreamer) {
+        for (auto& [handle, quick] : m_quick)
+            if (quick.stream != nullptr)
+                RefillStream(quick);
+        m_wake.wait_for(lock, kStreamPeriod, [this] { return m_stopStreamer; });
+    }
+}
+
+bool OpenAlSoundLibrary::RenderLoopback(int16_t* frames, int32_t count)
+{
+    if (!m_settings.loopback || m_device == nullptr || count <= 0)
+        return false;
+    static const auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_device, "alcRenderSamplesSOFT"));
+    if (render == nullptr)
+        return false;
+    render(m_device, frames, count);
+    return true;
+}
+
+void OpenAlSoundLibrary::DeleteQuick(Quick& quick)
+{
+    if (m_context == nullptr)
+        return;
+    StopVoice(quick.voice);
+    alDeleteSources(1, &quick.voice.source);
+    if (quick.voice.buffer != 0)
+        alDeleteBuffers(1, &quick.voice.buffer);
+    if (quick.stream != nullptr && !quick.stream->buffers.empty())
+        alDeleteBuffers(static_cast<ALsizei>(quick.stream->buffers.size()), quick.stream->buffers.data());
 }
 
 void OpenAlSoundLibrary::QuickShutdown()
 {
+    StopStreaming();
     Close3DProvider(kProvider);
-    for (auto& [handle, quick] : m_quick) {
-        if (m_context != nullptr) {
-            StopVoice(quick.voice);
-            alDeleteSources(1, &quick.voice.source);
-            alDeleteBuffers(1, &quick.voice.buffer);
-        }
-    }
+    for (auto& [handle, quick] : m_quick)
+        DeleteQuick(quick);
     m_quick.clear();
     if (m_context != nullptr) {
         alcMakeContextCurrent(nullptr);
@@ -181,73 +256,199 @@ bool OpenAlSoundLibrary::RefillVoice(Voice& voice)
 
 QuickHandle OpenAlSoundLibrary::QuickLoadMem(const void* image, std::size_t size)
 {
-    DecodedSound sound;
+    // A sound whose header claims more frames than its stream's queue holds is streamed; any other is
+    // decoded whole into one buffer.
     std::string error;
-    if (!DecodeSound(image, size, sound, error))
-        return 0;
     Quick quick;
-    quick.frames = sound.Frames();
-    quick.rate = sound.rate;
-    quick.channels = sound.channels;
+    {
+        SoundStream probe;
+        if (!probe.Open(image, size, false, error))
+            return 0;
+        const std::size_t queued = m_settings.streamBlockFrames * static_cast<std::size_t>(m_settings.streamBuffers);
+        if (probe.ClaimedFrames() > queued) {
+            quick.stream = std::make_unique<Stream>();
+            quick.frames = std::min(probe.ClaimedFrames(), kMaxDecodedFrames);
+            quick.rate = probe.Rate();
+            quick.channels = probe.Channels();
+        }
+    }
+    DecodedSound sound;
+    if (quick.stream != nullptr) {
+        Stream& stream = *quick.stream;
+        stream.block.resize(m_settings.streamBlockFrames * static_cast<std::size_t>(quick.channels));
+        // The copy the stream plays from; its first block is decoded now, so that a file whose data is
+        // damaged from the start is refused as a whole decoding would refuse it.
+        if (!stream.decoder.Open(image, size, true, error) ||
+            stream.decoder.Read(stream.block.data(), m_settings.streamBlockFrames) == 0 || !stream.decoder.Rewind())
+            return 0;
+    } else {
+        if (!DecodeSound(image, size, sound, error))
+            return 0;
+        quick.frames = sound.Frames();
+        quick.rate = sound.rate;
+        quick.channels = sound.channels;
+    }
     if (m_context != nullptr) {
-        alGenBuffers(1, &quick.voice.buffer);
-        alBufferData(quick.voice.buffer, BufferFormat(16, sound.channels), sound.samples.data(),
-                     static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.rate);
+        alGetError();
+        if (quick.stream != nullptr) {
+            quick.stream->buffers.resize(static_cast<std::size_t>(m_settings.streamBuffers));
+            alGenBuffers(m_settings.streamBuffers, quick.stream->buffers.data());
+        } else {
+            alGenBuffers(1, &quick.voice.buffer);
+            alBufferData(quick.voice.buffer, BufferFormat(16, sound.channels), sound.samples.data(),
+                         static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.rate);
+        }
         alGenSources(1, &quick.voice.source);
         if (alGetError() != AL_NO_ERROR) {
-            alDeleteSources(1, &quick.voice.source);
-            alDeleteBuffers(1, &quick.voice.buffer);
+            DeleteQuick(quick);
             return 0;
         }
         // Quick samples are heard beside the listener whatever its orientation, at no distance.
         alSourcei(quick.voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(quick.voice.source, AL_ROLLOFF_FACTOR, 0.0f);
         alSource3f(quick.voice.source, AL_POSITION, 0.0f, 0.0f, -1.0f);
+    } else {
+        quick.stream.reset(); // nothing to play it on: only its length is known
     }
+    const std::lock_guard lock(m_quickMutex);
     const QuickHandle handle = m_nextHandle++;
-    m_quick.emplace(handle, quick);
+    m_quick.emplace(handle, std::move(quick));
     return handle;
 }
 
 void OpenAlSoundLibrary::QuickUnload(QuickHandle handle)
 {
+    const std::lock_guard lock(m_quickMutex);
     Quick* quick = FindQuick(handle);
     if (quick == nullptr)
         return;
-    if (m_context != nullptr) {
-        StopVoice(quick->voice);
-        alDeleteSources(1, &quick->voice.source);
-        alDeleteBuffers(1, &quick->voice.buffer);
-    }
+    DeleteQuick(*quick);
     m_quick.erase(handle);
+}
+
+bool OpenAlSoundLibrary::IsStreamed(QuickHandle handle)
+{
+    const std::lock_guard lock(m_quickMutex);
+    const Quick* quick = FindQuick(handle);
+    return quick != nullptr && quick->stream != nullptr;
+}
+
+void OpenAlSoundLibrary::StartStream(Quick& quick, int32_t loopCount)
+{
+    StopVoice(quick.voice);
+    Stream& stream = *quick.stream;
+    if (!stream.decoder.Rewind()) {
+        stream.ended = true;
+        return;
+    }
+    stream.playsLeft = loopCount <= 0 ? -1 : loopCount - 1;
+    stream.framesThisPlay = 0;
+    stream.ended = false;
+    alSourcei(quick.voice.source, AL_LOOPING, AL_FALSE);
+    for (const uint32_t buffer : stream.buffers)
+        if (!QueueBlock(quick, buffer))
+            break;
+    alSourcePlay(quick.voice.source);
+}
+
+bool OpenAlSoundLibrary::QueueBlock(Quick& quick, uint32_t buffer)
+{
+    Stream& stream = *quick.stream;
+    const std::size_t channels = static_cast<std::size_t>(quick.channels);
+    std::size_t filled = 0;
+    while (!stream.ended && filled < m_settings.streamBlockFrames) {
+        const std::size_t got =
+            stream.decoder.Read(stream.block.data() + filled * channels, m_settings.streamBlockFrames - filled);
+        filled += got;
+        stream.framesThisPlay += got;
+        if (got > 0)
+            continue;
+        // The end of one play: the next starts in the same block, so that loops follow without a gap. A play
+        // that gave nothing ends the stream rather than rewinding for ever.
+        if (stream.playsLeft != 0 && stream.framesThisPlay > 0 && stream.decoder.Rewind()) {
+            if (stream.playsLeft > 0)
+                --stream.playsLeft;
+            stream.framesThisPlay = 0;
+        } else {
+            stream.ended = true;
+        }
+    }
+    if (filled == 0)
+        return false;
+    alBufferData(buffer, BufferFormat(16, quick.channels), stream.block.data(),
+                 static_cast<ALsizei>(filled * channels * sizeof(int16_t)), quick.rate);
+    alSourceQueueBuffers(quick.voice.source, 1, &buffer);
+    return true;
+}
+
+bool OpenAlSoundLibrary::RefillStream(Quick& quick)
+{
+    const ALuint source = quick.voice.source;
+    if (source == 0)
+        return false;
+    Stream& stream = *quick.stream;
+    if (!stream.ended) {
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        bool queued = false;
+        for (ALint i = 0; i < processed && !stream.ended; ++i) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source, 1, &buffer);
+            queued = QueueBlock(quick, buffer) || queued;
+        }
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        // The queue ran dry before it was refilled: play on from the blocks just queued.
+        if (queued && state == AL_STOPPED)
+            alSourcePlay(source);
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+bool OpenAlSoundLibrary::RefillQuick(Quick& quick)
+{
+    return quick.stream != nullptr ? RefillStream(quick) : RefillVoice(quick.voice);
 }
 
 bool OpenAlSoundLibrary::QuickPlay(QuickHandle handle, int32_t loopCount)
 {
+    const std::lock_guard lock(m_quickMutex);
     Quick* quick = FindQuick(handle);
     if (quick == nullptr)
         return false;
-    if (m_context != nullptr)
-        StartVoice(quick->voice, loopCount);
+    if (m_context != nullptr) {
+        if (quick->stream != nullptr)
+            StartStream(*quick, loopCount);
+        else
+            StartVoice(quick->voice, loopCount);
+    }
     return true;
 }
 
 void OpenAlSoundLibrary::QuickHalt(QuickHandle handle)
 {
-    if (Quick* quick = FindQuick(handle); quick != nullptr && m_context != nullptr)
+    const std::lock_guard lock(m_quickMutex);
+    if (Quick* quick = FindQuick(handle); quick != nullptr && m_context != nullptr) {
         StopVoice(quick->voice);
+        if (quick->stream != nullptr)
+            quick->stream->ended = true;
+    }
 }
 
 int32_t OpenAlSoundLibrary::QuickStatus(QuickHandle handle)
 {
+    const std::lock_guard lock(m_quickMutex);
     Quick* quick = FindQuick(handle);
     if (quick == nullptr || m_context == nullptr)
         return kQuickDone;
-    return RefillVoice(quick->voice) ? kQuickPlaying : kQuickDone;
+    return RefillQuick(*quick) ? kQuickPlaying : kQuickDone;
 }
 
 void OpenAlSoundLibrary::QuickSetVolume(QuickHandle handle, float volume, float pan)
 {
+    const std::lock_guard lock(m_quickMutex);
     Quick* quick = FindQuick(handle);
     if (quick == nullptr || m_context == nullptr)
         return;
@@ -260,6 +461,7 @@ void OpenAlSoundLibrary::QuickSetVolume(QuickHandle handle, float volume, float 
 
 int32_t OpenAlSoundLibrary::QuickMsLength(QuickHandle handle)
 {
+    const std::lock_guard lock(m_quickMutex);
     const Quick* quick = FindQuick(handle);
     if (quick == nullptr || quick->rate <= 0)
         return 0;
@@ -496,16 +698,25 @@ void OpenAlSoundLibrary::Service()
 {
     if (m_context == nullptr)
         return;
-    for (auto& [handle, quick] : m_quick)
-        RefillVoice(quick.voice);
+    {
+        const std::lock_guard lock(m_quickMutex);
+        for (auto& [handle, quick] : m_quick)
+            RefillQuick(quick);
+    }
     for (auto& [handle, sample] : m_samples)
         RefillVoice(sample.voice);
 }
 
 SoundLibrary& DefaultSoundLibrary()
 {
-    // Kept to the end of the process; the audio code closes the output with QuickShutdown.
-    static OpenAlSoundLibrary* library = new OpenAlSoundLibrary();
+    // Kept to the end of the process; the audio code closes the output with QuickShutdown. A process that
+    // exits without it (a fatal error) closes it before OpenAL Soft's own clean-up, so that the streaming
+    // thread never outlives the output.
+    static OpenAlSoundLibrary* library = [] {
+        static OpenAlSoundLibrary* made = new OpenAlSoundLibrary();
+        std::atexit([] { made->QuickShutdown(); });
+        return made;
+    }();
     return *library;
 }
 

@@ -2,13 +2,19 @@
 #pragma once
 
 #include "platform/audio/SoundLibrary.h"
+#include "platform/audio/SoundStream.h"
 
 #include <AL/alc.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +22,12 @@ namespace platform {
 // by position; 3D samples play at their positions, the listener standing at the origin. Loop counts above
 // one are played by queueing the buffer once per loop, up to kQueuedLoops at a time; Service and every status
 // query unqueue the loops completed and queue the rest.
+//
+// Quick samples longer than their stream's queue (music) are not decoded whole: the library keeps the file
+// image and decodes it a block at a time into a few buffers queued on the source, refilling each as it is
+// played, from the start again for every further loop. On a device output the library's own streaming
+// thread refills them, so that they play on however seldom the caller services the library; on a loopback
+// output the caller drives time (RenderLoopback) and refills them with Service or a status query.
 //
 // On a machine without a sound server or sound card (set ALSOFT_DRIVERS to choose yourself) OpenAL Soft's
 // null output is used, which plays in time and hears nothing. When even that fails, quick samples still
@@ -26,7 +38,15 @@ public:
     static constexpr ProviderHandle kProvider = 1;
     static constexpr const char* kProviderName = "OpenAL Soft";
 
-    OpenAlSoundLibrary() = default;
+    // The output and the streams' blocks.
+    struct Settings {
+        bool loopback = false;                 // rendered on demand by RenderLoopback, not a device
+        std::size_t streamBlockFrames = 16384; // frames a stream's buffer holds
+        int32_t streamBuffers = 4;             // buffers a stream keeps queued
+    };
+
+    OpenAlSoundLibrary();
+    explicit OpenAlSoundLibrary(const Settings& settings);
     ~OpenAlSoundLibrary() override;
     OpenAlSoundLibrary(const OpenAlSoundLibrary&) = delete;
     OpenAlSoundLibrary& operator=(const OpenAlSoundLibrary&) = delete;
@@ -72,6 +92,11 @@ public:
 
     // True while a sound output is open.
     bool HasOutput() const { return m_context != nullptr; }
+    // True when the quick sample is played from its stream rather than decoded whole.
+    bool IsStreamed(QuickHandle handle);
+    // A loopback output's next frames, 16-bit stereo at the rate asked for at start-up. False without a
+    // loopback output.
+    bool RenderLoopback(int16_t* frames, int32_t count);
 
 private:
     // A source playing one buffer a number of times.
@@ -80,8 +105,18 @@ private:
         uint32_t buffer = 0;
         int32_t loopsToQueue = 0; // loops not queued yet
     };
+    // A quick sample decoded a block at a time into buffers queued on its voice's source.
+    struct Stream {
+        SoundStream decoder;
+        std::vector<uint32_t> buffers;
+        std::vector<int16_t> block;
+        int32_t playsLeft = 0;        // plays to start after the current one; -1 without end
+        std::size_t framesThisPlay = 0;
+        bool ended = true;            // nothing more to queue
+    };
     struct Quick {
         Voice voice;
+        std::unique_ptr<Stream> stream;
         std::size_t frames = 0;
         int32_t rate = 0;
         int32_t channels = 0;
@@ -103,10 +138,20 @@ private:
     void StopVoice(Voice& voice);
     // Unqueues completed loops and queues more; true while the voice is playing.
     bool RefillVoice(Voice& voice);
+    void StartStream(Quick& quick, int32_t loopCount);
+    // Decodes the next block into the buffer and queues it; false when the stream has nothing more.
+    bool QueueBlock(Quick& quick, uint32_t buffer);
+    // Unqueues the blocks played and queues the next ones; true while the stream is playing.
+    bool RefillStream(Quick& quick);
+    bool RefillQuick(Quick& quick);
+    void DeleteQuick(Quick& quick);
+    void StreamLoop();
+    void StopStreaming();
     void ApplySampleGain(const Sample& sample);
     Quick* FindQuick(QuickHandle handle);
     Sample* FindSample(Sample3dHandle handle);
 
+    Settings m_settings;
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;
     uint32_t m_nextHandle = 1;
@@ -115,6 +160,12 @@ private:
     std::map<SliceKey, uint32_t> m_sliceBuffers;
     bool m_providerOpen = false;
     ListenerHandle m_listener = 0;
+
+    // Guards the quick samples, which the streaming thread refills.
+    std::mutex m_quickMutex;
+    std::condition_variable m_wake;
+    std::thread m_streamer;
+    bool m_stopStreamer = false;
 };
 
 } // namespace platform

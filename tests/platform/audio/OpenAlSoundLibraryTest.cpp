@@ -1,5 +1,6 @@
 // The OpenAL sound library playing into OpenAL Soft's wave-file output: quick samples from WAV and MP3
-// files made by independent tools, loop counts past the queue, and a 3D sample heard on the listener's left.
+// files made by independent tools, loop counts past the queue, and a 3D sample heard on the listener's left;
+// and streamed quick samples, rendered through a loopback output and played on a device unserviced.
 #include "platform/audio/OpenAlSoundLibrary.h"
 
 #include "platform/sys/Clock.h"
@@ -217,6 +218,138 @@ TEST_F(OpenAlOutputTest, AVoiceOnTheListenersLeftIsLouderOnTheLeft)
     const Output out = ReadOutput();
     EXPECT_NEAR(AudibleSeconds(out), 0.2, 0.04);
     EXPECT_GT(Rms(out.left), 2.0 * Rms(out.right));
+}
+
+} // namespace
+
+namespace {
+
+// A library whose streams hold 1,024 frames in each of 3 buffers: anything longer than 0.14 s at 22,050 Hz
+// is streamed.
+platform::OpenAlSoundLibrary::Settings SmallStreams(bool loopback)
+{
+    platform::OpenAlSoundLibrary::Settings settings;
+    settings.loopback = loopback;
+    settings.streamBlockFrames = 1024;
+    settings.streamBuffers = 3;
+    return settings;
+}
+
+// A loopback output at 22,050 Hz rendered in steps of 441 frames (20 ms), the library serviced after each.
+class LoopbackStreamTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kStepFrames = 441;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(library.QuickStartup(22050, 16, 2));
+        ASSERT_TRUE(library.HasOutput());
+    }
+
+    // Renders steps until the sample is done or maxSteps have passed.
+    Output RenderUntilDone(platform::QuickHandle handle, int maxSteps)
+    {
+        Output out;
+        out.rate = 22050;
+        std::vector<int16_t> step(2 * kStepFrames);
+        for (int i = 0; i < maxSteps && library.QuickStatus(handle) == platform::kQuickPlaying; ++i) {
+            EXPECT_TRUE(library.RenderLoopback(step.data(), kStepFrames));
+            for (int32_t f = 0; f < kStepFrames; ++f) {
+                out.left.push_back(step[2 * static_cast<std::size_t>(f)]);
+                out.right.push_back(step[2 * static_cast<std::size_t>(f) + 1]);
+            }
+            library.Service();
+        }
+        return out;
+    }
+
+    platform::OpenAlSoundLibrary library{SmallStreams(true)};
+};
+
+// The first window of 10 ms that is silent, in windows from the start.
+int FirstSilentWindow(const Output& out)
+{
+    const std::size_t window = 220;
+    for (std::size_t start = 0; start + window <= out.left.size(); start += window)
+        if (Rms(std::vector<int16_t>(out.left.begin() + static_cast<std::ptrdiff_t>(start),
+                                     out.left.begin() + static_cast<std::ptrdiff_t>(start + window))) < 500.0)
+            return static_cast<int>(start / window);
+    return static_cast<int>(out.left.size() / window);
+}
+
+TEST_F(LoopbackStreamTest, PlaysEachLoopOfAStreamWithoutAGapAndStopsAtItsEnd)
+{
+    struct Case {
+        const char* what;
+        std::string image;
+        int32_t lengthMs;
+        double heardSeconds; // of one play
+    };
+    const Case cases[] = {
+        {"WAV of 0.5 s", WavImage(Sine(11025, 441.0)), 500, 0.5},
+        // The encoder pads the fixture's quarter second with silence at both ends.
+        {"MP3 of 0.25 s", Fixture("sine660_mono.mp3"), 314, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::QuickHandle handle = library.QuickLoadMem(c.image.data(), c.image.size());
+        ASSERT_NE(handle, 0u);
+        EXPECT_TRUE(library.IsStreamed(handle));
+        EXPECT_NEAR(library.QuickMsLength(handle), c.lengthMs, 2);
+
+        ASSERT_TRUE(library.QuickPlay(handle, 3));
+        const Output out = RenderUntilDone(handle, 500);
+        EXPECT_EQ(library.QuickStatus(handle), platform::kQuickDone);
+        // Three plays heard, for as long as three plays last.
+        EXPECT_NEAR(AudibleSeconds(out), 3 * c.heardSeconds, 0.06);
+        EXPECT_NEAR(static_cast<double>(out.left.size()) / 22050.0, 3 * c.lengthMs / 1000.0, 0.03);
+        library.QuickUnload(handle);
+    }
+    // The WAV's plays follow each other without a gap: sound from the start to the end of the third.
+    const std::string wav = WavImage(Sine(11025, 441.0));
+    const platform::QuickHandle handle = library.QuickLoadMem(wav.data(), wav.size());
+    library.QuickPlay(handle, 3);
+    EXPECT_NEAR(FirstSilentWindow(RenderUntilDone(handle, 500)) / 100.0, 1.5, 0.015);
+}
+
+TEST_F(LoopbackStreamTest, HaltStopsAStreamAndPlayStartsItAgainFromItsStart)
+{
+    const std::string wav = WavImage(Sine(11025, 441.0));
+    const platform::QuickHandle handle = library.QuickLoadMem(wav.data(), wav.size());
+    ASSERT_TRUE(library.IsStreamed(handle));
+
+    library.QuickPlay(handle, 0); // without end
+    const Output first = RenderUntilDone(handle, 100); // two seconds: four plays and more
+    EXPECT_EQ(library.QuickStatus(handle), platform::kQuickPlaying);
+    EXPECT_NEAR(AudibleSeconds(first), 2.0, 0.02);
+
+    library.QuickHalt(handle);
+    EXPECT_EQ(library.QuickStatus(handle), platform::kQuickDone);
+    library.QuickPlay(handle, 1);
+    const Output again = RenderUntilDone(handle, 100);
+    EXPECT_NEAR(AudibleSeconds(again), 0.5, 0.03);
+    // The second start began where the first did (past the first few frames, where the output may still
+    // fade out what the halt cut off).
+    ASSERT_GT(again.left.size(), 2000u);
+    for (std::size_t i = 64; i < 2000; ++i)
+        ASSERT_NEAR(again.left[i], first.left[i], 2) << "frame " << i;
+}
+
+TEST(OpenAlStreamOnDevice, AStreamPlaysToItsEndUnserviced)
+{
+    testkit::OpenAlWaveOutputPath();
+    platform::OpenAlSoundLibrary library(SmallStreams(false));
+    ASSERT_TRUE(library.QuickStartup(22050, 16, 2));
+    ASSERT_TRUE(library.HasOutput());
+    const std::string wav = WavImage(Sine(22050, 441.0));
+    const platform::QuickHandle handle = library.QuickLoadMem(wav.data(), wav.size());
+    ASSERT_TRUE(library.IsStreamed(handle));
+    ASSERT_TRUE(library.QuickPlay(handle, 1));
+    // A second of sound through a queue of 0.14 s, neither serviced nor asked about while it plays.
+    platform::SleepMs(1300);
+    EXPECT_EQ(library.QuickStatus(handle), platform::kQuickDone);
+    library.QuickShutdown();
+    EXPECT_NEAR(AudibleSeconds(ReadOutput()), 1.0, 0.04);
 }
 
 } // namespace

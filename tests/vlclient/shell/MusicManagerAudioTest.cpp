@@ -1,6 +1,7 @@
 // The zone music through the real sound service: shared handles across Disable and Resume, handles swept
-// while the music is disabled, and a cross-fade between MP3 tracks played into OpenAL Soft's wave-file
-// output.
+// while the music is disabled, a cross-fade between MP3 tracks played into OpenAL Soft's wave-file output,
+// and streamed tracks rendered through a loopback output: the title intro to its end, the title loop three
+// times, then silence.
 #include "testkit/vlclient/StillAudioHost.h"
 #include "vlclient/shell/MusicManager.h"
 
@@ -206,6 +207,72 @@ TEST(MusicOnOpenAlTest, CrossFadesBetweenMp3TracksIntoTheWaveOutput)
     char riff[4] = {};
     wave.read(riff, 4);
     EXPECT_EQ(std::string(riff, 4), "RIFF");
+}
+
+// The sound of the last 10 ms window that is heard, in seconds from the start; -1 when none is.
+double LastHeardSecond(const std::vector<int16_t>& left)
+{
+    constexpr std::size_t kWindow = 220;
+    double last = -1.0;
+    for (std::size_t start = 0; start + kWindow <= left.size(); start += kWindow) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + kWindow; ++i)
+            sum += static_cast<double>(left[i]) * left[i];
+        if (std::sqrt(sum / kWindow) > 300.0)
+            last = static_cast<double>(start + kWindow) / 22050.0;
+    }
+    return last;
+}
+
+TEST(MusicOnOpenAlTest, StreamedTitleMusicPlaysTheIntroThenTheLoopThreeTimesThenStops)
+{
+    platform::OpenAlSoundLibrary::Settings settings;
+    settings.loopback = true;
+    settings.streamBlockFrames = 4096; // a queue of 0.74 s at 22,050 Hz, longer than a step
+    settings.streamBuffers = 4;
+    platform::OpenAlSoundLibrary library(settings);
+    testkit::CapturingLogSink log;
+    MusicOverAudio world(library);
+    ASSERT_TRUE(library.HasOutput());
+    WriteMp3(world.dir.File("Main_Title_Intro.mp3"), 1.0, 330.0);
+    WriteMp3(world.dir.File("Main_Title_Loop.mp3"), 1.0, 440.0);
+    DatabaseManager::Instance();
+    log.Clear();
+
+    // Steps of the game's frame: the output renders a step's time, then the music and the sound service run.
+    const int32_t stepFrames = static_cast<int32_t>(kStep * 22050);
+    std::vector<int16_t> left;
+    std::vector<int16_t> step(2 * static_cast<std::size_t>(stepFrames));
+    const auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            ASSERT_TRUE(library.RenderLoopback(step.data(), stepFrames));
+            for (int32_t f = 0; f < stepFrames; ++f)
+                left.push_back(step[2 * static_cast<std::size_t>(f)]);
+            world.music->Update(kStep);
+            world.audio->Update(kStep);
+        }
+    };
+
+    world.music->StartTitle();
+    ASSERT_EQ(world.music->GetState(), MusicManager::kStinger);
+    EXPECT_TRUE(library.IsStreamed(world.Handle("Main_Title_Intro.mp3")));
+    run(6);
+    const platform::QuickHandle loop = world.Handle("Main_Title_Loop.mp3");
+    ASSERT_NE(loop, 0u);
+    EXPECT_TRUE(library.IsStreamed(loop));
+    EXPECT_TRUE(world.audio->IsPlaying2D(loop));
+    run(26); // eight seconds in all
+
+    // The intro's second, the loop from the next step (fading in), three seconds of it, and nothing after.
+    const double lastHeard = LastHeardSecond(left);
+    EXPECT_GT(lastHeard, 3.9);
+    EXPECT_LT(lastHeard, 4.5);
+    EXPECT_FALSE(world.audio->IsPlaying2D(loop));
+    EXPECT_EQ(world.music->GetState(), MusicManager::kPlaying);
+    const std::vector<int16_t> intro(left.begin(), left.begin() + 22050);
+    EXPECT_GT(LastHeardSecond(intro), 0.95);
+    for (const testkit::LoggedLine& line : log.Lines())
+        EXPECT_LT(line.level, LOG_ERROR) << line.category << " " << line.source << ": " << line.text;
 }
 
 } // namespace
