@@ -152,7 +152,7 @@ constexpr int64_t kDecodedBytes = int64_t{kRate} * kSeconds * kChannels * 2;
 constexpr int kOutputRate = 22050;      // the sound service's output
 constexpr int32_t kRenderFrames = 4096; // output frames rendered between two services
 
-// The sound service over a loopback output; the track's handle is checked to be streamed.
+// The sound service over a loopback output, rendered and serviced by the caller as a device would be.
 struct LoopbackAudio {
     LoopbackAudio() : library(Loopback())
     {
