@@ -12,9 +12,11 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectState.h"
 #include "game_objects/model/InventoryGrid.h"
+#include "game_objects/model/InventoryObject.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
 #include "game_objects/model/VehicleSeat.h"
+#include "game_objects/model/Weapon.h"
 #include "game_objects/model/game_object_events.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
@@ -307,9 +309,16 @@ bool ClientAvatar::UseItemOnObject(GameObject* target, GameObject* item, int32_t
                 comm->SendPickupItem(target->GetGuid(), GetGuid(), -1, -1);
             return true;
         }
+        // Picked up offline, the item is made ready as the server would make it: a weapon gets the
+        // ammunition of its fire modes.
+        auto* item = static_cast<InventoryObject*>(target);
+        if (target->IsKindOf(kGameObjectTypeWeapon))
+            static_cast<Weapon*>(target)->Initialize(false);
+        // The holsters are tried by number whether or not anything was ever put in a higher slot: the child
+        // list only grows as far as its highest occupied slot.
         for (int32_t slot = 0; slot <= kLastHolsterSlot; ++slot)
-            if (slot < avatar->GetNumChildSlots() && avatar->GetChildAt(static_cast<uint32_t>(slot)) == nullptr &&
-                avatar->IsHolsterSlotAvailable(slot) && avatar->CanAddChildAt(target, static_cast<uint32_t>(slot)))
+            if (item->FitsHolster(static_cast<uint32_t>(slot)) &&
+                avatar->GetChildAt(static_cast<uint32_t>(slot)) == nullptr && avatar->IsHolsterSlotAvailable(slot))
                 return avatar->AddChild(target, static_cast<uint32_t>(slot));
         uint32_t place = 0;
         if (InventoryGrid* grid = avatar->GetInventoryGrid(); grid != nullptr && grid->FindFreeSlot(target, -1, place))

@@ -1,6 +1,7 @@
 // The player's soldier uses things in the running program: at a vehicle's seat the use key (E) sends the
 // mount request to the loopback world server, whose answer seats the soldier; the left hip holster's key
-// (1) draws the pistol there and again puts it away, each reported to the world server.
+// (1) draws the pistol there and again puts it away, each reported to the world server; crouched, the knife
+// holster's key (5) draws the knife.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -19,6 +20,7 @@
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -27,6 +29,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -37,6 +40,7 @@ namespace {
 const std::string kToken = "e2e-token-vehicle-use-0123456789a";
 constexpr uint16_t kSoldierGuid = 300;
 constexpr uint16_t kPistolGuid = 301;
+constexpr uint16_t kKnifeGuid = 303;
 constexpr uint16_t kJeepGuid = 400;
 constexpr uint16_t kOtherGuid = 302;
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
@@ -50,6 +54,11 @@ testkit::AdbWriter Definitions()
     testkit::AdbWriter adb;
     adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
     adb.Section("pistol").Line("add_resource pistol").Line("add_property pistol type weapon");
+    adb.Section("blade")
+        .Line("add_resource blade")
+        .Line("add_property blade type weapon")
+        .Line("add_property blade is_a_knife true")
+        .Line("add_property blade animationtype base");
     // A one-seat vehicle whose driver's mount zone lies at its centre.
     adb.Section("jeep")
         .Line("add_resource jeep")
@@ -82,7 +91,8 @@ std::vector<uint8_t> SoldierRecords()
     static_cast<Avatar*>(soldier)->SetName(u"Able");
     static_cast<Avatar*>(soldier)->SetArmorType(Avatar::kArmorLite, 0);
     jeep->SetPosition(kSoldierAt + Vector3d{30.0f, 0.0f, 0.0f});
-    if (!soldier->AddChild(pistol, 1))
+    GameObject* knife = manager.Create("blade", kKnifeGuid);
+    if (knife == nullptr || !soldier->AddChild(pistol, 1) || !soldier->AddChild(knife, 4))
         return {};
     // Another soldier stands by the jeep.
     GameObject* other = manager.Create("soldier", kOtherGuid);
@@ -93,6 +103,7 @@ std::vector<uint8_t> SoldierRecords()
     std::vector<uint8_t> records;
     endtoend::AppendCreateRecord(records, *soldier);
     endtoend::AppendCreateRecord(records, *pistol);
+    endtoend::AppendCreateRecord(records, *knife);
     endtoend::AppendCreateRecord(records, *jeep);
     endtoend::AppendCreateRecord(records, *other);
     return records;
@@ -243,6 +254,45 @@ TEST_F(VehicleUseInWorldTest, TheLeftHipHolsterKeyDrawsThePistolAndAgainPutsItAw
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(HeldReports(), (std::vector<int32_t>{1, -1}));
+}
+
+TEST_F(VehicleUseInWorldTest, CrouchedTheKnifeHolsterKeyDrawsTheKnifeFromItsHolster)
+{
+    bool crouchedAtDraw = false;
+    int32_t holster = -1;
+    const testkit::StepTrace trace = RunInWorld(
+        entry, {"C crouches the soldier", "5 draws the knife, reported to the world server"},
+        [&](testkit::StepTrace& t) {
+            auto* soldier = static_cast<Avatar*>(Object(kSoldierGuid));
+            if (soldier == nullptr || ++frame < 20)
+                return;
+            // The soldier may count as airborne over this map, and an airborne soldier does not crouch: each
+            // frame stands him as a landing would.
+            soldier->SetTimedFlag(false);
+            if (t.Next() == 4) {
+                if (keyFrames > 0 || frame % 20 == 0)
+                    Tap(SDL_SCANCODE_C);
+                t.Check(soldier->IsCrouching());
+                return;
+            }
+            const std::vector<int32_t> reports = HeldReports();
+            if (std::find(reports.begin(), reports.end(), 4) == reports.end()) {
+                if (keyFrames > 0 || frame % 40 == 0)
+                    Tap(SDL_SCANCODE_5);
+                return;
+            }
+            crouchedAtDraw = soldier->IsCrouching();
+            if (auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject))
+                holster = avatar->GetCurrentHolster();
+            t.Check(soldier->GetHeldObject() == Object(kKnifeGuid));
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(crouchedAtDraw);
+    EXPECT_EQ(holster, 4);
+    EXPECT_EQ(HeldReports(), (std::vector<int32_t>{4}));
 }
 
 // The chat window's status area (where the game's own lines go), narrowed.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,48 @@ TEST_F(ClientAvatarUseTest, TheHolsterActionDrawsItsItemAndAgainPutsItAway)
     EXPECT_EQ(avatar.GetCurrentHolster(), -1);
 }
 
+// The knife key draws the knife with the armour's knife equip animation, crouched with its crouched form; the
+// second press puts it away with the knife's holster animation, crouched its crouched form.
+TEST_F(ClientAvatarUseTest, TheKnifeIsDrawnAndPutAwayWithItsCrouchedAnimationsWhenCrouched)
+{
+    definitions.Define("blade").Set("type", "weapon").Set("is_a_knife", "true").Set("animationtype", "base");
+    // The animation indices the soldier's body was told to play, in order.
+    const auto played = [&] {
+        std::vector<int> indices;
+        for (const std::string& line : journal) {
+            int index = -1;
+            char system[64] = {};
+            if (std::sscanf(line.c_str(), "engine TriggerAnimation %63s %d", system, &index) == 2)
+                indices.push_back(index);
+        }
+        return indices;
+    };
+    struct Case {
+        bool crouched;
+        int draw, putAway;
+    };
+    for (const Case c : {Case{false, 257, 259}, Case{true, 258, 260}}) {
+        SCOPED_TRACE(c.crouched ? "crouched" : "standing");
+        ClientAvatar& avatar = Player();
+        Avatar& generic = AvatarOf(avatar);
+        GameObject* knife = Create("blade");
+        ASSERT_TRUE(generic.AddChild(knife, 4));
+        if (c.crouched)
+            generic.mAvatarFlags |= Avatar::kAvatarCrouching;
+        Clear();
+        avatar.OnActionPressed(ClientAvatar::kKeyUseKnifeHolster);
+        ASSERT_EQ(generic.GetHeldObject(), knife);
+        EXPECT_THAT(played(), ElementsAre(c.draw));
+        Run(2000);
+        avatar.ReleaseEvents();
+        Clear();
+        avatar.OnActionPressed(ClientAvatar::kKeyUseKnifeHolster);
+        avatar.ReleaseEvents();
+        EXPECT_EQ(generic.GetHeldObject(), nullptr);
+        EXPECT_THAT(played(), testing::Contains(c.putAway));
+    }
+}
+
 TEST_F(ClientAvatarUseTest, HeavyArmourAndAWeaponMidShotLeaveTheHolstersAlone)
 {
     ClientAvatar& avatar = Player();
@@ -292,16 +335,27 @@ TEST_F(ClientAvatarUseTest, AREKUsedOfflineStartsTheMissionScriptsHackForItsTarg
     MissionScript::SetHost(nullptr);
 }
 
-// Offline an item picked up goes to a free holster that takes it, else to the inventory's first free place;
-// online only the request goes.
+// Offline an item picked up goes to the first free holster it fits that the armour has, though no higher slot
+// was ever filled, else to the inventory's first free place; a weapon comes with its fire modes' ammunition.
+// Online only the request goes.
 TEST_F(ClientAvatarUseTest, AnItemPickedUpOfflineTakesTheFirstFreeHolsterThatFitsElseTheGrid)
 {
-    definitions.Define("trmlite").Set("inventory_x_dim", "9").Set("inventory_y_dim", "6");
-    definitions.Define("sidearm").Set("type", "weapon").Set("fitsinhipholster", "true");
+    definitions.Define("trmlite")
+        .Set("inventory_x_dim", "9")
+        .Set("inventory_y_dim", "6")
+        .Set("hasrightbackholster", "false");
+    definitions.Define("sidearm_ammo").Set("type", "ammunition");
+    definitions.Define("sidearm")
+        .Set("type", "weapon")
+        .Set("fitsinhipholster", "true")
+        .Set("firemode0_ammo_types", "sidearm_ammo")
+        .Set("firemode0_ammo_max", "12");
+    definitions.Define("long_rifle").Set("type", "weapon").Set("animationtype", "rifle");
     definitions.Define("box").Set("type", "inventoryobject");
     ClientAvatar& avatar = Player();
     Avatar& generic = AvatarOf(avatar);
     Holster(avatar, 0);
+    ASSERT_EQ(generic.mChildren.size(), 1u) << "nothing above the right hip yet";
 
     GameObject* box = Create("box");
     host.offlineTraining = false;
@@ -309,17 +363,23 @@ TEST_F(ClientAvatarUseTest, AnItemPickedUpOfflineTakesTheFirstFreeHolsterThatFit
     EXPECT_THAT(SentTypes(), ElementsAre(PPT_PICKUPITEM));
     EXPECT_EQ(box->mParent, nullptr) << "online the server moves it";
 
+    // Made before the pickups, which make the sidearm's ammunition under the next local guid.
+    GameObject* sidearm = Create("sidearm");
+    GameObject* rifle = Create("long_rifle");
     host.offlineTraining = true;
     Clear();
-    EXPECT_TRUE(avatar.UseItemOnObject(box, nullptr, 0));
-    EXPECT_EQ(box->mParent, &generic);
-    EXPECT_NE(box->mSlotIndex, 0u) << "slot 0 is taken";
-    GameObject* sidearm = Create("sidearm");
     EXPECT_TRUE(avatar.UseItemOnObject(sidearm, nullptr, 0));
     EXPECT_EQ(sidearm->mParent, &generic);
-    // One of the two takes the free left hip, the other the inventory's first free place.
-    EXPECT_EQ(std::min(box->mSlotIndex, sidearm->mSlotIndex), 1u);
-    EXPECT_GE(std::max(box->mSlotIndex, sidearm->mSlotIndex), 6u);
+    EXPECT_EQ(sidearm->mSlotIndex, 1u) << "the free left hip, the first pickup";
+    const GameObject* ammo = sidearm->GetChildAt(0);
+    ASSERT_NE(ammo, nullptr) << "fire mode 0's ammunition";
+    EXPECT_STREQ(ammo->GetClassName(), "sidearm_ammo");
+    EXPECT_EQ(ammo->GetQuantity(), 12);
+
+    EXPECT_TRUE(avatar.UseItemOnObject(box, nullptr, 0));
+    EXPECT_GE(box->mSlotIndex, 6u) << "fits no holster: the inventory";
+    EXPECT_TRUE(avatar.UseItemOnObject(rifle, nullptr, 0));
+    EXPECT_EQ(rifle->mSlotIndex, 3u) << "the armour has no right back holster";
     EXPECT_TRUE(SentTypes().empty());
 }
 
