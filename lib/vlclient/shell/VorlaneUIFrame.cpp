@@ -271,9 +271,11 @@ void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
     if (m_cameraManager) {
         Vector3d eye;
         EulerAngles16 angles;
-        player->GetEyePoint(eye, angles);
+        // The object answers whether it placed the camera's target itself (a guided shot, a seat sequence,
+        // a building path): the camera then watches from there, detached, and the body is drawn.
+        const bool placed = player->GetEyePoint(eye, angles);
         if (player->GetHealth() > 0.0f && !(m_game && m_game->IsHeld())) {
-            m_cameraManager->SetTarget(eye, angles, false);
+            m_cameraManager->SetTarget(eye, angles, placed);
             m_cameraManager->SetPlayerPosition(position);
         }
         else

@@ -1,5 +1,6 @@
 // The camera of the running program follows the player's soldier: in first person it looks along the
-// soldier's view, and while the soldier guides a shot it rides the shot, looking along its flight.
+// soldier's view with his own body hidden, and while the soldier guides a shot it rides the shot, looking
+// along its flight, detached, with the soldier's body drawn where he stands.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/EulerAngles16.h"
@@ -11,6 +12,7 @@
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
@@ -96,6 +98,13 @@ protected:
         return ui != nullptr ? ui->GetCameraManager() : nullptr;
     }
 
+    // Whether the soldier's own model is drawn (the view shows it only from a detached camera).
+    static bool BodyDrawn(const GameObject& soldier)
+    {
+        return soldier.mClientObject != nullptr &&
+               (soldier.mClientObject->GetClientFlags() & ClientGameObject::kFlagDraw) != 0;
+    }
+
     Entry entry;
     int frame = 0;
 };
@@ -110,8 +119,9 @@ TEST_F(SoldierCameraInWorldTest, TheFirstPersonCameraLooksAlongTheViewAndAGuided
     int32_t flightYaw = -1;
     const testkit::StepTrace trace = RunInWorld(
         entry,
-        {"the soldier looks down: the first-person camera looks down with him",
-         "the soldier fires a guided missile: the camera rides the missile, looking along its flight"},
+        {"the soldier looks down: the first-person camera looks down with him, his body hidden",
+         "the soldier fires a guided missile: the camera rides the missile, looking along its flight, in its "
+         "target view with the soldier's body drawn"},
         [&](testkit::StepTrace& t) {
             auto* soldier = static_cast<Avatar*>(Object(kSoldierGuid));
             CameraManager* camera = Camera();
@@ -125,7 +135,7 @@ TEST_F(SoldierCameraInWorldTest, TheFirstPersonCameraLooksAlongTheViewAndAGuided
                     return;
                 }
                 looked = cameraAngles;
-                t.Check(camera->GetMode() == CameraManager::kFirstPerson &&
+                t.Check(camera->GetMode() == CameraManager::kFirstPerson && !BodyDrawn(*soldier) &&
                         cameraAngles.y == soldier->mOrientation.y + kLookDown &&
                         cameraAngles.z == soldier->mOrientation.z);
                 return;
@@ -146,7 +156,8 @@ TEST_F(SoldierCameraInWorldTest, TheFirstPersonCameraLooksAlongTheViewAndAGuided
             const float dy = cameraAt.y - shotAt.y;
             const float dz = cameraAt.z - shotAt.z;
             t.Check(dx * dx + dy * dy + dz * dz < 1e-4f && std::abs(cameraAngles.z - flightYaw) <= 1 &&
-                    shotAt.DistanceSquared(kSoldierAt) > 1.0f);
+                    shotAt.DistanceSquared(kSoldierAt) > 1.0f && camera->GetMode() == CameraManager::kTarget &&
+                    BodyDrawn(*soldier));
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());

@@ -4,6 +4,7 @@
 #include "../vehicles/support/VehicleFixture.h"
 
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/CargoMountPoint.h"
 #include "game_objects/model/Vehicle.h"
 #include "utils/SinCosTables.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -149,6 +150,40 @@ TEST_F(ClientAvatarCameraTest, TheSeatSequencesOrbitTheVehicleAndTheFallingSoldi
         avatar->SetSpecialState(state);
         ExpectEye(Ask(), Orbit({10.0f, 20.0f, 3.0f}, 1000, 6.0f));
     }
+}
+
+// A soldier in a vehicle carried by a flight vehicle: while its bay is open for unloading the camera stands
+// beyond the carried vehicle's radius plus 4 from the carrier's exit bone, away from the carrier's root, at
+// the ground under the root plus that radius, looking back at the carrier; otherwise the caller keeps its own.
+TEST_F(ClientAvatarCameraTest, AVehicleUnloadedFromAFlightVehicleIsWatchedFromBeyondTheCarriersExit)
+{
+    definitions.Define("lifter")
+        .Set("type", "flightvehicle")
+        .Set("cargomountpoint1_name", "bay")
+        .Set("mountpoint1_name", "pilot")
+        .Set("mountzone1_name", "ramp_bone")
+        .Set("mountzone1_mountpointindexes", "1")
+        .Set("mountzone1_location", "0 0 0");
+    definitions.Define("small_car").Set("type", "vehicle").Set("radius", "2");
+    avatarHost.cameraMode = 1;
+    auto* lifter = static_cast<Vehicle*>(Create("lifter"));
+    GameObject* car = Create("small_car");
+    ASSERT_NE(lifter, nullptr);
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(lifter->AddChild(car, 1)); // the bay's slot follows the pilot's seat
+    ASSERT_TRUE(car->AddChild(soldier, 0));
+    CargoMountPoint* bay = lifter->GetCargoMountPointOfChild(car);
+    ASSERT_NE(bay, nullptr);
+    ASSERT_NE(lifter->mClientObject->GetEffectPackage(0), nullptr);
+    engine.bones["ramp_bone"] = 7;
+    engine.bonePositions[7] = {20.0f, 30.0f, 5.0f}; // the exit, ahead of the root along +x
+    engine.bonePositions[0] = {10.0f, 30.0f, 6.0f}; // the carrier's root
+    physics.groundHeight = 1.0f;
+
+    bay->mState = 4;
+    EXPECT_FALSE(Ask().placed) << "the bay not open for unloading";
+    bay->mState = 5;
+    ExpectEye(Ask(), {{26.0f, 30.0f, 3.0f}, {0, 0, 8192}, true});
 }
 
 TEST_F(ClientAvatarCameraTest, ASpentSingleUseWeaponGoesWhenItsThrowIsOver)
