@@ -290,12 +290,13 @@ void ClientAvatar::BeginReloadTiming()
         m_specialState = animation;
         if (animation != m_currentAnimation)
             PlayAnimation(animation, 1.0f, m_armsTemplate);
+        // The clip times are given in milliseconds, scaled by the soldier's reload factor.
         const float factor = avatar->mReloadSpeedFactor;
         if (m_scheduler != nullptr) {
-            m_scheduler->Schedule(kKindClipHidden, Milliseconds(weapon->GetReloadClipHideTime() * factor), 0, 0,
-                                  nullptr, this);
-            m_scheduler->Schedule(kKindClipShown, Milliseconds(weapon->GetReloadClipShowTime() * factor), 0, 0,
-                                  nullptr, this);
+            m_scheduler->Schedule(kKindClipHidden, Milliseconds(weapon->GetReloadClipHideTime() * factor / 1000.0f),
+                                  0, 0, nullptr, this);
+            m_scheduler->Schedule(kKindClipShown, Milliseconds(weapon->GetReloadClipShowTime() * factor / 1000.0f),
+                                  0, 0, nullptr, this);
         }
         if (!HasStateFlag(AvatarFlags::kStateWeaponRaisePending))
             holdForReady(avatar->GetReloadTime(held));

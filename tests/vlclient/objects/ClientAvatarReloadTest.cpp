@@ -1,7 +1,10 @@
 // The player's reload: offline the avatar fills the magazine from the boxes in its backpack itself, emptied
 // boxes deleted and a larger one keeping the rest; online it asks the world server once and holds further
-// reloads until the fire mode's reload time has passed.
+// reloads until the fire mode's reload time has passed; the body's reload hides and shows the magazine at the
+// fire mode's clip times and holds the weapon until it is ready.
 #include "support/ClientAvatarFixture.h"
+
+#include "../vehicles/support/VehicleFixture.h"
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/InventoryGrid.h"
@@ -11,10 +14,12 @@
 #include "testkit/vlclient/CapturingVlComm.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "utils/EventScheduler.h"
+#include "vlclient/objects/ClientAvatar.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +147,76 @@ TEST_F(ClientAvatarReloadTest, NothingIsAskedWithAFullMagazineOrNoBoxOfItsAmmuni
         EXPECT_TRUE(comm.Types().empty());
         EXPECT_FALSE(avatar.IsReloadPending());
     }
+}
+
+// The player's soldier made by the game's own object manager, holding a carbine whose client weapon hides its
+// magazine "mag" during a reload.
+class ClientAvatarReloadTimingTest : public testing::Test, public testkit::VehicleFixture {
+protected:
+    ClientAvatarReloadTimingTest()
+    {
+        definitions.Define("trmdef").Set("type", "avatar");
+        definitions.Define("trmlite").Set("armortype", "lite_armor");
+        definitions.Define("carbine")
+            .Set("type", "weapon")
+            .Set("firemode0_reloadtime", "2")
+            .Set("clientfiremode0_reloadcliphidetime", "400")
+            .Set("clientfiremode0_reloadclipshowtime", "900")
+            .Set("clientfiremode0_cliptexturename0", "mag");
+        Start();
+        generic = static_cast<Avatar*>(Create("trmdef"));
+        avatar = dynamic_cast<ClientAvatar*>(generic->mClientObject);
+        avatar->SetClientFlags(ClientGameObject::kFlagPlayer, true);
+        generic->SetArmorType(Avatar::kArmorLite, 0);
+        GameObject* carbine = Create("carbine");
+        EXPECT_TRUE(generic->AddChild(carbine, 0));
+        generic->SetHeldObject(carbine);
+        Run(3000); // the draw is over
+        avatar->ReleaseEvents();
+    }
+    void Run(uint32_t ms)
+    {
+        now += ms;
+        scheduler.RunUntil(now);
+    }
+    // How often the magazine was hidden and shown again since the journal was cleared.
+    int Clip(const char* operation) const
+    {
+        return static_cast<int>(std::count_if(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.find(operation) != std::string::npos && line.size() > 4 &&
+                   line.compare(line.size() - 4, 4, " mag") == 0;
+        }));
+    }
+
+    Avatar* generic = nullptr;
+    ClientAvatar* avatar = nullptr;
+    uint32_t now = 0;
+};
+
+// Clip times in milliseconds scaled by the reload factor 1.5: hidden at 600 ms, shown at 1350 ms; the weapon
+// is ready after its reload time over the factor (1333 ms), and a second reload while it is not yet ready
+// moves the magazine again but not the ready time.
+TEST_F(ClientAvatarReloadTimingTest, TheMagazineGoesAtItsScaledClipTimesAndTheWeaponIsReadyOnceAfterItsReloadTime)
+{
+    generic->mReloadSpeedFactor = 1.5f;
+    journal.clear();
+    generic->RaiseEvent(kEventReloadCommand);
+    EXPECT_TRUE(avatar->HasStateFlag(AvatarFlags::kStateWeaponRaisePending));
+    Run(590);
+    EXPECT_EQ(Clip("HideMaterial"), 0);
+    Run(20);
+    EXPECT_EQ(Clip("HideMaterial"), 1);
+    Run(390); // 1000 ms: reloaded again while the weapon is not ready
+    generic->RaiseEvent(kEventReloadCommand);
+    Run(323);
+    EXPECT_TRUE(avatar->HasStateFlag(AvatarFlags::kStateWeaponRaisePending));
+    Run(20); // past 1333 ms
+    EXPECT_FALSE(avatar->HasStateFlag(AvatarFlags::kStateWeaponRaisePending)) << "not rescheduled";
+    EXPECT_EQ(Clip("ShowMaterial"), 0);
+    Run(17); // past 1350 ms
+    EXPECT_EQ(Clip("ShowMaterial"), 1);
+    Run(250); // past the second reload's hide at 1600 ms
+    EXPECT_EQ(Clip("HideMaterial"), 2);
 }
 
 } // namespace

@@ -268,6 +268,31 @@ TEST_F(ClientAvatarSeatsTest, ABlockedSeatExitPutsTheSoldierAtTheVehicle)
     }
 }
 
+// The dismount animation's length holds the soldier; its kind ends the sequence, and the soldier steps out at
+// his body's root bone, raised to 0.05 above the ground (here at 0) when the bone lies below it.
+TEST_F(ClientAvatarSeatsTest, TheAnimatedDismountEndsInItsKindWithTheSoldierOnTheGround)
+{
+    OpenClientAvatar& avatar = Player();
+    GameObject* car = Create("car");
+    car->mHealth = 100.0f;
+    ASSERT_TRUE(car->AddChild(avatar.GetGameObject(), 0));
+    avatar.SetupSeatAnimations(car, 0);
+    host.engine.animationDurations[3] = 1.5f;
+    host.engine.bones["Bip01"] = 5;
+    host.engine.bonePositions[5] = {13, 0, -3};
+    avatar.DismountSequence(car, 0, false);
+    EXPECT_EQ(avatar.m_specialState, 3);
+    EXPECT_TRUE(avatar.HasControlFlag(AvatarFlags::kControlSeatSequence));
+    EXPECT_TRUE(avatar.HasStateFlag(AvatarFlags::kStateDismountSequence));
+    Run(1490);
+    EXPECT_EQ(avatar.m_specialState, 3);
+    Run(20);
+    EXPECT_EQ(avatar.m_specialState, -1);
+    EXPECT_FALSE(avatar.HasControlFlag(AvatarFlags::kControlSeatSequence | AvatarFlags::kControlBusy));
+    EXPECT_FALSE(avatar.HasStateFlag(AvatarFlags::kStateDismountSequence));
+    EXPECT_EQ(Text(avatar.m_pendingPosition), "13,0,0.05");
+}
+
 // A vehicle carried by another is left at its carrier's bay: no ray.
 TEST_F(ClientAvatarSeatsTest, LeavingACarriedVehicleSendsNoExitRay)
 {
