@@ -3,12 +3,14 @@
 // mouse, the map loaded with the player's soldier made at the mission's start, and the mission's script run
 // to its end with that soldier: the welcome, and the staging lesson, whose map wait the player ends with the
 // map key and the mouse wheel (the program with its window on an X server of the test's own, the key and the
-// wheel from that server's keyboard and pointer).
+// wheel from that server's keyboard and pointer); and a weapon lying before the soldier picked up with the use
+// key.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/XvfbDisplay.h"
 #include "testkit/XvfbInput.h"
@@ -24,11 +26,16 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
+#include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "utils/PackDirectory.h"
 #include "vlengine/MapQuery.h"
+#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_scancode.h>
 
 #include <cmath>
 #include <fstream>
@@ -390,6 +397,158 @@ TEST_F(OfflineMissionTest, StagingLessonPlacesTheScoutAndMarkerAndWaitsForTheMap
     EXPECT_EQ(wheelNotches, 3);
     EXPECT_EQ(zoomWhenScoutFell, 3);
     EXPECT_EQ(TrainingFile(), std::string("\x03\x00\x00\x00\x00", 5));
+}
+
+// The use key picks up a sidearm lying before the soldier in the offline game: the welcome's script gives way
+// to one that lets the key pick up weapons and waits for the pickup; the sidearm (no model, its sphere of
+// radius 0.5 what rays meet) is placed ahead of the soldier at his eyes, the crosshair's ray finds it and E
+// takes it.
+class OfflinePickupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.packed);
+        {
+            std::ofstream script(client.dir.File("startup/training_welcome.txt"), std::ios::binary | std::ios::trunc);
+            script << "$begin welcome\n$change_action_lock DAT 11 1\n$change_action_lock GOT 6 1\n"
+                      "$get pickup_sidearm\n$wait 60000\n$end\n";
+        }
+        // Packed again, as ./run packs the folder, with the script changed.
+        const std::string start = platform::CurrentDirectory();
+        size_t files = 0;
+        ASSERT_TRUE(platform::ChangeDirectory(client.dir.Path()));
+        const bool packed = PackDirectory("startup", client.dir.File("startup"), files);
+        platform::ChangeDirectory(start);
+        ASSERT_TRUE(packed);
+        ASSERT_TRUE(client.WriteTrainingMap([](const std::string& folder) {
+            testkit::AdbWriter classes;
+            for (const std::string& line : TrainingMapWriter::ObjectClassLines()) {
+                const std::string resource = "add_resource ";
+                if (line.compare(0, resource.size(), resource) == 0)
+                    classes.Section(line.substr(resource.size()));
+                classes.Line(line);
+            }
+            // The game's ranges, the pickup's among them (the training map's classes give none).
+            classes.Section("game_properties")
+                .Line("add_resource game_properties")
+                .Line("add_property game_properties pickup_range 2");
+            classes.Section("pickup_sidearm")
+                .Line("add_resource pickup_sidearm")
+                .Line("add_property pickup_sidearm type weapon")
+                .Line("add_property pickup_sidearm can_pickup true")
+                .Line("add_property pickup_sidearm fitsinhipholster true")
+                .Line("add_property pickup_sidearm meshsequence none")
+                .Line("add_property pickup_sidearm radius 0.5")
+                .Line("add_property pickup_sidearm firemode0_ammo_types training_rifle_ammo")
+                .Line("add_property pickup_sidearm firemode0_ammo_max 12");
+            return classes.Write(folder + "/" + TrainingMapWriter::kObjectDatabase + ".adb");
+        }));
+        client.realGame = true;
+        client.commandLine = "-off -headless";
+    }
+
+    bool Frame()
+    {
+        now = client.clock.ticks;
+        if (tapped) {
+            testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, false);
+            tapped = false;
+        }
+        const std::string page = client.ActivePage();
+        const bool mayClick = now >= lastClickAt + 1000;
+        const UIWidget* dialog = client.Widget("Dialogs.DefaultOKDialog");
+        if (dialog != nullptr && dialog->IsVisible()) {
+            if (mayClick) {
+                client.Click("Dialogs.DefaultOKDialog.OK");
+                lastClickAt = now;
+            }
+            return false;
+        }
+        if (page == "SplashScreen")
+            client.Click("SplashScreen");
+        if (mayClick && page == "selectempireoffline") {
+            client.Click(empirePicked ? "selectempireoffline.FrontendBasic.NextButton"
+                                      : "selectempireoffline.Logos.NC.Button");
+            empirePicked = true;
+            lastClickAt = now;
+        }
+        if (mayClick && page == "selectmissionoffline" && !missionStarted) {
+            client.Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
+                                       : "selectmissionoffline.Mission0.Button");
+            missionStarted = missionPicked;
+            missionPicked = true;
+            lastClickAt = now;
+        }
+        VorlaneGame* game = VorlaneGame::Get();
+        MissionScript* script = MissionScript::Get();
+        const ScriptEvent* event = script != nullptr ? script->currentEvent : nullptr;
+        const bool waiting = event != nullptr && std::string(event->GetName().Text()) == "$get";
+        auto* player = game != nullptr ? static_cast<Avatar*>(game->GetPlayerObject()) : nullptr;
+        if (trace.Check(trace.Next() == 1 && waiting && player != nullptr)) {
+            for (uint32_t slot = 0; slot < 6; ++slot)
+                freeBefore[slot] = player->GetChildAt(slot) == nullptr;
+            // Looking along +x, the sidearm a unit ahead at the eyes (within the pickup range of 2).
+            player->mOrientation = {0, 0, 0};
+            player->SetViewAngles(0, 0, 0);
+            GameObjectManager* objects = GameObjectManager::Instance();
+            sidearm = objects != nullptr ? objects->CreateLocalGameObject(InternedName("pickup_sidearm"),
+                                                                         player->mPosition + Vector3d{1.0f, 0.0f, 1.5f},
+                                                                         player->mOrientation)
+                                         : nullptr;
+        }
+        if (trace.Next() == 2 && sidearm != nullptr && player != nullptr) {
+            player->SetViewAngles(0, 0, 0);
+            aimedAt = game->GetUseTarget() != nullptr && game->GetUseTarget()->GetGameObject() == sidearm;
+            prompt = game->GetInteractionPrompt();
+            if (now >= lastTapAt + 1000) {
+                tapped = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, true);
+                lastTapAt = now;
+            }
+            if (trace.Check(sidearm->mParent == player)) {
+                slot = static_cast<int32_t>(sidearm->mSlotIndex);
+                if (const GameObject* ammo = sidearm->GetChildAt(0)) {
+                    ammoClass = ammo->GetClassName();
+                    ammoQuantity = ammo->GetQuantity();
+                }
+            }
+        }
+        trace.Check(trace.Next() == 3 && event != nullptr && std::string(event->GetName().Text()) != "$get");
+        return trace.IsDone();
+    }
+
+    testkit::HeadlessClient client;
+    testkit::StepTrace trace{{
+        "the script waits for the pickup with the soldier in the world: the sidearm is placed before him",
+        "E picks it up into the soldier's first free hip holster",
+        "the pickup ends the script's wait",
+    }};
+    uint64_t now = 0;
+    uint64_t lastClickAt = 0;
+    uint64_t lastTapAt = 0;
+    bool tapped = false;
+    bool empirePicked = false;
+    bool missionPicked = false;
+    bool missionStarted = false;
+    GameObject* sidearm = nullptr;
+    bool freeBefore[6] = {};
+    int32_t slot = -1;
+    std::string ammoClass;
+    int32_t ammoQuantity = 0;
+    // What the game made of the sidearm while the key was pressed.
+    bool aimedAt = false;
+    int32_t prompt = 0;
+};
+
+TEST_F(OfflinePickupTest, TheUseKeyPicksUpASidearmIntoTheFirstFreeHipHolsterWithItsAmmunition)
+{
+    const int code = client.Run("", [this] { return Frame(); }, 1200, 50);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; aimed at " << aimedAt << ", the prompt " << prompt;
+    const int32_t firstFreeHip = freeBefore[0] ? 0 : (freeBefore[1] ? 1 : -1);
+    ASSERT_NE(firstFreeHip, -1) << "the soldier's hips were taken";
+    EXPECT_EQ(slot, firstFreeHip);
+    EXPECT_EQ(ammoClass, "training_rifle_ammo") << "fire mode 0's ammunition";
+    EXPECT_EQ(ammoQuantity, 12);
 }
 
 } // namespace
