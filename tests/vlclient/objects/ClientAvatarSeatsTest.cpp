@@ -7,6 +7,7 @@
 #include "game_objects/model/Vehicle.h"
 #include "testkit/CapturingLogSink.h"
 #include "utils/EventScheduler.h"
+#include "vlclient/objects/Behavior.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,18 @@ namespace {
 using testkit::ClientAvatarFixture;
 using testkit::OpenClientAvatar;
 using Names = std::array<std::string, 7>;
+
+// Counts how often the soldier's behaviour was stopped and started again.
+class CountingBehavior final : public Behavior {
+public:
+    bool Update(float) override { return true; }
+    void ProcessStatePacket(GameMessage&) override {}
+    void Suspend() override { ++suspended; }
+    void Resume() override { ++resumed; }
+    bool IsLocallyControlled() override { return true; }
+    int suspended = 0;
+    int resumed = 0;
+};
 
 class ClientAvatarSeatsTest : public testing::Test, public ClientAvatarFixture {
 protected:
@@ -139,14 +152,19 @@ TEST_F(ClientAvatarSeatsTest, ADrawOverAfterTheItemReachedTheHandAndUnknownKinds
     EXPECT_TRUE(log.Contains("messsage to perform equip bone attachment")) << "nothing is held";
 }
 
-// The mount animation's length holds the soldier's events; the kind that ends it seats the soldier idle.
+// The mount animation's length holds the soldier's events and his behaviour stops; the kind that ends it
+// seats the soldier idle.
 TEST_F(ClientAvatarSeatsTest, TheAnimatedMountEndsInItsScheduledKind)
 {
     OpenClientAvatar& avatar = Player();
+    auto* behavior = new CountingBehavior;
+    avatar.SetBehavior(behavior);
     GameObject* car = Create("car");
     avatar.SetupSeatAnimations(car, 0);
     host.engine.animationDurations[2] = 2.0f;
     avatar.MountSequence(car, 0, false);
+    EXPECT_EQ(behavior->suspended, 1);
+    EXPECT_NE(avatar.GetGameObject()->mFlags & GameObject::kFlagEventsHeld, 0u);
     EXPECT_EQ(avatar.m_specialState, 2);
     EXPECT_TRUE(avatar.HasControlFlag(AvatarFlags::kControlBusy));
     EXPECT_TRUE(avatar.HasStateFlag(AvatarFlags::kStateMountSequence));
@@ -268,11 +286,14 @@ TEST_F(ClientAvatarSeatsTest, ABlockedSeatExitPutsTheSoldierAtTheVehicle)
     }
 }
 
-// The dismount animation's length holds the soldier; its kind ends the sequence, and the soldier steps out at
-// his body's root bone, raised to 0.05 above the ground (here at 0) when the bone lies below it.
+// The dismount animation's length holds the soldier, whose behaviour goes on; its kind ends the sequence, and
+// the soldier steps out at his body's root bone, raised to 0.05 above the ground (here at 0) when the bone
+// lies below it.
 TEST_F(ClientAvatarSeatsTest, TheAnimatedDismountEndsInItsKindWithTheSoldierOnTheGround)
 {
     OpenClientAvatar& avatar = Player();
+    auto* behavior = new CountingBehavior;
+    avatar.SetBehavior(behavior);
     GameObject* car = Create("car");
     car->mHealth = 100.0f;
     ASSERT_TRUE(car->AddChild(avatar.GetGameObject(), 0));
@@ -281,6 +302,8 @@ TEST_F(ClientAvatarSeatsTest, TheAnimatedDismountEndsInItsKindWithTheSoldierOnTh
     host.engine.bones["Bip01"] = 5;
     host.engine.bonePositions[5] = {13, 0, -3};
     avatar.DismountSequence(car, 0, false);
+    EXPECT_EQ(behavior->resumed, 1);
+    EXPECT_NE(avatar.GetGameObject()->mFlags & GameObject::kFlagEventsHeld, 0u);
     EXPECT_EQ(avatar.m_specialState, 3);
     EXPECT_TRUE(avatar.HasControlFlag(AvatarFlags::kControlSeatSequence));
     EXPECT_TRUE(avatar.HasStateFlag(AvatarFlags::kStateDismountSequence));
