@@ -48,6 +48,8 @@ constexpr float kMountWatchHeight = 2.5f;
 constexpr float kDismountWatchHeight = 3.5f;
 // The soldier stands this far above the ground under its exit.
 constexpr float kExitAboveGround = 0.05f;
+// A skipped mount runs the body's animations this many seconds ahead, to the seated pose.
+constexpr float kSkippedMountSeconds = 60.0f;
 // The base stance's current and desired animations after getting out.
 constexpr int32_t kBaseStanceCurrent = 116;
 constexpr int32_t kBaseStanceDesired = 114;
@@ -208,6 +210,8 @@ void ClientAvatar::MountSequence(GameObject* object, int32_t seat, bool skip)
     if (skip) {
         if (m_seatAnimationSystem != nullptr)
             engine.TriggerAnimation(m_seatAnimationSystem, kSeatMount, 1.0f, nullptr);
+        if (EngineHandle* body = GetMeshSequence(0))
+            engine.ProcessAnims(body, kSkippedMountSeconds);
         FinishMount();
         if (clientVehicle != nullptr)
             clientVehicle->PlayMountAnimation(seatName.Text(), true);

@@ -176,6 +176,24 @@ TEST_F(ClientAvatarSeatsTest, TheAnimatedMountEndsInItsScheduledKind)
     EXPECT_FALSE(avatar.HasStateFlag(AvatarFlags::kStateMountSequence));
 }
 
+// A skipped mount plays the mount animation and runs the body 60 s ahead to the seated pose at once.
+TEST_F(ClientAvatarSeatsTest, ASkippedMountIsOverAtOnce)
+{
+    OpenClientAvatar& avatar = Player();
+    GameObject* car = Create("car");
+    avatar.SetupSeatAnimations(car, 0);
+    host.engine.animationDurations[2] = 2.0f;
+    journal.clear();
+    avatar.MountSequence(car, 0, true);
+    EXPECT_EQ(avatar.m_specialState, -1);
+    EXPECT_FALSE(avatar.HasControlFlag(AvatarFlags::kControlBusy));
+    EXPECT_FALSE(avatar.HasStateFlag(AvatarFlags::kStateMountSequence));
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const std::string& line) {
+        return line.rfind("engine ProcessAnims ", 0) == 0 && line.size() > 3 &&
+               line.compare(line.size() - 3, 3, " 60") == 0;
+    }));
+}
+
 // An anchor time of 0 counts as a second; a missing animation is logged and the soldier still anchors.
 TEST_F(ClientAvatarSeatsTest, AnchoringWithoutItsAnimationStillAnchorsAfterASecond)
 {
