@@ -282,6 +282,7 @@ void ClientAvatar::DismountSequence(GameObject* object, int32_t seat, bool bail)
         } else {
             SetControlFlag(AvatarFlags::kControlBusy | AvatarFlags::kControlSeatSequence, true);
             UpdateHolsteredItems();
+            avatar->ClearViewAngles();
             m_specialState = bail ? kSpecialBailing : kSpecialDismounting;
             SetStateFlag(AvatarFlags::kStateBailing, bail);
             const int32_t kind = bail ? kBailOverKind : kDismountOverKind;
@@ -337,6 +338,7 @@ void ClientAvatar::FinishDismount()
         exit.z = std::max(exit.z, GetGroundHeight(exit, false) + kExitAboveGround);
         SetPendingPosition(exit);
         SetPendingOrientation(avatar->mOrientation);
+        avatar->ClearViewAngles();
         SetOpacity(255, 0, 0, 1, 0);
     }
     ReleaseBodyInfluences();

@@ -304,9 +304,9 @@ TEST_F(ClientAvatarSeatsTest, ABlockedSeatExitPutsTheSoldierAtTheVehicle)
     }
 }
 
-// The dismount animation's length holds the soldier, whose behaviour goes on; its kind ends the sequence, and
-// the soldier steps out at his body's root bone, raised to 0.05 above the ground (here at 0) when the bone
-// lies below it.
+// The dismount animation's length holds the soldier, whose behaviour goes on and whose view is straightened;
+// its kind ends the sequence, and the soldier steps out looking ahead at his body's root bone, raised to 0.05
+// above the ground (here at 0) when the bone lies below it.
 TEST_F(ClientAvatarSeatsTest, TheAnimatedDismountEndsInItsKindWithTheSoldierOnTheGround)
 {
     OpenClientAvatar& avatar = Player();
@@ -319,7 +319,12 @@ TEST_F(ClientAvatarSeatsTest, TheAnimatedDismountEndsInItsKindWithTheSoldierOnTh
     host.engine.animationDurations[3] = 1.5f;
     host.engine.bones["Bip01"] = 5;
     host.engine.bonePositions[5] = {13, 0, -3};
+    Avatar& generic = AvatarOf(avatar);
+    generic.SetViewAngles(0, 300, 2000);
     avatar.DismountSequence(car, 0, false);
+    EXPECT_EQ(generic.GetViewAngles().y, 0) << "the view straightened for the sequence";
+    EXPECT_EQ(generic.GetViewAngles().z, 0);
+    generic.SetViewAngles(0, 300, 2000);
     EXPECT_EQ(behavior->resumed, 1);
     EXPECT_NE(avatar.GetGameObject()->mFlags & GameObject::kFlagEventsHeld, 0u);
     EXPECT_EQ(avatar.m_specialState, 3);
@@ -332,6 +337,7 @@ TEST_F(ClientAvatarSeatsTest, TheAnimatedDismountEndsInItsKindWithTheSoldierOnTh
     EXPECT_FALSE(avatar.HasControlFlag(AvatarFlags::kControlSeatSequence | AvatarFlags::kControlBusy));
     EXPECT_FALSE(avatar.HasStateFlag(AvatarFlags::kStateDismountSequence));
     EXPECT_EQ(Text(avatar.m_pendingPosition), "13,0,0.05");
+    EXPECT_EQ(generic.GetViewAngles().z, 0) << "and again as he steps out";
 }
 
 // A vehicle carried by another is left at its carrier's bay: no ray.
