@@ -311,13 +311,13 @@ bool ClientAvatar::UseItemOnObject(GameObject* target, GameObject* item, int32_t
         }
         // Picked up offline, the item is made ready as the server would make it: a weapon gets the
         // ammunition of its fire modes.
-        auto* item = static_cast<InventoryObject*>(target);
+        const auto* carried = static_cast<InventoryObject*>(target);
         if (target->IsKindOf(kGameObjectTypeWeapon))
             static_cast<Weapon*>(target)->Initialize(false);
         // The holsters are tried by number whether or not anything was ever put in a higher slot: the child
         // list only grows as far as its highest occupied slot.
         for (int32_t slot = 0; slot <= kLastHolsterSlot; ++slot)
-            if (item->FitsHolster(static_cast<uint32_t>(slot)) &&
+            if (carried->FitsHolster(static_cast<uint32_t>(slot)) &&
                 avatar->GetChildAt(static_cast<uint32_t>(slot)) == nullptr && avatar->IsHolsterSlotAvailable(slot))
                 return avatar->AddChild(target, static_cast<uint32_t>(slot));
         uint32_t place = 0;
