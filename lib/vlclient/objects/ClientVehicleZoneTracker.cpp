@@ -18,6 +18,10 @@ namespace {
 constexpr std::array<int32_t, 27> kZoneExcludedTypes = {
     7, 8, 10, 14, 15, 16, 17, 19, 22, 23, 26, 33, 35, 36, 38, 39, 40, 42, 43, 45, 46, 47, 48, 50, 51, 52, 53};
 constexpr int32_t kZoneHighestType = 54;
+// The events heard from every object: a state's arrival, the player object's change, and every deletion (a
+// tracked vehicle that goes forces a rebuild, whether or not it holds anything).
+constexpr std::array<int32_t, 3> kManagerEvents = {kEventStateReceivedChanged, kEventControlledObjectChanged,
+                                                   kEventObjectDeleted};
 // The client flags of a vehicle that can hold objects: it moves freely, and has no timed states and is not
 // being taken apart.
 constexpr uint32_t kVehicleHoldsObjects = ClientGameObject::kFlagFreeMotion;
@@ -52,16 +56,21 @@ ClientVehicleZoneTracker::ClientVehicleZoneTracker(GameObjectManager* manager, s
     m_excludedTypes.insert(kZoneExcludedTypes.begin(), kZoneExcludedTypes.end());
     if (m_manager != nullptr) {
         m_flags |= kHasManager;
-        m_manager->StartObservingEvent(this, kEventStateReceivedChanged);
-        m_manager->StartObservingEvent(this, kEventControlledObjectChanged);
-        // Every deletion: a tracked vehicle that goes forces a rebuild, whether or not it holds anything.
-        m_manager->StartObservingEvent(this, kEventObjectDeleted);
+        for (int32_t event : kManagerEvents)
+            m_manager->StartObservingEvent(this, event);
     }
 }
 
 ClientVehicleZoneTracker::~ClientVehicleZoneTracker()
 {
     FlushPendingRemovals();
+    // The objects outlive the tracker (the game lets go of it before its objects), so none of their events
+    // may reach it after: the manager-wide registrations are withdrawn from the manager they were made with,
+    // which need not be the process's current one; the observer base withdraws those on single objects from
+    // the objects themselves.
+    if (m_manager != nullptr)
+        for (int32_t event : kManagerEvents)
+            m_manager->StopObservingEvent(this, event);
     m_registered.clear();
     ClearCandidates();
     m_world->SetPlayerZone(0);

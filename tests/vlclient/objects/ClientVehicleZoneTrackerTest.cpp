@@ -6,6 +6,7 @@
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/game_object_events.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientVehicleZoneTracker.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,31 @@ TEST_F(ClientVehicleZoneTrackerTest, ADeletedVehicleForcesARebuildAndResetStarts
     EXPECT_NE(tracker->GetFlags() & ClientVehicleZoneTracker::kRebuild, 0);
     tracker->Update(0.0f);
     EXPECT_TRUE(tracker->IsRegistered(box->mClientObject));
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, ATrackerThatGoesBeforeTheObjectsItWatchesHearsNothingOfThemAfter)
+{
+    GameObject* vehicle = Vehicle({10.0f, 10.0f, 0.0f});
+    GameObject* box = Box({12.0f, 10.0f, 0.0f});
+    tracker->Update(0.0f);
+    ASSERT_TRUE(tracker->IsRegistered(box->mClientObject));
+    // A manager made since is the process's current one: the tracker's own manager is not.
+    ClientGameObjectManager other;
+    ASSERT_NE(GameObjectManager::Instance(), manager.get());
+    const GameObjectObserver* gone = tracker.get();
+    tracker.reset();
+
+    for (GameObject* object : {vehicle, box, player})
+        for (const auto& [eventId, list] : object->mObservers.Lists())
+            for (const ObserverRegistration& registration : list)
+                EXPECT_NE(registration.observer, gone) << "event " << eventId;
+    // A state's arrival and the deletions go to every manager-wide observer: none reaches the freed tracker.
+    const uint16_t boxGuid = box->GetGuid();
+    box->RaiseEvent(kEventStateReceivedChanged);
+    manager->RemoveObject(box, true);
+    manager->RemoveObject(vehicle, true);
+    manager->Update(0.1f);
+    EXPECT_EQ(manager->GetObject(boxGuid), nullptr);
 }
 
 } // namespace
