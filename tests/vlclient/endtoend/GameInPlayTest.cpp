@@ -250,6 +250,41 @@ protected:
         return news != nullptr ? news->GetChildCount() : 0;
     }
 
+    // Runs the program until the player is in the world, then aims him (when asked) and fires his rifle once,
+    // and runs on until the shot's hit reaches the world server; the steps reached.
+    testkit::StepTrace FireRifleUntilHit(const std::string& target, const std::function<void(Avatar&)>& aim = {})
+    {
+        return Run({"the player fires his rifle at " + target, "the hit reaches the world server"},
+                   [&](testkit::StepTrace& steps) {
+                       GameObjectManager* objects = GameObjectManager::Instance();
+                       GameObject* rifle = objects != nullptr ? objects->GetObject(kWeaponGuid) : nullptr;
+                       Avatar* soldier = Soldier();
+                       if (rifle == nullptr || soldier == nullptr)
+                           return;
+                       if (steps.Next() == 4) {
+                           if (aim)
+                               aim(*soldier);
+                           rifle->RaiseEvent(kEventWeaponShotFired);
+                           steps.Check(true);
+                           return;
+                       }
+                       steps.Check(Received(PPT_HIT));
+                   });
+    }
+
+    // Reads the first hit message the world server received (one that names no target reads as not valid, its
+    // target guid 0); false without one.
+    bool ReadFirstHit(HitMessage& hit)
+    {
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            if (!packet.empty() && packet[0] == PPT_HIT) {
+                hit.UnpackFrom(packet.data(), packet.size());
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The states of the player's soldier the client has sent.
     std::vector<PlayerStateMessage::State> ReportedStates() const
     {
@@ -361,20 +396,7 @@ TEST_F(GameInPlayTest, TheReportedStateCarriesTheCrouchTheJumpAndTheViewAngles)
 TEST_F(GameInPlayTest, AShotAtAnotherSoldierStopsAtHimAndItsHitReachesTheWorldServer)
 {
     // The player looks along +x, where the other soldier stands ten units away.
-    const testkit::StepTrace trace =
-        Run({"the player fires his rifle at the other soldier", "the hit reaches the world server"},
-            [&](testkit::StepTrace& steps) {
-                GameObjectManager* objects = GameObjectManager::Instance();
-                GameObject* rifle = objects != nullptr ? objects->GetObject(kWeaponGuid) : nullptr;
-                if (rifle == nullptr)
-                    return;
-                if (steps.Next() == 4) {
-                    rifle->RaiseEvent(kEventWeaponShotFired);
-                    steps.Check(true);
-                    return;
-                }
-                steps.Check(Received(PPT_HIT));
-            });
+    const testkit::StepTrace trace = FireRifleUntilHit("the other soldier");
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(exitCode, 0);
@@ -383,9 +405,7 @@ TEST_F(GameInPlayTest, AShotAtAnotherSoldierStopsAtHimAndItsHitReachesTheWorldSe
     // seconds at 100 units a second would have taken it.
     EXPECT_TRUE(Received(PPT_WEAPONFIRE));
     HitMessage hit;
-    for (const testkit::LoopbackServer::Bytes& packet : client.world.Received())
-        if (!packet.empty() && packet[0] == PPT_HIT && hit.UnpackFrom(packet.data(), packet.size()))
-            break;
+    ASSERT_TRUE(ReadFirstHit(hit));
     EXPECT_EQ(hit.GetTargetGuid(), kOtherGuid);
     const MessageVector& at = hit.GetHitLocation();
     EXPECT_GT(at.x, kOtherAt.x - 2.0f);
@@ -398,35 +418,22 @@ TEST_F(GameInPlayTest, AShotIntoACrateStopsAtItsFaceAndItsHitReachesTheWorldServ
     // The player stands 20 units west of the map's first crate (8 wide), looking east at it.
     const Vector3d crate = TrainingMapWriter::CratePositions().front();
     const Vector3d standAt = crate + Vector3d{-20.0f, 0.0f, 2.0f};
-    const testkit::StepTrace trace =
-        Run({"the player fires his rifle at the crate", "the hit reaches the world server"},
-            [&](testkit::StepTrace& steps) {
-                GameObjectManager* objects = GameObjectManager::Instance();
-                GameObject* rifle = objects != nullptr ? objects->GetObject(kWeaponGuid) : nullptr;
-                Avatar* soldier = Soldier();
-                if (rifle == nullptr || soldier == nullptr)
-                    return;
-                if (steps.Next() == 4) {
-                    soldier->SetPosition(standAt);
-                    soldier->SetViewAngles(0, 0, 0);
-                    rifle->RaiseEvent(kEventWeaponShotFired);
-                    steps.Check(true);
-                    return;
-                }
-                steps.Check(Received(PPT_HIT));
-            });
+    const testkit::StepTrace trace = FireRifleUntilHit("the crate", [&](Avatar& soldier) {
+        soldier.SetPosition(standAt);
+        soldier.SetViewAngles(0, 0, 0);
+    });
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     // The hit names no object; the shot's last state tells where it stopped.
     HitMessage hit;
+    ASSERT_TRUE(ReadFirstHit(hit));
+    EXPECT_EQ(hit.GetTargetGuid(), 0) << "no object: the map's crate";
     MessageVector at;
     uint16_t stoppedAt = 0xFFFF;
     bool stopReported = false;
     for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
-        if (!packet.empty() && packet[0] == PPT_HIT)
-            hit.UnpackFrom(packet.data(), packet.size());
         ProjectileStateMessage state;
         if (!packet.empty() && packet[0] == PPT_PROJECTILESTATE && state.UnpackFrom(packet.data(), packet.size()) &&
             state.GetHit()) {
@@ -435,7 +442,6 @@ TEST_F(GameInPlayTest, AShotIntoACrateStopsAtItsFaceAndItsHitReachesTheWorldServ
             stopReported = true;
         }
     }
-    EXPECT_EQ(hit.GetTargetGuid(), 0) << "no object: the map's crate";
     ASSERT_TRUE(stopReported);
     EXPECT_EQ(stoppedAt, 0);
     EXPECT_NEAR(at.x, crate.x - 4.0f, 0.5f) << "the crate's west face";
