@@ -63,7 +63,8 @@ struct Placement {
 };
 
 // The create records of the placed objects, in order, made from the definitions; empty when any of them
-// cannot be made.
+// cannot be made. Make them before the program runs: the manager that builds them is the process's object
+// manager while it lives, and leaves none behind it.
 inline std::vector<uint8_t> CreateRecords(const testkit::AdbWriter& definitions,
                                           const std::vector<Placement>& placements)
 {
