@@ -2,8 +2,12 @@
 // shipped data: from the offline empire page's Options button onto the key-mapping tab, where the overhead
 // map's key is changed to K and saved, after which K opens the map in the game and M no longer does; and in
 // the game from Escape's menu onto the video tab, where a preset is picked from its drop-down list with the
-// pointer and Save keeps the player's configuration.
+// pointer and Save keeps the player's configuration; and the video tab's brightness slider, pressed with the
+// pointer, fades the device's gamma ramp when the display runs full screen and is shut, with its notice
+// shown, in a window.
 #include "game_objects/model/GameObject.h"
+#include "platform/gfx/Device.h"
+#include "testkit/GammaDisplayGlSystem.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIData.h"
@@ -12,17 +16,23 @@
 #include "ui/core/UITextbox.h"
 #include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UIListbox.h"
+#include "ui/widgets/UISliderbar.h"
+#include "utils/IniFile.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/KeyMapUIPage.h"
+#include "vlclient/frontend/UserOptions.h"
 #include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/shell/Renderer.h"
 #include "vlclient/shell/VorlaneUI.h"
 
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,6 +52,8 @@ constexpr int32_t kVideoTab = 1;
 constexpr const char* kQualityBox = "VideoOptions.VideoOptionsPage.GeneralVideo.VideoQuality";
 constexpr int32_t kCustomRow = 4;
 constexpr int32_t kDropdownRowHeight = 20;
+constexpr const char* kBrightnessSlider = "VideoOptions.VideoOptionsPage.GeneralVideo.VideoGammaBrightness";
+constexpr const char* kGammaNotice = "VideoOptions.VideoOptionsPage.GeneralVideo.VideoGammaNotice";
 
 using testkit::HeadlessClient;
 
@@ -299,6 +311,120 @@ TEST_F(OptionsInProgramTest, TheEscapeMenusVideoEntryOpensTheVideoTabAndSaveKeep
     // The name "default" is kept for the shipped settings: the player's are saved as "userdefault".
     const std::string saved = configuration == "default" ? "userdefault" : configuration;
     EXPECT_FALSE(FileText(saved + "_options.lst").empty()) << saved;
+}
+
+// What the brightness slider did to the program: its value and the store's brightness before and after the
+// press, the device's gamma ramp before the press and two seconds after it, the notice and the slider's look.
+struct GammaSliderRun {
+    bool done = false;
+    std::string reached;
+    int32_t valueBefore = -1, valueAfter = -1;
+    float brightnessBefore = 0.0f, brightnessAfter = 0.0f, contrast = 0.0f;
+    platform::GammaRamp rampBefore{}, rampAfter{};
+    bool noticeShown = false;
+    bool sliderEnabled = false;
+    float sliderOpacity = 0.0f;
+};
+
+class GammaSliderInProgramTest : public OptionsInProgramTest {
+protected:
+    void TearDown() override { Renderer::SetSystemFactory(nullptr); }
+
+    // From the empire page's Options button onto the video tab, then a press on the brightness slider at
+    // nine tenths of its track, with the display full screen or in a window as machine.ini says.
+    GammaSliderRun PressBrightness(bool fullScreen)
+    {
+        IniFile(client.dir.File("machine.ini")).WriteString("video", "fullscreen", fullScreen ? "true" : "false");
+        // A display that takes gamma ramps, as a monitor does.
+        Renderer::SetSystemFactory([] { return std::make_unique<testkit::GammaDisplayGlSystem>(); });
+        testkit::StepTrace trace({
+            "the empire page's Options button opens the window",
+            "the video tab's box shows the video tab",
+            "the brightness slider is pressed",
+            "two seconds later the device's gamma ramp is read",
+        });
+        GammaSliderRun run;
+        const auto device = [] {
+            Renderer* renderer = Renderer::Get();
+            return renderer != nullptr ? renderer->GetDevice() : nullptr;
+        };
+        const int code = client.Run(
+            "",
+            [&] {
+                const bool frontEnd = FrontEnd(false);
+                if (trace.Next() == 1 && HeadlessClient::ActivePage() == "selectempireoffline" && !frontEnd &&
+                    !OptionsShown() && MayClick())
+                    HeadlessClient::Click("selectempireoffline.FrontendBasic.OptionsButton");
+                trace.Check(trace.Next() == 1 && OptionsShown());
+                if (trace.Next() == 2 && MayClick())
+                    HeadlessClient::Click("VideoOptions.VideoCheckbox");
+                auto* slider = static_cast<UISliderbar*>(HeadlessClient::Widget(kBrightnessSlider));
+                UserOptions* store = UserOptions::Instance();
+                platform::Device* shown = device();
+                if (trace.Check(trace.Next() == 2 && OptionsShown() && Options()->GetCurrentTab() == kVideoTab &&
+                                slider != nullptr && store != nullptr && shown != nullptr)) {
+                    run.valueBefore = slider->GetValue();
+                    run.brightnessBefore = store->Current().gammaBrightness;
+                    run.noticeShown = Shown(kGammaNotice);
+                    run.sliderEnabled = slider->IsEnabled() && slider->IsActivated();
+                    run.sliderOpacity = slider->GetOpacity();
+                    shown->GetGammaRamp(run.rampBefore);
+                }
+                if (trace.Next() == 3 && slider != nullptr && MayClick()) {
+                    const UIRect rect = slider->GetWorldRect();
+                    const int32_t thumb = 10;
+                    HeadlessClient::ClickAt(rect.left + thumb / 2 + (rect.right - rect.left - thumb) * 9 / 10,
+                                            (rect.top + rect.bottom) / 2);
+                    trace.Check(true);
+                    run.valueAfter = slider->GetValue();
+                    run.brightnessAfter = store->Current().gammaBrightness;
+                    run.contrast = store->Current().gammaContrast;
+                }
+                if (trace.Next() == 4 && Waited(2000) && shown != nullptr) {
+                    shown->GetGammaRamp(run.rampAfter);
+                    trace.Check(true);
+                }
+                return trace.IsDone();
+            },
+            kMaxFrames, kFrameMs);
+        EXPECT_EQ(code, 0);
+        run.done = trace.IsDone();
+        run.reached = trace.Describe();
+        return run;
+    }
+};
+
+TEST_F(GammaSliderInProgramTest, FullScreenTheBrightnessSliderFadesTheDevicesGammaRamp)
+{
+    const GammaSliderRun run = PressBrightness(true);
+    ASSERT_TRUE(run.done) << run.reached;
+    EXPECT_FALSE(run.noticeShown);
+    EXPECT_TRUE(run.sliderEnabled);
+    EXPECT_FLOAT_EQ(run.sliderOpacity, 1.0f);
+    // Nine tenths of the track: 900 of 1000, brightness 0.25 + 0.9.
+    EXPECT_EQ(run.valueAfter, 900);
+    EXPECT_NEAR(run.brightnessAfter, 1.15f, 1e-4f);
+    // Entry i of each colour: (contrast x 64 + the nearest integer of sqrt(i x i x brightness)) x 255.
+    const int contrast = static_cast<int>(std::lround(run.contrast * 64.0f));
+    for (int i : {10, 100, 200}) {
+        const int expected = std::min(65535, (contrast + static_cast<int>(std::lround(std::sqrt(i * i * 1.15)))) * 255);
+        EXPECT_EQ(run.rampAfter.green[i], expected) << i;
+        EXPECT_EQ(run.rampAfter.red[i], expected) << i;
+    }
+    EXPECT_NE(run.rampBefore.green[100], run.rampAfter.green[100]);
+}
+
+TEST_F(GammaSliderInProgramTest, InAWindowTheSliderIsShutAndTheNoticeShown)
+{
+    const GammaSliderRun run = PressBrightness(false);
+    ASSERT_TRUE(run.done) << run.reached;
+    EXPECT_TRUE(run.noticeShown);
+    EXPECT_FALSE(run.sliderEnabled);
+    EXPECT_FLOAT_EQ(run.sliderOpacity, 0.5f);
+    EXPECT_EQ(run.valueAfter, run.valueBefore);
+    EXPECT_FLOAT_EQ(run.brightnessAfter, run.brightnessBefore);
+    for (int i : {10, 100, 200})
+        EXPECT_EQ(run.rampAfter.green[i], run.rampBefore.green[i]) << i;
 }
 
 } // namespace
