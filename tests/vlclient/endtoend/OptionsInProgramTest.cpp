@@ -334,7 +334,8 @@ protected:
     // nine tenths of its track, with the display full screen or in a window as machine.ini says.
     GammaSliderRun PressBrightness(bool fullScreen)
     {
-        IniFile(client.dir.File("machine.ini")).WriteString("video", "fullscreen", fullScreen ? "true" : "false");
+        IniFile(client.dir.File("machine.ini"))
+            .WriteString("video", "fullscreen", fullScreen ? "true" : "false");
         // A display that takes gamma ramps, as a monitor does.
         Renderer::SetSystemFactory([] { return std::make_unique<testkit::GammaDisplayGlSystem>(); });
         testkit::StepTrace trace({
@@ -361,8 +362,9 @@ protected:
                 auto* slider = static_cast<UISliderbar*>(HeadlessClient::Widget(kBrightnessSlider));
                 UserOptions* store = UserOptions::Instance();
                 platform::Device* shown = device();
-                if (trace.Check(trace.Next() == 2 && OptionsShown() && Options()->GetCurrentTab() == kVideoTab &&
-                                slider != nullptr && store != nullptr && shown != nullptr)) {
+                if (trace.Check(trace.Next() == 2 && OptionsShown() &&
+                                Options()->GetCurrentTab() == kVideoTab && slider != nullptr &&
+                                store != nullptr && shown != nullptr)) {
                     run.valueBefore = slider->GetValue();
                     run.brightnessBefore = store->Current().gammaBrightness;
                     run.noticeShown = Shown(kGammaNotice);
@@ -407,7 +409,8 @@ TEST_F(GammaSliderInProgramTest, FullScreenTheBrightnessSliderFadesTheDevicesGam
     // Entry i of each colour: (contrast x 64 + the nearest integer of sqrt(i x i x brightness)) x 255.
     const int contrast = static_cast<int>(std::lround(run.contrast * 64.0f));
     for (int i : {10, 100, 200}) {
-        const int expected = std::min(65535, (contrast + static_cast<int>(std::lround(std::sqrt(i * i * 1.15)))) * 255);
+        const int expected =
+            std::min(65535, (contrast + static_cast<int>(std::lround(std::sqrt(i * i * 1.15)))) * 255);
         EXPECT_EQ(run.rampAfter.green[i], expected) << i;
         EXPECT_EQ(run.rampAfter.red[i], expected) << i;
     }
