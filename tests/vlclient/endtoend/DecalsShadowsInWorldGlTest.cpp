@@ -1,8 +1,8 @@
 // Decals and projected shadows in the running program's own frame: the program with its window (SDL's
 // offscreen driver over Mesa) and the loopback world server, on the training map with a decal list, a shadow
 // list that gives the map's crates a shadow, and their two textures, all made by our own writers. The frame
-// read back from the GL device shows the crate's shadow on the grass before it (gone when the engine's shadows
-// are turned off), and a decal placed at a ray's hit on the grass through the program's world engine.
+// read back from the GL device shows the crate's shadow on the grass before it (gone when the engine's
+// shadows are turned off), and a decal placed at a ray's hit on the grass through the program's world engine.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/Engine3d.h"
@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,8 +79,8 @@ protected:
     {
         testkit::UseOffscreenVideo();
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords =
-            endtoend::CreateRecords(Definitions(), {{"soldier", kSoldierGuid, SoldierAt()}, {"crate", kCrateGuid, Caster()}});
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, SoldierAt()}, {"crate", kCrateGuid, Caster()}});
         ASSERT_FALSE(entry.createRecords.empty());
         // The lists the engine reads at its start, and the textures their materials are made from, packed
         // with the map.
@@ -88,9 +88,11 @@ protected:
             static constexpr uint8_t kRed[4] = {0x20, 0x20, 0xF0, 0xFF};
             static constexpr uint8_t kDark[4] = {0x10, 0x10, 0x10, 0xFF};
             const std::pair<const char*, std::string> files[] = {
-                {"decals.lst", "decal_begin mark\ndecal_material mark\ndecal_size 3\ndecal_range 1000\ndecal_end\n"},
-                {"shadows.lst", "shadow_begin crate\nshadow_material shade\nshadow_terrain\nshadow_bound 12 12 2\n"
-                                "shadow_end\n"},
+                {"decals.lst",
+                 "decal_begin mark\ndecal_material mark\ndecal_size 3\ndecal_range 1000\ndecal_end\n"},
+                {"shadows.lst",
+                 "shadow_begin crate\nshadow_material shade\nshadow_terrain\nshadow_bound 12 12 2\n"
+                 "shadow_end\n"},
                 {"mark.dds", Texture(kRed)},
                 {"shade.dds", Texture(kDark)}};
             for (const auto& [name, contents] : files) {
@@ -120,6 +122,10 @@ protected:
 int Green(uint32_t pixel)
 {
     return int((pixel >> 8) & 0xFF);
+}
+int Red(uint32_t pixel)
+{
+    return int((pixel >> 16) & 0xFF);
 }
 
 TEST_F(DecalsShadowsInWorldGlTest, TheCratesShadowAndAPlacedDecalAreDrawnInTheProgramsFrame)
@@ -189,8 +195,11 @@ TEST_F(DecalsShadowsInWorldGlTest, TheCratesShadowAndAPlacedDecalAreDrawnInThePr
     // The grass before the crate is dark under its shadow, and the map's grass without it.
     EXPECT_LT(Green(shaded), 0x40) << std::hex << shaded;
     EXPECT_GT(Green(unshaded), Green(shaded) + 0x30) << std::hex << unshaded;
-    // The decal's mark covers the grass.
+    // The decal's mark covers the grass in its texture's red, lit from above by the map's daylight (its
+    // ambient alone would leave half of it).
     EXPECT_LT(Green(marked) + 0x60, Green(beforeDecal)) << std::hex << marked << " over " << beforeDecal;
+    EXPECT_GT(Red(marked), 0xA0) << std::hex << marked;
+    EXPECT_LT(Green(marked), 0x40) << std::hex << marked;
 }
 
 } // namespace
