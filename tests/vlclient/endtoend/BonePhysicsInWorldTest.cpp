@@ -3,13 +3,15 @@
 // (a box on a two-bone skeleton, written by the engine's own members) and physics template (a body and a gun
 // carried by the turret bone, added to the shipped physics list the program reads at its start) come with the
 // data; the gun's body stands on the turret bone as the program's physics steps it, and goes with the bone
-// when the engine raises it, as an animation would.
+// when the engine raises it, as an animation would. A rover placed beyond that range has no physics until the
+// world server's state moves it near.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/KeywordListFiles.h"
 #include "game_engine/core/Engine3d.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/ObjectStateMessages.h"
 #include "physics/Physics_C.h"
 #include "platform/physkit/PhysBody.h"
 #include "platform/sys/FileSystem.h"
@@ -35,6 +37,9 @@ constexpr int kMaxFrames = 600;
 // The turret bone stands this far above the rover's root bone.
 constexpr float kTurretHeight = 1.5f;
 constexpr float kRaise = 0.75f;
+// Within the 15 m the player's physics reaches out of doors, and beyond it.
+const Vector3d kNearby{48, 40, 0.5f};
+const Vector3d kFarOff{60, 40, 0.5f};
 
 testkit::AdbWriter Definitions()
 {
@@ -68,11 +73,12 @@ bool WriteRover(const std::string& folder)
 
 class BonePhysicsInWorldTest : public endtoend::WorldServerTest {
 protected:
-    void SetUp() override
+    // The soldier at (40, 40), the rover where given.
+    void Enter(const Vector3d& roverAt)
     {
         entry.playerGuid = kSoldierGuid;
         entry.createRecords = endtoend::CreateRecords(
-            Definitions(), {{"soldier", kSoldierGuid, {40, 40, 2}}, {"rover", kRoverGuid, {48, 40, 0.5f}}});
+            Definitions(), {{"soldier", kSoldierGuid, {40, 40, 2}}, {"rover", kRoverGuid, roverAt}});
         ASSERT_FALSE(entry.createRecords.empty());
         // The rover's template joins the shipped physics list the program reads at its start.
         {
@@ -101,6 +107,7 @@ protected:
 
 TEST_F(BonePhysicsInWorldTest, TheGunFollowsTheTurretBoneAsTheProgramStepsThePhysics)
 {
+    Enter(kNearby);
     std::string seen;
     Vector3d restingBone;
     const testkit::StepTrace trace = RunInWorld(
@@ -150,6 +157,40 @@ TEST_F(BonePhysicsInWorldTest, TheGunFollowsTheTurretBoneAsTheProgramStepsThePhy
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; last seen " << seen;
     EXPECT_GT(restingBone.z, 0.0f);
+}
+
+TEST_F(BonePhysicsInWorldTest, ARoverBeyondThePlayersPhysicsRangeGainsItsPhysicsWhenTheServerMovesItNear)
+{
+    Enter(kFarOff);
+    int frames = 0;
+    bool hadPhysicsFarOff = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"a second on, the rover far off has its mesh and no physics",
+         "moved near by the world server's state, it has its physics with the gun on the turret bone"},
+        [&](testkit::StepTrace& t) {
+            ClientGameObject* rover = Rover();
+            if (rover == nullptr || rover->GetMeshSequence(0) == nullptr)
+                return;
+            auto* physics = static_cast<Physics_C*>(rover->GetPhysics());
+            if (t.Next() == 4) {
+                if (++frames < 20)
+                    return;
+                hadPhysicsFarOff = physics != nullptr;
+                VehicleStateMessage::State state;
+                state.guid = kRoverGuid;
+                state.position = {kNearby.x, kNearby.y, kNearby.z};
+                VehicleStateMessage message(state);
+                t.Check(client.world.SendRecords({&message}));
+                return;
+            }
+            PhysicsPart* gun = physics != nullptr ? physics->FindModelById(InternedName("gun")) : nullptr;
+            t.Check(gun != nullptr && gun->driverBone == 1);
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_FALSE(hadPhysicsFarOff);
 }
 
 } // namespace
