@@ -22,10 +22,12 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +104,41 @@ protected:
         return states;
     }
 
+    // RunInWorld for the soldier the world server seats in a seat of the player's buggy (0 the driver's, 1 the
+    // passenger's), 20 frames after the way in: once he sits there, the play runs each frame with the frames
+    // since he was seated.
+    using SeatedPlay = std::function<void(testkit::StepTrace&, GameObject& soldier, GameObject& buggy, int since)>;
+    testkit::StepTrace RunSeated(uint32_t seat, std::vector<std::string> steps, const SeatedPlay& play)
+    {
+        steps.insert(steps.begin(), seat == 0 ? "the world server seats the soldier in the driver's seat"
+                                              : "the world server seats the soldier in the passenger's seat");
+        int seatedAt = 0;
+        const testkit::StepTrace trace = RunInWorld(
+            entry, steps,
+            [&](testkit::StepTrace& t) {
+                GameObject* soldier = Object(kSoldierGuid);
+                GameObject* buggy = Object(kOwnBuggyGuid);
+                if (soldier == nullptr || buggy == nullptr)
+                    return;
+                ++frame;
+                if (seatedAt == 0) {
+                    if (frame == 20) {
+                        MountVehicleMessage mount(kSoldierGuid, kOwnBuggyGuid, seat);
+                        client.world.SendRecords({&mount});
+                    }
+                    if (t.Check(soldier->mParent == buggy &&
+                                (seat != 0 || static_cast<Vehicle*>(buggy)->IsDriver(soldier))))
+                        seatedAt = frame;
+                    return;
+                }
+                play(t, *soldier, *buggy, frame - seatedAt);
+            },
+            kMaxFrames, kFrameMs);
+        RecordProperty("reached", trace.Describe());
+        EXPECT_EQ(exitCode, 0);
+        return trace;
+    }
+
     Entry entry;
     int frame = 0;
 };
@@ -155,7 +192,6 @@ TEST_F(VehicleInWorldTest, TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsIts
     constexpr int kSettleFrames = 20;
     constexpr int kDriveFrames = 60;
     constexpr int kStopFrames = 120;
-    int seatedAt = 0;
     Vector3d start;
     Vector3d driven;
     Vector3d stopped;
@@ -165,66 +201,44 @@ TEST_F(VehicleInWorldTest, TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsIts
     float speedAtStop = -1.0f;
     std::string atRelease;
     bool keysPushed = true;
-    const testkit::StepTrace trace = RunInWorld(
-        entry,
-        {"the world server seats the soldier in the driver's seat", "W held drives the buggy forward",
-         "W released, the buggy rolls to a stop"},
-        [&](testkit::StepTrace& t) {
-            GameObject* soldier = Object(kSoldierGuid);
-            GameObject* buggy = Object(kOwnBuggyGuid);
-            if (soldier == nullptr || buggy == nullptr)
-                return;
-            ++frame;
-            if (t.Next() == 4) {
-                if (frame == 20) {
-                    MountVehicleMessage seat(kSoldierGuid, kOwnBuggyGuid, 0);
-                    client.world.SendRecords({&seat});
-                }
-                if (t.Check(soldier->mParent == buggy && static_cast<Vehicle*>(buggy)->IsDriver(soldier)))
-                    seatedAt = frame;
-                return;
+    const testkit::StepTrace trace = RunSeated(
+        0, {"W held drives the buggy forward", "W released, the buggy rolls to a stop"},
+        [&](testkit::StepTrace& t, GameObject& soldier, GameObject& buggy, int since) {
+            ClientGameObject* vehicle = buggy.mClientObject;
+            if (since == kSettleFrames) {
+                start = buggy.mPosition;
+                reportsBeforeDrive = ReportedVehicleStates(kOwnBuggyGuid).size();
+                keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && keysPushed;
             }
-            ClientGameObject* vehicle = buggy->mClientObject;
-            if (t.Next() == 5) {
-                if (frame == seatedAt + kSettleFrames) {
-                    start = buggy->mPosition;
-                    reportsBeforeDrive = ReportedVehicleStates(kOwnBuggyGuid).size();
-                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && keysPushed;
+            if (since == kSettleFrames + kDriveFrames) {
+                driven = buggy.mPosition;
+                reportsAtRelease = ReportedVehicleStates(kOwnBuggyGuid).size();
+                speedAtRelease = vehicle != nullptr ? vehicle->GetForwardSpeed() : 0.0f;
+                if (auto* own = dynamic_cast<ClientVehicle*>(vehicle)) {
+                    Physics* physics = own->GetPhysics();
+                    auto* avatar = dynamic_cast<ClientAvatar*>(soldier.mClientObject);
+                    atRelease = "local " + std::to_string(own->IsLocallyControlled()) + " target " +
+                                std::to_string(own->GetTargetThrottle()) + " current " +
+                                std::to_string(own->GetCurrentThrottle()) + " flags " +
+                                std::to_string(own->GetDriveFlags()) + " physics " +
+                                std::to_string(physics != nullptr) + " simulated " +
+                                std::to_string(physics != nullptr && (physics->IsActive() || physics->IsEnabled())) +
+                                " busy " +
+                                std::to_string(avatar != nullptr && avatar->HasControlFlag(AvatarFlags::kControlBusy)) +
+                                " wheels " + std::to_string(own->GetWheels().size()) + " factory " +
+                                std::to_string(ClientObjectHost::Get().GetPhysicsFactory() != nullptr) + " has " +
+                                std::to_string(own->HasPhysics()) + " template " +
+                                own->GetPhysicsTemplateName().Text();
                 }
-                if (frame == seatedAt + kSettleFrames + kDriveFrames) {
-                    driven = buggy->mPosition;
-                    reportsAtRelease = ReportedVehicleStates(kOwnBuggyGuid).size();
-                    speedAtRelease = vehicle != nullptr ? vehicle->GetForwardSpeed() : 0.0f;
-                    if (auto* own = dynamic_cast<ClientVehicle*>(vehicle)) {
-                        Physics* physics = own->GetPhysics();
-                        auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
-                        atRelease = "local " + std::to_string(own->IsLocallyControlled()) + " target " +
-                                    std::to_string(own->GetTargetThrottle()) + " current " +
-                                    std::to_string(own->GetCurrentThrottle()) + " flags " +
-                                    std::to_string(own->GetDriveFlags()) + " physics " +
-                                    std::to_string(physics != nullptr) + " simulated " +
-                                    std::to_string(physics != nullptr && (physics->IsActive() || physics->IsEnabled())) +
-                                    " busy " +
-                                    std::to_string(avatar != nullptr && avatar->HasControlFlag(AvatarFlags::kControlBusy)) +
-                                    " wheels " + std::to_string(own->GetWheels().size()) + " factory " +
-                                    std::to_string(ClientObjectHost::Get().GetPhysicsFactory() != nullptr) +
-                                    " has " + std::to_string(own->HasPhysics()) + " template " +
-                                    own->GetPhysicsTemplateName().Text();
-                    }
-                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && keysPushed;
-                    t.Check(true);
-                }
-                return;
+                keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && keysPushed;
+                t.Check(true);
             }
-            if (frame == seatedAt + kSettleFrames + kDriveFrames + kStopFrames) {
-                stopped = buggy->mPosition;
+            if (since == kSettleFrames + kDriveFrames + kStopFrames) {
+                stopped = buggy.mPosition;
                 speedAtStop = vehicle != nullptr ? vehicle->GetForwardSpeed() : -1.0f;
                 t.Check(true);
             }
-        },
-        kMaxFrames, kFrameMs);
-    RecordProperty("reached", trace.Describe());
-    EXPECT_EQ(exitCode, 0);
+        });
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(keysPushed);
 
@@ -258,44 +272,22 @@ TEST_F(VehicleInWorldTest, TheSeatedDriverDrivesTheBuggyWithTheKeysAndReportsIts
 TEST_F(VehicleInWorldTest, APassengerAtRestBailsWithCtrlEAndTheServerHearsOneDismount)
 {
     Enter({{kOwnBuggyGuid, kOwnFrom}});
-    int seatedAt = 0;
     bool keysPushed = true;
-    const testkit::StepTrace trace = RunInWorld(
-        entry,
-        {"the world server seats the soldier in the passenger's seat", "Ctrl+E pressed and released",
-         "a second passes"},
-        [&](testkit::StepTrace& t) {
-            GameObject* soldier = Object(kSoldierGuid);
-            GameObject* buggy = Object(kOwnBuggyGuid);
-            if (soldier == nullptr || buggy == nullptr)
-                return;
-            ++frame;
-            if (t.Next() == 4) {
-                if (frame == 20) {
-                    MountVehicleMessage seat(kSoldierGuid, kOwnBuggyGuid, 1);
-                    client.world.SendRecords({&seat});
-                }
-                if (t.Check(soldier->mParent == buggy))
-                    seatedAt = frame;
-                return;
-            }
-            if (t.Next() == 5) {
-                if (frame == seatedAt + 10) {
-                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, true) && keysPushed;
-                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, true) && keysPushed;
-                }
-                if (frame == seatedAt + 14) {
-                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, false) && keysPushed;
-                    keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, false) && keysPushed;
-                    t.Check(true);
-                }
-                return;
-            }
-            t.Check(frame >= seatedAt + 34);
-        },
-        kMaxFrames, kFrameMs);
-    RecordProperty("reached", trace.Describe());
-    EXPECT_EQ(exitCode, 0);
+    const testkit::StepTrace trace =
+        RunSeated(1, {"Ctrl+E pressed and released", "a second passes"},
+                  [&](testkit::StepTrace& t, GameObject&, GameObject&, int since) {
+                      if (since == 10) {
+                          keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, true) && keysPushed;
+                          keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, true) && keysPushed;
+                      }
+                      if (since == 14) {
+                          keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, false) && keysPushed;
+                          keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, false) && keysPushed;
+                          t.Check(true);
+                      }
+                      if (since == 34)
+                          t.Check(true);
+                  });
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(keysPushed);
     std::vector<uint16_t> dismounted;
@@ -307,66 +299,69 @@ TEST_F(VehicleInWorldTest, APassengerAtRestBailsWithCtrlEAndTheServerHearsOneDis
     EXPECT_EQ(dismounted, std::vector<uint16_t>{kSoldierGuid});
 }
 
-// The seated driver holds W to get the buggy rolling along its nose (+y), then a turning key with it: the
-// direction the buggy travels (degrees counterclockwise from +x) before and after a second of turning.
+// The seated driver holds W from 20 frames after he was seated, and other keys at planned frames counted from
+// there: the buggy's path, one position a frame from W on, and the direction it travels (degrees
+// counterclockwise from +x; it faces +y).
 class VehicleTurnInWorldTest : public VehicleInWorldTest {
 protected:
-    std::pair<float, float> TurnWith(SDL_Scancode key)
+    struct KeyAt {
+        int frame;
+        SDL_Scancode key;
+        bool down;
+    };
+
+    std::vector<Vector3d> DriveWith(const std::vector<KeyAt>& keys, int frames)
     {
         Enter({{kOwnBuggyGuid, kOwnFrom}});
-        constexpr int kRollFrames = 30;
-        constexpr int kTurnFrames = 20;
-        int seatedAt = 0;
         std::vector<Vector3d> path;
         bool keysPushed = true;
-        const testkit::StepTrace trace = RunInWorld(
-            entry,
-            {"the world server seats the soldier in the driver's seat", "W held: the buggy rolls",
-             "the turning key held with W"},
-            [&](testkit::StepTrace& t) {
-                GameObject* soldier = Object(kSoldierGuid);
-                GameObject* buggy = Object(kOwnBuggyGuid);
-                if (soldier == nullptr || buggy == nullptr)
+        const testkit::StepTrace trace = RunSeated(
+            0, {"W held, then the planned keys"}, [&](testkit::StepTrace& t, GameObject&, GameObject& buggy, int since) {
+                const int at = since - 20;
+                if (at < 0)
                     return;
-                ++frame;
-                if (t.Next() == 4) {
-                    if (frame == 20) {
-                        MountVehicleMessage seat(kSoldierGuid, kOwnBuggyGuid, 0);
-                        client.world.SendRecords({&seat});
-                    }
-                    if (t.Check(soldier->mParent == buggy && static_cast<Vehicle*>(buggy)->IsDriver(soldier)))
-                        seatedAt = frame;
-                    return;
-                }
-                const int since = frame - seatedAt - 20;
-                if (since == 0)
+                if (at == 0)
                     keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && keysPushed;
-                if (since == kRollFrames) {
-                    keysPushed = testkit::HeadlessClient::HoldKey(key, true) && keysPushed;
-                    t.Check(true);
-                }
-                if (since >= 0)
-                    path.push_back(buggy->mPosition);
-                if (since == kRollFrames + kTurnFrames) {
-                    keysPushed = testkit::HeadlessClient::HoldKey(key, false) && keysPushed;
+                for (const KeyAt& key : keys)
+                    if (key.frame == at)
+                        keysPushed = testkit::HeadlessClient::HoldKey(key.key, key.down) && keysPushed;
+                path.push_back(buggy.mPosition);
+                auto* own = dynamic_cast<ClientVehicle*>(buggy.mClientObject);
+                steering.push_back({static_cast<Vehicle&>(buggy).mSteeringInput, own != nullptr ? own->GetSteeringAngle() : 0});
+                if (t.Check(at == frames))
                     keysPushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && keysPushed;
-                    t.Check(true);
-                }
-            },
-            kMaxFrames, kFrameMs);
-        RecordProperty("reached", trace.Describe());
-        EXPECT_EQ(exitCode, 0);
+            });
         EXPECT_TRUE(trace.IsDone()) << trace.Describe();
         EXPECT_TRUE(keysPushed);
+        return path;
+    }
+
+    // The steering input and the wheels' steering angle (angle units, to the left positive), a pair a frame
+    // from W on.
+    std::vector<std::pair<float, int32_t>> steering;
+
+    static float Heading(const std::vector<Vector3d>& path, int at)
+    {
+        if (at < 2 || size_t(at) >= path.size())
+            return 0.0f;
+        const Vector3d& to = path[size_t(at)];
+        const Vector3d& from = path[size_t(at - 2)];
+        return std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
+    }
+
+    static constexpr int kRollFrames = 30;
+    static constexpr int kTurnFrames = 20;
+
+    // W to get the buggy rolling along its nose, then the turning key with it for a second: the heading
+    // before and after.
+    std::pair<float, float> TurnWith(SDL_Scancode key)
+    {
+        const std::vector<Vector3d> path = DriveWith({{kRollFrames, key, true}, {kRollFrames + kTurnFrames, key, false}},
+                                                     kRollFrames + kTurnFrames);
         if (path.size() <= size_t(kRollFrames + kTurnFrames))
             return {0.0f, 0.0f};
-        const auto heading = [&](int at) {
-            const Vector3d& to = path[size_t(at)];
-            const Vector3d& from = path[size_t(at - 2)];
-            return std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
-        };
         EXPECT_NEAR(path[size_t(kRollFrames)].x, kOwnFrom.x, 0.5f);
-        return {heading(kRollFrames), heading(kRollFrames + kTurnFrames)};
+        return {Heading(path, kRollFrames), Heading(path, kRollFrames + kTurnFrames)};
     }
 };
 
@@ -382,6 +377,34 @@ TEST_F(VehicleTurnInWorldTest, TurnRightOnDTurnsTheRollingBuggyClockwise)
     const auto [before, after] = TurnWith(SDL_SCANCODE_D);
     EXPECT_NEAR(before, 90.0f, 3.0f);
     EXPECT_LT(after, before - 10.0f) << before << " " << after;
+}
+
+// Turning left, the driver lets go of A and presses D in the same frame: the steering input is right's from the
+// next frame on (the released key counts until its frame ends), the wheels swing across at their rate (from
+// full left at this speed they pass straight in about half a second, "secondstomaxwheel") and the buggy, its
+// turn carried on by its swing, bends back clockwise.
+TEST_F(VehicleTurnInWorldTest, TurnLeftSwappedForTurnRightInOneFrameSteersRightFromTheNextFrame)
+{
+    constexpr int kSwap = kRollFrames + kTurnFrames;
+    constexpr int kAfter = 40;
+    const std::vector<Vector3d> path =
+        DriveWith({{kRollFrames, SDL_SCANCODE_A, true}, {kSwap, SDL_SCANCODE_A, false}, {kSwap, SDL_SCANCODE_D, true},
+                   {kSwap + kAfter, SDL_SCANCODE_D, false}},
+                  kSwap + kAfter);
+    ASSERT_GT(steering.size(), size_t(kSwap + kAfter));
+    const auto input = [&](int at) { return steering[size_t(at)].first; };
+    const auto wheel = [&](int at) { return steering[size_t(at)].second; };
+    EXPECT_EQ(input(kSwap + 1), 1.0f);
+    EXPECT_EQ(input(kSwap + 2), -1.0f);
+    EXPECT_GT(wheel(kSwap + 2), 0);
+    EXPECT_LT(wheel(kSwap + 16), 0);
+    for (int at = kSwap + 3; at <= kSwap + 16; ++at)
+        EXPECT_LT(wheel(at), wheel(at - 1)) << "frame " << at - kSwap << " after the swap";
+    float peak = 0.0f;
+    for (int at = kSwap; at <= kSwap + kAfter; ++at)
+        peak = std::max(peak, Heading(path, at));
+    EXPECT_GT(Heading(path, kSwap), 100.0f);
+    EXPECT_LT(Heading(path, kSwap + kAfter), peak - 10.0f);
 }
 
 } // namespace
