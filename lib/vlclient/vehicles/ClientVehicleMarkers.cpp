@@ -52,6 +52,26 @@ template <class Zone> void SwitchZoneMarkers(Zone& zone, ClientVehicle::MarkerCh
         zone.HideSecondEffect();
 }
 
+// Every zone's markers out.
+template <class ZoneAt> void ClearZoneMarkers(int32_t count, ZoneAt zoneAt)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (auto* zone = zoneAt(i))
+            SwitchZoneMarkers(*zone, ClientVehicle::kMarkerNone);
+}
+
+// The zone's lit markers put where its record places them about the vehicle.
+template <class Zone> void PlaceZoneMarkers(ClientVehicle& vehicle, Zone& zone)
+{
+    const auto* record = zone.GetClientProperties();
+    const int32_t turn = record != nullptr ? record->zorientation : 0;
+    const Vector3d location = record != nullptr ? record->location : Vector3d{};
+    if (zone.IsFirstEffectOn())
+        vehicle.PlaceMarkerEffect(zone.GetFirstEffectIndex(), location, turn);
+    if (zone.IsSecondEffectOn())
+        vehicle.PlaceMarkerEffect(zone.GetSecondEffectIndex(), location, turn);
+}
+
 // Whether the owner leads a squad (not 0) that the player belongs to.
 bool SharesSquad(GameObject* owner, GameObject* player)
 {
@@ -103,9 +123,7 @@ void ClientVehicle::UpdateMountZoneMarkers(GameObject* player)
     auto zoneAt = [&](int32_t i) { return dynamic_cast<ClientMountZone*>(vehicle->GetMountZone(i)); };
     if (!ShowsMountMarkersTo(player)) {
         if (HasStateFlag(kStateSeatMarkers)) {
-            for (int32_t i = 0; i < vehicle->GetMountZoneCount(); ++i)
-                if (ClientMountZone* zone = zoneAt(i))
-                    SwitchZoneMarkers(*zone, kMarkerNone);
+            ClearZoneMarkers(vehicle->GetMountZoneCount(), zoneAt);
             SwitchTrunkMarker(nullptr);
             SetStateFlag(kStateSeatMarkers, false);
         }
@@ -134,13 +152,7 @@ void ClientVehicle::UpdateMountZoneMarkers(GameObject* player)
         if (!ready)
             SetOwnDriveFlags(kDriveSeatMarkersRefresh, true);
         SwitchZoneMarkers(*zone, choice);
-        const ClientMountZoneProperties* record = zone->GetClientProperties();
-        const int32_t turn = record != nullptr ? record->zorientation : 0;
-        const Vector3d location = record != nullptr ? record->location : Vector3d{};
-        if (zone->IsFirstEffectOn())
-            PlaceMarkerEffect(zone->GetFirstEffectIndex(), location, turn);
-        if (zone->IsSecondEffectOn())
-            PlaceMarkerEffect(zone->GetSecondEffectIndex(), location, turn);
+        PlaceZoneMarkers(*this, *zone);
     }
     SwitchTrunkMarker(player);
     SetStateFlag(kStateSeatMarkers, true);
@@ -222,9 +234,7 @@ void ClientVehicle::UpdateCargoZoneMarkers(GameObject* player)
     auto zoneAt = [&](int32_t i) { return dynamic_cast<ClientCargoMountZone*>(vehicle->GetCargoMountZone(i)); };
     if (!ShowsCargoMarkersTo(player)) {
         if (HasStateFlag(kStateCargoMarkers)) {
-            for (int32_t i = 0; i < vehicle->GetCargoMountZoneCount(); ++i)
-                if (ClientCargoMountZone* zone = zoneAt(i))
-                    SwitchZoneMarkers(*zone, kMarkerNone);
+            ClearZoneMarkers(vehicle->GetCargoMountZoneCount(), zoneAt);
             SetStateFlag(kStateCargoMarkers, false);
         }
         return;
@@ -243,12 +253,7 @@ void ClientVehicle::UpdateCargoZoneMarkers(GameObject* player)
             CargoMarkerChoice(zone->FindFreeMountPoint() == nullptr, accepted, owner != nullptr,
                               vehicle->GetMountAccess(), SharesSquad(owner, player));
         SwitchZoneMarkers(*zone, choice);
-        const int32_t turn = record != nullptr ? record->zorientation : 0;
-        const Vector3d location = record != nullptr ? record->location : Vector3d{};
-        if (zone->IsFirstEffectOn())
-            PlaceMarkerEffect(zone->GetFirstEffectIndex(), location, turn);
-        if (zone->IsSecondEffectOn())
-            PlaceMarkerEffect(zone->GetSecondEffectIndex(), location, turn);
+        PlaceZoneMarkers(*this, *zone);
     }
     SetStateFlag(kStateCargoMarkers, true);
 }
@@ -276,9 +281,7 @@ void ClientVehicle::UpdateEquipmentZoneMarkers(GameObject* player)
     };
     if (!ShowsEquipmentMarkersTo(player)) {
         if (HasStateFlag(kStateEquipmentMarkers)) {
-            for (int32_t i = 0; i < vehicle->GetEquipmentMountZoneCount(); ++i)
-                if (ClientEquipmentMountZone* zone = zoneAt(i))
-                    SwitchZoneMarkers(*zone, kMarkerNone);
+            ClearZoneMarkers(vehicle->GetEquipmentMountZoneCount(), zoneAt);
             SetStateFlag(kStateEquipmentMarkers, false);
         }
         return;
@@ -327,13 +330,7 @@ void ClientVehicle::UpdateEquipmentZoneMarkers(GameObject* player)
             zone->ShowSecondEffect();
         else
             zone->HideSecondEffect();
-        const ClientEquipmentMountZoneProperties* record = zone->GetClientProperties();
-        const int32_t turn = record != nullptr ? record->zorientation : 0;
-        const Vector3d location = record != nullptr ? record->location : Vector3d{};
-        if (zone->IsFirstEffectOn())
-            PlaceMarkerEffect(zone->GetFirstEffectIndex(), location, turn);
-        if (zone->IsSecondEffectOn())
-            PlaceMarkerEffect(zone->GetSecondEffectIndex(), location, turn);
+        PlaceZoneMarkers(*this, *zone);
     }
     SetStateFlag(kStateEquipmentMarkers, true);
 }
