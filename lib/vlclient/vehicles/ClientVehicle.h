@@ -618,6 +618,7 @@ public:
     // it with the vehicle (or back to zero), and the player's own seat weapon forgets its "null" target.
     void TurnSeatWeaponsWithVehicle(GameObject* occupant, VehicleSeat* seat, bool entering);
     // ---- end of seat animations and mounted weapons ----
+
     // ---- Driving itself out of a building ----
     // The player took the driver's seat inside a building: the nearest exit path (its first point within 30
     // units) is started and the drive out waits for the mount to be over.
