@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class CargoMountPoint;
 class ClientSeatTurretRecord;
 class ClientVehicleSeat;
 class GameMessage;
@@ -358,8 +359,10 @@ public:
     // Direct control values (flight and hover vehicles, behaviours): steering -1..1, the throttle -1..1
     // taken by the grief cap.
     virtual void SetSteerAndThrottle(float steer, float throttle, bool brake);
-    virtual int32_t ReservedSlot102() { return 0; }
-    virtual int32_t ReservedSlot103() { return 0; }
+    // The cargo record of the occupant's slot in the generic vehicle's slot list, null when none; the second
+    // is the same lookup, for the cargo bays' records. A flight vehicle with cargo bays answers them.
+    virtual CargoMountPoint* GetOccupantMountRecord(ClientGameObject* /*occupant*/) { return nullptr; }
+    virtual CargoMountPoint* GetOccupantCargoRecord(ClientGameObject* /*occupant*/) { return nullptr; }
     // The vehicle's own "<seat>_mount" animation; finished marks the seated occupants to be hidden. True
     // when it started.
     virtual bool PlayMountAnimation(const char* seat, bool finished);
