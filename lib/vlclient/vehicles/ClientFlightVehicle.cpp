@@ -2,10 +2,39 @@
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 
 #include "game_objects/definitions/ClientFlightVehicleProperties.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/FlightVehicle.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/VehicleKind.h"
+#include "physics/Physics.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/shell/Audio.h"
+#include "vlclient/vehicles/EffectHardpointSet.h"
 #include "vlclient/vehicles/LaunchEffectSequencer.h"
+#include "vlclient/vehicles/SafeDiv.h"
 
+#include <cmath>
 #include <new>
+#include <string_view>
+
+namespace {
+
+constexpr int32_t kFlightSoundOnce = 1;
+constexpr int32_t kFlightSoundPriority = 1000;
+constexpr float kFlightGravity = 9.81f;
+// A drop pod boarded mid-air runs its mesh's animations on by this much, to their end.
+constexpr float kPodAnimationsToEnd = 60.0f;
+
+bool IsFlightChildKind(const GameObject* object, GameObjectTypeId type)
+{
+    return object != nullptr && object->IsKindOf(type);
+}
+
+} // namespace
 
 ClientGameObject* ClientFlightVehicle::Make(GameObject* generic, ClientGameObjectProperties* record)
 {
@@ -17,9 +46,59 @@ ClientFlightVehicle::ClientFlightVehicle(GameObject* generic, ClientGameObjectPr
       m_momentumHistory(kHistoryLength),
       m_flightDefinition(dynamic_cast<const ClientFlightVehicleProperties*>(GetVehicleDefinition()))
 {
+    const ClientFlightVehicleProperties* definition = m_flightDefinition;
+    if (definition != nullptr && definition->flightcanelevate) {
+        m_verticalForceHistory = std::make_unique<std::array<float, kHistoryLength>>();
+        m_verticalForceHistory->fill(0.0f);
+        m_verticalForceWeights = std::make_unique<std::array<float, kHistoryLength>>();
+        for (size_t i = 0; i < kHistoryLength; ++i)
+            (*m_verticalForceWeights)[i] = static_cast<float>(kHistoryLength - i) / static_cast<float>(kHistoryLength);
+    }
+
+    const int32_t kind = GetTypeIndex();
+    if (kind == kVehicleKindOrbitalShuttle) {
+        GameObjectManager* manager = generic != nullptr ? generic->mManager : nullptr;
+        if (manager != nullptr) {
+            manager->StartObservingEvent(this, kEventShuttleLiftOff);
+            manager->StartObservingEvent(this, kEventShuttleLanding);
+            m_observingShuttleEvents = true;
+        }
+        m_shuttleCamera = std::make_unique<ShuttleCameraRecord>();
+    } else if (kind == kVehicleKindDropPod) {
+        m_dropPod = std::make_unique<DropPodRecord>();
+        SetCeilingDamping(true);
+    }
+
+    // The capacitor starts full: a new aircraft may fire its afterburner at once.
+    if (definition != nullptr) {
+        const float full = definition->flightafterburnermaxcapacitorduration * 0.001f;
+        if (full > m_afterburner.capacitor) {
+            m_afterburner.capacitor = full;
+            SetAfterburnerReady(true);
+        }
+    }
 }
 
-ClientFlightVehicle::~ClientFlightVehicle() = default;
+ClientFlightVehicle::~ClientFlightVehicle()
+{
+    GameObject* generic = GetGameObject();
+    GameObjectManager* manager = generic != nullptr ? generic->mManager : nullptr;
+    if (manager != nullptr) {
+        if (m_observingShuttleEvents) {
+            manager->StopObservingEvent(this, kEventShuttleLiftOff);
+            manager->StopObservingEvent(this, kEventShuttleLanding);
+        }
+        if (m_observedAvatarGuid != 0)
+            if (GameObject* avatar = manager->GetObject(m_observedAvatarGuid))
+                manager->StopObservingObject(this, avatar, kEventEquipmentLockTimeSet);
+    }
+    m_observingShuttleEvents = false;
+    m_observedAvatarGuid = 0;
+    if (m_launchEffects != nullptr)
+        m_launchEffects->Release();
+    m_launchEffects.reset();
+    StopAfterburnerLoop();
+}
 
 FlightVehicle* ClientFlightVehicle::GetFlightVehicle()
 {
@@ -47,18 +126,201 @@ void ClientFlightVehicle::SetFlightState(int32_t state)
         flight->SetFlightState(state);
 }
 
-bool ClientFlightVehicle::Initialize() { return ClientVehicle::Initialize(); }
+bool ClientFlightVehicle::Initialize()
+{
+    const bool initialized = ClientVehicle::Initialize();
+    const ClientFlightVehicleProperties* definition = m_flightDefinition;
+    // The orbital shuttle's own set-up comes with the shuttle.
+    if (definition != nullptr && definition->flighthasafterburners) {
+        SetAfterburnerFitted(true);
+        if (HasSoundName(definition->sound_afterburner_loop.name))
+            SetAfterburnerHasLoop(true);
+    }
+    if (EffectHardpointSet* hardpoints = GetHardpoints())
+        hardpoints->StartEffect(kGroupIdle, kHardpointFade);
+    if (definition != nullptr) {
+        if (GetTypeIndex() == kVehicleKindDropPod)
+            m_topSpeed = std::sqrt(2.0f * kFlightGravity * std::max(definition->flightfreefalldropheight, 0.0f));
+        else
+            m_topSpeed = SafeDiv(definition->flightafterburnerforce, definition->mass, 0.0f) +
+                         definition->maxspeed * kKmhToMs;
+    }
+    // The flight vehicle drives its engine sounds itself.
+    SetStateFlag(kStateEngineSounds, false);
+    return initialized;
+}
 
-void ClientFlightVehicle::NotifyObjectChanged(const GameObjectEvent& event) { ClientVehicle::NotifyObjectChanged(event); }
+void ClientFlightVehicle::NotifyObjectChanged(const GameObjectEvent& event)
+{
+    ClientVehicle::NotifyObjectChanged(event);
+    GameObject* generic = GetGameObject();
+    if (generic == nullptr)
+        return;
 
-void ClientFlightVehicle::Update(float seconds) { ClientVehicle::Update(seconds); }
+    if (event.object != generic) {
+        // The player's avatar aboard, observed for its equipment lock.
+        if (event.id == kEventEquipmentLockTimeSet && event.object != nullptr &&
+            event.object->GetGuid() == m_observedAvatarGuid)
+            ShowGriefNotice(event.object);
+        // The manager-wide lift-off and landing of the orbital shuttle come with the shuttle.
+        return;
+    }
 
-void ClientFlightVehicle::CreatePhysics() { ClientVehicle::CreatePhysics(); }
+    switch (event.id) {
+    case kEventChildAdded:
+        OnFlightChildAdded(static_cast<const ChildEvent&>(event).slot);
+        break;
+    case kEventChildRemoved: {
+        const auto& child = static_cast<const ChildEvent&>(event);
+        OnFlightChildRemoved(child.child, child.slot);
+        break;
+    }
+    case kEventFlightStateChanged: {
+        const auto& change = static_cast<const StateTransitionEvent&>(event);
+        if (change.newState != change.oldState) {
+            SetStateFlag(kStateZoneMarkersRefresh, true);
+            OnFlightStateChanged(change.newState, change.oldState);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
 
-bool ClientFlightVehicle::HasPhysics() { return ClientVehicle::HasPhysics(); }
+void ClientFlightVehicle::OnFlightChildAdded(int32_t slot)
+{
+    Vehicle* vehicle = GetVehicle();
+    // The child is the one in that slot now; a slot past the list holds none.
+    if (vehicle == nullptr || slot < 0 || static_cast<size_t>(slot) >= vehicle->mChildren.size())
+        return;
+    GameObject* child = vehicle->mChildren[static_cast<size_t>(slot)];
+    if (!IsFlightChildKind(child, kGameObjectTypeAvatar))
+        return; // a carried vehicle comes with the cargo bays
+    ClientObjectHost& host = ClientObjectHost::Get();
+    if (GetTypeIndex() == kVehicleKindDropPod && GetCurrentFlightState() != kStateCrashing) {
+        SetFlightState(kStateDropPodFalling);
+        if (EngineHandle* mesh = GetMainMesh())
+            host.GetEngine().ProcessAnims(mesh, kPodAnimationsToEnd);
+    }
+    if (child == host.GetPlayerObject()) {
+        SetPlayerAboard(true);
+        if (GameObjectManager* manager = child->mManager) {
+            if (m_observedAvatarGuid != child->GetGuid()) {
+                if (m_observedAvatarGuid != 0)
+                    if (GameObject* former = manager->GetObject(m_observedAvatarGuid))
+                        manager->StopObservingObject(this, former, kEventEquipmentLockTimeSet);
+                manager->StartObservingObject(this, child, kEventEquipmentLockTimeSet);
+                m_observedAvatarGuid = child->GetGuid();
+            }
+        }
+        ShowGriefNotice(child);
+    }
+    if (vehicle->IsDriverSeatIndex(slot))
+        if (EffectHardpointSet* hardpoints = GetHardpoints())
+            hardpoints->StartEffect(kGroupWarmup, kHardpointFade);
+}
 
-bool ClientFlightVehicle::KeepsSpherePackInParent() { return ClientVehicle::KeepsSpherePackInParent(); }
+void ClientFlightVehicle::OnFlightChildRemoved(GameObject* child, int32_t slot)
+{
+    Vehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr || child == nullptr)
+        return;
+    if (IsFlightChildKind(child, kGameObjectTypeVehicle))
+        return; // a carried vehicle comes with the cargo bays
+    if (vehicle->IsDriverSeatIndex(slot)) {
+        SetOwnDriveFlags(kDriveFlightInputs, false);
+        if (EffectHardpointSet* hardpoints = GetHardpoints())
+            hardpoints->StopEffect(kGroupWarmup, kHardpointFade);
+        if (Physics* physics = GetPhysics()) {
+            physics->SetVelocityVector({});
+            if (PhysicsPart* root = GetRootBodyIndex())
+                physics->SetModelAngularVelocity(root, {});
+        }
+    }
+    // The player's avatar leaving, from any seat, ends its observation and the notice.
+    if (child->GetGuid() == m_observedAvatarGuid || child == ClientObjectHost::Get().GetPlayerObject()) {
+        SetPlayerAboard(false);
+        if (GameObjectManager* manager = child->mManager)
+            if (m_observedAvatarGuid == child->GetGuid())
+                manager->StopObservingObject(this, child, kEventEquipmentLockTimeSet);
+        m_observedAvatarGuid = 0;
+        SetGriefNotice(false);
+    }
+}
 
-float ClientFlightVehicle::GetFlightTopSpeed() { return 0.0f; }
+void ClientFlightVehicle::ShowGriefNotice(GameObject* avatar)
+{
+    if (!IsFlightChildKind(avatar, kGameObjectTypeAvatar) || IsGriefNotice())
+        return;
+    if (static_cast<Avatar*>(avatar)->GetEquipmentLockRemaining() <= 0.0f)
+        return;
+    SetGriefNotice(true);
+    PrintChat("@GriefCannotAfterburn");
+}
 
-float ClientFlightVehicle::GetFlightMaxHeight() { return 0.0f; }
+void ClientFlightVehicle::OnFlightStateChanged(int32_t newState, int32_t oldState)
+{
+    // The orbital shuttle's states come with the shuttle.
+    if (GetTypeIndex() == kVehicleKindOrbitalShuttle || m_flightDefinition == nullptr)
+        return;
+    if (newState == kStateFlying && oldState == kStateGrounded) {
+        const SoundRecord& sound = m_flightDefinition->sound_liftoff;
+        m_liftOffVoice = PlayAtCentre(sound.name.Text(), sound.range, sound.volume);
+    } else if (newState == kStateLanding) {
+        const SoundRecord& sound = m_flightDefinition->sound_landing;
+        m_landingVoice = PlayAtCentre(sound.name.Text(), sound.range, sound.volume);
+    }
+}
+
+bool ClientFlightVehicle::HasSoundName(InternedName name)
+{
+    const std::string_view text = name.Text();
+    return !text.empty() && text != "null";
+}
+
+uint32_t ClientFlightVehicle::PlayAtCentre(const char* name, float range, float volume)
+{
+    ClientObjectHost& host = ClientObjectHost::Get();
+    Audio* audio = host.GetAudio();
+    if (audio == nullptr || host.IsSoundDisabled() || name == nullptr || !HasSoundName(InternedName(name)))
+        return 0;
+    Vector3d centre;
+    GetCenterPoint(centre);
+    return audio->Play3D(InternedName(name), kFlightSoundOnce, AudioVector{centre.x, centre.y, centre.z}, range,
+                         volume, kFlightSoundPriority);
+}
+
+void ClientFlightVehicle::PrintChat(const char* key)
+{
+    if (HUD* hud = ClientObjectHost::Get().GetHud())
+        hud->PrintLocalizedToChat(key);
+}
+
+void ClientFlightVehicle::Update(float seconds)
+{
+    m_frameSeconds = seconds;
+    ClientVehicle::Update(seconds);
+    // The carried vehicle's fixed models, the orbital shuttle's step, the cargo bay doors and the drop pod's
+    // release and auto-dismount come with the cargo bays, the shuttle and the drop pod.
+    UpdateWaterEffects();
+}
+
+void ClientFlightVehicle::CreatePhysics() { ClientGameObject::CreatePhysics(); }
+
+bool ClientFlightVehicle::HasPhysics()
+{
+    return GetTypeIndex() != kVehicleKindOrbitalShuttle && ClientVehicle::HasPhysics();
+}
+
+bool ClientFlightVehicle::KeepsSpherePackInParent() { return GetTypeIndex() == kVehicleKindOrbitalShuttle; }
+
+float ClientFlightVehicle::GetFlightTopSpeed()
+{
+    return m_flightDefinition != nullptr ? m_flightDefinition->maxspeed : 0.0f;
+}
+
+float ClientFlightVehicle::GetFlightMaxHeight()
+{
+    return m_flightDefinition != nullptr ? m_flightDefinition->flightmaxheight : 0.0f;
+}

@@ -303,11 +303,18 @@ protected:
     int32_t m_waterEffectBone = -1;
     float m_ceilingFactor = 1.0f;
     const ClientFlightVehicleProperties* m_flightDefinition = nullptr;
+    // The last frame's time, for the loop fades of the sound update; whether the engine sounds were let go
+    // once the vehicle is being taken apart.
+    float m_frameSeconds = 0.0f;
+    bool m_engineSoundsReleased = false;
+
+    // A sound name that names a sound (neither empty nor "null").
+    static bool HasSoundName(InternedName name);
 
 private:
     // The flight state's events: the lift-off and landing sounds.
     void OnFlightStateChanged(int32_t newState, int32_t oldState);
-    void OnFlightChildAdded(GameObject* child, int32_t slot);
+    void OnFlightChildAdded(int32_t slot);
     void OnFlightChildRemoved(GameObject* child, int32_t slot);
     // The player's avatar aboard has a running equipment lock: the notice once until it is cleared.
     void ShowGriefNotice(GameObject* avatar);

@@ -10,6 +10,7 @@
 #include "utils/Timer.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientFlightVehicle.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 
 #include <cmath>
@@ -79,6 +80,8 @@ void VehicleBehavior::ProcessState(const VehicleStateMessage& message)
         return;
     const EulerAngles16 angles = ToAngles(state.orientation);
     const bool serverFed = !IsLocallyControlled();
+    // A flight vehicle takes the server's flight state through its own setter, which raises the event.
+    auto* flight = dynamic_cast<ClientFlightVehicle*>(owner);
     Physics* physics = owner->GetPhysics();
     const bool physicsActive = ClientVehicle::IsSimulated(physics);
 
@@ -133,10 +136,14 @@ void VehicleBehavior::ProcessState(const VehicleStateMessage& message)
         if (vehicle->CanCloak())
             vehicle->SetCloakingLevel(state.cloakValue);
         owner->SetForwardSpeed(velocity.Length());
+        if (flight != nullptr)
+            flight->SetFlightSpeed(velocity.Length());
     }
 
     if (reagreed) {
         owner->StopDriving();
+        if (flight != nullptr)
+            flight->SetFlightState(state.flightStatus);
         vehicle->mVelocity = velocity;
         vehicle->SetPosition(position);
         vehicle->SetOrientation(angles);
@@ -160,6 +167,8 @@ void VehicleBehavior::ProcessState(const VehicleStateMessage& message)
         vehicle->mBrake = state.brakes;
     } else {
         owner->ClearDriveFlags(ClientVehicle::kDriveSteerLeft | ClientVehicle::kDriveSteerRight);
+        if (flight != nullptr)
+            flight->SetFlightState(state.flightStatus);
         if (vehicle->IsKindOf(kGameObjectTypeFlightVehicle)) {
             vehicle->mPrevSteeringInput = vehicle->mSteeringInput;
             vehicle->mSteeringInput = state.turn;
