@@ -2,6 +2,7 @@
 // sounds, hardpoint kinds by state and speed, the water spray and wake.
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 
+#include "game_engine/core/Matrix.h"
 #include "game_objects/definitions/ClientFlightVehicleProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/Vehicle.h"
@@ -20,22 +21,22 @@
 
 namespace {
 
-constexpr int32_t kLoopEndless = 0;
+constexpr int32_t kAfterburnerLoopEndless = 0;
 constexpr int32_t kAfterburnerSoundPriority = 1000;
 // No second fire sound within this long of the first.
 constexpr uint32_t kFireSoundCooldownMs = 2000;
 // Below this share of a full capacitor the afterburner fires without its fire sound.
 constexpr float kFireSoundCapacitorShare = 0.1f;
 // The thrust stages fade out more slowly than the other kinds.
-constexpr float kStageFade = 0.5f;
+constexpr float kThrustStageFade = 0.5f;
 // The wake fades out over a second.
-constexpr float kWakeFade = 1.0f;
+constexpr float kWaterWakeFade = 1.0f;
 // The speed shares of the thrust stages.
 constexpr float kStageOneFrom = 0.01f;
 constexpr float kStageTwoFrom = 0.31f;
 constexpr float kStageThreeFrom = 0.51f;
 
-uint32_t WholeMilliseconds(float seconds)
+uint32_t AfterburnerMilliseconds(float seconds)
 {
     if (!(seconds > 0.0f))
         return 0;
@@ -43,9 +44,24 @@ uint32_t WholeMilliseconds(float seconds)
     return ms >= 4.0e9f ? 4000000000u : static_cast<uint32_t>(ms);
 }
 
-AudioVector AudioPoint(const Vector3d& v)
+AudioVector AfterburnerAudioPoint(const Vector3d& v)
 {
     return AudioVector{v.x, v.y, v.z};
+}
+
+// The aircraft's nose: the local x axis of its angles.
+Vector3d AfterburnerNoseAxis(const EulerAngles16& angles)
+{
+    constexpr float kAngleUnitsToRadians = 6.2831853f / 16384.0f;
+    const auto radians = [](int32_t angle) {
+        const int32_t wrapped = angle & 16383;
+        return static_cast<float>(wrapped >= 8192 ? wrapped - 16384 : wrapped) * kAngleUnitsToRadians;
+    };
+    Matrix rotation;
+    MatrixFromEuler(rotation, radians(angles.x), radians(angles.y), radians(angles.z));
+    Vector3d nose;
+    rotation.TransformNormal({1.0f, 0.0f, 0.0f}, nose);
+    return nose;
 }
 
 } // namespace
@@ -153,7 +169,7 @@ void ClientFlightVehicle::StepAfterburner(float seconds, Vector3d& thrust, Vecto
         return;
     const ClientFlightVehicleProperties& d = *m_flightDefinition;
     AfterburnerState& a = m_afterburner;
-    const uint32_t elapsed = WholeMilliseconds(seconds);
+    const uint32_t elapsed = AfterburnerMilliseconds(seconds);
     m_afterburnerCooldown = m_afterburnerCooldown > elapsed ? m_afterburnerCooldown - elapsed : 0;
 
     const float full = d.flightafterburnermaxcapacitorduration * 0.001f;
@@ -223,7 +239,8 @@ void ClientFlightVehicle::StepAfterburner(float seconds, Vector3d& thrust, Vecto
         // The thrust dies out over the recharge delay.
         a.force = std::max(1.0f - SafeDiv(a.rechargeDelayTimer, delay, 1.0f), 0.0f) * a.forceAtRelease;
     }
-    thrust = GetForwardAxis().Scaled(a.force);
+    if (GameObject* generic = GetGameObject())
+        thrust = AfterburnerNoseAxis(generic->mOrientation).Scaled(a.force);
     turbulence = {0.0f, 0.0f, shake};
 }
 
@@ -243,7 +260,7 @@ void ClientFlightVehicle::StepAfterburnerLoop(float seconds)
     if (m_flightDefinition == nullptr)
         return;
     const ClientFlightVehicleProperties& d = *m_flightDefinition;
-    const uint32_t elapsed = WholeMilliseconds(seconds);
+    const uint32_t elapsed = AfterburnerMilliseconds(seconds);
     if (m_afterburnerFadeIn > 0) {
         m_afterburnerFadeIn = m_afterburnerFadeIn > elapsed ? m_afterburnerFadeIn - elapsed : 0;
     } else if (m_afterburnerFadeOut > 0) {
@@ -265,7 +282,7 @@ void ClientFlightVehicle::StepAfterburnerLoop(float seconds)
     const SoundRecord& loop = d.sound_afterburner_loop;
     Vector3d centre;
     GetCenterPoint(centre);
-    const AudioVector fromListener = audio->ToListenerFrame(AudioPoint(centre));
+    const AudioVector fromListener = audio->ToListenerFrame(AfterburnerAudioPoint(centre));
     const float distance = std::sqrt(fromListener.x * fromListener.x + fromListener.y * fromListener.y +
                                      fromListener.z * fromListener.z);
     if (distance > loop.range) {
@@ -285,11 +302,11 @@ void ClientFlightVehicle::StepAfterburnerLoop(float seconds)
     volume = std::clamp(volume, 0.0f, 1.0f);
     if (m_afterburnerLoopVoice == 0 || audio->Is3DFinished(m_afterburnerLoopVoice)) {
         m_afterburnerLoopVoice = HasSoundName(loop.name)
-                                     ? audio->Play3D(loop.name, kLoopEndless, AudioPoint(centre), loop.range, volume,
+                                     ? audio->Play3D(loop.name, kAfterburnerLoopEndless, AfterburnerAudioPoint(centre), loop.range, volume,
                                                      kAfterburnerSoundPriority)
                                      : 0;
     } else {
-        audio->Update3D(m_afterburnerLoopVoice, AudioPoint(centre));
+        audio->Update3D(m_afterburnerLoopVoice, AfterburnerAudioPoint(centre));
         audio->Set3DSoundVolume(m_afterburnerLoopVoice, volume);
     }
 }
@@ -323,9 +340,9 @@ void ClientFlightVehicle::UpdateFlightEffects()
     const int32_t state = GetCurrentFlightState();
     // Which thrust stage shows (0: none), and whether the afterburner does.
     auto ShowStage = [&](int32_t stage, bool afterburner) {
-        Switch(Kind::kThrust1, stage == 1, stage == 1 ? kHardpointFade : kStageFade);
-        Switch(Kind::kThrust2, stage == 2, stage == 2 ? kHardpointFade : kStageFade);
-        Switch(Kind::kThrust3, stage == 3, stage == 3 ? kHardpointFade : kStageFade);
+        Switch(Kind::kThrust1, stage == 1, stage == 1 ? kHardpointFade : kThrustStageFade);
+        Switch(Kind::kThrust2, stage == 2, stage == 2 ? kHardpointFade : kThrustStageFade);
+        Switch(Kind::kThrust3, stage == 3, stage == 3 ? kHardpointFade : kThrustStageFade);
         Switch(Kind::kAfterburner, afterburner, kHardpointFade);
     };
     if (state == kStateGrounded) {
@@ -397,7 +414,8 @@ void ClientFlightVehicle::UpdateWaterEffects()
                           : root - (root - m_waterEffectReach) * SafeDiv(p - f, p, 0.0f);
     Vector3d spray;
     engine.GetBonePos(mesh, m_waterEffectBone, spray);
-    spray = spray + GetForwardAxis().Scaled(l);
+    const EulerAngles16 heading{0, 0, generic->mOrientation.z};
+    spray = spray + AfterburnerNoseAxis(heading).Scaled(l);
     float sprayWater = 0.0f;
     bool sprayLayer = false;
     const float radius = GetRadius();
@@ -411,7 +429,7 @@ void ClientFlightVehicle::UpdateWaterEffects()
             effects->StopMember(Kind::kWaterSpray, 0, kHardpointFade);
         effects->PlaceEffect(kind, spray, EngineAngles{}, 0);
     } else {
-        effects->StopMember(Kind::kWake, 0, kWakeFade);
+        effects->StopMember(Kind::kWake, 0, kWaterWakeFade);
         effects->StopMember(Kind::kWaterSpray, 0, kHardpointFade);
     }
 }

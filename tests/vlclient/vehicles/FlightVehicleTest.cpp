@@ -127,6 +127,14 @@ TEST_F(FlightVehicleTest, TheCapacitorIsFullAtCreationAndFiresAtOnce)
     EXPECT_TRUE(jet.IsAfterburnerFiring());
     EXPECT_FLOAT_EQ(jet.GetAfterburner().force, 100.0f);
     EXPECT_NEAR(jet.GetAfterburnerFraction(), 0.9f, 1e-5f);
+    // The thrust pushes along the nose (local x), the shake only up and down.
+    Vector3d thrust;
+    Vector3d turbulence;
+    jet.StepAfterburner(0.1f, thrust, turbulence);
+    EXPECT_NEAR(thrust.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(thrust.y, 0.0f, 1e-3f);
+    EXPECT_EQ(turbulence.x, 0.0f);
+    EXPECT_EQ(turbulence.y, 0.0f);
 }
 
 TEST_F(FlightVehicleTest, TheStateChangesPlayTheLiftOffAndLandingSoundsOnce)
