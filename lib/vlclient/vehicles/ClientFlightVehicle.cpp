@@ -81,19 +81,8 @@ ClientFlightVehicle::ClientFlightVehicle(GameObject* generic, ClientGameObjectPr
 
 ClientFlightVehicle::~ClientFlightVehicle()
 {
-    GameObject* generic = GetGameObject();
-    GameObjectManager* manager = generic != nullptr ? generic->mManager : nullptr;
-    if (manager != nullptr) {
-        if (m_observingShuttleEvents) {
-            manager->StopObservingEvent(this, kEventShuttleLiftOff);
-            manager->StopObservingEvent(this, kEventShuttleLanding);
-        }
-        if (m_observedAvatarGuid != 0)
-            if (GameObject* avatar = manager->GetObject(m_observedAvatarGuid))
-                manager->StopObservingObject(this, avatar, kEventEquipmentLockTimeSet);
-    }
-    m_observingShuttleEvents = false;
-    m_observedAvatarGuid = 0;
+    // The observations (the shuttle's manager-wide events, the player's equipment lock) end with the
+    // observer itself.
     if (m_launchEffects != nullptr)
         m_launchEffects->Release();
     m_launchEffects.reset();
@@ -159,8 +148,8 @@ void ClientFlightVehicle::NotifyObjectChanged(const GameObjectEvent& event)
 
     if (event.object != generic) {
         // The player's avatar aboard, observed for its equipment lock.
-        if (event.id == kEventEquipmentLockTimeSet && event.object != nullptr &&
-            event.object->GetGuid() == m_observedAvatarGuid)
+        if (event.id == kEventEquipmentLockTimeSet && event.object != nullptr && m_observedAvatarGuid != 0 &&
+            event.object->GetGuid() == m_observedAvatarGuid && IsPlayerAboard())
             ShowGriefNotice(event.object);
         // The manager-wide lift-off and landing of the orbital shuttle come with the shuttle.
         return;
