@@ -7,6 +7,7 @@
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "testkit/vlclient/StubHUD.h"
+#include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
 
 #include "support/PlacedSoundFixture.h"
@@ -288,6 +289,47 @@ TEST_F(FlightVehicleTest, TheThrustStagesFollowTheSpeedShareAndNoneShowsAtOnePer
         for (uint32_t kind : {Kind::kThrust1, Kind::kThrust2, Kind::kThrust3, Kind::kAfterburner})
             EXPECT_EQ(jet.GetHardpoints()->IsEffectActive(kind), (c.shown & kind) != 0) << kind;
     }
+}
+
+TEST_F(FlightVehicleTest, TheDriverWarmsTheEnginesUpAndLeavingDropsTheFlightKeys)
+{
+    engine.packageEffects["pkg:mosquito"] = {{"idle1"}, {"warmup1"}};
+    ClientFlightVehicle& jet = Jet();
+    Vehicle& vehicle = *jet.GetVehicle();
+    using Kind = EffectHardpointSet::Kind;
+    EXPECT_TRUE(jet.GetHardpoints()->IsEffectActive(Kind::kIdle));
+    Avatar& passenger = Soldier();
+    Avatar& driver = Soldier();
+    ASSERT_TRUE(vehicle.AddChild(&passenger, 1));
+    EXPECT_FALSE(jet.GetHardpoints()->IsEffectActive(Kind::kWarmUp));
+    ASSERT_TRUE(vehicle.AddChild(&driver, 0));
+    EXPECT_TRUE(jet.GetHardpoints()->IsEffectActive(Kind::kWarmUp));
+
+    const uint32_t keys = ClientFlightVehicle::kDriveFlightInputs | ClientFlightVehicle::kDriveFlightAfterburners;
+    jet.SetOwnDriveFlags(keys, true);
+    vehicle.RemoveChild(&passenger);
+    EXPECT_TRUE(jet.IsFlightElevateHeld());
+    vehicle.RemoveChild(&driver);
+    EXPECT_FALSE(jet.IsStrafeLeftHeld() || jet.IsStrafeRightHeld() || jet.IsFlightElevateHeld() ||
+                 jet.IsFlightLowerHeld());
+    EXPECT_FALSE(jet.GetHardpoints()->IsEffectActive(Kind::kWarmUp));
+}
+
+TEST_F(FlightVehicleTest, WaterAboveTheAircraftMarksItOverWater)
+{
+    ClientFlightVehicle& jet = Jet();
+    jet.GetGameObject()->SetPosition(Vector3d{100.0f, 100.0f, 5.0f});
+    WaterHeightManager& water = WaterHeightManager::Instance();
+    for (const float surface : {10.0f, 2.0f}) {
+        SCOPED_TRACE(surface);
+        water.Clear();
+        std::vector<uint8_t> wet(16, 1);
+        std::vector<float> heights(16, surface);
+        water.BuildFromCells(256, 64, 2, wet.data(), heights.data(), 0, nullptr, nullptr);
+        jet.Update(0.1f);
+        EXPECT_EQ(jet.IsOverWater(), surface > 5.0f);
+    }
+    water.Clear();
 }
 
 } // namespace
