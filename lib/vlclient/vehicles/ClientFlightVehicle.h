@@ -310,6 +310,8 @@ protected:
 
     // A sound name that names a sound (neither empty nor "null").
     static bool HasSoundName(InternedName name);
+    // The recharge-delay timer runs on; past the delay the afterburner is ready and the capacitor fills.
+    void ChargeCapacitor(float seconds);
 
 private:
     // The flight state's events: the lift-off and landing sounds.

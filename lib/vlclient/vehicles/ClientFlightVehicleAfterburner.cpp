@@ -147,9 +147,15 @@ void ClientFlightVehicle::RechargeAfterburner(float seconds)
     a.buildUpTime = 0.0f;
     a.turbulenceTime = 0.0f;
     a.force = 0.0f;
+    ChargeCapacitor(seconds);
+}
+
+void ClientFlightVehicle::ChargeCapacitor(float seconds)
+{
     if (m_flightDefinition == nullptr)
         return;
     const ClientFlightVehicleProperties& d = *m_flightDefinition;
+    AfterburnerState& a = m_afterburner;
     const float delay = d.flightafterburnercapacitorrechargeratedelay * 0.001f;
     a.rechargeDelayTimer += seconds;
     if (a.rechargeDelayTimer <= delay)
@@ -227,13 +233,7 @@ void ClientFlightVehicle::StepAfterburner(float seconds, Vector3d& thrust, Vecto
                 m_afterburnerFadeIn = 0;
             }
         } else {
-            a.rechargeDelayTimer += seconds;
-            if (a.rechargeDelayTimer > delay) {
-                SetAfterburnerReady(true);
-                a.rechargeDelayTimer = delay;
-                const float rate = SafeDiv(full, d.flightafterburnercapacitorrechargerate * 0.001f, full);
-                a.capacitor = std::min(a.capacitor + seconds * rate, full);
-            }
+            ChargeCapacitor(seconds);
         }
         SetAfterburnerFiring(false);
         // The thrust dies out over the recharge delay.
