@@ -267,6 +267,23 @@ TEST_F(FlightVehicleTest, AReleaseMidFadeInFadesOutFromTheLevelReachedAndTheThru
     EXPECT_EQ(jet.GetAfterburnerFadeOut(), 0u);
 }
 
+TEST_F(FlightVehicleTest, AnAircraftTheServerMovesRechargesOnlyAfterTheDelay)
+{
+    ClientFlightVehicle& jet = Jet();
+    jet.GetAfterburner().capacitor = 0.0f;
+    jet.SetAfterburnerReady(false);
+    jet.ApplyWheelDrive(0.5f);
+    EXPECT_EQ(jet.GetAfterburner().capacitor, 0.0f);
+    EXPECT_FALSE(jet.IsAfterburnerReady());
+    // The step that passes the 1 s delay charges for its whole 0.6 s, at 5 s of firing per 10 s of recharge.
+    jet.ApplyWheelDrive(0.6f);
+    EXPECT_TRUE(jet.IsAfterburnerReady());
+    EXPECT_NEAR(jet.GetAfterburner().capacitor, 0.3f, 1e-5f);
+    for (int i = 0; i < 40; ++i)
+        jet.ApplyWheelDrive(0.5f);
+    EXPECT_EQ(jet.GetAfterburnerFraction(), 1.0f);
+}
+
 TEST_F(FlightVehicleTest, TheThrustStagesFollowTheSpeedShareAndNoneShowsAtOnePercent)
 {
     engine.packageEffects["pkg:mosquito"] = {{"thrust1a"}, {"thrust2a"}, {"thrust3a"}, {"afterburn1"}};
