@@ -326,4 +326,69 @@ private:
     bool m_observingShuttleEvents = false;
     bool m_observingFlightState = false;
     uint16_t m_observedAvatarGuid = 0;
+
+    // ---- The flight model's and the ground rules' own parts ----
+public:
+    // The steering inputs and values the mouse, the stick and the flight step move (-1..1).
+    float GetYawInput() const { return m_yawInput; }
+    float GetPitchInput() const { return m_pitchInput; }
+    float GetYawValue() const { return m_yawValue; }
+    float GetPitchValue() const { return m_pitchValue; }
+    float GetStrafeValue() const { return m_strafeValue; }
+    float GetVerticalForce() const { return m_verticalForce; }
+    const Vector3d& GetWaterPush() const { return m_waterPush; }
+    float GetHeightAboveGround() const { return m_heightAboveGround; }
+    // The speed after the last step, of the flight model or of the free step.
+    float GetSpeed() override { return m_speedAfterStep; }
+    // One flight step: forced, the whole flight model on the physics instance (the physics world's fixed step
+    // of a locally driven vehicle); unforced, only the frame's water hold, height and water-push fade.
+    void FlightStep(float dt, bool forced);
+    // The unit vectors along the nose of the angles and to the left of the yaw.
+    static Vector3d NoseAxis(const EulerAngles16& angles);
+    static Vector3d LateralAxis(int32_t yaw);
+
+private:
+    // What the level-flight step reads of the forced step's constants.
+    struct FlightLimits {
+        float speedFraction = 0.0f;
+        float dt = 0.0f;
+        float mass = 0.0f;
+        int32_t maxRoll = 0;
+        int32_t pitchLimit = 0;
+        int32_t rollStep = 0;
+    };
+    // The mouse or stick moved the yaw by a and the pitch by b; a movement mostly along one axis moves that
+    // one only. reversePitch adds b to the pitch input instead of taking it away.
+    void SteerBy(float a, float b, bool reversePitch);
+    // "flightmaxpitchatmaxspeed" / "maxyawspeed", 0 without a yaw speed.
+    float PitchToYawRatio();
+    // A vehicle disabled by water holds still and gives its afterburner up on the ground.
+    void HoldInWater();
+    void UnforcedStep();
+    // Yaw, pitch and roll of a flying vehicle, with the ceiling's rules; the angles in and out; the roll's
+    // size is returned.
+    int32_t LevelFlightStep(EulerAngles16& angles, const Vector3d& position, const Vector3d& velocity,
+                            const FlightLimits& limits);
+    void ApplyCeiling(const Vector3d& position, const Vector3d& velocity);
+    // The weighted vertical force of the last 30 steps' elevate and lower keys; elevate tells that Flight
+    // Elevate counted.
+    float VerticalForceStep(float f, float m, const Vector3d& position, bool& elevate);
+    void ClearVerticalForce();
+    // The too-fast and no-landing-place hints while lowering near the ground.
+    void ShowLandingHint(const Vector3d& position);
+    // The sum of the last 30 steps' turning pushes.
+    Vector3d MomentumTurn(int32_t state, float f, float dt, float m, const Vector3d& v);
+    // The sideways speed of the strafe keys.
+    Vector3d StrafeStep(int32_t state, float f, float dt, int32_t yaw);
+    void PoseEngineBones(int32_t state, float dt, const EulerAngles16& angles);
+    void StepSkids(int32_t state);
+    // The first contact material of a step: a landing place is reported, another surface withdraws the report.
+    void TestLandingSurface(uint32_t material);
+
+    float m_verticalForce = 0.0f;
+    float m_speedAfterStep = 0.0f;
+    // The ceiling's approach and the landing hints are told once each time they begin to hold.
+    bool m_ceilingApproachTold = false;
+    int32_t m_landingHintShown = 0;
+    bool m_contactMaterialTested = false;
 };

@@ -35,6 +35,16 @@ public:
     std::vector<std::string> drivenWheels;
     std::vector<std::string> brakingWheels;
     float wheelRadius = 0.0f;
+    // With answersPose the instance answers its position and orientation (left untouched otherwise).
+    bool answersPose = false;
+    // The forces and impulses added to the bodies, in order, and the friction set last (-1: never set).
+    struct BodyCall {
+        std::string kind; // "force" or "impulse"
+        PhysicsPart* part = nullptr;
+        Vector3d value;
+    };
+    std::vector<BodyCall> bodyCalls;
+    float friction = -1.0f;
 
     float GetStepSize() override { return {}; }
     void GetRootConstraintPosition(Vector3d& /*position*/) override {}
@@ -50,9 +60,17 @@ public:
         Note("physics SetOrientation");
         return true;
     }
-    void GetPosition(Vector3d& /*position*/) override {}
+    void GetPosition(Vector3d& out) override
+    {
+        if (answersPose)
+            out = position;
+    }
     void JumpToPosition(const Vector3d& /*position*/) override {}
-    void GetOrientation(EulerAngles16& /*angles*/) override {}
+    void GetOrientation(EulerAngles16& out) override
+    {
+        if (answersPose)
+            out = orientation;
+    }
     void JumpToOrientation(const EulerAngles16& /*angles*/) override {}
     void WarpToPosition(const Vector3d& /*position*/) override {}
     void WarpToOrientation(const EulerAngles16& /*angles*/) override {}
@@ -82,7 +100,7 @@ public:
     void SyncMeshToPhysics() override {}
     float GetPartFriction(const PhysicsPart* /*part*/) override { return {}; }
     void SetPartFriction(const PhysicsPart* /*part*/, float /*friction*/) override {}
-    void SetFriction(float /*friction*/) override {}
+    void SetFriction(float value) override { friction = value; }
     void SetRestitution(float /*restitution*/) override {}
     void AddToPosition(const Vector3d& /*offset*/) override {}
     PhysicsPart* FindModelById(InternedName name) override
@@ -97,8 +115,14 @@ public:
     }
     void ClearModelForces(PhysicsPart* /*part*/) override {}
     void ClearModelImpulses(PhysicsPart* /*part*/) override {}
-    void AddModelForce(PhysicsPart* /*part*/, const Vector3d& /*force*/) override {}
-    void AddModelForce(PhysicsPart* /*part*/, float /*x*/, float /*y*/, float /*z*/) override {}
+    void AddModelForce(PhysicsPart* part, const Vector3d& force) override
+    {
+        bodyCalls.push_back({"force", part, force});
+    }
+    void AddModelForce(PhysicsPart* part, float x, float y, float z) override
+    {
+        bodyCalls.push_back({"force", part, {x, y, z}});
+    }
     void AddModelForceAtPosition(PhysicsPart* /*part*/, const Vector3d& /*force*/,
                                  const Vector3d& /*position*/) override
     {
@@ -107,8 +131,14 @@ public:
     void AddModelTorque(PhysicsPart* /*part*/, const Vector3d& /*torque*/) override {}
     void AddModelTorque(PhysicsPart* /*part*/, float /*x*/, float /*y*/, float /*z*/) override {}
     void GetModelTorque(PhysicsPart* /*part*/, Vector3d& /*torque*/) override {}
-    void AddModelImpulse(PhysicsPart* /*part*/, const Vector3d& /*impulse*/) override {}
-    void AddModelImpulse(PhysicsPart* /*part*/, float /*x*/, float /*y*/, float /*z*/) override {}
+    void AddModelImpulse(PhysicsPart* part, const Vector3d& impulse) override
+    {
+        bodyCalls.push_back({"impulse", part, impulse});
+    }
+    void AddModelImpulse(PhysicsPart* part, float x, float y, float z) override
+    {
+        bodyCalls.push_back({"impulse", part, {x, y, z}});
+    }
     void AddModelImpulseAtPosition(PhysicsPart* /*part*/, const Vector3d& /*impulse*/,
                                    const Vector3d& /*position*/) override
     {
