@@ -253,6 +253,10 @@ public:
     int32_t GetSurfaceKind();
     void SetTerrainTimer(float seconds) { m_terrainTimer = seconds; }
     void SetDriverTime(float seconds) { m_driverTime = seconds; }
+    float GetDriverTime() const { return m_driverTime; }
+    // The contacts' impulse of the step against the world, and the record of a terrain impact being sampled.
+    const Vector3d& GetTerrainImpulse() const { return m_terrainImpulse; }
+    ContactRecord& GetTerrainImpactRecord() { return m_terrainImpact; }
     // The drive share at the depth under the water surface.
     float WaterFactorAtDepth(float depth);
     // The server's oxygen state of the vehicle starts the underwater countdown.
