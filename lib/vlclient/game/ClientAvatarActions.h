@@ -1,5 +1,5 @@
 // What the game controller's player actions ask of client avatars and other client objects that the client
-// object classes do not offer yet: the avatar's footsteps and the client objects' own reactions to actions.
+// object classes do not offer yet: the client objects' own reactions to actions.
 #pragma once
 
 #include "vlclient/objects/AvatarActionRecord.h"
@@ -16,8 +16,6 @@ class ClientAvatarActions {
 public:
     virtual ~ClientAvatarActions() = default;
 
-    // The avatar's footstep, heard farther when amplified.
-    virtual void PlayFootstep(ClientGameObject& avatar, bool amplified, int32_t firstKind) = 0;
     // The avatar starts hacking the target with its held tool.
     virtual void StartHack(ClientGameObject& avatar, ClientGameObject& target) = 0;
     // A capture terminal's client object hears that an action on it started or ended, with its state flags.

@@ -422,9 +422,8 @@ void VorlaneGame::UseHeldItemOn(ClientGameObject* target, ClientGameObject* held
 
 void VorlaneGame::PlayFootstep(ClientGameObject* stepping, int32_t firstKind)
 {
-    ClientAvatarActions* actions = AvatarActions();
     GameObject* walker = GameObjectOf(stepping);
-    if (stepping == nullptr || walker == nullptr || actions == nullptr)
+    if (stepping == nullptr || walker == nullptr)
         return;
     bool amplified = false;
     GameObject* player = GetPlayerObject();
@@ -438,7 +437,7 @@ void VorlaneGame::PlayFootstep(ClientGameObject* stepping, int32_t firstKind)
             amplified = d.x * d.x + d.y * d.y + d.z * d.z <= range * range;
         }
     }
-    actions->PlayFootstep(*stepping, amplified, firstKind);
+    stepping->OnFootstep(amplified ? 1 : 0, firstKind);
 }
 
 void VorlaneGame::RequestSpawn(int32_t option)

@@ -200,7 +200,7 @@ void VorlaneGame::OnReceive(ObjectDetachMessage& message)
     if (parent != nullptr && parent->IsKindOf(kGameObjectTypeAvatar) &&
         object->IsKindOf(kGameObjectTypeInventoryObject) && p.z != 0.0f) {
         if (ClientGameObject* holder = ClientOf(parent))
-            holder->PlayDropSound();
+            holder->PlayDropSound(object);
     }
 }
 

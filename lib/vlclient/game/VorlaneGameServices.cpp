@@ -15,6 +15,7 @@
 #include "vlclient/game/GameServices.h"
 #include "vlclient/game/LocalizedTemplate.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/scripting/MissionScript.h"
@@ -134,6 +135,13 @@ void VorlaneGame::OnImplantActive(ClientGameObject* avatar, int32_t value)
         return;
     const bool active = (value & 1) != 0;
     const int32_t type = value >> 1;
+    // A type outside the implant catalogue plays and keeps nothing.
+    if (type < 0 || type >= kImplantTypeCount)
+        return;
+    if (auto* soldier = dynamic_cast<ClientAvatar*>(avatar)) {
+        soldier->SetImplantFlag(type, active);
+        soldier->PlayImplantSounds(type, active);
+    }
     if (type == kImplantDarklightVision &&
         (avatar->GetClientFlags() & ClientGameObject::kClientControlled) != 0) {
         // The player's own darklight vision switches the view's lighting.

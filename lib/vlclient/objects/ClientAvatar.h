@@ -37,6 +37,7 @@ class KeyMapManager;
 class VlComm;
 class Weapon;
 class ClientAvatarProperties;
+class ClientArmorProperties;
 class GameMessage;
 struct PhysicsPart;
 
@@ -179,6 +180,16 @@ public:
     // The body's footsteps and landings.
     void PlayAnimationAudio(int32_t kind, int32_t volume, float range) override;
     void OnAnimationAudio(int32_t value, int32_t type);
+    // One footstep: heard farther and louder when amplified (through another soldier's hearing implant).
+    void OnFootstep(int32_t amplified, int32_t walking) override;
+    // The item the soldier dropped lands.
+    void PlayDropSound(GameObject* item) override { PlayItemDropSound(item); }
+    // The step and landing sample names: footsteps by 48 x weight + 24 x gait + 3 x surface + variant,
+    // landings by 8 x weight + surface; the empty name outside the tables.
+    static constexpr int32_t kFootstepSoundCount = 144;
+    static constexpr int32_t kLandingSoundCount = 24;
+    static InternedName FootstepSound(int32_t index);
+    static InternedName LandingSound(int32_t index);
     GameObject* GetHeldObject() override;
     ClientGameObject* GetHeldWeapon() override;
     int32_t GetArmorType() override;
@@ -640,8 +651,14 @@ protected:
     // differs from the current one.
     void PoseBody();
     void StartDesiredAnimation(float rate);
-    // Whether another empire's controlled avatar hears this one's footsteps through its hearing implant.
-    bool HeardThroughImplant();
+    // The client definition of the armour worn; null without one.
+    const ClientArmorProperties* GetClientArmour();
+    // Plays a 3D sample once at the point; 0 when nothing plays.
+    uint32_t PlayOnce(InternedName name, const Vector3d& at, float range, float volume, int32_t priority);
+    // Keeps a looping armour sound going at the sound point within its range, stops it beyond.
+    void KeepArmourLoop(uint32_t& sound, const SoundRecord& record, float distanceSquared);
+    // The squared distance from the listener to the avatar's position; negative without a sound service.
+    float ListenerDistanceSquared();
     // Releases the body's and the seat's animation systems.
     void ReleaseAnimationSystems();
     // Stops watching an object for its destruction and deletion.
@@ -744,6 +761,8 @@ protected:
     std::array<uint32_t, 2> m_deathViewTimes{};
     int32_t m_viewKickRecoveryRate = 4096;
     float m_footstepTimer = 0.0f;
+    // The surface type of the ground material the feet last touched (0: none reported).
+    uint32_t m_groundSurfaceType = 0;
     InternedName m_decalName;
     int32_t m_hackToolGuid = 0;
     uint32_t m_jumpJetSoundTime = 0;

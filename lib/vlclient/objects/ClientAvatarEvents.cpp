@@ -99,6 +99,12 @@ void ClientAvatar::Localized(const char* key, const UIString* argument)
     hud->PrintToChat(text);
 }
 
+const ClientArmorProperties* ClientAvatar::GetClientArmour()
+{
+    Avatar* avatar = GetAvatar();
+    return avatar != nullptr ? ClientArmourOf(*avatar) : nullptr;
+}
+
 void ClientAvatar::PlayArmorSoundAtCentre(const SoundRecord& sound)
 {
     Audio* audio = ClientObjectHost::Get().GetAudio();

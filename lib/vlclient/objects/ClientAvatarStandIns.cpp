@@ -25,28 +25,11 @@ bool ClientAvatar::CanUseHeldItem(std::string& /*messageKey*/)
     return true;
 }
 
-// The parts of the avatar's look, sound and view that its reactions call; each body is filled when that
+// The parts of the avatar's look and view that its reactions call; each body is filled when that
 // part is built.
 void ClientAvatar::UpdateCollisionShape()
 {
     // Will size the physics body's collision shape to the stance (standing, crouched, anchored, dead).
-}
-
-void ClientAvatar::StopAbilityLoop()
-{
-    // Will stop the armour ability's looping sound; until the ability loop plays, there is none to stop.
-    m_abilityLoopSound = 0;
-}
-
-void ClientAvatar::StopPanting()
-{
-    // Will stop the panting loop of a fatigued soldier once that loop plays.
-    m_pantingLoopSound = 0;
-}
-
-void ClientAvatar::PlayImplantSounds(int32_t /*implantType*/, bool /*on*/)
-{
-    // Will play the implant's start or stop sound and keep its loop in the implant loop map.
 }
 
 void ClientAvatar::BeginDarklightView()
@@ -57,11 +40,6 @@ void ClientAvatar::BeginDarklightView()
 void ClientAvatar::EndDarklightView()
 {
     // Will restore the player's view from the darklight look.
-}
-
-void ClientAvatar::PlayDeathVoice()
-{
-    // Will play the armour's death voice at the centre point.
 }
 
 void ClientAvatar::SetDeathViewTint(float /*x*/, float /*y*/, float /*z*/)

@@ -1,5 +1,5 @@
-// The client avatar's physics hooks, its seat input, its animation audio and the release of what it owns;
-// and the steps that its update, drawing and loops run for the avatar's reactions, sounds, seats and view.
+// The client avatar's physics hooks, its seat input and the release of what it owns;
+// and the steps that its update, drawing and loops run for the avatar's reactions, seats and view.
 #include "vlclient/objects/ClientAvatar.h"
 
 #include "game_objects/model/Avatar.h"
@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int32_t kHearingImplant = 2;
-constexpr int32_t kFootstepWalk = 1;
-constexpr int32_t kFootstepRun = 2;
-constexpr int32_t kLandingAudio = 3;
 constexpr int32_t kSpecialBailIdle = 144;
 // The events a pending use target is watched for: destroyed and being deleted.
 constexpr int32_t kDestroyedEvent = 13;
@@ -82,10 +78,12 @@ void ClientAvatar::ResetContacts()
 }
 
 void ClientAvatar::OnContact(const char*& modelName, const Vector3d& impulse, const Vector3d& /*velocity*/,
-                             const Vector3d& scale, const Vector3d& point, uint32_t /*material*/)
+                             const Vector3d& scale, const Vector3d& point, uint32_t material)
 {
     if (modelName == nullptr || !AsciiEqualsNoCase(modelName, "feet"))
         return;
+    // The contact reports the surface type of the ground material touched; the footsteps sound by it.
+    m_groundSurfaceType = material;
     ClientGameObject::OnContact(impulse, scale, point, true);
     m_feetBoneCallback = modelName;
 }
@@ -118,34 +116,7 @@ void ClientAvatar::OnPhysicsCreated()
     m_rootModel = physics->FindModelById(InternedName("root"));
 }
 
-void ClientAvatar::PlayAnimationAudio(int32_t kind, int32_t volume, float /*range*/)
-{
-    OnAnimationAudio(volume, kind);
-}
-
-void ClientAvatar::OnAnimationAudio(int32_t /*value*/, int32_t type)
-{
-    if (ClientObjectHost::Get().IsSoundDisabled())
-        return;
-    if (type == kFootstepWalk || type == kFootstepRun)
-        OnFootstep(HeardThroughImplant() ? 1 : 0, type == kFootstepWalk ? 1 : 0);
-    else if (type == kLandingAudio)
-        PlayLandingSound();
-}
-
-bool ClientAvatar::HeardThroughImplant()
-{
-    ClientGameObject* controlled = ClientObjectHost::Get().GetControlledObject();
-    GameObject* listener = controlled != nullptr ? controlled->GetGameObject() : nullptr;
-    Avatar* avatar = GetAvatar();
-    if (listener == nullptr || avatar == nullptr || !listener->IsKindOf(kGameObjectTypeAvatar) ||
-        listener->mEmpire == avatar->mEmpire)
-        return false;
-    int32_t slot = 0;
-    return static_cast<Avatar*>(listener)->FindActiveImplant(kHearingImplant, slot);
-}
-
-// The avatar's sounds, hints and view operations, which the update, the drawing and the loops call in place.
+// The avatar's hints and view operations, which the update, the drawing and the loops call in place.
 void ClientAvatar::UpdateOxygenGauge(float /*seconds*/, float /*breathTime*/, float /*recoveryTime*/,
                                      bool /*alive*/)
 {
@@ -172,24 +143,6 @@ void ClientAvatar::UpdateShieldFlash(float /*seconds*/)
 void ClientAvatar::SetTargeting(bool /*targeting*/)
 {
 }
-void ClientAvatar::UpdateImplantLoops(float /*distanceSquared*/)
-{
-}
-void ClientAvatar::UpdateAbilityLoop(float /*distanceSquared*/)
-{
-}
-void ClientAvatar::UpdateAmbientLoop(float /*distanceSquared*/)
-{
-}
-void ClientAvatar::UpdatePanting(float /*distanceSquared*/)
-{
-}
-void ClientAvatar::UpdateFootstepTimer(float /*seconds*/)
-{
-}
-void ClientAvatar::PlayLandingSound()
-{
-}
 void ClientAvatar::PlaceRiddenVehicle()
 {
 }
@@ -197,10 +150,7 @@ bool ClientAvatar::HeldAmmunitionTargets()
 {
     return false;
 }
-// The pain voice and the shield flashes of a hit, and the bail-out landing's effect.
-void ClientAvatar::PlayPainVoice()
-{
-}
+// The shield flashes of a hit, and the bail-out landing's effect.
 void ClientAvatar::FlashShieldMesh()
 {
 }

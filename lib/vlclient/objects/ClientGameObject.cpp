@@ -113,6 +113,13 @@ void ClientGameObject::Update(const Timer& timer)
 void ClientGameObject::Update(float seconds)
 {
     GameObject* object = GetGameObject();
+    if (m_heard) {
+        m_heardTimer -= seconds;
+        if (m_heardTimer <= 0.0f) {
+            m_heard = false;
+            m_heardTimer = 0.0f;
+        }
+    }
     if (m_eventHoldTime > 0.0f) {
         m_eventHoldTime -= seconds;
         if (m_eventHoldTime <= 0.0f)

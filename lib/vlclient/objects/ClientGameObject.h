@@ -232,7 +232,16 @@ public:
     virtual void OnOccupantAction(int32_t /*action*/, ClientGameObject* /*occupant*/) {}
     virtual void OnOccupantInput(KeyMapManager& /*input*/, ClientGameObject* /*occupant*/) {}
     virtual void ReleaseSecondaryAnimations() {}
-    virtual void OnFootstep(int32_t /*a*/, int32_t /*b*/) {}
+    virtual void OnFootstep(int32_t /*amplified*/, int32_t /*walking*/) {}
+    // The object was heard through a hearing implant: the mark lasts this many seconds.
+    static constexpr float kHeardSeconds = 1.0f;
+    void MarkHeard()
+    {
+        m_heard = true;
+        m_heardTimer = kHeardSeconds;
+    }
+    bool IsHeard() const { return m_heard; }
+    float GetHeardTimer() const { return m_heardTimer; }
     virtual void PlayHitReaction() {}
 
     // The engine reported the sphere pack seen (or no longer seen).
@@ -589,7 +598,8 @@ public:
     virtual bool UseObject(GameObject* /*vehicle*/) { return false; }
     virtual bool UseItemOnObject(GameObject* /*target*/, GameObject* /*item*/, int32_t /*kind*/) { return false; }
     virtual AvatarActionRecord* GetActionRecord() { return nullptr; }
-    virtual void PlayDropSound() {}
+    // The item this object carried lands after a drop.
+    virtual void PlayDropSound(GameObject* /*item*/) {}
     virtual void SetTalkIndicator(float /*value*/) {}
     virtual void DropTrackedTarget() {}
     // Whether the object is simulated on this machine.
@@ -805,6 +815,8 @@ private:
     uint32_t m_clientFlags = kFlagDraw;
     VisibleListNode<ClientGameObject>* m_visibleNode = nullptr;
     float m_eventHoldTime = 0.0f;
+    bool m_heard = false;
+    float m_heardTimer = 0.0f;
     float m_highlightTime = 0.0f;
     float m_joltCountdown = -1.0f;
     float m_substateReportTime = -1.0f;

@@ -17,6 +17,11 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
+void ClientObjectHost::PlayFootstep(ClientGameObject& avatar, bool walking)
+{
+    avatar.OnFootstep(0, walking ? 1 : 0);
+}
+
 namespace {
 
 class ProgramClientObjectHost final : public ClientObjectHost {
@@ -188,6 +193,13 @@ public:
         VorlaneUI* ui = VorlaneUI::Get();
         if (CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr)
             camera->SetMinChaseDistance(distance);
+    }
+    void PlayFootstep(ClientGameObject& avatar, bool walking) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->PlayFootstep(&avatar, walking ? 1 : 0);
+        else
+            ClientObjectHost::PlayFootstep(avatar, walking);
     }
     bool IsFreeCamera() override
     {

@@ -113,6 +113,9 @@ public:
     // The camera flies free of the player (its free mode); the chase distance put back as it was before a
     // vehicle set its minimum.
     virtual bool IsFreeCamera() { return false; }
+    // A soldier's footstep (walking or running) goes through the game's footstep rule, which decides whether
+    // the player hears it amplified; without a game it is an ordinary step.
+    virtual void PlayFootstep(ClientGameObject& avatar, bool walking);
     virtual void RestoreChaseCamera() {}
     virtual bool IsRunByDefault() { return true; }
     virtual void DebugOutput(const char* /*key*/) {}

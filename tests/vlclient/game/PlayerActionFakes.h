@@ -36,11 +36,6 @@ class RecordingAvatarActions final : public ClientAvatarActions {
 public:
     explicit RecordingAvatarActions(Journal& journal) : m_journal(journal) {}
 
-    void PlayFootstep(ClientGameObject& avatar, bool amplified, int32_t firstKind) override
-    {
-        Note("PlayFootstep " + GuidOf(&avatar) + " " + std::to_string(amplified) + " " +
-             std::to_string(firstKind));
-    }
     void StartHack(ClientGameObject& avatar, ClientGameObject& target) override
     {
         Note("StartHack " + GuidOf(&avatar) + " " + GuidOf(&target));

@@ -547,30 +547,19 @@ public:
     std::vector<std::pair<int32_t, int32_t>> steps;
 };
 
-TEST_F(ClientAvatarTest, TheBodysFootstepsAreHeardThroughAnEnemysActiveHearingImplant)
+TEST_F(ClientAvatarTest, TheBodysAudioKeysOneAndTwoAreStepsOneAWalk)
 {
     GameObject* generic = Create("trmdef");
     FootstepAvatar avatar(generic);
-    ClientAvatar& listener = Make();
-    host.controlled = &listener;
     avatar.PlayAnimationAudio(1, 100, 10.0f);
     avatar.PlayAnimationAudio(2, 100, 10.0f);
     avatar.PlayAnimationAudio(3, 100, 10.0f);
     avatar.PlayAnimationAudio(7, 100, 10.0f);
     using Steps = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ(avatar.steps, (Steps{{0, 1}, {0, 0}})) << "types 1 and 2 are steps, 1 a walk";
-    Avatar& enemy = AvatarOf(listener);
-    enemy.SetEmpire(GameObject::kEmpireVS);
-    ASSERT_TRUE(enemy.SetImplantSlotCount(1));
-    ASSERT_TRUE(enemy.SetImplant(0, 2));
-    ASSERT_TRUE(enemy.SetImplantEnabled(0, true));
-    ASSERT_TRUE(enemy.SetImplantActive(0, true));
-    avatar.steps.clear();
-    avatar.PlayAnimationAudio(2, 100, 10.0f);
-    EXPECT_EQ(avatar.steps, (Steps{{1, 0}}));
     host.soundDisabled = true;
     avatar.PlayAnimationAudio(1, 100, 10.0f);
-    EXPECT_EQ(avatar.steps.size(), 1u) << "silent while sound is off";
+    EXPECT_EQ(avatar.steps.size(), 2u) << "silent while sound is off";
     generic->mClientListener = nullptr;
 }
 
