@@ -67,6 +67,10 @@ public:
         out = {p.x, p.y, p.z};
     }
     void ShowTree() override { Note("ShowTree"); }
+    void OnFootstep(int32_t amplified, int32_t walking) override
+    {
+        Note("OnFootstep " + std::to_string(amplified) + " " + std::to_string(walking));
+    }
     bool GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
     {
         GetPosition(eye);

@@ -177,6 +177,23 @@ TEST_F(GameServicesTest, SecondWindIsToldOnlyForThePlayersOwnAvatar)
     EXPECT_EQ(Lines("hud chat"), std::vector<std::string>{"hud chat Second wind: 25 health"});
 }
 
+TEST_F(GameServicesTest, TheGamesFootstepRuleEndsInTheSteppingObjectsFootstep)
+{
+    Create("soldier", 2, {6.0f, 8.0f, 0.0f})->mEmpire = 1;
+    Create("soldier", 3, {10.0f, 0.5f, 0.0f})->mEmpire = 1;
+    Create("soldier", 4, {5.0f, 0.0f, 0.0f})->mEmpire = 0;
+    const auto steps = [this] {
+        for (uint16_t guid = 2; guid <= 4; ++guid)
+            game->PlayFootstep(myParts.objects->ClientOf(guid), guid == 3 ? 0 : 1);
+        std::vector<std::string> lines = Lines("client");
+        journal.clear();
+        return lines;
+    };
+    EXPECT_EQ(steps(), (std::vector<std::string>{"client 2 OnFootstep 0 1", "client 3 OnFootstep 0 0",
+                                                 "client 4 OnFootstep 0 1"}))
+        << "without the implant no step is amplified";
+}
+
 TEST_F(GameServicesTest, PhysicsAsksTheControllerForTrainingMode)
 {
     ClientOptions& options = ClientOptions::Global();
