@@ -31,6 +31,7 @@
 #include "vlclient/vehicles/ClientDoor.h"
 #include "vlclient/vehicles/ClientDoorLock.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
+#include "vlclient/vehicles/ClientHoverVehicle.h"
 #include "vlclient/vehicles/ClientImplantTerminalInterface.h"
 #include "vlclient/vehicles/ClientMainTerminal.h"
 #include "vlclient/vehicles/ClientMapObject.h"
@@ -129,6 +130,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     // Vehicles.
     SetClientClassMaker("ClientVehicle", ClientVehicle::Make);
     SetClientClassMaker("ClientFlightVehicle", ClientFlightVehicle::Make);
+    SetClientClassMaker("ClientHoverVehicle", ClientHoverVehicle::Make);
     // Projectiles.
     SetClientClassMaker("ClientProjectile", ClientProjectile::Make);
 }

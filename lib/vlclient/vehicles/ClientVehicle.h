@@ -412,7 +412,7 @@ public:
     virtual float GetWaterFactor();
     // Mesh sequence 0, or null.
     virtual EngineHandle* GetMainMesh() { return GetMeshSequence(0); }
-    virtual float ReservedSlot129() { return 0.0f; }
+    virtual float GetCameraHeightOffset() { return 0.0f; }
     // Reports the contact record's impact (null: the terrain record) to the server, then the feedback.
     virtual void SendImpact(const ContactRecord* record);
     virtual float GetMaxForwardSpeed() { return GetTopSpeed(); }

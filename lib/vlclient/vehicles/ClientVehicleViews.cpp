@@ -135,7 +135,7 @@ void ClientVehicle::GetPassengerEyePoint(GameObject* occupant, Vector3d& positio
             Vector3d reference;
             EulerAngles16 turn;
             GetBoneFrame(view->viewpointbone, reference, turn);
-            reference.z += ReservedSlot129();
+            reference.z += GetCameraHeightOffset();
             position = reference + RotateOffset(view->viewpoint, turn);
             WeaponMountPoint* first = seat->GetFirstWeaponMountPoint();
             const WeaponMountPointProperties* mount = first != nullptr ? first->GetProperties() : nullptr;
