@@ -49,6 +49,12 @@ void PhysicsZone::SetRegion(const Vector3d& minimum, const Vector3d& maximum, fl
     m_engine->SetCollisionZoneState(m_zone, StateFlags(optionA, optionB));
 }
 
+void PhysicsZone::SetState(int32_t state)
+{
+    if (m_zone != nullptr && m_engine != nullptr)
+        m_engine->SetCollisionZoneState(m_zone, state);
+}
+
 void PhysicsZone::Clear()
 {
     if (m_zone)

@@ -49,6 +49,8 @@ public:
     // asked.
     void UpdateGroundZ(bool withSurface);
     void SetWaterOffset(float offset);
+    // Sets the engine zone's state word as it is (no zone yet: nothing).
+    void SetState(int32_t state);
     // Releases the engine zone; the record keeps its other values.
     void Release();
 

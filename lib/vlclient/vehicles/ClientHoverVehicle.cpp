@@ -1,6 +1,18 @@
-// The client hover vehicle: its making and its rider queue.
+// The client hover vehicle: its making, its rider queue with the hull's offset, and its events.
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
+#include "game_objects/definitions/ClientVehicleProperties.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/game_object_events.h"
+#include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/vehicles/SafeDiv.h"
+
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 ClientGameObject* ClientHoverVehicle::Make(GameObject* generic, ClientGameObjectProperties* record)
@@ -11,19 +23,197 @@ ClientGameObject* ClientHoverVehicle::Make(GameObject* generic, ClientGameObject
 ClientHoverVehicle::ClientHoverVehicle(GameObject* generic, ClientGameObjectProperties* record)
     : ClientVehicle(generic, record)
 {
+    if (const ClientVehicleProperties* definition = GetVehicleDefinition()) {
+        m_strafeMinVolume = definition->strafesoundminvolume;
+        m_strafeMaxVolume = definition->strafesoundmaxvolume;
+    }
 }
 
 ClientHoverVehicle::~ClientHoverVehicle() = default;
 
-float ClientHoverVehicle::GetCameraHeightOffset()
+// ---- Riders ----
+
+float ClientHoverVehicle::HoverDepth() const
 {
-    return 0.0f;
+    const ClientVehicleProperties* definition = GetVehicleDefinition();
+    // The hull only ever sinks: a class giving the offset upward is lowered by as much.
+    return definition != nullptr ? -std::fabs(definition->hover_animzoffset) : 0.0f;
 }
 
-void ClientHoverVehicle::QueueRiderEntry(ClientAvatar* /*avatar*/, int32_t /*seat*/) {}
+ClientAvatar* ClientHoverVehicle::AvatarOf(const Rider& rider) const
+{
+    GameObject* generic = const_cast<ClientHoverVehicle*>(this)->GetGameObject();
+    GameObjectManager* manager = generic != nullptr ? generic->mManager : nullptr;
+    GameObject* object = manager != nullptr ? manager->GetObject(rider.guid) : nullptr;
+    return object != nullptr ? dynamic_cast<ClientAvatar*>(object->mClientObject) : nullptr;
+}
 
-void ClientHoverVehicle::QueueRiderExit(ClientAvatar* /*avatar*/, int32_t /*seat*/) {}
+void ClientHoverVehicle::QueueRiderEntry(ClientAvatar* avatar, int32_t seat)
+{
+    GameObject* object = avatar != nullptr ? avatar->GetGameObject() : nullptr;
+    if (object != nullptr)
+        m_entering.push_back({object->GetGuid(), seat});
+}
 
-void ClientHoverVehicle::UpdateHoverOffset(float /*seconds*/) {}
+void ClientHoverVehicle::QueueRiderExit(ClientAvatar* avatar, int32_t seat)
+{
+    GameObject* object = avatar != nullptr ? avatar->GetGameObject() : nullptr;
+    if (object != nullptr)
+        m_leaving.push_back({object->GetGuid(), seat});
+}
 
-void ClientHoverVehicle::ReleaseRiders() {}
+bool ClientHoverVehicle::FindEnteringRider(ClientGameObject* avatar, int32_t& seat) const
+{
+    GameObject* object = avatar != nullptr ? avatar->GetGameObject() : nullptr;
+    if (object == nullptr)
+        return false;
+    for (const Rider& rider : m_entering) {
+        if (rider.guid == object->GetGuid()) {
+            seat = rider.seat;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClientHoverVehicle::ForgetRider(GameObject* avatar)
+{
+    if (avatar == nullptr)
+        return;
+    auto drop = [avatar](std::vector<Rider>& riders) {
+        auto found = std::find_if(riders.begin(), riders.end(),
+                                  [avatar](const Rider& rider) { return rider.guid == avatar->GetGuid(); });
+        if (found == riders.end())
+            return false;
+        riders.erase(found);
+        return true;
+    };
+    if (!drop(m_entering))
+        drop(m_leaving);
+}
+
+void ClientHoverVehicle::UpdateHoverOffset(float seconds)
+{
+    GameObject* generic = GetGameObject();
+    if (generic == nullptr)
+        return;
+    if (generic->IsDestroyed()) {
+        ReleaseRiders();
+        return;
+    }
+    const float depth = HoverDepth();
+    const ClientVehicleProperties* definition = GetVehicleDefinition();
+    const float time = definition != nullptr ? definition->hover_animzoffsettime : 0.0f;
+    // A class without a lowering time lowers at once.
+    const float rate = time > 0.0f ? depth / time : 0.0f;
+    if (!m_entering.empty() || !m_leaving.empty()) {
+        if (m_hoverOffset >= depth) {
+            m_hoverOffset = time > 0.0f ? m_hoverOffset + rate * seconds : depth;
+            if (m_hoverOffset <= depth) {
+                m_hoverOffset = depth;
+                ReleaseRiders();
+            }
+        }
+    } else if (m_hoverOffset < 0.0f && m_riseAllowed) {
+        m_hoverOffset = time > 0.0f ? m_hoverOffset - rate * seconds : 0.0f;
+        if (m_hoverOffset >= 0.0f)
+            m_hoverOffset = 0.0f;
+    }
+}
+
+void ClientHoverVehicle::ReleaseRiders()
+{
+    GameObject* generic = GetGameObject();
+    // Taken first: seating a rider may queue or drop others.
+    std::vector<Rider> entering;
+    std::vector<Rider> leaving;
+    entering.swap(m_entering);
+    leaving.swap(m_leaving);
+    m_riseAllowed = false;
+    for (const Rider& rider : entering)
+        if (ClientAvatar* avatar = AvatarOf(rider))
+            SeatRider(*avatar, generic, rider.seat, true);
+    for (const Rider& rider : leaving)
+        if (ClientAvatar* avatar = AvatarOf(rider))
+            SeatRider(*avatar, generic, rider.seat, false);
+}
+
+EngineHandle* ClientHoverVehicle::GetMainMesh()
+{
+    const bool lowered = !m_entering.empty() || !m_leaving.empty() || m_hoverOffset < 0.0f;
+    EngineHandle* mesh = lowered ? GetMeshSequence(1) : nullptr;
+    return mesh != nullptr ? mesh : GetMeshSequence(0);
+}
+
+void ClientHoverVehicle::Update(float seconds)
+{
+    ClientVehicle::Update(seconds);
+    UpdateHoverOffset(seconds);
+}
+
+// ---- Events ----
+
+void ClientHoverVehicle::ClearStrafeKeys()
+{
+    m_strafeLeft = false;
+    m_strafeRight = false;
+}
+
+void ClientHoverVehicle::ResetDriverControls()
+{
+    Vehicle* vehicle = GetVehicle();
+    m_strafe[0] = m_strafe[1] = 0.0f;
+    m_desiredVelocity = {};
+    SetThrottleScaled(0.0f);
+    SetCurrentThrottle(0.0f);
+    if (vehicle != nullptr) {
+        vehicle->mPrevSteeringInput = vehicle->mSteeringInput;
+        vehicle->mSteeringInput = 0.0f;
+    }
+}
+
+void ClientHoverVehicle::NotifyObjectChanged(const GameObjectEvent& event)
+{
+    ClientVehicle::NotifyObjectChanged(event);
+    Vehicle* vehicle = GetVehicle();
+    switch (event.id) {
+    case kEventChildAdded: {
+        const auto& added = static_cast<const ChildEvent&>(event);
+        ClearStrafeKeys();
+        if (vehicle != nullptr && added.child != nullptr && added.child->IsKindOf(kGameObjectTypeAvatar) &&
+            vehicle->IsDriver(added.child))
+            ResetDriverControls();
+        break;
+    }
+    case kEventChildRemoved: {
+        const auto& removed = static_cast<const ChildEvent&>(event);
+        if (vehicle != nullptr && removed.child != nullptr && vehicle->IsDriverSeatIndex(removed.slot)) {
+            ResetDriverControls();
+            m_steeringPosition = m_strafeValue = m_strafeTarget = 0.0f;
+        }
+        if (removed.child != nullptr && removed.child->IsKindOf(kGameObjectTypeAvatar))
+            ForgetRider(removed.child);
+        break;
+    }
+    case kEventObjectDestroyed:
+    case kEventObjectDeleted:
+        // A queued rider destroyed or deleted waits no more.
+        if (event.object != GetGameObject())
+            ForgetRider(event.object);
+        break;
+    case kEventParentChanged:
+        if (event.object == GetGameObject()) {
+            m_steeringPosition = m_strafeValue = m_strafeTarget = 0.0f;
+            ClearStrafeKeys();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ClientHoverVehicle::SeatRider(ClientAvatar& /*avatar*/, GameObject* /*vehicle*/, int32_t /*seat*/,
+                                   bool /*entering*/)
+{
+    // The avatar's seat entry and exit come with the avatar's seat sequences.
+}
