@@ -147,6 +147,8 @@ void ClientFlightVehicle::NotifyObjectChanged(const GameObjectEvent& event)
         return;
 
     if (event.object != generic) {
+        if (event.id == kEventObjectDestroyed || event.id == kEventObjectDeleted)
+            OnCargoVehicleGone(event.object);
         // The player's avatar aboard, observed for its equipment lock.
         if (event.id == kEventEquipmentLockTimeSet && event.object != nullptr && m_observedAvatarGuid != 0 &&
             event.object->GetGuid() == m_observedAvatarGuid && IsPlayerAboard())
@@ -184,8 +186,10 @@ void ClientFlightVehicle::OnFlightChildAdded(int32_t slot)
     if (vehicle == nullptr || slot < 0 || static_cast<size_t>(slot) >= vehicle->mChildren.size())
         return;
     GameObject* child = vehicle->mChildren[static_cast<size_t>(slot)];
+    if (IsFlightChildKind(child, kGameObjectTypeVehicle))
+        OnCargoLoaded(child);
     if (!IsFlightChildKind(child, kGameObjectTypeAvatar))
-        return; // a carried vehicle comes with the cargo bays
+        return;
     ClientObjectHost& host = ClientObjectHost::Get();
     if (GetTypeIndex() == kVehicleKindDropPod && GetCurrentFlightState() != kStateCrashing) {
         SetFlightState(kStateDropPodFalling);
@@ -215,8 +219,10 @@ void ClientFlightVehicle::OnFlightChildRemoved(GameObject* child, int32_t slot)
     Vehicle* vehicle = GetVehicle();
     if (vehicle == nullptr || child == nullptr)
         return;
-    if (IsFlightChildKind(child, kGameObjectTypeVehicle))
-        return; // a carried vehicle comes with the cargo bays
+    if (IsFlightChildKind(child, kGameObjectTypeVehicle)) {
+        OnCargoLeft(child);
+        return;
+    }
     if (vehicle->IsDriverSeatIndex(slot)) {
         SetOwnDriveFlags(kDriveFlightInputs, false);
         if (EffectHardpointSet* hardpoints = GetHardpoints())
@@ -290,8 +296,9 @@ void ClientFlightVehicle::Update(float seconds)
 {
     m_frameSeconds = seconds;
     ClientVehicle::Update(seconds);
-    // The carried vehicle's fixed models, the orbital shuttle's step, the cargo bay doors and the drop pod's
-    // release and auto-dismount come with the cargo bays, the shuttle and the drop pod.
+    // The orbital shuttle's step and the drop pod's release and auto-dismount come with the shuttle and the
+    // drop pod.
+    UpdateCargo(seconds);
     UpdateWaterEffects();
 }
 

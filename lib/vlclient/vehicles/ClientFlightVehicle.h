@@ -10,7 +10,10 @@
 #include <memory>
 #include <vector>
 
+class CargoMountZone;
+class ClientCargoMountPointProperties;
 class ClientFlightVehicleProperties;
+struct SoundRecord;
 class FlightVehicle;
 class LaunchEffectSequencer;
 
@@ -257,6 +260,34 @@ public:
     // Over water, the water entry and the water spray and wake at the tail.
     void UpdateWaterEffects();
 
+    // ---- Cargo bays and carried vehicles ----
+    // The game controller's cargo handling: a vehicle being loaded, one being unloaded, every bay let go.
+    void AttachCargo(GameObject* vehicle) override;
+    void DetachCargo(GameObject* vehicle) override;
+    void ResetCargoMounts() override;
+    // The cargo record of the bay the occupant rides in, null when it rides in none.
+    CargoMountPoint* GetOccupantCargoRecord(ClientGameObject* occupant) override;
+    // Also while a vehicle is being loaded or unloaded.
+    bool IsBeingPushed() override;
+    // The carrier's "<physics>_fixed" models, made afresh at its pose.
+    void CreateFixedPhysics() override;
+    // At most one of the two is set: setting one clears the other. Null lets go.
+    virtual void SetLoadingVehicle(ClientGameObject* vehicle);
+    virtual void SetUnloadingVehicle(ClientGameObject* vehicle);
+    // Every bay forgets its vehicle and empties; both vehicles are let go.
+    virtual void ReleaseAllCargo();
+    ClientGameObject* GetLoadingVehicle() const { return m_loadingVehicle; }
+    ClientGameObject* GetUnloadingVehicle() const { return m_unloadingVehicle; }
+    // Each frame: the fixed models follow the carrier, then the bays' state machine, doors and sounds.
+    void UpdateCargo(float seconds);
+    void UpdateCargoBays(float seconds);
+    // While flying, every carried vehicle rides at its bay's offset and faces as the carrier does.
+    void PlaceCargo();
+    // The door bones turned to the bays' door values.
+    void UpdateCargoDoorBones();
+    // Whether this carrier's cargo zone takes the vehicle: its own zone, whose class list names the cargo's.
+    bool AcceptsCargo(const CargoMountZone& zone, const GameObject& cargo);
+
 protected:
     // Fields in the order the flight vehicle keeps them.
     uint32_t m_flightFlags = 0;
@@ -326,6 +357,19 @@ private:
     bool m_observingShuttleEvents = false;
     bool m_observingFlightState = false;
     uint16_t m_observedAvatarGuid = 0;
+
+    // The cargo steps' own parts: the carried vehicles' events, letting go of and taking up a vehicle, the
+    // carrier's nearest mount zone point, the collision pass through the hull and the bay sounds.
+    void OnCargoLoaded(GameObject* child);
+    void OnCargoLeft(GameObject* child);
+    void OnCargoVehicleGone(GameObject* object);
+    void LetGoOfCargoVehicles();
+    void ObserveCargoVehicle(ClientGameObject* vehicle, bool on);
+    void TakeUpCargoVehicle(ClientGameObject* vehicle);
+    bool NearestMountZonePoint(const Vector3d& from, Vector3d& at);
+    void LetThroughHull(ClientVehicle* vehicle);
+    void PlayAtDoorBone(const ClientCargoMountPointProperties& bay, const SoundRecord& sound);
+    void MoveFixedPhysicsWithCarrier();
 
     // ---- The flight model's and the ground rules' own parts ----
 public:

@@ -138,7 +138,7 @@ void ClientFlightVehicle::UpdateSteeringAndEffects(float /*seconds*/)
 {
     UpdateWeaponMountBones();
     UpdateFlightEffects();
-    // The cargo bay doors come with the cargo bays.
+    UpdateCargoDoorBones();
 }
 
 void ClientFlightVehicle::RechargeAfterburner(float seconds)

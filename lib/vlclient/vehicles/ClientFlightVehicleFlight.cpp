@@ -568,6 +568,7 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
                           f <= definition->flightlandingspeed && !IsBodyContact();
     SetSkidsLowering(lowering);
     StepSkids(state);
+    PlaceCargo();
 }
 
 int32_t ClientFlightVehicle::LevelFlightStep(EulerAngles16& angles, const Vector3d& position,

@@ -90,6 +90,7 @@ public:
         kStateRotatingBones = 0x4000000,
         kStateOccupantQueryRestricted = 0x8000000,
         kStateOccupantQueryAnswer = 0x10000000,
+        kStateBailFlashPending = 0x20000000,
     };
     // How fast the hardpoint effects the vehicle itself starts fade in.
     static constexpr float kHardpointFade = 0.2f;
@@ -399,6 +400,7 @@ public:
     // Zeroes the driving inputs: throttle, steering and the driver's key flags.
     virtual void StopDriving();
     virtual int32_t GetFixedModelCount() { return static_cast<int32_t>(m_fixedModels.size()); }
+    std::vector<StaticModelRecord*>& GetFixedModels() { return m_fixedModels; }
     virtual PhysicsPart* GetRootBodyIndex() { return m_rootBody; }
     virtual void PlayBailImpactFlash() {}
     // The HUD's vehicle oxygen gauge for the player aboard: the time left under water counts down (or back
