@@ -206,7 +206,6 @@ void ClientFlightVehicle::UpdateCargoBays(float seconds)
     if (vehicle == nullptr || m_flightDefinition == nullptr)
         return;
     for (size_t i = 0; i < vehicle->mCargoMountPoints.size(); ++i) {
-        // A bay let go of its vehicles below may have emptied the list's points: read it afresh.
         CargoMountPoint* point = vehicle->mCargoMountPoints[i];
         ClientCargoBay* bay = ClientCargoBay::Of(point);
         const ClientCargoMountPointProperties* definition = bay != nullptr ? bay->GetBayProperties() : nullptr;
