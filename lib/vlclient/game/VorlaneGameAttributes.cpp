@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int32_t kLastAttributeCode = 52;
-// The vehicle deploy state in which refuelling and unloading show.
-constexpr int32_t kDeployedState = 1;
+// The vehicle deploy state (deployed) in which refuelling and unloading show.
+constexpr int32_t kDeployedState = 3;
 
 // The certification of a server number; null name (after an Error line) outside the certification list.
 bool CertificationOf(int32_t number, InternedName& name)

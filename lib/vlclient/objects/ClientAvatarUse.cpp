@@ -243,10 +243,15 @@ bool ClientAvatar::UseObject(GameObject* object)
         return false;
     }
     if (point->GetProperties()->occupantnotneeded) {
-        // A binding point: only the vehicle's own empire binds there.
-        if (avatar->mEmpire != vehicle->mEmpire)
+        // The deployment point: only the vehicle's own empire deploys it (or folds it up).
+        if (avatar->mEmpire != vehicle->mEmpire) {
             PrintRefusal("@DifferingDeployVehicleEmpire");
-        return false;
+            return false;
+        }
+        if (clientVehicle == nullptr)
+            return false;
+        clientVehicle->RequestDeploy(point->GetProperties()->number);
+        return true;
     }
     if (vehicle->GetDeployState() != kDeployed) {
         PrintRefusal("@VehicleMustBeDeployed");

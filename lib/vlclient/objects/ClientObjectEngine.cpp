@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EngineMemberRecords.h"
+#include "game_engine/core/ForceFieldSpheres.h"
 
 namespace {
 
@@ -577,6 +578,15 @@ public:
         count = 0;
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr ? engine->GetInRange(spherePack, typeMask, count) : nullptr;
+    }
+    bool AddForceFieldSphere(uint32_t key, const Vector3d& centre, float radius, bool visible) override
+    {
+        return ForceFieldSpheres::Get().Add(key, centre, radius, visible);
+    }
+    bool RemoveForceFieldSphere(uint32_t key) override { return ForceFieldSpheres::Get().Remove(key); }
+    bool SetForceFieldSphereVisible(uint32_t key, bool visible) override
+    {
+        return ForceFieldSpheres::Get().SetVisible(key, visible);
     }
 };
 

@@ -224,4 +224,14 @@ public:
         count = 0;
         return nullptr;
     }
+
+    // Force fields: the engine's keyed spheres (at most eight; a key already present counts as added),
+    // removed and shown or hidden by key. Neutral answers unless overridden.
+    virtual bool AddForceFieldSphere(uint32_t /*key*/, const Vector3d& /*centre*/, float /*radius*/,
+                                     bool /*visible*/)
+    {
+        return false;
+    }
+    virtual bool RemoveForceFieldSphere(uint32_t /*key*/) { return false; }
+    virtual bool SetForceFieldSphereVisible(uint32_t /*key*/, bool /*visible*/) { return false; }
 };

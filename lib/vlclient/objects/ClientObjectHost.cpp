@@ -2,6 +2,7 @@
 // controller and the client options.
 #include "vlclient/objects/ClientObjectHost.h"
 
+#include "messages/WorldStateMessages.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/UserOptions.h"
@@ -258,6 +259,33 @@ public:
     {
         if (VorlaneGame* game = VorlaneGame::Get())
             game->MountVehicle(avatarGuid, vehicleGuid, static_cast<uint8_t>(seat));
+    }
+    // The record's other values go with the update unchanged.
+    void DeliverBuildingResourceLevel(int32_t mapId, int32_t level) override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        ClientZoneDataManager* zones = ClientZoneDataManager::Instance();
+        if (game == nullptr || zones == nullptr)
+            return;
+        BuildingInfo info;
+        info.zoneId = game->GetZoneId();
+        info.mapGuid = mapId;
+        bool known = false;
+        for (const BuildingInformation* record : zones->GetBuildings()) {
+            if (record == nullptr || record->zoneId != info.zoneId || record->mapGuid != mapId)
+                continue;
+            info.ownership = record->GetOwner();
+            info.hackEmpire = record->GetHackEmpire();
+            info.generatorState = record->GetGeneratorState();
+            info.spawnTubesActive = record->spawnTubesActive != 0;
+            known = true;
+            break;
+        }
+        if (!known)
+            return;
+        info.resourceLevelIndicator = level;
+        BuildingInfoUpdateMessage update(info);
+        zones->OnBuildingInfoUpdate(update);
     }
     bool AnnouncerFileExists(const char* name) override { return FileExists(name); }
     void StartMissionScript(const char* name) override

@@ -132,6 +132,9 @@ public:
     virtual GameObject* GetUseTarget() { return nullptr; }
     virtual void UseObjectLocally(uint16_t /*userGuid*/, uint16_t /*itemGuid*/, uint16_t /*targetGuid*/) {}
     virtual void MountVehicleLocally(uint16_t /*avatarGuid*/, uint16_t /*vehicleGuid*/, int32_t /*seat*/) {}
+    // Offline, a harvester's silo transfer: the building information update of the map building with its new
+    // resource indicator, delivered to the zone data as the server's would be.
+    virtual void DeliverBuildingResourceLevel(int32_t /*mapId*/, int32_t /*level*/) {}
     // The chat announcer: whether the file database holds the file, and the file run as a mission script.
     virtual bool AnnouncerFileExists(const char* /*name*/) { return false; }
     // A point of one of the map's building paths; false for a path or point the map does not have.

@@ -359,7 +359,15 @@ GameObject* ClientVehicle::GetRotatedChild()
 
 void ClientVehicle::SetRotatedChild(GameObject* child)
 {
+    if (GameObject* previous = GetRotatedChild()) {
+        Observe(previous, kEventObjectDestroyed, false);
+        Observe(previous, kEventObjectDeleted, false);
+    }
     m_rotatedChildGuid = child != nullptr ? child->GetGuid() : 0;
+    if (child != nullptr) {
+        Observe(child, kEventObjectDestroyed, true);
+        Observe(child, kEventObjectDeleted, true);
+    }
 }
 
 bool ClientVehicle::OccupantQuery() const

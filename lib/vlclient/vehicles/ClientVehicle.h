@@ -191,14 +191,42 @@ public:
     // The health level 0..4 the effects show.
     int32_t GetDamageLevel() const { return m_damageLevel; }
     float GetForceFieldDamageTime() const { return m_forceFieldDamageTime; }
-    // The deploy rig, harvester and force-field operations that the deploy code fills; neutral here.
-    virtual void SwitchForceField(bool on) { SetOwnDriveFlags(kDriveForceFieldOn, on); }
-    virtual void UpdateForceFieldEffect() {}
-    virtual void TerminateForceFieldDamage() { SetOwnDriveFlags(kDriveForceFieldDamage, false); }
-    virtual void ApplyRepairLook(float /*fraction*/) {}
-    virtual void AttachChildRotator(GameObject* /*child*/) {}
-    virtual void SnapRigToDeployed() {}
-    virtual void OnHarvesterDeployState(int32_t /*newState*/, int32_t /*oldState*/) {}
+    // ---- Deploy rig, harvester and force field ----
+    // The force-field sphere of a deployed vehicle of kind 0: registered with the engine (radius 12) while
+    // on, the sphere pack widened with it; off (or destroyed) the class's radius comes back.
+    static constexpr float kForceFieldRadius = 12.0f;
+    void SetForceFieldSphere(bool on);
+    // The dome effect and the sphere's visibility: hidden while jammed, destroyed, under the damage effect,
+    // switched off, asked to hide, or not drawn this frame (unless quick).
+    void UpdateForceFieldEffect(bool hide, bool quick);
+    void TerminateForceFieldDamage();
+    // A map-placed vehicle (kind 8) repairing itself sheds its smoke by the health fraction and takes its
+    // "normal" look again at half health.
+    void ApplyRepairLook(float fraction);
+    // A child whose class one of the class's "child_mesh_seq_a"/"_b" names is turned by the rig.
+    void AttachChildRotator(GameObject* child);
+    // One step of the rig toward the deployed pose (state 2) or back (state 1); the change is finished
+    // locally when every part has arrived. Then the poses.
+    void StepDeployRig(float seconds);
+    // Every part at its deployed value, state 3, the poses.
+    void SnapDeployRig();
+    // The bones take the rig's current values.
+    void ApplyRigPoses();
+    // The harvester's reaction to its deploy state: effects off while undeployed or undeploying; deployed, the
+    // unload request to a silo in range (offline the effects at once).
+    void OnHarvesterState(int32_t state);
+    // The harvest and unload effects with their start and end sounds; switching to the present state does
+    // nothing.
+    void SetHarvesting(bool on);
+    void SetUnloading(bool on);
+    // What the server's refuel and unload attributes start.
+    void StartRefuelEffect() override { SetHarvesting(true); }
+    void StartUnloadEffect() override { SetUnloading(true); }
+    // The offline harvester gathers while harvesting and empties itself into the silo while unloading.
+    void SimulateOfflineHarvester();
+    // The deploy request of the vehicle's deployment point (its number): refusals, then the local change
+    // (offline) or the request to the server.
+    void RequestDeploy(int32_t point);
 
     // ---- Terrain, water and impacts ----
     // Surface classes under the last contact.
@@ -344,10 +372,12 @@ public:
     // Deploy states a deployable vehicle is sent to.
     static constexpr int32_t kDeployStateUndeploying = 1;
     static constexpr int32_t kDeployStateDeploying = 2;
-    // Starts the transition of a deployable vehicle to the state (2 deploying or 3, 1 undeploying); with
-    // notify and showMessage the HUD shows the deploying or undeploying message. The deploy transitions come
-    // with the vehicles' deploy behaviour; until then nothing changes.
-    virtual void SetDeployState(int32_t /*state*/, bool /*notify*/, bool /*showMessage*/) {}
+    static constexpr int32_t kDeployStateUndeployed = 0;
+    static constexpr int32_t kDeployStateDeployed = 3;
+    // Sets the generic vehicle's deploy state; with both flags the HUD shows the deploying or undeploying
+    // message. Deploying or deployed stops the vehicle and holds its controls; undeploying or undeployed
+    // gives them back unless the damage holds them.
+    virtual void SetDeployState(int32_t state, bool showMessage, bool local);
 
     // ---- The vehicle's own table (slots 96 to 138) ----
     // The side of the hit lights the damage effects there, then the bounce or head-on sound plays (the
@@ -571,8 +601,14 @@ public:
             EngineHandle* mesh = nullptr;
             int32_t bone = -1;
             int32_t angle = 0;
+            int32_t maxAngle = 0;
+            float rate = 0.0f;
         };
         std::array<Rotator, 2> rotators{};
+        // The current values: each joint's three angles, the terminal's distance, the doors' angle.
+        std::array<std::array<int32_t, 3>, 3> jointAngles{};
+        float terminalDistance = 0.0f;
+        int32_t doorAngle = 0;
     };
     // Null for a class without a "deploybonename".
     DeployRig* GetDeployRig() const { return m_deployRig.get(); }
@@ -602,9 +638,11 @@ public:
     // The ground under a point for the markers: the physics' ground query with physics, the stored ground
     // height inside a building, else the terrain's height.
     float MarkerGroundHeight(const Vector3d& point);
-    // The harvester's silo and warpgate tests, which the harvester code answers.
-    virtual bool FindNearestSilo(uint16_t& /*guid*/) { return false; }
-    virtual bool IsNearWarpgate() { return false; }
+    // The harvester's silo and warpgate tests: the nearest silo (of the vehicle's empire when that is
+    // strictly nearer) when the vehicle stands within its use radius on its +x side; a warpgate nearer than
+    // its radius.
+    bool FindNearestSilo(uint16_t& guid);
+    bool IsNearWarpgate();
     // The trunk's entry or no-entry marker for the player by the trunk access test (null: both hidden).
     void SwitchTrunkMarker(GameObject* player);
     // A vehicle without active physics rests on the terrain: the ground height under its first mount zone

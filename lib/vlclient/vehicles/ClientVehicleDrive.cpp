@@ -355,6 +355,7 @@ void ClientVehicle::ReceiveNetworkState(GameMessage& message)
 
 void ClientVehicle::Update(float seconds)
 {
+    SimulateOfflineHarvester();
     ClientGameObject::Update(seconds);
     // A flight vehicle the server moves keeps the turn its states carry (its arc follows it).
     GameObject* generic = GetGameObject();
@@ -368,6 +369,7 @@ void ClientVehicle::Update(float seconds)
     }
     UpdateOccupantViews(seconds);
     UpdateWeaponMountBones();
+    StepDeployRig(seconds);
     UpdateContactTimers(seconds);
     UpdateGroundEffects(seconds);
 }

@@ -149,7 +149,7 @@ void ClientVehicle::NotifyObjectChanged(const GameObjectEvent& event)
     case kEventJammedChanged:
         if ((generic->mFlags & GameObject::kFlagJammed) != 0 && HasDriveFlag(kDriveForceFieldOn)) {
             SetOwnDriveFlags(kDriveForceFieldJammed, true);
-            UpdateForceFieldEffect();
+            UpdateForceFieldEffect(false, false);
         } else {
             SetOwnDriveFlags(kDriveForceFieldJammed, false);
         }
@@ -414,7 +414,7 @@ void ClientVehicle::OnVehicleHealthChanged(float oldHealth)
     if (health <= 0.0f) {
         TerminateForceFieldDamage();
         m_forceFieldDamageTime = 0.0f;
-        SwitchForceField(false);
+        SetForceFieldSphere(false);
         m_engineSounds.reset();
         return;
     }
@@ -496,7 +496,7 @@ void ClientVehicle::ApplyHealthLevel(float oldHealth)
     if (HasDriveFlag(kDriveForceFieldOn) && m_definition != nullptr &&
         m_definition->force_field_damage_effect != InternedName("null")) {
         SetOwnDriveFlags(kDriveForceFieldDamage, true);
-        UpdateForceFieldEffect();
+        UpdateForceFieldEffect(false, false);
         const float minHp = m_definition->force_field_damage_min_hit_points;
         const float maxHp = m_definition->force_field_damage_max_hit_points;
         const float minTime = m_definition->force_field_damage_min_time;
@@ -576,15 +576,15 @@ void ClientVehicle::OnDeployStateChanged(int32_t newState, int32_t oldState)
     const bool received = (vehicle->mFlags & GameObject::kFlagStateReceived) != 0;
     if (received || oldState != kUndeployed || newState != kDeployStateDeploying) {
         if (newState == kDeployed)
-            SwitchForceField(true);
+            SetForceFieldSphere(true);
         else if (newState == kUndeployed)
-            SwitchForceField(false);
+            SetForceFieldSphere(false);
     } else {
         // Created while already deploying: it stands deployed from the start.
         m_rigSnapPending = true;
         newState = kDeployed;
         oldState = kDeployed;
-        SwitchForceField(true);
+        SetForceFieldSphere(true);
     }
     if (newState != oldState && m_definition != nullptr) {
         if (newState == kDeployStateDeploying)
@@ -595,7 +595,7 @@ void ClientVehicle::OnDeployStateChanged(int32_t newState, int32_t oldState)
                           m_definition->sound_undeploy.volume);
     }
     if (GetVehicleKind() == kVehicleKindAnt)
-        OnHarvesterDeployState(newState, oldState);
+        OnHarvesterState(newState);
 }
 
 void ClientVehicle::OnVehicleParentChanged(GameObject* oldParent, GameObject* newParent)
@@ -624,7 +624,7 @@ void ClientVehicle::OnVehicleParentChanged(GameObject* oldParent, GameObject* ne
 void ClientVehicle::OnVehicleStateReceived()
 {
     if (m_deployRig != nullptr && m_rigSnapPending) {
-        SnapRigToDeployed();
+        SnapDeployRig();
         m_rigSnapPending = false;
     }
 }
@@ -637,7 +637,7 @@ void ClientVehicle::OnObservedObjectGone(GameObject* object, bool deleted)
     if (object == generic) {
         TerminateForceFieldDamage();
         m_forceFieldDamageTime = 0.0f;
-        SwitchForceField(false);
+        SetForceFieldSphere(false);
         return;
     }
     Observe(object, deleted ? kEventObjectDeleted : kEventObjectDestroyed, false);

@@ -239,27 +239,31 @@ TEST_F(VehicleEventsTest, PowerTextsGoOnlyToTheLocalDriver)
     EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateControlsLimited));
 }
 
-TEST_F(VehicleEventsTest, DeployStatesSwitchTheForceField)
+TEST_F(VehicleEventsTest, DeployStatesSwitchTheForceFieldOfTheMobileBaseOnly)
 {
+    DefineBuggy("ams");
     ClientVehicle& buggy = Buggy();
-    Vehicle& vehicle = *buggy.GetVehicle();
-    auto deploy = [&](int32_t next, int32_t previous) {
-        StateTransitionEvent event(&vehicle, kEventVehicleDeployStateChanged, next, previous);
-        buggy.NotifyObjectChanged(event);
+    ClientVehicle& ams = *MakeVehicle("ams");
+    ams.GetGameObject()->SetStateReceived(true);
+    Vehicle& vehicle = *ams.GetVehicle();
+    auto deploy = [&](ClientVehicle& target, int32_t next, int32_t previous) {
+        StateTransitionEvent event(target.GetGameObject(), kEventVehicleDeployStateChanged, next, previous);
+        target.NotifyObjectChanged(event);
     };
-    deploy(3, 2);
-    EXPECT_TRUE(buggy.HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
-    deploy(0, 1);
-    EXPECT_FALSE(buggy.HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
-    deploy(2, 0);
-    EXPECT_FALSE(buggy.HasDriveFlag(ClientVehicle::kDriveForceFieldOn)) << "deploying, not yet deployed";
+    deploy(ams, 3, 2);
+    EXPECT_TRUE(ams.HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
+    deploy(buggy, 3, 2);
+    EXPECT_FALSE(buggy.HasDriveFlag(ClientVehicle::kDriveForceFieldOn)) << "no dome but the mobile base's";
+    deploy(ams, 0, 1);
+    EXPECT_FALSE(ams.HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
+    deploy(ams, 2, 0);
+    EXPECT_FALSE(ams.HasDriveFlag(ClientVehicle::kDriveForceFieldOn)) << "deploying, not yet deployed";
 
     // Arriving already deploying before its state came: it stands deployed.
     vehicle.SetStateReceived(false);
-    buggy.SetOwnDriveFlags(ClientVehicle::kDriveForceFieldOn, false);
-    deploy(2, 0);
-    EXPECT_TRUE(buggy.HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
-    EXPECT_TRUE(buggy.HasStateFlag(ClientVehicle::kStateZoneMarkersRefresh));
+    deploy(ams, 2, 0);
+    EXPECT_TRUE(ams.HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
+    EXPECT_TRUE(ams.HasStateFlag(ClientVehicle::kStateZoneMarkersRefresh));
 }
 
 TEST_F(VehicleEventsTest, AnObservedObjectDestroyedIsLetGoButItsContactRecordStays)

@@ -131,6 +131,11 @@ public:
                           std::to_string(seat));
     }
     GameObject* useTarget = nullptr;
+    // The offline silo transfer's building update, journaled as "building resource <map id> <level>".
+    void DeliverBuildingResourceLevel(int32_t mapId, int32_t level) override
+    {
+        journal.push_back("building resource " + std::to_string(mapId) + " " + std::to_string(level));
+    }
     // The chat announcer: the files the test names exist; a script run is journaled as "mission script
     // <name>".
     bool AnnouncerFileExists(const char* name) override { return announcerFiles.count(name) != 0; }

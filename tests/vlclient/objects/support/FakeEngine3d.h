@@ -2,6 +2,7 @@
 // text ("engine SetPos seq1 0"), and handles are named by the test.
 #pragma once
 
+#include "game_engine/core/ForceFieldSpheres.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "vlclient/objects/ClientObjectEngine.h"
@@ -584,6 +585,24 @@ public:
         position = found->second.first;
         return found->second.second;
     }
+    // Force fields: the engine's own sphere list, journaled as "AddForceFieldSphere <key> <radius>
+    // <visible>", "RemoveForceFieldSphere <key>", "SetForceFieldSphereVisible <key> <visible>".
+    bool AddForceFieldSphere(uint32_t key, const Vector3d& centre, float radius, bool visible) override
+    {
+        Note("AddForceFieldSphere " + std::to_string(key) + " " + Text(radius) + " " + std::to_string(visible));
+        return forceFields.Add(key, centre, radius, visible);
+    }
+    bool RemoveForceFieldSphere(uint32_t key) override
+    {
+        Note("RemoveForceFieldSphere " + std::to_string(key));
+        return forceFields.Remove(key);
+    }
+    bool SetForceFieldSphereVisible(uint32_t key, bool visible) override
+    {
+        Note("SetForceFieldSphereVisible " + std::to_string(key) + " " + std::to_string(visible));
+        return forceFields.SetVisible(key, visible);
+    }
+    ForceFieldSpheres forceFields;
     // Weapons: "FadeInKey <package> <key> <seconds>", "TriggerAnimationByName <system> <key> <speed>
     // <bone template>".
     bool FadeInKey(EngineHandle* package, InternedName key, float seconds) override
