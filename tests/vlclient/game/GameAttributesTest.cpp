@@ -27,6 +27,7 @@ protected:
     {
         definitions.Define("bunker").Set("type", "building");
         definitions.Define("capture").Set("type", "capture_terminal");
+        definitions.Define("hauler").Set("type", "vehicle").Set("canvehiclebedeployed", "true");
         MakeGame();
         avatar = static_cast<Avatar*>(Objects().Create("soldier", 1));
         vehicle = static_cast<Vehicle*>(Objects().Create("buggy", 2));
@@ -142,6 +143,20 @@ TEST_F(GameAttributesTest, VehicleEffectsFollowTheDeployState)
     EXPECT_TRUE(Lines("client 2").empty()); // a buggy does not deploy
     game->SetAttribute(avatar, 50, 1);
     EXPECT_NE(Objects().ClientOf(1)->GetClientFlags() & ClientGameObject::kClientBurning, 0u);
+}
+
+TEST_F(GameAttributesTest, RefuelAndUnloadStartOnlyOnADeployedVehicle)
+{
+    auto* hauler = static_cast<Vehicle*>(Objects().Create("hauler", 6));
+    for (int32_t state : {1, 2, 3}) {
+        hauler->SetDeployState(state);
+        journal.clear();
+        game->SetAttribute(hauler, 45, 1);
+        game->SetAttribute(hauler, 48, 1);
+        const Journal expected =
+            state == 3 ? Journal{"client 6 StartRefuelEffect", "client 6 StartUnloadEffect"} : Journal{};
+        EXPECT_EQ(Lines("client 6"), expected) << state;
+    }
 }
 
 TEST_F(GameAttributesTest, CertificationNumbersOutsideTheListLogAndChangeNothing)
