@@ -31,15 +31,21 @@
 #include "vlclient/vehicles/ClientDoor.h"
 #include "vlclient/vehicles/ClientDoorLock.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
+#include "vlclient/vehicles/ClientGeneratorBase.h"
+#include "vlclient/vehicles/ClientGeneratorSub.h"
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 #include "vlclient/vehicles/ClientImplantTerminalInterface.h"
 #include "vlclient/vehicles/ClientMainTerminal.h"
 #include "vlclient/vehicles/ClientMapObject.h"
 #include "vlclient/vehicles/ClientMedicalTerminal.h"
 #include "vlclient/vehicles/ClientOrderTerminal.h"
+#include "vlclient/vehicles/ClientShifter.h"
+#include "vlclient/vehicles/ClientSpawnPoint.h"
 #include "vlclient/vehicles/ClientSpawnTerminal.h"
 #include "vlclient/vehicles/ClientTerminal.h"
 #include "vlclient/vehicles/ClientVehicle.h"
+#include "vlclient/vehicles/ClientVehicleCreationPad.h"
+#include "vlclient/vehicles/ClientVehicleLandingPad.h"
 #include "vlclient/vehicles/ClientVehiclePurchaseTerminal.h"
 #include "vlclient/vehicles/ClientWarpZone.h"
 #include "vlclient/vehicles/ClientWarpgate.h"
@@ -117,6 +123,12 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientWarpgate", MakePlaced<ClientWarpgate>);
     SetClientClassMaker("ClientWarpZone", MakePlaced<ClientWarpZone>);
     SetClientClassMaker("ClientBuilding", MakePlaced<ClientBuilding, ClientBuildingProperties>);
+    // Pads, spawn points and generators.
+    SetClientClassMaker("ClientVehicleCreationPad", MakePlaced<ClientVehicleCreationPad>);
+    SetClientClassMaker("ClientVehicleLandingPad", MakePlaced<ClientVehicleLandingPad>);
+    SetClientClassMaker("ClientSpawnPoint", MakePlaced<ClientSpawnPoint>);
+    SetClientClassMaker("ClientGeneratorBase", MakePlaced<ClientGeneratorBase>);
+    SetClientClassMaker("ClientGeneratorSub", MakePlaced<ClientGeneratorSub>);
     // Terminals.
     SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
     SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);
@@ -133,6 +145,8 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientHoverVehicle", ClientHoverVehicle::Make);
     // Projectiles.
     SetClientClassMaker("ClientProjectile", ClientProjectile::Make);
+    // Creatures, with the records of the creature map.
+    SetClientClassMaker("ClientShifter", MakePlaced<ClientShifter, ClientCreatureProperties>);
 }
 
 ClientGameObjectManager::~ClientGameObjectManager()

@@ -4,6 +4,8 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EngineMemberRecords.h"
 #include "game_engine/core/ForceFieldSpheres.h"
+#include "game_engine/render/Material.h"
+#include "game_engine/render/MaterialFactory.h"
 
 namespace {
 
@@ -587,6 +589,22 @@ public:
     bool SetForceFieldSphereVisible(uint32_t key, bool visible) override
     {
         return ForceFieldSpheres::Get().SetVisible(key, visible);
+    }
+    EngineHandle* FindMaterial(InternedName name) override
+    {
+        MaterialFactory* factory = MaterialFactory::Get();
+        Material* material = factory != nullptr ? factory->FindMaterial(name) : nullptr;
+        return material != nullptr ? material->GetHandle() : nullptr;
+    }
+    uint32_t GetSurfaceType(EngineHandle* material) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetSurfaceType(material) : 0;
+    }
+    void SetSurfaceType(EngineHandle* material, uint32_t surfaceType) override
+    {
+        if (Engine3d* engine = Engine3d::Get())
+            engine->SetSurfaceType(material, surfaceType);
     }
 };
 

@@ -234,4 +234,10 @@ public:
     }
     virtual bool RemoveForceFieldSphere(uint32_t /*key*/) { return false; }
     virtual bool SetForceFieldSphereVisible(uint32_t /*key*/, bool /*visible*/) { return false; }
+
+    // Materials: the one of that name when the engine holds it (null otherwise, never made here), and its
+    // surface type. Neutral answers unless overridden.
+    virtual EngineHandle* FindMaterial(InternedName /*name*/) { return nullptr; }
+    virtual uint32_t GetSurfaceType(EngineHandle* /*material*/) { return 0; }
+    virtual void SetSurfaceType(EngineHandle* /*material*/, uint32_t /*surfaceType*/) {}
 };

@@ -619,6 +619,25 @@ public:
         return Note("TriggerAnimationByName " + NameOf(system) + " " + key.Text() + " " + Text(speed) + " " +
                     NameOf(boneTemplate));
     }
+    // Materials: those named in materialSurfaces are held, as "material:<name>", with that surface type;
+    // "SetSurfaceType <material> <type>" changes it.
+    EngineHandle* FindMaterial(InternedName name) override
+    {
+        return materialSurfaces.count(name.Text()) != 0 ? Handle(std::string("material:") + name.Text())
+                                                        : nullptr;
+    }
+    uint32_t GetSurfaceType(EngineHandle* material) override
+    {
+        const std::string name = NameOf(material);
+        auto found = materialSurfaces.find(name.substr(name.find(':') + 1));
+        return found != materialSurfaces.end() ? found->second : 0;
+    }
+    void SetSurfaceType(EngineHandle* material, uint32_t surfaceType) override
+    {
+        const std::string name = NameOf(material);
+        Note("SetSurfaceType " + name + " " + std::to_string(surfaceType));
+        materialSurfaces[name.substr(name.find(':') + 1)] = surfaceType;
+    }
     bool Saw(const std::string& text) const
     {
         return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
@@ -666,6 +685,7 @@ public:
     // Placed objects.
     std::map<std::string, std::string> placedObjects;
     std::map<int32_t, std::array<int32_t, 3>> boneRotations;
+    std::map<std::string, uint32_t> materialSurfaces;
 
 private:
     bool Note(const std::string& text)
