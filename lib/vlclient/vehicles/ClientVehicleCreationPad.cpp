@@ -67,7 +67,7 @@ bool ClientVehicleCreationPad::Initialize()
     ClientGameObjectProperties* record = GetProperties();
     if (record != nullptr) {
         m_padBone = FindBone(record->animattachbonename);
-        m_altPadBone = FindBone(RawName(record, "altanimattachbonename"));
+        m_altPadBone = FindBone(record->altanimattachbonename);
     }
     return initialized;
 }
@@ -130,7 +130,7 @@ void ClientVehicleCreationPad::OnVehicleAdded(GameObject* vehicle)
     ClientGameObject* client = vehicle->mClientObject;
     const ClientGameObjectProperties* vehicleRecord = client != nullptr ? client->GetProperties() : nullptr;
     ClientGameObjectProperties* record = GetProperties();
-    const InternedName altName = RawName(record, "altanimattachbonename");
+    const InternedName altName = record != nullptr ? record->altanimattachbonename : InternedName("null");
     const bool useAlt = RawFlag(vehicleRecord, "usealternateattachbonenameifavailable") && NamesBone(altName);
     const InternedName boneName = useAlt ? altName : (record != nullptr ? record->animattachbonename
                                                                           : InternedName("null"));

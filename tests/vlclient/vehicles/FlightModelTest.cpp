@@ -4,6 +4,7 @@
 #include "game_objects/model/Vehicle.h"
 #include "physics/Physics.h"
 #include "utils/InputRecords.h"
+#include "utils/SinCosTables.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 
 #include "support/DrivingFixture.h"
