@@ -9,7 +9,9 @@ ClientGeneratorBase::ClientGeneratorBase(GameObject* generic, ClientGameObjectPr
 {
 }
 
-void ClientGeneratorBase::OnActivated(EngineHandle* /*meshState*/) {}
+void ClientGeneratorBase::OnActivated(EngineHandle* /*meshState*/)
+{
+}
 
 void ClientGeneratorBase::OnDeactivated(EngineHandle* meshState)
 {

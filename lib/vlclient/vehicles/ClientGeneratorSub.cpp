@@ -9,7 +9,9 @@ ClientGeneratorSub::ClientGeneratorSub(GameObject* generic, ClientGameObjectProp
 {
 }
 
-void ClientGeneratorSub::OnActivated(EngineHandle* /*meshState*/) {}
+void ClientGeneratorSub::OnActivated(EngineHandle* /*meshState*/)
+{
+}
 
 void ClientGeneratorSub::OnDeactivated(EngineHandle* meshState)
 {

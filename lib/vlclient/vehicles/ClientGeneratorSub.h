@@ -1,4 +1,5 @@
-// The client object of a generator part's (a battery or its computer) placed model: the generator's power coming on and going off.
+// The client object of a generator part's (a battery or its computer) placed model: the generator's power
+// coming on and going off.
 #pragma once
 
 #include "vlclient/vehicles/ClientMapObject.h"

@@ -20,9 +20,9 @@ constexpr float kAvianRise = 4.0f;
 constexpr float kShortestWait = 2.0f;
 constexpr float kWaitSpread = 5.0f;
 
-constexpr std::array<const char*, 14> kWanderings{"attack1", "attack2", "death1", "death2", "howl",
-                                                  "idle",    "pain1",   "pain2",  "painmotion1",
-                                                  "painmotion2", "run", "scent", "spit", "walk"};
+constexpr std::array<const char*, 14> kWanderings{
+    "attack1", "attack2",     "death1",      "death2", "howl",  "idle", "pain1",
+    "pain2",   "painmotion1", "painmotion2", "run",    "scent", "spit", "walk"};
 
 bool IsYoungWarDog(const char* className)
 {
@@ -123,8 +123,9 @@ void ClientShifter::ResetContacts()
     ClientGameObject::ResetContacts();
 }
 
-void ClientShifter::OnContact(const char*& /*modelName*/, const Vector3d& impulse, const Vector3d& /*velocity*/,
-                              const Vector3d& normal, const Vector3d& point, uint32_t /*material*/)
+void ClientShifter::OnContact(const char*& /*modelName*/, const Vector3d& impulse,
+                              const Vector3d& /*velocity*/, const Vector3d& normal, const Vector3d& point,
+                              uint32_t /*material*/)
 {
     ClientGameObject::OnContact(impulse, normal, point, true);
 }

@@ -69,8 +69,8 @@ void ClientSpawnPoint::NotifyObjectChanged(const GameObjectEvent& event)
     GameObject* generic = GetGameObject();
     const bool aboutTracked = (event.id == kEventObjectDestroyed || event.id == kEventObjectDeleted) &&
                               event.object != nullptr && event.object != generic;
-    const auto tracked = aboutTracked ? std::find(m_tracked.begin(), m_tracked.end(), event.object)
-                                      : m_tracked.end();
+    const auto tracked =
+        aboutTracked ? std::find(m_tracked.begin(), m_tracked.end(), event.object) : m_tracked.end();
     if (tracked == m_tracked.end()) {
         ClientMapObject::NotifyObjectChanged(event);
         return;

@@ -132,8 +132,8 @@ void ClientVehicleCreationPad::OnVehicleAdded(GameObject* vehicle)
     ClientGameObjectProperties* record = GetProperties();
     const InternedName altName = record != nullptr ? record->altanimattachbonename : InternedName("null");
     const bool useAlt = RawFlag(vehicleRecord, "usealternateattachbonenameifavailable") && NamesBone(altName);
-    const InternedName boneName = useAlt ? altName : (record != nullptr ? record->animattachbonename
-                                                                          : InternedName("null"));
+    const InternedName boneName =
+        useAlt ? altName : (record != nullptr ? record->animattachbonename : InternedName("null"));
     const int32_t bone = useAlt ? m_altPadBone : m_padBone;
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
     EngineHandle* sequence = GetMeshSequence(0);

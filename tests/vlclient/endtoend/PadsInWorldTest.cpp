@@ -47,9 +47,7 @@ testkit::AdbWriter Definitions()
         .Line("add_resource buggy")
         .Line("add_property buggy type vehicle")
         .Line("add_property buggy animattachbonename hitch");
-    adb.Section("landing")
-        .Line("add_resource landing")
-        .Line("add_property landing type vehicle_landing_pad");
+    adb.Section("landing").Line("add_resource landing").Line("add_property landing type vehicle_landing_pad");
     adb.Section("genbase").Line("add_resource genbase").Line("add_property genbase type GS_genbase");
     adb.Section("spawner")
         .Line("add_resource spawner")
@@ -74,17 +72,19 @@ protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords = endtoend::CreateRecords(
-            Definitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
-                            {"vehicle_pad", kPadGuid, {50.0f, 40.0f, 1.0f}},
-                            {"buggy", kBuggyGuid, {60.0f, 40.0f, 1.0f},
-                             [](GameObject& buggy) {
-                                 buggy.SetOrientation({0, 0, kBuggyYaw});
-                                 return true;
-                             }},
-                            {"landing", kLandingGuid, {70.0f, 40.0f, 1.0f}},
-                            {"genbase", kGeneratorGuid, {80.0f, 40.0f, 1.0f}},
-                            {"spawner", kSpawnGuid, {90.0f, 40.0f, 1.0f}}});
+        entry.createRecords =
+            endtoend::CreateRecords(Definitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
+                                                    {"vehicle_pad", kPadGuid, {50.0f, 40.0f, 1.0f}},
+                                                    {"buggy",
+                                                     kBuggyGuid,
+                                                     {60.0f, 40.0f, 1.0f},
+                                                     [](GameObject& buggy) {
+                                                         buggy.SetOrientation({0, 0, kBuggyYaw});
+                                                         return true;
+                                                     }},
+                                                    {"landing", kLandingGuid, {70.0f, 40.0f, 1.0f}},
+                                                    {"genbase", kGeneratorGuid, {80.0f, 40.0f, 1.0f}},
+                                                    {"spawner", kSpawnGuid, {90.0f, 40.0f, 1.0f}}});
         ASSERT_FALSE(entry.createRecords.empty());
         SetUpWorld(kToken, Definitions());
     }
@@ -120,12 +120,11 @@ TEST_F(PadsInWorldTest, TheWorldServersPadsAreTheirOwnClassesAndAVehicleHangsOnT
                 GameObject* landing = Object(kLandingGuid);
                 GameObject* generator = Object(kGeneratorGuid);
                 GameObject* spawner = Object(kSpawnGuid);
-                classesMade =
-                    pad != nullptr && buggy != nullptr && landing != nullptr && generator != nullptr &&
-                    spawner != nullptr &&
-                    dynamic_cast<ClientVehicleLandingPad*>(landing->mClientObject) != nullptr &&
-                    dynamic_cast<ClientGeneratorBase*>(generator->mClientObject) != nullptr &&
-                    dynamic_cast<ClientSpawnPoint*>(spawner->mClientObject) != nullptr;
+                classesMade = pad != nullptr && buggy != nullptr && landing != nullptr &&
+                              generator != nullptr && spawner != nullptr &&
+                              dynamic_cast<ClientVehicleLandingPad*>(landing->mClientObject) != nullptr &&
+                              dynamic_cast<ClientGeneratorBase*>(generator->mClientObject) != nullptr &&
+                              dynamic_cast<ClientSpawnPoint*>(spawner->mClientObject) != nullptr;
                 if (t.Check(classesMade))
                     padObject->mManager->StartObservingObject(&watcher, padObject, kEventDoorOpened);
                 return;

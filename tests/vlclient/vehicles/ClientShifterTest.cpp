@@ -98,9 +98,9 @@ TEST_F(ClientShifterTest, AviansRiseFourToEightAboveWhereTheyWereAndFly)
 
 TEST_F(ClientShifterTest, OtherCreaturesPickFromTheFourteenAndActAgainTwoToSevenSecondsLater)
 {
-    static constexpr std::array<const char*, 14> kAll{"attack1", "attack2", "death1", "death2", "howl",
-                                                      "idle", "pain1", "pain2", "painmotion1", "painmotion2",
-                                                      "run", "scent", "spit", "walk"};
+    static constexpr std::array<const char*, 14> kAll{
+        "attack1", "attack2",     "death1",      "death2", "howl",  "idle", "pain1",
+        "pain2",   "painmotion1", "painmotion2", "run",    "scent", "spit", "walk"};
     ClientShifter* crawler = Make("crawler", 5);
     ASSERT_NE(crawler, nullptr);
     // The sequence the creature draws from: its first action time and its scale, then per action the

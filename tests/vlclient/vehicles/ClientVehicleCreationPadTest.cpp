@@ -72,7 +72,8 @@ protected:
     }
     size_t Triggers(int32_t index, const char* speed) const
     {
-        return Count("engine TriggerAnimation anim:vehicle_pad " + std::to_string(index) + " " + speed + " null");
+        return Count("engine TriggerAnimation anim:vehicle_pad " + std::to_string(index) + " " + speed +
+                     " null");
     }
 
     EventCounter watcher;

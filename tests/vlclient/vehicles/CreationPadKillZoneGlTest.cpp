@@ -117,8 +117,12 @@ TEST_F(CreationPadKillZoneGlTest, TheZoneReadsBackBlueWithThePlayerInsideElseRed
         uint32_t absent;
     };
     const Case cases[] = {
-        {{1.0f, -1.0f, 0.5f}, ClientVehicleCreationPad::kKillZoneOccupied, ClientVehicleCreationPad::kKillZoneClear},
-        {{40.0f, 0.0f, 0.5f}, ClientVehicleCreationPad::kKillZoneClear, ClientVehicleCreationPad::kKillZoneOccupied},
+        {{1.0f, -1.0f, 0.5f},
+         ClientVehicleCreationPad::kKillZoneOccupied,
+         ClientVehicleCreationPad::kKillZoneClear},
+        {{40.0f, 0.0f, 0.5f},
+         ClientVehicleCreationPad::kKillZoneClear,
+         ClientVehicleCreationPad::kKillZoneOccupied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -1,10 +1,10 @@
 // Landing pads, generators and spawn points as the client object manager makes them: the landing surfaces
 // marked, a generator's power going off, and a spawn point's types and the destroyed objects it clears.
+#include "game_objects/model/GameObject.h"
 #include "vlclient/vehicles/ClientGeneratorBase.h"
 #include "vlclient/vehicles/ClientGeneratorSub.h"
 #include "vlclient/vehicles/ClientSpawnPoint.h"
 #include "vlclient/vehicles/ClientVehicleLandingPad.h"
-#include "game_objects/model/GameObject.h"
 
 #include "support/PlacedObjectFixture.h"
 
