@@ -15,6 +15,7 @@
 #include "messages/SpawnMessages.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/BuildingPathManager.h"
+#include "vlclient/game/DropPodFall.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
 
@@ -54,16 +55,6 @@ void UpdateCargoState(CargoMountPoint* point, uint32_t state)
 {
     point->mPreviousState = point->mState;
     point->mState = state;
-}
-
-Vector3d AsVector(const MessageVector& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-Vector3d AsVector(const MessageAngles& a)
-{
-    return {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2])};
 }
 
 } // namespace
@@ -240,19 +231,7 @@ void VorlaneGame::OnReceive(OrbitalShuttleTimeMessage& message)
 
 void VorlaneGame::OnReceive(DropPodFreeFallingMessage& message)
 {
-    GameObject* pod = FindObject(message.GetGuid());
-    if (pod == nullptr || !pod->IsKindOf(kGameObjectTypeFlightVehicle))
-        return;
-    ClientGameObject* client = ClientOf(pod);
-    if (client == nullptr)
-        return;
-    Vector3d direction = AsVector(message.GetVelocity());
-    const float length =
-        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    if (length > 0.0f)
-        direction = {direction.x / length, direction.y / length, direction.z / length};
-    client->StartFreeFall(direction, AsVector(message.GetDropPosition()), AsVector(message.GetCamPosition()),
-                          AsVector(message.GetCamRotation()), AsVector(message.GetFreefallRotation()));
+    StartDropPodFall(FindObject(message.GetGuid()), message);
 }
 
 void VorlaneGame::OnReceive(OxygenStateMessage& message)

@@ -55,6 +55,20 @@ public:
         VorlaneGame* game = VorlaneGame::Get();
         return game != nullptr && game->IsMapLoadPending();
     }
+    bool IsMapLoaded() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr && game->IsMapLoaded() && !game->IsMapLoadPending();
+    }
+    bool GetDropPodPoint(float& x, float& y) override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        if (game == nullptr)
+            return false;
+        x = game->mDropPodX;
+        y = game->mDropPodY;
+        return true;
+    }
     UIString GetFacilityName(int32_t mapId) override
     {
         VorlaneGame* game = VorlaneGame::Get();

@@ -44,6 +44,10 @@ public:
     // (empty when there is none).
     virtual void PrintTextToChat(const UIString& text) = 0;
     virtual bool IsMapLoadPending() = 0;
+    // The game controller's map has finished loading (none pending: loaded); the drop pods' target point,
+    // false while the game has none.
+    virtual bool IsMapLoaded() { return !IsMapLoadPending(); }
+    virtual bool GetDropPodPoint(float& /*x*/, float& /*y*/) { return false; }
     virtual UIString GetFacilityName(int32_t mapId) = 0;
 
     // The game controller's object manager; null without a game controller.

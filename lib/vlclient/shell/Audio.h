@@ -87,6 +87,7 @@ public:
 
     // The listener frame: a world point relative to the listener, along the listener's axes.
     AudioVector ToListenerFrame(const AudioVector& world) const;
+    const AudioVector& GetListenerPosition() const { return m_listenerPosition; }
 
     float EffectsVolume() const { return m_effectsVolume; }
     float Volume3D() const { return m_volume3d; }

@@ -13,6 +13,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/vehicles/ClientFlightVehicleDropPod.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
 #include "vlclient/vehicles/LaunchEffectSequencer.h"
 #include "vlclient/vehicles/SafeDiv.h"
@@ -296,9 +297,9 @@ void ClientFlightVehicle::Update(float seconds)
 {
     m_frameSeconds = seconds;
     ClientVehicle::Update(seconds);
-    // The orbital shuttle's step and the drop pod's release and auto-dismount come with the shuttle and the
-    // drop pod.
+    // The orbital shuttle's step comes with the shuttle.
     UpdateCargo(seconds);
+    UpdateDropPod(seconds);
     UpdateWaterEffects();
 }
 

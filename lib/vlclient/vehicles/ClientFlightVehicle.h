@@ -146,7 +146,7 @@ public:
         float forceAtRelease = 0.0f;
     };
     // What the drop pod and the orbital shuttle keep of their own; made per class, filled by their code.
-    struct DropPodRecord {};
+    struct DropPodRecord; // ClientFlightVehicleDropPod.h
     struct ShuttleCameraRecord {};
 
     static ClientGameObject* Make(GameObject* generic, ClientGameObjectProperties* record);
@@ -227,8 +227,35 @@ public:
     virtual void SetFlightState(int32_t state);
 
     // In offline mode, launches the drop pod the player sits in toward the game controller's drop target.
-    // The drop comes with the drop pod's flight; until then nothing is launched.
-    virtual void LaunchDropPod() {}
+    virtual void LaunchDropPod();
+
+    // ---- The drop pod (ClientFlightVehicleDropPod.cpp) ----
+    // The server's launch: the pod falls from the position along the direction (normalised; zero stays
+    // zero) while the camera watches from the camera point. False, logged, for a non-finite value or a
+    // vehicle without the drop-pod record.
+    bool SetDropPodLaunch(const Vector3d& direction, const Vector3d& position, const Vector3d& cameraPoint,
+                          const EulerAngles16& cameraAngles, const EulerAngles16& launchAngles);
+    void StartFreeFall(const Vector3d& direction, const Vector3d& position, const Vector3d& cameraPoint,
+                       const Vector3d& cameraAngles, const Vector3d& launchAngles) override;
+    // The free fall's part of the forced flight step: the angles and the wanted velocity in and out; held
+    // tells the flight step to pin the body where it is. Answers the lift.
+    float DropPodStep(const Vector3d& position, EulerAngles16& angles, Vector3d& wanted, bool& held, float dt);
+    // The effects and sounds of a pod the server moves, every frame.
+    void RemoteDropPodStep();
+    // The re-entry, retro and landing sounds at the position.
+    void DropPodSounds(const Vector3d& position);
+    // The spray kind's surface below the pod: 1 grass (also: nothing or no terrain met), 6 snow, 0 dirt.
+    int32_t DropSurfaceKind();
+    // The first contact of a falling pod: grounded, its state sent, the auto-dismount timer set.
+    void DropPodTouchdown();
+    // The frame's part: the release mark, the frame time and the auto-dismount.
+    void UpdateDropPod(float seconds);
+    // The cinematic camera of the pod's occupant; false where the pod sets nothing of its own.
+    bool GetDropPodEyePoint(Vector3d& position, EulerAngles16& angles);
+    void GetPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles) override;
+    void UpdateOccupantViews(float seconds) override;
+    bool HasCockpitView() override;
+    DropPodRecord* GetDropPod() { return m_dropPod.get(); }
 
     // ---- What the flight code reads and writes ----
     float GetFlightSpeed() const { return m_flightSpeed; }

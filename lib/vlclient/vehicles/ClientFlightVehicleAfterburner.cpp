@@ -117,7 +117,7 @@ void ClientFlightVehicle::UpdateLoopingSounds()
 void ClientFlightVehicle::ApplyWheelDrive(float seconds)
 {
     ClientVehicle::ApplyWheelDrive(seconds);
-    // The drop pod's own step comes with the drop pod.
+    RemoteDropPodStep();
     if (IsAfterburnerFitted())
         RechargeAfterburner(seconds);
 }

@@ -431,6 +431,8 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
     SetForwardSpeed(Dot(v, nose));
 
     // The state's own step.
+    Vector3d wanted;
+    bool held = false;
     FlightVehicle* flight = GetFlightVehicle();
     int32_t state = GetCurrentFlightState();
     if (state == kStateCrashing) {
@@ -454,7 +456,8 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
         if (elevate)
             SetTakeOffRequested(true);
     } else if (state == kStateDropPodFalling) {
-        // The drop pod's free fall keeps the lift at the weight.
+        wanted = v;
+        lift = DropPodStep(position, angles, wanted, held, dt);
     } else if (state == kStateLanding) {
         m_yawInput = 0.0f;
         m_pitchInput = 0.0f;
@@ -469,7 +472,6 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
     }
     state = flight != nullptr ? flight->GetFlightState() : state;
 
-    Vector3d wanted;
     if (state != kStateGrounded && state != kStateCrashing) {
         nose = NoseAxis(angles);
         if (state != kStateDropPodFalling)
@@ -500,6 +502,9 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
         track = false;
         m_trackingForce = {};
     }
+    // A held drop pod is pinned where it hangs.
+    if (held)
+        strength = 1.0f;
 
     // Velocity tracking and the momentum turn.
     Vector3d momentum;
@@ -559,7 +564,8 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
     physics->AddModelImpulse(root, thrust);
     physics->AddModelForce(root, turbulence);
     physics->AddModelImpulse(root, m_waterPush);
-    physics->ConstrainPosition(0.0f, 0.0f, 0.0f);
+    const float pin = held ? 1.0f : 0.0f;
+    physics->ConstrainPosition(pin, pin, pin);
     physics->ConstrainOrientation(strength, strength, strength);
     physics->SetOrientation(angles);
 

@@ -180,6 +180,7 @@ void ClientFlightVehicle::OnContact(const char*& modelName, const Vector3d& impu
     const int32_t state = GetCurrentFlightState();
     if (state != kStateLanding && !(state == kStateGrounded && IsBodyContact()))
         ClientVehicle::OnContact(modelName, impulse, velocity, scale, point, material);
+    DropPodTouchdown();
 }
 
 void ClientFlightVehicle::TestLandingSurface(uint32_t material)

@@ -45,6 +45,15 @@ public:
         return found != facilityNames.end() ? found->second : UIString();
     }
     bool mapLoadPending = false;
+    // The drop pods' target point, none unless the test sets one.
+    bool GetDropPodPoint(float& x, float& y) override
+    {
+        x = dropPodPoint.x;
+        y = dropPodPoint.y;
+        return hasDropPodPoint;
+    }
+    bool hasDropPodPoint = false;
+    Vector3d dropPodPoint;
     std::map<int32_t, UIString> facilityNames;
 
     ClientGameObjectManager* GetObjectManager() override { return manager; }

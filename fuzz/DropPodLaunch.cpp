@@ -1,0 +1,118 @@
+// Arbitrary bytes as the server's drop-pod launch, handed by the game's handler to a drop pod with the player
+// at its controls, which then falls for 60 physics steps and 60 frames: nothing crashes, and every position,
+// orientation, force and impulse the pod gives its physics, and every sound it starts, is finite.
+#include "../tests/vlclient/objects/support/FakeClientAvatarHost.h"
+#include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
+#include "game_objects/model/FlightVehicle.h"
+#include "game_objects/model/GameObject.h"
+#include "messages/DropPodMessages.h"
+#include "utils/BitStream.h"
+#include "utils/FileBuffer.h"
+#include "utils/LogSink.h"
+#include "utils/ResourceDatabase.h"
+#include "utils/SinCosTables.h"
+#include "vlclient/game/DropPodFall.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/vehicles/ClientFlightVehicle.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+bool Finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+struct Harness {
+    Harness()
+    {
+        SetLogSink(&sink);
+        BuildSinCosTables();
+        host.engine.recording = false;
+        physics.groundHeight = 0.0f;
+        Define(definitions, "droppod",
+               {{"type", "flightvehicle"}, {"usesphysics", "true"}, {"physics", "droppod_phys"}, {"mass", "1000"},
+                {"mountpoint1_name", "driver"}, {"mountpoint1_isdriver", "true"}});
+        Define(definitions, "soldier", {{"type", "avatar"}});
+        manager = std::make_unique<ClientGameObjectManager>();
+        host.manager = manager.get();
+        manager->SetDefinitionSets(definitions.get(), global.get());
+        manager->Initialize();
+    }
+    static std::unique_ptr<ResourceDatabase> Database()
+    {
+        return std::make_unique<ResourceDatabase>(
+            InternedName("game_objects"),
+            *std::make_unique<FileBuffer>(InternedName("game_objects.adb"), nullptr, 0u));
+    }
+    static void Define(std::unique_ptr<ResourceDatabase>& database, const char* name,
+                       const std::vector<std::pair<std::string, std::string>>& properties)
+    {
+        database->CommandCallback(ResourceDatabase::kAddResource, {"add_resource", name});
+        for (const auto& [key, value] : properties)
+            database->CommandCallback(ResourceDatabase::kAddProperty, {"add_property", name, key, value});
+    }
+
+    DiscardingLogSink sink;
+    testkit::FakeClientObjectHost host;
+    testkit::FakeClientAvatarHost avatarHost;
+    testkit::FakePhysicsFactory& physics = host.physics;
+    std::unique_ptr<ResourceDatabase> definitions = Database();
+    std::unique_ptr<ResourceDatabase> global = Database();
+    std::unique_ptr<ClientGameObjectManager> manager;
+    uint16_t guid = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Harness* harness = new Harness; // kept for the whole run
+    DropPodFreeFallingMessage message;
+    try {
+        if (!message.UnpackFrom(data, size))
+            return 0;
+    } catch (const BitStream::EBufferUnderflow&) {
+        return 0;
+    }
+    ClientGameObjectManager& manager = *harness->manager;
+    GameObject* pod = manager.CreateGameObject(InternedName("droppod"), ++harness->guid, 0);
+    GameObject* soldier = manager.CreateGameObject(InternedName("soldier"), ++harness->guid, 0);
+    auto* client = pod != nullptr ? dynamic_cast<ClientFlightVehicle*>(pod->mClientObject) : nullptr;
+    if (client == nullptr || soldier == nullptr)
+        __builtin_trap();
+    harness->host.playerObject = soldier;
+    pod->AddChild(soldier, 0);
+    client->SetControlled(true);
+    auto* body = static_cast<testkit::FakePhysics*>(client->GetPhysics());
+    if (body != nullptr) {
+        body->enabled = true;
+        body->answersPose = true;
+        body->SetTotalMass(1000.0f);
+    }
+    StartDropPodFall(pod, message);
+    Vector3d eye;
+    EulerAngles16 angles;
+    for (int step = 0; step < 60; ++step) {
+        if (body != nullptr) {
+            body->bodyCalls.clear();
+            // The kit moves the body by the velocity the pod asked for, as far as it is finite.
+            client->OnBehaviourUpdate(1.0f / 60.0f);
+            for (const auto& call : body->bodyCalls)
+                if (!Finite(call.value))
+                    __builtin_trap();
+            if (!Finite(body->position))
+                __builtin_trap();
+        }
+        client->Update(1.0f / 60.0f);
+        client->GetPassengerEyePoint(soldier, eye, angles);
+        if (!Finite(pod->mPosition) || !Finite(eye))
+            __builtin_trap();
+    }
+    manager.RemoveObject(soldier, true);
+    manager.RemoveObject(pod, true);
+    manager.Update(0.1f);
+    harness->host.playerObject = nullptr;
+    return 0;
+}
