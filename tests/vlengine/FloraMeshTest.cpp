@@ -4,6 +4,7 @@
 #include "FloraTestKit.h"
 #include "WorldLoadFakes.h"
 #include "vlengine/FloraMeshCache.h"
+#include "utils/SinCosTables.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
 #include "testkit/UnlitVertexColourLists.h"
+#include "utils/SinCosTables.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "testkit/vlclient/SmallWorldMap.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
+#include "utils/SinCosTables.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "../objects/support/FakeClientObjectHost.h"
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
+#include "utils/SinCosTables.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "vlengine/WorldEngine.h"
 
 #include "support/DrivingFixture.h"
+#include "utils/SinCosTables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
