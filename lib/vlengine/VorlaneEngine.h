@@ -153,6 +153,9 @@ public:
     // Shows two two-digit numbers (each clamped to 0..99) on the four clock materials; only digits that
     // changed since the last call are forced.
     void SetClockDigits(int32_t first, int32_t second);
+    // The numbers the clock shows now (-1 each before the first SetClockDigits).
+    int32_t GetClockFirst() const { return m_clockShown[3] < 0 ? -1 : m_clockShown[3] * 10 + m_clockShown[2]; }
+    int32_t GetClockSecond() const { return m_clockShown[1] < 0 ? -1 : m_clockShown[1] * 10 + m_clockShown[0]; }
     // The batch name of a building script: "orbital_building" and "vt_building" scripts are numbered per
     // prefix ("<first prefix + 3 characters>_<count>"); others keep their name.
     void MakeScriptName(const char* scriptName, char output[kScriptNameSize]);

@@ -249,6 +249,8 @@ public:
     int32_t GetZoneId() const { return m_zoneId; }
     const std::string& GetMapName() const { return m_mapName; }
     bool IsInSanctuary() const { return m_inSanctuary; }
+    // A shuttle pad on the map gives it the sanctuary's shuttle facilities (the same flag).
+    void MarkShuttleFacilities() { m_inSanctuary = true; }
     ClientGameObjectManager* GetObjectManager() const { return m_objectManager.get(); }
     // The same manager, as the front-end pages reach it (test games hand out their own).
     virtual ClientGameObjectManager* GetClientObjectManager() { return m_objectManager.get(); }

@@ -38,6 +38,7 @@
 #include "vlclient/vehicles/ClientMainTerminal.h"
 #include "vlclient/vehicles/ClientMapObject.h"
 #include "vlclient/vehicles/ClientMedicalTerminal.h"
+#include "vlclient/vehicles/ClientOrbitalShuttlePad.h"
 #include "vlclient/vehicles/ClientOrderTerminal.h"
 #include "vlclient/vehicles/ClientShifter.h"
 #include "vlclient/vehicles/ClientSpawnPoint.h"
@@ -129,6 +130,7 @@ ClientGameObjectManager::ClientGameObjectManager()
     SetClientClassMaker("ClientSpawnPoint", MakePlaced<ClientSpawnPoint>);
     SetClientClassMaker("ClientGeneratorBase", MakePlaced<ClientGeneratorBase>);
     SetClientClassMaker("ClientGeneratorSub", MakePlaced<ClientGeneratorSub>);
+    SetClientClassMaker("ClientOrbitalShuttlePad", MakePlaced<ClientOrbitalShuttlePad>);
     // Terminals.
     SetClientClassMaker("ClientTerminal", ClientTerminal::Make);
     SetClientClassMaker("ClientCaptureTerminal", ClientCaptureTerminal::Make);

@@ -606,6 +606,38 @@ public:
         if (Engine3d* engine = Engine3d::Get())
             engine->SetSurfaceType(material, surfaceType);
     }
+
+    bool SetCustomYonState(EngineHandle* sequence, bool on, float distance) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetCustomYonState(sequence, on, distance);
+    }
+    float GetYonDistance() override
+    {
+        uint32_t fogColour = 0;
+        float yon = 8192.0f;
+        float fogStart = 0.0f;
+        float fogEnd = 0.0f;
+        Engine3d* engine = Engine3d::Get();
+        if (engine == nullptr || !engine->GetGlobalLightFog(fogColour, yon, fogStart, fogEnd))
+            return 8192.0f;
+        return yon;
+    }
+    bool SetMeshSequenceFlagBit(EngineHandle* sequence, bool on) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetMeshSequenceFlagBit(sequence, on);
+    }
+    bool SetSpherePackFlagBit(EngineHandle* spherePack, bool on) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSpherePackFlagBit(spherePack, on);
+    }
+    float GetFrameTime() override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr ? engine->GetFrameTime() : 0.0f;
+    }
 };
 
 } // namespace

@@ -240,4 +240,12 @@ public:
     virtual EngineHandle* FindMaterial(InternedName /*name*/) { return nullptr; }
     virtual uint32_t GetSurfaceType(EngineHandle* /*material*/) { return 0; }
     virtual void SetSurfaceType(EngineHandle* /*material*/, uint32_t /*surfaceType*/) {}
+    // Hangars and shuttles: a sequence's far clip of its own (on with the distance, or off), the world's
+    // current far clip (8192 without a world light), a sequence's animate-this-frame flag bit and a sphere
+    // pack's always-partly-visible bit, and the engine's last frame time. Neutral answers unless overridden.
+    virtual bool SetCustomYonState(EngineHandle* /*sequence*/, bool /*on*/, float /*distance*/) { return false; }
+    virtual float GetYonDistance() { return 8192.0f; }
+    virtual bool SetMeshSequenceFlagBit(EngineHandle* /*sequence*/, bool /*on*/) { return false; }
+    virtual bool SetSpherePackFlagBit(EngineHandle* /*spherePack*/, bool /*on*/) { return false; }
+    virtual float GetFrameTime() { return 0.0f; }
 };

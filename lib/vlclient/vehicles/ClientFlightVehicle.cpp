@@ -64,7 +64,7 @@ ClientFlightVehicle::ClientFlightVehicle(GameObject* generic, ClientGameObjectPr
             manager->StartObservingEvent(this, kEventShuttleLanding);
             m_observingShuttleEvents = true;
         }
-        m_shuttleCamera = std::make_unique<ShuttleCameraRecord>();
+        m_shuttleCamera = MakeShuttleCameraRecord();
     } else if (kind == kVehicleKindDropPod) {
         m_dropPod = std::make_unique<DropPodRecord>();
         SetCeilingDamping(true);
@@ -120,7 +120,7 @@ bool ClientFlightVehicle::Initialize()
 {
     const bool initialized = ClientVehicle::Initialize();
     const ClientFlightVehicleProperties* definition = m_flightDefinition;
-    // The orbital shuttle's own set-up comes with the shuttle.
+    InitializeShuttle();
     if (definition != nullptr && definition->flighthasafterburners) {
         SetAfterburnerFitted(true);
         if (HasSoundName(definition->sound_afterburner_loop.name))
@@ -144,7 +144,7 @@ void ClientFlightVehicle::NotifyObjectChanged(const GameObjectEvent& event)
 {
     ClientVehicle::NotifyObjectChanged(event);
     GameObject* generic = GetGameObject();
-    if (generic == nullptr)
+    if (generic == nullptr || OnShuttleEvent(event))
         return;
 
     if (event.object != generic) {
@@ -154,7 +154,6 @@ void ClientFlightVehicle::NotifyObjectChanged(const GameObjectEvent& event)
         if (event.id == kEventEquipmentLockTimeSet && event.object != nullptr && m_observedAvatarGuid != 0 &&
             event.object->GetGuid() == m_observedAvatarGuid && IsPlayerAboard())
             ShowGriefNotice(event.object);
-        // The manager-wide lift-off and landing of the orbital shuttle come with the shuttle.
         return;
     }
 
@@ -257,8 +256,11 @@ void ClientFlightVehicle::ShowGriefNotice(GameObject* avatar)
 
 void ClientFlightVehicle::OnFlightStateChanged(int32_t newState, int32_t oldState)
 {
-    // The orbital shuttle's states come with the shuttle.
-    if (GetTypeIndex() == kVehicleKindOrbitalShuttle || m_flightDefinition == nullptr)
+    if (GetTypeIndex() == kVehicleKindOrbitalShuttle) {
+        OnShuttleStateChanged(newState);
+        return;
+    }
+    if (m_flightDefinition == nullptr)
         return;
     if (newState == kStateFlying && oldState == kStateGrounded) {
         const SoundRecord& sound = m_flightDefinition->sound_liftoff;
@@ -297,10 +299,20 @@ void ClientFlightVehicle::Update(float seconds)
 {
     m_frameSeconds = seconds;
     ClientVehicle::Update(seconds);
-    // The orbital shuttle's step comes with the shuttle.
+    ShuttleStep(seconds);
     UpdateCargo(seconds);
     UpdateDropPod(seconds);
     UpdateWaterEffects();
+}
+
+void ClientFlightVehicle::GetPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles)
+{
+    if (m_dropPod != nullptr)
+        DropPodPassengerEyePoint(occupant, position, angles);
+    else if (m_shuttleCamera != nullptr)
+        ShuttlePassengerEyePoint(occupant, position, angles);
+    else
+        ClientVehicle::GetPassengerEyePoint(occupant, position, angles);
 }
 
 void ClientFlightVehicle::CreatePhysics() { ClientGameObject::CreatePhysics(); }

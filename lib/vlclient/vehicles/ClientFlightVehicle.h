@@ -15,7 +15,9 @@ class ClientCargoMountPointProperties;
 class ClientFlightVehicleProperties;
 struct SoundRecord;
 class FlightVehicle;
+class AnimationListener;
 class LaunchEffectSequencer;
+struct RenderContext;
 
 // Made for every class of the flight-vehicle type. It keeps the vehicle's seats, sounds, effects, cameras
 // and controls and flies on the vehicle's physics instance instead of driving on wheels. The flight state
@@ -145,9 +147,32 @@ public:
         float rechargeDelayTimer = 0.0f;
         float forceAtRelease = 0.0f;
     };
-    // What the drop pod and the orbital shuttle keep of their own; made per class, filled by their code.
+    // What the drop pod keeps of its own; made per class, filled by its code.
     struct DropPodRecord; // ClientFlightVehicleDropPod.h
-    struct ShuttleCameraRecord {};
+    // The orbital shuttle's camera and timing (seconds, world units): the two animations' lengths, the
+    // lift-off and landing times, the passenger's hold height and time before stasis with its timer, the
+    // held camera point, the place the shuttle was parked at, and whether the passenger camera advanced the
+    // animations in this frame.
+    struct ShuttleCameraRecord {
+        float liftOffAnimation = 10.0f;
+        float landingAnimation = 10.0f;
+        float liftOffTime = 10.0f;
+        float landingTime = 10.0f;
+        float holdHeight = 300.0f;
+        float stasisTime = 1.0f;
+        float stasisTimer = 0.0f;
+        Vector3d heldPoint;
+        Vector3d parkedPosition;
+        bool steppedThisFrame = false;
+        // The seconds since the last sound update.
+        float soundSeconds = 0.0f;
+        // The animation system the shuttle made itself when the vehicle had none; released with the record.
+        EngineHandle* ownAnimationSystem = nullptr;
+        ShuttleCameraRecord() = default;
+        ShuttleCameraRecord(const ShuttleCameraRecord&) = delete;
+        ShuttleCameraRecord& operator=(const ShuttleCameraRecord&) = delete;
+        ~ShuttleCameraRecord();
+    };
 
     static ClientGameObject* Make(GameObject* generic, ClientGameObjectProperties* record);
 
@@ -226,6 +251,27 @@ public:
     // Forwards the state to the generic flight vehicle, which fires event 120 on a change.
     virtual void SetFlightState(int32_t state);
 
+    // ---- The orbital shuttle ----
+    // Its lift-off (event 146) and landing (event 147) animations, the animation step of the shuttle (and,
+    // with the player aboard, of the pad it hangs on), the lift-off and landing sounds (with the time
+    // gathered since the last sound update), and the end of animation 0 or 1.
+    void StartShuttleLiftOff();
+    void StartShuttleLanding();
+    void ShuttleAnimationStep(float seconds);
+    void UpdateShuttleSounds();
+    void OnShuttleAnimationEnded(int32_t index);
+    void Render(const RenderContext& context) override;
+    // The passenger's view of the shuttle: it also advances the shuttle and its pad once a frame, and holds
+    // the camera above the hold height until the passenger is dismounted for stasis.
+    void ShuttlePassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles);
+    void GetCenterPoint(Vector3d& position) override;
+    float GetShuttleClock() const { return m_shuttleClock; }
+    float GetShuttleFadeStart() const { return m_shuttleFadeStart; }
+    float GetLiftOffSoundDelay() const { return m_liftOffSoundDelay; }
+    float GetLandingSoundDelay() const { return m_landingSoundDelay; }
+    int32_t GetShuttleCompletion() const { return m_shuttleCompletion; }
+    LaunchEffectSequencer* GetLaunchEffects() const { return m_launchEffects.get(); }
+
     // In offline mode, launches the drop pod the player sits in toward the game controller's drop target.
     virtual void LaunchDropPod();
 
@@ -252,6 +298,9 @@ public:
     void UpdateDropPod(float seconds);
     // The cinematic camera of the pod's occupant; false where the pod sets nothing of its own.
     bool GetDropPodEyePoint(Vector3d& position, EulerAngles16& angles);
+    // The pod occupant's view: the cinematic camera while falling, raised above the seat once grounded.
+    void DropPodPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles);
+    // The drop pod's and the shuttle's own passenger views, else the vehicle's.
     void GetPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles) override;
     void UpdateOccupantViews(float seconds) override;
     bool HasCockpitView() override;
@@ -372,6 +421,17 @@ protected:
     void ChargeCapacitor(float seconds);
 
 private:
+    // The orbital shuttle's own parts: its record made at construction, its animations set up at
+    // Initialize, its manager-wide and parking events (true when the event was the shuttle's), its flight
+    // states, its per-frame step and the yon it keeps near the player.
+    std::unique_ptr<ShuttleCameraRecord> MakeShuttleCameraRecord();
+    void InitializeShuttle();
+    bool OnShuttleEvent(const GameObjectEvent& event);
+    void OnShuttleStateChanged(int32_t newState);
+    void ShuttleStep(float seconds);
+    void StepShuttleYon(float seconds);
+    void OnShuttleParked(GameObject* newParent);
+    std::unique_ptr<AnimationListener> m_shuttleAnimations;
     // The flight state's events: the lift-off and landing sounds.
     void OnFlightStateChanged(int32_t newState, int32_t oldState);
     void OnFlightChildAdded(int32_t slot);

@@ -111,7 +111,7 @@ void ClientFlightVehicle::UpdateLoopingSounds()
     }
     if (IsAfterburnerLoopActive())
         StepAfterburnerLoop(m_frameSeconds);
-    // The orbital shuttle's own sounds come with the shuttle.
+    UpdateShuttleSounds();
 }
 
 void ClientFlightVehicle::ApplyWheelDrive(float seconds)

@@ -568,12 +568,8 @@ bool ClientFlightVehicle::GetDropPodEyePoint(Vector3d& position, EulerAngles16& 
     return true;
 }
 
-void ClientFlightVehicle::GetPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles)
+void ClientFlightVehicle::DropPodPassengerEyePoint(GameObject* occupant, Vector3d& position, EulerAngles16& angles)
 {
-    if (m_dropPod == nullptr) {
-        ClientVehicle::GetPassengerEyePoint(occupant, position, angles);
-        return;
-    }
     const int32_t state = GetCurrentFlightState();
     if (state == kStateDropPodFalling) {
         GetDropPodEyePoint(position, angles);

@@ -298,8 +298,9 @@ public:
     // Avatar animation: the table binding is counted, not journalled (359 lines per avatar), into
     // boundSlots; durations answer animationDurations by index (0 when absent); triggerRefused makes every
     // TriggerAnimation fail.
-    bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener*) override
+    bool ReserveAnimIndex(EngineHandle* system, int32_t count, AnimationListener* listener) override
     {
+        listeners[NameOf(system)] = listener;
         boundSlots.clear();
         return Note("ReserveAnimIndex " + NameOf(system) + " " + std::to_string(count));
     }
@@ -638,12 +639,31 @@ public:
         Note("SetSurfaceType " + name + " " + std::to_string(surfaceType));
         materialSurfaces[name.substr(name.find(':') + 1)] = surfaceType;
     }
+    // Hangars and shuttles: "SetCustomYonState <sequence> <on> <distance>", "SetMeshSequenceFlagBit
+    // <sequence> <on>", "SetSpherePackFlagBit <pack> <on>"; the world's far clip is yonDistance and the last
+    // frame time frameTime.
+    bool SetCustomYonState(EngineHandle* sequence, bool on, float distance) override
+    {
+        return Note("SetCustomYonState " + NameOf(sequence) + " " + std::to_string(on) + " " + Text(distance));
+    }
+    float GetYonDistance() override { return yonDistance; }
+    bool SetMeshSequenceFlagBit(EngineHandle* sequence, bool on) override
+    {
+        return Note("SetMeshSequenceFlagBit " + NameOf(sequence) + " " + std::to_string(on));
+    }
+    bool SetSpherePackFlagBit(EngineHandle* spherePack, bool on) override
+    {
+        return Note("SetSpherePackFlagBit " + NameOf(spherePack) + " " + std::to_string(on));
+    }
+    float GetFrameTime() override { return frameTime; }
     bool Saw(const std::string& text) const
     {
         return std::find(journal.begin(), journal.end(), "engine " + text) != journal.end();
     }
 
     std::vector<std::string>& journal;
+    float yonDistance = 8192.0f;
+    float frameTime = 0.0f;
     bool outside = true;
     uint32_t debugFlags = 0;
     // Body and look. With recording off the look's calls are counted only (the render benchmark).
@@ -678,6 +698,8 @@ public:
     std::map<std::string, std::pair<Vector3d, float>> spherePackPlaces;
     // Avatar animation.
     std::vector<std::pair<int32_t, std::string>> boundSlots;
+    // The listener each animation system reserved its indices with, by the system's name.
+    std::map<std::string, AnimationListener*> listeners;
     std::map<int32_t, float> animationDurations;
     std::map<std::string, float> namedDurations;
     std::map<std::string, Vector3d> referencePositions;
