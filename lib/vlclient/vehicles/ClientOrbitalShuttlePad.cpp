@@ -540,6 +540,7 @@ void ClientOrbitalShuttlePad::StepCountdown(float seconds)
     }
     const auto whole = static_cast<int32_t>(std::lround(std::max(m_timeToDeparture, 0.0f)));
     ShuttlePadHost::Get().SetClockDigits(whole / 60, whole % 60);
+    const bool wasCounting = m_timeToDeparture > 0.0f;
     m_timeToDeparture -= seconds;
 
     ClientObjectHost& host = ClientObjectHost::Get();
@@ -550,8 +551,10 @@ void ClientOrbitalShuttlePad::StepCountdown(float seconds)
         if ((m_padFlags & kBuildingLightsRed) != 0 || justCollected)
             SetBuildingLights(false);
         // The frame the flight ends still shows 0 percent; the bar goes on the next.
+        // The departure's own frame shows the whole flight still to come.
         const bool flying = m_flightRemaining > 0.0f;
-        m_flightRemaining = std::max(m_flightRemaining - seconds, 0.0f);
+        if (!wasCounting)
+            m_flightRemaining = std::max(m_flightRemaining - seconds, 0.0f);
         GameObject* player = host.GetPlayerObject();
         const bool riding = player != nullptr && player->IsKindOf(kGameObjectTypeAvatar) &&
                             static_cast<Avatar*>(player)->IsInOrbitalShuttle();
