@@ -105,7 +105,9 @@ TEST_F(FlightVehicleTest, EachKindGetsItsOwnRecordsAndAClassOutsideTheKindListNo
         EXPECT_EQ(aircraft->IsObservingShuttleEvents(), c.shuttle);
         EXPECT_EQ(aircraft->HasPhysics(), !c.shuttle && aircraft->ClientVehicle::HasPhysics());
         EXPECT_EQ(aircraft->HasVerticalForceArrays(), c.arrays);
-        EXPECT_EQ(aircraft->GetFlightState(), ClientFlightVehicle::kStateGrounded);
+        // The shuttle waits hidden until its pad raises it.
+        EXPECT_EQ(aircraft->GetFlightState(),
+                  c.shuttle ? ClientFlightVehicle::kStateShuttleHidden : ClientFlightVehicle::kStateGrounded);
         EXPECT_FALSE(aircraft->HasAfterburner());
         EXPECT_EQ(aircraft->GetAfterburnerFraction(), 0.0f);
         EXPECT_EQ(aircraft->GetFlightTopSpeed(), 360.0f);
