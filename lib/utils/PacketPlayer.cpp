@@ -123,6 +123,15 @@ uint32_t PacketPlayer::ReadModifierMask() const
     return mask;
 }
 
+uint32_t PacketPlayer::BeginFrame()
+{
+    if (!m_playing) {
+        m_modifiers = ReadModifierMask();
+        m_modifiersRead = true;
+    }
+    return m_modifiers;
+}
+
 void PacketPlayer::ProcessFrame(InputHandler& handler)
 {
     if (m_playing)
@@ -133,7 +142,10 @@ void PacketPlayer::ProcessFrame(InputHandler& handler)
 
 void PacketPlayer::ProcessLiveFrame(InputHandler& handler)
 {
-    m_modifiers = ReadModifierMask();
+    // The key query counts a press since the last query: the mask is read once a frame.
+    if (!m_modifiersRead)
+        m_modifiers = ReadModifierMask();
+    m_modifiersRead = false;
     WriteEvent(RecordedEvent::kFrame, static_cast<int32_t>(m_modifiers), 0, 0, 0);
 
     if (Joystick* joystick = m_hooks.joystick ? m_hooks.joystick() : nullptr) {

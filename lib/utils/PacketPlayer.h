@@ -55,6 +55,10 @@ public:
     uint32_t GetModifierMask() const { return m_modifiers; }
     uint32_t GetFrameTime() const { return m_frameTime; }
 
+    // At the start of a frame, before ProcessFrame: the live modifier mask read once for the frame (in
+    // playback the recorded mask, already read), so that the keys the frame dispatches resolve with the
+    // modifiers held in that frame rather than in the one before.
+    uint32_t BeginFrame();
     // Once per frame, before the game update: live input to the handler (and the file), or in playback the
     // recorded input of the frame.
     void ProcessFrame(InputHandler& handler);
@@ -102,6 +106,8 @@ private:
     std::FILE* m_file = nullptr;
     int64_t m_fileSize = 0;
     uint32_t m_modifiers = 0;
+    // The live mask of the frame under way was read by BeginFrame.
+    bool m_modifiersRead = false;
     uint32_t m_frameTime = 0;
     std::vector<RecordedEvent> m_events;
 };

@@ -192,8 +192,9 @@ void VorlaneUI::Update()
     Win32Keyboard* keyboard = Win32Keyboard::Instance();
     keyboard->BeginFrame();
 
-    // The dispatcher's modifier bits (Shift, Alt, Control) as the key maps' (Shift 1, Ctrl 2, Alt 4).
-    const uint32_t mask = player.GetModifierMask();
+    // The dispatcher's modifier bits (Shift, Alt, Control) of this frame as the key maps' (Shift 1, Ctrl 2,
+    // Alt 4): a key pressed together with its modifier in one frame resolves to the modified binding.
+    const uint32_t mask = player.BeginFrame();
     const int32_t modifiers = ((mask & PacketPlayer::kShift) ? ModShift : 0) |
                               ((mask & PacketPlayer::kAlt) ? ModAlt : 0) |
                               ((mask & PacketPlayer::kControl) ? ModCtrl : 0);

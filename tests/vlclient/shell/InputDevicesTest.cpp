@@ -140,3 +140,21 @@ TEST_F(InputDevicesTest, PacketPlayerHooksGiveItTheModifiersHeld)
     EXPECT_EQ(PacketPlayer::Instance().GetModifierMask(), PacketPlayer::kShift | PacketPlayer::kControl);
     PacketPlayer::Instance().SetHooks({});
 }
+
+// The frame's mask is read before its keys are dispatched, and once: a Control tap of the frame is not lost
+// to a second query.
+TEST_F(InputDevicesTest, TheFramesModifiersAreReadOnceBeforeItsKeys)
+{
+    InstallPacketPlayerHooks();
+    PacketPlayer& player = PacketPlayer::Instance();
+    Feed(Key(SDL_SCANCODE_LCTRL, true));
+    Feed(Key(SDL_SCANCODE_LCTRL, false));
+    EXPECT_EQ(player.BeginFrame(), PacketPlayer::kControl);
+    InputHandler handler;
+    player.ProcessFrame(handler);
+    EXPECT_EQ(player.GetModifierMask(), PacketPlayer::kControl);
+    // The next frame without BeginFrame reads it itself.
+    player.ProcessFrame(handler);
+    EXPECT_EQ(player.GetModifierMask(), 0u);
+    player.SetHooks({});
+}
