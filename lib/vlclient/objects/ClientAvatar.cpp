@@ -359,11 +359,6 @@ void ClientAvatar::ClearInvalidPosition()
     SetStateFlag(AvatarFlags::kStateInvalidPosition, false);
 }
 
-void ClientAvatar::GetSeatReferencePosition(Vector3d& position)
-{
-    position = {m_seatReference[0], m_seatReference[1], m_seatReference[2]};
-}
-
 void ClientAvatar::UpdateKeymapList(bool mapView)
 {
     if (!IsLocalPlayer())

@@ -132,6 +132,9 @@ public:
     float GetForceAcceleration() override { return 450.0f; }
     float GetForceBraking() override { return 1000.0f; }
     void ReleaseSecondaryAnimations() override;
+    // The body touched a trigger surface of the world: a building's entrance, the orbital shuttle's ramp, a
+    // warpgate or a facility's barrier. True holds the contact back.
+    bool StartPathTravel(const Vector3d& point, int32_t kind) override;
     void Update(const Timer& timer) override { ClientGameObject::Update(timer); }
     void Update(float seconds) override;
     // Seated and not busy: the input goes to the vehicle the avatar sits in.
@@ -208,7 +211,14 @@ public:
     void MarkInvalidPosition(const char* partName, PhysicsOwner* other, const Vector3d& point,
                              const Vector3d& normal) override;
     void ClearInvalidPosition() override;
+    // The exit point of the seat last left, once after each exit; otherwise the avatar's position.
     virtual void GetSeatReferencePosition(Vector3d& position);
+    // The name of the soldier's seat animation set: the seat's name, "z_" before it for a woman, and for heavy
+    // armour the seat's name, its empire's letters and the vehicle's heavy-armour suffix.
+    using ClientGameObject::GetSeatAnimationName;
+    bool GetSeatAnimationName(GameObject* vehicle, int32_t seat, std::string& name);
+    // The seat number + 1 of the seat last entered or left (-1 for none).
+    int32_t GetLastSeat() const { return m_lastSeat; }
     virtual void UpdateOxygenGauge(float seconds, float breathTime, float recoveryTime, bool alive);
     virtual bool IsFacingDown();
 
@@ -665,6 +675,17 @@ protected:
     void StopObserving(GameObject* object);
     // Stops every looping sound of the avatar and clears their flags.
     void StopLoops();
+    // Seat entry and exit: the vehicle's place kept as the exit reference; body and generic avatar put at a
+    // place.
+    void SetSeatReference(const GameObject& vehicle);
+    void PlaceAt(const Vector3d& position, const EulerAngles16& angles);
+    // The trigger reactions: walking into the orbital shuttle, into a building's entrance and through a
+    // facility's barrier.
+    bool BoardShuttle();
+    bool EnterBuildingEntrance();
+    void ArriveAtBarrier();
+    // The end of a building path: the mount waiting there, the training-zone choice, the path numbers.
+    void FinishPathTravel(int32_t path);
 
     // The fields, in the order of the data model.
     ClientAvatarProperties* m_avatarDefinition = nullptr;
@@ -749,6 +770,16 @@ protected:
     EngineHandle* m_bailEffect = nullptr;
     EngineHandle* m_wakeEffect = nullptr;
     ClientGameObject* m_ridingObject = nullptr;
+    // The exit position (m_storedSeatPosition) is known; the orbital shuttle was left.
+    bool m_exitPositionKnown = false;
+    bool m_shuttleExit = false;
+    // The building path: started, travelled from its last point, turning toward its direction; the building
+    // entered by its entrance; the path number the object waiting at the end was reached by.
+    bool m_pathStarted = false;
+    bool m_pathBackwards = false;
+    bool m_pathTurning = false;
+    GameObject* m_pathBuilding = nullptr;
+    int32_t m_pathMountIndex = -1;
     // The experience-hint state: the events handled (ordered by name pointer), the objects waiting for a
     // help marker, and the queue of hints by object guid.
     std::set<const char*> m_shownXpEvents;

@@ -292,10 +292,18 @@ void ClientAvatar::TakeDesiredHolster()
 
 void ClientAvatar::OnParentChanged(const ParentChangeEvent& change)
 {
-    if (change.newParent != nullptr)
+    if (change.newParent != nullptr) {
         m_vehicleGuid = -1;
-    else if (change.oldParent != nullptr && change.oldParent->IsKindOf(kGameObjectTypeVehicle))
+        if (change.newParent->IsKindOf(kGameObjectTypeHoverVehicle))
+            SetRiddenHoverVehicle(change.newParent->mClientObject);
+        if (change.newParent->IsKindOf(kGameObjectTypeVehicle))
+            OnEnterSeat(change.newParent, change.newSlot);
+    } else if (change.oldParent != nullptr && change.oldParent->IsKindOf(kGameObjectTypeVehicle)) {
         m_vehicleGuid = change.oldParent->GetGuid();
+        if (change.oldParent->IsKindOf(kGameObjectTypeHoverVehicle))
+            SetRiddenHoverVehicle(change.oldParent->mClientObject);
+        OnLeaveVehicle(change.oldParent, change.oldSlot);
+    }
 }
 
 void ClientAvatar::OnChildMoved(const ChildSlotChangeEvent& event)

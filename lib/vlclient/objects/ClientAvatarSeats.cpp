@@ -79,12 +79,10 @@ std::string SeatPrefix(const Avatar& avatar)
         switch (avatar.mEmpire) {
         case GameObject::kEmpireTR:
             return "tr";
-        case GameObject::kEmpireNC:
-            return "nc";
         case GameObject::kEmpireVS:
             return "vs";
         default:
-            return "";
+            return "nc";
         }
     }
     return avatar.GetSex() == Avatar::kSexFemale ? "z_" : "";

@@ -128,13 +128,7 @@ bool ClientAvatar::IsFacingDown()
 void ClientAvatar::UpdatePhysicsActivity()
 {
 }
-void ClientAvatar::UpdatePathTravel(float /*seconds*/)
-{
-}
 void ClientAvatar::UpdateDeathView(float /*seconds*/)
-{
-}
-void ClientAvatar::UpdateBailOut(float /*seconds*/)
 {
 }
 void ClientAvatar::UpdateShieldFlash(float /*seconds*/)
@@ -150,13 +144,10 @@ bool ClientAvatar::HeldAmmunitionTargets()
 {
     return false;
 }
-// The shield flashes of a hit, and the bail-out landing's effect.
+// The shield flashes of a hit.
 void ClientAvatar::FlashShieldMesh()
 {
 }
 void ClientAvatar::PlayPersonalShieldFlash()
-{
-}
-void ClientAvatar::PlayBailLandingEffect()
 {
 }

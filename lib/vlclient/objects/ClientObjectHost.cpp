@@ -18,6 +18,8 @@
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 
+#include <cmath>
+
 void ClientObjectHost::PlayFootstep(ClientGameObject& avatar, bool walking)
 {
     avatar.OnFootstep(0, walking ? 1 : 0);
@@ -341,6 +343,36 @@ public:
     bool GetBuildingPathPoint(int32_t path, int32_t point, Vector3d& out) override
     {
         return BuildingPathManager::Instance().GetPoint(path, point, out);
+    }
+    int32_t GetBuildingPathPointCount(int32_t path) override
+    {
+        return BuildingPathManager::Instance().GetPointCount(path);
+    }
+    bool BeginBuildingPathTravel(int32_t index, bool forward) override
+    {
+        return BuildingPathManager::Instance().BeginPath(index, forward);
+    }
+    bool AdvanceBuildingPath(Vector3d& position, int32_t& yaw, int32_t maxTurn, float speed) override
+    {
+        BuildingPathManager& paths = BuildingPathManager::Instance();
+        const int32_t in[3] = {0, 0, yaw & 0x3FFF};
+        int32_t out[3] = {0, 0, 0};
+        if (paths.Step(position, in, maxTurn, speed * speed, out, 0.0f))
+            return true;
+        int32_t path = -1;
+        bool forward = true;
+        int32_t current = -1;
+        int32_t next = -1;
+        paths.GetCursor(path, forward, current, next);
+        Vector3d target;
+        if (path < 0 || !paths.GetPoint(path, next, target))
+            return true;
+        yaw = (yaw + out[2]) & 0x3FFF;
+        const Vector3d d = target - position;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float share = length > speed ? speed / length : 1.0f;
+        position = position + Vector3d{d.x * share, d.y * share, d.z * share};
+        return false;
     }
 };
 

@@ -161,6 +161,17 @@ public:
     virtual int32_t FindNearestBuildingPath(const Vector3d& /*position*/, float& /*distanceSquared*/) { return -1; }
     // Puts the path cursor at the path's first point; false for an unknown path.
     virtual bool BeginBuildingPath(int32_t /*index*/) { return false; }
+    // The avatar's travel along a building path: the number of points of a path (0 for none), the cursor put at
+    // the first point (forward) or the last (false for a path the map lacks), and one advance from the
+    // position and yaw, turning at most maxTurn angle units and moving speed units toward the point approached;
+    // true once the end is reached (or there is no path to follow).
+    virtual int32_t GetBuildingPathPointCount(int32_t /*path*/) { return 0; }
+    virtual bool BeginBuildingPathTravel(int32_t /*index*/, bool /*forward*/) { return false; }
+    virtual bool AdvanceBuildingPath(Vector3d& /*position*/, int32_t& /*yaw*/, int32_t /*maxTurn*/,
+                                     float /*speed*/)
+    {
+        return true;
+    }
     // One step of the cursor along the started path from the vehicle's position and angles.
     virtual BuildingPathStep StepBuildingPath(int32_t /*index*/, const Vector3d& /*position*/,
                                               const EulerAngles16& /*angles*/, int32_t /*lookahead*/)

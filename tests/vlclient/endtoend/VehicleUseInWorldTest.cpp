@@ -24,6 +24,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/vehicles/ClientVehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,8 @@ TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersA
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"a jeep stands before the soldier", "E pressed at the jeep's seat",
-         "the world server hears the mount request", "the server's answer seats the soldier"},
+         "the world server hears the mount request", "the server's answer seats the soldier",
+         "his mount sequence runs to its end: the jeep learns its driver is seated"},
         [&](testkit::StepTrace& t) {
             GameObject* soldier = Object(kSoldierGuid);
             if (soldier == nullptr)
@@ -219,7 +221,15 @@ TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersA
                 }
                 return;
             }
-            t.Check(soldier->mParent != nullptr && soldier->mParent == Object(kJeepGuid));
+            if (t.Next() == 7) {
+                t.Check(soldier->mParent != nullptr && soldier->mParent == Object(kJeepGuid));
+                return;
+            }
+            auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+            auto* jeep = dynamic_cast<ClientVehicle*>(soldier->mParent != nullptr ? soldier->mParent->mClientObject
+                                                                                  : nullptr);
+            t.Check(avatar != nullptr && avatar->GetLastSeat() == 1 && jeep != nullptr &&
+                    jeep->HasStateFlag(ClientVehicle::kStateAutoDriveReady));
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());

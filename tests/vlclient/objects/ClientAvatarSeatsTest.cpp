@@ -349,6 +349,7 @@ TEST_F(ClientAvatarSeatsTest, LeavingACarriedVehicleSendsNoExitRay)
     ASSERT_TRUE(car->AddChild(avatar.GetGameObject(), 0));
     car->RemoveChild(avatar.GetGameObject());
     ASSERT_TRUE(flyer->AddChild(car, 0));
+    host.engine.queuedRays.clear();
     avatar.EventNotify(true, 0, 26);
     EXPECT_TRUE(host.engine.queuedRays.empty());
 }

@@ -42,6 +42,7 @@ public:
     using ClientAvatar::m_shieldMesh;
     using ClientAvatar::m_specialState;
     using ClientAvatar::m_wakeEffect;
+    using ClientAvatar::m_pathBackwards;
 
     void GiveMeshes(std::vector<EngineHandle*> meshes)
     {

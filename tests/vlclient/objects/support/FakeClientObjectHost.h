@@ -187,6 +187,25 @@ public:
         return true;
     }
     std::vector<std::vector<Vector3d>> buildingPaths;
+    // The avatar's travel: begun on a path the test gives (journaled "path travel <i> forward|backward"), and
+    // every advance answered with pathAdvanceEnds, the position and yaw unchanged.
+    int32_t GetBuildingPathPointCount(int32_t path) override
+    {
+        return path >= 0 && static_cast<size_t>(path) < buildingPaths.size()
+                   ? static_cast<int32_t>(buildingPaths[static_cast<size_t>(path)].size())
+                   : 0;
+    }
+    bool BeginBuildingPathTravel(int32_t index, bool forward) override
+    {
+        journal.push_back("path travel " + std::to_string(index) + (forward ? " forward" : " backward"));
+        return GetBuildingPathPointCount(index) > 0;
+    }
+    bool AdvanceBuildingPath(Vector3d& /*position*/, int32_t& /*yaw*/, int32_t maxTurn, float speed) override
+    {
+        journal.push_back("path advance " + std::to_string(maxTurn) + " " + std::to_string(speed));
+        return pathAdvanceEnds;
+    }
+    bool pathAdvanceEnds = false;
     HUD* hud = nullptr;
     bool runByDefault = true;
 

@@ -122,6 +122,9 @@ public:
     void AddModelForce(PhysicsPart* part, float x, float y, float z) override
     {
         bodyCalls.push_back({"force", part, {x, y, z}});
+        char text[96];
+        std::snprintf(text, sizeof text, "physics AddModelForce %g,%g,%g", x, y, z);
+        Note(text);
     }
     void AddModelForceAtPosition(PhysicsPart* /*part*/, const Vector3d& /*force*/,
                                  const Vector3d& /*position*/) override
