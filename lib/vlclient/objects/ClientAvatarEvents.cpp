@@ -25,6 +25,7 @@
 #include "vlclient/objects/ClientWeapon.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/vehicles/ClientArmorRecord.h"
+#include "vlclient/vehicles/ClientHoverVehicle.h"
 
 #include <cstdio>
 #include <string>
@@ -135,8 +136,9 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             OnChildMoved(static_cast<const ChildSlotChangeEvent&>(event));
         break;
     case kEventParentChanged:
-        if (own)
-            OnParentChanged(static_cast<const ParentChangeEvent&>(event));
+        // Raised without the change it reports, the event says nothing to act on.
+        if (const auto* change = dynamic_cast<const ParentChangeEvent*>(&event); own && change != nullptr)
+            OnParentChanged(*change);
         break;
     case kEventStateProgress:
         if (own)
@@ -176,7 +178,8 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             // The vehicle the avatar was about to mount is gone; the manager drops its watchers.
             m_watchedVehicle = nullptr;
             m_pathWatchIndex = -1;
-        }
+        } else if (m_ridingObject != nullptr && event.object == m_ridingObject->GetGameObject())
+            SetRiddenHoverVehicle(nullptr);
         if (event.object == m_pendingUseTarget)
             StopUsingObject();
         break;
@@ -294,14 +297,14 @@ void ClientAvatar::OnParentChanged(const ParentChangeEvent& change)
 {
     if (change.newParent != nullptr) {
         m_vehicleGuid = -1;
-        if (change.newParent->IsKindOf(kGameObjectTypeHoverVehicle))
-            SetRiddenHoverVehicle(change.newParent->mClientObject);
+        if (auto* hover = dynamic_cast<ClientHoverVehicle*>(change.newParent->mClientObject))
+            SetRiddenHoverVehicle(hover);
         if (change.newParent->IsKindOf(kGameObjectTypeVehicle))
             OnEnterSeat(change.newParent, change.newSlot);
     } else if (change.oldParent != nullptr && change.oldParent->IsKindOf(kGameObjectTypeVehicle)) {
         m_vehicleGuid = change.oldParent->GetGuid();
-        if (change.oldParent->IsKindOf(kGameObjectTypeHoverVehicle))
-            SetRiddenHoverVehicle(change.oldParent->mClientObject);
+        if (auto* hover = dynamic_cast<ClientHoverVehicle*>(change.oldParent->mClientObject))
+            SetRiddenHoverVehicle(hover);
         OnLeaveVehicle(change.oldParent, change.oldSlot);
     }
 }
@@ -343,6 +346,8 @@ void ClientAvatar::OnStateUpdated(const StateProgressEvent& event)
 void ClientAvatar::OnObjectDestroyed(GameObject* object)
 {
     GameObject* generic = GetGameObject();
+    if (object != nullptr && m_ridingObject != nullptr && object == m_ridingObject->GetGameObject())
+        SetRiddenHoverVehicle(nullptr);
     if (object != nullptr && object == m_pendingUseTarget) {
         StopUsingObject();
         return;

@@ -605,6 +605,8 @@ TEST_F(VehicleDrivingTest, InsideABuildingTheDriversBuggyDrivesItselfOutAlongThe
     host.nearestPathDistanceSquared = 900.0f;
     // A gentle left bend: 200 of the look-ahead's 4096, a curvature of 0.049.
     host.pathStep = Step{false, false, {}, 200};
+    // The soldier's mount animation takes a second.
+    host.engine.animationDurations[2] = 1.0f;
     ClientAvatar& avatar = Player();
     ClientVehicle& vehicle = Drive(avatar);
     testkit::FakePhysics& body = PhysicsOf(vehicle);
