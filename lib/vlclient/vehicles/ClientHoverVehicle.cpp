@@ -212,8 +212,10 @@ void ClientHoverVehicle::NotifyObjectChanged(const GameObjectEvent& event)
     }
 }
 
-void ClientHoverVehicle::SeatRider(ClientAvatar& /*avatar*/, GameObject* /*vehicle*/, int32_t /*seat*/,
-                                   bool /*entering*/)
+void ClientHoverVehicle::SeatRider(ClientAvatar& avatar, GameObject* vehicle, int32_t seat, bool entering)
 {
-    // The avatar's seat entry and exit come with the avatar's seat sequences.
+    if (entering)
+        avatar.OnEnterSeat(vehicle, seat);
+    else
+        avatar.OnLeaveVehicle(vehicle, seat);
 }
