@@ -219,7 +219,15 @@ public:
     bool GetSeatAnimationName(GameObject* vehicle, int32_t seat, std::string& name);
     // The seat number + 1 of the seat last entered or left (-1 for none).
     int32_t GetLastSeat() const { return m_lastSeat; }
+    // The world server's breath state: the fraction of the armour's breath time left, and whether it drains;
+    // a fraction outside 0..1 (not a number as 0) is held to it.
+    void SetOxygenState(float fraction, bool draining) override;
+    // The breath of a frame, drained or refilled, and the HUD's oxygen gauge shown while it is neither full
+    // nor empty; a breath or refill time of 0 or less refills at once with the gauge at 0.
     virtual void UpdateOxygenGauge(float seconds, float breathTime, float recoveryTime, bool alive);
+    float GetBreathValue() const { return m_breathValue; }
+    // 1 any avatar, 2 heavy armour (with 1), 4 its armour ability or personal shield on.
+    int32_t GetTargetKindMask() override;
     virtual bool IsFacingDown();
 
     // The single entry of the body's animation ends (scheduled false, the animation index, kind 0) and of

@@ -117,10 +117,6 @@ void ClientAvatar::OnPhysicsCreated()
 }
 
 // The avatar's hints and view operations, which the update, the drawing and the loops call in place.
-void ClientAvatar::UpdateOxygenGauge(float /*seconds*/, float /*breathTime*/, float /*recoveryTime*/,
-                                     bool /*alive*/)
-{
-}
 bool ClientAvatar::IsFacingDown()
 {
     return false;

@@ -336,6 +336,11 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->SetSpherePackRadius(spherePack, radius);
     }
+    bool SetSpherePackHeightScale(EngineHandle* spherePack, float scale) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->SetSpherePackHeightScale(spherePack, scale);
+    }
     const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
                                               int32_t& count, uint32_t flags) override
     {

@@ -129,6 +129,7 @@ public:
     virtual bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, const Vector3d& offset) = 0;
     virtual bool SetSpherePackCollisionCylinder(EngineHandle* spherePack, float radius) = 0;
     virtual bool SetSpherePackRadius(EngineHandle* spherePack, float radius) = 0;
+    virtual bool SetSpherePackHeightScale(EngineHandle* spherePack, float scale) = 0;
     virtual const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
                                                       int32_t& count, uint32_t flags) = 0;
     virtual const SpherePackContext* GetVisibilityChange(int32_t& count) = 0;

@@ -25,6 +25,7 @@ public:
     using ClientAvatar::m_animationSystem;
     using ClientAvatar::m_armourPieceMeshes;
     using ClientAvatar::m_armsTemplate;
+    using ClientAvatar::m_bipBone;
     using ClientAvatar::m_bailEffect;
     using ClientAvatar::m_bailLandingState;
     using ClientAvatar::m_currentAnimation;

@@ -378,6 +378,10 @@ public:
     {
         return Note("SetSpherePackRadius " + NameOf(spherePack) + " " + Text(radius));
     }
+    bool SetSpherePackHeightScale(EngineHandle* spherePack, float scale) override
+    {
+        return Note("SetSpherePackHeightScale " + NameOf(spherePack) + " " + Text(scale));
+    }
     const SpherePackContext* QuerySpherePacks(const Vector3d& centre, float radius, uint32_t typeMask,
                                               int32_t& count, uint32_t) override
     {

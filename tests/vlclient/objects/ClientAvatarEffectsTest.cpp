@@ -1,0 +1,154 @@
+// The avatar's collision cylinder by state, its target kind mask and the checks before it uses its held item,
+// over the recording engine and host.
+#include "support/ClientAvatarFixture.h"
+
+#include "game_objects/model/Avatar.h"
+#include "testkit/vlclient/StubHUD.h"
+#include "vlclient/objects/AvatarFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+using testkit::OpenClientAvatar;
+
+std::string G(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A HUD with one of its panes open.
+class PaneOpenHUD : public testkit::StubHUD {
+public:
+    bool HasOpenPane() override { return true; }
+};
+
+class ClientAvatarEffectsTest : public testing::Test, public testkit::ClientAvatarFixture {
+protected:
+    OpenClientAvatar& Soldier(int32_t armor)
+    {
+        OpenClientAvatar& soldier = Make();
+        AvatarOf(soldier).mEmpire = GameObject::kEmpireTR;
+        AvatarOf(soldier).SetSex(Avatar::kSexMale);
+        AvatarOf(soldier).SetArmorType(armor, armor == Avatar::kArmorHeavy ? Avatar::kArmorSubtypeAntiPersonnel
+                                                                            : Avatar::kArmorSubtypeNone);
+        return soldier;
+    }
+    // The player's soldier holding a pistol.
+    OpenClientAvatar& Armed(int32_t armor)
+    {
+        OpenClientAvatar& soldier = Soldier(armor);
+        soldier.SetClientFlags(ClientGameObject::kFlagPlayer, true);
+        GameObject* pistol = Create("pistol");
+        AvatarOf(soldier).AddChild(pistol, 1);
+        AvatarOf(soldier).SetHeldObject(pistol);
+        return soldier;
+    }
+};
+
+TEST_F(ClientAvatarEffectsTest, TheCollisionCylinderFollowsDeathArmourAndStance)
+{
+    struct Case {
+        const char* name;
+        int32_t armor;
+        bool crouched;
+        bool dead;
+        float radius;
+        float height;
+        float stance;
+    };
+    const Case cases[] = {
+        {"standing", Avatar::kArmorLite, false, false, 0.4f, 0.85f, 1.0f},
+        {"crouched", Avatar::kArmorLite, true, false, 0.4f, 0.85f, 0.65f},
+        {"heavy", Avatar::kArmorHeavy, false, false, 0.6f, 1.0f, 1.0f},
+        {"heavy crouched", Avatar::kArmorHeavy, true, false, 0.6f, 1.0f, 0.65f},
+        {"dead, crouched when it fell", Avatar::kArmorHeavy, true, true, 1.0f, 0.2f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        OpenClientAvatar& soldier = Soldier(c.armor);
+        soldier.SetSpherePack(Handle("pack"));
+        soldier.GiveMeshes({Handle("body")});
+        soldier.m_bipBone = 7;
+        host.engine.bonePositions[7] = {10.5f, 20.0f, 0.25f};
+        AvatarOf(soldier).SetPosition({10.0f, 20.0f, 0.0f});
+        if (c.crouched)
+            AvatarOf(soldier).mAvatarFlags |= Avatar::kAvatarCrouching;
+        if (c.dead)
+            AvatarOf(soldier).mFlags |= GameObject::kFlagDestroyed;
+        soldier.UpdateCollisionShape();
+        const float top = c.radius + c.height;
+        // A body lies where its pelvis lies.
+        const std::string offset = c.dead ? G(0.5f) + ",0," + G(top + 0.25f) : "0,0," + G(top);
+        EXPECT_TRUE(host.engine.Saw("SetSpherePackCollisionCylinder pack " + offset));
+        EXPECT_TRUE(host.engine.Saw("SetSpherePackRadius pack " + G(top)));
+        EXPECT_TRUE(host.engine.Saw("SetSpherePackCollisionCylinder pack " + G(c.radius)));
+        EXPECT_TRUE(host.engine.Saw("SetSpherePackHeightScale pack " + G(c.height / top * c.stance)));
+        EXPECT_TRUE(host.engine.Saw("SetSpherePackPos pack 10,20,0"));
+    }
+}
+
+TEST_F(ClientAvatarEffectsTest, TheTargetKindMaskMarksHeavyArmourAndShields)
+{
+    OpenClientAvatar& lite = Soldier(Avatar::kArmorLite);
+    OpenClientAvatar& heavy = Soldier(Avatar::kArmorHeavy);
+    EXPECT_EQ(lite.GetTargetKindMask(), 1);
+    EXPECT_EQ(heavy.GetTargetKindMask(), 3);
+    lite.SetEffectFlag(AvatarFlags::kEffectPersonalShield, true);
+    heavy.SetEffectFlag(AvatarFlags::kEffectAbilityActive, true);
+    EXPECT_EQ(lite.GetTargetKindMask(), 5);
+    EXPECT_EQ(heavy.GetTargetKindMask(), 7);
+}
+
+TEST_F(ClientAvatarEffectsTest, TheUseChecksRefuseWithTheirTexts)
+{
+    struct Case {
+        const char* name;
+        int32_t armor;
+        std::function<void(OpenClientAvatar&)> set;
+        bool hudPaneOpen;
+        const char* refusal; // nullptr: any refusal but the named ones
+    };
+    const Case cases[] = {
+        {"equipment lock", Avatar::kArmorLite,
+         [](OpenClientAvatar& s) { AvatarOf(s).SetEquipmentLockTime(5.0f); }, false, "@nouse_equipmentlock"},
+        {"heavy in autorun", Avatar::kArmorHeavy,
+         [](OpenClientAvatar& s) { AvatarOf(s).mVelocity = {0.0f, AvatarOf(s).GetRunSpeed(), 0.0f}; }, false,
+         "@nouse_heavyrunmode"},
+        {"heavy at walking speed", Avatar::kArmorHeavy,
+         [](OpenClientAvatar& s) {
+             AvatarOf(s).mVelocity = {AvatarOf(s).GetAvatarArmor()->GetWalkForwardSpeed(), 0.0f, 0.0f};
+         },
+         false, nullptr},
+        {"invalid position", Avatar::kArmorLite,
+         [](OpenClientAvatar& s) { s.SetStateFlag(AvatarFlags::kStateInvalidPosition, true); }, false,
+         "@nouse_invalidposition"},
+        {"a HUD pane open", Avatar::kArmorLite, [](OpenClientAvatar&) {}, true, ""},
+    };
+    PaneOpenHUD paneOpen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenClientAvatar& soldier = Armed(c.armor);
+        c.set(soldier);
+        host.hud = c.hudPaneOpen ? &paneOpen : nullptr;
+        std::string refusal;
+        const bool usable = soldier.CanUseHeldItem(refusal);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(usable);
+            EXPECT_EQ(refusal, c.refusal);
+        } else {
+            EXPECT_NE(refusal, "@nouse_heavyrunmode");
+            EXPECT_NE(refusal, "@nouse_equipmentlock");
+        }
+    }
+    host.hud = nullptr;
+}
+
+} // namespace
