@@ -226,9 +226,14 @@ public:
     // nor empty; a breath or refill time of 0 or less refills at once with the gauge at 0.
     virtual void UpdateOxygenGauge(float seconds, float breathTime, float recoveryTime, bool alive);
     float GetBreathValue() const { return m_breathValue; }
+    // The burning flag, and the effect package's burning key lit at once or faded out over a second.
+    void SetBurning(bool burning) override;
     // 1 any avatar, 2 heavy armour (with 1), 4 its armour ability or personal shield on.
     int32_t GetTargetKindMask() override;
-    virtual bool IsFacingDown();
+    // Whether the object's up axis leans more than 45 degrees from the world's.
+    virtual bool IsFacingDown(const GameObject* object);
+    // Twice the class's own running speed.
+    float GetTopSpeed() override;
 
     // The single entry of the body's animation ends (scheduled false, the animation index, kind 0) and of
     // the avatar's scheduled events (scheduled true, 0, kinds 1-40).

@@ -1,5 +1,5 @@
-// The avatar's state-driven effects and checks: its collision cylinder, its target kind and whether it may
-// use the held item.
+// The avatar's state-driven effects and checks: its burning effect, its collision cylinder, its target kind
+// and whether it may use the held item.
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/AvatarArmor.h"
@@ -23,8 +23,27 @@ constexpr float kHeight = 0.85f;
 constexpr float kCrouchScale = 0.65f;
 // A heavy armour's use speed: walking speed plus this share of the step up to running speed.
 constexpr float kHeavyUseRunShare = 0.1f;
+// The burning key of the avatar's effect package, and the seconds it takes to go out.
+constexpr const char* kBurnKey = "plasma_burn";
+constexpr float kBurnFadeOut = 1.0f;
 
 } // namespace
+
+void ClientAvatar::SetBurning(bool burning)
+{
+    ClientGameObject::SetBurning(burning);
+    const bool on = (GetClientFlags() & kFlagBurning) != 0;
+    const bool wasOn = HasEffectFlag(AvatarFlags::kEffectBurningKey);
+    if (EngineHandle* package = GetEffectPackage(0)) {
+        static const InternedName key(kBurnKey);
+        ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+        if (on && !wasOn)
+            engine.FadeInKey(package, key, 0.0f);
+        else if (!on && wasOn)
+            engine.FadeOutKey(package, key, kBurnFadeOut);
+    }
+    SetEffectFlag(AvatarFlags::kEffectBurningKey, on);
+}
 
 void ClientAvatar::UpdateCollisionShape()
 {

@@ -83,7 +83,7 @@ void ClientAvatar::OnEnterSeat(GameObject* object, int32_t seat)
 
     SetupSeatAnimations(vehicle, seat);
     SetSeatReference(*vehicle);
-    MountSequence(vehicle, seat, IsFacingDown());
+    MountSequence(vehicle, seat, IsFacingDown(vehicle));
 
     if (avatar->mPathIndex != -1) {
         avatar->mPreviousPathIndex = avatar->mPathIndex;

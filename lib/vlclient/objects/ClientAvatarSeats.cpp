@@ -262,7 +262,7 @@ void ClientAvatar::DismountSequence(GameObject* object, int32_t seat, bool bail)
         vehicleClient != nullptr &&
         (vehicleClient->GetClientFlags() & (ClientGameObject::kFlagDrawn | ClientGameObject::kFlagAlwaysDraw)) != 0;
     bool skip = !((vehicleDrawn || IsLocalPlayer()) && m_seatAnimationSystem != nullptr && vehicle->mHealth > 0.0f);
-    if (!skip && IsFacingDown())
+    if (!skip && IsFacingDown(vehicle))
         skip = true;
     const bool alive = !avatar->IsDestroyed();
     if (vehicle->GetSeat(seat) != nullptr) {

@@ -117,14 +117,7 @@ void ClientAvatar::OnPhysicsCreated()
 }
 
 // The avatar's hints and view operations, which the update, the drawing and the loops call in place.
-bool ClientAvatar::IsFacingDown()
-{
-    return false;
-}
 void ClientAvatar::UpdatePhysicsActivity()
-{
-}
-void ClientAvatar::UpdateDeathView(float /*seconds*/)
 {
 }
 void ClientAvatar::UpdateShieldFlash(float /*seconds*/)

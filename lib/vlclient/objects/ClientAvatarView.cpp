@@ -1,6 +1,11 @@
-// The avatar's operations for the player's view and controls: the breath gauge under water.
+// The avatar's operations for the player's view and controls: the darkening view of the dead player, the
+// breath gauge under water, short request timeouts and the top speed and facing queries.
+#include "game_engine/core/EulerAngles16.h"
+#include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "utils/Timer.h"
+#include "utils/EventScheduler.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDOxygenWindow.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -16,6 +21,24 @@ constexpr float kAliveHealth = 0.01f;
 // The gauge shows while the breath's share lies within these.
 constexpr float kGaugeLow = 0.01f;
 constexpr float kGaugeHigh = 0.99f;
+// The death view: steps at most this often (ms), over this time (ms) from its start to its rest.
+constexpr uint32_t kDeathViewStepMs = 10;
+constexpr float kDeathViewSpanMs = 6000.0f;
+constexpr float kDeathViewStart[3] = {0.02f, 0.72f, 0.1f};
+constexpr float kDeathViewTravel[3] = {-0.22f, -0.92f, 0.515f};
+constexpr float kDeathViewFloor = -0.2f;
+constexpr float kDeathViewCeiling = 0.615f;
+// The timed events of a reload request's timeout and of a timed hold's end.
+constexpr int32_t kKindReloadRequestOver = 30;
+constexpr int32_t kKindTimedHoldOver = 36;
+// 45 degrees in angle units.
+constexpr int32_t kFacingDownAngle = 2048;
+constexpr float kAngleUnitsPerRadian = 8192.0f / 3.14159265358979f; // 16384 a turn
+
+uint32_t Milliseconds(float seconds)
+{
+    return seconds > 0.0f ? static_cast<uint32_t>(std::lround(seconds * 1000.0f)) : 0;
+}
 
 } // namespace
 
@@ -60,4 +83,70 @@ void ClientAvatar::UpdateOxygenGauge(float seconds, float breathTime, float reco
     } else if (gauge->IsVisible() && !draining)
         gauge->Hide();
     gauge->SetBarFraction(ratio);
+}
+
+void ClientAvatar::UpdateDeathView(float /*seconds*/)
+{
+    const uint32_t now = Timer::Instance()->GetMilliseconds();
+    auto& [deathTime, lastStep] = m_deathViewTimes;
+    if (now - lastStep <= kDeathViewStepMs)
+        return;
+    const float share = static_cast<float>(lastStep - deathTime) / kDeathViewSpanMs;
+    bool changed = false;
+    for (int i = 0; i < 2; ++i)
+        if (m_deathView[i] > kDeathViewFloor) {
+            m_deathView[i] = std::max(kDeathViewStart[i] + kDeathViewTravel[i] * share, kDeathViewFloor);
+            changed = true;
+        }
+    if (m_deathView[2] < kDeathViewCeiling) {
+        m_deathView[2] = std::min(kDeathViewStart[2] + kDeathViewTravel[2] * share, kDeathViewCeiling);
+        changed = true;
+    }
+    if (changed)
+        SetDeathViewTint(m_deathView[0], m_deathView[1], m_deathView[2]);
+    lastStep = now;
+}
+
+void ClientAvatar::StartReloadRequest(float timeout)
+{
+    if (m_scheduler != nullptr && m_reloadEvent != nullptr)
+        m_scheduler->Cancel(m_reloadEvent);
+    m_reloadEvent = nullptr;
+    Avatar* avatar = GetAvatar();
+    if (avatar == nullptr || avatar->IsDestroyed())
+        return;
+    m_lastRequestedAction = kKeyReload;
+    if (m_scheduler != nullptr)
+        m_reloadEvent = m_scheduler->Schedule(kKindReloadRequestOver, Milliseconds(timeout), 0, 0, nullptr, this);
+}
+
+void ClientAvatar::BeginTimedHold(float seconds)
+{
+    // The flag the hold's end clears.
+    SetStateFlag(AvatarFlags::kStateDeployingObject, true);
+    if (m_scheduler != nullptr)
+        m_scheduler->Schedule(kKindTimedHoldOver, Milliseconds(seconds), 0, 0, nullptr, this);
+    HoldEvents(seconds);
+}
+
+float ClientAvatar::GetTopSpeed()
+{
+    Avatar* avatar = GetAvatar();
+    const AvatarProperties* properties = avatar != nullptr ? avatar->GetAvatarProperties() : nullptr;
+    return properties != nullptr ? 2.0f * properties->run_forward_speed : ClientGameObject::GetTopSpeed();
+}
+
+bool ClientAvatar::IsFacingDown(const GameObject* object)
+{
+    if (object == nullptr)
+        return false;
+    Matrix turn;
+    MatrixFromAngles16(turn, object->mOrientation);
+    Vector3d up;
+    turn.TransformNormal({0.0f, 0.0f, 1.0f}, up);
+    const float length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    if (length <= 0.0f)
+        return false;
+    const float angle = std::acos(std::clamp(up.z / length, -1.0f, 1.0f)) * kAngleUnitsPerRadian;
+    return angle > static_cast<float>(kFacingDownAngle);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -93,6 +94,21 @@ TEST_F(ClientAvatarEffectsTest, TheCollisionCylinderFollowsDeathArmourAndStance)
         EXPECT_TRUE(host.engine.Saw("SetSpherePackHeightScale pack " + G(c.height / top * c.stance)));
         EXPECT_TRUE(host.engine.Saw("SetSpherePackPos pack 10,20,0"));
     }
+}
+
+TEST_F(ClientAvatarEffectsTest, PlasmaBurnLightsAtOnceAndFadesOverASecond)
+{
+    OpenClientAvatar& soldier = Soldier(Avatar::kArmorLite);
+    soldier.GivePackages({Handle("fx")});
+    soldier.SetBurning(true);
+    soldier.SetBurning(true);
+    soldier.SetBurning(false);
+    soldier.SetBurning(false);
+    const auto calls = [&](const std::string& text) { return std::count(journal.begin(), journal.end(), text); };
+    EXPECT_EQ(calls("engine FadeInKey fx plasma_burn 0"), 1);
+    EXPECT_EQ(calls("engine FadeOutKey fx plasma_burn 1"), 1);
+    EXPECT_FALSE(soldier.HasEffectFlag(AvatarFlags::kEffectBurningKey));
+    EXPECT_EQ(soldier.GetClientFlags() & ClientGameObject::kFlagBurning, 0u);
 }
 
 TEST_F(ClientAvatarEffectsTest, TheTargetKindMaskMarksHeavyArmourAndShields)

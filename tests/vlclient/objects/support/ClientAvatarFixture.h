@@ -31,6 +31,8 @@ public:
     using ClientAvatar::m_currentAnimation;
     using ClientAvatar::m_currentHolster;
     using ClientAvatar::m_deathView;
+    using ClientAvatar::m_deathViewTimes;
+    using ClientAvatar::m_lastRequestedAction;
     using ClientAvatar::m_desiredHeldWeaponHolster;
     using ClientAvatar::m_desiredAnimation;
     using ClientAvatar::m_headJoint;
@@ -45,6 +47,10 @@ public:
     using ClientAvatar::m_wakeEffect;
     using ClientAvatar::m_pathBackwards;
 
+    void GivePackages(std::vector<EngineHandle*> packages)
+    {
+        SetEffectPackageList(std::make_unique<std::vector<EngineHandle*>>(std::move(packages)));
+    }
     void GiveMeshes(std::vector<EngineHandle*> meshes)
     {
         SetMeshList(std::make_unique<std::vector<EngineHandle*>>(std::move(meshes)));
