@@ -191,6 +191,12 @@ const CollisionTri* EnginePhysicsServices::GetWorld(EngineHandle* handle, int32_
     return zone ? zone->GetWorld(count) : nullptr;
 }
 
+uint32_t EnginePhysicsServices::GetSurfaceType(EngineHandle* material)
+{
+    Engine3d* engine = Engine3d::Get();
+    return engine != nullptr && material != nullptr ? engine->GetSurfaceType(material) : 0;
+}
+
 float EnginePhysicsServices::GetGroundZ(EngineHandle* handle, const Vector3d& point)
 {
     CollisionZone* zone = ZoneOf(handle, "GetGroundZ");

@@ -35,6 +35,7 @@ public:
     const ZoneBox* GetOBBs(EngineHandle* zone, int32_t& count) override;
     const ZoneSphere* GetSpheres(EngineHandle* zone, int32_t& count) override;
     const CollisionTri* GetWorld(EngineHandle* zone, int32_t& count) override;
+    uint32_t GetSurfaceType(EngineHandle* material) override;
     float GetGroundZ(EngineHandle* zone, const Vector3d& point) override;
     float GetGroundZ(EngineHandle* zone, const Vector3d& point, int32_t surface[3], int32_t key) override;
     void SetWaterOffset(EngineHandle* zone, float offset) override;

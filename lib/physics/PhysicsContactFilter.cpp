@@ -129,10 +129,15 @@ int PhysicsFactory_C::OnContact(const platform::PhysIntersectResult& result,
     platform::PhysModel* model = i1 ? result.model1 : result.model2;
     PhysicsOwner* owner = instance->GetOwner();
     PhysicsPart* part = instance->FindPartByModel(model);
+    // The touched world triangle's word: its material's surface type. Other shapes report none.
     uint32_t surfaceWord = 0;
     if (!record && result.count > 0) {
         const int element = i1 ? result.contacts[0].element2 : result.contacts[0].element1;
-        surfaceWord = element >= 0 ? static_cast<uint32_t>(element) : 0;
+        const platform::PhysModel* touched = i1 ? result.model2 : result.model1;
+        const platform::PhysGeometry* geometry = touched ? touched->Geometry() : nullptr;
+        if (geometry && geometry->Kind() == platform::kPhysTriangleList && element >= 0 &&
+            element < geometry->TriangleCount())
+            surfaceWord = geometry->Triangles()[static_cast<size_t>(element)].word;
     }
     if (IsKind(owner, PhysicsOwner::kTypeVehicle) && part) {
         platform::PhysContactParams& p = contact.params;

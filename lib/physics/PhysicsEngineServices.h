@@ -90,6 +90,8 @@ public:
         return 0.0f;
     }
     virtual void SetWaterOffset(EngineHandle* /*zone*/, float /*offset*/) {}
+    // The surface type of a material a zone's triangle carries; 0 ("default") for none.
+    virtual uint32_t GetSurfaceType(EngineHandle* /*material*/) { return 0; }
 
     // The user words (the client objects) of the sphere packs within the radius of the point, at most 400;
     // the kind mask is the engine's.

@@ -668,6 +668,9 @@ void PhysicsFactory_C::SyncWorldStatics(Physics* instance)
                 const Vector3d* v = triangles[i].vertices[corner];
                 triangle.corners[corner] = {v->x, v->y, v->z};
             }
+            // The contacts with the triangle report its material's surface type, which the feet sound by.
+            if (m_services.engine)
+                triangle.word = m_services.engine->GetSurfaceType(triangles[i].material);
             m_triangles.push_back(triangle);
         }
         m_universe->SetTriangles(list, m_triangles.data(), static_cast<int>(m_triangles.size()));

@@ -256,23 +256,39 @@ TEST_F(ContactFilter, HoverPadOnACarrierRampIsPushedByItsOwnThrust)
     EXPECT_NEAR(force.y, 0.6f * mass, 1e-2f);
 }
 
-TEST_F(ContactFilter, WorldTrianglesRecordNoFixedModelAndTheTouchedTriangleAsUserWord)
+TEST_F(ContactFilter, WorldTrianglesRecordNoFixedModelAndTheTouchedTrianglesWordAsUserWord)
 {
     FakeOwner& vehicle = NewOwner({kVehicle});
     Physics_C* buggy = Instance("two_man_assault_buggy", &vehicle);
-    platform::PhysModel* triangles = Fixed(kStaticKindWorldTriangles);
+    // Three triangles of the surface types default, grass and metal.
+    platform::PhysUniverse& universe = factory->Universe();
+    platform::PhysGeometry* list = universe.CreateTriangleList(100.0f, 100.0f, 100.0f);
+    std::vector<platform::PhysTriangle> made(3);
+    const uint32_t words[3] = {0, 41, 32};
+    for (size_t i = 0; i < made.size(); ++i) {
+        made[i].corners[1] = {1.0f, 0.0f, 0.0f};
+        made[i].corners[2] = {0.0f, 1.0f, 0.0f};
+        made[i].word = words[i];
+    }
+    universe.SetTriangles(list, made.data(), static_cast<int>(made.size()));
+    platform::PhysModel* triangles = Fixed(kStaticKindWorldTriangles, nullptr, list);
     StaticModelRecord barrier;
     platform::PhysModel* wall = Fixed(3, &barrier);
     factory->ClearAcceptedContacts();
 
     ContactRecord ground =
-        MakeRecord(ModelOf(buggy, "chassis"), triangles, {0, 0, 1}, {0, 0, 0}, {-0.01f}, -1, 417);
+        MakeRecord(ModelOf(buggy, "chassis"), triangles, {0, 0, 1}, {0, 0, 0}, {-0.01f}, -1, 2);
     EXPECT_EQ(Filter(ground), 1);
-    EXPECT_EQ(ground.contact.userWord, 417u);
+    EXPECT_EQ(ground.contact.userWord, 32u);
     ContactRecord swapped =
-        MakeRecord(triangles, ModelOf(buggy, "chassis"), {0, 0, 1}, {0, 0, 0}, {-0.01f}, 23, -1);
+        MakeRecord(triangles, ModelOf(buggy, "chassis"), {0, 0, 1}, {0, 0, 0}, {-0.01f}, 1, -1);
     EXPECT_EQ(Filter(swapped), 1);
-    EXPECT_EQ(swapped.contact.userWord, 23u);
+    EXPECT_EQ(swapped.contact.userWord, 41u);
+    // A triangle the list does not have reports none.
+    ContactRecord beyond =
+        MakeRecord(ModelOf(buggy, "chassis"), triangles, {0, 0, 1}, {0, 0, 0}, {-0.01f}, -1, 3);
+    EXPECT_EQ(Filter(beyond), 1);
+    EXPECT_EQ(beyond.contact.userWord, 0u);
     ContactRecord barrierContact =
         MakeRecord(ModelOf(buggy, "chassis"), wall, {0, 0, 1}, {0, 0, 0}, {-0.01f}, -1, 9);
     EXPECT_EQ(Filter(barrierContact), 1);
@@ -283,12 +299,15 @@ TEST_F(ContactFilter, WorldTrianglesRecordNoFixedModelAndTheTouchedTriangleAsUse
     ContactRecord loose = MakeRecord(ModelOf(buggy, "chassis"), bare, {0, 0, 1}, {0, 0, 0}, {-0.01f}, -1, 5);
     EXPECT_EQ(Filter(loose), 1);
 
-    ASSERT_EQ(factory->AcceptedContacts().size(), 4u);
+    EXPECT_EQ(loose.contact.userWord, 0u);
+
+    ASSERT_EQ(factory->AcceptedContacts().size(), 5u);
     EXPECT_EQ(factory->AcceptedContacts()[0], &ground.contact);
     EXPECT_EQ(factory->AcceptedRecords()[0], nullptr);
     EXPECT_EQ(factory->AcceptedRecords()[1], nullptr);
-    EXPECT_EQ(factory->AcceptedRecords()[2], &barrier);
-    EXPECT_EQ(factory->AcceptedRecords()[3], nullptr);
+    EXPECT_EQ(factory->AcceptedRecords()[2], nullptr);
+    EXPECT_EQ(factory->AcceptedRecords()[3], &barrier);
+    EXPECT_EQ(factory->AcceptedRecords()[4], nullptr);
 }
 
 TEST_F(ContactFilter, VehiclesGetTheirFrictionAndSlipFromTheirSurfaceContactAnswer)

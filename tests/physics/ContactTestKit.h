@@ -380,11 +380,13 @@ protected:
     }
 
     // A fixed box of a static kind with its record (null for the world kinds 10 and 11).
-    platform::PhysModel* Fixed(int32_t kind, StaticModelRecord* record = nullptr)
+    // A fixed model of the kind: a unit box, or the geometry given.
+    platform::PhysModel* Fixed(int32_t kind, StaticModelRecord* record = nullptr,
+                               platform::PhysGeometry* geometry = nullptr)
     {
         platform::PhysUniverse& universe = factory->Universe();
-        platform::PhysModel* model =
-            universe.CreateModel(universe.CreateBox(1.0f, 1.0f, 1.0f), platform::PhysMatrix::Identity());
+        platform::PhysModel* model = universe.CreateModel(geometry ? geometry : universe.CreateBox(1.0f, 1.0f, 1.0f),
+                                                          platform::PhysMatrix::Identity());
         if (record)
             record->model = model;
         m_fixed.emplace_back(model, CollisionUserData{nullptr, kind, record});

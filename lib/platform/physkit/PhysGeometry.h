@@ -19,9 +19,11 @@ enum PhysGeometryKind : int32_t {
     kPhysTriangleList = 4,
 };
 
-// One triangle of a triangle list, its corners in the list's own frame.
+// One triangle of a triangle list, its corners in the list's own frame, and the owner's word for it (what
+// the triangle is made of), which the list keeps with it.
 struct PhysTriangle {
     PhysVector corners[3];
+    uint32_t word = 0;
 };
 
 // A sphere (dimension 0 the radius), a box (the three side lengths), a cylinder along its z axis (radius and
