@@ -10,6 +10,7 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/support/DefinitionsFixture.h"
 #include "testkit/vlclient/CachedDefinition.h"
+#include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "utils/SinCosTables.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -87,7 +88,7 @@ private:
 };
 
 // The parts: the bench's objects and a ray that hits nothing (one a frame at most).
-class BenchParts final : public VorlaneGameParts {
+class BenchParts final : public testkit::FakeVorlaneGameParts {
 public:
     explicit BenchParts(ResourceDatabase& definitions) : m_definitions(definitions) {}
     std::unique_ptr<ClientGameObjectManager> CreateObjectManager() override

@@ -54,13 +54,6 @@ enum CommandId {
     kCommandHideMap = 6,
 };
 
-// The parts of a controller that has none: everything is missing.
-VorlaneGameParts& NoParts()
-{
-    static VorlaneGameParts parts;
-    return parts;
-}
-
 uint32_t NowMs()
 {
     return Timer::Instance()->GetMilliseconds();
@@ -70,8 +63,8 @@ uint32_t NowMs()
 
 VorlaneGame* VorlaneGame::Instance()
 {
-    if (s_instance == nullptr) {
-        new VorlaneGame(s_parts != nullptr ? *s_parts : NoParts());
+    if (s_instance == nullptr && s_parts != nullptr) {
+        new VorlaneGame(*s_parts);
         s_ownedBySingleton = true;
     }
     return s_instance;
@@ -88,7 +81,7 @@ void VorlaneGame::SetInstanceParts(VorlaneGameParts* parts)
     s_parts = parts;
 }
 
-VorlaneGame::VorlaneGame() : m_parts(NoParts())
+VorlaneGame::VorlaneGame(StandIn, VorlaneGameParts& parts) : m_parts(parts)
 {
 }
 

@@ -157,13 +157,14 @@ public:
     // The position a respawn has not been chosen for.
     static constexpr float kUnsetRespawnPosition[3] = {-234234.0f, -23424.0f, 0.0f};
 
-    // The controller, made on first use with the installed parts (or the program's own).
+    // The controller, made on first use with the installed parts; null while none are installed and no
+    // controller was made by its owner.
     static VorlaneGame* Instance();
     // The controller, or null.
     static VorlaneGame* Get() { return s_instance; }
     // Deletes the controller made by Instance; nothing when there is none.
     static void Destroy();
-    // The parts Instance builds with; null restores the program's own. Not owned; they outlive it.
+    // The parts Instance builds with; null for none. Not owned; they outlive it.
     static void SetInstanceParts(VorlaneGameParts* parts);
 
     // The construction in its order: the console tokens, the neighbours, Initialize, the music. The new
@@ -776,9 +777,10 @@ private:
     // ---- end d13 ----
 
 protected:
-    // A controller without session, parts or managers, that does not become the singleton: for stand-ins of
-    // the controller in the tests of its callers.
-    VorlaneGame();
+    // A controller without session or managers over the given parts, that does not become the singleton: for
+    // stand-ins of the controller in the tests of its callers.
+    struct StandIn {};
+    VorlaneGame(StandIn, VorlaneGameParts& parts);
 
     VorlaneGameParts& GetParts() const { return m_parts; }
 

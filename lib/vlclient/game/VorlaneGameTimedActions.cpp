@@ -76,6 +76,13 @@ constexpr int32_t kWaypointWarpgates = 3;
 // The building status bit of the facilities the squad is pointed to.
 constexpr uint32_t kPointedFacility = 0x4000;
 
+// The client object when the map placed it with a mesh state, else null: a capture terminal's hack lights
+// its placed mesh state.
+ClientGameObject* Placed(ClientGameObject* client)
+{
+    return client != nullptr && client->HasEngineMeshState() ? client : nullptr;
+}
+
 // The event the controlled object receives with an action's result.
 constexpr int32_t kEventActionResult = 19;
 // The kinds of the action messages: a hack, a repair, a missing certification, a revive, and the
@@ -322,9 +329,9 @@ void VorlaneGame::OnActionResultMsg(bool success, uint32_t errorCode)
     GameObject* target = record->target;
     const bool captureTerminal = target != nullptr && target->IsKindOf(kGameObjectTypeCaptureTerminal);
     if (success) {
-        const uint32_t flags = target != nullptr ? target->GetStateFlags() : 0;
-        if (record->kind == kActionHack && captureTerminal && flags != 0 && ClientOf(target) != nullptr)
-            AvatarActions()->OnActionEnd(*ClientOf(target), flags);
+        if (record->kind == kActionHack && captureTerminal && Placed(ClientOf(target)) != nullptr &&
+            AvatarActions() != nullptr)
+            AvatarActions()->OnActionEnd(*Placed(ClientOf(target)));
     } else if (HUD* hud = m_parts.GetHud()) {
         GameObject* building = captureTerminal ? target->mParent : nullptr;
         if (record->kind == kActionHack && building != nullptr &&
@@ -364,9 +371,8 @@ void VorlaneGame::OnReceive(ActionProgressMessage& message)
             record->endMs = now + HackTimeMs(*target);
             if (hud != nullptr)
                 hud->SetProgress(kHackBar, message.GetValue());
-            const uint32_t flags = target->GetStateFlags();
-            if (flags != 0 && ClientOf(target) != nullptr)
-                AvatarActions()->OnActionStart(*ClientOf(target), flags);
+            if (Placed(ClientOf(target)) != nullptr && AvatarActions() != nullptr)
+                AvatarActions()->OnActionStart(*Placed(ClientOf(target)));
         } else if (record->kind == kActionRepair && kind == kActionRepair &&
                    target->IsKindOf(kGameObjectTypeGeneratorBase)) {
             if (hud != nullptr)

@@ -1,6 +1,6 @@
 // The avatar's operations that its controls and reactions call and that belong with code not written yet
-// (sounds and views): each body does the least that keeps the avatar
-// consistent, and says what it will do. The hack end is complete here.
+// (views): each body does the least that keeps the avatar
+// consistent, and says what it will do. The hack's start and end are complete here.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectState.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -16,6 +16,14 @@ void ClientAvatar::StopHacking()
     if (ClientObjectHost::Get().IsOfflineTraining())
         if (MissionScript* script = MissionScript::Get())
             script->CancelHack();
+}
+
+// The trigger that starts a hack is still held when the hack begins: its release is not taken for a stop.
+void ClientAvatar::RememberHeldWeapon()
+{
+    SetStateFlag(AvatarFlags::kStateFireHeldSinceHack, true);
+    GameObject* held = GetHeldObject();
+    m_hackToolGuid = held != nullptr && held->IsKindOf(kGameObjectTypeWeapon) ? held->GetGuid() : 0;
 }
 
 // The parts of the avatar's view that its reactions call; each body is filled when that part is built.

@@ -9,6 +9,7 @@
 #include "physics/PhysicsFactory_C.h"
 #include "utils/CommandParser.h"
 #include "utils/DebugTrace.h"
+#include "utils/LogSink.h"
 #include "utils/NameTable.h"
 #include "utils/OutputLog.h"
 #include "utils/Timer.h"
@@ -597,6 +598,19 @@ DeployableMarkerMap* ProgramVorlaneGameParts::GetDeployableMarkerMap()
 {
     static OverheadMapMarkers markers;
     return GetHud() != nullptr ? &markers : nullptr;
+}
+
+ClientAvatarActions* ProgramVorlaneGameParts::GetAvatarActions()
+{
+    return &m_avatarActions;
+}
+
+void ProgramVorlaneGameParts::ShowTeleportDestinations(bool shown)
+{
+    if (shown)
+        LogWrite(LOG_INFO, "VorlaneGame", "ShowTeleportDestinations",
+                 "The teleport destination window is not available here: the warp zone names no exit, and the "
+                 "player stays where he stands");
 }
 
 ResourceDatabase* ProgramVorlaneGameParts::GetResources()

@@ -1,10 +1,11 @@
 // The parts the running program gives the game controller: the UI controller's HUD, world client, camera and
-// options, the physics factory when one exists, the console and the traces. The managers of subsystems that
-// the client does not have yet are not made, and the controller runs without them.
+// options, the physics factory, the client objects' answers to the player's actions, the console and the
+// traces.
 #pragma once
 
 #include "vlclient/game/ClientCrosshairQueries.h"
 #include "vlclient/game/VorlaneGameParts.h"
+#include "vlclient/shell/ProgramAvatarActions.h"
 
 #include <optional>
 
@@ -38,6 +39,11 @@ public:
     Audio* GetAudio() override;
     // The mission script's action locks and awaited use.
     MissionPermissions* GetMissionPermissions() override;
+    // What the player's actions ask of the program's client objects.
+    ClientAvatarActions* GetAvatarActions() override;
+    // The HUD has no window in which the player picks a teleport destination: the request is logged as not
+    // available here, and the player stays at the warp zone.
+    void ShowTeleportDestinations(bool shown) override;
     bool IsSoundDisabled() override;
     void PlaySound2D(const char* name) override;
     void PlaySound3D(const char* name, const Vector3d& position, float range, float volume) override;
@@ -144,4 +150,5 @@ public:
 
 private:
     std::optional<ClientCrosshairQueries> m_crosshairQueries;
+    ProgramAvatarActions m_avatarActions;
 };

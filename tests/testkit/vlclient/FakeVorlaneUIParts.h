@@ -6,6 +6,7 @@
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "testkit/MemoryFileSource.h"
+#include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIScriptEngine.h"
@@ -381,7 +382,7 @@ public:
 
 class FakeGame final : public VorlaneGame {
 public:
-    explicit FakeGame(VorlaneUIJournal& journal) : writer{journal, "game"} {}
+    explicit FakeGame(VorlaneUIJournal& journal) : VorlaneGame(StandIn{}, StandInParts()), writer{journal, "game"} {}
     ~FakeGame() override { writer.Note("deleted"); }
     void Update(float seconds) override { updates.push_back(seconds); }
     void ProcessInput(KeyMapManager&) override { ++inputs; }

@@ -1,6 +1,7 @@
 // A game controller that only takes received messages: what the UI controller asks of it answers nothing.
 #pragma once
 
+#include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "vlclient/game/VorlaneGame.h"
 
 namespace testkit {
@@ -8,6 +9,7 @@ namespace testkit {
 // Derive from it and override the handlers a test or benchmark watches.
 class StubVorlaneGame : public VorlaneGame {
 public:
+    StubVorlaneGame() : VorlaneGame(StandIn{}, StandInParts()) {}
     void Update(float) override {}
     void ProcessInput(KeyMapManager&) override {}
     void OnActionPressed(int32_t) override {}

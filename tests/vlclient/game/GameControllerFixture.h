@@ -25,6 +25,7 @@
 #include "testkit/FakeTimerClock.h"
 #include "testkit/MemoryFileSource.h"
 #include "testkit/vlclient/CachedDefinition.h"
+#include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "testkit/vlclient/StillClientObject.h"
 #include "utils/CommandParser.h"
 #include "utils/Resource.h"
@@ -499,7 +500,7 @@ public:
     std::vector<std::vector<uint8_t>> messages;
 };
 
-class RecordingParts : public VorlaneGameParts {
+class RecordingParts : public testkit::FakeVorlaneGameParts {
 public:
     RecordingParts(Journal& journal, ResourceDatabase& definitions, testkit::FakeTimerClock& clock)
         : m_journal(journal), m_definitions(definitions), m_clock(clock)

@@ -40,14 +40,8 @@ public:
     {
         Note("StartHack " + GuidOf(&avatar) + " " + GuidOf(&target));
     }
-    void OnActionStart(ClientGameObject& target, uint32_t flags) override
-    {
-        Note("OnActionStart " + GuidOf(&target) + " " + std::to_string(flags));
-    }
-    void OnActionEnd(ClientGameObject& target, uint32_t flags) override
-    {
-        Note("OnActionEnd " + GuidOf(&target) + " " + std::to_string(flags));
-    }
+    void OnActionStart(ClientGameObject& target) override { Note("OnActionStart " + GuidOf(&target)); }
+    void OnActionEnd(ClientGameObject& target) override { Note("OnActionEnd " + GuidOf(&target)); }
     void PlayBurstEffect(ClientGameObject& object) override { Note("PlayBurstEffect " + GuidOf(&object)); }
     void ActivatePad(ClientGameObject& pad) override { Note("ActivatePad " + GuidOf(&pad)); }
     bool AcceptsCargo(ClientGameObject& carrier, const CargoMountZone&, GameObject&) override
