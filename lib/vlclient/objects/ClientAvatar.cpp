@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -57,8 +56,6 @@ ClientAvatar::ClientAvatar(GameObject* generic, ClientGameObjectProperties* reco
       m_scheduler(ClientAvatarHost::Get().GetScheduler()), m_actionRecord(std::make_unique<AvatarActionRecord>()),
       m_seatName("null")
 {
-    // A soldier starts with his breath full: the gauge's first update holds it to the armour's breath time.
-    m_breathValue = std::numeric_limits<float>::infinity();
 }
 
 ClientGameObject* ClientAvatar::Make(GameObject* generic, ClientGameObjectProperties* record)

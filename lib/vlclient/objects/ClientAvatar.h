@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -777,7 +778,9 @@ protected:
     uint32_t m_kineticDampenerLoop = 0;
     int32_t m_footstepVariant = 0;
     uint32_t m_targetingTone = 0;
-    float m_breathValue = 1.0f;
+    // Seconds of breath left; a soldier starts full, and the gauge's first update holds it to the armour's
+    // breath time.
+    float m_breathValue = std::numeric_limits<float>::infinity();
     float m_waterDepth = 0.0f;
     float m_waterSurfaceHeight = 0.0f;
     EngineHandle* m_bailEffect = nullptr;
