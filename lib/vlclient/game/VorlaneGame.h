@@ -766,7 +766,7 @@ public:
     // Only for zone type 4: the player was expelled from the training zone for their rank.
     virtual void OnReceive(TrainingZoneMessage& message);
 
-    // ---- Experience events and performance timing (d13) ----
+    // ---- Experience events and performance timing ----
     // The experience events the object definitions declare; built again after each map load.
     XpEventCatalog& GetXpEventCatalog() { return m_xpEvents; }
 

@@ -412,7 +412,7 @@ public:
         return engine != nullptr && engine->RegisterAudioCallback(system, callback);
     }
 
-    // Placed mesh states (v11).
+    // Placed mesh states.
     bool FadeInKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
     {
         Engine3d* engine = Engine3d::Get();

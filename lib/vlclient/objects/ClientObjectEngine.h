@@ -151,7 +151,7 @@ public:
     virtual EngineHandle* LocateBoneTemplate(InternedName name) = 0;
     virtual bool RegisterAudioCallback(EngineHandle* system, AnimationAudioCallback* callback) = 0;
 
-    // Placed mesh states (v11): keyed effects faded in, out or toggled over the seconds and surface effects
+    // Placed mesh states: keyed effects faded in, out or toggled over the seconds and surface effects
     // added or removed, on a channel (9 the state's own set, 10 and 11 sets of its mesh system); an effect
     // added under a group name replaces that group's, and removing with a null group removes the channel's
     // all. False when the state has no such key.

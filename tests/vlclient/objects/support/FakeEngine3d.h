@@ -455,7 +455,7 @@ public:
         return Note("RegisterAudioCallback " + NameOf(system));
     }
 
-    // Placed mesh states (v11): "FadeInKey <state> <key> <seconds> <channel>", "AddMeshStateSurfaceEffect
+    // Placed mesh states: "FadeInKey <state> <key> <seconds> <channel>", "AddMeshStateSurfaceEffect
     // <state> <effect> <channel> <group or null>", "RemoveMeshStateSurfaceEffect <state> <channel> <group or
     // null>".
     bool FadeInKey(EngineHandle* meshState, InternedName key, float seconds, int32_t channel) override
