@@ -141,6 +141,17 @@ protected:
         }
         return requests;
     }
+    // The soldiers whose dismount requests the world server heard, in order.
+    std::vector<uint16_t> DismountRequests() const
+    {
+        std::vector<uint16_t> soldiers;
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            DismountVehicleMessage message;
+            if (!packet.empty() && packet[0] == PPT_DISMOUNTVEHICLE && message.UnpackFrom(packet.data(), packet.size()))
+                soldiers.push_back(message.GetGuid());
+        }
+        return soldiers;
+    }
     // The horizontal direction the soldier looks along, as the game's use search takes it.
     static Vector3d Ahead(GameObject& soldier)
     {
@@ -189,7 +200,8 @@ TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersA
         entry,
         {"a jeep stands before the soldier", "E pressed at the jeep's seat",
          "the world server hears the mount request", "the server's answer seats the soldier",
-         "his mount sequence runs to its end: the jeep learns its driver is seated"},
+         "his mount sequence runs to its end: the jeep learns its driver is seated",
+         "E pressed again in the seat", "the world server hears his dismount request"},
         [&](testkit::StepTrace& t) {
             GameObject* soldier = Object(kSoldierGuid);
             if (soldier == nullptr)
@@ -225,11 +237,20 @@ TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersA
                 t.Check(soldier->mParent != nullptr && soldier->mParent == Object(kJeepGuid));
                 return;
             }
-            auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
-            auto* jeep = dynamic_cast<ClientVehicle*>(soldier->mParent != nullptr ? soldier->mParent->mClientObject
-                                                                                  : nullptr);
-            t.Check(avatar != nullptr && avatar->GetLastSeat() == 1 && jeep != nullptr &&
-                    jeep->HasStateFlag(ClientVehicle::kStateAutoDriveReady));
+            if (t.Next() == 8) {
+                auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+                auto* jeep = dynamic_cast<ClientVehicle*>(
+                    soldier->mParent != nullptr ? soldier->mParent->mClientObject : nullptr);
+                t.Check(avatar != nullptr && avatar->GetLastSeat() == 1 && jeep != nullptr &&
+                        jeep->HasStateFlag(ClientVehicle::kStateAutoDriveReady));
+                return;
+            }
+            // Seated, the vehicle key maps hold E: it asks to get out.
+            if (t.Next() == 9) {
+                t.Check(Tap(SDL_SCANCODE_E));
+                return;
+            }
+            t.Check(!DismountRequests().empty());
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
@@ -240,6 +261,7 @@ TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersA
     EXPECT_EQ(requests[0].mounting, kSoldierGuid);
     EXPECT_EQ(requests[0].vehicle, kJeepGuid);
     EXPECT_EQ(requests[0].seat, 0) << "the driver's seat";
+    EXPECT_EQ(DismountRequests(), std::vector<uint16_t>{kSoldierGuid});
 }
 
 TEST_F(VehicleUseInWorldTest, TheLeftHipHolsterKeyDrawsThePistolAndAgainPutsItAway)
