@@ -1,10 +1,8 @@
 // A deployable vehicle in the running program: the player's soldier at its deployment point presses the use
 // key (E), the loopback world server hears the deploy request, and its answer, the vehicle deploying, unfolds
 // the vehicle's rig until it stands deployed.
-#include "support/WorldServerTest.h"
+#include "support/PlayerAtHandTest.h"
 
-#include "game_engine/core/EulerAngles16.h"
-#include "game_engine/core/Matrix.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -34,7 +32,6 @@ constexpr uint16_t kBaseGuid = 400;
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
-constexpr int kKeyFrames = 3;
 constexpr int32_t kEmpire = 0;
 
 testkit::AdbWriter Definitions()
@@ -78,21 +75,10 @@ std::vector<uint8_t> Records()
     return records;
 }
 
-class VehicleDeployInWorldTest : public endtoend::WorldServerTest {
+class VehicleDeployInWorldTest : public endtoend::PlayerAtHandTest {
 protected:
-    void SetUp() override
-    {
-        entry.playerGuid = kSoldierGuid;
-        entry.createRecords = Records();
-        ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
-    }
+    void SetUp() override { SetUpPlayer(kToken, Definitions(), kSoldierGuid, Records()); }
 
-    static GameObject* Object(uint16_t guid)
-    {
-        GameObjectManager* objects = GameObjectManager::Instance();
-        return objects != nullptr ? objects->GetObject(guid) : nullptr;
-    }
     // The deploy requests the world server received: the soldier, the vehicle, the state and the point.
     struct DeployRequest {
         uint16_t avatar = 0;
@@ -112,31 +98,6 @@ protected:
         }
         return requests;
     }
-    // The horizontal direction the soldier looks along, as the game's use search takes it.
-    static Vector3d Ahead(GameObject& soldier)
-    {
-        int32_t yaw = 0;
-        int32_t pitch = 0;
-        if (soldier.mClientObject != nullptr)
-            soldier.mClientObject->GetViewAngles(yaw, pitch);
-        Matrix rotation;
-        MatrixFromAngles16(rotation, EulerAngles16{0, 0, yaw});
-        return {rotation.m[0][0], rotation.m[0][1], 0.0f};
-    }
-    bool Tap(SDL_Scancode key)
-    {
-        if (keyFrames == 0)
-            testkit::HeadlessClient::HoldKey(key, true);
-        if (++keyFrames < kKeyFrames)
-            return false;
-        testkit::HeadlessClient::HoldKey(key, false);
-        keyFrames = 0;
-        return true;
-    }
-
-    Entry entry;
-    int keyFrames = 0;
-    int frame = 0;
 };
 
 TEST_F(VehicleDeployInWorldTest, TheUseKeyAtTheDeploymentPointAsksTheServerWhoseAnswerDeploysTheVehicle)
@@ -154,11 +115,8 @@ TEST_F(VehicleDeployInWorldTest, TheUseKeyAtTheDeploymentPointAsksTheServerWhose
                 return;
             ++frame;
             if (t.Next() == 4) {
-                if (frame == 20) {
-                    const Vector3d ahead = Ahead(*soldier);
-                    base->SetPosition(soldier->mPosition + Vector3d{1.5f * ahead.x, 1.5f * ahead.y, 0.0f});
-                    base->SetVelocity({0.0f, 0.0f, 0.0f});
-                }
+                if (frame == 20)
+                    PlaceAhead(*base, *soldier, 1.5f);
                 t.Check(frame > 30);
                 return;
             }

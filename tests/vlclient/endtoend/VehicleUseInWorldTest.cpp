@@ -2,10 +2,8 @@
 // mount request to the loopback world server, whose answer seats the soldier; the left hip holster's key
 // (1) draws the pistol there and again puts it away, each reported to the world server; crouched, the knife
 // holster's key (5) draws the knife.
-#include "support/WorldServerTest.h"
+#include "support/PlayerAtHandTest.h"
 
-#include "game_engine/core/EulerAngles16.h"
-#include "game_engine/core/Matrix.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -47,8 +45,6 @@ constexpr uint16_t kOtherGuid = 302;
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
-// Frames a key is held down.
-constexpr int kKeyFrames = 3;
 
 testkit::AdbWriter Definitions()
 {
@@ -110,21 +106,10 @@ std::vector<uint8_t> SoldierRecords()
     return records;
 }
 
-class VehicleUseInWorldTest : public endtoend::WorldServerTest {
+class VehicleUseInWorldTest : public endtoend::PlayerAtHandTest {
 protected:
-    void SetUp() override
-    {
-        entry.playerGuid = kSoldierGuid;
-        entry.createRecords = SoldierRecords();
-        ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
-    }
+    void SetUp() override { SetUpPlayer(kToken, Definitions(), kSoldierGuid, SoldierRecords()); }
 
-    static GameObject* Object(uint16_t guid)
-    {
-        GameObjectManager* objects = GameObjectManager::Instance();
-        return objects != nullptr ? objects->GetObject(guid) : nullptr;
-    }
     // The mount requests the world server received: the soldier, the vehicle and the seat.
     struct MountRequest {
         uint16_t mounting = 0;
@@ -152,17 +137,6 @@ protected:
         }
         return soldiers;
     }
-    // The horizontal direction the soldier looks along, as the game's use search takes it.
-    static Vector3d Ahead(GameObject& soldier)
-    {
-        int32_t yaw = 0;
-        int32_t pitch = 0;
-        if (soldier.mClientObject != nullptr)
-            soldier.mClientObject->GetViewAngles(yaw, pitch);
-        Matrix rotation;
-        MatrixFromAngles16(rotation, EulerAngles16{0, 0, yaw});
-        return {rotation.m[0][0], rotation.m[0][1], 0.0f};
-    }
     // The held slots the client reported of the soldier, in order.
     std::vector<int32_t> HeldReports() const
     {
@@ -175,21 +149,6 @@ protected:
         }
         return slots;
     }
-    // The key down for a few frames, then up; true in the frame it went up.
-    bool Tap(SDL_Scancode key)
-    {
-        if (keyFrames == 0)
-            testkit::HeadlessClient::HoldKey(key, true);
-        if (++keyFrames < kKeyFrames)
-            return false;
-        testkit::HeadlessClient::HoldKey(key, false);
-        keyFrames = 0;
-        return true;
-    }
-
-    Entry entry;
-    int keyFrames = 0;
-    int frame = 0;
 };
 
 TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersAnswerSeatsTheSoldier)
@@ -211,9 +170,7 @@ TEST_F(VehicleUseInWorldTest, TheUseKeyAtASeatSendsTheMountRequestAndTheServersA
                 // Once the soldier stands (a second in), the jeep is driven up before it.
                 GameObject* jeep = Object(kJeepGuid);
                 if (frame == 20 && jeep != nullptr) {
-                    const Vector3d ahead = Ahead(*soldier);
-                    jeep->SetPosition(soldier->mPosition + Vector3d{1.5f * ahead.x, 1.5f * ahead.y, 0.0f});
-                    jeep->SetVelocity({0.0f, 0.0f, 0.0f});
+                    PlaceAhead(*jeep, *soldier, 1.5f);
                     jeepSent = true;
                 }
                 t.Check(jeepSent && frame > 30);
