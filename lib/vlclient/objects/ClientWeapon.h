@@ -66,6 +66,10 @@ public:
     bool HidesAmmo() override;
     // The current fire mode's crosshair; null without one.
     const char* GetCrosshairName() override;
+    // The HUD's crosshair the UI controller got once for this weapon (the HUD owns it): the game colours it
+    // by the target and flashes it with a hit.
+    Crosshair* GetCachedCrosshair() override { return m_crosshair; }
+    void SetCachedCrosshair(Crosshair* crosshair) override { m_crosshair = crosshair; }
 
     // What the other parts of the client read. Unless an index is given they read the generic weapon's
     // current fire mode; a fire mode without a client entry gives the defaults.
@@ -161,4 +165,5 @@ private:
     float m_recoilSpeed = 0.0f;
     float m_recoilOffset = 0.0f;
     float m_recoilDistance = 0.0f;
+    Crosshair* m_crosshair = nullptr;
 };
