@@ -31,8 +31,8 @@ protected:
 
     // The entry names the player's soldier and carries the objects' create records; the login and the
     // classes are set up as every world test has them.
-    void SetUpPlayer(const std::string& loginToken, const testkit::AdbWriter& definitions, uint16_t playerGuid,
-                     std::vector<uint8_t> createRecords)
+    void SetUpPlayer(const std::string& loginToken, const testkit::AdbWriter& definitions,
+                     uint16_t playerGuid, std::vector<uint8_t> createRecords)
     {
         entry.playerGuid = playerGuid;
         entry.createRecords = std::move(createRecords);
@@ -87,8 +87,7 @@ protected:
 
     // Each message of the type the world server received, in order, handed to the visitor once it reads
     // (messages cannot be copied); the count of those that read.
-    template <typename Message, typename Visitor>
-    size_t ForEachReceived(int type, Visitor&& visit) const
+    template <typename Message, typename Visitor> size_t ForEachReceived(int type, Visitor&& visit) const
     {
         size_t count = 0;
         for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
@@ -101,8 +100,7 @@ protected:
         return count;
     }
     // The count of the messages of the type the world server received that read.
-    template <typename Message>
-    size_t CountReceived(int type) const
+    template <typename Message> size_t CountReceived(int type) const
     {
         return ForEachReceived<Message>(type, [](const Message&) {});
     }
