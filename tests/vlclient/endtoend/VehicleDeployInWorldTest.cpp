@@ -89,13 +89,10 @@ protected:
     std::vector<DeployRequest> DeployRequests() const
     {
         std::vector<DeployRequest> requests;
-        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
-            DeployRequestMessage message;
-            if (!packet.empty() && packet[0] == PPT_DEPLOYREQUEST &&
-                message.UnpackFrom(packet.data(), packet.size()))
-                requests.push_back({message.GetAvatarGuid(), message.GetVehicleGuid(), message.GetState(),
-                                    message.GetArgument()});
-        }
+        ForEachReceived<DeployRequestMessage>(PPT_DEPLOYREQUEST, [&](const DeployRequestMessage& message) {
+            requests.push_back({message.GetAvatarGuid(), message.GetVehicleGuid(), message.GetState(),
+                                message.GetArgument()});
+        });
         return requests;
     }
 };

@@ -119,34 +119,28 @@ protected:
     std::vector<MountRequest> MountRequests() const
     {
         std::vector<MountRequest> requests;
-        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
-            MountVehicleMessage message;
-            if (!packet.empty() && packet[0] == PPT_MOUNTVEHICLE && message.UnpackFrom(packet.data(), packet.size()))
-                requests.push_back({message.GetMountingGuid(), message.GetVehicleGuid(), message.GetSeat()});
-        }
+        ForEachReceived<MountVehicleMessage>(PPT_MOUNTVEHICLE, [&](const MountVehicleMessage& message) {
+            requests.push_back({message.GetMountingGuid(), message.GetVehicleGuid(), message.GetSeat()});
+        });
         return requests;
     }
     // The soldiers whose dismount requests the world server heard, in order.
     std::vector<uint16_t> DismountRequests() const
     {
         std::vector<uint16_t> soldiers;
-        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
-            DismountVehicleMessage message;
-            if (!packet.empty() && packet[0] == PPT_DISMOUNTVEHICLE && message.UnpackFrom(packet.data(), packet.size()))
-                soldiers.push_back(message.GetGuid());
-        }
+        ForEachReceived<DismountVehicleMessage>(
+            PPT_DISMOUNTVEHICLE,
+            [&](const DismountVehicleMessage& message) { soldiers.push_back(message.GetGuid()); });
         return soldiers;
     }
     // The held slots the client reported of the soldier, in order.
     std::vector<int32_t> HeldReports() const
     {
         std::vector<int32_t> slots;
-        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
-            ObjectHeldMessage message;
-            if (!packet.empty() && packet[0] == PPT_OBJECTHELD && message.UnpackFrom(packet.data(), packet.size()) &&
-                message.GetGuid() == kSoldierGuid)
+        ForEachReceived<ObjectHeldMessage>(PPT_OBJECTHELD, [&](const ObjectHeldMessage& message) {
+            if (message.GetGuid() == kSoldierGuid)
                 slots.push_back(message.GetHeld());
-        }
+        });
         return slots;
     }
 };

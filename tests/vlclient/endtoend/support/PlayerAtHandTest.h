@@ -18,8 +18,10 @@
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_scancode.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace endtoend {
