@@ -329,7 +329,10 @@ public:
         paths.GetCursor(path, forward, current, next);
         if (index < 0 || path != index || paths.GetPointCount(index) < 2 || !paths.GetLastPoint(index, step.end))
             return step;
-        const int32_t in[3] = {angles.x, angles.y, angles.z & 0x3FFF};
+        // The cursor steers by compass heading (0 along +x, a quarter turn along +y); a vehicle's nose, its
+        // model's +y, points a quarter turn on from its yaw.
+        constexpr int32_t kNoseFromYaw = 4096;
+        const int32_t in[3] = {angles.x, angles.y, (angles.z + kNoseFromYaw) & 0x3FFF};
         int32_t out[3] = {0, 0, 0};
         step.ended = paths.Step(position, in, lookahead, kReachSquared, out, 0.0f);
         paths.GetCursor(path, forward, current, next);

@@ -172,7 +172,8 @@ public:
     {
         return true;
     }
-    // One step of the cursor along the started path from the vehicle's position and angles.
+    // One step of the cursor along the started path from the vehicle's position and angles (its nose, the
+    // model's +y, turned by them).
     virtual BuildingPathStep StepBuildingPath(int32_t /*index*/, const Vector3d& /*position*/,
                                               const EulerAngles16& /*angles*/, int32_t /*lookahead*/)
     {

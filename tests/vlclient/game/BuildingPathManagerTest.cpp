@@ -208,6 +208,21 @@ TEST_F(PathFixture, TheProgramsHostLeadsAVehicleAlongTheZonesPath)
     EXPECT_TRUE(ended);
     EXPECT_EQ(last, (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(host.StepBuildingPath(0, end, {0, 0, 0}, 1000).ended);
+
+    // The turn is the vehicle's nose (its model's +y) to the next point: from the path's start toward the
+    // second point along +x, a nose along +x (yaw a quarter turn right) has no turn, one along +y turns right
+    // and one along -y turns left.
+    struct Case {
+        int32_t yaw;
+        int32_t turn;
+    };
+    Vector3d start;
+    ASSERT_TRUE(zone.GetPoint(0, 0, start));
+    for (const Case c : {Case{-4096, 0}, Case{0, -1000}, Case{8192, 1000}, Case{-4096 - 300, 300}}) {
+        ASSERT_TRUE(host.BeginBuildingPath(0));
+        ASSERT_FALSE(host.StepBuildingPath(0, start, {0, 0, c.yaw & 0x3FFF}, 1000).ended);
+        EXPECT_NEAR(host.StepBuildingPath(0, start, {0, 0, c.yaw & 0x3FFF}, 1000).turn, c.turn, 1) << c.yaw;
+    }
     zone.ExtractPaths({}, engine, "");
 }
 
