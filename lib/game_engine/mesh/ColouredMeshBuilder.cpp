@@ -20,6 +20,7 @@ bool ColouredMeshBuilder::Begin(const std::string& name, bool withPortalSystem)
     if (m_open != nullptr)
         return false;
     m_name = name;
+    m_object.clear();
     m_open = m_engine.CreateMeshSystem(InternedName(name.c_str()), withPortalSystem);
     return m_open != nullptr;
 }
@@ -39,8 +40,14 @@ void ColouredMeshBuilder::Quad(const char* material, const Vector3d corners[4], 
     LitVertex v[4];
     for (int i = 0; i < 4; ++i)
         v[i] = LitVertex{corners[i].x, corners[i].y, corners[i].z, colour, 0.0f, 0.0f};
-    m_engine.AddTri(m_open, m_name.c_str(), material, VertexFormat::kLit, &v[0], &v[1], &v[2]);
-    m_engine.AddTri(m_open, m_name.c_str(), material, VertexFormat::kLit, &v[0], &v[2], &v[3]);
+    const char* object = m_object.empty() ? m_name.c_str() : m_object.c_str();
+    m_engine.AddTri(m_open, object, material, VertexFormat::kLit, &v[0], &v[1], &v[2]);
+    m_engine.AddTri(m_open, object, material, VertexFormat::kLit, &v[0], &v[2], &v[3]);
+}
+
+void ColouredMeshBuilder::SetObject(const char* object)
+{
+    m_object = object != nullptr ? object : "";
 }
 
 void ColouredMeshBuilder::Box(const char* material, const Vector3d& low, const Vector3d& high,

@@ -30,6 +30,10 @@ public:
     // outside faces make the collision primitive when one is named.
     void Box(const char* material, const Vector3d& low, const Vector3d& high, uint32_t colour,
              const char* primitive = nullptr);
+    // The mesh object the following triangles go to; its name gives them their part in a building's portal
+    // system ("bv_<region>_0" a region's hull, "pt_<from>_<to>_<n>" a portal, "o" for the outside in a
+    // portal's name). Null or empty: the system's own object (the outside), as at Begin.
+    void SetObject(const char* object);
     // A placed item of the open building: the mesh system of the base name (a door, a terminal) at the
     // position, in the building's outside space.
     void Item(const char* name, const char* baseName, const Vector3d& at);
@@ -40,6 +44,7 @@ public:
 private:
     Engine3d& m_engine;
     std::string m_name;
+    std::string m_object;
     EngineHandle* m_open = nullptr;
     EngineHandle* m_collision = nullptr;
 };

@@ -1,0 +1,266 @@
+// A vehicle driving itself out of a building in the running program: a garage written by our own mesh and
+// map writers, with a room, its way out and an exit path of named points; the world server makes a buggy
+// inside it and seats the player's soldier at its wheel, and the buggy drives itself out along the path and
+// gives the driver the controls back at its end. With a wall across the path's last stretch the buggy is
+// put at the path's end once it has tried for 25 s.
+#include "support/WorldServerTest.h"
+
+#include "game_engine/core/Engine3d.h"
+#include "game_engine/mesh/ColouredMeshBuilder.h"
+#include "game_engine/mesh/Plane.h"
+#include "game_objects/model/Building.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/Vehicle.h"
+#include "messages/MountMessages.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/StepTrace.h"
+#include "vlclient/vehicles/ClientVehicle.h"
+#include "vlengine/MapContents.h"
+#include "vlengine/TrainingMapWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string kToken = "e2e-token-driveout-0123456789abcd";
+constexpr uint16_t kSoldierGuid = 300;
+constexpr uint16_t kBuggyGuid = 312;
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 1600;
+constexpr const char* kBuggy = "two_man_assault_buggy";
+// The garage's corner on the map; its room runs x -4 .. 4, y 0 .. 12 from there, its way out in the wall at
+// y 12, and its exit path leads from inside along +y out onto the grass. The path's last named point only
+// closes it: the path ends at y 26.
+const Vector3d kGarageAt{60.0f, 40.0f, 0.0f};
+const Vector3d kSoldierAt{50.0f, 40.0f, 2.0f};
+const float kPathY[] = {3.0f, 8.0f, 14.0f, 20.0f, 26.0f, 32.0f};
+// The wall across the last stretch (y 20 .. 26) when the way is blocked.
+const Vector3d kWallLow{-6.0f, 23.0f, -1.0f};
+const Vector3d kWallHigh{6.0f, 24.0f, 3.0f};
+
+testkit::AdbWriter Definitions()
+{
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    adb.Section("garage")
+        .Line("add_resource garage")
+        .Line("add_property garage type building")
+        .Line("add_property garage numpaths 1")
+        .Line("add_property garage substringforpath exit");
+    auto& buggy = adb.Section(kBuggy);
+    const std::string b = kBuggy;
+    buggy.Line("add_resource " + b)
+        .Line("add_property " + b + " type vehicle")
+        .Line("add_property " + b + " usesphysics true")
+        .Line("add_property " + b + " physics " + b)
+        .Line("add_property " + b + " maxforward 36")
+        .Line("add_property " + b + " mountpoint1_name driver")
+        .Line("add_property " + b + " mountpoint1_isdriver true");
+    const char* corners[] = {"fl", "fr", "rl", "rr"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        buggy.Line("add_property " + b + " wheel" + n + "_model axle_" + corners[i])
+            .Line("add_property " + b + " wheel" + n + "_bonename wheel_" + corners[i]);
+    }
+    return adb;
+}
+
+// A quad wound to face along facing (the builder's triangles face by their winding).
+void FacingQuad(ColouredMeshBuilder& builder, Vector3d a, Vector3d b, Vector3d c, Vector3d d, const Vector3d& facing)
+{
+    if (Dot(Plane::FromTriangle(a, b, c).Normal(), facing) < 0.0f)
+        std::swap(b, d);
+    const Vector3d corners[4] = {a, b, c, d};
+    builder.Quad(TrainingMapWriter::kCrateMaterial, corners, TrainingMapWriter::kCrateColour);
+}
+
+// A room's hull: the six faces of the box, each facing out.
+void Hull(ColouredMeshBuilder& builder, const Vector3d& lo, const Vector3d& hi)
+{
+    FacingQuad(builder, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {-1, 0, 0});
+    FacingQuad(builder, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0});
+    FacingQuad(builder, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {0, -1, 0});
+    FacingQuad(builder, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 1, 0});
+    FacingQuad(builder, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {0, 0, -1});
+    FacingQuad(builder, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 0, 1});
+}
+
+bool WriteGarage(const std::string& folder, bool blocked)
+{
+    bool meshes = false;
+    const std::string start = platform::CurrentDirectory();
+    if (platform::ChangeDirectory(folder)) {
+        Engine3d engine{EngineInitParams{}};
+        engine.InitResources();
+        ColouredMeshBuilder builder(engine);
+        meshes = builder.Begin("garage", true);
+        const char* material = TrainingMapWriter::kCrateMaterial;
+        // The roof, outside; the room's hull, reaching below the floor (a vehicle's origin sits a little under
+        // the ground); the way out, a portal each way.
+        const Vector3d roof[4] = {{-4, 0, 4}, {4, 0, 4}, {4, 12, 4}, {-4, 12, 4}};
+        builder.Quad(material, roof, TrainingMapWriter::kCrateColour);
+        builder.SetObject("bv_1_0");
+        Hull(builder, {-4, 0, -1}, {4, 12, 4});
+        builder.SetObject("pt_1_o_1");
+        FacingQuad(builder, {-3, 12, 0}, {3, 12, 0}, {3, 12, 3}, {-3, 12, 3}, {0, 1, 0});
+        builder.SetObject("pt_o_1_1");
+        FacingQuad(builder, {-3, 12, 0}, {3, 12, 0}, {3, 12, 3}, {-3, 12, 3}, {0, -1, 0});
+        builder.SetObject(nullptr);
+        if (blocked)
+            builder.Box(material, kWallLow, kWallHigh, TrainingMapWriter::kCrateColour, "cdbox_wall");
+        for (size_t i = 0; i < std::size(kPathY); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "exit_01_%03d", int(i + 1));
+            builder.Item(name, "pathpoint", {0.0f, kPathY[i], 0.5f});
+        }
+        meshes = meshes && builder.End();
+    }
+    Engine3d::DestroySingletons();
+    platform::ChangeDirectory(start);
+    if (!meshes)
+        return false;
+    // The map's contents: the garage alone, in place of the training map's crates.
+    MapContents contents(TrainingMapWriter::kMapName);
+    contents.headerValue1 = -10.0f;
+    for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row)
+        for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column)
+            contents.sections.push_back(row * 32 + column);
+    contents.names = {InternedName("garage")};
+    MapObjectRecord garage;
+    garage.position = kGarageAt;
+    garage.scale = {1, 1, 1};
+    contents.objects.push_back(garage);
+    return contents.Write(folder);
+}
+
+class VehicleDriveOutInWorldTest : public endtoend::WorldServerTest {
+protected:
+    void StartIn(bool blocked)
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt},
+                            {kBuggy, kBuggyGuid, {kGarageAt.x, kGarageAt.y + kPathY[0], 1.0f}}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, Definitions(), [blocked](const std::string& folder) {
+            return WriteGarage(folder, blocked);
+        });
+    }
+
+    static GameObject* Object(uint16_t guid)
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        return objects != nullptr ? objects->GetObject(guid) : nullptr;
+    }
+
+    // The garage's own paths (the map repeats in every tile: the garage at its corner is the one).
+    static std::vector<int32_t> GaragePaths()
+    {
+        std::vector<GameObject*> buildings;
+        if (GameObjectManager::Instance() != nullptr)
+            GameObjectManager::Instance()->GetObjectsOfType(kGameObjectTypeBuilding, buildings);
+        for (GameObject* building : buildings)
+            if (std::fabs(building->mPosition.x - kGarageAt.x) < 1.0f &&
+                std::fabs(building->mPosition.y - kGarageAt.y) < 1.0f)
+                return static_cast<Building*>(building)->GetPathIndices();
+        return {};
+    }
+
+    // What the drive came to, for the checks after the run.
+    struct Drive {
+        int32_t path = -1;
+        std::vector<int32_t> garagePaths;
+        float widest = 0.0f;
+        Vector3d endedAt;
+        bool endedOutside = false;
+        float seconds = 0.0f;
+        std::string state;
+    };
+
+    // Seats the soldier at the buggy's wheel through the world server, then follows the buggy until its
+    // drive out has ended.
+    testkit::StepTrace Run(Drive& drive)
+    {
+        int frame = 0;
+        return RunInWorld(
+            entry,
+            {"the world server seats the soldier at the buggy's wheel", "the buggy starts on the garage's exit path",
+             "the path's end gives the driver the controls back"},
+            [&](testkit::StepTrace& t) {
+                GameObject* soldier = Object(kSoldierGuid);
+                auto* buggy = static_cast<Vehicle*>(Object(kBuggyGuid));
+                auto* own = buggy != nullptr ? dynamic_cast<ClientVehicle*>(buggy->mClientObject) : nullptr;
+                if (soldier == nullptr || own == nullptr)
+                    return;
+                ++frame;
+                drive.state = "path " + std::to_string(buggy->mAutoDrivePath) + " at " +
+                              std::to_string(buggy->mPosition.x) + ", " + std::to_string(buggy->mPosition.y) +
+                              " for " + std::to_string(own->GetAutoDriveTime()) + " s";
+                if (t.Next() == 4) {
+                    if (frame == 20) {
+                        MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
+                        client.world.SendRecords({&seat});
+                    }
+                    t.Check(soldier->mParent == buggy && buggy->IsDriver(soldier));
+                    return;
+                }
+                if (t.Next() == 5) {
+                    drive.path = buggy->mAutoDrivePath;
+                    drive.garagePaths = GaragePaths();
+                    t.Check(drive.path != -1);
+                    return;
+                }
+                drive.widest = std::max(drive.widest, std::fabs(buggy->mPosition.x - kGarageAt.x));
+                drive.seconds = own->GetAutoDriveTime();
+                if (t.Check(buggy->mAutoDrivePath == -1)) {
+                    drive.endedAt = buggy->mPosition;
+                    drive.endedOutside = own->IsOutside();
+                }
+            },
+            kMaxFrames, kFrameMs);
+    }
+
+    Entry entry;
+};
+
+TEST_F(VehicleDriveOutInWorldTest, SeatedAtTheWheelInsideTheGarageTheBuggyDrivesItselfOutAlongTheExitPath)
+{
+    ASSERT_NO_FATAL_FAILURE(StartIn(false));
+    Drive drive;
+    const testkit::StepTrace trace = Run(drive);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; " << drive.state;
+    EXPECT_EQ(drive.garagePaths, std::vector<int32_t>{drive.path});
+    // Straight along the path, out of the building, and within reach of the path's end, well before the
+    // give-up.
+    EXPECT_LT(drive.widest, 1.0f) << drive.state;
+    EXPECT_TRUE(drive.endedOutside);
+    EXPECT_NEAR(drive.endedAt.x, kGarageAt.x, 1.0f);
+    EXPECT_NEAR(drive.endedAt.y, kGarageAt.y + kPathY[4], 2.0f);
+    EXPECT_LT(drive.seconds, 25.0f);
+}
+
+TEST_F(VehicleDriveOutInWorldTest, AWallAcrossTheLastStretchHoldsTheBuggyUntilItIsPutAtThePathsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartIn(true));
+    Drive drive;
+    const testkit::StepTrace trace = Run(drive);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; " << drive.state;
+    EXPECT_GT(drive.seconds, 25.0f);
+    EXPECT_NEAR(drive.endedAt.x, kGarageAt.x, 0.01f);
+    EXPECT_NEAR(drive.endedAt.y, kGarageAt.y + kPathY[4], 0.01f);
+}
+
+} // namespace
