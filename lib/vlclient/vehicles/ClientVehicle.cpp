@@ -82,9 +82,9 @@ ClientVehicle::~ClientVehicle()
     for (std::unique_ptr<ContactRecord>& record : m_contacts)
         DropContact(record);
     m_contacts.clear();
-    if (m_vehicleEffect != nullptr) {
-        engine.TerminateEffect(m_vehicleEffect);
-        m_vehicleEffect = nullptr;
+    if (m_forceFieldDamageEffect != nullptr) {
+        engine.TerminateEffect(m_forceFieldDamageEffect);
+        m_forceFieldDamageEffect = nullptr;
     }
     m_forceFieldDamageTime = 0.0f;
     m_driveFlags &= ~(kDriveForceFieldOn | kDriveForceFieldDamage);

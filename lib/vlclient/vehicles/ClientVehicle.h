@@ -199,7 +199,17 @@ public:
     // The dome effect and the sphere's visibility: hidden while jammed, destroyed, under the damage effect,
     // switched off, asked to hide, or not drawn this frame (unless quick).
     void UpdateForceFieldEffect(bool hide, bool quick);
+    // The damage effect of the class ("force_field_damage_effect", none for "null") at the vehicle's position
+    // and angles, made once while it does not exist.
+    void CreateForceFieldDamageEffect();
+    // Ends the damage effect and its running state.
     void TerminateForceFieldDamage();
+    EngineHandle* GetForceFieldDamageEffect() const { return m_forceFieldDamageEffect; }
+    // Each frame: the damage effect's time runs out; an effect neither running nor held by a jamming ends and
+    // the dome comes back.
+    void UpdateForceFieldDamage(float seconds);
+    // The base's reaction, then the dome: hidden when the vehicle goes out of view, back at once in view.
+    void OnVisibilityChanged(bool visible) override;
     // A map-placed vehicle (kind 8) repairing itself sheds its smoke by the health fraction and takes its
     // "normal" look again at half health.
     void ApplyRepairLook(float fraction);
@@ -432,7 +442,12 @@ public:
     virtual int32_t GetFixedModelCount() { return static_cast<int32_t>(m_fixedModels.size()); }
     std::vector<StaticModelRecord*>& GetFixedModels() { return m_fixedModels; }
     virtual PhysicsPart* GetRootBodyIndex() { return m_rootBody; }
-    virtual void PlayBailImpactFlash() {}
+    // While a vehicle let go in the air falls: once within 4.0 of the ground under it, it is set down on the
+    // ground with the "vehicle_bail_impact_flash" effect, the flash is no longer pending, and its body is held
+    // up against its weight for that step and stopped.
+    virtual void PlayBailImpactFlash();
+    // The ground a falling vehicle lands on: the terrain, or a higher surface its physics' ground query meets.
+    float BailLandingHeight(const Vector3d& point);
     // The HUD's vehicle oxygen gauge for the player aboard: the time left under water counts down (or back
     // up at the recovery's pace); shown while between 1 % and 99 % of the life span; hidden when not showing.
     virtual void UpdateUnderwaterGauge(float seconds, float lifespan, float recovery, bool show);
@@ -759,7 +774,7 @@ private:
     uint16_t m_enteringOccupantGuid = 0;
     uint16_t m_rotatedChildGuid = 0;
     InternedName m_spareName{"null"};
-    EngineHandle* m_vehicleEffect = nullptr;
+    EngineHandle* m_forceFieldDamageEffect = nullptr;
     float m_forceFieldDamageTime = 0.0f;
     const ClientVehicleProperties* m_definition = nullptr;
     const ClientVehicleProperties* m_wreckDefinition = nullptr;

@@ -2,6 +2,7 @@
 // vehicle repairing itself.
 #include "vlclient/vehicles/ClientVehicle.h"
 
+#include "game_engine/core/EngineAngle.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleKind.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr float kDomeFadeOut = 0.05f;
 constexpr float kDomeFadeQuick = 0.01f;
 constexpr float kDomeFadeIn = 1.5f;
+// The damage effect stands free at the vehicle's place.
+constexpr int32_t kForceFieldDamageEffectMode = 1;
 // The health fractions at which the repairing vehicle sheds each smoke, and takes its look back.
 constexpr float kSmoke3Gone = 0.15f;
 constexpr float kSmoke2Gone = 0.3f;
@@ -76,9 +79,47 @@ void ClientVehicle::UpdateForceFieldEffect(bool hide, bool quick)
         hardpoints->StartEffect(EffectHardpointSet::kCloak, quick ? kDomeFadeQuick : kDomeFadeIn);
 }
 
+void ClientVehicle::CreateForceFieldDamageEffect()
+{
+    GameObject* generic = GetGameObject();
+    if (generic == nullptr || m_forceFieldDamageEffect != nullptr || m_definition == nullptr ||
+        m_definition->force_field_damage_effect == InternedName("null"))
+        return;
+    const EngineAngles angles{generic->mOrientation.x, generic->mOrientation.y, generic->mOrientation.z};
+    m_forceFieldDamageEffect =
+        ClientObjectHost::Get().GetEngine().CreateEffect(m_definition->force_field_damage_effect,
+                                                         &generic->mPosition, &angles, nullptr, 0,
+                                                         kForceFieldDamageEffectMode);
+}
+
 void ClientVehicle::TerminateForceFieldDamage()
 {
+    if (m_forceFieldDamageEffect != nullptr) {
+        ClientObjectHost::Get().GetEngine().TerminateEffect(m_forceFieldDamageEffect);
+        m_forceFieldDamageEffect = nullptr;
+    }
     SetOwnDriveFlags(kDriveForceFieldDamage, false);
+}
+
+void ClientVehicle::UpdateForceFieldDamage(float seconds)
+{
+    m_forceFieldDamageTime -= seconds;
+    if (m_forceFieldDamageTime <= 0.0f) {
+        m_forceFieldDamageTime = 0.0f;
+        SetOwnDriveFlags(kDriveForceFieldDamage, false);
+    }
+    if (m_forceFieldDamageEffect != nullptr && !HasDriveFlag(kDriveForceFieldDamage) &&
+        !HasDriveFlag(kDriveForceFieldJammed)) {
+        TerminateForceFieldDamage();
+        UpdateForceFieldEffect(false, false);
+    }
+}
+
+void ClientVehicle::OnVisibilityChanged(bool visible)
+{
+    ClientGameObject::OnVisibilityChanged(visible);
+    // Coming into view the vehicle has not been drawn yet this frame: the dome shows at once.
+    UpdateForceFieldEffect(!visible, visible);
 }
 
 void ClientVehicle::ApplyRepairLook(float fraction)

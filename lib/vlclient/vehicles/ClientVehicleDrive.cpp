@@ -183,6 +183,11 @@ void ClientVehicle::DriveModel(float seconds, bool forced)
     if (HasStateFlag(kStateDisabledByWater))
         m_targetThrottle = 0.0f;
     UpdateAutoDrive(seconds);
+    // Falling after it was let go in the air, the vehicle keeps level on its heading until it lands.
+    if (HasStateFlag(kStateBailFlashPending)) {
+        physics->SetOrientation(EulerAngles16{0, 0, vehicle->mOrientation.z});
+        physics->ConstrainOrientation(1.0f, 1.0f, 1.0f);
+    }
 
     Vector3d velocity;
     physics->GetVelocityVector(velocity);
@@ -356,6 +361,9 @@ void ClientVehicle::ReceiveNetworkState(GameMessage& message)
 void ClientVehicle::Update(float seconds)
 {
     SimulateOfflineHarvester();
+    UpdateForceFieldDamage(seconds);
+    if (HasStateFlag(kStateBailFlashPending))
+        PlayBailImpactFlash();
     ClientGameObject::Update(seconds);
     // A flight vehicle the server moves keeps the turn its states carry (its arc follows it).
     GameObject* generic = GetGameObject();

@@ -149,6 +149,7 @@ void ClientVehicle::NotifyObjectChanged(const GameObjectEvent& event)
     case kEventJammedChanged:
         if ((generic->mFlags & GameObject::kFlagJammed) != 0 && HasDriveFlag(kDriveForceFieldOn)) {
             SetOwnDriveFlags(kDriveForceFieldJammed, true);
+            CreateForceFieldDamageEffect();
             UpdateForceFieldEffect(false, false);
         } else {
             SetOwnDriveFlags(kDriveForceFieldJammed, false);
@@ -496,6 +497,7 @@ void ClientVehicle::ApplyHealthLevel(float oldHealth)
     if (HasDriveFlag(kDriveForceFieldOn) && m_definition != nullptr &&
         m_definition->force_field_damage_effect != InternedName("null")) {
         SetOwnDriveFlags(kDriveForceFieldDamage, true);
+        CreateForceFieldDamageEffect();
         UpdateForceFieldEffect(false, false);
         const float minHp = m_definition->force_field_damage_min_hit_points;
         const float maxHp = m_definition->force_field_damage_max_hit_points;

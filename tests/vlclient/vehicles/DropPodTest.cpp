@@ -13,11 +13,13 @@
 
 #include "support/DrivingFixture.h"
 #include "support/PlacedSoundFixture.h"
+#include "../../vlengine/FloraTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,14 +236,19 @@ TEST_F(DropPodTest, TheFallShowsSmokeHighUpThenRetroAndTheSprayOfTheGroundBelow)
         int32_t surfaceType;
         bool met;
         uint32_t spray;
+        const char* terrainSurface; // the map's surface there (null: no surface map)
     };
-    // No terrain met, or another surface, counts as grass; the terrain's own surface (none loaded here) is
-    // dirt.
-    for (const Case& c : {Case{1, true, Kind::kDirtSpray}, Case{2, true, Kind::kGrassSpray},
-                          Case{1, false, Kind::kGrassSpray}}) {
+    // No terrain met, or another surface, counts as grass; the terrain is dirt unless its surface there is
+    // snow.
+    for (const Case& c : {Case{1, true, Kind::kDirtSpray, nullptr}, Case{2, true, Kind::kGrassSpray, nullptr},
+                          Case{1, false, Kind::kGrassSpray, nullptr}, Case{1, true, Kind::kSnowSpray, "snowfield"},
+                          Case{2, true, Kind::kGrassSpray, "snowfield"}}) {
         SCOPED_TRACE(c.spray);
         world.surfaceType = c.surfaceType;
         world.present = c.met;
+        std::unique_ptr<floratest::SurfaceMap> surfaces;
+        if (c.terrainSurface != nullptr)
+            surfaces = std::make_unique<floratest::SurfaceMap>(std::vector<std::string>{c.terrainSurface}, 1, 0);
         ClientFlightVehicle& pod = Pod();
         Launch(pod, 1000.0f);
         // d = z - 20. High up: smoke, contrail, exhaust; no retro.

@@ -10,6 +10,8 @@
 #include "testkit/MemoryFileSource.h"
 #include "utils/SinCosTables.h"
 #include "utils/VorlaneStringMap.h"
+#include "vlclient/vehicles/EffectHardpointSet.h"
+#include "game_engine/core/ForceFieldSpheres.h"
 
 #include "support/DrivingFixture.h"
 #include "support/PlacedSoundFixture.h"
@@ -388,6 +390,66 @@ TEST_F(VehicleDeployTest, ANinthForceFieldIsNotDrawnButTheVehicleKeepsItsFlag)
     bases[0]->GetVehicle()->SetDeployState(0);
     EXPECT_EQ(engine.forceFields.Count(), 7u);
     EXPECT_FALSE(bases[0]->HasDriveFlag(ClientVehicle::kDriveForceFieldOn));
+}
+
+TEST_F(VehicleDeployTest, AHitOnTheForceFieldHidesTheDomeBehindItsDamageEffectUntilItsTimeRunsOut)
+{
+    // Hit points 10..100 give 0.5..5.0 s of the damage effect.
+    definitions.Define("ams")
+        .Set("type", "vehicle")
+        .Set("canvehiclebedeployed", "true")
+        .Set("maxhealth", "1000")
+        .Set("force_field_damage_effect", "ff_hit");
+    engine.packageEffects["pkg:ams"] = {{"cloak"}};
+    ClientVehicle& ams = Make("ams");
+    GameObject& generic = *ams.GetGameObject();
+    generic.SetHealth(1000.0f);
+    const auto frame = [&](float seconds) {
+        ams.SetClientFlags(ClientGameObject::kFlagDrawn, true);
+        ams.Update(seconds);
+    };
+    const auto domeShows = [&] {
+        const ForceFieldSpheres::Sphere* sphere = engine.forceFields.Find(ams.GetGuid());
+        return sphere != nullptr && sphere->visible && ams.GetHardpoints()->IsEffectActive(EffectHardpointSet::kCloak);
+    };
+    ams.SetClientFlags(ClientGameObject::kFlagDrawn, true);
+    ams.GetVehicle()->SetDeployState(3);
+    ASSERT_TRUE(domeShows());
+
+    // 50 hit points: 2.5 s. A second, smaller hit makes no second effect.
+    generic.SetHealth(950.0f);
+    EXPECT_EQ(Lines("engine CreateEffect ff_hit").size(), 1u);
+    EXPECT_NEAR(ams.GetForceFieldDamageTime(), 2.5f, 1e-4f);
+    EXPECT_FALSE(domeShows());
+    generic.SetHealth(945.0f);
+    EXPECT_EQ(Lines("engine CreateEffect ff_hit").size(), 1u);
+    EXPECT_NEAR(ams.GetForceFieldDamageTime(), 0.5f, 1e-4f) << "5 hit points count as 10";
+    frame(0.4f);
+    EXPECT_NE(ams.GetForceFieldDamageEffect(), nullptr);
+    EXPECT_FALSE(domeShows());
+    frame(0.2f);
+    EXPECT_EQ(ams.GetForceFieldDamageEffect(), nullptr);
+    EXPECT_EQ(Lines("engine TerminateEffect effect:ff_hit").size(), 1u);
+    EXPECT_EQ(ams.GetForceFieldDamageTime(), 0.0f);
+    EXPECT_TRUE(domeShows());
+
+    // Jammed, the effect stays however long; let go, it ends at the next frame.
+    generic.SetJammed(true);
+    EXPECT_EQ(Lines("engine CreateEffect ff_hit").size(), 2u);
+    EXPECT_FALSE(domeShows());
+    frame(5.0f);
+    EXPECT_NE(ams.GetForceFieldDamageEffect(), nullptr);
+    generic.SetJammed(false);
+    frame(0.1f);
+    EXPECT_EQ(ams.GetForceFieldDamageEffect(), nullptr);
+    EXPECT_TRUE(domeShows());
+
+    // Out of view the dome goes; back in view it shows before the vehicle is drawn again.
+    ams.SetClientFlags(ClientGameObject::kFlagDrawn, false);
+    ams.OnVisibilityChanged(false);
+    EXPECT_FALSE(domeShows());
+    ams.OnVisibilityChanged(true);
+    EXPECT_TRUE(domeShows());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "support/PlacedSoundFixture.h"
 #include "support/VehicleFixture.h"
+#include "../objects/support/FakePhysicsFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,54 @@ TEST_F(VehiclesCarriedInBaysTest, AVehicleLeavingItsBayStandsAtTheNearestMountZo
         EXPECT_EQ(buggy->HasStateFlag(ClientVehicle::kStateBailFlashPending), c.flash);
         host.playerObject = nullptr;
     }
+}
+
+TEST_F(VehiclesCarriedInBaysTest, AVehicleLetGoInTheAirFlashesOnceWhereItLands)
+{
+    DefineCarrier();
+    PhysicsPart* const root = reinterpret_cast<PhysicsPart*>(0x200);
+    physics.models = {{"root", root}};
+    physics.groundHeight = 10.0f;
+    Start();
+    ClientFlightVehicle& carrier = Carrier();
+    Vehicle& lifter = *carrier.GetVehicle();
+    ClientVehicle* buggy = MakeVehicle();
+    ASSERT_NE(buggy->GetPhysics(), nullptr);
+    auto& body = *static_cast<testkit::FakePhysics*>(buggy->GetPhysics());
+    body.SetTotalMass(800.0f);
+    body.velocity = Vector3d{0.0f, 0.0f, -12.0f};
+    GameObject& cargo = *buggy->GetGameObject();
+    ASSERT_TRUE(lifter.AddChild(&cargo, kFirstBaySlot));
+    carrier.SetFlightState(ClientFlightVehicle::kStateFlying);
+    Send(carrier, 3);
+    lifter.mPosition = Vector3d{100.0f, 0.0f, 50.0f};
+    lifter.RemoveChild(&cargo);
+    ASSERT_TRUE(buggy->HasStateFlag(ClientVehicle::kStateBailFlashPending));
+
+    const auto flashes = [&] {
+        return std::count_if(journal.begin(), journal.end(), [](const std::string& line) {
+            return line.rfind("engine CreateEffect vehicle_bail_impact_flash", 0) == 0;
+        });
+    };
+    // Falling, 4.5 above the ground: nothing yet.
+    cargo.SetPosition(Vector3d{100.0f, -5.0f, 14.5f});
+    buggy->Update(0.1f);
+    EXPECT_EQ(flashes(), 0);
+    EXPECT_TRUE(buggy->HasStateFlag(ClientVehicle::kStateBailFlashPending));
+    // Within 4.0: set down on the ground with its flash, held up against its weight and stopped.
+    cargo.SetPosition(Vector3d{100.0f, -5.0f, 13.5f});
+    body.bodyCalls.clear();
+    buggy->Update(0.1f);
+    EXPECT_EQ(flashes(), 1);
+    EXPECT_FALSE(buggy->HasStateFlag(ClientVehicle::kStateBailFlashPending));
+    EXPECT_NEAR(cargo.mPosition.z, 10.0f, 1e-4f);
+    ASSERT_FALSE(body.bodyCalls.empty());
+    EXPECT_EQ(body.bodyCalls.front().part, root);
+    EXPECT_NEAR(body.bodyCalls.front().value.z, 800.0f * 9.81f, 1e-2f);
+    EXPECT_EQ(body.velocity.z, 0.0f);
+    // Once only.
+    buggy->Update(0.1f);
+    EXPECT_EQ(flashes(), 1);
 }
 
 TEST_F(VehiclesCarriedInBaysTest, TheCarrierTakesTheVehiclesItsOwnZoneAccepts)
