@@ -1,8 +1,13 @@
 // Arbitrary bytes as the server's drop-pod launch, handed by the game's handler to a drop pod with the player
 // at its controls, which then falls for 60 physics steps and 60 frames: nothing crashes, and every position,
-// orientation, force and impulse the pod gives its physics, and every sound it starts, is finite.
+// orientation, force and impulse the pod gives its physics, and every position and velocity its sounds give
+// the sound library, is finite.
 #include "../tests/vlclient/objects/support/FakeClientAvatarHost.h"
 #include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
+#include "ScratchFolder.h"
+#include "platform/audio/RecordingSoundLibrary.h"
+#include "platform/sys/FileSystem.h"
+#include "testkit/vlclient/StillAudioHost.h"
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GameObject.h"
 #include "messages/DropPodMessages.h"
@@ -13,16 +18,32 @@
 #include "utils/SinCosTables.h"
 #include "vlclient/game/DropPodFall.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/shell/Audio.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
 bool Finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The pod's sounds, each 2000 bytes of the 3D track.
+const char* const kPodSounds[] = {"droppod_reentry.wav", "droppod_retro_loop.wav", "droppod_retro_tailoff.wav",
+                                  "droppod_complete.wav"};
+
+// Whether a logged call places or moves a sound at a value that is not a number or infinite ("%g" prints
+// them as "nan" and "inf").
+bool PlacesNonFinite(const std::string& call)
+{
+    if (call.rfind("Set3DPosition(", 0) != 0 && call.rfind("Set3DVelocity(", 0) != 0)
+        return false;
+    return call.find("nan") != std::string::npos || call.find("inf") != std::string::npos;
+}
 
 struct Harness {
     Harness()
@@ -39,6 +60,37 @@ struct Harness {
         host.manager = manager.get();
         manager->SetDefinitionSets(definitions.get(), global.get());
         manager->Initialize();
+        OpenAudio();
+    }
+    // The sound service over the recording library, its 3D track written to the scratch folder.
+    void OpenAudio()
+    {
+        if (scratch.Path().empty())
+            __builtin_trap();
+        std::string index;
+        size_t offset = 0;
+        for (const char* name : kPodSounds) {
+            index += std::string(name) + " " + std::to_string(offset) + " 2000 22050 16\n";
+            offset += 2000;
+        }
+        std::ofstream(scratch.File("fx.wav"), std::ios::binary) << std::string(offset, '\x10');
+        std::ofstream(scratch.File("fx.idx"), std::ios::binary) << index;
+        const std::string start = platform::CurrentDirectory();
+        platform::ChangeDirectory(scratch.Path());
+        audio = std::make_unique<Audio>(library, audioHost);
+        const bool opened = audio->Open3DProvider(InternedName("Fake 3D"), "fx");
+        platform::ChangeDirectory(start);
+        if (!opened)
+            __builtin_trap();
+        host.audio = audio.get();
+    }
+    // Traps on a sound placed at a non-finite point since the last look.
+    void CheckSounds()
+    {
+        for (const std::string& call : library.Calls())
+            if (PlacesNonFinite(call))
+                __builtin_trap();
+        library.ClearCalls();
     }
     static std::unique_ptr<ResourceDatabase> Database()
     {
@@ -55,6 +107,10 @@ struct Harness {
     }
 
     DiscardingLogSink sink;
+    ScratchFolder scratch;
+    platform::RecordingSoundLibrary library;
+    testkit::StillAudioHost audioHost;
+    std::unique_ptr<Audio> audio;
     testkit::FakeClientObjectHost host;
     testkit::FakeClientAvatarHost avatarHost;
     testkit::FakePhysicsFactory& physics = host.physics;
@@ -99,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             body->bodyCalls.clear();
             // The kit moves the body by the velocity the pod asked for, as far as it is finite.
             client->OnBehaviourUpdate(1.0f / 60.0f);
+            harness->CheckSounds();
             for (const auto& call : body->bodyCalls)
                 if (!Finite(call.value))
                     __builtin_trap();
@@ -106,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
         client->Update(1.0f / 60.0f);
+        harness->CheckSounds();
         client->GetPassengerEyePoint(soldier, eye, angles);
         if (!Finite(pod->mPosition) || !Finite(eye))
             __builtin_trap();

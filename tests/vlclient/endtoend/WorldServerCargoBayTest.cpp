@@ -1,6 +1,7 @@
 // A carrier in the running program with the loopback world server: the server's cargo message names the
 // ground vehicle being loaded, the bay opens and holds it until it has a driver, the server puts it in the
-// bay and the carrier flies off with it riding at the bay's offset.
+// bay and the carrier flies off with it riding at the bay's offset; let go in the air, the vehicle lands with
+// its flash.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/CargoMountPoint.h"
@@ -152,6 +153,76 @@ TEST_F(WorldServerCargoBayTest, TheServerLoadsAGroundVehicleAndItRidesInTheBay)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_NEAR(carried.z, carrierAt.z - kBayDrop, 1e-3f);
     EXPECT_NEAR(carried.y, carrierAt.y, 1e-3f);
+}
+
+TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
+{
+    ClientFlightVehicle* carrier = nullptr;
+    ClientVehicle* rover = nullptr;
+    int frame = 0;
+    bool attachSent = false;
+    bool detachSent = false;
+    bool pendingInTheAir = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the carrier and the rover are client vehicles", "the server puts the rover in the bay",
+         "the carrier flies", "the server lets the rover go in the air: its landing flash waits",
+         "the server brings the rover down: near the ground it lands with its flash"},
+        [&](testkit::StepTrace& t) {
+            GameObjectManager* objects = GameObjectManager::Instance();
+            GameObject* lifter = objects != nullptr ? objects->GetObject(kCarrierGuid) : nullptr;
+            GameObject* ride = objects != nullptr ? objects->GetObject(kRoverGuid) : nullptr;
+            if (lifter == nullptr || ride == nullptr)
+                return;
+            ++frame;
+            switch (t.Next()) {
+            case 4:
+                carrier = dynamic_cast<ClientFlightVehicle*>(lifter->mClientObject);
+                rover = dynamic_cast<ClientVehicle*>(ride->mClientObject);
+                t.Check(carrier != nullptr && rover != nullptr);
+                return;
+            case 5:
+                if (!attachSent) {
+                    attachSent = true;
+                    ObjectAttachMessage attach(kCarrierGuid, kRoverGuid, static_cast<uint16_t>(kBaySlot));
+                    client.world.SendRecords({&attach});
+                }
+                t.Check(ride->mParent == lifter);
+                return;
+            case 6:
+                if (frame % 5 == 0)
+                    SendCarrierState(Vector3d{kCarrierAt.x, kCarrierAt.y, 30.0f}, ClientFlightVehicle::kStateFlying);
+                t.Check(static_cast<FlightVehicle*>(lifter)->GetFlightState() == ClientFlightVehicle::kStateFlying &&
+                        lifter->mPosition.z > 20.0f);
+                return;
+            case 7:
+                if (!detachSent) {
+                    detachSent = true;
+                    const Vector3d at = lifter->mPosition;
+                    ObjectDetachMessage detach(kCarrierGuid, kRoverGuid, {at.x, at.y, at.z - kBayDrop}, {});
+                    client.world.SendRecords({&detach});
+                }
+                pendingInTheAir = ride->mParent == nullptr && ride->mPosition.z > 20.0f &&
+                                  rover->HasStateFlag(ClientVehicle::kStateBailFlashPending);
+                t.Check(pendingInTheAir);
+                return;
+            default:
+                if (frame % 5 == 0) {
+                    VehicleStateMessage::State state;
+                    state.guid = kRoverGuid;
+                    state.position = {kRoverAt.x, kRoverAt.y, kRoverAt.z};
+                    VehicleStateMessage message(state);
+                    client.world.SendRecords({&message});
+                }
+                t.Check(!rover->HasStateFlag(ClientVehicle::kStateBailFlashPending));
+                return;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(pendingInTheAir);
 }
 
 } // namespace
