@@ -1,21 +1,12 @@
 // A client object whose mesh was built and saved with the engine's own authoring members, loaded by the
 // object's Initialize and drawn by the manager's RenderObjects on the real engine over the GL device (Mesa),
 // then read back: opaque, the mesh covers its pixels; at opacity 128 it blends half over the clear colour.
-#include "game_objects/definitions/ClientGameObjectProperties.h"
-#include "game_objects/model/GameObject.h"
+#include "testkit/vlclient/GlObjectStage.h"
 #include "testkit/vlclient/SmallWorldMap.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
-#include "testkit/UnlitVertexColourLists.h"
-#include "utils/SinCosTables.h"
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -24,81 +15,43 @@ using testkit::kSize;
 constexpr uint32_t kRed = 0xFFE02020;
 constexpr uint32_t kClearBlue = 0xFF2020E0;
 
-class ClientObjectGlTest : public testing::Test {
+class ClientObjectGlTest : public testkit::GlObjectStage {
 protected:
     void SetUp() override
     {
-        BuildSinCosTables();
-        device = testkit::MakeGlDevice();
-        ASSERT_TRUE(device);
-        testkit::CompileUnlitVertexColourLists(lists, "panel");
-        engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
-        Engine3d& e = **engine;
-        e.InitResources();
+        ASSERT_NO_FATAL_FAILURE(StartEngine("panel"));
         // A 10 x 10 square facing the camera 10 ahead of it along +y.
-        testkit::EngineMeshWriter meshes(e, lists);
+        testkit::EngineMeshWriter meshes(**engine, *lists);
         const Vector3d corners[4] = {{-5, 10, -5}, {5, 10, -5}, {5, 10, 5}, {-5, 10, 5}};
         const Vector3d reversed[4] = {corners[3], corners[2], corners[1], corners[0]};
         meshes.Quad("panel", "panel", corners, kRed);
         meshes.Quad("panel", "panel", reversed, kRed);
         ASSERT_TRUE(meshes.SaveAll());
-        e.SetScreenWidth(float(kSize));
-        e.SetScreenHeight(float(kSize));
-        e.SetDevice(device.get());
-        e.SetViewport(0, 0, kSize - 1, kSize - 1);
-        e.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
-        e.SetProjection(1.2f, 1.0f, 0.1f, 100.0f);
+        Aim({0, 0, 0}, {0, 10, 0}, {0, 0, 1});
 
         definitions.Define("panel").Set("type", "generic");
-        objects = std::make_unique<testkit::TestObjectManager>(definitions.Database(), true);
-        generic = objects->CreateGameObject(InternedName("panel"), 1, 0);
-        ASSERT_NE(generic, nullptr);
-        record = definitions.Load<ClientGameObjectProperties>("panel");
-        client = std::make_unique<ClientGameObject>(generic, record.get());
-        generic->mClientObject = client.get();
-        generic->mClientListener = client.get();
+        ASSERT_NO_FATAL_FAILURE(CreateObject("panel"));
+        Hang<ClientGameObject>();
         ASSERT_TRUE(client->Initialize());
         ASSERT_NE(client->GetMeshSequence(0), nullptr) << "the saved mesh loads by the class name";
         drawing.AddToVisibleList(*client);
     }
     void TearDown() override
     {
-        if (client != nullptr) {
+        if (client != nullptr)
             drawing.RemoveFromVisibleList(*client);
-            generic->mClientObject = nullptr;
-            generic->mClientListener = nullptr;
-            client.reset();
-        }
-        objects.reset();
-        if (engine)
-            (*engine)->SetDevice(nullptr);
+        GlObjectStage::TearDown();
     }
 
     // One view of the manager's visible list over the clear colour, read back.
     void Frame()
     {
-        ++RenderCounters::frame;
-        Engine3d& e = **engine;
-        e.BeginScene();
-        e.ClearTargetColor(kClearBlue);
-        e.ClearDepth();
-        drawing.RenderObjects({0, 0, 0}, 0.016f, nullptr, false);
-        e.EndScene();
-        testkit::ReadFront(*device, run);
-        ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+        GlObjectStage::Frame(kClearBlue, [&](Engine3d&) {
+            drawing.RenderObjects({0, 0, 0}, 0.016f, nullptr, false);
+        });
     }
 
-    // Declared in the order they are made; torn down in reverse.
     ClientGameObjectManager drawing; // only its visible list and render pass are used
-    std::unique_ptr<platform::GlDevice> device;
-    testkit::KeywordListFiles lists;
-    std::unique_ptr<testkit::TestEngine> engine;
-    testkit::DefinitionsFixture definitions;
-    std::unique_ptr<testkit::TestObjectManager> objects;
-    GameObject* generic = nullptr;
-    std::unique_ptr<ClientGameObjectProperties> record;
-    std::unique_ptr<ClientGameObject> client;
-    testkit::Run run;
 };
 
 TEST_F(ClientObjectGlTest, TheObjectsMeshCoversItsPixelsAndBlendsHalfAtOpacity128)

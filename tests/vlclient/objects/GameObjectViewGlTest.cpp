@@ -1,9 +1,8 @@
 // The game-object view on the real engine over the GL device (Mesa): a box authored with the engine's own
 // members, shown by a view laid out in a page and drawn through the UI manager and the screen canvas, fills
 // the view's rectangle and nothing beyond it; the engine's viewport and projection are the same after.
-#include "game_objects/definitions/ClientGameObjectProperties.h"
-#include "game_objects/model/GameObject.h"
 #include "testkit/ui/FreshUIManager.h"
+#include "testkit/vlclient/GlObjectStage.h"
 #include "testkit/vlclient/SmallWorldMap.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
@@ -11,15 +10,7 @@
 #include "vlclient/objects/GameObjectView.h"
 #include "vlclient/shell/ScreenCanvas.h"
 
-#include "support/DefinitionsFixture.h"
-#include "support/TestObjectManager.h"
-#include "testkit/UnlitVertexColourLists.h"
-#include "utils/SinCosTables.h"
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -30,37 +21,21 @@ constexpr uint32_t kClearBlue = 0xFF2020E0;
 // The view's rectangle on the 64 x 64 screen.
 constexpr int32_t kViewLeft = 20, kViewTop = 12, kViewWidth = 24, kViewHeight = 30;
 
-class GameObjectViewGlTest : public testing::Test {
+class GameObjectViewGlTest : public testkit::GlObjectStage {
 protected:
     void SetUp() override
     {
-        BuildSinCosTables();
-        device = testkit::MakeGlDevice();
-        ASSERT_TRUE(device);
-        testkit::CompileUnlitVertexColourLists(lists, "boxface");
-        engine = std::make_unique<testkit::TestEngine>(nullptr, &testkit::TestEngine::kSmallPools);
-        Engine3d& e = **engine;
-        e.InitResources();
+        ASSERT_NO_FATAL_FAILURE(StartEngine("boxface"));
         // A box of radius 1 about the object's origin; each face wound both ways.
-        testkit::EngineMeshWriter meshes(e, lists);
+        testkit::EngineMeshWriter meshes(**engine, *lists);
         meshes.Box("box", "boxface", {-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, kRed);
         ASSERT_TRUE(meshes.SaveAll());
-        e.SetScreenWidth(float(kSize));
-        e.SetScreenHeight(float(kSize));
-        e.SetDevice(device.get());
-        e.SetViewport(0, 0, kSize - 1, kSize - 1);
-        e.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
-        e.SetProjection(1.2f, 1.0f, 0.1f, 100.0f);
+        Aim({0, 0, 0}, {0, 10, 0}, {0, 0, 1});
 
         definitions.Define("box").Set("type", "generic").Set("radius", "1");
-        objects = std::make_unique<testkit::TestObjectManager>(definitions.Database(), true);
-        generic = objects->CreateGameObject(InternedName("box"), 1, 0);
-        ASSERT_NE(generic, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CreateObject("box"));
         generic->SetPosition({500.0f, 600.0f, 30.0f});
-        record = definitions.Load<ClientGameObjectProperties>("box");
-        client = std::make_unique<ClientGameObject>(generic, record.get());
-        generic->mClientObject = client.get();
-        generic->mClientListener = client.get();
+        Hang<ClientGameObject>();
         ASSERT_TRUE(client->Initialize());
         ASSERT_NE(client->GetMeshSequence(0), nullptr) << "the saved mesh loads by the class name";
 
@@ -79,33 +54,20 @@ protected:
     {
         if (view != nullptr)
             view->SetGameObject(nullptr);
-        if (client != nullptr) {
-            generic->mClientObject = nullptr;
-            generic->mClientListener = nullptr;
-            client.reset();
-        }
-        objects.reset();
-        if (engine)
-            (*engine)->SetDevice(nullptr);
+        GlObjectStage::TearDown();
     }
 
     // One frame of the UI over the clear colour, read back.
     void Frame()
     {
-        ++RenderCounters::frame;
-        Engine3d& e = **engine;
         ScreenCanvas canvas({int32_t(kSize), int32_t(kSize)});
         canvas.SetClipEnabled(true);
         canvas.SetClipRect({0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1});
-        e.BeginScene();
-        e.ClearTargetColor(kClearBlue);
-        e.ClearDepth();
-        canvas.BeginFrame();
-        UIManager::Instance().Render(canvas);
-        canvas.Flush();
-        e.EndScene();
-        testkit::ReadFront(*device, run);
-        ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
+        GlObjectStage::Frame(kClearBlue, [&](Engine3d&) {
+            canvas.BeginFrame();
+            UIManager::Instance().Render(canvas);
+            canvas.Flush();
+        });
     }
     bool InsideView(uint32_t x, uint32_t y) const
     {
@@ -113,18 +75,8 @@ protected:
                int32_t(y) < kViewTop + kViewHeight;
     }
 
-    // Declared in the order they are made; torn down in reverse.
     testkit::FreshUIManager freshUI;
-    std::unique_ptr<platform::GlDevice> device;
-    testkit::KeywordListFiles lists;
-    std::unique_ptr<testkit::TestEngine> engine;
-    testkit::DefinitionsFixture definitions;
-    std::unique_ptr<testkit::TestObjectManager> objects;
-    GameObject* generic = nullptr;
-    std::unique_ptr<ClientGameObjectProperties> record;
-    std::unique_ptr<ClientGameObject> client;
     GameObjectView* view = nullptr;
-    testkit::Run run;
 };
 
 TEST_F(GameObjectViewGlTest, TheShownBoxFillsTheViewAndNothingBeyondIt)
