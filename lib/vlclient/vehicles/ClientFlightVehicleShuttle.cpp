@@ -37,6 +37,9 @@ constexpr float kHoldLookAbove = 5.0f;
 constexpr float kRadiansToAngleUnits = 2607.5945f;
 constexpr int32_t kAngleMask = 0x3FFF;
 constexpr int32_t kPlayOnce = 1;
+// The shuttle's animations in its animation system.
+constexpr int32_t kLiftOffAnimation = 0;
+constexpr int32_t kLandingAnimation = 1;
 constexpr int32_t kPriorityAboard = 4000;
 constexpr int32_t kPriorityOthers = 3000;
 constexpr uint32_t kWarmUpCode = 256;
@@ -176,26 +179,45 @@ EngineHandle* ShuttleSystem(ClientFlightVehicle& shuttle, const ClientFlightVehi
     return shuttle.GetAnimationSystem() != nullptr ? shuttle.GetAnimationSystem() : record.ownAnimationSystem;
 }
 
+// The mesh and game object of a shuttle whose animation has started.
+struct ShuttleStarted {
+    EngineHandle* mesh = nullptr;
+    GameObject* generic = nullptr;
+    explicit operator bool() const { return generic != nullptr; }
+};
+
+// Plays one of the shuttle's animations from the object's place: the animation system let go of every
+// influence, the mesh moved to the object and the animation triggered at the rate. Nothing is started when
+// the shuttle lacks its animation system, its mesh or its game object.
+ShuttleStarted StartShuttleAnimation(ClientFlightVehicle& shuttle,
+                                     const ClientFlightVehicle::ShuttleCameraRecord& record, int32_t animation,
+                                     float rate)
+{
+    EngineHandle* system = ShuttleSystem(shuttle, record);
+    EngineHandle* mesh = shuttle.GetMeshSequence(0);
+    GameObject* generic = shuttle.GetGameObject();
+    if (system == nullptr || mesh == nullptr || generic == nullptr)
+        return {};
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    engine.ReleaseAllInfluence(system, 0);
+    engine.SetPos(mesh, generic->mPosition);
+    engine.TriggerAnimation(system, animation, rate, nullptr);
+    return {mesh, generic};
+}
+
 } // namespace
 
 void ClientFlightVehicle::StartShuttleLiftOff()
 {
     if (m_shuttleCamera == nullptr || IsShuttleLiftingOff())
         return;
-    EngineHandle* system = ShuttleSystem(*this, *m_shuttleCamera);
-    EngineHandle* mesh = GetMeshSequence(0);
-    GameObject* generic = GetGameObject();
-    if (system == nullptr || mesh == nullptr || generic == nullptr)
-        return;
     const ShuttleCameraRecord& record = *m_shuttleCamera;
     const float seconds = record.liftOffTime;
     const float rate = SafeDiv(record.liftOffAnimation, seconds, 1.0f);
+    if (!StartShuttleAnimation(*this, record, kLiftOffAnimation, rate))
+        return;
     ClientObjectHost& host = ClientObjectHost::Get();
-    ClientObjectEngine& engine = host.GetEngine();
-    engine.ReleaseAllInfluence(system, 0);
-    engine.SetPos(mesh, generic->mPosition);
     SetStasisTimer(false);
-    engine.TriggerAnimation(system, 0, rate, nullptr);
     SetShuttleLiftingOff(true);
     SetLiftOffSoundPending(true);
     SetShuttleYonControl(true);
@@ -215,20 +237,14 @@ void ClientFlightVehicle::StartShuttleLanding()
 {
     if (m_shuttleCamera == nullptr || IsShuttleLanding())
         return;
-    EngineHandle* system = ShuttleSystem(*this, *m_shuttleCamera);
-    EngineHandle* mesh = GetMeshSequence(0);
-    GameObject* generic = GetGameObject();
-    if (system == nullptr || mesh == nullptr || generic == nullptr)
-        return;
     const ShuttleCameraRecord& record = *m_shuttleCamera;
     const float rate = SafeDiv(record.landingAnimation, record.landingTime, 1.0f);
+    const ShuttleStarted started = StartShuttleAnimation(*this, record, kLandingAnimation, rate);
+    if (!started)
+        return;
+    ClientObjectHost& host = ClientObjectHost::Get();
     SetLandingSoundPending(true);
     SetShuttleLanding(true);
-    ClientObjectHost& host = ClientObjectHost::Get();
-    ClientObjectEngine& engine = host.GetEngine();
-    engine.ReleaseAllInfluence(system, 0);
-    engine.SetPos(mesh, generic->mPosition);
-    engine.TriggerAnimation(system, 1, rate, nullptr);
     SetLiftOffSoundPending(false);
     SetShuttleLiftingOff(false);
     SetShuttleYonControl(true);
@@ -241,9 +257,10 @@ void ClientFlightVehicle::StartShuttleLanding()
 
     // Far from the player the landing keeps the world's far clip.
     GameObject* player = host.GetPlayerObject();
-    if (player != nullptr && HorizontalDistanceSquared(player->mPosition, generic->mPosition) > kNearPlayerSquared)
+    if (player != nullptr &&
+        HorizontalDistanceSquared(player->mPosition, started.generic->mPosition) > kNearPlayerSquared)
         return;
-    engine.SetCustomYonState(mesh, true, kYonNear);
+    host.GetEngine().SetCustomYonState(started.mesh, true, kYonNear);
     SetShuttleYonOverride(true);
 }
 
