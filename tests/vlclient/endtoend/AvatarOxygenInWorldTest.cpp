@@ -39,17 +39,14 @@ class AvatarOxygenInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
-        entry.playerGuid = kSoldierGuid;
-        entry.createRecords = endtoend::CreateRecords(
-            Definitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, [](GameObject& object) {
-                                 auto& soldier = static_cast<Avatar&>(object);
-                                 soldier.mEmpire = GameObject::kEmpireTR;
-                                 soldier.SetSex(Avatar::kSexMale);
-                                 soldier.SetArmorType(Avatar::kArmorLite, 0);
-                                 return soldier.GetAvatarArmor() != nullptr;
-                             }}});
-        ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
+        SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
+                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, [](GameObject& object) {
+                         auto& soldier = static_cast<Avatar&>(object);
+                         soldier.mEmpire = GameObject::kEmpireTR;
+                         soldier.SetSex(Avatar::kSexMale);
+                         soldier.SetArmorType(Avatar::kArmorLite, 0);
+                         return soldier.GetAvatarArmor() != nullptr;
+                     }}});
     }
 
     static UIPage* Gauge()

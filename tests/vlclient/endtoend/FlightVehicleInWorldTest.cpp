@@ -59,11 +59,8 @@ class FlightVehicleInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
-        entry.playerGuid = kSoldierGuid;
-        entry.createRecords = endtoend::CreateRecords(
-            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {"mosquito", kAircraftGuid, kAircraftAt}});
-        ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
+        SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
+                   {{"soldier", kSoldierGuid, kSoldierAt}, {"mosquito", kAircraftGuid, kAircraftAt}});
     }
     void SendFlightState(int32_t flightStatus)
     {
@@ -74,16 +71,6 @@ protected:
         VehicleStateMessage message(state);
         client.world.SendRecords({&message});
     }
-    int LiftOffVoices()
-    {
-        int voices = 0;
-        for (platform::Sample3dHandle handle : library.Samples()) {
-            const platform::RecordingSoundLibrary::SampleRecord* record = library.Sample(handle);
-            if (record != nullptr && record->starts > 0 && record->maximumDistance == kLiftOffRange)
-                voices += record->starts;
-        }
-        return voices;
-    }
 
     Entry entry;
     platform::RecordingSoundLibrary library;
@@ -91,9 +78,7 @@ protected:
 
 TEST_F(FlightVehicleInWorldTest, TheServersAircraftIsAFlightVehicleAndItsLiftOffStateSoundsOnce)
 {
-    client.soundLibrary = &library;
-    client.dir.Write("3dsounds.wav", std::string(4000, '\x10'));
-    client.dir.Write("3dsounds.idx", "liftoff.wav 0 2000 22050 16\n");
+    UseSoundBank(library, "liftoff.wav 0 2000 22050 16\n");
     FlightStateEvents events;
     ClientFlightVehicle* aircraft = nullptr;
     int32_t stateSeen = -1;
@@ -124,7 +109,7 @@ TEST_F(FlightVehicleInWorldTest, TheServersAircraftIsAFlightVehicleAndItsLiftOff
             if (frame % 5 == 0)
                 SendFlightState(ClientFlightVehicle::kStateFlying);
             stateSeen = static_cast<FlightVehicle*>(generic)->GetFlightState();
-            liftOffVoices = LiftOffVoices();
+            liftOffVoices = VoicesOfRange(library, kLiftOffRange);
             if (t.Check(frame >= 60 && stateSeen == ClientFlightVehicle::kStateFlying))
                 objects->StopObservingObject(&events, generic, kEventFlightStateChanged);
         },

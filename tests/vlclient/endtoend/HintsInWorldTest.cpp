@@ -43,11 +43,8 @@ class HintsInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
-        entry.playerGuid = kSoldierGuid;
-        entry.createRecords =
-            endtoend::CreateRecords(HintDefinitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}}});
-        ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, HintDefinitions());
+        SetUpEntry(entry, kToken, HintDefinitions(), kSoldierGuid,
+                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}}});
     }
 
     static HUD* Hud()

@@ -40,22 +40,9 @@ class ObjectActionsInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
-        entry.playerGuid = kSoldierGuid;
-        entry.createRecords = endtoend::CreateRecords(
-            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt},
-                            {"sensor", kSensorGuid, kSoldierAt + Vector3d{5.0f, 0.0f, 0.0f}}});
-        ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
-    }
-    int DeployedVoices()
-    {
-        int voices = 0;
-        for (platform::Sample3dHandle handle : library.Samples()) {
-            const platform::RecordingSoundLibrary::SampleRecord* record = library.Sample(handle);
-            if (record != nullptr && record->maximumDistance == kDeployedRange)
-                voices += record->starts;
-        }
-        return voices;
+        SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
+                   {{"soldier", kSoldierGuid, kSoldierAt},
+                    {"sensor", kSensorGuid, kSoldierAt + Vector3d{5.0f, 0.0f, 0.0f}}});
     }
 
     Entry entry;
@@ -64,9 +51,7 @@ protected:
 
 TEST_F(ObjectActionsInWorldTest, EachBurstTheServerSendsPlaysTheObjectsDeployedSoundOnce)
 {
-    client.soundLibrary = &library;
-    client.dir.Write("3dsounds.wav", std::string(4000, '\x10'));
-    client.dir.Write("3dsounds.idx", "deployed.wav 0 2000 22050 16\n");
+    UseSoundBank(library, "deployed.wav 0 2000 22050 16\n");
     int frame = 0;
     int bursts = 0;
     int voices = 0;
@@ -79,14 +64,14 @@ TEST_F(ObjectActionsInWorldTest, EachBurstTheServerSendsPlaysTheObjectsDeployedS
                 return;
             ++frame;
             if (t.Next() == 4) {
-                t.Check(sensor->mClientObject != nullptr && DeployedVoices() == 0);
+                t.Check(sensor->mClientObject != nullptr && VoicesOfRange(library, kDeployedRange) == 0);
                 return;
             }
             if ((frame == 10 || frame == 30) && bursts < 2) {
                 GenericObjectActionMessage burst(sensor, kBurstAction);
                 bursts += client.world.SendRecords({&burst}) ? 1 : 0;
             }
-            voices = DeployedVoices();
+            voices = VoicesOfRange(library, kDeployedRange);
             t.Check(frame >= 50);
         },
         kMaxFrames, kFrameMs);

@@ -8,6 +8,7 @@
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/net/IPv4Address.h"
 #include "support/DefinitionsFixture.h"
 #include "support/ObjectCreateBytes.h"
@@ -128,6 +129,38 @@ protected:
         client.login.behaviour.worlds = {world};
         client.login.behaviour.name = "tester";
         std::copy(token.begin(), token.end(), client.login.behaviour.token.begin());
+    }
+
+    // The entry whose player is the object of the guid, with the create records of the placed objects, and
+    // the world set up with the definitions. Call under ASSERT_NO_FATAL_FAILURE (or last in SetUp).
+    void SetUpEntry(Entry& entry, const std::string& loginToken, const testkit::AdbWriter& definitions,
+                    uint16_t playerGuid, const std::vector<Placement>& placements)
+    {
+        entry.playerGuid = playerGuid;
+        entry.createRecords = CreateRecords(definitions, placements);
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(loginToken, definitions);
+    }
+
+    // The program's sounds played into the library, from a sound bank whose index lines are given (each
+    // sample in the bank's 4,000 bytes).
+    void UseSoundBank(platform::RecordingSoundLibrary& library, const std::string& index)
+    {
+        client.soundLibrary = &library;
+        client.dir.Write("3dsounds.wav", std::string(4000, '\x10'));
+        client.dir.Write("3dsounds.idx", index);
+    }
+    // How many times the library started a voice of this greatest distance (which tells a sound from the
+    // others).
+    static int VoicesOfRange(platform::RecordingSoundLibrary& library, float range)
+    {
+        int voices = 0;
+        for (platform::Sample3dHandle handle : library.Samples()) {
+            const platform::RecordingSoundLibrary::SampleRecord* record = library.Sample(handle);
+            if (record != nullptr && record->maximumDistance == range)
+                voices += record->starts;
+        }
+        return voices;
     }
 
     void ClickThroughSplash() const
