@@ -1,11 +1,10 @@
 // The avatar taking and leaving seats: the seat sequence started by the seating itself, the bail-out from a
 // flying carrier with its air-brake effect and landing push, the exit point kept once, and the seat
 // animation set's name.
-#include "support/ClientAvatarFixture.h"
+#include "support/CarSeatFixture.h"
 
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/Vehicle.h"
-#include "utils/EventScheduler.h"
 #include "vlclient/objects/AvatarFlags.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +15,15 @@
 
 namespace {
 
-using testkit::ClientAvatarFixture;
+using testkit::CarSeatFixture;
 using testkit::OpenClientAvatar;
 
-class ClientAvatarSeatEntryTest : public testing::Test, public ClientAvatarFixture {
+class ClientAvatarSeatEntryTest : public CarSeatFixture {
 protected:
-    ClientAvatarSeatEntryTest()
-    {
-        avatarHost.scheduler = &scheduler;
-        definitions.Define("car")
-            .Set("type", "vehicle")
-            .Set("mountpoint1_name", "driver")
-            .Set("mountpoint1_isdriver", "true")
-            .Set("radius", "2");
-    }
+    // The player's avatar, alive.
     OpenClientAvatar& Player()
     {
-        OpenClientAvatar& avatar = Make();
-        avatar.SetClientFlags(ClientGameObject::kFlagPlayer, true);
-        avatar.GiveMeshes({Handle("mesh")});
-        EXPECT_TRUE(avatar.BuildAnimationSystem());
+        OpenClientAvatar& avatar = CarSeatFixture::Player();
         avatar.GetGameObject()->mHealth = 100.0f;
         return avatar;
     }
@@ -50,8 +38,6 @@ protected:
         std::snprintf(text, sizeof text, "%g,%g,%g", v.x, v.y, v.z);
         return text;
     }
-
-    EventScheduler scheduler{0};
 };
 
 // Seated by the object model (as the world server's mount does), the soldier's mount sequence starts with

@@ -1,12 +1,11 @@
 // The avatar's seat animation names, its animation-event map and scheduled kinds, the mount sequence run on a
 // hand-driven scheduler, the heavy armour's anchoring and its spikes' rays, the seat exit's ray, and the draws'
 // animations.
-#include "support/ClientAvatarFixture.h"
+#include "support/CarSeatFixture.h"
 
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_objects/model/Vehicle.h"
 #include "testkit/CapturingLogSink.h"
-#include "utils/EventScheduler.h"
 #include "vlclient/objects/Behavior.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@
 
 namespace {
 
-using testkit::ClientAvatarFixture;
 using testkit::OpenClientAvatar;
 using Names = std::array<std::string, 7>;
 
@@ -36,35 +34,7 @@ public:
     int resumed = 0;
 };
 
-class ClientAvatarSeatsTest : public testing::Test, public ClientAvatarFixture {
-protected:
-    ClientAvatarSeatsTest()
-    {
-        avatarHost.scheduler = &scheduler;
-        definitions.Define("car")
-            .Set("type", "vehicle")
-            .Set("mountpoint1_name", "driver")
-            .Set("mountpoint1_isdriver", "true")
-            .Set("radius", "2");
-    }
-    // The player's avatar with a body and its animation system.
-    OpenClientAvatar& Player()
-    {
-        OpenClientAvatar& avatar = Make();
-        avatar.SetClientFlags(ClientGameObject::kFlagPlayer, true);
-        avatar.GiveMeshes({Handle("mesh")});
-        EXPECT_TRUE(avatar.BuildAnimationSystem());
-        return avatar;
-    }
-    void Run(uint32_t ms)
-    {
-        now += ms;
-        scheduler.RunUntil(now);
-    }
-
-    EventScheduler scheduler{0};
-    uint32_t now = 0;
-};
+using ClientAvatarSeatsTest = testkit::CarSeatFixture;
 
 TEST_F(ClientAvatarSeatsTest, TheSeatSetIsNamedForTheSoldierTheSeatAndTheVehicle)
 {
