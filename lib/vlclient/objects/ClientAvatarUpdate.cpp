@@ -412,6 +412,8 @@ void ClientAvatar::UpdateLoopingSounds()
             m_kineticDampenerLoop = 0;
         }
     }
-    if (!IsDrawnNow() && !IsLocalPlayer())
+    // The body's animations carry the steps' audio keys while they run: for the player's own soldier always,
+    // for another only while drawn. Without an animation system nothing runs them, and the timer steps.
+    if (m_animationSystem == nullptr || (!IsDrawnNow() && !IsLocalPlayer()))
         UpdateFootstepTimer(kLoopSeconds);
 }
