@@ -7,6 +7,7 @@
 #include "game_engine/core/ObjectPool.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/render/DynamicLight.h"
+#include "game_engine/render/ViewTint.h"
 #include "utils/InternedName.h"
 
 #include <cstdint>
@@ -52,6 +53,10 @@ public:
     void Clear();
 
     TimeOfDay* GetTimeOfDay() const { return m_timeOfDay; }
+    // The view's global colour record: the renderer tints every light it sends by it, from the next frame.
+    const ViewTint& GetViewTint() const { return m_viewTint; }
+    void SetViewTint(const ViewTint& tint) { m_viewTint = tint; }
+    void ResetViewTint() { m_viewTint = ViewTint{}; }
     // The lights the last update sent, in slot order from slot 1.
     int GetSentCount() const { return m_sentCount; }
     DynamicLight* GetSent(int index) const
@@ -79,5 +84,6 @@ private:
     float m_largest = -1.0f;
     int m_largestIndex = 0;
     Vector3d m_camera;
+    ViewTint m_viewTint;
     TimeOfDay* m_timeOfDay = nullptr;
 };

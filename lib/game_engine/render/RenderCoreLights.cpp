@@ -1,14 +1,18 @@
 // The renderer's lights: the global light and its fog, and uploads to the device's light slots.
 #include "game_engine/render/RenderCore.h"
 
+#include "game_engine/render/DynamicLightFactory.h"
 #include "game_engine/render/Light.h"
 #include "game_engine/render/LightFactory.h"
 #include "platform/gfx/Device.h"
 
 namespace {
 
-platform::ColorValue ToDevice(const Color4f& colour, float scale = 1.0f)
+// A light's colour as the device gets it: under the view's tint, scaled.
+platform::ColorValue ToDevice(const Color4f& light, float scale = 1.0f)
 {
+    const DynamicLightFactory* factory = DynamicLightFactory::Get();
+    const Color4f colour = factory != nullptr ? factory->GetViewTint().Apply(light) : light;
     return {colour.r * scale, colour.g * scale, colour.b * scale, colour.a};
 }
 

@@ -14,6 +14,7 @@
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/SplashHitTester.h"
@@ -623,6 +624,9 @@ void VorlaneGame::SetPlayerObjectPtr(ClientGameObject* object)
             m_player = object;
             Observe(next, kEventObjectDestroyed);
             object->RefreshKeyMaps();
+            // A new soldier sees the world untinted, whatever his last one's death left.
+            if (auto* soldier = dynamic_cast<ClientAvatar*>(object))
+                soldier->ResetDeathViewTint();
         } else {
             m_player = nullptr;
         }

@@ -138,17 +138,18 @@ void VorlaneGame::OnImplantActive(ClientGameObject* avatar, int32_t value)
     // A type outside the implant catalogue plays and keeps nothing.
     if (type < 0 || type >= kImplantTypeCount)
         return;
-    if (auto* soldier = dynamic_cast<ClientAvatar*>(avatar)) {
+    auto* soldier = dynamic_cast<ClientAvatar*>(avatar);
+    if (soldier != nullptr) {
         soldier->SetImplantFlag(type, active);
         soldier->PlayImplantSounds(type, active);
     }
-    if (type == kImplantDarklightVision &&
+    if (type == kImplantDarklightVision && soldier != nullptr &&
         (avatar->GetClientFlags() & ClientGameObject::kClientControlled) != 0) {
-        // The player's own darklight vision switches the view's lighting.
+        // The player's own darklight vision switches the view's lighting and shows cloaked soldiers near.
         if (active)
-            PushViewOverride();
+            soldier->BeginDarklightView();
         else
-            PopViewOverride();
+            soldier->EndDarklightView();
     }
     if (type != kImplantSecondWind || !active ||
         (avatar->GetClientFlags() & ClientGameObject::kClientControlled) == 0)

@@ -319,6 +319,8 @@ public:
     void AddFirstTimeEvent(InternedName event) override { MarkXpEventShown(event); }
     // Whether the object's class waits for its help marker, and whether its class's event is pending.
     bool IsAwaitingHelpMarker(GameObject* object) override;
+    // The range within which the darklight view shows cloaked objects; 0 while it is off.
+    float GetDarkLightRange() override { return m_darkLightRange; }
     bool HasPendingXpHint(ClientGameObject* object) override;
     const XpHintQueue& GetXpHintQueue() const { return m_xpHintQueue; }
     // ---- Autorun ----
@@ -522,6 +524,8 @@ protected:
     void OnRankRose(int32_t oldRank, bool battle);
     void OnJetsStarted();
     void OnJetsStopped();
+    // The armour ability (the cloak, or the NC heavy armour's shield) switched on or off.
+    void OnArmourAbilityChanged();
     void OnFatigueChanged();
     void OnGrenadeStateChanged();
     void OnImplantActiveChanged(const ImplantEvent& event);
@@ -656,6 +660,8 @@ public:
     // The shield's hit flashes (the NC heavy armour's shield mesh, the personal shield's surface effect).
     void FlashShieldMesh();
     void PlayPersonalShieldFlash();
+    // The personal shield's shimmer on every mesh, with its fades, while the avatar is drawn.
+    void PlayPersonalShieldShimmer(float fadeIn, float hold, float fadeOut);
     // ---- end of animation states ----
 
 protected:
@@ -738,6 +744,7 @@ protected:
     int32_t m_shieldAlpha = 0;
     float m_shieldFlashTime = 0.0f;
     ScheduledEvent* m_shieldHideEvent = nullptr;
+    float m_darkLightRange = 0.0f;
     int32_t m_currentHolster = -1;
     float m_zoomTarget = 1.0f;
     float m_zoomCurrent = 1.0f;

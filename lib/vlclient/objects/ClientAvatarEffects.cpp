@@ -1,8 +1,11 @@
-// The avatar's state-driven effects and checks: its burning effect, its collision cylinder, its target kind
-// and whether it may use the held item.
+// The avatar's state-driven effects and checks: its burning effect, the darklight view, its collision
+// cylinder, its target kind and whether it may use the held item.
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/ImplantSlots.h"
 #include "game_objects/model/Weapon.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/hud/HUD.h"
@@ -26,6 +29,9 @@ constexpr float kHeavyUseRunShare = 0.1f;
 // The burning key of the avatar's effect package, and the seconds it takes to go out.
 constexpr const char* kBurnKey = "plasma_burn";
 constexpr float kBurnFadeOut = 1.0f;
+// The darklight vision implant; the first of its effect values is the range it sees cloaked objects within.
+constexpr int32_t kDarklightVisionType = 3;
+constexpr int32_t kDarklightRangeValue = 0;
 
 } // namespace
 
@@ -74,6 +80,35 @@ void ClientAvatar::UpdateCollisionShape()
     engine.SetSpherePackCollisionCylinder(spherePack, radius);
     engine.SetSpherePackHeightScale(spherePack, height / (radius + height) * stance);
     engine.SetSpherePackPos(spherePack, position);
+}
+
+void ClientAvatar::BeginDarklightView()
+{
+    Avatar* avatar = GetAvatar();
+    int32_t slot = -1;
+    if (avatar == nullptr || (GetClientFlags() & kFlagDarkLight) != 0 ||
+        !avatar->FindActiveImplant(kDarklightVisionType, slot))
+        return;
+    ClientObjectHost::Get().PushViewOverride();
+    const ImplantSlots* implants = avatar->GetImplants();
+    m_darkLightRange = implants != nullptr ? implants->GetEffectData(slot, kDarklightRangeValue) : 0.0f;
+    SetFlag8(true);
+}
+
+void ClientAvatar::EndDarklightView()
+{
+    SetFlag8(false);
+    m_darkLightRange = 0.0f;
+    ClientObjectHost::Get().PopViewOverride();
+    // The cloaked soldiers the view showed go back to unseen.
+    GameObjectManager* objects = GameObjectManager::Instance();
+    if (objects == nullptr)
+        return;
+    for (GameObject* other : objects->GetObjectListOfType(kGameObjectTypeAvatar)) {
+        ClientGameObject* client = other->mClientObject;
+        if (other != GetGameObject() && client != nullptr && other->IsCloaking())
+            client->SetOpacity(0, 0, 2, 1, true);
+    }
 }
 
 int32_t ClientAvatar::GetTargetKindMask()

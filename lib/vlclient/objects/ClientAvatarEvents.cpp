@@ -214,6 +214,10 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
         if (own)
             OnJetsStopped();
         break;
+    case kEventCapacitorShieldChanged:
+        if (own)
+            OnArmourAbilityChanged();
+        break;
     case kEventFatiguedChanged:
         if (own)
             OnFatigueChanged();

@@ -62,6 +62,8 @@ constexpr int32_t kAmplifiedPriority = 3000;
 constexpr float kSplashDepth = 0.4f;
 // The autorun stance bit of the generic avatar.
 constexpr uint32_t kStepAutorunBit = 0x4000;
+// The personal shield's implant type.
+constexpr int32_t kShimmeringImplant = 5;
 // Panting: heard within 5 units.
 constexpr float kPantingRange = 5.0f;
 constexpr float kPantingVolume = 0.5f;
@@ -378,6 +380,13 @@ void ClientAvatar::PlayLandingSound()
 
 void ClientAvatar::PlayImplantSounds(int32_t implantType, bool on)
 {
+    // The personal shield shimmers as it rises and as it falls, with or without sound.
+    if (implantType == kShimmeringImplant) {
+        if (on)
+            PlayPersonalShieldShimmer(0.2f, 0.2f, 0.5f);
+        else
+            PlayPersonalShieldShimmer(0.0f, 0.2f, 0.2f);
+    }
     ClientObjectHost& host = ClientObjectHost::Get();
     Audio* audio = host.GetAudio();
     ClientGameObjectManager* manager = host.GetObjectManager();

@@ -120,9 +120,6 @@ void ClientAvatar::OnPhysicsCreated()
 void ClientAvatar::UpdatePhysicsActivity()
 {
 }
-void ClientAvatar::UpdateShieldFlash(float /*seconds*/)
-{
-}
 void ClientAvatar::SetTargeting(bool /*targeting*/)
 {
 }
@@ -132,11 +129,4 @@ void ClientAvatar::PlaceRiddenVehicle()
 bool ClientAvatar::HeldAmmunitionTargets()
 {
     return false;
-}
-// The shield flashes of a hit.
-void ClientAvatar::FlashShieldMesh()
-{
-}
-void ClientAvatar::PlayPersonalShieldFlash()
-{
 }

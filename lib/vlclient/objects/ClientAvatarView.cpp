@@ -1,6 +1,7 @@
 // The avatar's operations for the player's view and controls: the darkening view of the dead player, the
 // breath gauge under water, short request timeouts and the top speed and facing queries.
 #include "game_engine/core/EulerAngles16.h"
+#include "game_engine/render/ViewTint.h"
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/AvatarArmor.h"
@@ -9,6 +10,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDOxygenWindow.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
 #include <algorithm>
@@ -105,6 +107,22 @@ void ClientAvatar::UpdateDeathView(float /*seconds*/)
     if (changed)
         SetDeathViewTint(m_deathView[0], m_deathView[1], m_deathView[2]);
     lastStep = now;
+}
+
+// The death view's three values become the tint's brightness, saturation and share of its red; the tint
+// colour itself is fixed.
+void ClientAvatar::SetDeathViewTint(float x, float y, float z)
+{
+    ViewTint tint;
+    tint.brightness = x;
+    tint.saturation = y;
+    tint.tintShare = z;
+    ClientObjectHost::Get().GetEngine().SetViewTint(tint);
+}
+
+void ClientAvatar::ResetDeathViewTint()
+{
+    ClientObjectHost::Get().GetEngine().SetViewTint(ViewTint{});
 }
 
 void ClientAvatar::StartReloadRequest(float timeout)

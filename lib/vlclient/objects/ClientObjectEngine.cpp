@@ -4,6 +4,7 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EngineMemberRecords.h"
 #include "game_engine/core/ForceFieldSpheres.h"
+#include "game_engine/render/DynamicLightFactory.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 
@@ -88,6 +89,12 @@ public:
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->ReleaseEffectPackage(package);
+    }
+    void SetViewTint(const ViewTint& tint) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        if (DynamicLightFactory* lights = engine != nullptr ? engine->GetDynamicLightFactory() : nullptr)
+            lights->SetViewTint(tint);
     }
     uint32_t GetDebugFlags() override
     {

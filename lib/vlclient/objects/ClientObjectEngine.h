@@ -14,6 +14,7 @@ class RaytraceCallback;
 struct EngineHandle;
 struct RaytraceTask;
 struct SpherePackContext;
+struct ViewTint;
 
 // Each member does what the engine member of the same name does; tests put a recording engine in its place.
 class ClientObjectEngine {
@@ -46,6 +47,9 @@ public:
     virtual bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) = 0;
     virtual bool TerminateEffect(EngineHandle* effect) = 0;
     virtual bool ReleaseEffectPackage(EngineHandle* package) = 0;
+
+    // The dynamic-light factory's view tint, which colours everything lit (GetDynamicLightFactory's record).
+    virtual void SetViewTint(const ViewTint& tint) = 0;
 
     // The renderer's debug flags word.
     virtual uint32_t GetDebugFlags() = 0;

@@ -218,6 +218,16 @@ public:
         else
             ClientObjectHost::PlayFootstep(avatar, walking);
     }
+    void PushViewOverride() override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->PushViewOverride();
+    }
+    void PopViewOverride() override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->PopViewOverride();
+    }
     bool IsFreeCamera() override
     {
         VorlaneUI* ui = VorlaneUI::Get();

@@ -117,6 +117,10 @@ public:
     // The camera flies free of the player (its free mode); the chase distance put back as it was before a
     // vehicle set its minimum.
     virtual bool IsFreeCamera() { return false; }
+    // The game's view override for the player's darklight vision: the first push keeps the view's light and
+    // puts the darklight look in its place, a pop puts it back; a second push or pop changes nothing.
+    virtual void PushViewOverride() {}
+    virtual void PopViewOverride() {}
     // A soldier's footstep (walking or running) goes through the game's footstep rule, which decides whether
     // the player hears it amplified; without a game it is an ordinary step.
     virtual void PlayFootstep(ClientGameObject& avatar, bool walking);

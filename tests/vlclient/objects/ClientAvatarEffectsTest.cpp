@@ -1,9 +1,11 @@
-// The avatar's collision cylinder by state, its target kind mask and the checks before it uses its held item,
-// over the recording engine and host.
+// The avatar's collision cylinder by state, its target kind mask, its shield's flashes, the darklight view and
+// the checks before it uses its held item, over the recording engine and host.
 #include "support/ClientAvatarFixture.h"
 
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/GOS_IsCloaking.h"
 #include "testkit/vlclient/StubHUD.h"
+#include "utils/EventScheduler.h"
 #include "vlclient/objects/AvatarFlags.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,83 @@ TEST_F(ClientAvatarEffectsTest, TheTargetKindMaskMarksHeavyArmourAndShields)
     heavy.SetEffectFlag(AvatarFlags::kEffectAbilityActive, true);
     EXPECT_EQ(lite.GetTargetKindMask(), 5);
     EXPECT_EQ(heavy.GetTargetKindMask(), 7);
+}
+
+TEST_F(ClientAvatarEffectsTest, ARaisedShieldFlashesAtEveryHitAndRestsWithinASecond)
+{
+    EventScheduler scheduler{0};
+    avatarHost.scheduler = &scheduler;
+    OpenClientAvatar& heavy = Soldier(Avatar::kArmorHeavy);
+    AvatarOf(heavy).mEmpire = GameObject::kEmpireNC;
+    heavy.m_shieldMesh = Handle("shield");
+    AvatarOf(heavy).SetCapacitorShield(true);
+    EXPECT_TRUE(heavy.HasEffectFlag(AvatarFlags::kEffectAbilityActive));
+    EXPECT_TRUE(heavy.HasEffectFlag(AvatarFlags::kEffectShieldMeshShown));
+    EXPECT_TRUE(host.engine.Saw("SurfaceEffectAlphaChange shield 50 4 0 2 0"));
+    EXPECT_EQ(heavy.GetTargetKindMask(), 7);
+
+    const auto alphas = [&] {
+        std::vector<int> seen;
+        for (const std::string& line : journal)
+            if (line.rfind("engine SetAlpha shield ", 0) == 0)
+                seen.push_back(std::stoi(line.substr(23)));
+        return seen;
+    };
+    heavy.PlayHitReaction();
+    heavy.UpdateShieldFlash(0.5f);
+    heavy.PlayHitReaction();
+    heavy.UpdateShieldFlash(0.6f);
+    heavy.UpdateShieldFlash(0.4f);
+    heavy.UpdateShieldFlash(0.5f);
+    EXPECT_EQ(alphas(), (std::vector<int>{200, 125, 200, 110, 50})) << "each hit lights it again; it rests at 50";
+
+    // Lowered, it fades out and is drawn until the fade is over.
+    AvatarOf(heavy).SetCapacitorShield(false);
+    EXPECT_FALSE(heavy.HasEffectFlag(AvatarFlags::kEffectAbilityActive));
+    EXPECT_TRUE(heavy.HasEffectFlag(AvatarFlags::kEffectShieldMeshShown));
+    EXPECT_TRUE(host.engine.Saw("SurfaceEffectAlphaChange shield 0 1 0 2 0"));
+    std::vector<int32_t> kinds;
+    for (ScheduledEvent* event : heavy.GetPendingEvents())
+        kinds.push_back(event->GetId());
+    EXPECT_EQ(kinds, std::vector<int32_t>{38});
+    scheduler.Cancel(heavy.GetPendingEvents().front());
+    avatarHost.scheduler = nullptr;
+}
+
+TEST_F(ClientAvatarEffectsTest, TheDarklightViewBeginsOnceAndItsEndHidesCloakedSoldiersAgain)
+{
+    definitions.Define("darklight_vision").Set("effect_data", "30");
+    OpenClientAvatar& player = Soldier(Avatar::kArmorLite);
+    player.SetClientFlags(ClientGameObject::kFlagPlayer, true);
+    OpenClientAvatar& enemy = Soldier(Avatar::kArmorLite);
+    AvatarOf(enemy).mStates.AddState(new GOS_IsCloaking);
+    OpenClientAvatar& friendly = Soldier(Avatar::kArmorLite);
+
+    // Switched on through the soldier's implant slots, then begun again: one push, one range.
+    Avatar& generic = AvatarOf(player);
+    ASSERT_TRUE(generic.SetImplantSlotCount(1));
+    ASSERT_TRUE(generic.SetImplant(0, 3));
+    ASSERT_TRUE(generic.SetImplantEnabled(0, true));
+    ASSERT_TRUE(generic.SetImplantActive(0, true));
+    player.BeginDarklightView();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "host PushViewOverride"), 1);
+    EXPECT_NE(player.GetClientFlags() & ClientGameObject::kFlagDarkLight, 0u);
+    EXPECT_FLOAT_EQ(player.GetDarkLightRange(), 30.0f);
+
+    // The view showed the cloaked soldier; its end puts him back to unseen and leaves the others.
+    enemy.SetOpacity(100, 0, 2, 1, true);
+    player.EndDarklightView();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "host PopViewOverride"), 1);
+    EXPECT_EQ(player.GetClientFlags() & ClientGameObject::kFlagDarkLight, 0u);
+    EXPECT_FLOAT_EQ(player.GetDarkLightRange(), 0.0f);
+    EXPECT_EQ(enemy.GetOpacity(), 0);
+    EXPECT_EQ(friendly.GetOpacity(), 255);
+    EXPECT_EQ(player.GetOpacity(), 255);
+
+    // Without an active darklight implant nothing begins.
+    ASSERT_TRUE(generic.SetImplantActive(0, false));
+    player.BeginDarklightView();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "host PushViewOverride"), 1);
 }
 
 TEST_F(ClientAvatarEffectsTest, TheUseChecksRefuseWithTheirTexts)

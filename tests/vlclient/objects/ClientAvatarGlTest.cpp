@@ -1,10 +1,13 @@
 // A soldier whose body and head models were built and saved with the engine's own authoring members, loaded
 // by the avatar's Initialize and drawn by the manager's RenderObjects on the real engine over the GL device
-// (Mesa), then read back: the body and the head hung on it both show where the soldier stands.
+// (Mesa), then read back: the body and the head hung on it both show where the soldier stands; and the tint of
+// the dead player's view on what the engine lights.
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/mesh/MeshSystem.h"
 #include "game_engine/mesh/Skeleton.h"
 #include "game_engine/mesh/VertexFormat.h"
+#include "game_engine/render/Light.h"
+#include "game_engine/render/RenderCore.h"
 #include "game_objects/definitions/ClientAvatarProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "testkit/FakeTimerClock.h"
@@ -18,6 +21,7 @@
 #include "testkit/UnlitVertexColourLists.h"
 #include "utils/SinCosTables.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -146,6 +150,41 @@ protected:
         testkit::ReadFront(*device, run);
         ASSERT_EQ(run.pixels.size(), size_t(kSize) * kSize);
     }
+    // A square across the view at y = 10 lit only by the ambient colour of the global light slot, drawn on
+    // its own through the engine's renderer; the colour at its centre.
+    uint32_t LitSquare()
+    {
+        struct NormalVertex {
+            float x, y, z, nx, ny, nz;
+        };
+        const NormalVertex square[4] = {
+            {-4, 10, 4, 0, -1, 0}, {4, 10, 4, 0, -1, 0}, {-4, 10, -4, 0, -1, 0}, {4, 10, -4, 0, -1, 0}};
+        Light lamp;
+        lamp.diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
+        lamp.specular = {0.0f, 0.0f, 0.0f, 1.0f};
+        lamp.ambient = {0.6f, 0.5f, 0.4f, 1.0f};
+        platform::Material matte;
+        matte.diffuse = matte.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        RenderCore* core = RenderCore::Get();
+        Engine3d& e = **engine;
+        e.BeginScene();
+        e.ClearTargetColor(kClearBlue);
+        e.ClearDepth();
+        core->PushRenderState(RS_CULLNONE | RS_LIGHTING, 0, 0xFFFFFFFF, 1024.0f, 0, 0.1f, 0.9f, 0xFFFFFFFF, 0, 5,
+                              6);
+        core->ApplyLightSet(0, &lamp, nullptr);
+        core->SetWorldTransform(nullptr);
+        run(device->SetMaterial(matte));
+        run(device->SetTextureStageState(0, platform::StageStateId::ColorOp, platform::kOpSelectArg1));
+        run(device->SetTextureStageState(0, platform::StageStateId::ColorArg1, platform::kArgDiffuse));
+        run(device->SetVertexFormat(platform::kFvfXyz | platform::kFvfNormal));
+        run(device->DrawPrimitiveUP(platform::PrimitiveType::TriangleStrip, 2, square, sizeof(NormalVertex)));
+        core->PopRenderState();
+        e.EndScene();
+        testkit::ReadFront(*device, run);
+        EXPECT_THAT(run.results, ::testing::Each(platform::kGfxOk));
+        return PixelAt({0.0f, 10.0f, 0.0f});
+    }
     // The frame's pixel where the world point lands.
     uint32_t PixelAt(const Vector3d& point)
     {
@@ -188,6 +227,20 @@ TEST_F(ClientAvatarGlTest, TheBodyAndTheHeadHungOnItDrawWhereTheSoldierStands)
     Frame();
     EXPECT_TRUE(testkit::Near(PixelAt({-1.5f, 12.5f, 2.5f}), kHeadGreen));
     EXPECT_TRUE(testkit::Near(PixelAt({2.2f, 12.5f, 2.5f}), kClearBlue));
+}
+
+TEST_F(ClientAvatarGlTest, TheDeathTintColoursWhatIsLitUntilItIsReset)
+{
+    const uint32_t plain = LitSquare();
+    EXPECT_TRUE(testkit::Near(plain, 0xFF998066)) << std::hex << plain;
+    // Where the dead player's view rests from six seconds on.
+    client->SetDeathViewTint(-0.2f, -0.2f, 0.615f);
+    const uint32_t tinted = LitSquare();
+    EXPECT_FALSE(testkit::Near(tinted, plain)) << std::hex << tinted;
+    EXPECT_LT(testkit::Channel(tinted, 16), testkit::Channel(plain, 16)) << "darker";
+    EXPECT_GT(testkit::Channel(tinted, 16), testkit::Channel(tinted, 8)) << "and red";
+    client->ResetDeathViewTint();
+    EXPECT_TRUE(testkit::Near(LitSquare(), plain)) << std::hex << LitSquare();
 }
 
 } // namespace

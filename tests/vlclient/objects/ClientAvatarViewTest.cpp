@@ -53,6 +53,10 @@ TEST_F(ClientAvatarViewTest, TheDeathViewDarkensOverSixSecondsThenRests)
         EXPECT_FLOAT_EQ(avatar.m_deathView[1], -0.2f);
         EXPECT_FLOAT_EQ(avatar.m_deathView[2], 0.615f);
     }
+    // Each step tints the view through the engine's light factory; a reset makes it neutral.
+    EXPECT_EQ(journal.back(), "engine SetViewTint -0.2,-0.2,0.615");
+    avatar.ResetDeathViewTint();
+    EXPECT_EQ(journal.back(), "engine SetViewTint 0,1,0");
 }
 
 TEST_F(ClientAvatarViewTest, AReloadRequestAndATimedHoldScheduleTheirEnds)

@@ -42,6 +42,7 @@ public:
     using ClientAvatar::m_pendingPosition;
     using ClientAvatar::m_rootModel;
     using ClientAvatar::m_seatAnimationSystem;
+    using ClientAvatar::m_shieldAlpha;
     using ClientAvatar::m_shieldMesh;
     using ClientAvatar::m_specialState;
     using ClientAvatar::m_wakeEffect;

@@ -39,6 +39,8 @@ public:
         journal.push_back("chat text " + std::string(text.begin(), text.end()));
     }
     bool IsMapLoadPending() override { return mapLoadPending; }
+    void PushViewOverride() override { journal.push_back("host PushViewOverride"); }
+    void PopViewOverride() override { journal.push_back("host PopViewOverride"); }
     UIString GetFacilityName(int32_t mapId) override
     {
         auto found = facilityNames.find(mapId);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game_engine/core/ForceFieldSpheres.h"
+#include "game_engine/render/ViewTint.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "game_engine/spatial/SpherePackContext.h"
 #include "vlclient/objects/ClientObjectEngine.h"
@@ -132,6 +133,11 @@ public:
     bool ReleaseEffectPackage(EngineHandle* package) override
     {
         return Note("ReleaseEffectPackage " + NameOf(package));
+    }
+    void SetViewTint(const ViewTint& tint) override
+    {
+        viewTint = tint;
+        Note("SetViewTint " + Text(Vector3d{tint.brightness, tint.saturation, tint.tintShare}));
     }
     uint32_t GetDebugFlags() override { return debugFlags; }
     // Debug drawing: "DebugCross <point> <colour hex> <value>", "AddWireTri <a> <b> <c> <colour hex> <value>".
@@ -670,6 +676,7 @@ public:
     float frameTime = 0.0f;
     bool outside = true;
     uint32_t debugFlags = 0;
+    ViewTint viewTint;
     // Body and look. With recording off the look's calls are counted only (the render benchmark).
     bool recording = true;
     std::vector<std::string> missingMeshes;
