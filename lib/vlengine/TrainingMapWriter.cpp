@@ -8,6 +8,7 @@
 #include "utils/InternedName.h"
 #include "vlengine/MapContents.h"
 #include "vlengine/SurfaceTile.h"
+#include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/TerrainSurfaces.h"
 
 #include <cstdio>
@@ -69,6 +70,10 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
         error = "could not save skydome1.msh";
         return false;
     }
+    // A soldier's body is the mesh named after his armour.
+    for (const std::string& armour : TrainingMapWriter::ArmourNames())
+        if (!SoldierFigureWriter::Write(engine, armour, error))
+            return false;
     return true;
 }
 
@@ -169,11 +174,8 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     };
     define("avatar", {"type avatar"});
     define("avatar_bot", {"type avatar_bot"});
-    // The armour a soldier is dressed in is named by empire, sex and type ("ncmlite").
-    for (const char* empire : {"tr", "nc", "vs"})
-        for (const char* sex : {"m", "f"})
-            define(std::string(empire) + sex + "lite",
-                   {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6"});
+    for (const std::string& armour : ArmourNames())
+        define(armour, {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6"});
     define("droppod", {"type flightvehicle"});
     define("training_marker", {"type generic"});
     // The rifle a lesson hands the player, and its magazine.
@@ -181,6 +183,16 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     define("training_rifle", {"type weapon", "fitsinhipholster true",
                               "firemode0_ammo_types training_rifle_ammo", "firemode0_ammo_max 30"});
     return lines;
+}
+
+std::vector<std::string> TrainingMapWriter::ArmourNames()
+{
+    // Named by empire, sex and type ("ncmlite").
+    std::vector<std::string> names;
+    for (const char* empire : {"tr", "nc", "vs"})
+        for (const char* sex : {"m", "f"})
+            names.push_back(std::string(empire) + sex + "lite");
+    return names;
 }
 
 std::vector<Vector3d> TrainingMapWriter::CratePositions()

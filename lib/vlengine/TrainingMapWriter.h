@@ -1,7 +1,7 @@
 // The first training mission's small map, "map14", made from nothing by the engine's mesh authoring and the
 // world's own writers, so that data/ ships no prebuilt map: a square of grass sections around the start, a
-// few crates to walk to, the sky box the world draws around the eye, and the object classes the offline
-// missions create.
+// few crates to walk to, the sky box the world draws around the eye, the soldiers' placeholder bodies, and the
+// object classes the offline missions create.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -32,6 +32,9 @@ public:
 
     // The crates' feet, around the start.
     static std::vector<Vector3d> CratePositions();
+    // The lite armours of each empire and sex ("ncmlite"): the classes a soldier is dressed in, and the names
+    // of the body meshes he is drawn with.
+    static std::vector<std::string> ArmourNames();
     // The object classes of "game_objects.adb", as "add_resource" and "add_property" lines: the player's
     // soldier ("avatar") and its lite armour for each empire and sex, the computer-controlled soldier
     // ("avatar_bot"), the drop pod ("droppod") and the marker a lesson places ("training_marker").
@@ -39,8 +42,8 @@ public:
     static constexpr const char* kObjectDatabase = "game_objects";
 
     // Writes every file of the map into the directory, which must exist: "contents_map14.mpo", one mesh file
-    // per terrain section, "crate.msh" and "skydome1.msh", the surface names and tiles, and the compiled
-    // object classes "game_objects.adb". The engine only
+    // per terrain section, "crate.msh" and "skydome1.msh", a soldier's body per armour ("ncmlite.msh"), the
+    // surface names and tiles, and the compiled object classes "game_objects.adb". The engine only
     // builds and saves the meshes (it needs no device); the working directory is the directory while they
     // are saved and is restored afterwards. False, with the reason in error, when a file could not be made.
     static bool Write(Engine3d& engine, const std::string& directory, std::string& error);

@@ -131,6 +131,12 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
         if (avatar->IsDestroyed())
             OnDeath(true);
         break;
+    case kEventArmorReplaced:
+        // The body is the armour's model: a soldier made before he was dressed (as offline) had none, nor an
+        // animation system on it, and gets both now.
+        if (own && GetMeshSequence(0) == nullptr && m_animationSystem == nullptr)
+            InitializeMeshSequence();
+        break;
     case kEventChildSlotChanged:
         if (own)
             OnChildMoved(static_cast<const ChildSlotChangeEvent&>(event));

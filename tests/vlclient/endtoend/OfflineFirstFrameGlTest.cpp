@@ -1,15 +1,20 @@
-// The first picture of offline training as a player sees it: the program with its window (SDL's offscreen
-// driver over Mesa) on a copy of the shipped data with the generated training map, the empire and the first
-// mission chosen with the mouse, and the frame after the map has loaded read back from the GL device.
+// Offline training as a player sees it: the program with its window (SDL's offscreen driver over Mesa) on a
+// copy of the shipped data with the generated training map, the empire and the first mission chosen with the
+// mouse, and frames after the map has loaded read back from the GL device: the first one, and the player's
+// soldier seen from behind.
 #include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +40,8 @@ protected:
         client.commandLine = "-off";
     }
 
-    bool Frame()
+    // The menus clicked through until the map has loaded; true from then on.
+    bool MapLoaded()
     {
         const uint64_t now = client.clock.ticks;
         const std::string page = client.ActivePage();
@@ -63,12 +69,23 @@ protected:
             lastClickAt = now;
         }
         VorlaneGame* game = VorlaneGame::Get();
-        if (game == nullptr || !game->IsMapLoaded() || game->IsMapLoadPending())
-            return false;
-        if (++framesLoaded < kFramesAfterLoad)
+        return game != nullptr && game->IsMapLoaded() && !game->IsMapLoadPending();
+    }
+
+    bool Frame()
+    {
+        if (!MapLoaded() || ++framesLoaded < kFramesAfterLoad)
             return false;
         read = picture.Read();
         return true;
+    }
+
+    static bool GiveFocus()
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        return SDL_PushEvent(&event) == 1;
     }
 
     testkit::HeadlessClient client;
@@ -98,6 +115,57 @@ TEST_F(OfflineFirstFrameGlTest, TheTrainingMapShowsItsSkyAboveTheHorizonAndItsGr
     const int grass = picture.Matching(bottom, TrainingMapWriter::kGrassColour, 24) +
                       picture.Matching(bottom, TrainingMapWriter::kGrassLightColour, 24);
     EXPECT_GT(grass, band / 2);
+}
+
+// The player's soldier has a figure: not in his own first-person view, but in the third-person view that T
+// turns on, where he stands in the middle of the picture in his red uniform.
+TEST_F(OfflineFirstFrameGlTest, TheSoldierStandsInTheMiddleOfTheThirdPersonView)
+{
+    // Frames after the load: the focus at the first, T at the third, and the chase camera backed out by the
+    // last, before the mission's script may fade the view.
+    constexpr int kThirdPerson = kFramesAfterLoad;
+    constexpr int kStanding = kThirdPerson + 30;
+    testkit::ProgramScreen firstPerson;
+    bool pushed = true;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            if (!MapLoaded())
+                return false;
+            ++framesLoaded;
+            // The window is given the focus, as a player's click would: an offscreen window never gets it.
+            if (framesLoaded == 1)
+                pushed = GiveFocus();
+            if (framesLoaded == kThirdPerson) {
+                read = firstPerson.Read();
+                client.TapKey(SDL_SCANCODE_T);
+            } else if (framesLoaded == kStanding) {
+                read = read && picture.Read();
+                return true;
+            }
+            return false;
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(pushed);
+    ASSERT_TRUE(read) << "both pictures were read back";
+    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+        firstPerson.Keep(std::string(keep) + ".first");
+        picture.Keep(std::string(keep) + ".standing");
+    }
+    const int32_t w = int32_t(picture.width);
+    const int32_t h = int32_t(picture.height);
+    // He stands below the middle of the picture: the camera looks at his eyes from behind and above.
+    const UIRect middle{w * 2 / 5, h / 3, w * 3 / 5, h};
+    const int someOfHim = (middle.right - middle.left) * (middle.bottom - middle.top) / 50;
+    EXPECT_LT(firstPerson.Matching(firstPerson.Whole(), SoldierFigureWriter::kUniformColour, 24), someOfHim)
+        << "his own figure does not cover the first-person view";
+    EXPECT_GT(picture.Matching(middle, SoldierFigureWriter::kUniformColour, 24), someOfHim)
+        << "the soldier stands in the middle of the third-person view";
+    EXPECT_EQ(picture.Matching(picture.Whole(), SoldierFigureWriter::kUniformColour, 24),
+              picture.Matching(middle, SoldierFigureWriter::kUniformColour, 24))
+        << "and nowhere else";
 }
 
 } // namespace
