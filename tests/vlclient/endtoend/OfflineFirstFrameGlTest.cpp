@@ -1,7 +1,8 @@
 // Offline training as a player sees it: the program with its window (SDL's offscreen driver over Mesa) on a
 // copy of the shipped data with the generated training map, the empire and the first mission chosen with the
 // mouse, and frames after the map has loaded read back from the GL device: the first one, and the player's
-// soldier seen from behind.
+// soldier seen from behind; and the same soldier walked with the keys in the headless program.
+#include "game_objects/model/GameObject.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -78,6 +79,13 @@ protected:
             return false;
         read = picture.Read();
         return true;
+    }
+
+    static Vector3d PlayerAt()
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        return player != nullptr ? player->mPosition : Vector3d{};
     }
 
     static bool GiveFocus()
@@ -166,6 +174,46 @@ TEST_F(OfflineFirstFrameGlTest, TheSoldierStandsInTheMiddleOfTheThirdPersonView)
     EXPECT_EQ(picture.Matching(picture.Whole(), SoldierFigureWriter::kUniformColour, 24),
               picture.Matching(middle, SoldierFigureWriter::kUniformColour, 24))
         << "and nowhere else";
+}
+
+// Holding W walks the soldier forward over the training map (he starts facing +x), and he stops when it is
+// let go. The headless program, whose keyboard has the focus from the start.
+TEST_F(OfflineFirstFrameGlTest, HoldingForwardWalksTheSoldierAndLettingGoStopsHim)
+{
+    client.headless = true;
+    client.commandLine = "-off -headless";
+    constexpr int kPressed = 5;
+    constexpr int kReleased = kPressed + 30;
+    constexpr int kStill = kReleased + 10;
+    Vector3d from;
+    Vector3d released;
+    Vector3d still;
+    bool pushed = true;
+    const int code = client.Run(
+        "",
+        [&] {
+            if (!MapLoaded())
+                return false;
+            ++framesLoaded;
+            if (framesLoaded == kPressed) {
+                from = PlayerAt();
+                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+            } else if (framesLoaded == kReleased) {
+                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && pushed;
+            } else if (framesLoaded == kReleased + 2) {
+                released = PlayerAt();
+            } else if (framesLoaded == kStill) {
+                still = PlayerAt();
+                return true;
+            }
+            return false;
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(pushed);
+    EXPECT_GT(released.x - from.x, 2.0f) << "he walked from " << from.x << " to " << released.x;
+    EXPECT_NEAR(released.y, from.y, 0.1f);
+    EXPECT_NEAR(still.x, released.x, 0.1f) << "and stopped when the key was let go";
 }
 
 } // namespace
