@@ -2,6 +2,7 @@
 #include "vlclient/shell/ProgramAppServicesHost.h"
 
 #include "game_engine/core/Engine3d.h"
+#include "platform/input/InputSystem.h"
 #include "platform/sys/WorkingSet.h"
 #include "utils/InternedName.h"
 #include "utils/LogSink.h"
@@ -66,11 +67,14 @@ void ProgramAppServicesHost::PopEngineMessage()
         engine->PopMessage();
 }
 
-// Without a window (a headless run) the program always has the focus.
+// Without a window (a headless run) the program always has the focus. With one, the focus is what the
+// window's focus events gave the input devices, which take keys and the mouse only while they have it. The
+// window's own flag is a second record that need not agree (an offscreen display never sets it): a frame
+// that read it thought the focus lost on every frame, reset the key maps and dropped every held key.
 bool ProgramAppServicesHost::WindowHasFocus()
 {
     App* app = App::Instance();
-    return app == nullptr || app->GetWindow() == nullptr || app->GetWindow()->HasInputFocus();
+    return app == nullptr || app->GetWindow() == nullptr || GetInputSystem().HasFocus();
 }
 
 void ProgramAppServicesHost::RecreateMouseInput()

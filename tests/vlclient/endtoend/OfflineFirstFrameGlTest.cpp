@@ -176,6 +176,87 @@ TEST_F(OfflineFirstFrameGlTest, TheSoldierStandsInTheMiddleOfTheThirdPersonView)
         << "and nowhere else";
 }
 
+// The pixels of the area that differ between two pictures of the same size by more than a small tolerance.
+int Differing(const testkit::ProgramScreen& a, const testkit::ProgramScreen& b, const UIRect& area)
+{
+    int differing = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x)
+            if (!testkit::Near(a.At(uint32_t(x), uint32_t(y)), b.At(uint32_t(x), uint32_t(y)), 8))
+                ++differing;
+    return differing;
+}
+
+// A key held in the window walks the soldier, seen from behind: the ground moves past him while he stays in
+// the middle of the picture, and letting go stops him. The keys come as the window's key events, with the
+// focus given to the window as a player's click would.
+TEST_F(OfflineFirstFrameGlTest, HoldingForwardInTheWindowWalksTheSoldierPastTheGround)
+{
+    constexpr int kThirdPerson = kFramesAfterLoad;
+    constexpr int kPressed = kThirdPerson + 20;
+    constexpr int kReleased = kPressed + 20;
+    constexpr int kStill = kReleased + 10;
+    testkit::ProgramScreen standing;
+    testkit::ProgramScreen walked;
+    Vector3d from;
+    Vector3d released;
+    Vector3d still;
+    bool pushed = true;
+    bool readAll = true;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            if (!MapLoaded())
+                return false;
+            ++framesLoaded;
+            if (framesLoaded == 1) {
+                pushed = GiveFocus();
+            } else if (framesLoaded == kThirdPerson) {
+                client.TapKey(SDL_SCANCODE_T);
+            } else if (framesLoaded == kPressed) {
+                readAll = standing.Read();
+                from = PlayerAt();
+                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && pushed;
+            } else if (framesLoaded == kReleased) {
+                readAll = walked.Read() && readAll;
+                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && pushed;
+            } else if (framesLoaded == kReleased + 2) {
+                released = PlayerAt();
+            } else if (framesLoaded == kStill) {
+                still = PlayerAt();
+                return true;
+            }
+            return false;
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(pushed);
+    ASSERT_TRUE(readAll) << "both pictures were read back";
+    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+        standing.Keep(std::string(keep) + ".standing");
+        walked.Keep(std::string(keep) + ".walked");
+    }
+    EXPECT_GT(released.x - from.x, 2.0f) << "he walked from " << from.x << " to " << released.x;
+    EXPECT_NEAR(released.y, from.y, 0.1f);
+    EXPECT_NEAR(still.x, released.x, 0.1f) << "and stopped when the key was let go";
+
+    ASSERT_EQ(walked.width, standing.width);
+    ASSERT_EQ(walked.height, standing.height);
+    const int32_t w = int32_t(walked.width);
+    const int32_t h = int32_t(walked.height);
+    const UIRect middle{w * 2 / 5, h / 3, w * 3 / 5, h};
+    const int someOfHim = (middle.right - middle.left) * (middle.bottom - middle.top) / 50;
+    EXPECT_GT(walked.Matching(middle, SoldierFigureWriter::kUniformColour, 24), someOfHim)
+        << "he is still in the middle of the view after walking";
+    // The ground beside him, left and right of the middle, moved past him.
+    const UIRect groundLeft{0, h * 3 / 5, w * 2 / 5, h};
+    const UIRect groundRight{w * 3 / 5, h * 3 / 5, w, h};
+    const int ground = (groundLeft.right - groundLeft.left) * (groundLeft.bottom - groundLeft.top) * 2;
+    EXPECT_GT(Differing(standing, walked, groundLeft) + Differing(standing, walked, groundRight), ground / 50)
+        << "the ground moved past him";
+}
+
 // Holding W walks the soldier forward over the training map (he starts facing +x), and he stops when it is
 // let go. The headless program, whose keyboard has the focus from the start.
 TEST_F(OfflineFirstFrameGlTest, HoldingForwardWalksTheSoldierAndLettingGoStopsHim)
