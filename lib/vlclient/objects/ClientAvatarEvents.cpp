@@ -307,15 +307,21 @@ void ClientAvatar::OnParentChanged(const ParentChangeEvent& change)
 {
     if (change.newParent != nullptr) {
         m_vehicleGuid = -1;
-        if (auto* hover = dynamic_cast<ClientHoverVehicle*>(change.newParent->mClientObject))
+        // A hover vehicle first lowers its hull; it seats him itself once it is down.
+        if (auto* hover = dynamic_cast<ClientHoverVehicle*>(change.newParent->mClientObject)) {
             SetRiddenHoverVehicle(hover);
-        if (change.newParent->IsKindOf(kGameObjectTypeVehicle))
+            hover->QueueRiderEntry(this, change.newSlot);
+        } else if (change.newParent->IsKindOf(kGameObjectTypeVehicle)) {
             OnEnterSeat(change.newParent, change.newSlot);
+        }
     } else if (change.oldParent != nullptr && change.oldParent->IsKindOf(kGameObjectTypeVehicle)) {
         m_vehicleGuid = change.oldParent->GetGuid();
-        if (auto* hover = dynamic_cast<ClientHoverVehicle*>(change.oldParent->mClientObject))
+        if (auto* hover = dynamic_cast<ClientHoverVehicle*>(change.oldParent->mClientObject)) {
             SetRiddenHoverVehicle(hover);
-        OnLeaveVehicle(change.oldParent, change.oldSlot);
+            hover->QueueRiderExit(this, change.oldSlot);
+        } else {
+            OnLeaveVehicle(change.oldParent, change.oldSlot);
+        }
     }
 }
 

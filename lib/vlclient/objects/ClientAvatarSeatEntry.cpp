@@ -16,6 +16,7 @@
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientHoverVehicle.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 
 #include <algorithm>
@@ -256,6 +257,22 @@ void ClientAvatar::SetRiddenHoverVehicle(ClientGameObject* vehicle)
             manager->StartObservingObject(this, object, kDeletedEvent);
             manager->StartObservingObject(this, object, kDestroyedEvent);
         }
+}
+
+void ClientAvatar::PlaceRiddenVehicle()
+{
+    // Out of his seat but waiting for the hull, the soldier is drawn where he sat, going down with it.
+    auto* hover = dynamic_cast<ClientHoverVehicle*>(m_ridingObject);
+    EngineHandle* body = GetMeshSequence(0);
+    EngineHandle* hull = hover != nullptr ? hover->GetMeshSequence(0) : nullptr;
+    if (body == nullptr || hull == nullptr)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    Vector3d seat;
+    if (!engine.GetBonePos(hull, 0, seat))
+        return;
+    seat.z -= hover->GetHoverDepth() - hover->GetCameraHeightOffset();
+    engine.SetPos(body, 0, seat);
 }
 
 void ClientAvatar::GetSeatReferencePosition(Vector3d& position)

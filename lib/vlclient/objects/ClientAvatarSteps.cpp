@@ -123,9 +123,6 @@ void ClientAvatar::UpdatePhysicsActivity()
 void ClientAvatar::SetTargeting(bool /*targeting*/)
 {
 }
-void ClientAvatar::PlaceRiddenVehicle()
-{
-}
 bool ClientAvatar::HeldAmmunitionTargets()
 {
     return false;

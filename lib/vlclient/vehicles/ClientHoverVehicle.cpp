@@ -7,13 +7,32 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleMountZone.h"
+#include "game_objects/model/VehicleSeat.h"
 #include "game_objects/model/game_object_events.h"
+#include "physics/Physics.h"
 #include "vlclient/objects/ClientAvatar.h"
+#include "vlclient/objects/ClientObjectEngine.h"
+#include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientVehicleSeat.h"
 #include "vlclient/vehicles/SafeDiv.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
+
+namespace {
+
+// The slots of the vehicle's animation table the seat animations are bound at.
+constexpr int32_t kMountSlot = 0;
+constexpr int32_t kDismountSlot = 1;
+constexpr int32_t kSeatSlots = 2;
+constexpr float kSeatAnimationRate = 1.0f;
+// Advancing a sequence this far runs its seat animation to the end.
+constexpr float kSeatAnimationToEnd = 60.0f;
+
+} // namespace
 
 ClientGameObject* ClientHoverVehicle::Make(GameObject* generic, ClientGameObjectProperties* record)
 {
@@ -29,7 +48,88 @@ ClientHoverVehicle::ClientHoverVehicle(GameObject* generic, ClientGameObjectProp
     }
 }
 
-ClientHoverVehicle::~ClientHoverVehicle() = default;
+ClientHoverVehicle::~ClientHoverVehicle()
+{
+    // The animation system outlives this part of the vehicle: it must not call the listener any more.
+    if (EngineHandle* system = GetAnimationSystem())
+        ClientObjectHost::Get().GetEngine().ReserveAnimIndex(system, 0, nullptr);
+}
+
+bool ClientHoverVehicle::Initialize()
+{
+    const bool initialized = ClientVehicle::Initialize();
+    BindSeatAnimation(kMountSlot, m_seatAnimationNames[kMountSlot]);
+    return initialized;
+}
+
+// ---- Seat animations ----
+
+bool ClientHoverVehicle::BindSeatAnimation(int32_t slot, const std::string& name)
+{
+    EngineHandle* system = GetAnimationSystem();
+    if (system == nullptr)
+        return false;
+    m_seatAnimationNames[slot] = name;
+    // Bound afresh each time: the system is remade when the vehicle's look changes.
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    engine.ReserveAnimIndex(system, kSeatSlots, &m_riseListener);
+    for (int32_t index = 0; index < kSeatSlots; ++index)
+        if (!m_seatAnimationNames[index].empty())
+            engine.AnimId(system, index, InternedName(m_seatAnimationNames[index].c_str()));
+    return true;
+}
+
+EngineHandle* ClientHoverVehicle::AnimatedMesh()
+{
+    EngineHandle* lowered = GetMeshSequence(1);
+    return lowered != nullptr ? lowered : GetMeshSequence(0);
+}
+
+bool ClientHoverVehicle::PlayMountAnimation(const char* seat, bool finished)
+{
+    if (seat == nullptr)
+        return false;
+    std::string name = std::string(seat) + "_mount";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!BindSeatAnimation(kMountSlot, name))
+        return false;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    const bool started = engine.TriggerAnimation(GetAnimationSystem(), kMountSlot, kSeatAnimationRate, nullptr);
+    if (started && !finished)
+        m_seatAnimationPlaying = true;
+    if (started && finished) {
+        if (EngineHandle* mesh = AnimatedMesh())
+            engine.ProcessAnims(mesh, kSeatAnimationToEnd);
+        m_hoverOffset = 0.0f;
+        m_riseAllowed = true;
+    }
+    return started;
+}
+
+void ClientHoverVehicle::PlayDismountAnimation(const char* seat, int32_t slot, bool dead, bool finished)
+{
+    GameObject* generic = GetGameObject();
+    Vehicle* vehicle = GetVehicle();
+    if (seat == nullptr || generic == nullptr || vehicle == nullptr)
+        return;
+    const std::string name = std::string(seat) + (dead || generic->mHealth <= 0.0f ? "_death" : "_dismount");
+    if (!BindSeatAnimation(kDismountSlot, name))
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    EngineHandle* system = GetAnimationSystem();
+    if (!engine.TriggerAnimation(system, kDismountSlot, kSeatAnimationRate, nullptr))
+        return;
+    if (finished) {
+        if (EngineHandle* mesh = AnimatedMesh())
+            engine.ProcessAnims(mesh, kSeatAnimationToEnd);
+        return;
+    }
+    m_seatAnimationPlaying = true;
+    // The seat stays busy while the vehicle's part of the dismount plays.
+    if (ClientVehicleSeat* client = ClientVehicleSeat::Of(vehicle->GetSeat(slot)))
+        client->HoldForAnimation(engine.GetAnimationDuration(system, InternedName(name.c_str())));
+}
 
 // ---- Riders ----
 
@@ -58,8 +158,27 @@ void ClientHoverVehicle::QueueRiderEntry(ClientAvatar* avatar, int32_t seat)
 void ClientHoverVehicle::QueueRiderExit(ClientAvatar* avatar, int32_t seat)
 {
     GameObject* object = avatar != nullptr ? avatar->GetGameObject() : nullptr;
-    if (object != nullptr)
-        m_leaving.push_back({object->GetGuid(), seat});
+    if (object == nullptr)
+        return;
+    m_leaving.push_back({object->GetGuid(), seat});
+    // He stands at the mount point of the zone his seat belongs to.
+    Vehicle* vehicle = GetVehicle();
+    for (int32_t index = 0; vehicle != nullptr && index < vehicle->GetMountZoneCount(); ++index) {
+        VehicleMountZone* zone = vehicle->GetMountZone(index);
+        bool holds = false;
+        for (size_t point = 0; zone != nullptr && point < zone->GetPointCount(); ++point)
+            if (VehicleSeat* member = zone->GetPoint(point); member != nullptr && member->mSlotIndex == seat)
+                holds = true;
+        if (!holds)
+            continue;
+        Vector3d exit;
+        if (vehicle->GetMountZonePosition(zone->GetZoneNumber() - 1, exit, false)) {
+            if (Physics* physics = avatar->GetPhysics())
+                physics->SetPosition(exit);
+            object->SetPosition(exit);
+        }
+        break;
+    }
 }
 
 bool ClientHoverVehicle::FindEnteringRider(ClientGameObject* avatar, int32_t& seat) const
@@ -130,12 +249,17 @@ void ClientHoverVehicle::ReleaseRiders()
     entering.swap(m_entering);
     leaving.swap(m_leaving);
     m_riseAllowed = false;
+    m_seatAnimationPlaying = false;
     for (const Rider& rider : entering)
         if (ClientAvatar* avatar = AvatarOf(rider))
             SeatRider(*avatar, generic, rider.seat, true);
     for (const Rider& rider : leaving)
         if (ClientAvatar* avatar = AvatarOf(rider))
             SeatRider(*avatar, generic, rider.seat, false);
+    // With no seat animation of the vehicle's playing (none started, or every one run to its end at once)
+    // there is no end to wait for, and the hull would stay down for good.
+    if (!m_seatAnimationPlaying)
+        m_riseAllowed = true;
 }
 
 EngineHandle* ClientHoverVehicle::GetMainMesh()

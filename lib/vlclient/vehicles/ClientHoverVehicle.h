@@ -1,9 +1,11 @@
 // The client side of a hover vehicle: a hull floating on hover pads that sinks to let riders on and off.
 #pragma once
 
+#include "game_engine/anim/AnimationListener.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ClientAvatar;
@@ -43,6 +45,7 @@ public:
 
     // ---- The base's operations the hover vehicle answers itself ----
     using ClientVehicle::Update;
+    bool Initialize() override;
     void Update(float seconds) override;
     void NotifyObjectChanged(const GameObjectEvent& event) override;
     void ProcessControls(KeyMapManager& keys) override;
@@ -67,6 +70,10 @@ public:
     void UpdateWheelEffects(float /*seconds*/) override {}
     void UpdateDirtEffects(float /*speed*/, const char* /*emitter*/) override {}
     void UpdateThrottleFromKeys(float seconds) override;
+    // The vehicle's part of a rider's seat animations; their end lets the hull rise, and a mount run to
+    // its end at once raises it at once.
+    bool PlayMountAnimation(const char* seat, bool finished) override;
+    void PlayDismountAnimation(const char* seat, int32_t slot, bool dead, bool finished) override;
 
     // What the physics' hover rule reads: the velocity the pads push toward and the strafe.
     Vector3d GetThrustVector() override { return m_desiredVelocity; }
@@ -99,12 +106,30 @@ public:
     float GetDeepWaterTime() const { return m_deepWaterTime; }
     bool IsDrowned() const { return m_drowned; }
     size_t GetQueuedRiderCount() const { return m_entering.size() + m_leaving.size(); }
+    // How far the hull goes down for its riders: the class's offset, a positive one counting as its negative.
+    float GetHoverDepth() const { return HoverDepth(); }
     // Sets the deep-water state the pads' probe keeps (for the contact reports of a hull the server moves).
     void SetOverDeepWater(bool over);
     // The effect of an animation of the vehicle's ending: the hull may rise.
     void AllowRise() { m_riseAllowed = true; }
 
 private:
+    // Hears the end of the vehicle's animations for the hull.
+    class RiseListener final : public AnimationListener {
+    public:
+        explicit RiseListener(ClientHoverVehicle& vehicle) : m_vehicle(vehicle) {}
+        void AnimationEnded(int /*index*/) override { m_vehicle.AllowRise(); }
+        void AnimationTimeReached(int /*index*/, float /*time*/) override {}
+
+    private:
+        ClientHoverVehicle& m_vehicle;
+    };
+    // Binds the seat animation's name at its slot (0 mount, 1 dismount) of the vehicle's animation system,
+    // with the rise listener; false without the system.
+    bool BindSeatAnimation(int32_t slot, const std::string& name);
+    // The sequence the vehicle's animations play on: the lowered copy when there is one.
+    EngineHandle* AnimatedMesh();
+
     // A queued rider, kept by guid: an avatar deleted meanwhile is simply gone.
     struct Rider {
         uint16_t guid = 0;
@@ -141,4 +166,8 @@ private:
     float m_hoverOffset = 0.0f;
     bool m_riseAllowed = true;
     uint32_t m_firstContactMaterial = 0;
+    RiseListener m_riseListener{*this};
+    // A seat animation of the vehicle's started by the last release and not run to its end at once.
+    bool m_seatAnimationPlaying = false;
+    std::string m_seatAnimationNames[2];
 };

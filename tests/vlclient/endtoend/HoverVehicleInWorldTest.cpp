@@ -10,12 +10,14 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_scancode.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -151,6 +153,64 @@ TEST_F(HoverVehicleInWorldTest, TheSeatedDriverDrivesTheHoverVehicleWithTheKeys)
     EXPECT_NEAR(strafe, 1.0f, 1e-3f);
     EXPECT_GT(driven.y - start.y, 3.0f) << "from (" << start.x << ", " << start.y << ") to (" << driven.x << ", "
                                         << driven.y << ")";
+}
+
+// Seated by the world server, the soldier waits for the hull: it sinks by its class's offset, his seat
+// sequence starts once it is down, "hover_animzoffsettime" after he was put in the seat, and the hull rises
+// back to rest after.
+TEST_F(HoverVehicleInWorldTest, TheHullSinksForTheSeatedSoldierAndRisesAfterHisSeatSequence)
+{
+    int parentedAt = 0;
+    int seatedAt = 0;
+    int roseAt = 0;
+    float lowest = 0.0f;
+    float offsetWhenSeated = 1.0f;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier in the hover vehicle", "his seat sequence starts with the hull down",
+         "the hull is back at rest"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* hover = Object(kHoverGuid);
+            if (soldier == nullptr || hover == nullptr)
+                return;
+            ++frame;
+            auto* vehicle = dynamic_cast<ClientHoverVehicle*>(hover->mClientObject);
+            auto* avatar = dynamic_cast<ClientAvatar*>(soldier->mClientObject);
+            if (vehicle == nullptr || avatar == nullptr)
+                return;
+            lowest = std::min(lowest, vehicle->GetCameraHeightOffset());
+            switch (t.Next()) {
+            case 4:
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kHoverGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (t.Check(soldier->mParent == hover))
+                    parentedAt = frame;
+                break;
+            case 5:
+                if (t.Check(avatar->GetLastSeat() == 1)) {
+                    seatedAt = frame;
+                    offsetWhenSeated = lowest;
+                }
+                break;
+            case 6:
+                if (t.Check(vehicle->GetCameraHeightOffset() == 0.0f && vehicle->GetQueuedRiderCount() == 0))
+                    roseAt = frame;
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // 0.5 s of 50 ms frames: about ten frames after the seating, with the hull at its full -0.5.
+    EXPECT_NEAR(seatedAt - parentedAt, 10, 2);
+    EXPECT_FLOAT_EQ(offsetWhenSeated, -0.5f);
+    EXPECT_GT(roseAt, seatedAt);
 }
 
 } // namespace

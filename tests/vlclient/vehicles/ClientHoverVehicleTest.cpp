@@ -3,12 +3,15 @@
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
 #include "game_objects/model/Vehicle.h"
+#include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/objects/RenderContext.h"
 #include "utils/InputRecords.h"
 
 #include "support/DrivingFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,13 +50,15 @@ protected:
         GameObject* generic = Create("trmdef");
         return *dynamic_cast<ClientAvatar*>(generic->mClientObject);
     }
-    // The player driving a new hover vehicle, his own drive.
-    ClientHoverVehicle& Drive(ClientAvatar& avatar, const char* className = "skimmer")
+    // The player driving a new hover vehicle, his own drive; seated once the hull is down when asked.
+    ClientHoverVehicle& Drive(ClientAvatar& avatar, const char* className = "skimmer", bool settle = true)
     {
         ClientHoverVehicle* vehicle = MakeHover(className);
         EXPECT_NE(vehicle, nullptr);
         Seat(avatar, *vehicle);
         vehicle->SetControlled(true);
+        for (int i = 0; settle && i < 20 && vehicle->GetQueuedRiderCount() > 0; ++i)
+            vehicle->Update(0.25f);
         return *vehicle;
     }
 };
@@ -69,13 +74,12 @@ TEST_F(ClientHoverVehicleTest, TheManagerMakesAHoverVehicleForHoverClassesOnly)
     EXPECT_EQ(dynamic_cast<ClientHoverVehicle*>(buggy), nullptr);
 }
 
-TEST_F(ClientHoverVehicleTest, QueuedRidersAreSeatedWhenTheHullHasSunkAndItRisesAfterwards)
+TEST_F(ClientHoverVehicleTest, QueuedRidersAreSeatedWhenTheHullHasSunk)
 {
     DefineHover();
     DefineHover("upward").Set("hover_animzoffset", "1");
     DefineHover("flat").Set("hover_animzoffset", "0");
     DefineHover("sudden").Set("hover_animzoffsettime", "0");
-    definitions.Define("trmdef").Set("type", "avatar");
     Start();
     struct Case {
         const char* className;
@@ -97,22 +101,170 @@ TEST_F(ClientHoverVehicleTest, QueuedRidersAreSeatedWhenTheHullHasSunkAndItRises
         EXPECT_EQ(seat, 1);
         EXPECT_EQ(vehicle->GetQueuedRiderCount(), 2u);
         int updates = 0;
+        float lowest = 0.0f;
         while (vehicle->GetQueuedRiderCount() > 0 && updates < 10) {
+            lowest = std::min(lowest, vehicle->GetCameraHeightOffset());
             vehicle->Update(0.25f);
             ++updates;
-            if (vehicle->GetQueuedRiderCount() > 0)
+            if (vehicle->GetQueuedRiderCount() > 0) {
                 EXPECT_EQ(vehicle->GetQueuedRiderCount(), 2u) << "both riders go in one update";
+            }
         }
         EXPECT_EQ(updates, c.updatesToSeat);
-        const float depth = std::string(c.className) == "flat" ? 0.0f : -1.0f;
-        EXPECT_FLOAT_EQ(vehicle->GetCameraHeightOffset(), depth);
-        // Held down until an animation ends, then it rises back to rest.
-        vehicle->Update(0.25f);
-        EXPECT_FLOAT_EQ(vehicle->GetCameraHeightOffset(), depth);
-        vehicle->AllowRise();
-        for (int i = 0; i < 4; ++i)
-            vehicle->Update(0.25f);
+        EXPECT_EQ(first.GetLastSeat(), 1);
+        EXPECT_EQ(second.GetLastSeat(), 2);
+        if (c.updatesToSeat > 1) {
+            EXPECT_FLOAT_EQ(lowest, -0.5f) << "half way down after the first update";
+        }
+        // Other players' soldiers out of sight mount at once: the hull is up again at once.
         EXPECT_FLOAT_EQ(vehicle->GetCameraHeightOffset(), 0.0f);
+    }
+}
+
+// The player's own soldier plays his mount: the hull stays down until the vehicle's part of it has ended,
+// then rises back to rest in the lowering time; without an animation of the vehicle's to wait for it rises
+// at once.
+TEST_F(ClientHoverVehicleTest, TheHullRisesWhenTheSeatAnimationEnds)
+{
+    DefineHover();
+    ClientAvatar& avatar = Player();
+    ClientHoverVehicle& vehicle = Drive(avatar, "skimmer", false);
+    EXPECT_EQ(vehicle.GetQueuedRiderCount(), 1u) << "seated by the object model, he waits for the hull";
+    EXPECT_EQ(avatar.GetLastSeat(), -1);
+    vehicle.Update(0.25f);
+    vehicle.Update(0.25f);
+    EXPECT_EQ(avatar.GetLastSeat(), 1);
+    EXPECT_TRUE(engine.Saw("TriggerAnimation anim:skimmer 0 1 null")) << "the vehicle's part of the mount";
+    for (int i = 0; i < 4; ++i) {
+        vehicle.Update(0.25f);
+        EXPECT_FLOAT_EQ(vehicle.GetCameraHeightOffset(), -1.0f) << "held down while the mount plays";
+    }
+    AnimationListener* listener = engine.listeners["anim:skimmer"];
+    ASSERT_NE(listener, nullptr);
+    listener->AnimationEnded(0);
+    vehicle.Update(0.25f);
+    EXPECT_FLOAT_EQ(vehicle.GetCameraHeightOffset(), -0.5f);
+    vehicle.Update(0.25f);
+    EXPECT_FLOAT_EQ(vehicle.GetCameraHeightOffset(), 0.0f);
+
+    // A class without animations has no end to wait for: the hull rises right after the seating.
+    DefineHover("still").Set("noanims", "true");
+    ClientHoverVehicle* still = MakeHover("still");
+    ASSERT_NE(still, nullptr);
+    ClientAvatar& rider = Rider();
+    rider.SetClientFlags(ClientGameObject::kFlagPlayer, true);
+    Seat(rider, *still, 1);
+    still->Update(0.25f);
+    still->Update(0.25f);
+    EXPECT_EQ(rider.GetLastSeat(), 2);
+    still->Update(0.25f);
+    EXPECT_FLOAT_EQ(still->GetCameraHeightOffset(), -0.5f);
+}
+
+// Getting off (the object model takes him out of the seat), the soldier stands at once at the mount point
+// of his seat's zone; while he waits for the hull his body is drawn at the hull's root, going down with it.
+TEST_F(ClientHoverVehicleTest, ALeavingRiderStandsAtHisMountPointAndIsDrawnInTheSinkingHull)
+{
+    DefineHover().Set("mountzone1_mountpointindexes", "2").Set("mountzone1_location", "3 0 0");
+    Start();
+    ClientHoverVehicle* vehicle = MakeHover();
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->GetGameObject()->mPosition = {10.0f, 20.0f, 5.0f};
+    ClientAvatar& rider = Rider();
+    Seat(rider, *vehicle, 1);
+    vehicle->Update(0.5f);
+    ASSERT_EQ(rider.GetLastSeat(), 2);
+    vehicle->GetGameObject()->RemoveChild(rider.GetGameObject());
+    EXPECT_EQ(vehicle->GetQueuedRiderCount(), 1u);
+    const Vector3d& at = rider.GetGameObject()->mPosition;
+    EXPECT_FLOAT_EQ(at.x, 13.0f);
+    EXPECT_FLOAT_EQ(at.y, 20.0f);
+
+    engine.bonePositions[0] = {10.0f, 20.0f, 6.0f};
+    rider.SetClientFlags(ClientGameObject::kFlagDraw, true);
+    const auto drawnAt = [&](const std::string& z) {
+        return std::any_of(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.rfind("engine SetPos seq:trmdef", 0) == 0 && line.ends_with(" 0 10,20," + z);
+        });
+    };
+    // Half way down (-0.5 of -1): the root lifted by the half the hull still has to sink.
+    vehicle->Update(0.25f);
+    rider.Render(RenderContext{});
+    EXPECT_TRUE(drawnAt("6.5"));
+    vehicle->Update(0.25f);
+    EXPECT_EQ(vehicle->GetQueuedRiderCount(), 0u);
+}
+
+// Floating at the surface with every pad over water deeper than its drag depth, the hull's drive falls
+// linearly to its water share over the ramp time and stops past the underwater lifespan; lifted off the
+// surface it is no longer over deep water and the surface under it is no longer water.
+TEST_F(ClientHoverVehicleTest, OverDeepWaterTheDriveFallsToItsShareAndStopsPastTheLifespan)
+{
+    DefineHover()
+        .Set("wheel1_model", "pad_l")
+        .Set("wheel1_bonename", "bone_l")
+        .Set("wheel2_model", "pad_r")
+        .Set("wheel2_bonename", "bone_r")
+        .Set("water_maxdragdepth", "1")
+        .Set("water_maxspeedpercentage", "0.4")
+        .Set("water_maxspeedpercentage_hover_secondstil", "2")
+        .Set("water_underwaterlifespan", "3");
+    Start();
+    physics.models = {{"pad_l", reinterpret_cast<PhysicsPart*>(0x100)},
+                      {"pad_r", reinterpret_cast<PhysicsPart*>(0x200)}};
+    ClientHoverVehicle* vehicle = MakeHover();
+    ASSERT_NE(vehicle, nullptr);
+    // Water 5 deep over the whole map; the pads' points are at its bottom.
+    WaterHeightManager& water = WaterHeightManager::Instance();
+    water.Clear();
+    std::vector<uint8_t> wet(16, 1);
+    std::vector<float> heights(16, 5.0f);
+    water.BuildFromCells(256, 64, 2, wet.data(), heights.data(), 0, nullptr, nullptr);
+    vehicle->GetGameObject()->mPosition = {0.0f, 0.0f, 5.05f};
+
+    struct Step {
+        float seconds;
+        float share;
+    };
+    // 0.6 of the drive lost over 2 s; past 3 s none left.
+    const Step steps[] = {{0.0f, 1.0f}, {1.0f, 0.7f}, {1.0f, 0.4f}, {0.9f, 0.4f}, {0.2f, 0.0f}};
+    float time = 0.0f;
+    for (const Step& step : steps) {
+        time += step.seconds;
+        SCOPED_TRACE(time);
+        vehicle->HoverStep(step.seconds, false);
+        EXPECT_TRUE(vehicle->IsOverDeepWater());
+        EXPECT_NEAR(vehicle->HoverWaterFactor(), step.share, 1e-4f);
+        EXPECT_EQ(vehicle->GetHoverSurfaceKind(), 7);
+    }
+    vehicle->GetGameObject()->mPosition.z = 5.3f;
+    vehicle->HoverStep(0.1f, false);
+    EXPECT_FALSE(vehicle->IsOverDeepWater());
+    EXPECT_FLOAT_EQ(vehicle->HoverWaterFactor(), 1.0f);
+    EXPECT_EQ(vehicle->GetHoverSurfaceKind(), ClientHoverVehicle::kHoverSurfaceNone) << "no contact yet";
+    water.Clear();
+}
+
+// The first contact's surface decides the spray: terrain ground 0, type 17 ground, 20 water, others none;
+// only the first contact since the last reset counts.
+TEST_F(ClientHoverVehicleTest, TheFirstContactsSurfaceTypeGivesTheHoverSurface)
+{
+    DefineHover();
+    Start();
+    ClientHoverVehicle* vehicle = MakeHover();
+    ASSERT_NE(vehicle, nullptr);
+    struct Case {
+        uint32_t surfaceType;
+        int32_t kind;
+    };
+    const Case cases[] = {{1, 0}, {17, 0}, {20, 7}, {5, ClientHoverVehicle::kHoverSurfaceNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.surfaceType);
+        vehicle->ResetContacts();
+        const char* pad = "pad_l";
+        vehicle->OnContact(pad, {}, {}, {1.0f, 1.0f, 1.0f}, {}, c.surfaceType);
+        vehicle->OnContact(pad, {}, {}, {1.0f, 1.0f, 1.0f}, {}, 20);
+        EXPECT_EQ(vehicle->GetHoverSurfaceKind(), c.kind);
     }
 }
 
