@@ -8,6 +8,7 @@
 #include "utils/InputRecords.h"
 
 #include "support/DrivingFixture.h"
+#include "../../vlengine/FloraTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,31 @@ TEST_F(ClientHoverVehicleTest, OverDeepWaterTheDriveFallsToItsShareAndStopsPastT
     EXPECT_FLOAT_EQ(vehicle->HoverWaterFactor(), 1.0f);
     EXPECT_EQ(vehicle->GetHoverSurfaceKind(), ClientHoverVehicle::kHoverSurfaceNone) << "no contact yet";
     water.Clear();
+}
+
+// On terrain the map's surface under the hull decides: an arctic dirt (the whole name), ice or snow is snow
+// (6), any other surface ground (0).
+TEST_F(ClientHoverVehicleTest, OnTerrainTheSurfaceNameGivesSnowOrGround)
+{
+    DefineHover();
+    Start();
+    ClientHoverVehicle* vehicle = MakeHover();
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->GetGameObject()->mPosition = {10.0f, 10.0f, 0.0f};
+    struct Case {
+        const char* surface;
+        int32_t kind;
+    };
+    const Case cases[] = {{"Arctic_Dirt", 6}, {"arctic_dirt_road", 0}, {"blue_ice", 6},
+                          {"snowfield", 6},   {"grass_hills", 0},      {"rock", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.surface);
+        floratest::SurfaceMap map({c.surface}, 1, 0);
+        vehicle->ResetContacts();
+        const char* pad = "pad_l";
+        vehicle->OnContact(pad, {}, {}, {1.0f, 1.0f, 1.0f}, {}, 1);
+        EXPECT_EQ(vehicle->GetHoverSurfaceKind(), c.kind);
+    }
 }
 
 // The first contact's surface decides the spray: terrain ground 0, type 17 ground, 20 water, others none;
