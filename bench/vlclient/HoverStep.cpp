@@ -60,7 +60,8 @@ struct HoverFleet {
         for (int i = 0; i < kVehicles; ++i) {
             GameObject* generic =
                 manager->CreateGameObject(InternedName("skimmer"), static_cast<uint16_t>(100 + i), 0);
-            auto* hover = generic != nullptr ? dynamic_cast<ClientHoverVehicle*>(generic->mClientObject) : nullptr;
+            auto* hover =
+                generic != nullptr ? dynamic_cast<ClientHoverVehicle*>(generic->mClientObject) : nullptr;
             if (hover == nullptr || hover->GetPhysics() == nullptr)
                 continue;
             hover->SetControlled(true);

@@ -95,7 +95,8 @@ bool ClientHoverVehicle::PlayMountAnimation(const char* seat, bool finished)
     if (!BindSeatAnimation(kMountSlot, name))
         return false;
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-    const bool started = engine.TriggerAnimation(GetAnimationSystem(), kMountSlot, kSeatAnimationRate, nullptr);
+    const bool started =
+        engine.TriggerAnimation(GetAnimationSystem(), kMountSlot, kSeatAnimationRate, nullptr);
     if (started && !finished)
         m_seatAnimationPlaying = true;
     if (started && finished) {

@@ -167,8 +167,8 @@ TEST_F(HoverVehicleInWorldTest, TheHullSinksForTheSeatedSoldierAndRisesAfterHisS
     float offsetWhenSeated = 1.0f;
     const testkit::StepTrace trace = RunInWorld(
         entry,
-        {"the world server seats the soldier in the hover vehicle", "his seat sequence starts with the hull down",
-         "the hull is back at rest"},
+        {"the world server seats the soldier in the hover vehicle",
+         "his seat sequence starts with the hull down", "the hull is back at rest"},
         [&](testkit::StepTrace& t) {
             GameObject* soldier = Object(kSoldierGuid);
             GameObject* hover = Object(kHoverGuid);

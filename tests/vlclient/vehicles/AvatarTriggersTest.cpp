@@ -37,7 +37,8 @@ TEST_F(AvatarTriggersTest, TheShuttleRampSeatsOfflineAndAsksTheServerOnline)
     avatar.GetGameObject()->SetEmpire(2);
     GameObject* shuttle = Create("orbital_shuttle");
     ASSERT_NE(shuttle, nullptr);
-    const std::string seat = std::to_string(avatar.GetGuid()) + " " + std::to_string(shuttle->GetGuid()) + " 1";
+    const std::string seat =
+        std::to_string(avatar.GetGuid()) + " " + std::to_string(shuttle->GetGuid()) + " 1";
 
     host.connected = false;
     EXPECT_TRUE(avatar.StartPathTravel({}, kTriggerShuttleRamp));
@@ -77,8 +78,10 @@ TEST_F(AvatarTriggersTest, AWarpgateHoldsTheSoldierOnlyWhileItBlocks)
 // contacts of the next second and a half show none, and none of them holds him.
 TEST_F(AvatarTriggersTest, ABarrierShowsItsArrivalEffectOnce)
 {
-    definitions.Define("walled").Set("type", "building").Set("barrier1", "10 0 0").Set("physicsbarrier1",
-                                                                                       "vehicle_wall");
+    definitions.Define("walled")
+        .Set("type", "building")
+        .Set("barrier1", "10 0 0")
+        .Set("physicsbarrier1", "vehicle_wall");
     definitions.Define("barrier").Set("type", "barrier");
     ClientAvatar& avatar = Player();
     ASSERT_NE(Create("walled"), nullptr);

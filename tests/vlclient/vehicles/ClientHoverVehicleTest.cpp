@@ -3,12 +3,12 @@
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
 #include "game_objects/model/Vehicle.h"
+#include "utils/InputRecords.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/objects/RenderContext.h"
-#include "utils/InputRecords.h"
 
-#include "support/DrivingFixture.h"
 #include "../../vlengine/FloraTestKit.h"
+#include "support/DrivingFixture.h"
 
 #include <gtest/gtest.h>
 
