@@ -216,6 +216,9 @@ public:
     // (and the two-man assault buggy). Nothing sets it yet.
     bool IsTrainingRestricted() const { return m_trainingRestricted != 0; }
     void SetTrainingRestricted(bool restricted) { m_trainingRestricted = restricted ? 1 : 0; }
+    // The betty byte: cleared when the controller is made and set by nothing here; while set, the player's
+    // key maps begin with the betty map.
+    bool IsBettySet() const { return m_betty != 0; }
     // The hold flag: while set, the camera does not follow the player's eye.
     virtual bool IsHeld();
     // Renders the game objects around the controlled object.
@@ -905,6 +908,7 @@ private:
     GameObject* m_repairedObject = nullptr;
     bool m_offline = true;
     uint8_t m_trainingRestricted = 0;
+    uint8_t m_betty = 0;
     bool m_missionRunning = false;
     std::string m_zoneName;
     int32_t m_zoneId = 0;

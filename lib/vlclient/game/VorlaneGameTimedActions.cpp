@@ -434,6 +434,10 @@ void VorlaneGame::OnReceive(GenericObjectAction2Message& message)
     if (avatar == nullptr || item == nullptr || !avatar->IsKindOf(kGameObjectTypeAvatar) ||
         !item->IsKindOf(kGameObjectTypeInventoryObject))
         return;
+    if (message.GetActionType() == GenericObjectAction2Message::kAvatarPickUpObject) {
+        if (ClientGameObject* client = ClientOf(avatar))
+            client->PlayPickupSound(item);
+    }
     // The item's handling sound: its crouching variant while the avatar crouches.
     constexpr float kHandlingRange = 20.0f;
     std::string sound;

@@ -39,6 +39,7 @@ constexpr int32_t kKeymapSoldier = 3;
 constexpr int32_t kKeymapVehicle = 4;
 constexpr int32_t kKeymapGround = 5;
 constexpr int32_t kKeymapAir = 6;
+constexpr int32_t kKeymapBetty = 7;
 
 UIString LookUpText(std::string_view key)
 {
@@ -364,20 +365,24 @@ void ClientAvatar::UpdateKeymapList(bool mapView)
     if (!IsLocalPlayer())
         return;
     m_keymapList.clear();
+    if (ClientAvatarHost::Get().IsBettySet())
+        m_keymapList.push_back(kKeymapBetty);
     GameObject* generic = GetGameObject();
     GameObject* parent = generic != nullptr ? generic->mParent : nullptr;
+    std::vector<int32_t> maps;
     if (mapView)
-        m_keymapList = {kKeymapOverhead, kKeymapGlobal};
+        maps = {kKeymapOverhead, kKeymapGlobal};
     else if (generic != nullptr && generic->IsDestroyed())
-        m_keymapList = {kKeymapGlobal};
+        maps = {kKeymapGlobal};
     else if (parent == nullptr)
-        m_keymapList = {kKeymapSoldier, kKeymapDefault, kKeymapGlobal};
+        maps = {kKeymapSoldier, kKeymapDefault, kKeymapGlobal};
     else if (parent->IsKindOf(kGameObjectTypeFlightVehicle) || parent->IsKindOf(kGameObjectTypeHoverVehicle))
-        m_keymapList = {kKeymapAir, kKeymapVehicle, kKeymapDefault, kKeymapGlobal};
+        maps = {kKeymapAir, kKeymapVehicle, kKeymapDefault, kKeymapGlobal};
     else if (parent->IsKindOf(kGameObjectTypeVehicle))
-        m_keymapList = {kKeymapGround, kKeymapVehicle, kKeymapDefault, kKeymapGlobal};
+        maps = {kKeymapGround, kKeymapVehicle, kKeymapDefault, kKeymapGlobal};
     else
-        m_keymapList = {kKeymapDefault, kKeymapGlobal};
+        maps = {kKeymapDefault, kKeymapGlobal};
+    m_keymapList.insert(m_keymapList.end(), maps.begin(), maps.end());
 }
 
 void ClientAvatar::Freeze()

@@ -186,8 +186,9 @@ public:
     void OnAnimationAudio(int32_t value, int32_t type);
     // One footstep: heard farther and louder when amplified (through another soldier's hearing implant).
     void OnFootstep(int32_t amplified, int32_t walking) override;
-    // The item the soldier dropped lands.
+    // The item the soldier dropped lands; the item it picks up is taken.
     void PlayDropSound(GameObject* item) override { PlayItemDropSound(item); }
+    void PlayPickupSound(GameObject* item) override { PlayItemPickupSound(item); }
     // The step and landing sample names: footsteps by 48 x weight + 24 x gait + 3 x surface + variant,
     // landings by 8 x weight + surface; the empty name outside the tables.
     static constexpr int32_t kFootstepSoundCount = 144;
@@ -253,7 +254,7 @@ public:
     void CheckSeatExit(const Vector3d& exit);
 
     // The key maps the key-map manager searches for the player's avatar, from the avatar's place (map view,
-    // dead, on foot, or the kind of vehicle it sits in).
+    // dead, on foot, or the kind of vehicle it sits in); the betty map first while the game's betty byte is set.
     void UpdateKeymapList(bool mapView);
     std::span<const int32_t> GetKeymapList() const { return m_keymapList; }
     void SetMapView(bool shown) override { m_mapView = shown; }
@@ -401,7 +402,10 @@ public:
     void StopPanting();
     void StopUsingObject();
     void UpdateCollisionShape();
+    // The outfit decal's name from the avatar's decal number and empire (empty when the engine knows
+    // neither form), and the body's "decal" material swapped for it and shown, or hidden without one.
     void UpdateDecalName();
+    void ApplyDecal();
     void UpdateMovementHeading(float seconds);
     void UpdateTargetingState(GameObject* target);
 

@@ -13,6 +13,7 @@
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -245,18 +246,51 @@ bool ClientAvatar::BuildAnimationSystem()
     return engine.RegisterAudioCallback(m_animationSystem, this);
 }
 
+void ClientAvatar::UpdateDecalName()
+{
+    // The outfit's decal in the empire's colours, else its plain form (the name without the empire).
+    constexpr size_t kPlainLength = 10;
+    const Avatar* avatar = GetAvatar();
+    const int32_t decal = avatar != nullptr ? avatar->mOutfitDecal : 0;
+    m_decalName = InternedName("");
+    if (decal <= 0)
+        return;
+    const char* empire = avatar->mEmpire == GameObject::kEmpireTR   ? "tr"
+                         : avatar->mEmpire == GameObject::kEmpireNC ? "nc"
+                                                                    : "vs";
+    char name[32];
+    std::snprintf(name, sizeof name, "oi_decal%02u_%s", static_cast<unsigned>(decal), empire);
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (engine.HasDecalPackage(InternedName(name))) {
+        m_decalName = InternedName(name);
+        return;
+    }
+    const std::string plain = std::string(name).substr(0, kPlainLength);
+    if (engine.HasDecalPackage(InternedName(plain.c_str())))
+        m_decalName = InternedName(plain.c_str());
+}
+
+void ClientAvatar::ApplyDecal()
+{
+    EngineHandle* body = GetMeshSequence(0);
+    if (body == nullptr)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (!IsUnnamed(m_decalName)) {
+        engine.SwapMaterial(body, "decal", m_decalName.Text(), nullptr);
+        engine.ShowMaterial(body, "decal", 0);
+    } else {
+        engine.HideMaterial(body, "decal", 0);
+    }
+}
+
 void ClientAvatar::ApplySkins()
 {
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
     const Avatar* avatar = GetAvatar();
     if (EngineHandle* body = GetMeshSequence(0)) {
         SelectSkinPackage(engine, body, avatar);
-        if (!IsUnnamed(m_decalName)) {
-            engine.SwapMaterial(body, "decal", m_decalName.Text(), nullptr);
-            engine.ShowMaterial(body, "decal", 0);
-        } else {
-            engine.HideMaterial(body, "decal", 0);
-        }
+        ApplyDecal();
     }
     if (m_headMesh != nullptr) {
         engine.RemoveMaterial(m_headMesh, nullptr);

@@ -212,6 +212,17 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             UpdateCollisionShape();
         }
         break;
+    case kEventOutfitDecalChanged:
+        if (own) {
+            UpdateDecalName();
+            ApplyDecal();
+        }
+        break;
+    case kEventJumped:
+        // Jump jets lift with their own sound; a plain jump is voiced.
+        if (own && !avatar->HasJumpJets())
+            PlayJumpVoice();
+        break;
     case kEventJumpJetsOn:
         if (own)
             OnJetsStarted();

@@ -66,6 +66,11 @@ public:
         if (MusicManager::IsAvailable())
             MusicManager::Instance()->PlayStinger(cue);
     }
+    bool IsBettySet() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr && game->IsBettySet();
+    }
 
 private:
     static CameraManager* GetCameraManager()

@@ -39,4 +39,6 @@ public:
     virtual void ShowDropPodMap() = 0;
     // The music manager plays the cue (a stinger of the kind).
     virtual void PlayMusicCue(int32_t /*cue*/) {}
+    // The game controller's betty byte: while set, the betty key map is searched first.
+    virtual bool IsBettySet() = 0;
 };

@@ -5,6 +5,7 @@
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/ValueParsers.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/AvatarArmor.h"
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
@@ -362,9 +363,21 @@ void ClientAvatar::PlaySeatSound(InternedName sound, float volume, float range)
 
 void ClientAvatar::AttachHeavyArmorWeapon(ClientGameObject* weapon)
 {
-    // The heavy armour's weapon arms hold the item; until they are built the item hangs at the hand.
-    if (weapon == nullptr)
+    Avatar* avatar = GetAvatar();
+    if (weapon == nullptr || avatar == nullptr || avatar->GetArmorType() != Avatar::kArmorHeavy)
         return;
-    weapon->SetAttachmentNames(InternedName("hp_hand_right"), InternedName("hp_hand"), 0);
+    // The heavy weapon in hand decides the armour's loadout; an item of no heavy kind leaves it.
+    const int32_t kind = GetHeavyWeaponKind(weapon->GetGameObject());
+    if (avatar->GetAvatarArmor() != nullptr && kind != kHeavyWeaponNone && kind != avatar->GetArmorSubtype())
+        avatar->SetArmorType(Avatar::kArmorHeavy, kind);
+    // The TR weapon is held in both hands, one mesh in each; the others hang whole from one hand.
+    if (avatar->mEmpire == GameObject::kEmpireTR) {
+        weapon->SetAttachmentNames(InternedName("hp_hand_left"), InternedName("hp_handleft"), 0);
+        weapon->SetAttachmentNames(InternedName("hp_hand_right"), InternedName("hp_handright"), 1);
+    } else {
+        weapon->SetAttachmentNames(InternedName("hp_hand"), InternedName("hp_hand"), 0);
+    }
+    weapon->SetClientFlags(kFlagNeverDraw, false);
     weapon->ShowTree();
+    weapon->Refresh();
 }

@@ -598,8 +598,9 @@ public:
     virtual bool UseObject(GameObject* /*vehicle*/) { return false; }
     virtual bool UseItemOnObject(GameObject* /*target*/, GameObject* /*item*/, int32_t /*kind*/) { return false; }
     virtual AvatarActionRecord* GetActionRecord() { return nullptr; }
-    // The item this object carried lands after a drop.
+    // The item this object carried lands after a drop; the item it picks up is taken.
     virtual void PlayDropSound(GameObject* /*item*/) {}
+    virtual void PlayPickupSound(GameObject* /*item*/) {}
     virtual void SetTalkIndicator(float /*value*/) {}
     virtual void DropTrackedTarget() {}
     // Whether the object is simulated on this machine.

@@ -8,6 +8,8 @@
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 
+#include <algorithm>
+
 namespace {
 
 // Each member forwards to Engine3d::Get(), or gives the neutral answer while there is no engine.
@@ -241,6 +243,13 @@ public:
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->PlaceDecalByName(package, hit);
+    }
+    bool HasDecalPackage(InternedName name) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        int32_t count = 0;
+        const InternedName* names = engine != nullptr ? engine->GetDecalPackageNames(count) : nullptr;
+        return names != nullptr && std::find(names, names + count, name) != names + count;
     }
 
     // The avatar's members.

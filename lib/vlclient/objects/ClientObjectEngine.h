@@ -99,6 +99,8 @@ public:
     virtual bool CancelRaytraces(RaytraceCallback* listener) = 0;
     // A decal of the package at a traced ray's hit; false without decals or the package.
     virtual bool PlaceDecalByName(const char* package, RaytraceTask* hit) = 0;
+    // Whether the engine's decal definitions hold a package of the name.
+    virtual bool HasDecalPackage(InternedName name) = 0;
 
     // The avatar's members: the body's reference pose, its animations by index and their release,
     // and an effect turned.

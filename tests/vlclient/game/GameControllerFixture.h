@@ -68,6 +68,7 @@ public:
         out = {p.x, p.y, p.z};
     }
     void ShowTree() override { Note("ShowTree"); }
+    void PlayPickupSound(GameObject* item) override { Note("PlayPickupSound " + std::to_string(item->GetGuid())); }
     void OnFootstep(int32_t amplified, int32_t walking) override
     {
         Note("OnFootstep " + std::to_string(amplified) + " " + std::to_string(walking));

@@ -100,5 +100,25 @@ TEST_F(GameTimedActionsTest, AVehicleTimerRunsFromTheCurrentSecond)
     EXPECT_EQ(static_cast<Avatar*>(Objects().GetObject(1))->GetItemTimer(InternedName("jeep")), 42u);
 }
 
+TEST_F(GameTimedActionsTest, AnItemPickedUpIsHeardFromItsTakerBesideItsHandlingSound)
+{
+    definitions.Define("kit").Set("type", "medkit").Set("handling_sound", "kit_handle.wav");
+    GameObject* soldier = Objects().GetObject(2);
+    GameObject* kit = Objects().Create("kit", 20);
+    kit->SetPosition({7.0f, 0.0f, 0.0f});
+    journal.clear();
+    Deliver<GenericObjectAction2Message>(GenericObjectAction2Message::kAvatarPickUpObject, soldier, kit);
+    EXPECT_EQ(Lines("client"), Journal{"client 2 PlayPickupSound 20"});
+    EXPECT_EQ(Lines("sound3d").size(), 1u);
+
+    // A drop lands with the drop sound of the detach; an object that is no item is not picked up.
+    journal.clear();
+    Deliver<GenericObjectAction2Message>(GenericObjectAction2Message::kAvatarDropObject, soldier, kit);
+    Deliver<GenericObjectAction2Message>(GenericObjectAction2Message::kAvatarPickUpObject, soldier,
+                                         Objects().GetObject(9));
+    EXPECT_TRUE(Lines("client").empty());
+    EXPECT_EQ(Lines("sound3d"), Journal{"sound3d kit_handle.wav 7.000000 20.000000 1.000000"});
+}
+
 } // namespace
 } // namespace gametest

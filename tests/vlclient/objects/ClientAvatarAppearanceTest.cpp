@@ -77,6 +77,20 @@ protected:
             if (std::string(name) == "nchev_antiaircraft")
                 definitions.Set("weaponloadoutid", "3");
         }
+        for (const auto& [name, loadout] : {std::pair{"trhev_antipersonnel", "1"}, std::pair{"trhev_antivehicle", "2"},
+                                            std::pair{"nchev_antipersonnel", "1"}, std::pair{"nchev_antivehicle", "2"},
+                                            std::pair{"vshev_antipersonnel", "1"}})
+            definitions.Define(name)
+                .Set("armortype", "heavy")
+                .Set("weaponloadoutid", loadout)
+                .Set("inventory_x_dim", "9")
+                .Set("inventory_y_dim", "6");
+        // The TR's heavy weapons are a pair, one for each hand.
+        definitions.Define("trhev_pounder")
+            .Set("type", "heavy_weapon")
+            .Set("meshsequence", "pounder_left pounder_right");
+        definitions.Define("nchev_falcon").Set("type", "heavy_weapon");
+        definitions.Define("vshev_quasar").Set("type", "heavy_weapon");
         definitions.Define("beamer").Set("type", "weapon").Set("animationtype", "pistol");
         definitions.Define("lasher").Set("type", "weapon").Set("animationtype", "rifle");
         definitions.Define("blade").Set("type", "weapon").Set("animationtype", "base");
@@ -330,6 +344,90 @@ TEST_F(ClientAvatarAppearanceTest, TheDecalIsSwappedInAndShownOrHidden)
     soldier.ApplySkins();
     EXPECT_TRUE(Saw("HideMaterial seq:ncmlite decal"));
     EXPECT_TRUE(Calls("ShowMaterial").empty());
+}
+
+TEST_F(ClientAvatarAppearanceTest, TheDecalIsTheEmpiresFormElseItsPlainFormAsTheEngineKnowsThem)
+{
+    struct Case {
+        std::vector<std::string> known;
+        int32_t decal;
+        std::vector<std::string> lookups;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"oi_decal05_nc", "oi_decal05"}, 5, {"oi_decal05_nc"}, "oi_decal05_nc"},
+        {{"oi_decal05"}, 5, {"oi_decal05_nc", "oi_decal05"}, "oi_decal05"},
+        {{"oi_decal05_tr"}, 5, {"oi_decal05_nc", "oi_decal05"}, ""},
+        {{"oi_decal12_nc"}, 12, {"oi_decal12_nc"}, "oi_decal12_nc"},
+    };
+    for (const Case& c : cases) {
+        LookedAtAvatar& soldier = Soldier(NC, Avatar::kArmorLite, Avatar::kSexMale);
+        engine.decalPackages = c.known;
+        // The server's outfit decal arrives on the avatar.
+        AvatarOf(soldier).SetOutfitDecal(c.decal);
+        EXPECT_EQ(Calls("HasDecalPackage"), c.lookups) << c.decal << " " << c.name;
+        EXPECT_STREQ(soldier.m_decalName.Text(), c.name);
+        EXPECT_TRUE(Saw(c.name[0] != '\0' ? std::string("SwapMaterial seq:ncmlite decal ") + c.name
+                                           : std::string("HideMaterial seq:ncmlite decal")))
+            << c.name;
+        EXPECT_EQ(soldier.GetOutfitDecalName(), soldier.m_decalName);
+    }
+
+    // Back to no decal: nothing to look up, and the body's decal goes.
+    LookedAtAvatar& soldier = Soldier(NC, Avatar::kArmorLite, Avatar::kSexMale);
+    engine.decalPackages = {"oi_decal05_nc"};
+    AvatarOf(soldier).SetOutfitDecal(5);
+    journal.clear();
+    AvatarOf(soldier).SetOutfitDecal(0);
+    EXPECT_TRUE(Calls("HasDecalPackage").empty());
+    EXPECT_STREQ(soldier.m_decalName.Text(), "");
+    EXPECT_TRUE(Saw("HideMaterial seq:ncmlite decal"));
+}
+
+TEST_F(ClientAvatarAppearanceTest, AHeavyArmourHoldsItsWeaponInItsEmpiresHandsAndTakesItsLoadout)
+{
+    struct Case {
+        int32_t empire;
+        const char* weapon;
+        std::vector<std::string> hands; // parent and child bone of each mesh
+        int32_t loadout;
+    };
+    const Case cases[] = {
+        {TR, "trhev_pounder", {"hp_hand_left hp_handleft", "hp_hand_right hp_handright"},
+         Avatar::kArmorSubtypeAntiVehicle},
+        {NC, "nchev_falcon", {"hp_hand hp_hand"}, Avatar::kArmorSubtypeAntiVehicle},
+        {VS, "vshev_quasar", {"hp_hand hp_hand"}, Avatar::kArmorSubtypeAntiPersonnel},
+    };
+    uint16_t guid = 600;
+    for (const Case& c : cases) {
+        LookedAtAvatar& soldier =
+            Soldier(c.empire, Avatar::kArmorHeavy, Avatar::kSexMale, 0, Avatar::kArmorSubtypeAntiPersonnel);
+        GameObject* weapon = manager->CreateGameObject(InternedName(c.weapon), ++guid, 0);
+        ASSERT_NE(weapon, nullptr);
+        ClientGameObject* client = weapon->mClientObject;
+        weapon->mParent = soldier.GetGameObject();
+        client->SetClientFlags(ClientGameObject::kFlagNeverDraw, true);
+        journal.clear();
+        soldier.AttachHeavyArmorWeapon(client);
+        std::vector<std::string> hands;
+        for (const std::string& attached : Calls("AttachSequence"))
+            hands.push_back(attached.substr(attached.find(' ', attached.find(' ') + 1) + 1));
+        EXPECT_EQ(hands, c.hands) << c.weapon;
+        EXPECT_EQ(AvatarOf(soldier).GetArmorSubtype(), c.loadout) << c.weapon;
+        EXPECT_EQ(client->GetClientFlags() & ClientGameObject::kFlagNeverDraw, 0u) << c.weapon;
+        EXPECT_NE(client->GetClientFlags() & ClientGameObject::kFlagDraw, 0u) << c.weapon;
+        weapon->mParent = nullptr;
+    }
+
+    // Light armour has no weapon arms: the item hangs by its holster rules alone.
+    LookedAtAvatar& lite = Soldier(TR, Avatar::kArmorLite, Avatar::kSexMale);
+    GameObject* weapon = manager->CreateGameObject(InternedName("trhev_pounder"), ++guid, 0);
+    weapon->mParent = lite.GetGameObject();
+    journal.clear();
+    lite.AttachHeavyArmorWeapon(weapon->mClientObject);
+    EXPECT_TRUE(Calls("AttachSequence").empty());
+    EXPECT_EQ(AvatarOf(lite).GetArmorType(), Avatar::kArmorLite);
+    weapon->mParent = nullptr;
 }
 
 TEST_F(ClientAvatarAppearanceTest, CommandRankPiecesHangOnTheirBones)

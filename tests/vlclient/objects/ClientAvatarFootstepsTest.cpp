@@ -407,4 +407,24 @@ TEST_F(ClientAvatarFootstepsTest, SoundOffIsSilence)
     EXPECT_TRUE(Starts().empty());
 }
 
+TEST_F(ClientAvatarFootstepsTest, AJumpIsVoicedUnlessJumpJetsLiftIt)
+{
+    ClientAvatar& jumper = Soldier(Avatar::kArmorLite, {5, 10, 15});
+    Starts();
+    jumper.GetAvatar()->Anchor();
+    std::vector<Played> played = Starts();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].name.rfind("male_03_jump_0", 0), 0u) << played[0].name;
+    EXPECT_FLOAT_EQ(played[0].range, 20.0f);
+
+    definitions.Define("trmsth").Set("armortype", "stealth_armor").Set("capacitor_jump_lift", "8");
+    ClientAvatar& flyer = Soldier(Avatar::kArmorStealth, {5, 10, 15});
+    ASSERT_TRUE(flyer.GetAvatar()->HasJumpJets());
+    Starts();
+    flyer.GetAvatar()->Anchor();
+    played = Starts();
+    EXPECT_TRUE(std::none_of(played.begin(), played.end(),
+                             [](const Played& p) { return p.name.find("_jump_") != std::string::npos; }));
+}
+
 } // namespace

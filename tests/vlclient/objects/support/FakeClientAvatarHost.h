@@ -45,6 +45,8 @@ public:
 
     void PlayMusicCue(int32_t cue) override { musicCues.push_back(cue); }
     std::vector<int32_t> musicCues;
+    bool IsBettySet() override { return betty; }
+    bool betty = false;
 
     EventScheduler* scheduler = nullptr;
     bool viewBob = false;

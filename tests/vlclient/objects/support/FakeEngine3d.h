@@ -278,6 +278,11 @@ public:
     {
         return Note(std::string("PlaceDecalByName ") + package + " " + Text(hit->hitPoint));
     }
+    bool HasDecalPackage(InternedName name) override
+    {
+        Note(std::string("HasDecalPackage ") + name.Text());
+        return std::find(decalPackages.begin(), decalPackages.end(), name.Text()) != decalPackages.end();
+    }
 
     // The avatar's members.
     bool ComputeRefPose(EngineHandle* system, int32_t x, int32_t y) override
@@ -691,6 +696,8 @@ public:
     // Avatar appearance.
     std::map<std::string, int32_t> bones;
     std::map<int32_t, Vector3d> bonePositions;
+    // The decal packages the engine knows.
+    std::vector<std::string> decalPackages;
     // Rays queued with a listener and not yet cancelled; the test answers them.
     struct QueuedRay {
         Vector3d from;
