@@ -403,4 +403,26 @@ TEST_F(ClientHoverVehicleTest, StrafeReachesItsSpeedInTheRampTimeLessAtFullThrot
     }
 }
 
+TEST_F(ClientHoverVehicleTest, TheStrafeSoundIsLoudestAtFullStrafe)
+{
+    DefineHover()
+        .Set("secondstomaxstrafe", "1")
+        .Set("strafesoundminvolume", "0.2")
+        .Set("strafesoundmaxvolume", "0.6");
+    ClientAvatar& avatar = Player();
+    ClientHoverVehicle& vehicle = Drive(avatar);
+    EXPECT_FLOAT_EQ(vehicle.GetStrafeVolume(), 0.2f) << "no strafe: the least volume";
+    float output[2] = {0.0f, 0.0f};
+    const auto strafeFor = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            Frame(avatar, {kKeyA});
+            vehicle.StrafeStep(0.0f, 0.1f, output);
+        }
+    };
+    strafeFor(5);
+    EXPECT_NEAR(vehicle.GetStrafeVolume(), 0.2f + 0.5f * 0.4f, 1e-4f) << "half way up the ramp";
+    strafeFor(6);
+    EXPECT_NEAR(vehicle.GetStrafeVolume(), 0.6f, 1e-4f) << "full strafe: the most volume";
+}
+
 } // namespace
