@@ -1,5 +1,5 @@
 // The player's view operations of the avatar: the death view's steps, the request timeouts it schedules, its
-// top speed and whether an object faces down.
+// top speed, whether an object faces down and the drop-pod mode's map.
 #include "support/ClientAvatarFixture.h"
 
 #include "game_objects/model/Avatar.h"
@@ -104,6 +104,18 @@ TEST_F(ClientAvatarViewTest, AnObjectFacesDownPastAnEighthOfATurn)
         EXPECT_EQ(avatar.IsFacingDown(object), c.down) << c.angles.x << " " << c.angles.y << " " << c.angles.z;
     }
     EXPECT_FALSE(avatar.IsFacingDown(nullptr));
+}
+
+TEST_F(ClientAvatarViewTest, TheDropPodModeShowsItsMapWhenItComesOnAndTheSameValueChangesNothing)
+{
+    OpenClientAvatar& avatar = Make();
+    avatar.SetDropPodMode(true);
+    avatar.SetDropPodMode(true);
+    EXPECT_EQ(avatarHost.dropPodMaps, 1);
+    avatar.SetDropPodMode(false);
+    EXPECT_EQ(avatarHost.dropPodMaps, 1) << "going off shows nothing";
+    avatar.SetDropPodMode(true);
+    EXPECT_EQ(avatarHost.dropPodMaps, 2);
 }
 
 } // namespace
