@@ -375,7 +375,8 @@ TEST_F(CreateCharacterTest, NextSendsOneRequestAndTheAnswerIsShown)
 
     // Accepted: the list is emptied, and the wait dialog goes when the new records bring the list back.
     properties.name = InternedName("vsfdef");
-    Avatar old(&properties, 11);
+    // It outlives the page that shows it (the page lets it go when the UI goes, after the test's body).
+    Avatar& old = *made.emplace_back(std::make_unique<Avatar>(&properties, 11));
     old.SetName(u"Old");
     game().objectsByGuid[11] = &old;
     ui->ShowCharacterManagement(101, 11, 4);
