@@ -156,6 +156,10 @@ public:
     }
     bool IsActive() const { return m_active; }
     PhysicsOwner* GetOwner() const { return m_owner; }
+    // While simulation is not allowed, Activate leaves the bodies out of the world (an avatar's feet are
+    // still switched off); the owner clears it for a soldier who is seated, on a path or dead.
+    void SetSimulationAllowed(bool on) { m_simulationAllowed = on; }
+    bool IsSimulationAllowed() const { return m_simulationAllowed; }
 
     // The release mark: set, the factory gives the instance up with the objects far from the player (the
     // made instance has it); cleared, the instance is held whatever the distance (a vehicle driving itself

@@ -36,7 +36,7 @@ TEST_F(ShippedScripts, BuildEveryPlacedTemplateWithoutAComplaint)
     EXPECT_EQ(trace.diagnostics, std::vector<std::string>{});
 
     // Constraints name bodies of their own template.
-    for (const char* name : {"avatar", "deadplayer", "two_man_assault_buggy"}) {
+    for (const char* name : {"player", "deadplayer", "two_man_assault_buggy"}) {
         SCOPED_TRACE(name);
         const PhysicsModelTemplate* found = factory->FindTemplate(InternedName(name));
         ASSERT_NE(found, nullptr);
@@ -101,7 +101,7 @@ TEST_F(ShippedScripts, SoldierAndBuggyStandAndDriveOnTheGround)
     };
     const auto up = [](const platform::PhysBody* body) { return body->Transform().m[2][2]; };
 
-    auto* soldier = static_cast<Physics_C*>(factory->CreatePhysics(nullptr, "avatar", {}));
+    auto* soldier = static_cast<Physics_C*>(factory->CreatePhysics(nullptr, "player", {}));
     auto* buggy = static_cast<Physics_C*>(factory->CreatePhysics(nullptr, "two_man_assault_buggy", {}));
     ASSERT_TRUE(soldier && buggy);
     EXPECT_EQ(trace.lines, std::vector<std::string>{});

@@ -394,6 +394,6 @@ void VorlaneGame::EnterWarpZone(GameObject* zone, GameObject* controlled)
         }
     }
     landing.z += kLandingHeight;
-    player->SetPosition(landing);
+    m_player->MoveTo(landing);
     m_parts.PlaySound2D("enterworld");
 }

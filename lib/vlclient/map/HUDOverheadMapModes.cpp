@@ -372,7 +372,11 @@ void HUDOverheadMap::RespawnAvatarOffline(const Vector3d& place, bool atFacility
         }
     }
     if (player != nullptr) {
-        player->SetPosition(position);
+        // The soldier's body goes with him; left where he stood, it would pull him back.
+        if (player->mClientObject != nullptr)
+            player->mClientObject->MoveTo(position);
+        else
+            player->SetPosition(position);
         player->SetOrientation(orientation);
         if (player->mHealth == 0.0f)
             player->SetHealth(kAvatarHealth);

@@ -116,10 +116,27 @@ void ClientAvatar::OnPhysicsCreated()
     m_rootModel = physics->FindModelById(InternedName("root"));
 }
 
-// The avatar's hints and view operations, which the update, the drawing and the loops call in place.
+// A dead soldier, one on a building's path and a seated one keep their body out of the world (a seat
+// carries him; a path moves him itself); otherwise the body is taken up again where the soldier stands.
 void ClientAvatar::UpdatePhysicsActivity()
 {
+    Physics* physics = GetPhysics();
+    Avatar* avatar = GetAvatar();
+    if (physics == nullptr || avatar == nullptr)
+        return;
+    const bool held = avatar->IsDestroyed() || avatar->mPathIndex != -1 || HasParent();
+    if (held) {
+        if (physics->IsSimulationAllowed()) {
+            physics->DeactivateIfActive();
+            physics->SetSimulationAllowed(false);
+        }
+    } else if (!physics->IsSimulationAllowed()) {
+        physics->SetSimulationAllowed(true);
+        physics->Activate();
+    }
 }
+
+// The avatar's hints and view operations, which the update, the drawing and the loops call in place.
 void ClientAvatar::SetTargeting(bool /*targeting*/)
 {
 }

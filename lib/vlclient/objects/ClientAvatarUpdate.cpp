@@ -249,6 +249,7 @@ void ClientAvatar::Update(float seconds)
         engine.CreateEffect(m_landingEffectName, &m_arrivalPosition, &angles, nullptr, 0, kFreeEffectMode);
     }
 
+    UpdatePhysicsActivity();
     Physics* physics = GetPhysics();
     if (avatar->mPathIndex == -1 || HasParent()) {
         if (HasStateFlag(AvatarFlags::kStateOnBuildingPath)) {
@@ -413,7 +414,8 @@ void ClientAvatar::UpdateLoopingSounds()
         }
     }
     // The body's animations carry the steps' audio keys while they run: for the player's own soldier always,
-    // for another only while drawn. Without an animation system nothing runs them, and the timer steps.
-    if (m_animationSystem == nullptr || (!IsDrawnNow() && !IsLocalPlayer()))
+    // for another only while drawn. Where none runs (no animation system, or a figure without animations),
+    // the timer steps.
+    if (m_animationSystem == nullptr || m_currentAnimation < 0 || (!IsDrawnNow() && !IsLocalPlayer()))
         UpdateFootstepTimer(kLoopSeconds);
 }

@@ -96,6 +96,9 @@ public:
     // The generic position to the sphere pack, the physics instance, the root bone of every mesh sequence and
     // the hint effect; the circle effect ends.
     virtual void SyncPosition();
+    // Puts the object somewhere else at once (a respawn, a teleport): the generic position, and the body moved
+    // there whole with no speed, where SyncPosition only lets the body's hold pull it.
+    void MoveTo(const Vector3d& position);
     // The generic angles to the physics instance and to every mesh sequence's root bone (the third angle
     // plus the yaw offset).
     virtual void SyncOrientation();

@@ -48,6 +48,18 @@ Vector3d ClientGameObject::HintPoint(const GameObject& generic) const
     return turned - generic.GetSphereCenter() + generic.mPosition;
 }
 
+void ClientGameObject::MoveTo(const Vector3d& position)
+{
+    GameObject* generic = GetGameObject();
+    if (generic == nullptr)
+        return;
+    generic->SetPosition(position);
+    if (m_physics != nullptr) {
+        m_physics->WarpToPosition(position);
+        m_physics->SetVelocityVector({});
+    }
+}
+
 void ClientGameObject::SyncPosition()
 {
     GameObject* generic = GetGameObject();

@@ -301,11 +301,16 @@ TEST_F(PlayerInWorldTest, TheWorldServersSoldierBecomesThePlayersOnTheTrainingMa
     EXPECT_EQ(playerGuid, kSoldierGuid);
     EXPECT_TRUE(playerIsAvatar);
     EXPECT_TRUE(playerHasClient);
-    EXPECT_EQ(playerAt, (std::vector<float>{kSoldierAt.x, kSoldierAt.y, kSoldierAt.z}));
-    // Where the server put it, on the message's grid.
+    // Where the server put it, on the message's grid; its body has begun to fall onto the ground below.
+    ASSERT_EQ(playerAt.size(), 3u);
+    EXPECT_EQ(playerAt[0], kSoldierAt.x);
+    EXPECT_EQ(playerAt[1], kSoldierAt.y);
+    EXPECT_LE(playerAt[2], kSoldierAt.z);
+    EXPECT_GT(playerAt[2], 0.0f);
     EXPECT_NEAR(firstReport.position.x, kSoldierAt.x, 0.01f);
     EXPECT_NEAR(firstReport.position.y, kSoldierAt.y, 0.01f);
-    EXPECT_NEAR(firstReport.position.z, kSoldierAt.z, 0.01f);
+    EXPECT_LE(firstReport.position.z, kSoldierAt.z + 0.01f);
+    EXPECT_GT(firstReport.position.z, 0.0f);
     // The other soldier walked with its states, within half a unit of where the last one puts it.
     ASSERT_EQ(otherAt.size(), 3u);
     EXPECT_GT(otherAt[0], kOtherFrom.x + 2.0f);
