@@ -15,6 +15,7 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "messages/WeaponMessages.h"
+#include "physics/Physics.h"
 #include "support/DefinitionsFixture.h"
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
@@ -191,9 +192,18 @@ protected:
 // The soldier stands before the buggy: E at its seat asks the world server, whose answer seats him as the
 // driver; W drives it along, and the world server hears the buggy's state; stopped, E asks to get out, and
 // the server's answer puts him back on his feet.
+// Whether the soldier's body is out of the physics world (false while it is in it, or when he has none).
+bool BodyOutOfTheWorld(const GameObject& soldier)
+{
+    Physics* body = soldier.mClientObject != nullptr ? soldier.mClientObject->GetPhysics() : nullptr;
+    return body != nullptr && !body->IsActive() && !body->IsSimulationAllowed();
+}
+
 TEST_F(CapabilitiesInProgramTest, EnterDriveAndLeaveAVehicle)
 {
     Enter({.buggy = true});
+    bool seatedBodyOut = false;
+    int afoot = 0;
     std::string seen;
     Vector3d seatedAt;
     Vector3d drivenTo;
@@ -256,8 +266,10 @@ TEST_F(CapabilitiesInProgramTest, EnterDriveAndLeaveAVehicle)
             }
             if (t.Next() == 8) {
                 ClientGameObject* vehicle = buggy->mClientObject;
-                if (t.Check(++since > 20 && vehicle != nullptr && vehicle->GetForwardSpeed() < 0.1f))
+                if (t.Check(++since > 20 && vehicle != nullptr && vehicle->GetForwardSpeed() < 0.1f)) {
                     since = 0;
+                    seatedBodyOut = BodyOutOfTheWorld(*soldier);
+                }
                 return;
             }
             if (t.Next() == 9) {
@@ -269,7 +281,8 @@ TEST_F(CapabilitiesInProgramTest, EnterDriveAndLeaveAVehicle)
                 DismountVehicleMessage answer(kSoldierGuid, 0, 0);
                 client.world.SendRecords({&answer});
             }
-            t.Check(soldier->mParent == nullptr);
+            if (soldier->mParent == nullptr && ++afoot == 3)
+                t.Check(!BodyOutOfTheWorld(*soldier));
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
@@ -277,6 +290,7 @@ TEST_F(CapabilitiesInProgramTest, EnterDriveAndLeaveAVehicle)
     EXPECT_TRUE(devicesTook);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; " << seen;
     EXPECT_GT(seatedAt.DistanceSquared(drivenTo), 9.0f) << "the drive moved the buggy";
+    EXPECT_TRUE(seatedBodyOut) << "the seat carries the soldier: his own body is out of the world";
     bool stateHeard = false;
     ForEachReceived<VehicleStateMessage>(PPT_VEHICLESTATE, [&](const VehicleStateMessage& state) {
         stateHeard = stateHeard || state.GetState().guid == kBuggyGuid;
