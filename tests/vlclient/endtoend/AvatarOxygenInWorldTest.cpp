@@ -40,13 +40,7 @@ protected:
     void SetUp() override
     {
         SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
-                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, [](GameObject& object) {
-                         auto& soldier = static_cast<Avatar&>(object);
-                         soldier.mEmpire = GameObject::kEmpireTR;
-                         soldier.SetSex(Avatar::kSexMale);
-                         soldier.SetArmorType(Avatar::kArmorLite, 0);
-                         return soldier.GetAvatarArmor() != nullptr;
-                     }}});
+                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, endtoend::DressLightTrooper}});
     }
 
     static UIPage* Gauge()

@@ -61,13 +61,7 @@ protected:
     {
         UseSoundBank(library, StepIndex());
         SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
-                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, [](GameObject& object) {
-                         auto& soldier = static_cast<Avatar&>(object);
-                         soldier.mEmpire = GameObject::kEmpireTR;
-                         soldier.SetSex(Avatar::kSexMale);
-                         soldier.SetArmorType(Avatar::kArmorLite, 0);
-                         return soldier.GetAvatarArmor() != nullptr;
-                     }}});
+                   {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, endtoend::DressLightTrooper}});
     }
 
     int Steps() { return VoicesOfRange(library, kRunRange) + VoicesOfRange(library, kWalkRange); }

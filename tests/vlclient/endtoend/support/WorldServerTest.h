@@ -3,6 +3,7 @@
 // beside the training map, and the player's and the world server's part of the way into the world.
 #pragma once
 
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "messages/CharacterMessages.h"
 #include "messages/MessageTypes.h"
@@ -62,6 +63,17 @@ struct Placement {
     Vector3d at;
     std::function<bool(GameObject&)> dress = {};
 };
+
+// Dresses a placed soldier as a male trooper of the first empire in light armour (false when the definitions
+// give him no armour).
+inline bool DressLightTrooper(GameObject& object)
+{
+    auto& soldier = static_cast<Avatar&>(object);
+    soldier.mEmpire = GameObject::kEmpireTR;
+    soldier.SetSex(Avatar::kSexMale);
+    soldier.SetArmorType(Avatar::kArmorLite, 0);
+    return soldier.GetAvatarArmor() != nullptr;
+}
 
 // The create records of the placed objects, in order, made from the definitions; empty when any of them
 // cannot be made. Make them before the program runs: the manager that builds them is the process's object
