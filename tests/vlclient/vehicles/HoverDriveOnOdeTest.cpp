@@ -1,0 +1,159 @@
+// The hover drive on real ODE: a hover vehicle of the shipped physics template (a hull on four pads), made by
+// the client object manager over the physics factory, driven by its seated player: Forward carries it along
+// its nose at close to its top speed, and the same drive in a fresh physics world goes the same way to the bit.
+#include "../../physics/StepTestKit.h"
+#include "support/DrivingFixture.h"
+
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/Vehicle.h"
+#include "physics/Physics.h"
+#include "vlclient/vehicles/ClientHoverVehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 0.05f;
+// The class's top speed forward: 36 km/h.
+constexpr float kTopSpeed = 10.0f;
+// The shipped template of a hover buggy.
+constexpr const char* kHover = "twomanhoverbuggy";
+const Vector3d kPlacedAt{10.0f, 20.0f, 0.2f};
+
+struct Phase {
+    int frames;
+    std::vector<int32_t> keys;
+};
+
+// The vehicle after each frame of a drive.
+struct Sample {
+    Vector3d position;
+    Vector3d velocity;
+    int32_t yaw;
+};
+
+class HoverDriveOnOde : public steptest::StepFixture, public testkit::DrivingFixture {
+protected:
+    HoverDriveOnOde()
+    {
+        // The shipped templates and key maps in the directory the file database indexes when it starts.
+        namespace fs = std::filesystem;
+        const std::string data = std::string(VL_FIXTURES_DIR) + "/../../data/";
+        for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("default_", 0) == 0 && name.find("keymap.lst") != std::string::npos)
+                fs::copy_file(entry.path(), DrivingFixture::dir.File(name), fs::copy_options::overwrite_existing);
+        }
+        fs::copy_file(data + PhysicsFactory_C::kScript, DrivingFixture::dir.File(PhysicsFactory_C::kScript),
+                      fs::copy_options::overwrite_existing);
+        DatabaseManager::Destroy();
+        FreshWorld();
+        testkit::DefinitionsFixture& hover = definitions.Define(kHover);
+        hover.Set("type", "hovervehicle")
+            .Set("usesphysics", "true")
+            .Set("physics", kHover)
+            .Set("maxforward", "36")
+            .Set("maxreverse", "18")
+            .Set("maxspeed", "36")
+            .Set("secondstofullthrottle", "1")
+            .Set("throttletorque", "2000")
+            .Set("maxwheelwhenstopped", "90")
+            .Set("maxwheelatfullspeed", "45")
+            .Set("hover_animzoffset", "-0.5")
+            .Set("hover_animzoffsettime", "0.5")
+            .Set("mountpoint1_name", "driver")
+            .Set("mountpoint1_isdriver", "true");
+        const char* corners[] = {"fl", "fr", "rl", "rr"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i + 1);
+            hover.Set("wheel" + n + "_model", std::string("mount_") + corners[i])
+                .Set("wheel" + n + "_bonename", std::string("pad_") + corners[i]);
+        }
+    }
+
+    void FreshWorld()
+    {
+        factory.reset();
+        factory = std::make_unique<PhysicsFactory_C>(
+            PhysicsFactory_C::Services{&zones, &parser, DatabaseManager::Instance()});
+        factory->SetGameContext(&game);
+        host.physicsFactory = factory.get();
+    }
+
+    // A new hover vehicle in a fresh physics world, placed, the player seated at its controls, driven
+    // through the phases: one frame of keys, the vehicle's update, then the physics step.
+    std::vector<Sample> Drive(ClientAvatar& avatar, const std::vector<Phase>& phases)
+    {
+        FreshWorld();
+        auto* vehicle = dynamic_cast<ClientHoverVehicle*>(MakeVehicle(kHover));
+        EXPECT_NE(vehicle, nullptr);
+        if (vehicle == nullptr)
+            return {};
+        vehicle->GetGameObject()->SetPosition(kPlacedAt);
+        Seat(avatar, *vehicle);
+        game.player = &avatar;
+        vehicle->SetControlled(true);
+        EXPECT_TRUE(vehicle->GetPhysics() != nullptr && vehicle->GetPhysics()->IsActive());
+        std::vector<Sample> samples;
+        for (const Phase& phase : phases) {
+            for (int i = 0; i < phase.frames; ++i) {
+                Frame(avatar, phase.keys);
+                vehicle->Update(kFrame);
+                factory->Process(kFrame);
+                Vector3d velocity;
+                vehicle->GetPhysics()->GetVelocityVector(velocity);
+                GameObject* generic = vehicle->GetGameObject();
+                samples.push_back({generic->mPosition, velocity, generic->mOrientation.z});
+            }
+        }
+        vehicle->GetGameObject()->RemoveChild(avatar.GetGameObject());
+        game.player = nullptr;
+        Remove(*vehicle);
+        return samples;
+    }
+};
+
+std::string Describe(const Sample& s)
+{
+    return "(" + std::to_string(s.position.x) + ", " + std::to_string(s.position.y) + ", " +
+           std::to_string(s.position.z) + ") moving (" + std::to_string(s.velocity.x) + ", " +
+           std::to_string(s.velocity.y) + ", " + std::to_string(s.velocity.z) + ") yaw " + std::to_string(s.yaw);
+}
+
+} // namespace
+
+TEST_F(HoverDriveOnOde, ForwardCarriesItAlongItsNoseNearItsTopSpeedAndARerunMatchesToTheBit)
+{
+    ClientAvatar& avatar = Player();
+    constexpr int kSettle = 40;
+    constexpr int kForward = 100;
+        const std::vector<Phase> phases{{kSettle, {}}, {kForward, {kKeyW}}};
+    const std::vector<Sample> run = Drive(avatar, phases);
+    ASSERT_EQ(run.size(), size_t(kSettle + kForward));
+    const auto at = [&](int frame) { return run[size_t(frame) - 1]; };
+
+    // At rest, seated, it floats on its pads where it was placed.
+    EXPECT_NEAR(at(kSettle).position.x, kPlacedAt.x, 0.1f) << Describe(at(kSettle));
+    EXPECT_NEAR(at(kSettle).position.y, kPlacedAt.y, 0.1f) << Describe(at(kSettle));
+
+    // Forward: along the nose (+y) at close to "maxforward", hardly across, the nose kept.
+    const int driven = kSettle + kForward;
+    EXPECT_NEAR(at(driven).velocity.y, kTopSpeed, 0.1f * kTopSpeed) << Describe(at(driven));
+    EXPECT_NEAR(at(driven).velocity.x, 0.0f, 0.5f) << Describe(at(driven));
+    const float travelled = at(driven).position.y - at(driven - 20).position.y;
+    EXPECT_NEAR(travelled, kTopSpeed * 20 * kFrame, 0.1f * kTopSpeed * 20 * kFrame) << Describe(at(driven));
+    EXPECT_NEAR(at(driven).position.x, kPlacedAt.x, 1.0f) << Describe(at(driven));
+
+    // The same drive again, from the same place in a fresh world, goes the same way to the bit.
+    const std::vector<Sample> again = Drive(avatar, phases);
+    ASSERT_EQ(again.size(), run.size());
+    for (size_t i = 0; i < run.size(); ++i)
+        ASSERT_EQ(std::memcmp(&again[i].position, &run[i].position, sizeof(Vector3d)), 0)
+            << "frame " << i + 1 << ": " << Describe(again[i]) << " against " << Describe(run[i]);
+}
