@@ -1,4 +1,5 @@
-// The client hover vehicle: its making, its rider queue with the hull's offset, and its events.
+// The client hover vehicle: its making, its rider queue with the hull's offset, its events, and its drawing
+// (of its two copies of the model, the one at rest or the lowered one, drawn as far down as the hull has sunk).
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
 #include "game_objects/definitions/ClientVehicleProperties.h"
@@ -14,6 +15,7 @@
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/objects/RenderContext.h"
 #include "vlclient/vehicles/ClientVehicleSeat.h"
 #include "vlclient/vehicles/SafeDiv.h"
 
@@ -31,6 +33,7 @@ constexpr int32_t kSeatSlots = 2;
 constexpr float kSeatAnimationRate = 1.0f;
 // Advancing a sequence this far runs its seat animation to the end.
 constexpr float kSeatAnimationToEnd = 60.0f;
+constexpr uint32_t kVrFactor = 0x80ffffff;
 
 } // namespace
 
@@ -81,8 +84,8 @@ bool ClientHoverVehicle::BindSeatAnimation(int32_t slot, const std::string& name
 
 EngineHandle* ClientHoverVehicle::AnimatedMesh()
 {
-    EngineHandle* lowered = GetMeshSequence(1);
-    return lowered != nullptr ? lowered : GetMeshSequence(0);
+    // The vehicle's animation system runs on the model at rest.
+    return GetMeshSequence(0);
 }
 
 bool ClientHoverVehicle::PlayMountAnimation(const char* seat, bool finished)
@@ -343,4 +346,60 @@ void ClientHoverVehicle::SeatRider(ClientAvatar& avatar, GameObject* vehicle, in
         avatar.OnEnterSeat(vehicle, seat);
     else
         avatar.OnLeaveVehicle(vehicle, seat);
+}
+
+// ---- Drawing ----
+
+std::vector<InternedName> ClientHoverVehicle::GetMeshSequenceNames()
+{
+    GameObject* generic = GetGameObject();
+    if (generic == nullptr || generic->IsDestroyed())
+        return ClientVehicle::GetMeshSequenceNames();
+    // The model at rest and its lowered copy.
+    const InternedName name(generic->GetClassName());
+    return {name, name};
+}
+
+void ClientHoverVehicle::Render(const RenderContext& context)
+{
+    GameObject* generic = GetGameObject();
+    std::vector<EngineHandle*>* meshes = GetMeshList();
+    if (generic == nullptr || meshes == nullptr || meshes->empty()) {
+        ClientVehicle::Render(context);
+        return;
+    }
+    if (generic->IsDestroyed())
+        m_hoverOffset = 0.0f;
+    EngineHandle* shown = generic->IsDestroyed() ? GetMeshSequence(0) : GetMainMesh();
+    if (shown == nullptr) {
+        ClientVehicle::Render(context);
+        return;
+    }
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    // The shake is applied here, with the hull's offset: moving the vehicle for it would place the mesh at
+    // rest.
+    Vector3d shake;
+    const bool shaken = context.applyOffset && GetRenderOffset(shake);
+    if (!shaken)
+        shake = {};
+    const bool moved = shaken || m_hoverOffset != 0.0f;
+    if (moved)
+        engine.SetPos(shown, 0, generic->mPosition + shake + Vector3d{0.0f, 0.0f, m_hoverOffset});
+    // The look the base keeps on its meshes when it changes: the copy drawn now may not have had it yet.
+    if ((GetClientFlags() & kFlagVrEffect) != 0) {
+        engine.SetFirstPassState(shown, true, true);
+        engine.SetTfactor(shown, kVrFactor, true);
+        engine.SetSecondPassMaterial(shown, InternedName("vr_effect"), true);
+    }
+
+    // Only the one copy is drawn; the base draws it with the children and the viewer's checks.
+    std::vector<EngineHandle*> copies{shown};
+    meshes->swap(copies);
+    RenderContext own = context;
+    own.applyOffset = false;
+    ClientVehicle::Render(own);
+    meshes->swap(copies);
+    // The drawing has taken the mesh's placement; the copy goes back to rest for whoever reads its bones.
+    if (moved)
+        engine.SetPos(shown, 0, generic->mPosition);
 }

@@ -67,6 +67,10 @@ public:
     void UpdateUnderwaterGauge(float seconds, float lifespan, float recovery, bool show) override;
     // The lowered copy of the model while riders are queued or the hull is down.
     EngineHandle* GetMainMesh() override;
+    // The model at rest and its lowered copy (the base's names while destroyed).
+    std::vector<InternedName> GetMeshSequenceNames() override;
+    // One copy drawn, the lowered one as far below the vehicle as the hull has sunk.
+    void Render(const RenderContext& context) override;
     void UpdateWheelEffects(float /*seconds*/) override {}
     void UpdateDirtEffects(float /*speed*/, const char* /*emitter*/) override {}
     void UpdateThrottleFromKeys(float seconds) override;
@@ -127,7 +131,7 @@ private:
     // Binds the seat animation's name at its slot (0 mount, 1 dismount) of the vehicle's animation system,
     // with the rise listener; false without the system.
     bool BindSeatAnimation(int32_t slot, const std::string& name);
-    // The sequence the vehicle's animations play on: the lowered copy when there is one.
+    // The sequence the vehicle's animations play on.
     EngineHandle* AnimatedMesh();
 
     // A queued rider, kept by guid: an avatar deleted meanwhile is simply gone.
