@@ -1,5 +1,5 @@
-// The client hover vehicle: its making, its rider queue with the hull's offset, its events, and its drawing
-// (of its two copies of the model, the one at rest or the lowered one, drawn as far down as the hull has sunk).
+// The client hover vehicle: its making, its rider queue with the hull's offset, its events, and its
+// drawing: one of its two copies of the model, the lowered one as far down as the hull has sunk.
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
 #include "game_objects/definitions/ClientVehicleProperties.h"

@@ -1,6 +1,7 @@
 // The hover drive on real ODE: a hover vehicle of the shipped physics template (a hull on four pads), made by
 // the client object manager over the physics factory, driven by its seated player: Forward carries it along
-// its nose at close to its top speed, and the same drive in a fresh physics world goes the same way to the bit.
+// its nose at close to its top speed, and the same drive in a fresh physics world goes the same way to the
+// bit.
 #include "../../physics/StepTestKit.h"
 #include "support/DrivingFixture.h"
 
@@ -48,7 +49,8 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("default_", 0) == 0 && name.find("keymap.lst") != std::string::npos)
-                fs::copy_file(entry.path(), DrivingFixture::dir.File(name), fs::copy_options::overwrite_existing);
+                fs::copy_file(entry.path(), DrivingFixture::dir.File(name),
+                              fs::copy_options::overwrite_existing);
         }
         fs::copy_file(data + PhysicsFactory_C::kScript, DrivingFixture::dir.File(PhysicsFactory_C::kScript),
                       fs::copy_options::overwrite_existing);
@@ -123,7 +125,8 @@ std::string Describe(const Sample& s)
 {
     return "(" + std::to_string(s.position.x) + ", " + std::to_string(s.position.y) + ", " +
            std::to_string(s.position.z) + ") moving (" + std::to_string(s.velocity.x) + ", " +
-           std::to_string(s.velocity.y) + ", " + std::to_string(s.velocity.z) + ") yaw " + std::to_string(s.yaw);
+           std::to_string(s.velocity.y) + ", " + std::to_string(s.velocity.z) + ") yaw " +
+           std::to_string(s.yaw);
 }
 
 } // namespace
@@ -133,7 +136,7 @@ TEST_F(HoverDriveOnOde, ForwardCarriesItAlongItsNoseNearItsTopSpeedAndARerunMatc
     ClientAvatar& avatar = Player();
     constexpr int kSettle = 40;
     constexpr int kForward = 100;
-        const std::vector<Phase> phases{{kSettle, {}}, {kForward, {kKeyW}}};
+    const std::vector<Phase> phases{{kSettle, {}}, {kForward, {kKeyW}}};
     const std::vector<Sample> run = Drive(avatar, phases);
     ASSERT_EQ(run.size(), size_t(kSettle + kForward));
     const auto at = [&](int frame) { return run[size_t(frame) - 1]; };

@@ -1,6 +1,7 @@
-// The hover vehicle's hull drawn by the client object manager on the real engine over the GL device (Mesa) and
-// read back from the side: at rest it covers its rows; with a rider queued it is drawn as far lower as the
-// hull has sunk, all the way down by the class's offset when the rider is let on, and at rest again after.
+// The hover vehicle's hull drawn by the client object manager on the real engine over the GL device (Mesa)
+// and read back from the side: at rest it covers its rows; with a rider queued it is drawn as far lower as
+// the hull has sunk, all the way down by the class's offset when the rider is let on, and at rest again
+// after.
 #include "testkit/vlclient/GlObjectStage.h"
 #include "testkit/vlclient/SmallWorldMap.h"
 #include "vlclient/objects/ClientAvatar.h"
