@@ -1,6 +1,7 @@
 // The vehicle landing pad's client object.
 #include "vlclient/vehicles/ClientVehicleLandingPad.h"
 
+#include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
