@@ -92,6 +92,8 @@ protected:
     // through the phases: one frame of keys, the vehicle's update, then the physics step.
     std::vector<Sample> Drive(ClientAvatar& avatar, const std::vector<Phase>& phases)
     {
+        // The soldier's body belongs to the world about to be replaced; seated, he needs none.
+        avatar.ReleasePhysics();
         FreshWorld();
         auto* vehicle = dynamic_cast<ClientHoverVehicle*>(MakeVehicle(kHover));
         EXPECT_NE(vehicle, nullptr);
