@@ -375,8 +375,10 @@ void ClientHoverVehicle::HoverStep(float seconds, bool forced)
                 continue;
             }
             physics->SetModelDesiredVelocityAndPower(pad->wheelModel, 0.0f, definition->throttletorque);
+            // The pad's wheel model is the suspension joint the drive powers, which has no body and so no
+            // place of its own; the pad's body is its bone's model.
             Vector3d point;
-            physics->GetPartPosition(pad->wheelModel, point);
+            physics->GetPartPosition(pad->boneModel != nullptr ? pad->boneModel : pad->wheelModel, point);
             float surface = 0.0f;
             bool second = false;
             const bool wet = WaterHeightManager::Instance().GetWaterInfoAt(point.x, point.y, surface, second);
