@@ -99,6 +99,8 @@ public:
     int32_t GetHoverSurfaceKind();
     // The share of the drive the water leaves.
     float HoverWaterFactor() const;
+    // The underwater time is spent (never, for a class whose air does not run out).
+    bool HasRunOutOfAir() const;
     // Whether the avatar waits to get on; its seat.
     bool FindEnteringRider(ClientGameObject* avatar, int32_t& seat) const;
 

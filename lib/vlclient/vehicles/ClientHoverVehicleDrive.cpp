@@ -288,17 +288,29 @@ void ClientHoverVehicle::StrafeStep(float throttle, float seconds, float output[
     output[1] = side.y * speed;
 }
 
+bool ClientHoverVehicle::HasRunOutOfAir() const
+{
+    auto* self = const_cast<ClientHoverVehicle*>(this);
+    Vehicle* vehicle = self->GetVehicle();
+    const VehicleProperties* properties = vehicle != nullptr ? vehicle->GetVehicleProperties() : nullptr;
+    // A negative life span is air that never runs out, as under the ground vehicle's water rule; its time
+    // left starts negative.
+    const bool endless = properties != nullptr && properties->water_underwaterlifespan < 0.0f;
+    return !endless && GetUnderwaterTimeLeft() <= 0.0f;
+}
+
 float ClientHoverVehicle::HoverWaterFactor() const
 {
     auto* self = const_cast<ClientHoverVehicle*>(this);
     Vehicle* vehicle = self->GetVehicle();
     const VehicleProperties* properties = vehicle != nullptr ? vehicle->GetVehicleProperties() : nullptr;
     const ClientVehicleProperties* definition = GetVehicleDefinition();
-    if (GetUnderwaterTimeLeft() <= 0.0f)
+    if (HasRunOutOfAir())
         return 0.0f;
     if (!m_overDeepWater || properties == nullptr || definition == nullptr)
         return 1.0f;
-    if (m_deepWaterTime > properties->water_underwaterlifespan)
+    const float lifespan = properties->water_underwaterlifespan;
+    if (lifespan >= 0.0f && m_deepWaterTime > lifespan)
         return 0.0f;
     const float rampTime = definition->water_maxspeedpercentage_hover_secondstil;
     const float share = SafeDiv(std::min(m_deepWaterTime, rampTime), rampTime, 1.0f);
@@ -441,7 +453,7 @@ bool ClientHoverVehicle::WantsWater()
 void ClientHoverVehicle::UpdateUnderwaterGauge(float seconds, float lifespan, float recovery, bool show)
 {
     ClientVehicle::UpdateUnderwaterGauge(seconds, lifespan, recovery, show);
-    if (GetUnderwaterTimeLeft() > 0.0f || m_drowned)
+    if (!HasRunOutOfAir() || m_drowned)
         return;
     // Drowned: the pads stop floating on the water for good.
     Physics* physics = GetPhysics();

@@ -198,52 +198,84 @@ TEST_F(ClientHoverVehicleTest, ALeavingRiderStandsAtHisMountPointAndIsDrawnInThe
 
 // Floating at the surface with every pad over water deeper than its drag depth, the hull's drive falls
 // linearly to its water share over the ramp time and stops past the underwater lifespan; lifted off the
-// surface it is no longer over deep water and the surface under it is no longer water.
+// surface it is no longer over deep water and the surface under it is no longer water. A class whose air
+// never runs out (a negative life span) keeps its share.
 TEST_F(ClientHoverVehicleTest, OverDeepWaterTheDriveFallsToItsShareAndStopsPastTheLifespan)
 {
-    DefineHover()
-        .Set("wheel1_model", "pad_l")
-        .Set("wheel1_bonename", "bone_l")
-        .Set("wheel2_model", "pad_r")
-        .Set("wheel2_bonename", "bone_r")
-        .Set("water_maxdragdepth", "1")
-        .Set("water_maxspeedpercentage", "0.4")
-        .Set("water_maxspeedpercentage_hover_secondstil", "2")
-        .Set("water_underwaterlifespan", "3");
+    const auto define = [this](const std::string& name, const char* lifespan) {
+        DefineHover(name)
+            .Set("wheel1_model", "pad_l")
+            .Set("wheel1_bonename", "bone_l")
+            .Set("wheel2_model", "pad_r")
+            .Set("wheel2_bonename", "bone_r")
+            .Set("water_maxdragdepth", "1")
+            .Set("water_maxspeedpercentage", "0.4")
+            .Set("water_maxspeedpercentage_hover_secondstil", "2")
+            .Set("water_underwaterlifespan", lifespan);
+    };
+    define("skimmer", "3");
+    define("endless", "-1");
     Start();
     physics.models = {{"pad_l", reinterpret_cast<PhysicsPart*>(0x100)},
                       {"pad_r", reinterpret_cast<PhysicsPart*>(0x200)}};
-    ClientHoverVehicle* vehicle = MakeHover();
-    ASSERT_NE(vehicle, nullptr);
     // Water 5 deep over the whole map; the pads' points are at its bottom.
     WaterHeightManager& water = WaterHeightManager::Instance();
     water.Clear();
     std::vector<uint8_t> wet(16, 1);
     std::vector<float> heights(16, 5.0f);
     water.BuildFromCells(256, 64, 2, wet.data(), heights.data(), 0, nullptr, nullptr);
-    vehicle->GetGameObject()->mPosition = {0.0f, 0.0f, 5.05f};
 
     struct Step {
         float seconds;
         float share;
+        float endlessShare;
     };
-    // 0.6 of the drive lost over 2 s; past 3 s none left.
-    const Step steps[] = {{0.0f, 1.0f}, {1.0f, 0.7f}, {1.0f, 0.4f}, {0.9f, 0.4f}, {0.2f, 0.0f}};
-    float time = 0.0f;
-    for (const Step& step : steps) {
-        time += step.seconds;
-        SCOPED_TRACE(time);
-        vehicle->HoverStep(step.seconds, false);
-        EXPECT_TRUE(vehicle->IsOverDeepWater());
-        EXPECT_NEAR(vehicle->HoverWaterFactor(), step.share, 1e-4f);
-        EXPECT_EQ(vehicle->GetHoverSurfaceKind(), 7);
+    // 0.6 of the drive lost over 2 s; past 3 s none left, but for the endless class.
+    const Step steps[] = {{0.0f, 1.0f, 1.0f}, {1.0f, 0.7f, 0.7f}, {1.0f, 0.4f, 0.4f},
+                          {0.9f, 0.4f, 0.4f}, {0.2f, 0.0f, 0.4f}, {5.0f, 0.0f, 0.4f}};
+    for (const char* className : {"skimmer", "endless"}) {
+        SCOPED_TRACE(className);
+        const bool endless = std::string(className) == "endless";
+        ClientHoverVehicle* vehicle = MakeHover(className);
+        ASSERT_NE(vehicle, nullptr);
+        vehicle->GetGameObject()->mPosition = {0.0f, 0.0f, 5.05f};
+        float time = 0.0f;
+        for (const Step& step : steps) {
+            time += step.seconds;
+            SCOPED_TRACE(time);
+            vehicle->HoverStep(step.seconds, false);
+            EXPECT_TRUE(vehicle->IsOverDeepWater());
+            EXPECT_NEAR(vehicle->HoverWaterFactor(), endless ? step.endlessShare : step.share, 1e-4f);
+            EXPECT_EQ(vehicle->GetHoverSurfaceKind(), 7);
+        }
+        vehicle->GetGameObject()->mPosition.z = 5.3f;
+        vehicle->HoverStep(0.1f, false);
+        EXPECT_FALSE(vehicle->IsOverDeepWater());
+        EXPECT_FLOAT_EQ(vehicle->HoverWaterFactor(), 1.0f);
+        EXPECT_EQ(vehicle->GetHoverSurfaceKind(), ClientHoverVehicle::kHoverSurfaceNone) << "no contact yet";
     }
-    vehicle->GetGameObject()->mPosition.z = 5.3f;
-    vehicle->HoverStep(0.1f, false);
-    EXPECT_FALSE(vehicle->IsOverDeepWater());
-    EXPECT_FLOAT_EQ(vehicle->HoverWaterFactor(), 1.0f);
-    EXPECT_EQ(vehicle->GetHoverSurfaceKind(), ClientHoverVehicle::kHoverSurfaceNone) << "no contact yet";
     water.Clear();
+}
+
+// The server's underwater count running out drowns the hull: its drive stops and it wants water no more. A
+// class whose air never runs out is not drowned by it.
+TEST_F(ClientHoverVehicleTest, TheSpentUnderwaterCountDrownsTheHullUnlessItsAirNeverRunsOut)
+{
+    DefineHover().Set("wantswater", "true").Set("water_underwaterlifespan", "3");
+    DefineHover("endless").Set("wantswater", "true").Set("water_underwaterlifespan", "-1");
+    Start();
+    for (const char* className : {"skimmer", "endless"}) {
+        SCOPED_TRACE(className);
+        const bool drowns = std::string(className) == "skimmer";
+        ClientHoverVehicle* vehicle = MakeHover(className);
+        ASSERT_NE(vehicle, nullptr);
+        EXPECT_FLOAT_EQ(vehicle->HoverWaterFactor(), 1.0f) << "full drive before any count";
+        EXPECT_TRUE(vehicle->WantsWater());
+        vehicle->StartUnderwaterTimer(0.0f, true);
+        EXPECT_EQ(vehicle->IsDrowned(), drowns);
+        EXPECT_EQ(vehicle->WantsWater(), !drowns);
+        EXPECT_FLOAT_EQ(vehicle->HoverWaterFactor(), drowns ? 0.0f : 1.0f);
+    }
 }
 
 // On terrain the map's surface under the hull decides: an arctic dirt (the whole name), ice or snow is snow
