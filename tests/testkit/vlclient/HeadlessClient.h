@@ -5,6 +5,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/render/EngineListCompiler.h"
+#include "physics/PhysicsFactory_C.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FileSystem.h"
@@ -207,9 +208,10 @@ public:
             }
         };
         const int code = ClientBoot(services).Run(commandLine);
-        // The process's exit would close the log files (the test reads them next) and take the engine's
-        // services with it.
+        // The process's exit would close the log files (the test reads them next) and take the physics and
+        // the engine's services with it; the physics goes first, as its zones hold the engine's.
         LogDeviceManager::DestroyInstance();
+        PhysicsFactory_C::DestroyInstance();
         Engine3d::DestroySingletons();
 
         platform::ChangeDirectory(start);
