@@ -3,6 +3,8 @@
 // player's keys drive it over the ground on its pads' physics.
 #include "support/WorldServerTest.h"
 
+#include "support/HoverVehicleClass.h"
+
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/Vehicle.h"
@@ -19,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -31,32 +32,13 @@ const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
 const Vector3d kHoverFrom{46.0f, 40.0f, 1.5f};
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
-// A hover class; its physics template, packed beside the shipped ones, floats a hull on four pads.
+// A hover class on the shipped physics template: a hull on four pads.
 constexpr const char* kHover = "twomanhoverbuggy";
 
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    auto& hover = adb.Section(kHover);
-    const std::string h = kHover;
-    hover.Line("add_resource " + h)
-        .Line("add_property " + h + " type hovervehicle")
-        .Line("add_property " + h + " usesphysics true")
-        .Line("add_property " + h + " physics " + h)
-        .Line("add_property " + h + " maxforward 36")
-        .Line("add_property " + h + " maxspeed 36")
-        .Line("add_property " + h + " strafespeed 18")
-        .Line("add_property " + h + " hover_animzoffset -0.5")
-        .Line("add_property " + h + " hover_animzoffsettime 0.5")
-        .Line("add_property " + h + " mountpoint1_name driver")
-        .Line("add_property " + h + " mountpoint1_isdriver true")
-        .Line("add_property " + h + " mountpoint2_name passenger");
-    const char* corners[] = {"fl", "fr", "rl", "rr"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        hover.Line("add_property " + h + " wheel" + n + "_model mount_" + corners[i])
-            .Line("add_property " + h + " wheel" + n + "_bonename pad_" + corners[i]);
-    }
+    endtoend::DefineHoverVehicle(adb, kHover, {"strafespeed 18", "mountpoint2_name passenger"});
     return adb;
 }
 
@@ -68,19 +50,6 @@ protected:
         entry.createRecords = endtoend::CreateRecords(
             Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {kHover, kHoverGuid, kHoverFrom}});
         ASSERT_FALSE(entry.createRecords.empty());
-        {
-            std::ofstream physics(client.dir.File("physics.lst"), std::ios::app);
-            physics << "\nphys_model " << kHover << "\n"
-                    << "phys_box root 800 2.0 3.6 0.8 0 0 1.2\nphys_cookie hull\nphys_material metal\n";
-            const char* corners[] = {"fl", "fr", "rl", "rr"};
-            const float xs[] = {-0.9f, 0.9f, -0.9f, 0.9f};
-            const float ys[] = {1.2f, 1.2f, -1.2f, -1.2f};
-            for (int i = 0; i < 4; ++i)
-                physics << "phys_sphere pad_" << corners[i] << " 20 0.4 " << xs[i] << " " << ys[i] << " 0.4\n"
-                        << "phys_cookie dirt_pad_" << corners[i] << "\nphys_material metal\n";
-            for (const char* corner : corners)
-                physics << "phys_springwheel mount_" << corner << " root pad_" << corner << "\n";
-        }
         SetUpWorld(kToken, Definitions());
     }
     static GameObject* Object(uint16_t guid)
@@ -151,8 +120,8 @@ TEST_F(HoverVehicleInWorldTest, TheSeatedDriverDrivesTheHoverVehicleWithTheKeys)
     // Full throttle: the pads push toward "maxforward" along the nose (y); the strafe has ramped to full.
     EXPECT_NEAR(desired.y, 10.0f, 0.5f);
     EXPECT_NEAR(strafe, 1.0f, 1e-3f);
-    EXPECT_GT(driven.y - start.y, 3.0f) << "from (" << start.x << ", " << start.y << ") to (" << driven.x << ", "
-                                        << driven.y << ")";
+    EXPECT_GT(driven.y - start.y, 3.0f)
+        << "from (" << start.x << ", " << start.y << ") to (" << driven.x << ", " << driven.y << ")";
 }
 
 // Seated by the world server, the soldier waits for the hull: it sinks by its class's offset, his seat

@@ -6,6 +6,8 @@
 // no longer wants water.
 #include "support/WorldServerTest.h"
 
+#include "support/HoverVehicleClass.h"
+
 #include "game_engine/core/EngineHandleCheck.h"
 #include "game_engine/spatial/CollisionZone.h"
 #include "game_objects/model/GameObject.h"
@@ -56,30 +58,10 @@ constexpr float kSurface = 0.9f;
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    auto& hover = adb.Section(kHover);
-    const std::string h = kHover;
-    hover.Line("add_resource " + h)
-        .Line("add_property " + h + " type hovervehicle")
-        .Line("add_property " + h + " usesphysics true")
-        .Line("add_property " + h + " physics " + h)
-        .Line("add_property " + h + " maxforward 36")
-        .Line("add_property " + h + " maxspeed 36")
-        .Line("add_property " + h + " hover_animzoffset -0.5")
-        .Line("add_property " + h + " hover_animzoffsettime 0.5")
-        .Line("add_property " + h + " wantswater true")
-        .Line("add_property " + h + " water_maxdragdepth 0.5")
-        .Line("add_property " + h + " water_maxspeedpercentage 0.4")
-        .Line("add_property " + h + " water_maxspeedpercentage_hover_secondstil 2")
-        .Line("add_property " + h + " water_underwaterlifespan 4")
-        .Line("add_property " + h + " water_underwaterlifespanrecovery 8")
-        .Line("add_property " + h + " mountpoint1_name driver")
-        .Line("add_property " + h + " mountpoint1_isdriver true");
-    const char* corners[] = {"fl", "fr", "rl", "rr"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        hover.Line("add_property " + h + " wheel" + n + "_model mount_" + corners[i])
-            .Line("add_property " + h + " wheel" + n + "_bonename pad_" + corners[i]);
-    }
+    endtoend::DefineHoverVehicle(adb, kHover,
+                                 {"wantswater true", "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4",
+                                  "water_maxspeedpercentage_hover_secondstil 2", "water_underwaterlifespan 4",
+                                  "water_underwaterlifespanrecovery 8"});
     return adb;
 }
 
@@ -113,23 +95,9 @@ protected:
         entry.createRecords = endtoend::CreateRecords(
             Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {kHover, kHoverGuid, kHoverFrom}});
         ASSERT_FALSE(entry.createRecords.empty());
-        {
-            // The hull and its four pads hang below the vehicle's origin, which so rides above the ground.
-            // The physics reads its templates once a process, at the first program run: run alone, as ctest
-            // does.
-            std::ofstream physics(client.dir.File("physics.lst"), std::ios::app);
-            physics << "\nphys_model " << kHover << "\n"
-                    << "phys_box root 800 2.0 3.6 0.8 0 0 -0.6\nphys_cookie hull\nphys_material metal\n";
-            const char* corners[] = {"fl", "fr", "rl", "rr"};
-            const float xs[] = {-0.9f, 0.9f, -0.9f, 0.9f};
-            const float ys[] = {1.2f, 1.2f, -1.2f, -1.2f};
-            for (int i = 0; i < 4; ++i)
-                physics << "phys_sphere pad_" << corners[i] << " 20 0.4 " << xs[i] << " " << ys[i]
-                        << " -1.0\n"
-                        << "phys_cookie dirt_pad_" << corners[i] << "\nphys_material metal\n";
-            for (const char* corner : corners)
-                physics << "phys_springwheel mount_" << corner << " root pad_" << corner << "\n";
-        }
+        // The hull and its four pads hang below the vehicle's origin, which so rides above the ground. The
+        // physics reads its templates once a process, at the first program run.
+        endtoend::AppendHoverTemplate(client.dir.File("physics.lst"), kHover, -0.6f, -1.0f);
         SetUpWorld(kToken, Definitions(), WriteLake);
     }
     void TearDown() override { WaterHeightManager::Instance() = WaterHeightManager{}; }

@@ -2,8 +2,7 @@
 // the client object manager over the physics factory, driven by its seated player: Forward carries it along
 // its nose at close to its top speed, and the same drive in a fresh physics world goes the same way to the
 // bit.
-#include "../../physics/StepTestKit.h"
-#include "support/DrivingFixture.h"
+#include "support/OdeDrivingFixture.h"
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/Vehicle.h"
@@ -39,22 +38,15 @@ struct Sample {
     int32_t yaw;
 };
 
-class HoverDriveOnOde : public steptest::StepFixture, public testkit::DrivingFixture {
+class HoverDriveOnOde : public testkit::OdeDrivingFixture {
 protected:
     HoverDriveOnOde()
     {
-        // The shipped templates and key maps in the directory the file database indexes when it starts.
-        namespace fs = std::filesystem;
-        const std::string data = std::string(VL_FIXTURES_DIR) + "/../../data/";
-        for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("default_", 0) == 0 && name.find("keymap.lst") != std::string::npos)
-                fs::copy_file(entry.path(), DrivingFixture::dir.File(name),
-                              fs::copy_options::overwrite_existing);
-        }
-        fs::copy_file(data + PhysicsFactory_C::kScript, DrivingFixture::dir.File(PhysicsFactory_C::kScript),
-                      fs::copy_options::overwrite_existing);
-        DatabaseManager::Destroy();
+        // The shipped templates and key maps.
+        UseShippedKeyMaps();
+        std::filesystem::copy_file(ShippedData() + PhysicsFactory_C::kScript,
+                                   DrivingFixture::dir.File(PhysicsFactory_C::kScript),
+                                   std::filesystem::copy_options::overwrite_existing);
         FreshWorld();
         testkit::DefinitionsFixture& hover = definitions.Define(kHover);
         hover.Set("type", "hovervehicle")
@@ -77,15 +69,6 @@ protected:
             hover.Set("wheel" + n + "_model", std::string("mount_") + corners[i])
                 .Set("wheel" + n + "_bonename", std::string("pad_") + corners[i]);
         }
-    }
-
-    void FreshWorld()
-    {
-        factory.reset();
-        factory = std::make_unique<PhysicsFactory_C>(
-            PhysicsFactory_C::Services{&zones, &parser, DatabaseManager::Instance()});
-        factory->SetGameContext(&game);
-        host.physicsFactory = factory.get();
     }
 
     // A new hover vehicle in a fresh physics world, placed, the player seated at its controls, driven

@@ -1,10 +1,9 @@
 // The drive model on real ODE: a four-wheeled vehicle made by the client object manager over the physics
 // factory, placed after it was made as the world server places it, driven by its seated player's keys: it
 // stays where it was placed until a key is pressed, Forward speeds it up along its nose, a turning key bends
-// its way, Backward with the vehicle rolling brakes it to a stop well before it would have rolled out, and the
-// same drive in a fresh physics world goes the same way to the bit.
-#include "../../physics/StepTestKit.h"
-#include "support/DrivingFixture.h"
+// its way, Backward with the vehicle rolling brakes it to a stop well before it would have rolled out, and
+// the same drive in a fresh physics world goes the same way to the bit.
+#include "support/OdeDrivingFixture.h"
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/Vehicle.h"
@@ -24,8 +23,8 @@ namespace {
 constexpr float kFrame = 0.05f;
 
 // A chassis on four tyred wheels, its nose along +y: the front pair steers (a car wheel's steering is locked
-// unless the template frees it), the rear pair drives, all four brake. The ground is of the default material, and the default pair is frictionless: the tyres' pair with it
-// gives the wheels their grip.
+// unless the template frees it), the rear pair drives, all four brake. The ground is of the default material,
+// and the default pair is frictionless: the tyres' pair with it gives the wheels their grip.
 constexpr const char* kQuadTemplates = R"(
 phys_material_interaction tyre
 phys_material_dimensions 2
@@ -82,20 +81,13 @@ struct Sample {
     float forwardSpeed;
 };
 
-class VehicleDriveOnOde : public steptest::StepFixture, public testkit::DrivingFixture {
+class VehicleDriveOnOde : public testkit::OdeDrivingFixture {
 protected:
     VehicleDriveOnOde()
     {
-        // The templates above in the directory the player's key maps are read from: the file database indexes
-        // it when it starts, so the shipped key maps are there first.
-        namespace fs = std::filesystem;
-        for (const fs::directory_entry& entry : fs::directory_iterator(std::string(VL_FIXTURES_DIR) + "/../../data")) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("default_", 0) == 0 && name.find("keymap.lst") != std::string::npos)
-                fs::copy_file(entry.path(), DrivingFixture::dir.File(name), fs::copy_options::overwrite_existing);
-        }
+        // The templates above beside the shipped key maps.
+        UseShippedKeyMaps();
         DrivingFixture::dir.Write(PhysicsFactory_C::kScript, kQuadTemplates);
-        DatabaseManager::Destroy();
         FreshWorld();
         testkit::DefinitionsFixture& quad = definitions.Define("quad");
         quad.Set("type", "vehicle")
@@ -116,16 +108,6 @@ protected:
             quad.Set("wheel" + n + "_model", std::string("axle_") + corners[i])
                 .Set("wheel" + n + "_bonename", std::string("wheel_") + corners[i]);
         }
-    }
-
-    // A new factory over the templates, with a physics world of its own.
-    void FreshWorld()
-    {
-        factory.reset();
-        factory = std::make_unique<PhysicsFactory_C>(
-            PhysicsFactory_C::Services{&zones, &parser, DatabaseManager::Instance()});
-        factory->SetGameContext(&game);
-        host.physicsFactory = factory.get();
     }
 
     // A new vehicle in a fresh physics world, placed, the player seated at its wheel, driven through the
