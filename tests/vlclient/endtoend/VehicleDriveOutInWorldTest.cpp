@@ -3,31 +3,24 @@
 // inside it and seats the player's soldier at its wheel, and the buggy drives itself out along the path and
 // gives the driver the controls back at its end. With a wall across the path's last stretch the buggy is
 // put at the path's end once it has tried for 25 s.
+#include "support/PathBuildingMap.h"
 #include "support/WorldServerTest.h"
 
-#include "game_engine/core/Engine3d.h"
-#include "game_engine/mesh/ColouredMeshBuilder.h"
-#include "game_engine/mesh/Plane.h"
 #include "game_objects/model/Building.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/Vehicle.h"
 #include "messages/MountMessages.h"
-#include "platform/sys/FileSystem.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "vlclient/vehicles/ClientVehicle.h"
-#include "vlengine/MapContents.h"
-#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -48,14 +41,21 @@ const float kPathY[] = {3.0f, 8.0f, 14.0f, 20.0f, 26.0f, 32.0f};
 const Vector3d kWallLow{-6.0f, 23.0f, -1.0f};
 const Vector3d kWallHigh{6.0f, 24.0f, 3.0f};
 
+// The garage, with the wall across its path's last stretch when the way is blocked.
+endtoend::PathBuilding Garage(bool blocked)
+{
+    endtoend::PathBuilding garage{"garage", kGarageAt, "exit", {}, std::nullopt};
+    for (float y : kPathY)
+        garage.path.push_back({0.0f, y, 0.5f});
+    if (blocked)
+        garage.wall = {kWallLow, kWallHigh};
+    return garage;
+}
+
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    adb.Section("garage")
-        .Line("add_resource garage")
-        .Line("add_property garage type building")
-        .Line("add_property garage numpaths 1")
-        .Line("add_property garage substringforpath exit");
+    Garage(false).AddClass(adb);
     auto& buggy = adb.Section(kBuggy);
     const std::string b = kBuggy;
     buggy.Line("add_resource " + b)
@@ -74,74 +74,6 @@ testkit::AdbWriter Definitions()
     return adb;
 }
 
-// A quad wound to face along facing (the builder's triangles face by their winding).
-void FacingQuad(ColouredMeshBuilder& builder, Vector3d a, Vector3d b, Vector3d c, Vector3d d, const Vector3d& facing)
-{
-    if (Dot(Plane::FromTriangle(a, b, c).Normal(), facing) < 0.0f)
-        std::swap(b, d);
-    const Vector3d corners[4] = {a, b, c, d};
-    builder.Quad(TrainingMapWriter::kCrateMaterial, corners, TrainingMapWriter::kCrateColour);
-}
-
-// A room's hull: the six faces of the box, each facing out.
-void Hull(ColouredMeshBuilder& builder, const Vector3d& lo, const Vector3d& hi)
-{
-    FacingQuad(builder, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {-1, 0, 0});
-    FacingQuad(builder, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0});
-    FacingQuad(builder, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {0, -1, 0});
-    FacingQuad(builder, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 1, 0});
-    FacingQuad(builder, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {0, 0, -1});
-    FacingQuad(builder, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 0, 1});
-}
-
-bool WriteGarage(const std::string& folder, bool blocked)
-{
-    bool meshes = false;
-    const std::string start = platform::CurrentDirectory();
-    if (platform::ChangeDirectory(folder)) {
-        Engine3d engine{EngineInitParams{}};
-        engine.InitResources();
-        ColouredMeshBuilder builder(engine);
-        meshes = builder.Begin("garage", true);
-        const char* material = TrainingMapWriter::kCrateMaterial;
-        // The roof, outside; the room's hull, reaching below the floor (a vehicle's origin sits a little under
-        // the ground); the way out, a portal each way.
-        const Vector3d roof[4] = {{-4, 0, 4}, {4, 0, 4}, {4, 12, 4}, {-4, 12, 4}};
-        builder.Quad(material, roof, TrainingMapWriter::kCrateColour);
-        builder.SetObject("bv_1_0");
-        Hull(builder, {-4, 0, -1}, {4, 12, 4});
-        builder.SetObject("pt_1_o_1");
-        FacingQuad(builder, {-3, 12, 0}, {3, 12, 0}, {3, 12, 3}, {-3, 12, 3}, {0, 1, 0});
-        builder.SetObject("pt_o_1_1");
-        FacingQuad(builder, {-3, 12, 0}, {3, 12, 0}, {3, 12, 3}, {-3, 12, 3}, {0, -1, 0});
-        builder.SetObject(nullptr);
-        if (blocked)
-            builder.Box(material, kWallLow, kWallHigh, TrainingMapWriter::kCrateColour, "cdbox_wall");
-        for (size_t i = 0; i < std::size(kPathY); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "exit_01_%03d", int(i + 1));
-            builder.Item(name, "pathpoint", {0.0f, kPathY[i], 0.5f});
-        }
-        meshes = meshes && builder.End();
-    }
-    Engine3d::DestroySingletons();
-    platform::ChangeDirectory(start);
-    if (!meshes)
-        return false;
-    // The map's contents: the garage alone, in place of the training map's crates.
-    MapContents contents(TrainingMapWriter::kMapName);
-    contents.headerValue1 = -10.0f;
-    for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row)
-        for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column)
-            contents.sections.push_back(row * 32 + column);
-    contents.names = {InternedName("garage")};
-    MapObjectRecord garage;
-    garage.position = kGarageAt;
-    garage.scale = {1, 1, 1};
-    contents.objects.push_back(garage);
-    return contents.Write(folder);
-}
-
 class VehicleDriveOutInWorldTest : public endtoend::WorldServerTest {
 protected:
     void StartIn(bool blocked)
@@ -151,9 +83,8 @@ protected:
             Definitions(), {{"soldier", kSoldierGuid, kSoldierAt},
                             {kBuggy, kBuggyGuid, {kGarageAt.x, kGarageAt.y + kPathY[0], 1.0f}}});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions(), [blocked](const std::string& folder) {
-            return WriteGarage(folder, blocked);
-        });
+        SetUpWorld(kToken, Definitions(),
+                   [blocked](const std::string& folder) { return Garage(blocked).Write(folder); });
     }
 
     static GameObject* Object(uint16_t guid)
@@ -193,7 +124,8 @@ protected:
         int frame = 0;
         return RunInWorld(
             entry,
-            {"the world server seats the soldier at the buggy's wheel", "the buggy starts on the garage's exit path",
+            {"the world server seats the soldier at the buggy's wheel",
+             "the buggy starts on the garage's exit path",
              "the path's end gives the driver the controls back"},
             [&](testkit::StepTrace& t) {
                 GameObject* soldier = Object(kSoldierGuid);
