@@ -1,37 +1,95 @@
-// A building's entrance in the running program with the loopback world server: the world server places a
-// building beside the player's soldier; his contact with its entrance surface opens the program's
-// training-zone window.
+// A training building's entrance in the running program with the loopback world server: a building written
+// by our own mesh and map writers, with a path leading in from its way out and a virtual-training barrier
+// standing across the way. The player holds W and his soldier walks into the barrier: the contact opens the
+// HUD's training-zone window and sets him back out of the entrance, turned to face the path's first point.
+#include "support/PathBuildingMap.h"
 #include "support/WorldServerTest.h"
 
+#include "game_engine/core/EulerAngles16.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDWindow.h"
-#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/vehicles/ClientBarrier.h"
+#include "vlclient/vehicles/ClientBuilding.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_scancode.h>
+
+#include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 const std::string kToken = "e2e-token-building-entrance-0123";
 constexpr uint16_t kSoldierGuid = 300;
-constexpr uint16_t kBuildingGuid = 330;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
-// The surface kind of a building's entrance.
-constexpr int32_t kTriggerBuildingEntrance = 3;
+constexpr int kSettleFrames = 40;
+constexpr int kLeastWalkFrames = 5;
+constexpr int kStandFrames = 10;
+// The soldier's radius, by which the entrance sets him out, and his body's sphere (the shipped "player").
+constexpr float kSoldierRadius = 0.5f;
+constexpr float kBodyRadius = 0.4f;
+constexpr int32_t kFullTurn = 16384;
+// The building's corner on the map; its way out is the wall at y 12 from there (x -3 .. 3).
+const Vector3d kBuildingAt{60.0f, 40.0f, 0.0f};
+// The path leads in from the doorway's left side; the first point lies on the doorway's line.
+const std::vector<Vector3d> kPath{{-1.5f, 12.0f, 0.5f}, {-1.5f, 8.0f, 0.5f}, {0.0f, 3.0f, 0.5f}};
+// The barrier stands just outside the doorway: the training barrier's box is 4 wide along x, 0.5 deep and 3
+// high about its position.
+constexpr Vector3d kBarrierAt{0.0f, 12.5f, 1.5f};
+constexpr float kBarrierOuterY = kBarrierAt.y + 0.25f;
+// The soldier starts out on the grass, right of the path, facing the building (-y).
+const Vector3d kSoldierAt{1.5f, 16.0f, 2.0f};
+constexpr int32_t kFacingBuilding = 3 * kFullTurn / 4;
+
+endtoend::PathBuilding TrainingBuilding()
+{
+    return {"training_hall", kBuildingAt, "training", kPath, std::nullopt};
+}
 
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    adb.Section("tower").Line("add_resource tower").Line("add_property tower type building");
+    adb.Line("add_property soldier radius " + std::to_string(kSoldierRadius));
+    TrainingBuilding()
+        .AddClass(adb)
+        .Line("add_property training_hall barrier1 " + std::to_string(kBarrierAt.x) + " " +
+              std::to_string(kBarrierAt.y) + " " + std::to_string(kBarrierAt.z))
+        .Line("add_property training_hall physicsbarrier1 avatar_barrier_virtual_training");
+    // The class the building makes its barriers of.
+    adb.Section("barrier").Line("add_resource barrier").Line("add_property barrier type barrier");
     return adb;
+}
+
+Vector3d OnMap(const Vector3d& fromCorner)
+{
+    return kBuildingAt + fromCorner;
+}
+
+// The yaw, in angle units, of a direction on the ground.
+int32_t YawOf(float dx, float dy)
+{
+    return static_cast<int32_t>(
+               std::lround(std::atan2(dy, dx) * kFullTurn / (2.0f * std::numbers::pi_v<float>))) &
+           (kFullTurn - 1);
+}
+
+// The difference of two angles, in -8192 .. 8191.
+int32_t AngleBetween(int32_t a, int32_t b)
+{
+    int32_t d = (a - b) & (kFullTurn - 1);
+    return d >= kFullTurn / 2 ? d - kFullTurn : d;
 }
 
 class BuildingEntranceInWorldTest : public endtoend::WorldServerTest {
@@ -39,44 +97,98 @@ protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords =
-            endtoend::CreateRecords(Definitions(), {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
-                                                    {"tower", kBuildingGuid, {48.0f, 40.0f, 0.0f}}});
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, OnMap(kSoldierAt), [](GameObject& soldier) {
+                                 soldier.SetOrientation(EulerAngles16{0, 0, kFacingBuilding});
+                                 return true;
+                             }}});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
+        SetUpWorld(kToken, Definitions(),
+                   [](const std::string& folder) { return TrainingBuilding().Write(folder); });
+    }
+
+    // The barrier of the building at the corner (the map repeats in every tile: that one is ours).
+    static ClientBarrier* OurBarrier()
+    {
+        std::vector<GameObject*> buildings;
+        if (GameObjectManager::Instance() != nullptr)
+            GameObjectManager::Instance()->GetObjectsOfType(kGameObjectTypeBuilding, buildings);
+        for (GameObject* building : buildings) {
+            auto* own = dynamic_cast<ClientBuilding*>(building->mClientObject);
+            if (own != nullptr && std::fabs(building->mPosition.x - kBuildingAt.x) < 1.0f &&
+                std::fabs(building->mPosition.y - kBuildingAt.y) < 1.0f && own->GetBarriers().size() == 1)
+                return own->GetBarriers().front();
+        }
+        return nullptr;
     }
 
     Entry entry;
 };
 
-TEST_F(BuildingEntranceInWorldTest, TheSoldierAtABuildingsEntranceOpensTheTrainingZoneWindow)
+TEST_F(BuildingEntranceInWorldTest,
+       WalkingIntoTheTrainingBarrierOpensTheWindowAndSetsTheSoldierBackOutFacingThePath)
 {
+    int frame = 0;
+    int walked = 0;
+    ClientBarrier* barrier = nullptr;
     bool hiddenBefore = false;
-    bool answered = false;
+    float nearest = 1e9f;
+    Vector3d stands;
+    int32_t heading = 0;
     const testkit::StepTrace trace = RunInWorld(
-        entry, {"the building is in the world", "the entrance contact opens the training-zone window"},
+        entry,
+        {"the soldier stands before the training building",
+         "W held, he walks into the barrier and the window opens", "released, he stands"},
         [&](testkit::StepTrace& t) {
             GameObjectManager* objects = GameObjectManager::Instance();
             GameObject* soldier = objects != nullptr ? objects->GetObject(kSoldierGuid) : nullptr;
-            auto* avatar = soldier != nullptr ? dynamic_cast<ClientAvatar*>(soldier->mClientObject) : nullptr;
             HUD* hud = ClientObjectHost::Get().GetHud();
             HUDWindow* window = hud != nullptr ? hud->GetTrainingZone() : nullptr;
-            if (avatar == nullptr || window == nullptr)
+            if (soldier == nullptr || window == nullptr)
                 return;
+            ++frame;
             if (t.Next() == 4) {
-                if (t.Check(objects->GetObject(kBuildingGuid) != nullptr))
+                barrier = OurBarrier();
+                if (frame >= kSettleFrames && barrier != nullptr) {
                     hiddenBefore = !window->IsVisible();
+                    t.Check(testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true));
+                }
                 return;
             }
-            answered = avatar->StartPathTravel(soldier->mPosition, kTriggerBuildingEntrance);
-            t.Check(window->IsVisible());
+            nearest = std::fmin(nearest, soldier->mPosition.y);
+            if (t.Next() == 5) {
+                ++walked;
+                if (t.Check(window->IsVisible())) {
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
+                    frame = 0;
+                }
+                return;
+            }
+            if (t.Check(frame == kStandFrames)) {
+                stands = soldier->mPosition;
+                heading = soldier->mOrientation.z & (kFullTurn - 1);
+            }
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
     EXPECT_EQ(exitCode, 0);
-    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the soldier came as near as y " << nearest;
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->GetBarrierKind(), ClientBarrier::kKindVirtualTraining);
     EXPECT_TRUE(hiddenBefore);
-    EXPECT_TRUE(answered) << "the contact holds him";
+    EXPECT_GE(walked, kLeastWalkFrames) << "he walked up to it";
+
+    // Never through the barrier. Merely stopped by it, his body's sphere would rest against its face; he was
+    // set back out by most of his radius beyond that.
+    const float face = kBuildingAt.y + kBarrierOuterY;
+    EXPECT_GT(nearest, face);
+    EXPECT_GT(stands.y, face + kBodyRadius + kSoldierRadius / 2.0f) << "stands at y " << stands.y;
+    // Turned from his way in to the path's first point.
+    const Vector3d first = OnMap(kPath.front());
+    const int32_t toFirst = YawOf(first.x - stands.x, first.y - stands.y);
+    EXPECT_LT(std::abs(AngleBetween(heading, toFirst)), 200)
+        << "heading " << heading << ", to the first point " << toFirst;
+    EXPECT_GT(std::abs(AngleBetween(heading, kFacingBuilding)), 1000) << "heading " << heading;
 }
 
 } // namespace
