@@ -130,7 +130,7 @@ TEST_F(BuildingEntranceInWorldTest,
 {
     int frame = 0;
     int walked = 0;
-    ClientBarrier* barrier = nullptr;
+    int32_t barrierKind = -1;
     bool hiddenBefore = false;
     float nearest = 1e9f;
     Vector3d stands;
@@ -148,8 +148,9 @@ TEST_F(BuildingEntranceInWorldTest,
                 return;
             ++frame;
             if (t.Next() == 4) {
-                barrier = OurBarrier();
+                const ClientBarrier* barrier = OurBarrier();
                 if (frame >= kSettleFrames && barrier != nullptr) {
+                    barrierKind = barrier->GetBarrierKind();
                     hiddenBefore = !window->IsVisible();
                     t.Check(testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true));
                 }
@@ -173,8 +174,7 @@ TEST_F(BuildingEntranceInWorldTest,
     RecordProperty("reached", trace.Describe());
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the soldier came as near as y " << nearest;
-    ASSERT_NE(barrier, nullptr);
-    EXPECT_EQ(barrier->GetBarrierKind(), ClientBarrier::kKindVirtualTraining);
+    EXPECT_EQ(barrierKind, ClientBarrier::kKindVirtualTraining);
     EXPECT_TRUE(hiddenBefore);
     EXPECT_GE(walked, kLeastWalkFrames) << "he walked up to it";
 
