@@ -2,7 +2,7 @@
 // by our own mesh and map writers, with a path leading in from its way out and a virtual-training barrier
 // standing across the way. The player holds W and his soldier walks into the barrier: the contact opens the
 // HUD's training-zone window and sets him back out of the entrance, turned to face the path's first point.
-#include "support/PathBuildingMap.h"
+#include "support/PathBuilding.h"
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/EulerAngles16.h"

@@ -3,7 +3,7 @@
 // inside it and seats the player's soldier at its wheel, and the buggy drives itself out along the path and
 // gives the driver the controls back at its end. With a wall across the path's last stretch the buggy is
 // put at the path's end once it has tried for 25 s.
-#include "support/PathBuildingMap.h"
+#include "support/PathBuilding.h"
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/Building.h"
