@@ -6,6 +6,8 @@
 // the map places.
 #include "support/WorldServerTest.h"
 
+#include "support/OneBuildingMap.h"
+
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/mesh/ColouredMeshBuilder.h"
 #include "game_engine/spatial/SpherePackContext.h"
@@ -775,35 +777,15 @@ testkit::AdbWriter LodgeDefinitions()
 // map's contents then place the lodge beside the start, on the training map's grass.
 bool WriteLodge(const std::string& folder)
 {
-    bool meshes = false;
-    const std::string start = platform::CurrentDirectory();
-    if (platform::ChangeDirectory(folder)) {
-        Engine3d engine{EngineInitParams{}};
-        engine.InitResources();
-        ColouredMeshBuilder builder(engine);
-        meshes = builder.Begin("hatch");
+    return endtoend::WriteOneBuildingMap(folder, "lodge", kLodgeAt, [](ColouredMeshBuilder& builder) {
+        bool meshes = builder.Begin("hatch");
         builder.Box(TrainingMapWriter::kCrateMaterial, {-0.2f, -1, 0}, {0.2f, 1, 3}, 0xFF806040);
         meshes = meshes && builder.End() && builder.Begin("lodge", true);
-        builder.Box(TrainingMapWriter::kCrateMaterial, {0, -5, 0}, {10, 5, 5},
-                    TrainingMapWriter::kCrateColour, "cdbox_lodge");
+        builder.Box(TrainingMapWriter::kCrateMaterial, {0, -5, 0}, {10, 5, 5}, TrainingMapWriter::kCrateColour,
+                    "cdbox_lodge");
         builder.Item("hatch_door", "hatch", {0, 0, 0});
-        meshes = meshes && builder.End();
-    }
-    Engine3d::DestroySingletons();
-    platform::ChangeDirectory(start);
-    if (!meshes)
-        return false;
-    MapContents contents(TrainingMapWriter::kMapName);
-    contents.headerValue1 = -10.0f;
-    for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row)
-        for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column)
-            contents.sections.push_back(row * 32 + column);
-    contents.names = {InternedName("lodge")};
-    MapObjectRecord lodge;
-    lodge.position = kLodgeAt;
-    lodge.scale = {1, 1, 1};
-    contents.objects.push_back(lodge);
-    return contents.Write(folder);
+        return meshes && builder.End();
+    });
 }
 
 class MapDoorInPlayTest : public endtoend::WorldServerTest {

@@ -3,6 +3,8 @@
 // across the way, placed once in place of the training map's crates.
 #pragma once
 
+#include "OneBuildingMap.h"
+
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/mesh/ColouredMeshBuilder.h"
@@ -49,32 +51,12 @@ struct PathBuilding {
     // Writes the building's mesh and the map's contents, the building alone on them, into the folder.
     bool Write(const std::string& folder) const
     {
-        bool meshes = false;
-        const std::string start = platform::CurrentDirectory();
-        if (platform::ChangeDirectory(folder)) {
-            Engine3d engine{EngineInitParams{}};
-            engine.InitResources();
-            ColouredMeshBuilder builder(engine);
-            if (builder.Begin(className.c_str(), true)) {
-                WriteMesh(builder);
-                meshes = builder.End();
-            }
-        }
-        Engine3d::DestroySingletons();
-        platform::ChangeDirectory(start);
-        if (!meshes)
-            return false;
-        MapContents contents(TrainingMapWriter::kMapName);
-        contents.headerValue1 = -10.0f;
-        for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row)
-            for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column)
-                contents.sections.push_back(row * 32 + column);
-        contents.names = {InternedName(className.c_str())};
-        MapObjectRecord building;
-        building.position = at;
-        building.scale = {1, 1, 1};
-        contents.objects.push_back(building);
-        return contents.Write(folder);
+        return WriteOneBuildingMap(folder, className, at, [this](ColouredMeshBuilder& builder) {
+            if (!builder.Begin(className.c_str(), true))
+                return false;
+            WriteMesh(builder);
+            return builder.End();
+        });
     }
 
 private:
