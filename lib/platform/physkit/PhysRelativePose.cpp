@@ -50,7 +50,7 @@ PhysRelativePose::Mode PhysRelativePose::CurrentMode() const
     if (AllAtLeast(m_linear, kRigid) && AllAtLeast(m_angular, kRigid))
         return Mode::Fixed;
     if (AnyAtLeast(m_linear, kOff) || AnyAtLeast(m_angular, kOff))
-        return Mode::Springs;
+        return Mode::Motors;
     return Mode::Free;
 }
 
@@ -64,8 +64,8 @@ void PhysRelativePose::ApplyEnabled()
             dJointDisable(joint);
     };
     apply(m_fixed, mode == Mode::Fixed);
-    apply(m_linearMotor, mode == Mode::Springs);
-    apply(m_angularMotor, mode == Mode::Springs);
+    apply(m_linearMotor, mode == Mode::Motors);
+    apply(m_angularMotor, mode == Mode::Motors);
     if (mode != Mode::Fixed)
         m_fixedSet = false;
 }
@@ -134,7 +134,7 @@ void PhysRelativePose::SetFixedTarget()
     m_fixedSet = true;
 }
 
-void PhysRelativePose::SetSprings(float seconds)
+void PhysRelativePose::SetMotors(float seconds)
 {
     // Body 1's axes in the world (the world's own for the world).
     dVector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -174,12 +174,10 @@ void PhysRelativePose::SetSprings(float seconds)
                 set(motors[kind], dParamFMax + group, 0);
                 continue;
             }
-            float erp = 0.0f;
-            float cfm = 0.0f;
-            SpringParameters(strengths[kind], 0.0f, seconds, erp, cfm);
-            set(motors[kind], dParamVel + group, -erp * errors[kind] / seconds);
-            set(motors[kind], dParamCFM + group, cfm);
-            set(motors[kind], dParamFMax + group, dInfinity);
+            // A hard row toward the target, as strong as the axis's strength allows.
+            set(motors[kind], dParamVel + group, -errors[kind] / seconds);
+            set(motors[kind], dParamCFM + group, 0);
+            set(motors[kind], dParamFMax + group, strengths[kind]);
         }
     }
 }
@@ -193,8 +191,8 @@ void PhysRelativePose::BeforeStep(float seconds)
         if (!m_fixedSet)
             SetFixedTarget();
         break;
-    case Mode::Springs:
-        SetSprings(seconds);
+    case Mode::Motors:
+        SetMotors(seconds);
         break;
     case Mode::Free:
         break;

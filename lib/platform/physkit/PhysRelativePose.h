@@ -1,5 +1,5 @@
 // A relative-pose joint: holds a point of body 0 on a point of body 1 (or of the world) and body 0 at an
-// orientation relative to body 1, each axis with a strength of its own.
+// orientation relative to body 1, each axis with a strength of its own: the most force it may use.
 #pragma once
 
 #include "platform/physkit/PhysJoint.h"
@@ -8,12 +8,12 @@ namespace platform {
 
 // The attachment of side 0 is in body 0's frame measured from its centre of mass; that of side 1 likewise in
 // body 1's, or in world coordinates when body 1 is the world. The relative orientation is body 0's in body
-// 1's frame (the world's). Strengths are springs along and about body 1's axes (the world's).
+// 1's frame (the world's). Strengths act along and about body 1's axes (the world's).
 //
 // ODE has no such joint. With all six strengths at kRigid or more it is an ODE fixed joint set to the target
-// pose; otherwise each axis with a strength of kOff or more is a spring of that stiffness, made of the rows
-// of an ODE linear motor and an angular motor whose targets the layer sets before each step (soft constraint
-// rows, so even stiff springs stay stable); axes below kOff are free.
+// pose; otherwise each axis with a strength of kOff or more is held at its target with at most its strength
+// as force (torque), by the rows of an ODE linear motor and an angular motor whose speeds the layer sets
+// before each step to close the whole error in that step; axes below kOff are free.
 class PhysRelativePose final : public PhysJoint {
 public:
     static constexpr float kRigid = 1e10f;
@@ -34,7 +34,7 @@ private:
     friend class PhysUniverse;
     PhysRelativePose(dxWorld* world, PhysBody* body0, PhysBody* body1);
 
-    enum class Mode { Free, Fixed, Springs };
+    enum class Mode { Free, Fixed, Motors };
 
     void BeforeStep(float seconds) override;
     void ApplyEnabled() override;
@@ -44,7 +44,7 @@ private:
     PhysQuaternion TargetOrientation() const;
     // Sets the fixed joint to hold body 0 at the target pose.
     void SetFixedTarget();
-    void SetSprings(float seconds);
+    void SetMotors(float seconds);
 
     dxJoint* m_fixed = nullptr;
     dxJoint* m_linearMotor = nullptr;

@@ -92,8 +92,23 @@ TEST(PhysRelativePose, StrongJointsHoldTheBodyOnTheTargetAndWeakOnesLetItGo)
     }
 }
 
-TEST(PhysRelativePose, ASpringPullsTheBodyAndTheOrientationTowardsTheTargetWithoutBlowingUp)
+TEST(PhysRelativePose, ASoftAxisHoldsItsTargetWithAtMostItsStrength)
 {
+    // A 50 kg body weighs about 490 N: 1000 N holds it where it is held, 100 N lets it sink.
+    for (const float strength : {1000.0f, 100.0f}) {
+        World world;
+        PhysBody* body = world.Body(50.0f, {0.0f, 0.0f, 5.0f});
+        PhysRelativePose* joint = world.universe.CreateRelativePose(body, nullptr);
+        joint->SetAttachment(1, {0.0f, 0.0f, 5.0f});
+        SetStrengths(*joint, strength, 0.0f);
+        world.Run(60);
+        if (strength > 490.0f)
+            EXPECT_NEAR(body->Position().z, 5.0f, 1e-3f);
+        else
+            EXPECT_LT(body->Position().z, 4.0f);
+    }
+
+    // Strong enough, the body turns to the held orientation and moves to the held point at once, and stays.
     World world;
     world.universe.SetGravity(0.0f, 0.0f, 0.0f);
     PhysBody* body = world.Body(10.0f, {1.0f, 0.0f, 0.0f});
@@ -101,8 +116,10 @@ TEST(PhysRelativePose, ASpringPullsTheBodyAndTheOrientationTowardsTheTargetWitho
     SetStrengths(*joint, 50000.0f, 50000.0f);
     const PhysQuaternion quarter{std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)}; // a quarter turn about z
     joint->SetRelativeOrientation(quarter);
-    world.Run(600);
+    world.Run(2);
     EXPECT_LT(Distance(body->Position(), {0.0f, 0.0f, 0.0f}), 1e-2f);
+    world.Run(600);
+    EXPECT_LT(Distance(body->Position(), {0.0f, 0.0f, 0.0f}), 1e-3f);
     const PhysQuaternion q = body->Quaternion();
     EXPECT_GT(std::fabs(q.w * quarter.w + q.z * quarter.z), 0.999f);
 }

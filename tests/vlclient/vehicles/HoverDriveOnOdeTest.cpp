@@ -1,7 +1,7 @@
 // The hover drive on real ODE: a hover vehicle of the shipped physics template (a hull on four pads), made by
 // the client object manager over the physics factory, driven by its seated player: Forward carries it along
-// its nose at close to its top speed, and the same drive in a fresh physics world goes the same way to the
-// bit.
+// its nose at close to its top speed, the mouse steers it, and the same drive in a fresh physics world goes
+// the same way to the bit.
 #include "support/OdeDrivingFixture.h"
 
 #include "game_objects/model/GameObject.h"
@@ -29,6 +29,8 @@ const Vector3d kPlacedAt{10.0f, 20.0f, 0.2f};
 struct Phase {
     int frames;
     std::vector<int32_t> keys;
+    // The mouse's sideways motion at the phase's start: it moves the steering, which stays where it is put.
+    int32_t mouseDx = 0;
 };
 
 // The vehicle after each frame of a drive.
@@ -89,6 +91,11 @@ protected:
         EXPECT_TRUE(vehicle->GetPhysics() != nullptr && vehicle->GetPhysics()->IsActive());
         std::vector<Sample> samples;
         for (const Phase& phase : phases) {
+            if (phase.mouseDx != 0) {
+                MouseState mouse;
+                mouse.dx = phase.mouseDx;
+                vehicle->OnMouseLook(mouse);
+            }
             for (int i = 0; i < phase.frames; ++i) {
                 Frame(avatar, phase.keys);
                 vehicle->Update(kFrame);
@@ -144,4 +151,25 @@ TEST_F(HoverDriveOnOde, ForwardCarriesItAlongItsNoseNearItsTopSpeedAndARerunMatc
     for (size_t i = 0; i < run.size(); ++i)
         ASSERT_EQ(std::memcmp(&again[i].position, &run[i].position, sizeof(Vector3d)), 0)
             << "frame " << i + 1 << ": " << Describe(again[i]) << " against " << Describe(run[i]);
+}
+
+// The mouse's long motion to the left puts the steering at 0.44 of full left; at full throttle the nose turns
+// 45 degrees (2048 angle units) a second at full steering, so two seconds turn it about 1800 units.
+TEST_F(HoverDriveOnOde, TheMouseSteersItsNoseLeftAtItsTurnRateWhileItDrives)
+{
+    ClientAvatar& avatar = Player();
+    constexpr int kSettle = 40;
+    constexpr int kForward = 40;
+    constexpr int kTurn = 40;
+    const std::vector<Sample> run =
+        Drive(avatar, {{kSettle, {}}, {kForward, {kKeyW}}, {kTurn, {kKeyW}, -500}});
+    ASSERT_EQ(run.size(), size_t(kSettle + kForward + kTurn));
+    const Sample& before = run[size_t(kSettle + kForward) - 1];
+    const Sample& after = run.back();
+    int32_t turned = (after.yaw - before.yaw) & 16383;
+    if (turned > 8192)
+        turned -= 16384;
+    EXPECT_NEAR(turned, 0.44f * 2048 * 2, 180) << Describe(before) << " then " << Describe(after);
+    // Its way bends after the nose, to the left (-x).
+    EXPECT_LT(after.velocity.x, -0.5f) << Describe(after);
 }
