@@ -190,6 +190,7 @@ const Vector3d* ClientAvatar::GetNameFloatPosition()
     return &m_nameFloat;
 }
 
+// A soldier is turned by his keys and his view, never by a turn that leaves his body out.
 void ClientAvatar::SetOrientationNoPhysics(const EulerAngles16& /*angles*/)
 {
 }

@@ -136,7 +136,9 @@ void ClientAvatar::UpdatePhysicsActivity()
     }
 }
 
-// The avatar's hints and view operations, which the update, the drawing and the loops call in place.
+// The per-frame targeting rule is off: no ammunition definition carries the flag that asks for it, and the
+// tracked target the game sets (VorlaneGame::SetTrackedTarget) drives the targeting state instead, which this
+// rule, run with "no", would clear every frame.
 void ClientAvatar::SetTargeting(bool /*targeting*/)
 {
 }
