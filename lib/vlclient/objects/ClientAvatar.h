@@ -609,6 +609,10 @@ public:
     void AddArmourPieces();
     // The body's animation system made again; false without a body mesh or a system.
     bool BuildAnimationSystem();
+    // The look made again for a new armour or a body turned to a coffin: head, body, skins and effect
+    // packages, the armour's loops and effects, the breath, the collision shape; a new armour also has the
+    // vehicles near the soldier look at their seat markers again.
+    void RebuildAppearance(bool armourChanged);
     // Release the head's effect package and head mesh, every armour piece, the shield mesh.
     void ReleaseHeadMesh();
     void ReleaseArmourPieces();

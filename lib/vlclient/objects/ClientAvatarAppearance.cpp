@@ -5,13 +5,18 @@
 
 #include "game_objects/definitions/ClientArmorProperties.h"
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/Weapon.h"
 #include "utils/LogSink.h"
+#include "vlclient/hud/HUD.h"
 #include "vlclient/objects/AvatarMeshNames.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/shell/Audio.h"
+#include "vlclient/vehicles/ClientVehicle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +25,10 @@
 namespace {
 
 constexpr int32_t kHolsterSlots = 6;
+// A new armour's effects fade in over this many seconds.
+constexpr float kArmourEffectFade = 0.2f;
+// Vehicles this near a soldier whose armour changed look at their seat markers again.
+constexpr float kSeatMarkerRefreshRange = 16.0f;
 
 // The server has turned the corpse into a coffin.
 bool IsCoffin(const Avatar& avatar)
@@ -323,4 +332,66 @@ void ClientAvatar::OnChildAttached(ClientGameObject* child, int32_t slot)
         manager->OnChildAttached(*child);
     if (bone != NullName())
         child->SetAttachmentNames(bone, bone, 0);
+}
+
+void ClientAvatar::RebuildAppearance(bool armourChanged)
+{
+    Avatar* avatar = GetAvatar();
+    GameObject* generic = GetGameObject();
+    if (avatar == nullptr || generic == nullptr)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (m_headMesh != nullptr)
+        engine.DetachSequence(m_headMesh);
+    ReleaseHeadMesh();
+    InitializeMeshSequence();
+    ApplySkins();
+    ReleaseEffectPackages();
+    CreateEffectPackages();
+
+    StopAbilityLoop();
+    if (Audio* audio = ClientObjectHost::Get().GetAudio(); audio != nullptr && m_ambientLoopSound != 0)
+        audio->Stop3D(m_ambientLoopSound);
+    m_ambientLoopSound = 0;
+    // The armour's ambient loop runs while the armour names one.
+    const ClientArmorProperties* armour = GetClientArmour();
+    SetEffectFlag(AvatarFlags::kEffectArmourLoop,
+                  armour != nullptr && armour->sound_ambient.name.Text()[0] != '\0');
+    StartArmorEffects();
+
+    if (IsDrawnNow())
+        SyncOrientation();
+    if (avatar->GetArmorType() == Avatar::kArmorStealth && IsLocalPlayer() && avatar->IsAlive())
+        if (HUD* hud = Hud())
+            hud->PrintLocalizedToChat("@EnableCloak");
+    if (const AvatarArmor* worn = avatar->GetAvatarArmor())
+        m_breathValue = worn->GetWaterUnderwaterLifespan();
+
+    if (armourChanged)
+        if (GameObjectManager* manager = avatar->mManager) {
+            std::vector<GameObject*> vehicles;
+            manager->GetObjectsOfType(kGameObjectTypeVehicle, vehicles);
+            for (GameObject* vehicle : vehicles) {
+                auto* client =
+                    vehicle != nullptr ? dynamic_cast<ClientVehicle*>(vehicle->mClientObject) : nullptr;
+                if (client != nullptr && vehicle->mPosition.DistanceSquared(generic->mPosition) <=
+                                             kSeatMarkerRefreshRange * kSeatMarkerRefreshRange)
+                    client->SetStateFlag(ClientVehicle::kStateZoneMarkersRefresh, true);
+            }
+        }
+    UpdateCollisionShape();
+}
+
+void ClientAvatar::StartArmorEffects()
+{
+    const ClientArmorProperties* armour = GetClientArmour();
+    if (armour == nullptr)
+        return;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    if (EngineHandle* body = GetEffectPackage(0))
+        for (const InternedName& key : armour->armor_effects)
+            engine.FadeInKey(body, key, kArmourEffectFade);
+    if (m_headEffectPackage != nullptr)
+        for (const InternedName& key : armour->helmet_effects)
+            engine.FadeInKey(m_headEffectPackage, key, kArmourEffectFade);
 }

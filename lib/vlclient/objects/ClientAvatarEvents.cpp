@@ -132,10 +132,22 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             OnDeath(true);
         break;
     case kEventArmorReplaced:
-        // The body is the armour's model: a soldier made before he was dressed (as offline) had none, nor an
-        // animation system on it, and gets both now.
-        if (own && GetMeshSequence(0) == nullptr && m_animationSystem == nullptr)
-            InitializeMeshSequence();
+        // The body is the armour's model: the look is made again (a soldier made before he was dressed, as
+        // offline, gets his body now).
+        if (own)
+            RebuildAppearance(true);
+        break;
+    case kEventReleased:
+        // The corpse became a coffin: its held item no longer speaks to it.
+        if (!own)
+            break;
+        if (GameObjectManager* manager = GameObjectManager::Instance())
+            if (GameObject* held = avatar->GetHeldObject()) {
+                manager->StopObservingObject(this, held, kEventWeaponShotFired);
+                manager->StopObservingObject(this, held, kEventWeaponFireModeChanged);
+            }
+        UpdateHolsteredItems();
+        RebuildAppearance(false);
         break;
     case kEventChildSlotChanged:
         if (own)

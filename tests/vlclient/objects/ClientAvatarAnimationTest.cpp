@@ -87,12 +87,30 @@ protected:
         for (int key : pressed)
             avatar.m_moveKeys[static_cast<size_t>(key)] = true;
     }
+    // The journal's engine calls without the animation system they went to: a change of armour makes the
+    // body, and its system, again.
+    std::vector<std::string> SystemCalls()
+    {
+        std::vector<std::string> calls;
+        for (const std::string& line : Journal()) {
+            const size_t call = line.find(' ');
+            const size_t system = line.find(' ', call + 1);
+            const size_t rest = line.find(' ', system + 1);
+            calls.push_back(call == std::string::npos || system == std::string::npos ||
+                                    rest == std::string::npos
+                                ? line
+                                : line.substr(0, system) + line.substr(rest));
+        }
+        return calls;
+    }
     std::vector<std::string> Triggers()
     {
         std::vector<std::string> found;
+        // Whichever system the body has: a change of armour makes the body, and its system, again.
+        const std::string call = "engine TriggerAnimation ";
         for (const std::string& line : Journal())
-            if (line.rfind("engine TriggerAnimation", 0) == 0)
-                found.push_back(line.substr(std::string("engine TriggerAnimation body ").size()));
+            if (line.rfind(call, 0) == 0)
+                found.push_back(line.substr(line.find(' ', call.size()) + 1));
         return found;
     }
 };
@@ -495,9 +513,9 @@ TEST_F(ClientAvatarAnimationTest, DeathsTakeTheirVariantsFromArmourSexClassAndPo
             Journal().clear();
             EXPECT_EQ(avatar.PlayDeathAnimation(), expected) << c.base << " seed " << seed;
             // Released first, so a repeated slot starts again.
-            EXPECT_THAT(Journal(),
-                        ElementsAre("engine ReleaseAllInfluence body 0",
-                                    "engine TriggerAnimation body " + std::to_string(expected) + " 1 null"));
+            EXPECT_THAT(SystemCalls(),
+                        ElementsAre("engine ReleaseAllInfluence 0",
+                                    "engine TriggerAnimation " + std::to_string(expected) + " 1 null"));
         }
     }
 }

@@ -74,12 +74,19 @@ protected:
                 .Set("armortype", type)
                 .Set("inventory_x_dim", "9")
                 .Set("inventory_y_dim", "6");
+            // The medium armour hums and glows.
+            if (std::string(name) == "trmmed")
+                definitions.Set("sound_ambient", "med_hum.wav 0.3 12")
+                    .Set("armor_effects", "med_glow med_vents")
+                    .Set("helmet_effects", "visor_glow")
+                    .Set("water_underwaterlifespan", "25");
             if (std::string(name) == "nchev_antiaircraft")
                 definitions.Set("weaponloadoutid", "3");
         }
-        for (const auto& [name, loadout] : {std::pair{"trhev_antipersonnel", "1"}, std::pair{"trhev_antivehicle", "2"},
-                                            std::pair{"nchev_antipersonnel", "1"}, std::pair{"nchev_antivehicle", "2"},
-                                            std::pair{"vshev_antipersonnel", "1"}})
+        for (const auto& [name, loadout] :
+             {std::pair{"trhev_antipersonnel", "1"}, std::pair{"trhev_antivehicle", "2"},
+              std::pair{"nchev_antipersonnel", "1"}, std::pair{"nchev_antivehicle", "2"},
+              std::pair{"vshev_antipersonnel", "1"}})
             definitions.Define(name)
                 .Set("armortype", "heavy")
                 .Set("weaponloadoutid", loadout)
@@ -113,8 +120,8 @@ protected:
         Timer::SetInstanceClock(nullptr);
     }
 
-    // A soldier of the empire, armour and sex made by the manager, its appearance built again for them as
-    // the armour change does (head, then body); the journal starts after it.
+    // A soldier of the empire, armour and sex made by the manager; putting the armour on builds his
+    // appearance again (head, then body); the journal starts after it.
     LookedAtAvatar& Soldier(int32_t empire, int32_t armour, int32_t sex, uint32_t face = 0,
                             int32_t subtype = 0)
     {
@@ -126,7 +133,6 @@ protected:
         avatar.SetFace(face);
         avatar.SetArmorType(armour, subtype);
         auto& client = static_cast<LookedAtAvatar&>(*generic->mClientObject);
-        Rebuild(client);
         journal.clear();
         return client;
     }
@@ -368,7 +374,7 @@ TEST_F(ClientAvatarAppearanceTest, TheDecalIsTheEmpiresFormElseItsPlainFormAsThe
         EXPECT_EQ(Calls("HasDecalPackage"), c.lookups) << c.decal << " " << c.name;
         EXPECT_STREQ(soldier.m_decalName.Text(), c.name);
         EXPECT_TRUE(Saw(c.name[0] != '\0' ? std::string("SwapMaterial seq:ncmlite decal ") + c.name
-                                           : std::string("HideMaterial seq:ncmlite decal")))
+                                          : std::string("HideMaterial seq:ncmlite decal")))
             << c.name;
         EXPECT_EQ(soldier.GetOutfitDecalName(), soldier.m_decalName);
     }
@@ -393,7 +399,9 @@ TEST_F(ClientAvatarAppearanceTest, AHeavyArmourHoldsItsWeaponInItsEmpiresHandsAn
         int32_t loadout;
     };
     const Case cases[] = {
-        {TR, "trhev_pounder", {"hp_hand_left hp_handleft", "hp_hand_right hp_handright"},
+        {TR,
+         "trhev_pounder",
+         {"hp_hand_left hp_handleft", "hp_hand_right hp_handright"},
          Avatar::kArmorSubtypeAntiVehicle},
         {NC, "nchev_falcon", {"hp_hand hp_hand"}, Avatar::kArmorSubtypeAntiVehicle},
         {VS, "vshev_quasar", {"hp_hand hp_hand"}, Avatar::kArmorSubtypeAntiPersonnel},
@@ -409,9 +417,12 @@ TEST_F(ClientAvatarAppearanceTest, AHeavyArmourHoldsItsWeaponInItsEmpiresHandsAn
         client->SetClientFlags(ClientGameObject::kFlagNeverDraw, true);
         journal.clear();
         soldier.AttachHeavyArmorWeapon(client);
+        // The weapon's meshes (the new loadout also hangs the rebuilt head and shield again).
         std::vector<std::string> hands;
         for (const std::string& attached : Calls("AttachSequence"))
-            hands.push_back(attached.substr(attached.find(' ', attached.find(' ') + 1) + 1));
+            if (attached.rfind(Name(soldier.m_headMesh) + " ", 0) != 0 &&
+                (soldier.m_shieldMesh == nullptr || attached.rfind(Name(soldier.m_shieldMesh) + " ", 0) != 0))
+                hands.push_back(attached.substr(attached.find(' ', attached.find(' ') + 1) + 1));
         EXPECT_EQ(hands, c.hands) << c.weapon;
         EXPECT_EQ(AvatarOf(soldier).GetArmorSubtype(), c.loadout) << c.weapon;
         EXPECT_EQ(client->GetClientFlags() & ClientGameObject::kFlagNeverDraw, 0u) << c.weapon;
@@ -501,12 +512,24 @@ TEST_F(ClientAvatarAppearanceTest, OnlyTheNcHeavyArmourGetsItsShieldAndItStartsI
     }
 }
 
+TEST_F(ClientAvatarAppearanceTest, ANewArmourStartsItsEffectsItsHumAndItsBreath)
+{
+    LookedAtAvatar& soldier = Soldier(TR, Avatar::kArmorLite, Avatar::kSexMale);
+    EXPECT_FALSE(soldier.HasEffectFlag(AvatarFlags::kEffectArmourLoop)) << "the lite armour names no hum";
+    AvatarOf(soldier).SetArmorType(Avatar::kArmorMedium, 0);
+    const std::string body = Name(soldier.GetEffectPackage(0)).substr(4);
+    EXPECT_THAT(Calls("FadeInKey"),
+                ElementsAre("pkg:" + body + " med_glow 0.2", "pkg:" + body + " med_vents 0.2",
+                            "pkg:trmed_m_head_a visor_glow 0.2"));
+    EXPECT_TRUE(soldier.HasEffectFlag(AvatarFlags::kEffectArmourLoop));
+    EXPECT_EQ(soldier.GetBreathValue(), 25.0f);
+}
+
 TEST_F(ClientAvatarAppearanceTest, ACoffinHasNoHead)
 {
     LookedAtAvatar& soldier = Soldier(VS, Avatar::kArmorLite, Avatar::kSexFemale);
     ASSERT_EQ(Name(soldier.m_headMesh), "seq:vslite_f_head_a");
     AvatarOf(soldier).SetReleased(true);
-    Rebuild(soldier);
     EXPECT_TRUE(Saw("ReleaseEffectPackage pkg:vslite_f_head_a"));
     EXPECT_TRUE(Saw("ReleaseMeshSequence seq:vslite_f_head_a"));
     EXPECT_EQ(soldier.m_headMesh, nullptr);
