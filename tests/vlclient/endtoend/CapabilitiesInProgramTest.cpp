@@ -5,6 +5,8 @@
 // enemy soldier with the mouse, and see the hit.
 #include "support/PlayerAtHandTest.h"
 
+#include "support/VehicleClasses.h"
+
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/Vehicle.h"
@@ -68,42 +70,10 @@ constexpr int32_t kRifleSlot = 0;
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    adb.Section("slug")
-        .Line("add_resource slug")
-        .Line("add_property slug type projectile")
-        .Line("add_property slug initial_velocity 100")
-        .Line("add_property slug lifespan 2")
-        .Line("add_property slug spawnprojectileat eye");
-    adb.Section("rounds")
-        .Line("add_resource rounds")
-        .Line("add_property rounds type ammunition")
-        .Line("add_property rounds projectile slug");
-    adb.Section("rifle")
-        .Line("add_resource rifle")
-        .Line("add_property rifle type weapon")
-        .Line("add_property rifle firemode0_ammo_types rounds")
-        .Line("add_property rifle firemode0_refiretime 200")
-        .Line("add_property rifle clientfiremode0_crosshair rifle_cone");
-    const std::string b = kBuggy;
-    auto& buggy = adb.Section(kBuggy);
-    buggy.Line("add_resource " + b)
-        .Line("add_property " + b + " type vehicle")
-        .Line("add_property " + b + " usesphysics true")
-        .Line("add_property " + b + " physics " + b)
-        .Line("add_property " + b + " maxforward 36")
-        .Line("add_property " + b + " useradius 10")
-        .Line("add_property " + b + " mountpoint1_name driver")
-        .Line("add_property " + b + " mountpoint1_isdriver true")
-        .Line("add_property " + b + " mountpoint1_viewpoint 0 1 1.5")
-        .Line("add_property " + b + " mountzone1_mountpointindexes 1")
-        .Line("add_property " + b + " mountzone1_location 0 0 0")
-        .Line("add_property " + b + " trunklocation 0 0 50");
-    const char* corners[] = {"fl", "fr", "rl", "rr"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        buggy.Line("add_property " + b + " wheel" + n + "_model axle_" + corners[i])
-            .Line("add_property " + b + " wheel" + n + "_bonename wheel_" + corners[i]);
-    }
+    endtoend::DefineRifle(adb, {"clientfiremode0_crosshair rifle_cone"});
+    endtoend::DefineBuggy(adb, kBuggy,
+                          {"useradius 10", "mountpoint1_viewpoint 0 1 1.5", "mountzone1_mountpointindexes 1",
+                           "mountzone1_location 0 0 0", "trunklocation 0 0 50"});
     return adb;
 }
 

@@ -112,21 +112,7 @@ testkit::AdbWriter Definitions()
         .Line("add_property trmlite armortype lite_armor")
         .Line("add_property trmlite inventory_x_dim 9")
         .Line("add_property trmlite inventory_y_dim 6");
-    adb.Section("slug")
-        .Line("add_resource slug")
-        .Line("add_property slug type projectile")
-        .Line("add_property slug initial_velocity 100")
-        .Line("add_property slug lifespan 2")
-        .Line("add_property slug spawnprojectileat eye");
-    adb.Section("rounds")
-        .Line("add_resource rounds")
-        .Line("add_property rounds type ammunition")
-        .Line("add_property rounds projectile slug");
-    adb.Section("rifle")
-        .Line("add_resource rifle")
-        .Line("add_property rifle type weapon")
-        .Line("add_property rifle firemode0_ammo_types rounds")
-        .Line("add_property rifle firemode0_refiretime 200");
+    endtoend::DefineRifle(adb);
     adb.Section("shell")
         .Line("add_resource shell")
         .Line("add_property shell type projectile")

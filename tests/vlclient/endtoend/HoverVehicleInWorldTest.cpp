@@ -3,7 +3,7 @@
 // player's keys drive it over the ground on its pads' physics.
 #include "support/WorldServerTest.h"
 
-#include "support/HoverVehicleClass.h"
+#include "support/VehicleClasses.h"
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"

@@ -6,7 +6,7 @@
 // no longer wants water.
 #include "support/WorldServerTest.h"
 
-#include "support/HoverVehicleClass.h"
+#include "support/VehicleClasses.h"
 
 #include "game_engine/core/EngineHandleCheck.h"
 #include "game_engine/spatial/CollisionZone.h"

@@ -88,6 +88,43 @@ protected:
         return player != nullptr ? player->mPosition : Vector3d{};
     }
 
+    // W held from one loaded frame to another: where the soldier stood then, two frames after it was let go
+    // and once he has had time to stop.
+    struct Walk {
+        int pressed = 0;
+        int released = 0;
+        int still = 0;
+        Vector3d from;
+        Vector3d letGo;
+        Vector3d rest;
+        bool pushed = true;
+
+        // The walk's step at this loaded frame; true at its last.
+        bool Step(int frame)
+        {
+            if (frame == pressed) {
+                from = PlayerAt();
+                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && pushed;
+            } else if (frame == released) {
+                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && pushed;
+            } else if (frame == released + 2) {
+                letGo = PlayerAt();
+            } else if (frame == still) {
+                rest = PlayerAt();
+                return true;
+            }
+            return false;
+        }
+        // He walked forward (he starts facing +x) and stopped when the key was let go.
+        void Check() const
+        {
+            EXPECT_TRUE(pushed);
+            EXPECT_GT(letGo.x - from.x, 2.0f) << "he walked from " << from.x << " to " << letGo.x;
+            EXPECT_NEAR(letGo.y, from.y, 0.1f);
+            EXPECT_NEAR(rest.x, letGo.x, 0.1f) << "and stopped when the key was let go";
+        }
+    };
+
     static bool GiveFocus()
     {
         SDL_Event event{};
@@ -193,15 +230,13 @@ int Differing(const testkit::ProgramScreen& a, const testkit::ProgramScreen& b, 
 TEST_F(OfflineFirstFrameGlTest, HoldingForwardInTheWindowWalksTheSoldierPastTheGround)
 {
     constexpr int kThirdPerson = kFramesAfterLoad;
-    constexpr int kPressed = kThirdPerson + 20;
-    constexpr int kReleased = kPressed + 20;
-    constexpr int kStill = kReleased + 10;
+    Walk walk;
+    walk.pressed = kThirdPerson + 20;
+    walk.released = walk.pressed + 20;
+    walk.still = walk.released + 10;
     testkit::ProgramScreen standing;
     testkit::ProgramScreen walked;
-    Vector3d from;
-    Vector3d released;
-    Vector3d still;
-    bool pushed = true;
+    bool focused = false;
     bool readAll = true;
     const int code = client.Run(
         "",
@@ -210,36 +245,26 @@ TEST_F(OfflineFirstFrameGlTest, HoldingForwardInTheWindowWalksTheSoldierPastTheG
             if (!MapLoaded())
                 return false;
             ++framesLoaded;
-            if (framesLoaded == 1) {
-                pushed = GiveFocus();
-            } else if (framesLoaded == kThirdPerson) {
+            if (framesLoaded == 1)
+                focused = GiveFocus();
+            else if (framesLoaded == kThirdPerson)
                 client.TapKey(SDL_SCANCODE_T);
-            } else if (framesLoaded == kPressed) {
+            // The pictures before the key goes down and before it is let go.
+            else if (framesLoaded == walk.pressed)
                 readAll = standing.Read();
-                from = PlayerAt();
-                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true) && pushed;
-            } else if (framesLoaded == kReleased) {
+            else if (framesLoaded == walk.released)
                 readAll = walked.Read() && readAll;
-                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && pushed;
-            } else if (framesLoaded == kReleased + 2) {
-                released = PlayerAt();
-            } else if (framesLoaded == kStill) {
-                still = PlayerAt();
-                return true;
-            }
-            return false;
+            return walk.Step(framesLoaded);
         },
         kMaxFrames, kFrameMs);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(pushed);
+    EXPECT_TRUE(focused);
     ASSERT_TRUE(readAll) << "both pictures were read back";
     if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
         standing.Keep(std::string(keep) + ".standing");
         walked.Keep(std::string(keep) + ".walked");
     }
-    EXPECT_GT(released.x - from.x, 2.0f) << "he walked from " << from.x << " to " << released.x;
-    EXPECT_NEAR(released.y, from.y, 0.1f);
-    EXPECT_NEAR(still.x, released.x, 0.1f) << "and stopped when the key was let go";
+    walk.Check();
 
     ASSERT_EQ(walked.width, standing.width);
     ASSERT_EQ(walked.height, standing.height);
@@ -263,38 +288,20 @@ TEST_F(OfflineFirstFrameGlTest, HoldingForwardWalksTheSoldierAndLettingGoStopsHi
 {
     client.headless = true;
     client.commandLine = "-off -headless";
-    constexpr int kPressed = 5;
-    constexpr int kReleased = kPressed + 30;
-    constexpr int kStill = kReleased + 10;
-    Vector3d from;
-    Vector3d released;
-    Vector3d still;
-    bool pushed = true;
+    Walk walk;
+    walk.pressed = 5;
+    walk.released = walk.pressed + 30;
+    walk.still = walk.released + 10;
     const int code = client.Run(
         "",
         [&] {
             if (!MapLoaded())
                 return false;
-            ++framesLoaded;
-            if (framesLoaded == kPressed) {
-                from = PlayerAt();
-                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
-            } else if (framesLoaded == kReleased) {
-                pushed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false) && pushed;
-            } else if (framesLoaded == kReleased + 2) {
-                released = PlayerAt();
-            } else if (framesLoaded == kStill) {
-                still = PlayerAt();
-                return true;
-            }
-            return false;
+            return walk.Step(++framesLoaded);
         },
         kMaxFrames, kFrameMs);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(pushed);
-    EXPECT_GT(released.x - from.x, 2.0f) << "he walked from " << from.x << " to " << released.x;
-    EXPECT_NEAR(released.y, from.y, 0.1f);
-    EXPECT_NEAR(still.x, released.x, 0.1f) << "and stopped when the key was let go";
+    walk.Check();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // gives the driver the controls back at its end. With a wall across the path's last stretch the buggy is
 // put at the path's end once it has tried for 25 s.
 #include "support/PathBuilding.h"
+#include "support/VehicleClasses.h"
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/Building.h"
@@ -56,21 +57,7 @@ testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     Garage(false).AddClass(adb);
-    auto& buggy = adb.Section(kBuggy);
-    const std::string b = kBuggy;
-    buggy.Line("add_resource " + b)
-        .Line("add_property " + b + " type vehicle")
-        .Line("add_property " + b + " usesphysics true")
-        .Line("add_property " + b + " physics " + b)
-        .Line("add_property " + b + " maxforward 36")
-        .Line("add_property " + b + " mountpoint1_name driver")
-        .Line("add_property " + b + " mountpoint1_isdriver true");
-    const char* corners[] = {"fl", "fr", "rl", "rr"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        buggy.Line("add_property " + b + " wheel" + n + "_model axle_" + corners[i])
-            .Line("add_property " + b + " wheel" + n + "_bonename wheel_" + corners[i]);
-    }
+    endtoend::DefineBuggy(adb, kBuggy, {});
     return adb;
 }
 

@@ -3,6 +3,8 @@
 // world server in a buggy's driver seat, drives it with the keys and reports its states.
 #include "support/WorldServerTest.h"
 
+#include "support/VehicleClasses.h"
+
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/Vehicle.h"
@@ -48,22 +50,7 @@ constexpr const char* kBuggy = "two_man_assault_buggy";
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    auto& buggy = adb.Section(kBuggy);
-    const std::string b = kBuggy;
-    buggy.Line("add_resource " + b)
-        .Line("add_property " + b + " type vehicle")
-        .Line("add_property " + b + " usesphysics true")
-        .Line("add_property " + b + " physics " + b)
-        .Line("add_property " + b + " maxforward 36")
-        .Line("add_property " + b + " mountpoint1_name driver")
-        .Line("add_property " + b + " mountpoint1_isdriver true")
-        .Line("add_property " + b + " mountpoint2_name passenger");
-    const char* corners[] = {"fl", "fr", "rl", "rr"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        buggy.Line("add_property " + b + " wheel" + n + "_model axle_" + corners[i])
-            .Line("add_property " + b + " wheel" + n + "_bonename wheel_" + corners[i]);
-    }
+    endtoend::DefineBuggy(adb, kBuggy, {"mountpoint2_name passenger"});
     return adb;
 }
 

@@ -74,6 +74,14 @@ protected:
         ASSERT_FALSE(entry.createRecords.empty());
         SetUpWorld(kToken, Definitions());
     }
+    // The carrier and the rover once the program has them both.
+    static bool CarrierAndRover(GameObject*& lifter, GameObject*& ride)
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        lifter = objects != nullptr ? objects->GetObject(kCarrierGuid) : nullptr;
+        ride = objects != nullptr ? objects->GetObject(kRoverGuid) : nullptr;
+        return lifter != nullptr && ride != nullptr;
+    }
     void SendCarrierState(const Vector3d& at, int32_t flightStatus)
     {
         VehicleStateMessage::State state;
@@ -103,10 +111,9 @@ TEST_F(WorldServerCargoBayTest, TheServerLoadsAGroundVehicleAndItRidesInTheBay)
          "the bay opens and holds the driverless rover locked", "the server puts the rover in the bay",
          "flying, the rover rides at the bay's offset"},
         [&](testkit::StepTrace& t) {
-            GameObjectManager* objects = GameObjectManager::Instance();
-            GameObject* lifter = objects != nullptr ? objects->GetObject(kCarrierGuid) : nullptr;
-            GameObject* ride = objects != nullptr ? objects->GetObject(kRoverGuid) : nullptr;
-            if (lifter == nullptr || ride == nullptr)
+            GameObject* lifter = nullptr;
+            GameObject* ride = nullptr;
+            if (!CarrierAndRover(lifter, ride))
                 return;
             ++frame;
             switch (t.Next()) {
@@ -169,10 +176,9 @@ TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
          "the carrier flies", "the server lets the rover go in the air: its landing flash waits",
          "the server brings the rover down: near the ground it lands with its flash"},
         [&](testkit::StepTrace& t) {
-            GameObjectManager* objects = GameObjectManager::Instance();
-            GameObject* lifter = objects != nullptr ? objects->GetObject(kCarrierGuid) : nullptr;
-            GameObject* ride = objects != nullptr ? objects->GetObject(kRoverGuid) : nullptr;
-            if (lifter == nullptr || ride == nullptr)
+            GameObject* lifter = nullptr;
+            GameObject* ride = nullptr;
+            if (!CarrierAndRover(lifter, ride))
                 return;
             ++frame;
             switch (t.Next()) {

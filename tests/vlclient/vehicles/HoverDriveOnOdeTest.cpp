@@ -65,12 +65,7 @@ protected:
             .Set("hover_animzoffsettime", "0.5")
             .Set("mountpoint1_name", "driver")
             .Set("mountpoint1_isdriver", "true");
-        const char* corners[] = {"fl", "fr", "rl", "rr"};
-        for (int i = 0; i < 4; ++i) {
-            const std::string n = std::to_string(i + 1);
-            hover.Set("wheel" + n + "_model", std::string("mount_") + corners[i])
-                .Set("wheel" + n + "_bonename", std::string("pad_") + corners[i]);
-        }
+        NameWheels(hover, "mount_", "pad_");
     }
 
     // A new hover vehicle in a fresh physics world, placed, the player seated at its controls, driven

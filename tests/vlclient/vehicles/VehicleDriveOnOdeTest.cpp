@@ -102,12 +102,7 @@ protected:
             .Set("secondstomaxwheel", "0.5")
             .Set("mountpoint1_name", "driver")
             .Set("mountpoint1_isdriver", "true");
-        const char* corners[] = {"fl", "fr", "rl", "rr"};
-        for (int i = 0; i < 4; ++i) {
-            const std::string n = std::to_string(i + 1);
-            quad.Set("wheel" + n + "_model", std::string("axle_") + corners[i])
-                .Set("wheel" + n + "_bonename", std::string("wheel_") + corners[i]);
-        }
+        NameWheels(quad, "axle_", "wheel_");
     }
 
     // A new vehicle in a fresh physics world, placed, the player seated at its wheel, driven through the

@@ -64,6 +64,29 @@ struct Placement {
     std::function<bool(GameObject&)> dress = {};
 };
 
+// A rifle, "rifle", whose rounds ("rounds" of the projectile "slug") fly from the eye at 100 for two seconds,
+// firing every 200 ms; with the test's own rifle properties.
+inline void DefineRifle(testkit::AdbWriter& adb, const std::vector<std::string>& rifleProperties = {})
+{
+    adb.Section("slug")
+        .Line("add_resource slug")
+        .Line("add_property slug type projectile")
+        .Line("add_property slug initial_velocity 100")
+        .Line("add_property slug lifespan 2")
+        .Line("add_property slug spawnprojectileat eye");
+    adb.Section("rounds")
+        .Line("add_resource rounds")
+        .Line("add_property rounds type ammunition")
+        .Line("add_property rounds projectile slug");
+    auto& rifle = adb.Section("rifle")
+                      .Line("add_resource rifle")
+                      .Line("add_property rifle type weapon")
+                      .Line("add_property rifle firemode0_ammo_types rounds")
+                      .Line("add_property rifle firemode0_refiretime 200");
+    for (const std::string& property : rifleProperties)
+        rifle.Line("add_property rifle " + property);
+}
+
 // Dresses a placed soldier as a male trooper of the first empire in light armour (false when the definitions
 // give him no armour).
 inline bool DressLightTrooper(GameObject& object)

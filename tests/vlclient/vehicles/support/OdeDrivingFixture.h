@@ -32,6 +32,19 @@ protected:
     }
     static std::string ShippedData() { return std::string(VL_FIXTURES_DIR) + "/../../data/"; }
 
+    // Each of the class's four wheels is the template's joint modelPrefix<corner> turning its bone
+    // bonePrefix<corner>.
+    static void NameWheels(testkit::DefinitionsFixture& vehicle, const std::string& modelPrefix,
+                           const std::string& bonePrefix)
+    {
+        const char* corners[] = {"fl", "fr", "rl", "rr"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i + 1);
+            vehicle.Set("wheel" + n + "_model", modelPrefix + corners[i])
+                .Set("wheel" + n + "_bonename", bonePrefix + corners[i]);
+        }
+    }
+
     // A new factory over the templates in the fixture's directory, with a physics world of its own.
     void FreshWorld()
     {
