@@ -1,9 +1,10 @@
-# Warnings and sanitizer flags shared by every target, and the lighter flags of a build made once to run the
-# tests.
+# Warnings and sanitizer flags shared by every target, and the lighter flags of a build made to run the tests.
 add_compile_options(-Wall -Wextra)
 
-option(VL_CI_BUILD "A throw-away build that only runs the tests: line tables only, test code at -O1" OFF)
-if(VL_CI_BUILD)
+# A build for running the tests by default: line tables only, test code at -O1. The debugging build
+# (-DVL_DEBUG_BUILD=ON, the "debug" preset) keeps the build type's full debug information everywhere.
+option(VL_DEBUG_BUILD "Full debug information, and test code optimised as the libraries are" OFF)
+if(NOT VL_DEBUG_BUILD)
     # Line tables keep backtraces readable at a fraction of the compile and link time of full debug info.
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
