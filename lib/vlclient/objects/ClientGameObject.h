@@ -323,7 +323,7 @@ public:
     VisibleListNode<ClientGameObject>* GetVisibleListNode() const { return m_visibleNode; }
     void SetVisibleListNode(VisibleListNode<ClientGameObject>* node) { m_visibleNode = node; }
 
-    // ---- Body and look (v2look: ClientGameObjectMeshes.cpp, ClientGameObjectLook.cpp,
+    // ---- Body and look (ClientGameObjectMeshes.cpp, ClientGameObjectLook.cpp,
     // ClientGameObjectRender.cpp) ----
     // The body: the mesh sequences loaded by name (the old ones released first), each placed at the generic
     // pose and scale with the children hung on the first; false when some name failed to load (logged).
