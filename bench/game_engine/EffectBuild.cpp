@@ -21,8 +21,12 @@
 
 namespace {
 
-// A typical particle effect: a sprite layer with ramps, an emitter and a sound.
-const char* const kSection = "ef_begin sparks\n"
+// A typical particle effect: a sprite layer with ramps, an emitter of short glints and a sound.
+const char* const kSection = "ef_begin glint\n"
+                             "ef_lifespan 0.2\n"
+                             "ef_size 0.05\n"
+                             "ef_end\n"
+                             "ef_begin sparks\n"
                              "ef_lifespan 1.5:0.2\n"
                              "ef_size 0.25:0.05<0.1:0.4>\n"
                              "ef_size_change -0.1\n"
@@ -36,7 +40,7 @@ const char* const kSection = "ef_begin sparks\n"
                              "ef_angle !0:360\n"
                              "ef_angle_change 90:30\n"
                              "ef_audio spark_a spark_b spark_c\n"
-                             "ef_emitter sparks 0.1:0.02\n"
+                             "ef_emitter glint 0.1:0.02\n"
                              "ef_fadeoutend 0.3\n"
                              "ef_layer\n"
                              "ef_end\n";
@@ -133,7 +137,12 @@ static void BM_CreateAndRelease(benchmark::State& state)
     world.parser.ExecuteLines(kSection);
     Effector* definition = effects.FindEffector(InternedName("sparks"));
     const int32_t angles[3] = {0, 0, 0};
-    effects.TerminateEffect(effects.ExecuteEffector(definition, {}, angles));
+    Effect* first = definition ? effects.ExecuteEffector(definition, {}, angles) : nullptr;
+    if (!first) {
+        state.SkipWithError("no sparks effect was made");
+        return;
+    }
+    effects.TerminateEffect(first);
     effects.UpdateAll({}, 0.01f);
 
     std::vector<MyMemKind> engineAllocations;
@@ -149,5 +158,10 @@ static void BM_CreateAndRelease(benchmark::State& state)
         static_cast<double>(g_heapAllocations.load() - heapBefore) / iterations;
     state.counters["engine_allocs_per_build"] = static_cast<double>(engineAllocations.size()) / iterations;
     MyMem::SetAllocationLog(nullptr);
+    // A released effect leaves nothing running: the time per cycle stays the same however many there were.
+    state.counters["live"] = effects.GetLiveEffectCount();
+    if (effects.GetLiveEffectCount() != 0)
+        state.SkipWithError("released effects left instances running");
 }
-BENCHMARK(BM_CreateAndRelease);
+BENCHMARK(BM_CreateAndRelease)->Iterations(10'000);
+BENCHMARK(BM_CreateAndRelease)->Iterations(1'000'000);

@@ -2,6 +2,7 @@
 // the failure result of each member, the creations' sequence checks, and what the members do to effects.
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/core/MyMem.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
@@ -15,13 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
-// "loop" and "glow" last (infinite); "spark" is a one-shot of one second.
-constexpr const char* kEffects = "ef_begin loop\nef_size 1\nef_end\n"
-                                 "ef_begin glow\nef_end\n"
-                                 "ef_begin spark\nef_lifespan 1\nef_end\n";
+// "loop" and "glow" last (infinite); "spark" is a one-shot of one second. "hose" lasts and sends out a
+// "drop" every 0.05 s; a drop lives 0.05 s and would send out another drop 0.1 s after it began.
+constexpr const char* kEffects =
+    "ef_begin loop\nef_size 1\nef_end\n"
+    "ef_begin glow\nef_end\n"
+    "ef_begin spark\nef_lifespan 1\nef_end\n"
+    "ef_begin drop\nef_lifespan 0.05\nef_emitter drop 0.1\nef_always_emit\nef_end\n"
+    "ef_begin hose\nef_emitter drop 0.05\nef_always_emit\nef_end\n";
 
 class Engine3dEffectMembersTest : public ::testing::Test {
 protected:
@@ -146,6 +152,44 @@ TEST_F(Engine3dEffectMembersTest, SequenceChecksOfTheCreations)
               nullptr)
         << "a finite effect runs on its own";
     EXPECT_EQ(e().GetEffectCount(), live + 2);
+}
+
+TEST_F(Engine3dEffectMembersTest, EndedEffectsLeaveNothingBehindOverManyCycles)
+{
+    // One cycle as game code runs it: the hose starts, sends out a drop in its first frame, is terminated,
+    // and the frames run on until both have ended. An ending effect runs once more to draw but emits no
+    // more: otherwise the hose's last frame and each drop's last frame would start new drops, a chain that
+    // outlives every cycle and fills the pools.
+    const auto cycle = [this](int& emitted) {
+        EngineHandle* hose =
+            e().CreateEffect(InternedName("hose"), nullptr, nullptr, nullptr, 0, EffectFactory::kAny);
+        if (!hose)
+            return false;
+        e().UpdateEffects(Vector3d{}, 0.06f);
+        emitted = e().GetEffectCount() - 1;
+        e().TerminateEffect(hose);
+        for (int frame = 0; frame < 3; ++frame)
+            e().UpdateEffects(Vector3d{}, 0.06f);
+        return true;
+    };
+    int emitted = 0;
+    ASSERT_TRUE(cycle(emitted));
+    ASSERT_EQ(emitted, 1) << "the hose emits while it runs";
+    ASSERT_EQ(e().GetEffectCount(), 0);
+
+    std::vector<MyMemKind> allocations;
+    MyMem::SetAllocationLog(&allocations);
+    const int64_t blocks = MyMem::Get()->GetLiveBlocks();
+    int live = 0;
+    for (int i = 0; i < 100'000 && live == 0; ++i) {
+        ASSERT_TRUE(cycle(emitted));
+        live = e().GetEffectCount();
+    }
+    MyMem::SetAllocationLog(nullptr);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(emitted, 1);
+    EXPECT_TRUE(allocations.empty()) << allocations.size() << " allocations";
+    EXPECT_EQ(MyMem::Get()->GetLiveBlocks(), blocks);
 }
 
 TEST_F(Engine3dEffectMembersTest, TheSpoolRingKeepsTheLast256Positions)

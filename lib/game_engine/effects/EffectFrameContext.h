@@ -12,6 +12,9 @@ struct EffectFrameContext {
     Vector3d camera;
     float frameTime = 0.0f; // the caller's frame time times the instance's time scale
     bool alive = true;
+    // The instance ends with this update (it expired before it, or died of a contact or rest): it runs once
+    // more to draw, but its emitters make no more children, so nothing it scheduled outlives it.
+    bool ending = false;
     bool firstRun = false;
     const Matrix* boneMatrix = nullptr;
     // The layer being built; null past the instance's last layer state.

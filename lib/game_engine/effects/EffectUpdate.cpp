@@ -180,6 +180,7 @@ bool Effect::Update(const Vector3d& camera, float givenFrameTime)
 
     // 4, 5. Expiry, start delay, lifespan and the body's contact and rest.
     if (flags & kExpired) {
+        context.ending = true;
         if (flags & kHasPointTrail) {
             if (!(flags & kTrailDecayStarted)) {
                 flags |= kTrailDecayStarted;
@@ -214,6 +215,7 @@ bool Effect::Update(const Vector3d& camera, float givenFrameTime)
                 if (flags & kDieAtRest)
                     context.alive = false;
             }
+            context.ending = !context.alive;
         }
     }
 
@@ -708,7 +710,7 @@ void Effect::Execute(EffectFrameContext& c)
             Effector* child = in.Pointer<Effector>();
             uint8_t* range = in.Slot<RangeValue>();
             float* next = in.Floats(1);
-            if (!next || (flags & kHidden))
+            if (!next || (flags & kHidden) || c.ending)
                 break;
             const bool immediate = opcode == EF_EMITTER_IMMEDIATE;
             if (immediate && c.firstRun)
