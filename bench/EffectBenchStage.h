@@ -11,7 +11,7 @@
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderCore.h"
-#include "utils/LogSink.h"
+#include "support/QuietLog.h"
 
 class FlareMaterials final : public MaterialFactory {
 public:
@@ -27,7 +27,6 @@ public:
 struct EffectBenchStage {
     EffectBenchStage()
     {
-        previousLog = SetLogSink(&quiet);
         EngineSinTable::Build();
         core.SetScreenWidth(640.0f);
         core.SetScreenHeight(480.0f);
@@ -43,13 +42,11 @@ struct EffectBenchStage {
         MeshRender::Install(nullptr);
         SpritePipeline::Install(nullptr);
         ScreenPipeline::Install(nullptr);
-        SetLogSink(previousLog);
     }
     EffectBenchStage(const EffectBenchStage&) = delete;
     EffectBenchStage& operator=(const EffectBenchStage&) = delete;
 
-    DiscardingLogSink quiet;
-    LogSink* previousLog = nullptr;
+    bench_support::QuietLog quiet;
     MyMem memory{1 << 28, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     EngineCommandParser parser;
     RenderCore core;

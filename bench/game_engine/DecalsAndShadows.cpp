@@ -15,9 +15,9 @@
 #include "game_engine/mesh/TriangleClipVolume.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/spatial/RaytraceTask.h"
-#include "utils/LogSink.h"
 
 #include "HeapAllocationCounter.h"
+#include "support/QuietLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,13 +56,12 @@ struct World {
     World()
     {
         EngineSinTable::Build();
-        SetLogSink(&quiet);
         SetEngineHost(&host);
         core.SetCamera(0, -20, 20, 0, 0, 0, 0, 0, 1);
         core.SetProjection(1.2f, 1.0f, 0.1f, 1000.0f);
     }
     ~World() { SetEngineHost(nullptr); }
-    DiscardingLogSink quiet;
+    bench_support::QuietLog quiet;
     MyMem memory{1 << 26, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     EngineCommandParser parser;
     FileHost host;

@@ -11,7 +11,7 @@
 #include "game_engine/render/TextureStage.h"
 
 #include "platform/gfx/RecordingDevice.h"
-#include "utils/LogSink.h"
+#include "support/QuietLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +58,6 @@ public:
 struct Scene {
     Scene()
     {
-        SetLogSink(&quiet);
         core.SetDevice(&device);
         for (int i = 0; i < 4; ++i) {
             records.push_back(
@@ -93,7 +92,7 @@ struct Scene {
         device.calls = 0;
     }
 
-    DiscardingLogSink quiet;
+    bench_support::QuietLog quiet;
     MyMem memory{64 << 20, {0, 0, 0, 0, 0, 0, 200, 200, 0}};
     EngineCommandParser parser;
     CountingDevice device;

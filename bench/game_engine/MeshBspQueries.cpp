@@ -5,6 +5,7 @@
 #include "game_engine/core/MyMem.h"
 #include "game_engine/spatial/MeshSystemAABB.h"
 #include "game_engine/spatial/RaytraceTask.h"
+#include "support/BenchMain.h"
 #include "utils/ChunkWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -79,20 +79,17 @@ struct Terrain {
     std::vector<Vector3d> starts, ends, points;
 };
 
-MyMem& Memory()
-{
-    static MyMem memory(64 << 20);
-    return memory;
-}
+// The terrain of one benchmark, with the engine memory its tree is built in.
+struct TerrainStage {
+    explicit TerrainStage(int count) : terrain(count) {}
+    MyMem memory{64 << 20};
+    Terrain terrain;
+};
 
 Terrain& TerrainOf(int count)
 {
-    Memory();
-    static std::map<int, std::unique_ptr<Terrain>> terrains;
-    auto& terrain = terrains[count];
-    if (!terrain)
-        terrain = std::make_unique<Terrain>(count);
-    return *terrain;
+    static bench_support::PerBenchmark<TerrainStage> stage;
+    return stage.Get(count).terrain;
 }
 
 class CountingReceiver final : public GeometryCallback {

@@ -13,7 +13,8 @@
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/spatial/RaytraceTask.h"
-#include "utils/LogSink.h"
+#include "support/BenchMain.h"
+#include "support/QuietLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +119,6 @@ public:
 struct DeformedMesh {
     DeformedMesh()
     {
-        SetLogSink(&sink);
         VertexBufferManager::Install(&manager);
         system = factory.CreateMeshSystem(InternedName("bench_skin"), false);
         std::mt19937 random(5);
@@ -152,7 +152,7 @@ struct DeformedMesh {
     }
     ~DeformedMesh() { factory.ReleaseMeshSystem(system); }
 
-    DiscardingLogSink sink;
+    bench_support::QuietLog sink;
     MyMem memory{64 << 20, {0, 64, 16, 8, 0, 0, 0, 0, 0}};
     VertexBufferManager manager;
     Materials materials;
@@ -163,10 +163,11 @@ struct DeformedMesh {
     std::vector<Vector3d> corners;
 };
 
+// The mesh of the running benchmark.
 DeformedMesh& TheMesh()
 {
-    static DeformedMesh mesh;
-    return mesh;
+    static bench_support::PerBenchmark<DeformedMesh> mesh;
+    return mesh.Get();
 }
 
 // A ray down onto the floor at a spot that moves with each pass.

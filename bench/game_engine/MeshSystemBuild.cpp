@@ -9,8 +9,10 @@
 #include "game_engine/mesh/VertexFormat.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
+#include "support/BenchMain.h"
+#include "support/QuietLog.h"
+#include "support/TemporaryWorkingFolder.h"
 #include "utils/ChunkReader.h"
-#include "utils/LogSink.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
@@ -21,7 +23,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,32 +45,25 @@ public:
 
 // The engine parts a mesh system needs, working in a temporary folder.
 struct Engine {
-    Engine()
-    {
-        SetLogSink(&sink);
-        VertexBufferManager::Install(&manager);
-        folder = std::filesystem::temp_directory_path() / ("meshbench" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-    }
-    ~Engine()
-    {
-        factory.ReleaseAll();
-        std::filesystem::remove_all(folder);
-    }
-    DiscardingLogSink sink;
+    Engine() { VertexBufferManager::Install(&manager); }
+    ~Engine() { factory.ReleaseAll(); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bench_support::QuietLog sink;
+    bench_support::TemporaryWorkingFolder folder{"meshbench"};
     MyMem memory{256 << 20, {0, 64, 16, 8, 0, 0, 0, 0, 0}};
     VertexBufferManager manager;
     Materials materials;
     collisiontest::DiskChunkFiles files;
     MeshFactory factory;
-    std::filesystem::path folder;
 };
 
+// The engine of the running benchmark.
 Engine& TheEngine()
 {
-    static Engine engine;
-    return engine;
+    static bench_support::PerBenchmark<Engine> engine;
+    return engine.Get();
 }
 
 // Every corner of every triangle: half are new vertices, half repeat a vertex of the same section.

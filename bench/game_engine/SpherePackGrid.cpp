@@ -9,6 +9,7 @@
 #include "game_engine/spatial/SpherePackContext.h"
 #include "game_engine/spatial/SpherePackFactory.h"
 #include "game_engine/spatial/SpherePackRayReceiver.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +24,11 @@ namespace {
 constexpr int kQueries = 256;
 constexpr float kWorld = 8192.0f;
 
+// The engine memory of the running benchmark; made before its scene, so it ends after it.
 MyMem& Memory()
 {
-    static MyMem memory(64 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-    return memory;
+    static bench_support::PerBenchmark<MyMem> memory;
+    return memory.Get(64 << 20, MyMem::PoolCapacities{0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 // count sphere packs of radius 0.5 to 3 spread evenly over the world, the renderer's camera at its middle
@@ -71,14 +73,9 @@ struct Scene {
 
 Scene& SceneOf(int count)
 {
-    // The memory first: statics go in the reverse order of their making, and the scene's trees live in it.
     Memory();
-    static std::unique_ptr<Scene> scene;
-    if (!scene || scene->count != count) {
-        scene.reset();
-        scene = std::make_unique<Scene>(count);
-    }
-    return *scene;
+    static bench_support::PerBenchmark<Scene> scene;
+    return scene.Get(count);
 }
 
 class Counter final : public SpherePackRayReceiver {

@@ -18,6 +18,7 @@
 #include "utils/LogSink.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +37,11 @@ constexpr float kWorld = 8192.0f;
 constexpr float kRadius = 100.0f;
 constexpr int32_t kMaxResults = 128;
 
+// The engine memory of the running benchmark; made before its scenes, so it ends after them.
 MyMem& Memory()
 {
-    static MyMem memory(64 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-    return memory;
+    static bench_support::PerBenchmark<MyMem> memory;
+    return memory.Get(64 << 20, MyMem::PoolCapacities{0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -103,12 +105,8 @@ struct TreeScene {
 
 TreeScene& TreeSceneOf(int count)
 {
-    static std::unique_ptr<TreeScene> scene;
-    if (!scene || scene->count != count) {
-        scene.reset();
-        scene = std::make_unique<TreeScene>(count);
-    }
-    return *scene;
+    static bench_support::PerBenchmark<TreeScene> scene;
+    return scene.Get(count);
 }
 
 void BM_Tree2DFindInRadius(benchmark::State& state)

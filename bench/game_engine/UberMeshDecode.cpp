@@ -14,17 +14,17 @@
 #include "game_engine/mesh/VertexPool.h"
 #include "game_engine/render/Material.h"
 #include "game_engine/render/MaterialFactory.h"
-#include "utils/LogSink.h"
+#include "support/BenchMain.h"
+#include "support/QuietLog.h"
+#include "support/TemporaryWorkingFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,11 +48,7 @@ public:
 struct Engine {
     Engine()
     {
-        SetLogSink(&sink);
         VertexBufferManager::Install(&manager);
-        folder = std::filesystem::temp_directory_path() / ("uberbench" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
         BuildAndSave();
         {
             UberMesh writer(InternedName("bench_world"));
@@ -68,8 +64,9 @@ struct Engine {
     {
         reader.reset();
         factory.ReleaseAll();
-        std::filesystem::remove_all(folder);
     }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // Separate triangles of fresh corners, so every vertex is its own.
     void BuildAndSave()
@@ -108,20 +105,21 @@ struct Engine {
         return section ? section->vertexPool : nullptr;
     }
 
-    DiscardingLogSink sink;
+    bench_support::QuietLog sink;
+    bench_support::TemporaryWorkingFolder folder{"uberbench"};
     MyMem memory{256 << 20, {0, 64, 16, 8, 0, 0, 0, 0, 0}};
     VertexBufferManager manager;
     Materials materials;
     collisiontest::DiskChunkFiles files;
     MeshFactory factory;
-    std::filesystem::path folder;
     std::unique_ptr<UberMesh> reader;
 };
 
+// The engine of the running benchmark.
 Engine& TheEngine()
 {
-    static Engine engine;
-    return engine;
+    static bench_support::PerBenchmark<Engine> engine;
+    return engine.Get();
 }
 
 void Decode(benchmark::State& state, const char* systemName)

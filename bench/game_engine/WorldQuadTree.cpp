@@ -10,6 +10,7 @@
 #include "game_engine/spatial/QuadTree.h"
 #include "game_engine/spatial/QuadTreeNode.h"
 #include "game_engine/spatial/Universe.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,10 +25,11 @@ namespace {
 constexpr int kQueries = 256;
 constexpr float kWorld = 8192.0f;
 
+// The engine memory of the running benchmark; made before its scene, so it ends after it.
 MyMem& Memory()
 {
-    static MyMem memory(64 << 20, {0, 0, 0, 0, 23000, 28000, 0, 0, 0});
-    return memory;
+    static bench_support::PerBenchmark<MyMem> memory;
+    return memory.Get(64 << 20, MyMem::PoolCapacities{0, 0, 0, 0, 23000, 28000, 0, 0, 0});
 }
 
 // count rocks (a 6-unit block of 12 triangles, turned and scaled at random) placed in 80 clusters over the
@@ -98,18 +100,13 @@ struct Scene {
     std::vector<Vector3d> starts, ends, points;
 };
 
-// One scene at a time: the largest alone fills most of the leaf pool.
+// One scene at a time (the largest alone fills most of the leaf pool), in the memory made before it.
 Scene& SceneOf(int count)
 {
-    // The memory first: statics go in the reverse order of their making, and the scene's trees live in it.
     Memory();
-    static std::unique_ptr<Scene> scene;
-    if (!scene || scene->count != count) {
-        EngineSinTable::Build();
-        scene.reset();
-        scene = std::make_unique<Scene>(count);
-    }
-    return *scene;
+    EngineSinTable::Build();
+    static bench_support::PerBenchmark<Scene> scene;
+    return scene.Get(count);
 }
 
 class CountingReceiver final : public GeometryCallback {

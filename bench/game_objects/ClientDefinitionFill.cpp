@@ -7,6 +7,7 @@
 #include "game_objects/definitions/ClientWeaponProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
+#include "support/BenchMain.h"
 #include "utils/CommandParser.h"
 #include "utils/FileBuffer.h"
 #include "utils/ResourceDatabase.h"
@@ -90,16 +91,18 @@ struct Fixture {
     }
 };
 
+// The databases of the running benchmark: their commands stay registered with the global parser while they
+// live.
 Fixture& Vehicles()
 {
-    static Fixture fixture(kVehicleKeys);
-    return fixture;
+    static bench_support::PerBenchmark<Fixture> fixture;
+    return fixture.Get(kVehicleKeys);
 }
 
 Fixture& Weapons()
 {
-    static Fixture fixture(kWeaponKeys);
-    return fixture;
+    static bench_support::PerBenchmark<Fixture> fixture;
+    return fixture.Get(kWeaponKeys);
 }
 
 template <class Definition> void FillAll(benchmark::State& state, Fixture& fixture)

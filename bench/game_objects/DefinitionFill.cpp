@@ -3,6 +3,7 @@
 // Both report the allocations per key; the goal is a full set in under 100 ms.
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/definitions/LoadObjectProperties.h"
+#include "support/BenchMain.h"
 #include "utils/CommandParser.h"
 #include "utils/FileBuffer.h"
 #include "utils/ResourceDatabase.h"
@@ -105,10 +106,11 @@ struct Fixture {
     }
 };
 
+// The database of the running benchmark: its commands stay registered with the global parser while it lives.
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static bench_support::PerBenchmark<Fixture> fixture;
+    return fixture.Get();
 }
 
 template <class Definition> void FillAll(benchmark::State& state)

@@ -9,6 +9,7 @@
 #include "utils/DatabaseManager.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/StandardLogDevices.h"
+#include "utils/StartupDirectory.h"
 #include "utils/Timer.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace bench_support {
 
@@ -41,6 +43,9 @@ public:
         DatabaseManager::Instance()->AddPath(data.string());
         DatabaseManager::Instance()->DiskReadAllowed = 1;
         std::filesystem::current_path(m_directory);
+        // Files the client keeps beside its start-up folder (window layouts) go to the scratch folder.
+        m_previousStartup = StartupDirectory::Get();
+        StartupDirectory::Set(m_directory.string());
         Timer::Destroy();
         Timer::SetInstanceClock(&clock);
         UserOptions::SetInstanceServices({});
@@ -59,6 +64,7 @@ public:
         Engine3d::DestroySingletons();
         SetEngineHost(nullptr);
         FileLogDevice::SetFolder("");
+        StartupDirectory::Set(m_previousStartup);
         std::filesystem::current_path(m_previousDirectory);
         std::filesystem::remove_all(m_directory);
     }
@@ -78,6 +84,7 @@ private:
 
     std::filesystem::path m_previousDirectory;
     std::filesystem::path m_directory;
+    std::string m_previousStartup;
     QuietHost m_host;
     std::unique_ptr<Engine3d> m_engine;
 };

@@ -12,6 +12,8 @@
 #include "udp/UdpConnection.h"
 #include "udp/UdpManager.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
@@ -26,7 +28,13 @@
 
 namespace {
 
+// A run given a minimum time under kShortRunBelow seconds (a check that the program runs, as CI makes) sends
+// kShortRunMessages once per row instead.
 constexpr int kMessages = 500;
+constexpr int kRuns = 3;
+constexpr double kShortRunBelow = 0.1;
+constexpr int kShortRunMessages = 25;
+int g_messages = kMessages;
 constexpr double kGiveUpSeconds = 300;
 
 using Bytes = std::vector<uint8_t>;
@@ -48,7 +56,7 @@ std::vector<Bytes> Messages()
 {
     std::mt19937 sizes(17);
     std::vector<Bytes> messages;
-    for (uint32_t i = 0; i < uint32_t(kMessages); ++i) {
+    for (uint32_t i = 0; i < uint32_t(g_messages); ++i) {
         Bytes message(1 + sizes() % 3000);
         for (size_t b = 0; b < message.size(); ++b)
             message[b] = uint8_t(i >> (8 * (b % 4)));
@@ -155,18 +163,12 @@ void BM_TransportLossy(benchmark::State& state)
         client->Release();
         server->Release();
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * g_messages);
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["inferred_resends"] = inferred / runs;
     state.counters["timeout_resends"] = timedOut / runs;
     state.counters["dups_dropped"] = duplicates / runs;
 }
-BENCHMARK(BM_TransportLossy)
-    ->ArgNames({"loss", "datagram"})
-    ->ArgsProduct({{10, 20}, {1400, 576, 512}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
 
 // ENet's peers take their datagram size from the host when they are reset.
 void SetEnetMtu(ENetHost* host, enet_uint32 mtu)
@@ -235,14 +237,8 @@ void BM_EnetLossy(benchmark::State& state)
         enet_host_destroy(server);
     }
     enet_deinitialize();
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * g_messages);
 }
-BENCHMARK(BM_EnetLossy)
-    ->ArgNames({"loss", "datagram"})
-    ->ArgsProduct({{10, 20}, {1400, 576, 512}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps each run's time, for the comparison at the end.
 class KeepingReporter final : public benchmark::ConsoleReporter {
@@ -262,9 +258,26 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench_support::Initialize(&argc, argv);
+    bench_support::RefuseUnknownArguments(argc, argv);
+    const bool shortRun = bench_support::MinTime() < kShortRunBelow;
+    const int runs = shortRun ? 1 : kRuns;
+    if (shortRun) {
+        g_messages = kShortRunMessages;
+        std::printf("a short run: %d messages once per row\n", g_messages);
+    }
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benchmarks[] = {{"BM_TransportLossy", BM_TransportLossy},
+                                                           {"BM_EnetLossy", BM_EnetLossy}};
+    for (const auto& [name, function] : benchmarks)
+        benchmark::RegisterBenchmark(name, function)
+            ->ArgNames({"loss", "datagram"})
+            ->ArgsProduct({{10, 20}, {1400, 576, 512}})
+            ->UseManualTime()
+            ->Iterations(runs)
+            ->Unit(benchmark::kMillisecond);
     KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int status = bench_support::Run(reporter);
     // The mean and median of repeated runs, else the plain run.
     const std::vector<std::string> aggregates = reporter.seconds.count("mean") != 0
                                                     ? std::vector<std::string>{"mean", "median"}
@@ -274,8 +287,8 @@ int main(int argc, char** argv)
         const std::string label = aggregate.empty() ? "" : " (" + aggregate + ")";
         for (const char* loss : {"10", "20"}) {
             for (const char* datagram : {"1400", "576", "512"}) {
-                const std::string row =
-                    std::string("/loss:") + loss + "/datagram:" + datagram + "/iterations:3/manual_time";
+                const std::string row = std::string("/loss:") + loss + "/datagram:" + datagram +
+                                        "/iterations:" + std::to_string(runs) + "/manual_time";
                 const auto ours = seconds.find("BM_TransportLossy" + row);
                 const auto enet = seconds.find("BM_EnetLossy" + row);
                 if (ours != seconds.end() && enet != seconds.end())
@@ -284,6 +297,5 @@ int main(int argc, char** argv)
             }
         }
     }
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -8,6 +8,8 @@
 #include "udp/UdpConnection.h"
 #include "udp/UdpManager.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
@@ -221,9 +223,10 @@ ComparedAggregates(const std::map<std::string, std::map<std::string, benchmark::
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench_support::Initialize(&argc, argv);
+    bench_support::RefuseUnknownArguments(argc, argv);
     KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int status = bench_support::Run(reporter);
     for (const std::string& aggregate : ComparedAggregates(reporter.results)) {
         const auto& results = reporter.results[aggregate];
         const std::string label = aggregate.empty() ? "" : " (" + aggregate + ")";
@@ -248,6 +251,5 @@ int main(int argc, char** argv)
             compare("secure transport / plain transport", secure, ours);
         }
     }
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

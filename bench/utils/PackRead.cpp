@@ -1,5 +1,6 @@
 // Reading every entry of a 64 MiB pack (seek, read, checksum, LZO1X decompression) beside raw
 // lzo1x_decompress_safe on the same blocks. The pack is built once, in a temporary directory.
+#include "support/BenchMain.h"
 #include "utils/LzoBlock.h"
 #include "utils/LzoPackBuilder.h"
 #include "utils/LzoPackFile.h"
@@ -84,10 +85,11 @@ struct Fixture {
     }
 };
 
+// The pack of the running benchmark.
 Fixture& Pack()
 {
-    static Fixture fixture;
-    return fixture;
+    static bench_support::PerBenchmark<Fixture> fixture;
+    return fixture.Get();
 }
 
 void BM_PackReadEveryEntry(benchmark::State& state)

@@ -1,5 +1,6 @@
 // Lookups in a string table of 10,000 keys, and key expansion of a 200-character text.
 #include "utils/VorlaneStringMap.h"
+#include "support/BenchMain.h"
 #include "utils/FileSource.h"
 
 #include <benchmark/benchmark.h>
@@ -18,11 +19,16 @@ public:
     }
 };
 
+struct Table {
+    TableSource source;
+    VorlaneStringMap map{source};
+};
+
+// The table of the running benchmark.
 VorlaneStringMap& Map()
 {
-    static TableSource source;
-    static VorlaneStringMap map(source);
-    return map;
+    static bench_support::PerBenchmark<Table> table;
+    return table.Get().map;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // back. The allocations column counts heap allocations per frame. Then loading 10,000 client definition
 // records through the definition store beside parsing the same resources into an unordered_map of texts.
 #include "HeapAllocationCounter.h"
+#include "support/BenchMain.h"
 #include "utils/CommandParser.h"
 #include "utils/FileBuffer.h"
 #include "utils/Resource.h"
@@ -190,15 +191,17 @@ struct Definitions {
     std::vector<InternedName> names;
 };
 
-Definitions& Shared()
+// The definitions of the running benchmark: the database's commands stay registered with the global parser
+// while it lives.
+const Definitions& Shared()
 {
-    static Definitions definitions;
-    return definitions;
+    static bench_support::PerBenchmark<Definitions> definitions;
+    return definitions.Get();
 }
 
 void BM_LoadDefinitionRecords(benchmark::State& state)
 {
-    Definitions& definitions = Shared();
+    const Definitions& definitions = Shared();
     ClientDefinitionStore store(nullptr);
     store.SetDatabases(definitions.database.get(), nullptr);
     for (auto _ : state) {
@@ -215,7 +218,7 @@ BENCHMARK(BM_LoadDefinitionRecords)->Unit(benchmark::kMillisecond);
 // The reference: each class's chain parsed into a map of key to joined text, parent first.
 void BM_ParseIntoUnorderedMapReference(benchmark::State& state)
 {
-    Definitions& definitions = Shared();
+    const Definitions& definitions = Shared();
     for (auto _ : state) {
         for (InternedName name : definitions.names) {
             std::vector<const Resource*> chain;

@@ -7,7 +7,9 @@
 #include "../../tests/testkit/vlclient/StandaloneEquipmentPane.h"
 #include "../../tests/vlclient/objects/support/FakeClientObjectHost.h"
 #include "game_objects/model/Avatar.h"
+#include "support/BenchMain.h"
 #include "support/KeepingReporter.h"
+#include "support/QuietLog.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UILoader.h"
@@ -16,7 +18,6 @@
 #include "ui/widgets/UICheckbox.h"
 #include "ui/widgets/UIImageStyle.h"
 #include "utils/FileBuffer.h"
-#include "utils/LogSink.h"
 #include "utils/ResourceDatabase.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -69,7 +70,6 @@ struct TabStage {
               InternedName("game_objects"),
               *std::make_unique<FileBuffer>(InternedName("game_objects.adb"), nullptr, 0u)))
     {
-        SetLogSink(&quiet);
         UILog::Instance().SetWriter([](std::string_view) {});
         Define("soldier", {{"type", "avatar"}});
         Define("trmsi", {{"armortype", "standard_issue_armor"}});
@@ -126,7 +126,6 @@ struct TabStage {
         hud.reset();
         manager.reset();
         UILoader::ReleaseUnreferenced(tops);
-        SetLogSink(nullptr);
     }
 
     void Define(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties)
@@ -134,7 +133,7 @@ struct TabStage {
         testkit::DefineClass(*database, name, properties);
     }
 
-    DiscardingLogSink quiet;
+    bench_support::QuietLog quiet;
     std::unique_ptr<ResourceDatabase> database;
     testkit::FakeClientObjectHost host;
     std::unique_ptr<ClientGameObjectManager> manager;
@@ -245,14 +244,12 @@ BENCHMARK(BM_EquipmentTabReference)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench_support::Initialize(&argc, argv);
+    bench_support::RefuseUnknownArguments(argc, argv);
     KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto pane = reporter.times.find("BM_EquipmentTabSwitch");
-    const auto reference = reporter.times.find("BM_EquipmentTabReference");
-    if (pane != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
-        std::printf("tab switch over %d entries: %.2fx the reference's time\n", kEntriesPerTab,
-                    pane->second / reference->second);
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench_support::Run(reporter);
+    reporter.PrintRatio("tab switch over " + std::to_string(kEntriesPerTab) + " entries",
+                        "BM_EquipmentTabSwitch", "BM_EquipmentTabReference",
+                        "the time of the same rows built by hand");
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "game_engine/core/RenderApp.h"
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/window/EventPump.h"
+#include "support/TemporaryWorkingFolder.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/App.h"
 #include "vlclient/shell/Renderer.h"
@@ -40,6 +41,8 @@ public:
 
 void BM_HeadlessAppFrame(benchmark::State& state)
 {
+    // The engine writes its performance log into the working folder when it ends.
+    const bench_support::TemporaryWorkingFolder folder("vl_bench_frame");
     QuietHost host;
     SetEngineHost(&host);
     static constexpr MyMem::PoolCapacities kNoPools = {0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -1,9 +1,9 @@
 // Cost of saving the window layouts at HUD teardown: 45 dirty windows of 10 keys each into one layout file,
 // each window's keys batched into one write of the file, beside the same keys written one WriteString (one
 // rewrite of the file) at a time.
+#include "support/QuietLog.h"
 #include "ui/core/UIPage.h"
 #include "utils/IniFile.h"
-#include "utils/LogSink.h"
 #include "vlclient/hud/HUDWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +37,6 @@ struct Windows {
             folder = made;
         path = folder + "/user_ui.lst";
         // The pages have no cursors to find: their complaints are not what is measured.
-        SetLogSink(&sink);
         HUDWindow::SetArea({0, 0, 1600, 900});
         for (int i = 0; i < kWindows; ++i) {
             auto* page = new UIPage;
@@ -51,11 +50,10 @@ struct Windows {
     ~Windows()
     {
         windows.clear();
-        SetLogSink(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    DiscardingLogSink sink;
+    bench_support::QuietLog sink;
     std::string folder;
     std::string path;
     std::vector<std::unique_ptr<BenchWindow>> windows;

@@ -6,6 +6,7 @@
 #include "game_objects/model/Vehicle.h"
 #include "vlclient/vehicles/ClientHoverVehicle.h"
 
+#include "support/BenchMain.h"
 #include "support/KeepingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -78,14 +79,11 @@ BENCHMARK(BM_BareOdeQuickStepOfTheHulls)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench_support::Initialize(&argc, argv);
+    bench_support::RefuseUnknownArguments(argc, argv);
     KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto hover = reporter.times.find("BM_HoverStep");
-    const auto reference = reporter.times.find("BM_BareOdeQuickStepOfTheHulls");
-    if (hover != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
-        std::printf("hover drive step of %d vehicles: %.2fx the rigid-body step's time\n", kVehicles,
-                    hover->second / reference->second);
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench_support::Run(reporter);
+    reporter.PrintRatio("hover drive step of " + std::to_string(kVehicles) + " vehicles", "BM_HoverStep",
+                        "BM_BareOdeQuickStepOfTheHulls", "the rigid-body step's time");
+    return status;
 }

@@ -8,6 +8,7 @@
 #include "utils/DatabaseManager.h"
 #include "utils/FileSource.h"
 #include "utils/Joystick.h"
+#include "utils/LogDeviceManager.h"
 #include "vlclient/frontend/GameObjectServices.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -197,6 +198,8 @@ void RunFrames(benchmark::State& state, bool routed)
     }
     KeyMapManager::Destroy();
     KeyMapManager::SetInstanceServices({});
+    // The controller's log services outlive it, as the program's do.
+    LogDeviceManager::DestroyInstance();
 }
 
 void BM_InputRoutingFrame(benchmark::State& state)

@@ -4,10 +4,10 @@
 #include "../tests/game_objects/support/ObjectCreateWorld.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/InventoryObject.h"
+#include "support/QuietLog.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/widgets/UIGrid.h"
-#include "utils/LogSink.h"
 #include "vlclient/terminals/InventoryDataSource.h"
 #include "vlclient/terminals/ItemRow.h"
 
@@ -26,7 +26,6 @@ constexpr int kGrids = 5;
 struct LoadedAvatar {
     LoadedAvatar()
     {
-        SetLogSink(&sink);
         avatar = static_cast<Avatar*>(world.Manager().Create("trmdef", 20));
         avatar->RebuildArmor();
         for (int i = 0; i < kItems; ++i) {
@@ -35,9 +34,8 @@ struct LoadedAvatar {
             items.push_back(item);
         }
     }
-    ~LoadedAvatar() { SetLogSink(nullptr); }
 
-    DiscardingLogSink sink;
+    bench_support::QuietLog sink;
     testkit::ObjectCreateWorld world;
     Avatar* avatar = nullptr;
     std::vector<InventoryObject*> items;

@@ -4,6 +4,7 @@
 // box its key's code from a name table, the action from per-mode code tables up and down the same tree,
 // and the same writes to the box. Prints the refresh's time against the budget and the reference's.
 #include "platform/sys/FileSystem.h"
+#include "support/BenchMain.h"
 #include "support/KeepingReporter.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
@@ -236,22 +237,23 @@ void BM_KeyMapKeyboardViewTableLookups(benchmark::State& state)
 }
 BENCHMARK(BM_KeyMapKeyboardViewTableLookups)->Unit(benchmark::kMicrosecond);
 
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench_support::Initialize(&argc, argv);
+    bench_support::RefuseUnknownArguments(argc, argv);
     KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto view = reporter.times.find("BM_KeyMapKeyboardViewRefresh");
-    const auto reference = reporter.times.find("BM_KeyMapKeyboardViewTableLookups");
-    if (view != reporter.times.end()) {
-        std::printf("keyboard view refresh: %.3f ms, budget %.1f ms: %s\n", view->second / 1000.0, kBudgetMs,
-                    view->second / 1000.0 <= kBudgetMs ? "within" : "over");
-        if (reference != reporter.times.end() && reference->second > 0.0)
-            std::printf("keyboard view refresh: %.2fx the table lookups' time\n", view->second / reference->second);
+    const int status = bench_support::Run(reporter);
+    for (const std::string& view : reporter.Views()) {
+        const double refresh = reporter.Time(view, "BM_KeyMapKeyboardViewRefresh");
+        if (refresh >= 0.0)
+            std::printf("keyboard view refresh: %.3f ms, budget %.1f ms: %s%s\n", refresh / 1000.0, kBudgetMs,
+                        refresh / 1000.0 <= kBudgetMs ? "within" : "over",
+                        view.empty() ? "" : (" (" + view + ")").c_str());
     }
-    benchmark::Shutdown();
-    return 0;
+    reporter.PrintRatio("keyboard view refresh", "BM_KeyMapKeyboardViewRefresh",
+                        "BM_KeyMapKeyboardViewTableLookups",
+                        "the time of the same look-ups and writes through plain tables");
+    return status;
 }

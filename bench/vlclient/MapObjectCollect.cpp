@@ -2,6 +2,7 @@
 // records alone.
 #include "../tests/testkit/RecordingWorldEngine.h"
 
+#include "support/BenchMain.h"
 #include "vlclient/game/MapObjectLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -33,10 +34,11 @@ struct Fixture {
     MapObjectRecordList collected;
 };
 
+// The tree of the running benchmark.
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static bench_support::PerBenchmark<Fixture> fixture;
+    return fixture.Get();
 }
 
 void CollectRecords(benchmark::State& state)

@@ -4,12 +4,12 @@
 // progress event is delivered.
 #include "../tests/testkit/vlclient/FakeMissionScriptHost.h"
 
+#include "support/QuietLog.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIWidget.h"
 #include "utils/CommandParser.h"
-#include "utils/LogSink.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/scripting/ScriptEvent.h"
@@ -33,7 +33,6 @@ constexpr const char* kMarkup = "<Page name='Screen' Size='800,600'>"
 struct Stage {
     Stage()
     {
-        SetLogSink(&sink);
         host.uiManager = &UIManager::Instance();
         MissionScript::SetHost(&host);
         engine = MissionScript::Instance();
@@ -50,7 +49,6 @@ struct Stage {
         MissionScript::Destroy();
         MissionScript::SetHost(nullptr);
         OfflineTraining::Destroy();
-        SetLogSink(nullptr);
     }
 
     // Builds the lines into a new tree and starts it. "$thaw" events do nothing without a player.
@@ -74,7 +72,7 @@ struct Stage {
         return static_cast<UIWidget*>(screen->GetObjectFromPath(path, UITypeWidget));
     }
 
-    DiscardingLogSink sink;
+    bench_support::QuietLog sink;
     CommandParser parser;
     testkit::FakeMissionScriptHost host;
     MissionScript* engine = nullptr;

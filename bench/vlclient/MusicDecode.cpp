@@ -85,19 +85,36 @@ void WriteTrack(const std::string& path)
     sf_close(file);
 }
 
-// The working directory holding the track, made on first use and removed at exit.
+// The folder holding the track, made on first use (the encoding takes a while) and removed at exit.
+const std::string& TrackFolder()
+{
+    static const std::string dir = [] {
+        const std::string made = "/tmp/vl_bench_music_" + std::to_string(::getpid());
+        std::filesystem::create_directories(made);
+        std::atexit([] { std::filesystem::remove_all("/tmp/vl_bench_music_" + std::to_string(::getpid())); });
+        WriteTrack(made + "/" + kTrack);
+        return made;
+    }();
+    return dir;
+}
+
 const std::string& TrackPath()
 {
-    static const std::string path = [] {
-        const std::string dir = "/tmp/vl_bench_music_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-        std::atexit([] { std::filesystem::remove_all("/tmp/vl_bench_music_" + std::to_string(::getpid())); });
-        WriteTrack(dir + "/" + kTrack);
-        platform::ChangeDirectory(dir);
-        return dir + "/" + kTrack;
-    }();
+    static const std::string path = TrackFolder() + "/" + kTrack;
     return path;
 }
+
+// The track's folder as the working folder while this lives, for the sound service that reads it by name.
+class InTrackFolder {
+public:
+    InTrackFolder() : m_previous(platform::CurrentDirectory()) { platform::ChangeDirectory(TrackFolder()); }
+    ~InTrackFolder() { platform::ChangeDirectory(m_previous); }
+    InTrackFolder(const InTrackFolder&) = delete;
+    InTrackFolder& operator=(const InTrackFolder&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 // A field of /proc/self/status in KiB ("VmRSS" resident now, "VmHWM" its peak).
 long StatusKiB(const std::string& field)
@@ -186,7 +203,7 @@ struct LoopbackAudio {
 // plays it once to its end, decoding block by block as the buffers are played.
 void BM_AudioStreamsTrack(benchmark::State& state)
 {
-    TrackPath();
+    const InTrackFolder folder;
     DiscardingLogSink quiet;
     LogSink* previous = SetLogSink(&quiet);
     Memory memory;

@@ -4,7 +4,7 @@
 
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/Vector3d.h"
-#include "utils/LogSink.h"
+#include "support/QuietLog.h"
 #include "utils/SinCosTables.h"
 
 #include <benchmark/benchmark.h>
@@ -12,12 +12,6 @@
 #include <cstdint>
 
 namespace networkfollow {
-
-// Constructed first among a stage's members, so that nothing its set-up logs is written.
-struct QuietLog {
-    QuietLog() { SetLogSink(&sink); }
-    DiscardingLogSink sink;
-};
 
 // The sine and cosine tables the followed angles are eased with.
 inline void BuildAngleTables()

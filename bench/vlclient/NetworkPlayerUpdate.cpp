@@ -54,7 +54,8 @@ struct Crowd {
         }
     }
 
-    networkfollow::QuietLog quiet;
+    // Constructed first among the stage's members, so that nothing its set-up logs is written.
+    bench_support::QuietLog quiet;
     testkit::ObjectCreateWorld world;
     std::vector<std::unique_ptr<ClientAvatar>> avatars;
 };

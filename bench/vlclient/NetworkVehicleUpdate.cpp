@@ -85,7 +85,8 @@ struct Sky {
         Timer::Instance()->Update();
     }
 
-    networkfollow::QuietLog quiet;
+    // Constructed first among the stage's members, so that nothing its set-up logs is written.
+    bench_support::QuietLog quiet;
     testkit::FakeTimerClock clock;
     testkit::FakeClientObjectHost host;
     testkit::DefinitionsFixture definitions;

@@ -2,8 +2,8 @@
 // a stable sort of the same names; and the member list of an outfit reconciled with its records at the end
 // of a state burst, beside filling a hash map of the members' ids (both linear in the member count).
 #include "messages/OutfitMessages.h"
+#include "support/QuietLog.h"
 #include "ui/core/UIDataSource.h"
-#include "utils/LogSink.h"
 #include "vlclient/social/OutfitManager.h"
 
 #include <benchmark/benchmark.h>
@@ -51,14 +51,12 @@ std::u16string NameOf(int64_t id)
 struct Stage {
     Stage()
     {
-        SetLogSink(&quiet);
         auto made = std::make_unique<BenchOutfitHost>();
         host = made.get();
         outfits = std::make_unique<OutfitManager>(std::move(made));
         outfits->Initialize();
     }
-    ~Stage() { SetLogSink(nullptr); }
-    DiscardingLogSink quiet;
+    bench_support::QuietLog quiet;
     BenchOutfitHost* host = nullptr;
     std::unique_ptr<OutfitManager> outfits;
 };

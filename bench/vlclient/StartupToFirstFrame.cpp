@@ -6,7 +6,9 @@
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
+#include "utils/LogDeviceManager.h"
 #include "utils/PackDirectory.h"
+#include "utils/StartupDirectory.h"
 #include "vlclient/shell/ClientBoot.h"
 #include "vlclient/shell/ProgramBootServices.h"
 
@@ -33,6 +35,8 @@ void BM_ClientStartupToFirstFrame(benchmark::State& state)
     }
     for (const char* file : {"machine.ini.template", "client.ini", "DeviceIssues.lst"})
         platform::CopyFile(kDataDir + "/" + file, file);
+    // The client records the folder it starts in; the next benchmark's files go where they went before.
+    const std::string startup = StartupDirectory::Get();
     for (auto _ : state) {
         ProgramBootServices services;
         services.SetHeadless(true);
@@ -40,8 +44,11 @@ void BM_ClientStartupToFirstFrame(benchmark::State& state)
         if (ClientBoot(services).Run("") != 0)
             state.SkipWithError("the client did not start");
         Engine3d::DestroySingletons();
+        // The client's log services outlive its run (the process ends after it); the next run makes its own.
+        LogDeviceManager::DestroyInstance();
     }
     platform::ChangeDirectory(start);
+    StartupDirectory::Set(startup);
     for (const char* file : {"startup.pak", "machine.ini", "machine.ini.template", "client.ini",
                              "DeviceIssues.lst", "platformstats.txt", "ui.log", "vl_performance_data.txt"})
         platform::RemoveFile(std::string(dir) + "/" + file);

@@ -1,12 +1,12 @@
 // One run of a five-line event script on a button (assignments, arithmetic, a comparison, a boolean and a
 // console command), beside the same five lines written as direct calls on the button and the parser: the
 // ratio is the engine's cost of tokenising, building and walking the trees. The target is under 20 µs a run.
+#include "support/QuietLog.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIValueCodec.h"
 #include "ui/widgets/UIButton.h"
 #include "utils/CommandHandler.h"
 #include "utils/CommandParser.h"
-#include "utils/LogSink.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -32,20 +32,15 @@ public:
 struct Scene {
     Scene()
     {
-        SetLogSink(&sink);
         page->Attach(nullptr);
         page->AddChild(button);
         button->SetProperty("Count", u"0");
         button->SetProperty("Target", u"Options");
         button->SetProperty("Enabled", u"true");
     }
-    ~Scene()
-    {
-        page->Detach(nullptr);
-        SetLogSink(nullptr);
-    }
+    ~Scene() { page->Detach(nullptr); }
 
-    DiscardingLogSink sink;
+    bench_support::QuietLog sink;
     CommandParser parser;
     ProbeCommand probe;
     UIPage* page = new UIPage;

@@ -3,6 +3,7 @@
 // (goal: 2 ms), beside a plain copy of the same vertex count into the same buffers.
 #include "game_engine/core/EngineHandle.h"
 #include "platform/sys/FileSystem.h"
+#include "support/BenchMain.h"
 #include "utils/DatabaseManager.h"
 #include "utils/LogSink.h"
 #include "utils/SinCosTables.h"
@@ -129,10 +130,11 @@ struct Scene {
     DetailObjects detail{&engine, query, &cover, &gates};
 };
 
+// The scene of the running benchmark (its ground cover and gate decals are the program's while it lives).
 Scene& TheScene()
 {
-    static Scene scene;
-    return scene;
+    static bench_support::PerBenchmark<Scene> scene;
+    return scene.Get();
 }
 
 void ReportMs(benchmark::State& state, double cellsPerIteration)

@@ -2,7 +2,8 @@
 // same bytes with fread and copying the records with memcpy.
 #include "../tests/testkit/DiskFileDatabase.h"
 
-#include "utils/LogSink.h"
+#include "support/BenchMain.h"
+#include "support/QuietLog.h"
 #include "vlengine/MapContents.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,6 @@ namespace {
 struct Fixture {
     Fixture()
     {
-        SetLogSink(&quiet);
         MapContents contents("benchmap");
         for (int i = 0; i < 2000; ++i)
             contents.names.emplace_back(("object_name_" + std::to_string(i)).c_str());
@@ -32,15 +32,16 @@ struct Fixture {
         files.Refresh();
         path = files.directory.File("contents_benchmap.mpo");
     }
-    DiscardingLogSink quiet;
+    bench_support::QuietLog quiet;
     testkit::DiskFileDatabase files;
     std::string path;
 };
 
+// The contents file of the running benchmark.
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static bench_support::PerBenchmark<Fixture> fixture;
+    return fixture.Get();
 }
 
 void ContentsLoad(benchmark::State& state)

@@ -3,7 +3,8 @@
 #include "../tests/testkit/DiskFileDatabase.h"
 #include "../tests/testkit/RecordingWorldEngine.h"
 
-#include "utils/LogSink.h"
+#include "support/BenchMain.h"
+#include "support/QuietLog.h"
 #include "vlengine/GroundHeightCache.h"
 #include "vlengine/GroundPlane.h"
 #include "vlengine/MapQuery.h"
@@ -18,7 +19,6 @@ namespace {
 struct SurfaceFixture {
     SurfaceFixture()
     {
-        SetLogSink(&quiet);
         TerrainSurfaces::WriteNames(files.directory.File("benchmap"), {"grass", "rock", "base"});
         SurfaceTile tile;
         tile.originX = 256;
@@ -32,16 +32,17 @@ struct SurfaceFixture {
         for (int32_t i = 0; i < 16384; ++i)
             cells[i] = i;
     }
-    DiscardingLogSink quiet;
+    bench_support::QuietLog quiet;
     testkit::DiskFileDatabase files;
     TerrainSurfaces surfaces;
     std::unordered_map<int32_t, int32_t> cells;
 };
 
+// The surfaces of the running benchmark.
 SurfaceFixture& Surfaces()
 {
-    static SurfaceFixture fixture;
-    return fixture;
+    static bench_support::PerBenchmark<SurfaceFixture> fixture;
+    return fixture.Get();
 }
 
 void SurfaceAtCachedTile(benchmark::State& state)
