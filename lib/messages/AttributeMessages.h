@@ -85,9 +85,18 @@ private:
     int32_t m_data = 0;
 };
 
-// Type 80: the cloaking state (0, 1 or 2) of a player's avatar, from the server.
+// Type 80: the cloaking state of a player's avatar, from the server.
 class StealthMessage : public GameMessage {
 public:
+    enum State : int32_t {
+        // The avatar gets its cloaking state, when it has none yet.
+        kStateReady = 0,
+        // It cloaks: fades out.
+        kStateCloak = 1,
+        // It shows again at full opacity.
+        kStateUncloak = 2,
+    };
+
     StealthMessage();
     StealthMessage(uint16_t playerGuid, int32_t state);
 

@@ -183,6 +183,10 @@ enum GameMessageType {
 // Highest type id in use; every id fits the 8-bit type field.
 constexpr int kMaxGameMessageType = 178;
 
+// The id in use that has neither a type name nor a class: the world server may send it and the client only
+// logs it. The other ids without a name are named by their classes' kType.
+constexpr int kUnnamedLoggedType = 122;
+
 // One row of the type-name table.
 struct GameMessageTypeName {
     const char* name;

@@ -171,6 +171,8 @@ public:
 
     // Type 177, not valid, no address and port 0.
     explicit VoiceHostInfoMessage(int32_t memberId);
+    // For receiving: no member yet.
+    VoiceHostInfoMessage() : VoiceHostInfoMessage(kNoHost) {}
 
     void Dump(std::string& text) override;
     void Pack() override;
