@@ -4,6 +4,8 @@
 
 #include "messages/ActionMessages.h"
 #include "messages/GameMessage.h"
+#include "messages/MessageFactory.h"
+#include "messages/MessageTypes.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string.h>
 
 namespace {
@@ -38,20 +41,15 @@ void LogLine(const char* device, const char* category, const char* text)
         target->LogText(LOG_DEBUG, category, kSource, text);
 }
 
-const char* TransferFailureText(uint32_t code)
+// What the player is shown when the login server refuses the transfer, by the reason it gives; reasons
+// beyond the table show the general text.
+const char* TransferFailureText(uint32_t reason)
 {
-    switch (code) {
-    case 1:
-        return "@TransferToWorldFailed_Timeout";
-    case 2:
-        return "@TransferToWorldFailed_Full";
-    case 3:
-        return "@TransferToWorldFailed_Offline";
-    case 4:
-        return "@TransferToWorldFailed_InWorld";
-    default:
-        return "@TransferToWorldFailed";
-    }
+    static constexpr const char* kTexts[] = {
+        "@TransferToWorldFailed",         "@TransferToWorldFailed_Timeout", "@TransferToWorldFailed_Full",
+        "@TransferToWorldFailed_Offline", "@TransferToWorldFailed_InWorld",
+    };
+    return reason < std::size(kTexts) ? kTexts[reason] : kTexts[0];
 }
 
 } // namespace
@@ -313,39 +311,42 @@ void LoginComm::Record(const uint8_t* bytes, int length)
     }
 }
 
+LoginComm::Case LoginComm::FindCase(int type)
+{
+    static constexpr struct {
+        int type;
+        Case handle;
+    } kRows[] = {
+        {PPT_LOGINRESP, &LoginComm::OnLoginReply},
+        {PPT_CONNECTTOWORLD, &LoginComm::OnWorldHandOver},
+        {PPT_WORLDSTATUS, &LoginComm::OnWorldList},
+        {PPT_ACTIONRESULT, &LoginComm::OnTransferReply},
+    };
+    for (const auto& row : kRows)
+        if (row.type == type)
+            return row.handle;
+    return nullptr;
+}
+
+bool LoginComm::ActsOn(int type)
+{
+    return FindCase(type) != nullptr;
+}
+
 void LoginComm::HandleMessage(const uint8_t* framed, int framedLength, bool recorded)
 {
-    const uint8_t* bytes = framed + 2;
-    const int length = framedLength - 2;
+    const Received message{framed + 2, framedLength - 2, framed, framedLength, recorded};
     try {
         GameMessage base;
-        base.UnpackFrom(bytes, size_t(length));
-        switch (base.GetType()) {
-        case PPT_LOGINRESP:
-            OnLoginReply(bytes, length);
-            break;
-        case PPT_CONNECTTOWORLD: {
-            ConnectToWorldMessage message;
-            message.UnpackFrom(bytes, size_t(length));
-            LogDownstream(message);
-            if (recorded)
-                break; // a played-back session connects nowhere
-            m_world.SetDeliver(true);
-            m_world.OnConnectToWorld(framed, framedLength);
-            break;
+        base.UnpackFrom(message.bytes, size_t(message.length));
+        const int type = base.GetType();
+        if (const Case handle = FindCase(type)) {
+            (this->*handle)(message);
+            return;
         }
-        case PPT_WORLDSTATUS:
-            m_worldList.UnpackFrom(bytes, size_t(length));
-            LogDownstream(m_worldList);
-            BuildServerList(m_worldList);
-            break;
-        case PPT_ACTIONRESULT:
-            OnTransferReply(bytes, length);
-            break;
-        default:
-            LogDownstream(base);
-            break;
-        }
+        LogDownstream(base);
+        if (FindMessageType(type) == nullptr)
+            LogWrite(LOG_ERROR, "LoginComm", "OnReceive", "Refused a message of unknown type %d", type);
     } catch (const BitStream::EBufferUnderflow&) {
         if (LogDevice* device = LogDeviceManager::Instance()->GetDefaultDevice())
             device->LogText(LOG_ERROR, "LoginComm", "OnReceive",
@@ -353,11 +354,29 @@ void LoginComm::HandleMessage(const uint8_t* framed, int framedLength, bool reco
     }
 }
 
-void LoginComm::OnLoginReply(const uint8_t* bytes, int length)
+void LoginComm::OnWorldHandOver(const Received& message)
+{
+    ConnectToWorldMessage world;
+    world.UnpackFrom(message.bytes, size_t(message.length));
+    LogDownstream(world);
+    if (message.recorded)
+        return; // a played-back session connects nowhere
+    m_world.SetDeliver(true);
+    m_world.OnConnectToWorld(message.framed, message.framedLength);
+}
+
+void LoginComm::OnWorldList(const Received& message)
+{
+    m_worldList.UnpackFrom(message.bytes, size_t(message.length));
+    LogDownstream(m_worldList);
+    BuildServerList(m_worldList);
+}
+
+void LoginComm::OnLoginReply(const Received& message)
 {
     m_awaitingReply = false;
     LoginRespMessage reply;
-    reply.UnpackFrom(bytes, size_t(length));
+    reply.UnpackFrom(message.bytes, size_t(message.length));
     LogDownstream(reply);
     WipePassword();
     if (reply.GetErrorCode() != 0) {
@@ -377,10 +396,10 @@ void LoginComm::OnLoginReply(const uint8_t* bytes, int length)
         m_game->ShowServerSelection();
 }
 
-void LoginComm::OnTransferReply(const uint8_t* bytes, int length)
+void LoginComm::OnTransferReply(const Received& message)
 {
     ActionResultMessage reply;
-    reply.UnpackFrom(bytes, size_t(length));
+    reply.UnpackFrom(message.bytes, size_t(message.length));
     LogDownstream(reply);
     if (reply.IsValid() && !reply.GetSuccess() && m_game)
         m_game->ShowTransferFailed(TransferFailureText(reply.GetErrorCode()));

@@ -94,6 +94,10 @@ public:
         return SendRaw(data, length, reliable);
     }
 
+    // Whether the client acts on a message of the type from the login server; it only logs the others, and
+    // refuses with an Error line those of ids that no protocol uses.
+    static bool ActsOn(int type);
+
     bool HasFailed() const { return m_failed; }
     bool IsAwaitingReply() const { return m_awaitingReply; }
     bool IsListReceived() const { return m_listReceived; }
@@ -117,9 +121,23 @@ private:
     // Starts the connection to a login server picked at random, or to the one after the last when nextServer
     // is set; a failure to start is logged with its cause.
     int Connect(bool nextServer = false);
-    void HandleMessage(const uint8_t* bytes, int length, bool recorded);
-    void OnLoginReply(const uint8_t* bytes, int length);
-    void OnTransferReply(const uint8_t* bytes, int length);
+    // One message of a login payload: its bytes, the record {length, message} it came in, and whether a
+    // recording plays it back.
+    struct Received {
+        const uint8_t* bytes;
+        int length;
+        const uint8_t* framed;
+        int framedLength;
+        bool recorded;
+    };
+    // The case of a type id in the table of the login server's messages, or null.
+    using Case = void (LoginComm::*)(const Received& message);
+    static Case FindCase(int type);
+    void HandleMessage(const uint8_t* framed, int framedLength, bool recorded);
+    void OnLoginReply(const Received& message);
+    void OnWorldHandOver(const Received& message);
+    void OnWorldList(const Received& message);
+    void OnTransferReply(const Received& message);
     // Records a received message (kind 9), with a login reply's token zeroed first.
     void Record(const uint8_t* bytes, int length);
     void LogDownstream(GameMessage& message);

@@ -30,6 +30,13 @@ class Projectile;
 class TradeMessage;
 struct Shortcut;
 
+class VlComm;
+
+namespace dispatch {
+struct Record;
+using CaseFunction = void (*)(VlComm& comm, const Record& record);
+} // namespace dispatch
+
 // One instance for the whole run, made and initialised by the UI controller (its fakes in tests override
 // Init, Update, IsConnected and OnReceive). Outgoing messages travel one per application packet without a
 // prefix; incoming packets are sequences of records {16-bit little-endian length, message}. Everything runs
@@ -245,6 +252,10 @@ public:
     // target's hacked state.
     void OnHackObject(HackObjectMessage& message);
 
+    // Whether the receive dispatcher has a case for the type id; it only logs messages of the other ids,
+    // and refuses with an Error line those of ids that no protocol uses.
+    static bool ActsOn(int type);
+
     void SetTargets(const WorldMessageTargets& targets) { m_targets = targets; }
     const WorldMessageTargets& GetTargets() const { return m_targets; }
 
@@ -267,6 +278,8 @@ private:
     void ReceivePayload(const uint8_t* data, int length, Source source);
     // One message: its case of the dispatch table.
     void DispatchMessage(const uint8_t* bytes, int length, Source source);
+    // The case of a type id in the dispatch table, or null.
+    static dispatch::CaseFunction FindCase(int type);
     // The cases with steps of their own.
     void ConnectToWorld(const uint8_t* bytes, int length);
     void LoadMap(const uint8_t* bytes, int length);

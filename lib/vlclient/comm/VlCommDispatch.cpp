@@ -1,36 +1,9 @@
-// The world receive dispatcher's table: for every message type, the class it is unpacked into and the part
-// of the client that acts on it.
+// The world receive dispatcher and its table: for every message type the client acts on, by its name, the
+// part of the client that acts on it; the class each type is unpacked into comes from the table of message
+// types.
 #include "vlclient/comm/VlComm.h"
 
-#include "messages/ActionMessages.h"
-#include "messages/AttachmentMessages.h"
-#include "messages/AttributeMessages.h"
-#include "messages/AvatarStateMessages.h"
-#include "messages/CharacterMessages.h"
-#include "messages/CharacterStatusMessages.h"
-#include "messages/ChatMessages.h"
-#include "messages/CombatReportMessages.h"
-#include "messages/DamageReportMessages.h"
-#include "messages/DropPodMessages.h"
-#include "messages/EnvironmentMessages.h"
-#include "messages/FriendsResponseMessage.h"
-#include "messages/HitMessages.h"
-#include "messages/InventoryMessages.h"
-#include "messages/ItemUseMessages.h"
-#include "messages/MapOverlayMessages.h"
-#include "messages/MountMessages.h"
-#include "messages/ObjectLifecycleMessages.h"
-#include "messages/ObjectProgressMessages.h"
-#include "messages/ObjectStateMessages.h"
-#include "messages/OutfitMessages.h"
-#include "messages/PlayerSearchMessages.h"
-#include "messages/ServiceMessages.h"
-#include "messages/SocialCommandMessages.h"
-#include "messages/SpawnMessages.h"
-#include "messages/SquadMessages.h"
-#include "messages/TerminalMessages.h"
-#include "messages/WeaponMessages.h"
-#include "messages/WorldStateMessages.h"
+#include "messages/MessageTable.h"
 #include "utils/CommandParser.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/LogSink.h"
@@ -51,32 +24,45 @@
 #include "vlclient/terminals/HUDCSManagement.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-using dispatch::Handle;
+using dispatch::Case;
+using dispatch::CaseFunction;
+using dispatch::CaseRow;
 using dispatch::kCommon;
 using dispatch::kNoLog;
 using dispatch::kNoTest;
 using dispatch::LogError;
+using dispatch::Record;
 
-// A case whose handler is the game controller's OnReceive for the class.
-template <class M> void ToGame(VlComm& comm, const uint8_t* bytes, int length, int flags)
+constexpr auto kOnReceive = [](VorlaneGame& game, auto& message) { game.OnReceive(message); };
+// The handler of a case whose message is unpacked, logged and tested, and nothing more.
+constexpr auto kNothing = [](VlComm&, auto&) {};
+
+template <auto Operation>
+constexpr auto kToGame = [](VlComm& comm, auto& message) {
+    if (VorlaneGame* game = comm.GetTargets().game)
+        Operation(*game, message);
+};
+template <auto Target, auto Operation>
+constexpr auto kToTarget = [](VlComm& comm, auto& message) {
+    if (auto* target = comm.GetTargets().*Target)
+        (target->*Operation)(message);
+};
+
+// A case whose handler is the game controller's: its OnReceive for the class unless another operation is
+// given. Without a game controller the message is only logged.
+template <int Type, auto Operation = kOnReceive, int Flags = kCommon> constexpr CaseRow GameCase()
 {
-    Handle<M>(comm, bytes, length, flags, [&comm](M& message) {
-        if (VorlaneGame* game = comm.GetTargets().game)
-            game->OnReceive(message);
-    });
+    return Case<Type, kToGame<Operation>, Flags>();
 }
 
 // A case whose handler belongs to another part of the client, reached only when that part exists.
-template <class M, class Target, class Operation>
-void ToTarget(VlComm& comm, const uint8_t* bytes, int length, int flags, Target* target, Operation operation)
+template <int Type, auto Target, auto Operation> constexpr CaseRow TargetCase()
 {
-    Handle<M>(comm, bytes, length, flags, [&](M& message) {
-        if (target)
-            (target->*operation)(message);
-    });
+    return Case<Type, kToTarget<Target, Operation>>();
 }
 
 // A text from the server as a log line may show it: at most 64 characters, each unprintable one as "?".
@@ -97,6 +83,240 @@ void dispatch::LogError(const char* category, const char* source, const char* te
         device->LogText(LOG_ERROR, category, source, text);
 }
 
+CaseFunction VlComm::FindCase(int type)
+{
+    // The cases that compute values for their handler, look objects up or call several operations.
+    constexpr CaseFunction kOwnSteps = [](VlComm& comm, const Record& record) {
+        comm.DispatchOwnSteps(record.type, record.bytes, record.length);
+    };
+    static constexpr CaseRow kRows[] = {
+        {PPT_CONNECTTOWORLD,
+         [](VlComm& comm, const Record& record) {
+             // Only the login server names a world server to connect to.
+             if (record.fromLoginServer) {
+                 comm.ConnectToWorld(record.bytes, record.length);
+                 return;
+             }
+             GameMessage base;
+             base.UnpackFrom(record.bytes, static_cast<size_t>(record.length));
+             comm.LogDownstream(base);
+             LogError("VorlaneComm", "OnReceive",
+                      "Ignored a world connection order that did not come from the login server");
+         }},
+        GameCase<PPT_PLAYERSTATE>(),
+        GameCase<HitNoticeMessage::kType, kOnReceive, kNoTest>(),
+        GameCase<PPT_DAMAGE>(),
+        GameCase<PPT_DESTROY>(),
+        GameCase<PPT_RELOAD>(),
+        GameCase<PPT_MOUNTVEHICLE,
+                 [](VorlaneGame& game, MountVehicleMessage& m) {
+                     game.MountVehicle(m.GetMountingGuid(), m.GetVehicleGuid(), m.GetSeat());
+                 }>(),
+        GameCase<PPT_DISMOUNTVEHICLE,
+                 [](VorlaneGame& game, DismountVehicleMessage& m) {
+                     game.DismountVehicle(m.GetGuid(), m.GetBail());
+                 }>(),
+        GameCase<PPT_USEITEM,
+                 [](VorlaneGame& game, UseItemMessage& m) {
+                     game.OnUseItem(m.GetUserGuid(), m.GetUsedItemGuid(), m.GetTargetGuid());
+                 }>(),
+        {PPT_CHAT, kOwnSteps},
+        Case<PPT_CHARACTERNORECORD,
+             [](VlComm& comm, CharacterNoRecordMessage&) { comm.FrontEnd().ShowSelectEmpire(); }, kNoTest>(),
+        Case<PPT_CHARACTERINFO,
+             [](VlComm& comm, CharacterInfoMessage& m) {
+                 comm.FrontEnd().ShowCharacterManagement(static_cast<int32_t>(m.GetCharacterId()),
+                                                         m.GetGuid(), static_cast<int32_t>(m.GetZoneId()));
+             },
+             kNoTest>(),
+        {PPT_DISCONNECT,
+         [](VlComm& comm, const Record&) {
+             // No message object and no downstream log: the server ends the world connection.
+             if (CommandParser* parser = CommandParser::Global();
+                 parser && parser->HasToken(InternedName("vlcomm_disconnect")))
+                 parser->ExecuteLine("vlcomm_disconnect");
+             else
+                 comm.CommandCallback(kCommandDisconnect, {"vlcomm_disconnect"});
+         }},
+        GameCase<PPT_BINDPLAYER>(),
+        GameCase<PPT_OBJECTCREATE, kOnReceive, kNoTest>(),
+        GameCase<PPT_OBJECTCREATEDETAILED, kOnReceive, kNoTest>(),
+        GameCase<PPT_OBJECTDELETE>(),
+        {PPT_PING, kOwnSteps},
+        GameCase<PPT_VEHICLESTATE, kOnReceive, kNoTest>(),
+        GameCase<PPT_GENERICOBJECTSTATE>(),
+        GameCase<PPT_CHILDOBJECTSTATE>(),
+        GameCase<PPT_ACTIONRESULT,
+                 [](VorlaneGame& game, ActionResultMessage& m) {
+                     game.OnActionResultMsg(m.GetSuccess(), m.GetErrorCode());
+                 }>(),
+        GameCase<PPT_ACTIONPROGRESS>(),
+        GameCase<PPT_ACTIONCANCEL>(),
+        GameCase<PPT_ACTIONCANCELACKNOWLEDGE>(),
+        GameCase<PPT_SETEMPIRE>(),
+        GameCase<PPT_EMOTE,
+                 [](VorlaneGame& game, EmoteMessage& m) { game.Emote(m.GetAvatarGuid(), m.GetEmote()); }>(),
+        GameCase<PPT_UNUSEITEM,
+                 [](VorlaneGame& game, UnuseItemMessage& m) {
+                     game.OnUnuseItem(m.GetUserGuid(), m.GetItemGuid());
+                 }>(),
+        GameCase<PPT_OBJECTDETACH>(),
+        {PPT_CREATESHORTCUT, kOwnSteps},
+        GameCase<PPT_OBJECTATTACH,
+                 [](VorlaneGame& game, ObjectAttachMessage& m) {
+                     game.AttachObjects(m.GetParentGuid(), m.GetChildGuid(), m.GetAttachmentSlot());
+                 }>(),
+        {PPT_SETATTRIBUTE, kOwnSteps},
+        {PPT_LOADMAP, [](VlComm& comm, const Record& record) { comm.LoadMap(record.bytes, record.length); }},
+        GameCase<PPT_SETCURRENTAVATAR,
+                 [](VorlaneGame& game, SetCurrentAvatarMessage& m) { game.SetPlayerObject(m.GetGuid()); }>(),
+        GameCase<PPT_OBJECTHELD>(),
+        GameCase<PPT_WEAPONFIRE>(),
+        GameCase<PPT_INVENTORYSTATE>(),
+        GameCase<PPT_CHANGEFIRESTATE,
+                 [](VorlaneGame& game, ChangeFireStateMessage& m) { game.ChangeFireState(m); }>(),
+        GameCase<PPT_QUANTITYUPDATE, kOnReceive, kNoTest>(),
+        GameCase<PPT_ARMORCHANGED, kOnReceive, kNoTest>(),
+        GameCase<PPT_PROJECTILESTATE>(),
+        GameCase<PPT_MOUNTVEHICLE_CARGO,
+                 [](VorlaneGame& game, MountVehicleCargoMessage& m) {
+                     game.MountVehicleCargo(m.GetAvatarGuid(), m.GetCargoGuid(), m.GetCarrierGuid(),
+                                            m.GetMountPoint());
+                 }>(),
+        GameCase<PPT_DISMOUNTVEHICLE_CARGO,
+                 [](VorlaneGame& game, DismountVehicleCargoMessage& m) {
+                     game.DismountVehicleCargo(m.GetAvatarGuid(), m.GetCargoGuid(), m.GetBail());
+                 }>(),
+        GameCase<PPT_CARGOMOUNTPOINTSTATUS>(),
+        {PPT_BEGINZONING, [](VlComm& comm, const Record&) { comm.BeginZoning(); }},
+        GameCase<PPT_ITEMTRANSACTIONRESPONSE>(),
+        GameCase<PPT_CHANGEFIREMODE,
+                 [](VorlaneGame& game, ChangeFireModeMessage& m) { game.ChangeFireMode(m); }>(),
+        GameCase<PPT_CHANGEAMMOTYPE,
+                 [](VorlaneGame& game, ChangeAmmoTypeMessage& m) { game.ChangeAmmo(m); }>(),
+        {PPT_TIMEOFDAY, kOwnSteps},
+        // The handler (for a spawn guid above 0) is an empty operation.
+        Case<PPT_SPAWNREQUEST, kNothing>(),
+        GameCase<PPT_DEPLOYREQUEST>(),
+        GameCase<PPT_REPAIR>(),
+        {PPT_VEHICLEOVERRIDE, kOwnSteps},
+        GameCase<PPT_TARGETINGINFO, kOnReceive, kNoTest>(),
+        GameCase<PPT_TRIGGEREFFECT>(),
+        {PPT_STEALTH, kOwnSteps},
+        GameCase<PPT_WEAPONDRYFIRE>(),
+        {PPT_HACKOBJECT, kOwnSteps},
+        GameCase<PPT_DROPPODLAUNCHRESPONSE>(),
+        GameCase<PPT_GENERICOBJECTACTION>(),
+        GameCase<PPT_AVATARVEHICLETIMER>(),
+        GameCase<PPT_AVATARIMPLANTACTION>(),
+        GameCase<PPT_DELAYEDPATHMOUNT, kOnReceive, kNoLog>(),
+        GameCase<PPT_ORBITALSHUTTLETIME>(),
+        {PPT_INVENTORYFAVORITESMESSAGE, kOwnSteps},
+        GameCase<PPT_OBJECTDETECTED>(),
+        GameCase<PPT_INVENTORYFAVORITESRESPONSE>(),
+        Case<PPT_SETCHATFILTER,
+             [](VlComm& comm, SetChatFilterMessage& m) {
+                 if (HUD* hud = comm.GetTargets().hud)
+                     hud->ApplyChatSettings(m);
+             },
+             kNoTest>(),
+        {PPT_AVATARSEARCHCRITERIAMESSAGE, kOwnSteps},
+        {PPT_AVATARSEARCHRESPONSE, kOwnSteps},
+        GameCase<PPT_WEAPONJAMMED>(),
+        GameCase<PPT_LINKDEADAWARENESS>(),
+        GameCase<PPT_DROPPODFREEFALLING>(),
+        {PPT_AVATARFIRSTTIMEEVENTMESSAGE, kOwnSteps},
+        GameCase<PPT_AGGRAVATEDDAMAGE>(),
+        Case<PPT_TRIGGERSOUND,
+             [](VlComm& comm, TriggerSoundMessage& m) {
+                 if (!TriggerSoundMessage::FindSoundName(m.GetSound())) {
+                     LogError("VorlaneComm", "OnReceive",
+                              "Ignored a sound trigger with no sound of that number");
+                     return;
+                 }
+                 if (VorlaneGame* game = comm.GetTargets().game)
+                     game->OnReceive(m);
+             }>(),
+        TargetCase<PPT_SQUADMEMBERSHIPRESPONSE, &WorldMessageTargets::squads,
+                   &SquadManager::HandleSquadReply>(),
+        TargetCase<PPT_SQUADMEMBEREVENT, &WorldMessageTargets::squads, &SquadManager::HandleSquadEvent>(),
+        TargetCase<PPT_FRIENDSRESPONSE, &WorldMessageTargets::friends, &FriendsList::HandleServerReply>(),
+        Case<PPT_TRIGGERENVIRONMENTALDAMAGE,
+             [](VlComm& comm, TriggerEnvironmentalDamageMessage& m) {
+                 if (!TriggerEnvironmentalDamageMessage::FindEnvironmentName(m.GetEnvironmentType())) {
+                     LogError("VorlaneComm", "OnReceive",
+                              "Ignored environmental damage of no known environment type");
+                     return;
+                 }
+                 if (VorlaneGame* game = comm.GetTargets().game)
+                     game->OnReceive(m);
+             }>(),
+        {PPT_TRAININGZONE, kOwnSteps},
+        GameCase<PPT_DEPLOYABLEOBJINFO>(),
+        TargetCase<PPT_SQUADSTATE, &WorldMessageTargets::squads, &SquadManager::HandleSquadState>(),
+        GameCase<PPT_OXYGENSTATE>(),
+        {PPT_TRADEMESSAGE, kOwnSteps},
+        GameCase<PPT_DAMAGEFEEDBACKMESSAGE>(),
+        TargetCase<PPT_AVATARSTATISTICSMESSAGE, &WorldMessageTargets::statistics, &PlayerStatistics::Apply>(),
+        GameCase<PPT_GENERICOBJECTACTION2>(),
+        {PPT_DESTROYDISPLAYMESSAGE, kOwnSteps},
+        GameCase<PPT_TRIGGERBOTACTION>(),
+        TargetCase<PPT_SQUADWAYPOINTEVENT, &WorldMessageTargets::squads,
+                   &SquadManager::HandleWaypointEvent>(),
+        GameCase<PPT_OFFSHOREVEHICLE>(),
+        GameCase<PPT_OBJECTDEPLOYED>(),
+        GameCase<PPT_OBJECTDEPLOYEDCOUNT>(),
+        {PPT_PLAYER_STASIS, kOwnSteps},
+        TargetCase<PPT_OUTFITMEMBERSHIPRESPONSE, &WorldMessageTargets::outfits,
+                   &OutfitManager::HandleMembershipResponse>(),
+        TargetCase<PPT_OUTFITEVENT, &WorldMessageTargets::outfits, &OutfitManager::HandleOutfitEvent>(),
+        TargetCase<PPT_OUTFITMEMBEREVENT, &WorldMessageTargets::outfits, &OutfitManager::HandleMemberEvent>(),
+        TargetCase<PPT_OUTFITMEMBERUPDATE, &WorldMessageTargets::outfits,
+                   &OutfitManager::HandleMemberUpdate>(),
+        {PPT_SETSTRINGATTRIBUTE, kOwnSteps},
+        GameCase<PPT_MEDICALTERMINALUSE, kOnReceive, kNoTest | kNoLog>(),
+        {PPT_WEATHER, kOwnSteps},
+        TargetCase<PPT_OUTFITLISTEVENT, &WorldMessageTargets::outfits, &OutfitManager::HandleListEvent>(),
+        GameCase<PPT_EMPIREINCENTIVES>(),
+        GameCase<PPT_NSYNC>(),
+        Case<PPT_DEBUGDRAW, kNothing>(),
+        GameCase<PPT_SOULMARK>(),
+        TargetCase<PPT_UPLINKPOSITIONEVENT, &WorldMessageTargets::uplink,
+                   &CommandUplink::HandlePositionEvent>(),
+        TargetCase<PPT_HOTSPOTUPDATE, &WorldMessageTargets::zoneData,
+                   &ClientZoneDataManager::OnHotSpotUpdate>(),
+        TargetCase<PPT_BUILDINGINFOUPDATE, &WorldMessageTargets::zoneData,
+                   &ClientZoneDataManager::OnBuildingInfoUpdate>(),
+        GameCase<ProjectileLaunchMessage::kType, kOnReceive, kNoTest>(),
+        TargetCase<PPT_UPLINKRESPONSE, &WorldMessageTargets::uplink, &CommandUplink::HandleResponse>(),
+        GameCase<PPT_DAMAGE_WITH_POSITION>(),
+        GameCase<PPT_GENERIC_ACTION>(),
+        TargetCase<PPT_CONTINENTAL_LOCK_UPDATE, &WorldMessageTargets::zoneData,
+                   &ClientZoneDataManager::OnContinentalLockUpdate>(),
+        GameCase<PPT_AVATARGRENADESTATE>(),
+        GameCase<PPT_AVATARDEADSTATE>(),
+        Case<PPT_CSASSIST,
+             [](VlComm& comm, CSAssistMessage& m) {
+                 HUD* hud = comm.GetTargets().hud;
+                 if (HUDCSManagement* window = hud != nullptr ? hud->GetCustomerServiceWindow() : nullptr)
+                     window->HandleAppealMessage(m);
+             },
+             kNoLog>(),
+        GameCase<PPT_VOICEHOSTINFO, kOnReceive, kNoLog>(),
+        TargetCase<PPT_BATTLEPLANMESSAGE, &WorldMessageTargets::battlePlans,
+                   &BattlePlanManager::HandleMessage>(),
+    };
+    static_assert(dispatch::HasDistinctTypes(kRows), "each type has one case");
+    static constexpr dispatch::CaseIndex kCases = dispatch::IndexByType(kRows);
+    return type >= 0 && static_cast<size_t>(type) < kCases.size() ? kCases[static_cast<size_t>(type)]
+                                                                  : nullptr;
+}
+
+bool VlComm::ActsOn(int type)
+{
+    return FindCase(type) != nullptr;
+}
+
 void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
 {
     try {
@@ -106,447 +326,16 @@ void VlComm::DispatchMessage(const uint8_t* bytes, int length, Source source)
             PacketPlayer::Instance().RecordPacket(kRecordWorld, bytes, length);
         m_bytesReceived += length;
 
-        VorlaneGame* const game = m_targets.game;
         const int type = base.GetType();
-        switch (type) {
-        case 4:
-            // Only the login server names a world server to connect to.
-            if (source == Source::Login) {
-                ConnectToWorld(bytes, length);
-            } else {
-                LogDownstream(base);
-                LogError("VorlaneComm", "OnReceive",
-                         "Ignored a world connection order that did not come from "
-                         "the login server");
-            }
-            break;
-        case 14:
-            Handle<MountVehicleMessage>(*this, bytes, length, kCommon, [game](MountVehicleMessage& m) {
-                if (game)
-                    game->MountVehicle(m.GetMountingGuid(), m.GetVehicleGuid(), m.GetSeat());
-            });
-            break;
-        case 15:
-            Handle<DismountVehicleMessage>(*this, bytes, length, kCommon, [game](DismountVehicleMessage& m) {
-                if (game)
-                    game->DismountVehicle(m.GetGuid(), m.GetBail());
-            });
-            break;
-        case 16:
-            Handle<UseItemMessage>(*this, bytes, length, kCommon, [game](UseItemMessage& m) {
-                if (game)
-                    game->OnUseItem(m.GetUserGuid(), m.GetUsedItemGuid(), m.GetTargetGuid());
-            });
-            break;
-        case 19:
-            Handle<CharacterNoRecordMessage>(
-                *this, bytes, length, kNoTest,
-                [this](CharacterNoRecordMessage&) { FrontEnd().ShowSelectEmpire(); });
-            break;
-        case 20:
-            Handle<CharacterInfoMessage>(*this, bytes, length, kNoTest, [this](CharacterInfoMessage& m) {
-                FrontEnd().ShowCharacterManagement(static_cast<int32_t>(m.GetCharacterId()), m.GetGuid(),
-                                                   static_cast<int32_t>(m.GetZoneId()));
-            });
-            break;
-        case 21:
-            // No message object and no downstream log: the server ends the world connection.
-            if (CommandParser* parser = CommandParser::Global();
-                parser && parser->HasToken(InternedName("vlcomm_disconnect")))
-                parser->ExecuteLine("vlcomm_disconnect");
-            else
-                CommandCallback(kCommandDisconnect, {"vlcomm_disconnect"});
-            break;
-        case 23:
-        case 24:
-            ToGame<ObjectCreateMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 30:
-            Handle<ActionResultMessage>(*this, bytes, length, kCommon, [game](ActionResultMessage& m) {
-                if (game)
-                    game->OnActionResultMsg(m.GetSuccess(), m.GetErrorCode());
-            });
-            break;
-        case 36:
-            Handle<EmoteMessage>(*this, bytes, length, kCommon, [game](EmoteMessage& m) {
-                if (game)
-                    game->Emote(m.GetAvatarGuid(), m.GetEmote());
-            });
-            break;
-        case 37:
-            Handle<UnuseItemMessage>(*this, bytes, length, kCommon, [game](UnuseItemMessage& m) {
-                if (game)
-                    game->OnUnuseItem(m.GetUserGuid(), m.GetItemGuid());
-            });
-            break;
-        case 40:
-            Handle<ObjectAttachMessage>(*this, bytes, length, kCommon, [game](ObjectAttachMessage& m) {
-                if (game)
-                    game->AttachObjects(m.GetParentGuid(), m.GetChildGuid(), m.GetAttachmentSlot());
-            });
-            break;
-        case 47:
-            LoadMap(bytes, length);
-            break;
-        case 48:
-            Handle<SetCurrentAvatarMessage>(*this, bytes, length, kCommon,
-                                            [game](SetCurrentAvatarMessage& m) {
-                                                if (game)
-                                                    game->SetPlayerObject(m.GetGuid());
-                                            });
-            break;
-        case 55:
-            Handle<ChangeFireStateMessage>(*this, bytes, length, kCommon, [game](ChangeFireStateMessage& m) {
-                if (game)
-                    game->ChangeFireState(m);
-            });
-            break;
-        case 62:
-            Handle<MountVehicleCargoMessage>(
-                *this, bytes, length, kCommon, [game](MountVehicleCargoMessage& m) {
-                    if (game)
-                        game->MountVehicleCargo(m.GetAvatarGuid(), m.GetCargoGuid(), m.GetCarrierGuid(),
-                                                m.GetMountPoint());
-                });
-            break;
-        case 63:
-            Handle<DismountVehicleCargoMessage>(
-                *this, bytes, length, kCommon, [game](DismountVehicleCargoMessage& m) {
-                    if (game)
-                        game->DismountVehicleCargo(m.GetAvatarGuid(), m.GetCargoGuid(), m.GetBail());
-                });
-            break;
-        case 65:
-            BeginZoning();
-            break;
-        case 68:
-            Handle<ChangeFireModeMessage>(*this, bytes, length, kCommon, [game](ChangeFireModeMessage& m) {
-                if (game)
-                    game->ChangeFireMode(m);
-            });
-            break;
-        case 69:
-            Handle<ChangeAmmoTypeMessage>(*this, bytes, length, kCommon, [game](ChangeAmmoTypeMessage& m) {
-                if (game)
-                    game->ChangeAmmo(m);
-            });
-            break;
-        case 72:
-            // Unpacked, logged and tested; the handler (for a spawn guid above 0) is an empty operation.
-            Handle<SpawnRequestMessage>(*this, bytes, length, kCommon, [](SpawnRequestMessage&) {});
-            break;
-        case 98:
-            Handle<SetChatFilterMessage>(*this, bytes, length, kNoTest, [this](SetChatFilterMessage& m) {
-                if (m_targets.hud)
-                    m_targets.hud->ApplyChatSettings(m);
-            });
-            break;
-        case 108:
-            Handle<TriggerSoundMessage>(*this, bytes, length, kCommon, [game](TriggerSoundMessage& m) {
-                if (!TriggerSoundMessage::FindSoundName(m.GetSound())) {
-                    LogError("VorlaneComm", "OnReceive",
-                             "Ignored a sound trigger with no sound of that number");
-                    return;
-                }
-                if (game)
-                    game->OnReceive(m);
-            });
-            break;
-        case 112:
-            ToTarget<SquadMembershipResponseMessage>(*this, bytes, length, kCommon, m_targets.squads,
-                                                     &SquadManager::HandleSquadReply);
-            break;
-        case 113:
-            ToTarget<SquadMemberEventMessage>(*this, bytes, length, kCommon, m_targets.squads,
-                                              &SquadManager::HandleSquadEvent);
-            break;
-        case 115:
-            ToTarget<FriendsResponseMessage>(*this, bytes, length, kCommon, m_targets.friends,
-                                             &FriendsList::HandleServerReply);
-            break;
-        case 116:
-            Handle<TriggerEnvironmentalDamageMessage>(
-                *this, bytes, length, kCommon, [game](TriggerEnvironmentalDamageMessage& m) {
-                    if (!TriggerEnvironmentalDamageMessage::FindEnvironmentName(m.GetEnvironmentType())) {
-                        LogError("VorlaneComm", "OnReceive",
-                                 "Ignored environmental damage of no known environment type");
-                        return;
-                    }
-                    if (game)
-                        game->OnReceive(m);
-                });
-            break;
-        case 119:
-            ToTarget<SquadStateMessage>(*this, bytes, length, kCommon, m_targets.squads,
-                                        &SquadManager::HandleSquadState);
-            break;
-        case 127:
-            ToTarget<AvatarStatisticsMessage>(*this, bytes, length, kCommon, m_targets.statistics,
-                                              &PlayerStatistics::Apply);
-            break;
-        case 132:
-            ToTarget<SquadWaypointEventMessage>(*this, bytes, length, kCommon, m_targets.squads,
-                                                &SquadManager::HandleWaypointEvent);
-            break;
-        case 141:
-            ToTarget<OutfitMembershipResponseMessage>(*this, bytes, length, kCommon, m_targets.outfits,
-                                                      &OutfitManager::HandleMembershipResponse);
-            break;
-        case 143:
-            ToTarget<OutfitEventMessage>(*this, bytes, length, kCommon, m_targets.outfits,
-                                         &OutfitManager::HandleOutfitEvent);
-            break;
-        case 144:
-            ToTarget<OutfitMemberEventMessage>(*this, bytes, length, kCommon, m_targets.outfits,
-                                               &OutfitManager::HandleMemberEvent);
-            break;
-        case 145:
-            ToTarget<OutfitMemberUpdateMessage>(*this, bytes, length, kCommon, m_targets.outfits,
-                                                &OutfitManager::HandleMemberUpdate);
-            break;
-        case 153:
-            ToTarget<OutfitListEventMessage>(*this, bytes, length, kCommon, m_targets.outfits,
-                                             &OutfitManager::HandleListEvent);
-            break;
-        case 157:
-            Handle<DebugDrawMessage>(*this, bytes, length, kCommon, [](DebugDrawMessage&) {});
-            break;
-        case 159:
-            ToTarget<UplinkPositionEventMessage>(*this, bytes, length, kCommon, m_targets.uplink,
-                                                 &CommandUplink::HandlePositionEvent);
-            break;
-        case 160:
-            ToTarget<HotspotUpdateMessage>(*this, bytes, length, kCommon, m_targets.zoneData,
-                                           &ClientZoneDataManager::OnHotSpotUpdate);
-            break;
-        case 161:
-            ToTarget<BuildingInfoUpdateMessage>(*this, bytes, length, kCommon, m_targets.zoneData,
-                                                &ClientZoneDataManager::OnBuildingInfoUpdate);
-            break;
-        case 164:
-            ToTarget<UplinkResponseMessage>(*this, bytes, length, kCommon, m_targets.uplink,
-                                            &CommandUplink::HandleResponse);
-            break;
-        case 168:
-            ToTarget<ContinentalLockUpdateMessage>(*this, bytes, length, kCommon, m_targets.zoneData,
-                                                   &ClientZoneDataManager::OnContinentalLockUpdate);
-            break;
-        case 174:
-            Handle<CSAssistMessage>(*this, bytes, length, kNoLog, [this](CSAssistMessage& m) {
-                if (HUDCSManagement* window =
-                        m_targets.hud ? m_targets.hud->GetCustomerServiceWindow() : nullptr)
-                    window->HandleAppealMessage(m);
-            });
-            break;
-        case 178:
-            ToTarget<BattlePlanMessage>(*this, bytes, length, kCommon, m_targets.battlePlans,
-                                        &BattlePlanManager::HandleMessage);
-            break;
-        case 8:
-            ToGame<PlayerStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 10:
-            ToGame<HitNoticeMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 11:
-            ToGame<DamageMessage>(*this, bytes, length, kCommon);
-            break;
-        case 12:
-            ToGame<DestroyMessage>(*this, bytes, length, kCommon);
-            break;
-        case 13:
-            ToGame<ReloadMessage>(*this, bytes, length, kCommon);
-            break;
-        case 22:
-            ToGame<BindPlayerMessage>(*this, bytes, length, kCommon);
-            break;
-        case 25:
-            ToGame<ObjectDeleteMessage>(*this, bytes, length, kCommon);
-            break;
-        case 27:
-            ToGame<VehicleStateMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 28:
-            ToGame<GenericObjectStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 29:
-            ToGame<ChildObjectStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 32:
-            ToGame<ActionProgressMessage>(*this, bytes, length, kCommon);
-            break;
-        case 33:
-            ToGame<ActionCancelMessage>(*this, bytes, length, kCommon);
-            break;
-        case 34:
-            ToGame<ActionCancelAcknowledgeMessage>(*this, bytes, length, kCommon);
-            break;
-        case 35:
-            ToGame<SetEmpireMessage>(*this, bytes, length, kCommon);
-            break;
-        case 38:
-            ToGame<ObjectDetachMessage>(*this, bytes, length, kCommon);
-            break;
-        case 49:
-            ToGame<ObjectHeldMessage>(*this, bytes, length, kCommon);
-            break;
-        case 50:
-            ToGame<WeaponFireMessage>(*this, bytes, length, kCommon);
-            break;
-        case 54:
-            ToGame<InventoryStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 59:
-            ToGame<QuantityUpdateMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 60:
-            ToGame<ArmorChangedMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 61:
-            ToGame<ProjectileStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 64:
-            ToGame<CargoMountPointStatusMessage>(*this, bytes, length, kCommon);
-            break;
-        case 67:
-            ToGame<ItemTransactionResponseMessage>(*this, bytes, length, kCommon);
-            break;
-        case 73:
-            ToGame<DeployRequestMessage>(*this, bytes, length, kCommon);
-            break;
-        case 75:
-            ToGame<RepairMessage>(*this, bytes, length, kCommon);
-            break;
-        case 78:
-            ToGame<TargetingInfoMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 79:
-            ToGame<TriggerEffectMessage>(*this, bytes, length, kCommon);
-            break;
-        case 81:
-            ToGame<WeaponDryFireMessage>(*this, bytes, length, kCommon);
-            break;
-        case 84:
-            ToGame<DropPodLaunchResponseMessage>(*this, bytes, length, kCommon);
-            break;
-        case 85:
-            ToGame<GenericObjectActionMessage>(*this, bytes, length, kCommon);
-            break;
-        case 86:
-            ToGame<AvatarVehicleTimerMessage>(*this, bytes, length, kCommon);
-            break;
-        case 87:
-            ToGame<AvatarImplantActionMessage>(*this, bytes, length, kCommon);
-            break;
-        case 89:
-            ToGame<DelayedPathMountMessage>(*this, bytes, length, kNoLog);
-            break;
-        case 90:
-            ToGame<OrbitalShuttleTimeMessage>(*this, bytes, length, kCommon);
-            break;
-        case 94:
-            ToGame<ObjectDetectedMessage>(*this, bytes, length, kCommon);
-            break;
-        case 96:
-            ToGame<InventoryFavoritesResponseMessage>(*this, bytes, length, kCommon);
-            break;
-        case 103:
-            ToGame<WeaponJammedMessage>(*this, bytes, length, kCommon);
-            break;
-        case 104:
-            ToGame<LinkDeadAwarenessMessage>(*this, bytes, length, kCommon);
-            break;
-        case 105:
-            ToGame<DropPodFreeFallingMessage>(*this, bytes, length, kCommon);
-            break;
-        case 107:
-            ToGame<AggravatedDamageMessage>(*this, bytes, length, kCommon);
-            break;
-        case 118:
-            ToGame<DeployableObjInfoMessage>(*this, bytes, length, kCommon);
-            break;
-        case 120:
-            ToGame<OxygenStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 123:
-            ToGame<DamageFeedbackMessage>(*this, bytes, length, kCommon);
-            break;
-        case 128:
-            ToGame<GenericObjectAction2Message>(*this, bytes, length, kCommon);
-            break;
-        case 130:
-            ToGame<TriggerBotActionMessage>(*this, bytes, length, kCommon);
-            break;
-        case 133:
-            ToGame<OffshoreVehicleMessage>(*this, bytes, length, kCommon);
-            break;
-        case 134:
-            ToGame<ObjectDeployedMessage>(*this, bytes, length, kCommon);
-            break;
-        case 135:
-            ToGame<ObjectDeployedCountMessage>(*this, bytes, length, kCommon);
-            break;
-        case 147:
-            ToGame<MedicalTerminalUseMessage>(*this, bytes, length, kNoTest | kNoLog);
-            break;
-        case 154:
-            ToGame<EmpireIncentivesMessage>(*this, bytes, length, kCommon);
-            break;
-        case 156:
-            ToGame<NSyncMessage>(*this, bytes, length, kCommon);
-            break;
-        case 158:
-            ToGame<SoulmarkMessage>(*this, bytes, length, kCommon);
-            break;
-        case 162:
-            ToGame<ProjectileLaunchMessage>(*this, bytes, length, kNoTest);
-            break;
-        case 166:
-            ToGame<DamageWithPositionMessage>(*this, bytes, length, kCommon);
-            break;
-        case 167:
-            ToGame<GenericActionMessage>(*this, bytes, length, kCommon);
-            break;
-        case 169:
-            ToGame<AvatarGrenadeStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 173:
-            ToGame<AvatarDeadStateMessage>(*this, bytes, length, kCommon);
-            break;
-        case 177: {
-            // Built without a host, as for receiving; handed over unlogged.
-            VoiceHostInfoMessage message(VoiceHostInfoMessage::kNoHost);
-            message.UnpackFrom(bytes, static_cast<size_t>(length));
-            if (message.IsValid() && game)
-                game->OnReceive(message);
-            break;
+        if (const CaseFunction handle = FindCase(type)) {
+            handle(*this, Record{bytes, length, type, source == Source::Login});
+            return;
         }
-        case 18:
-        case 26:
-        case 39:
-        case 42:
-        case 70:
-        case 76:
-        case 80:
-        case 83:
-        case 93:
-        case 99:
-        case 102:
-        case 106:
-        case 117:
-        case 121:
-        case 129:
-        case 138:
-        case 146:
-        case 150:
-            DispatchOwnSteps(type, bytes, length);
-            break;
-        default:
-            // Logged only: the ids without a case of their own and those outside 4..178. The integrity
-            // challenges (148, 151) are among them: the client has no integrity check to hand them to.
-            LogDownstream(base);
-            break;
-        }
+        // Logged only: the ids without a case and those that no protocol uses, which are also refused. The
+        // integrity challenges are among the first: the client has no integrity check to hand them to.
+        LogDownstream(base);
+        if (FindMessageType(type) == nullptr)
+            LogWrite(LOG_ERROR, "VorlaneComm", "OnReceive", "Refused a message of unknown type %d", type);
     } catch (const BitStream::EBufferUnderflow&) {
         LogError("VorlaneComm", "OnReceive", "Received malformed packet, buffer underflowed");
     }

@@ -14,6 +14,7 @@
 #include "messages/EnvironmentMessages.h"
 #include "messages/InventoryMessages.h"
 #include "messages/LoginMessages.h"
+#include "messages/MessageTypes.h"
 #include "messages/ObjectProgressMessages.h"
 #include "messages/PlayerSearchMessages.h"
 #include "messages/TerminalMessages.h"
@@ -63,15 +64,15 @@ void ToggleStealth(StealthMessage& message)
     }
     ClientGameObject* client = object->mClientObject;
     switch (message.GetState()) {
-    case 0:
+    case StealthMessage::kStateReady:
         object->StartCloaking(false);
         break;
-    case 1:
+    case StealthMessage::kStateCloak:
         object->StartCloaking(false);
         if (client != nullptr)
             client->SetOpacity(0, 0, 2, 1, true);
         break;
-    case 2:
+    case StealthMessage::kStateUncloak:
         if (client != nullptr)
             client->SetOpacity(255, 0, 0, 1, true);
         break;
@@ -124,7 +125,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
     VorlaneGame* const game = m_targets.game;
     HUD* const hud = m_targets.hud;
     switch (type) {
-    case 18:
+    case PPT_CHAT:
         Handle<ChatMessage>(*this, bytes, length, kCommon, [game, hud](ChatMessage& m) {
             if (hud != nullptr)
                 hud->AddChatMessage(m);
@@ -132,26 +133,26 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                 game->OnReceive(m);
         });
         break;
-    case 26:
+    case PPT_PING:
         Handle<PingMessage>(*this, bytes, length, kCommon, [game](PingMessage& m) {
             const uint32_t roundTrip = Timer::Instance()->GetMilliseconds() - m.GetSendTime();
             if (game != nullptr)
                 game->OnPing(roundTrip, roundTrip);
         });
         break;
-    case 39:
+    case PPT_CREATESHORTCUT:
         Handle<CreateShortcutMessage>(*this, bytes, length, kCommon, [game](CreateShortcutMessage& m) {
             if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
                 avatar->SetShortcut(m.GetShortcut(), m.GetSlot());
         });
         break;
-    case 42:
+    case PPT_SETATTRIBUTE:
         Handle<SetAttributeMessage>(*this, bytes, length, kCommon, [game](SetAttributeMessage& m) {
             if (ClientGameObject* object = LookUp(game, m.GetGuid(), false))
                 game->SetAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
         });
         break;
-    case 70:
+    case PPT_TIMEOFDAY:
         Handle<TimeOfDayMessage>(*this, bytes, length, kCommon, [](TimeOfDayMessage& m) {
             if (Engine3d* engine = Engine3d::Get()) {
                 engine->SetTimeOfDay(m.GetTime());
@@ -159,7 +160,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
             }
         });
         break;
-    case 76:
+    case PPT_VEHICLEOVERRIDE:
         Handle<VehicleOverrideMessage>(*this, bytes, length, kCommon, [game](VehicleOverrideMessage& m) {
             float speed = m.GetHasSpeed() ? static_cast<float>(m.GetSpeed()) : 0.0f;
             if (m.GetSpeedNegative())
@@ -168,14 +169,14 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                 game->OnVehicleOverride(m.GetHasSpeed(), speed, m.GetHasTurn(), m.GetTurn());
         });
         break;
-    case 80:
+    case PPT_STEALTH:
         Handle<StealthMessage>(*this, bytes, length, kNoTest, ToggleStealth);
         break;
-    case 83:
+    case PPT_HACKOBJECT:
         Handle<HackObjectMessage>(*this, bytes, length, kCommon,
                                   [this](HackObjectMessage& m) { OnHackObject(m); });
         break;
-    case 93:
+    case PPT_INVENTORYFAVORITESMESSAGE:
         Handle<InventoryFavoritesMessage>(
             *this, bytes, length, kCommon, [game](InventoryFavoritesMessage& m) {
                 // The category's two codes: 1 (0, 0), 2 (1, 0), 3 (3, 0), 4 (2, 3), 5 (2, 1), 6 (2, 2), else
@@ -185,14 +186,14 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                                          m.GetFavoriteKind());
             });
         break;
-    case 99:
+    case PPT_AVATARSEARCHCRITERIAMESSAGE:
         Handle<AvatarSearchCriteriaMessage>(
             *this, bytes, length, kCommon, [game](AvatarSearchCriteriaMessage& m) {
                 if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
                     avatar->SetSearchCriteria(m.GetCriteria());
             });
         break;
-    case 102:
+    case PPT_AVATARSEARCHRESPONSE:
         Handle<AvatarSearchResponseMessage>(
             *this, bytes, length, kCommon, [game, hud](AvatarSearchResponseMessage& m) {
                 HUDPlayerPane* pane = hud != nullptr ? hud->GetPlayerPane() : nullptr;
@@ -200,7 +201,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                     pane->OnSearchResults(m);
             });
         break;
-    case 106:
+    case PPT_AVATARFIRSTTIMEEVENTMESSAGE:
         Handle<AvatarFirstTimeEventMessage>(
             *this, bytes, length, kCommon, [game](AvatarFirstTimeEventMessage& m) {
                 if (m.GetEvents().empty()) {
@@ -217,7 +218,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                     avatar->AddFirstTimeEvent(m.GetEvents().front());
             });
         break;
-    case 117:
+    case PPT_TRAININGZONE:
         Handle<TrainingZoneMessage>(*this, bytes, length, kCommon, [game](TrainingZoneMessage& m) {
             if (game == nullptr)
                 return;
@@ -232,10 +233,10 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                 object->SetTrainingMode(m.GetZoneType());
         });
         break;
-    case 121:
+    case PPT_TRADEMESSAGE:
         Handle<TradeMessage>(*this, bytes, length, kCommon, [this](TradeMessage& m) { OnTrade(m); });
         break;
-    case 129:
+    case PPT_DESTROYDISPLAYMESSAGE:
         Handle<DestroyDisplayMessage>(*this, bytes, length, kCommon, [hud](DestroyDisplayMessage& m) {
             HUD::KillReportParty weapon;
             weapon.objectClass = m.GetWeaponClass();
@@ -244,7 +245,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                                      KillParty(m.GetVictim(), 0));
         });
         break;
-    case 138:
+    case PPT_PLAYER_STASIS:
         Handle<PlayerStasisMessage>(*this, bytes, length, kCommon, [game](PlayerStasisMessage& m) {
             ClientGameObject* controlled = game != nullptr ? game->GetControlledObject() : nullptr;
             if (controlled != nullptr && controlled->GetGuid() == m.GetGuid() &&
@@ -252,14 +253,14 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
                 controlled->SetStasis(m.GetInStasis());
         });
         break;
-    case 146:
+    case PPT_SETSTRINGATTRIBUTE:
         Handle<SetStringAttributeMessage>(
             *this, bytes, length, kCommon, [game](SetStringAttributeMessage& m) {
                 if (ClientGameObject* object = LookUp(game, m.GetGuid(), false))
                     game->SetStringAttribute(object->GetGameObject(), m.GetAttribute(), m.GetValue());
             });
         break;
-    case 150:
+    case PPT_WEATHER:
         Handle<WeatherMessage>(*this, bytes, length, kCommon,
                                [this](WeatherMessage& m) { ShowWeather(m_targets, m); });
         break;

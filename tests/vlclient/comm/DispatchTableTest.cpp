@@ -8,8 +8,10 @@
 #include "messages/ChatMessages.h"
 #include "messages/ItemUseMessages.h"
 #include "messages/MessageFactory.h"
+#include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
 #include "utils/Timer.h"
+#include "vlclient/comm/LoginComm.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +147,8 @@ const std::map<int, std::string> kHandled = {
 // without events (106), a trade offered by nobody known (121), and the time of day without an engine (70).
 const std::set<int> kNoCall = {4, 39, 42, 70, 72, 80, 93, 99, 102, 106, 117, 121, 138, 146, 157};
 
-// Ids whose default-built message is refused with an Error line.
-const std::set<int> kRefused = {4, 47, 80, 106, 121};
+// Ids whose default-built message is refused with an Error line; 179 is no type at all.
+const std::set<int> kRefused = {4, 47, 80, 106, 121, 179};
 
 // Ids whose message writes no downstream line.
 const std::set<int> kUnlogged = {21, 65, 89, 147, 174, 177};
@@ -218,6 +220,56 @@ TEST_F(DispatchTableTest, EveryTypeIdReachesItsHandlerOrTheLogOnly)
         }
         EXPECT_EQ(ErrorTexts().empty(), !kRefused.count(type));
     }
+}
+
+// Each row of the table of message types: a type the client receives has a case at the world dispatcher or
+// the login client, and a class unless it is acted on without one; a type it only sends has a class; a type
+// it neither sends nor receives has no case. Every named id has a row.
+TEST(MessageTypeTable, EachTypeHasTheClassAndCaseItsFlowNeeds)
+{
+    size_t received = 0;
+    for (const MessageTypeInfo& row : GetMessageTypes()) {
+        SCOPED_TRACE(std::string(GetMessageTypeName(row.type)) + " (" + std::to_string(row.type) + ")");
+        EXPECT_EQ(VlComm::ActsOn(row.type) || LoginComm::ActsOn(row.type), IsReceived(row.flow));
+        if (IsSent(row.flow) || (IsReceived(row.flow) && row.type != PPT_DISCONNECT)) {
+            EXPECT_NE(row.create, nullptr);
+        }
+        received += IsReceived(row.flow);
+    }
+    EXPECT_EQ(GetMessageTypes().size(), kMaxGameMessageType + 1u);
+    EXPECT_GT(received, 100u);
+    for (int type = 0; type <= 255; ++type) {
+        SCOPED_TRACE(type);
+        const MessageTypeInfo* row = FindMessageType(type);
+        if (std::string(GetMessageTypeName(type)) != "Unknown") {
+            EXPECT_NE(row, nullptr);
+        }
+        if (row == nullptr) {
+            EXPECT_FALSE(VlComm::ActsOn(type) || LoginComm::ActsOn(type));
+        }
+    }
+}
+
+// An id that no protocol uses is logged as it came and refused with a line naming it; the ids the client
+// only logs are not refused.
+TEST_F(DispatchTableTest, UnknownTypesAreRefusedWithALineNamingThem)
+{
+    SetNetworkLogging(true);
+    for (int type : {kMaxGameMessageType + 1, 200, 255}) {
+        errors->Clear();
+        toClient->Clear();
+        const Bytes message = {static_cast<uint8_t>(type), 7};
+        Receive(Record(message));
+        EXPECT_EQ(ErrorTexts(),
+                  std::vector<std::string>{"Refused a message of unknown type " + std::to_string(type)});
+        ASSERT_EQ(toClient->Records().size(), 1u);
+        EXPECT_EQ(toClient->Records()[0].GetMessage(), GenericDump(message));
+    }
+    errors->Clear();
+    for (int type : {int{PPT_NULL}, int{PPT_LOGINRESP}, kUnnamedLoggedType, int{PPT_INTEGRITY_CHALLENGE}})
+        Receive(Record({static_cast<uint8_t>(type), 7}));
+    EXPECT_TRUE(ErrorTexts().empty());
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(DispatchTableTest, HandlersThatTakeFieldsGetThemInOrder)

@@ -349,6 +349,11 @@ TEST_F(LoginCommTest, ReceiveLoopFramingAndTransferReplies)
     EXPECT_EQ(Steps(), (std::vector<std::string>{"ShowSelectServerError @TransferToWorldFailed_Timeout",
                                                  "ShowSelectServerError @TransferToWorldFailed_Full"}));
     EXPECT_EQ(errors->Messages(), std::vector<std::string>{"Received malformed packet, buffer underflowed"});
+
+    // A type that no protocol uses is refused with a line naming it.
+    errors->Clear();
+    Feed({2, 0, 231, 5});
+    EXPECT_EQ(errors->Messages(), std::vector<std::string>{"Refused a message of unknown type 231"});
 }
 
 TEST_F(LoginCommTest, WorldListRowsKeepTheSelectionByName)
