@@ -1,7 +1,8 @@
 // The simple physics measured against its references in the same run: the body-pair pass of a step beside
-// a grid pass over the same bodies that finds their pairs (a floor: the step does more), and a step of 500 spheres on a ground of 5,000 triangles beside a
-// bare ODE loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep). The allocations column
-// counts heap allocations per step once the scene has settled.
+// a grid pass over the same bodies that finds their pairs (a floor: the step does more), with how both grow
+// from 10,000 to 100,000 bodies; and a step of 500 spheres on a ground of 5,000 triangles beside a bare ODE
+// loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep). The allocations column counts
+// heap allocations per step once the scene has settled.
 #include "HeapAllocationCounter.h"
 #include "support/ThreadClock.h"
 #include "../tests/game_engine/WorldTestKit.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -65,54 +67,90 @@ int64_t GridPairsFloor(const std::vector<FastPhysicsObject*>& bodies, float cell
     return touching;
 }
 
-// Bodies spread at a steady density, floating without gravity, touching only their near neighbours: a step
-// of the world (its time is the benchmark's, so the complexity fit is the step's) beside the grid floor.
+// count bodies spread at a steady density, floating without gravity, touching only their near neighbours, in
+// a world with a world zone (empty without a universe).
+struct FloatingBodies {
+    explicit FloatingBodies(int count) : world(FastPhysics::Create(true, 7))
+    {
+        world->SetGravity({0, 0, 0});
+        const float side = std::sqrt(static_cast<float>(count)) * 1.5f;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> where(10.0f, 10.0f + side);
+        for (int i = 0; i < count; ++i) {
+            FastPhysicsObject* body = world->CreateObject();
+            body->SetCollidesWithWorld(false);
+            body->SetPosition({where(random), where(random), 5.0f});
+            bodies.push_back(body);
+        }
+        world->Step(kStep);
+    }
+    ~FloatingBodies() { world->Release(); }
+    FloatingBodies(const FloatingBodies&) = delete;
+    FloatingBodies& operator=(const FloatingBodies&) = delete;
+
+    // The CPU time of one step of the world, and of the grid floor finding the same pairs.
+    void Time(double& stepSeconds, double& floorSeconds)
+    {
+        const double start = bench_support::ThreadSeconds();
+        world->Step(kStep);
+        const double middle = bench_support::ThreadSeconds();
+        pairs = GridPairsFloor(bodies, kFloorCellSize, world->GetGridDimension(), starts, filed);
+        benchmark::DoNotOptimize(pairs);
+        const double end = bench_support::ThreadSeconds();
+        stepSeconds = middle - start;
+        floorSeconds = end - middle;
+    }
+
+    // The default radius of 0.25 makes the largest radius the grid's floor of 0.5.
+    static constexpr float kFloorCellSize = 0.5f * 2.2f;
+    FastPhysics* world;
+    std::vector<FastPhysicsObject*> bodies;
+    std::vector<int32_t> starts;
+    std::vector<const FastPhysicsObject*> filed;
+    int64_t pairs = 0;
+};
+
+// Gives the collision zones' shared scratch back to the engine memory once the worlds made after it are gone.
+struct ZoneScratch {
+    ZoneScratch() = default;
+    ~ZoneScratch() { CollisionZone::ReleaseScratch(); }
+    ZoneScratch(const ZoneScratch&) = delete;
+    ZoneScratch& operator=(const ZoneScratch&) = delete;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// A step of the world (its time is the benchmark's, so the complexity fit is the step's) beside the grid
+// floor.
 void BM_BodyPairsBesideGrid(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     MyMem memory{64 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
-    FastPhysics* world = FastPhysics::Create(true, 7); // a world zone, empty without a universe
-    world->SetGravity({0, 0, 0});
-    const float side = std::sqrt(static_cast<float>(count)) * 1.5f;
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> where(10.0f, 10.0f + side);
-    std::vector<FastPhysicsObject*> bodies;
-    for (int i = 0; i < count; ++i) {
-        FastPhysicsObject* body = world->CreateObject();
-        body->SetCollidesWithWorld(false);
-        body->SetPosition({where(random), where(random), 5.0f});
-        bodies.push_back(body);
-    }
-    world->Step(kStep);
-    // The default radius of 0.25 makes the largest radius the grid's floor of 0.5.
-    const float cellSize = 0.5f * 2.2f;
-    std::vector<int32_t> starts;
-    std::vector<const FastPhysicsObject*> filed;
+    ZoneScratch scratch;
+    FloatingBodies scene(count);
     double stepSeconds = 0.0, floorSeconds = 0.0;
-    int64_t rounds = 0, found = 0;
+    int64_t rounds = 0;
     for (auto _ : state) {
-        const double start = bench_support::ThreadSeconds();
-        world->Step(kStep);
-        const double middle = bench_support::ThreadSeconds();
-        found = GridPairsFloor(bodies, cellSize, world->GetGridDimension(), starts, filed);
-        benchmark::DoNotOptimize(found);
-        const double end = bench_support::ThreadSeconds();
-        state.SetIterationTime(middle - start);
-        stepSeconds += middle - start;
-        floorSeconds += end - middle;
+        double step = 0.0, floor = 0.0;
+        scene.Time(step, floor);
+        state.SetIterationTime(step);
+        stepSeconds += step;
+        floorSeconds += floor;
         ++rounds;
     }
-    if (found == 0)
+    if (scene.pairs == 0)
         state.SkipWithError("no touching pairs: the pass has nothing to do");
     state.SetComplexityN(count);
-    state.counters["pairs"] = static_cast<double>(found);
-    state.counters["grid_side"] = world->GetGridDimension();
+    state.counters["pairs"] = static_cast<double>(scene.pairs);
+    state.counters["grid_side"] = scene.world->GetGridDimension();
     state.counters["step_ms"] = stepSeconds / static_cast<double>(rounds) * 1e3;
     state.counters["grid_floor_ms"] = floorSeconds / static_cast<double>(rounds) * 1e3;
     state.counters["ratio_over_floor"] = floorSeconds > 0.0 ? stepSeconds / floorSeconds : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
-    world->Release();
-    CollisionZone::ReleaseScratch();
 }
 BENCHMARK(BM_BodyPairsBesideGrid)
     ->Arg(1000)
@@ -124,6 +162,37 @@ BENCHMARK(BM_BodyPairsBesideGrid)
     ->UseManualTime()
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
+
+// How the step grows from 10,000 to 100,000 bodies at the same density: both worlds stepped in turn (so a
+// change of the machine's load falls on both), the exponent of the medians, log(t100k / t10k) / log(10),
+// beside the grid floor's over the same bodies (which shows what the memory alone adds as the bodies
+// outgrow the caches).
+void BM_BodyPairsScaling(benchmark::State& state)
+{
+    MyMem memory{128 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    ZoneScratch scratch;
+    FloatingBodies small(10'000);
+    FloatingBodies large(100'000);
+    std::vector<double> steps[2], floors[2];
+    for (auto _ : state) {
+        FloatingBodies* scenes[2] = {&small, &large};
+        for (int i = 0; i < 2; ++i) {
+            double step = 0.0, floor = 0.0;
+            scenes[i]->Time(step, floor);
+            steps[i].push_back(step);
+            floors[i].push_back(floor);
+        }
+    }
+    if (small.pairs == 0 || large.pairs == 0)
+        state.SkipWithError("no touching pairs: the pass has nothing to do");
+    const auto exponent = [](double from, double to) { return from > 0.0 ? std::log10(to / from) : 0.0; };
+    state.counters["step_ms_10k"] = Median(steps[0]) * 1e3;
+    state.counters["step_ms_100k"] = Median(steps[1]) * 1e3;
+    state.counters["exponent"] = exponent(Median(steps[0]), Median(steps[1]));
+    state.counters["floor_exponent"] = exponent(Median(floors[0]), Median(floors[1]));
+    state.counters["load_average"] = bench_support::LoadAverage();
+}
+BENCHMARK(BM_BodyPairsScaling)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 constexpr int kSpheres = 500;
 constexpr int kGroundCells = 50; // 50 x 50 squares, 5,000 triangles

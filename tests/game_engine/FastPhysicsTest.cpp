@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 using scriptedworld::ScriptedMeshSystem;
@@ -184,6 +185,24 @@ TEST_F(FastPhysicsTest, EqualMassesMeetingHeadOnExchangeVelocities)
 
 // Bodies spread far wider than the cells of a small table reach: the cells wrap round it and the table grows
 // once the bodies outnumber them; touching pairs still meet, and lone bodies filed with far ones do not.
+// Runs what it is given from the listener calls.
+class ScriptedListener : public FastPhysicsListener {
+public:
+    void OnStep(FastPhysicsObject*, float) override { ++steps; }
+    void OnContactsBegin(FastPhysicsObject*) override { ++begins; }
+    void OnContact(FastPhysicsObject* body, FastPhysicsObject* other, const Vector3d&) override
+    {
+        ++contacts;
+        if (onContact)
+            onContact(body, other);
+    }
+    void OnContactsEnd(FastPhysicsObject*, int32_t count, const Vector3d&) override { ends += count; }
+    void OnDetach(FastPhysicsObject*) override { ++detached; }
+
+    std::function<void(FastPhysicsObject*, FastPhysicsObject*)> onContact;
+    int steps = 0, begins = 0, contacts = 0, ends = 0, detached = 0;
+};
+
 TEST_F(FastPhysicsTest, BodiesSpreadWiderThanTheGridMeetOnlyTheirNeighbours)
 {
     FastPhysics* wide = FastPhysics::Create(false, 2);
@@ -203,8 +222,19 @@ TEST_F(FastPhysicsTest, BodiesSpreadWiderThanTheGridMeetOnlyTheirNeighbours)
     // A whole number of wrap periods (of 1.1 m cells, 4 and 8 a side) from paired bodies.
     for (int i = 0; i < 5; ++i)
         lone.push_back(make(10.0f + 35.2f * static_cast<float>(i + 1), 10.0f + 35.2f));
+    // The step's own pass over the whole world, and each body's query, find the same pairs.
+    ScriptedListener listener;
+    std::map<FastPhysicsObject*, int> met;
+    listener.onContact = [&met](FastPhysicsObject* body, FastPhysicsObject*) { ++met[body]; };
+    for (const std::vector<FastPhysicsObject*>* bodies : {&paired, &lone})
+        for (FastPhysicsObject* body : *bodies)
+            body->SetListener(&listener);
     wide->Step(0.01f);
     EXPECT_EQ(wide->GetGridDimension(), 8);
+    for (FastPhysicsObject* body : paired)
+        EXPECT_EQ(met[body], 1) << body->GetPosition().x;
+    for (FastPhysicsObject* body : lone)
+        EXPECT_EQ(met.count(body), 0u) << body->GetPosition().x;
     const auto touching = [](FastPhysicsObject* body) {
         const FastPhysicsContactList* contacts = body->GetContacts();
         return contacts != nullptr ? contacts->count : -1;
@@ -266,24 +296,6 @@ TEST_F(FastPhysicsTest, ContactQueriesListAtMost256)
     EXPECT_EQ(contacts->count, FastPhysicsShared::kMaxListedContacts);
     EXPECT_NE(contacts->entries[255].other, nullptr);
 }
-
-// Runs what it is given from the listener calls.
-class ScriptedListener : public FastPhysicsListener {
-public:
-    void OnStep(FastPhysicsObject*, float) override { ++steps; }
-    void OnContactsBegin(FastPhysicsObject*) override { ++begins; }
-    void OnContact(FastPhysicsObject* body, FastPhysicsObject* other, const Vector3d&) override
-    {
-        ++contacts;
-        if (onContact)
-            onContact(body, other);
-    }
-    void OnContactsEnd(FastPhysicsObject*, int32_t count, const Vector3d&) override { ends += count; }
-    void OnDetach(FastPhysicsObject*) override { ++detached; }
-
-    std::function<void(FastPhysicsObject*, FastPhysicsObject*)> onContact;
-    int steps = 0, begins = 0, contacts = 0, ends = 0, detached = 0;
-};
 
 TEST_F(FastPhysicsTest, ListenersMayReleaseBodiesAndTheWorldButNotStepAgain)
 {

@@ -311,12 +311,13 @@ void FastPhysics::SubStep(float h)
         body->m_velocityBeforeContacts = body->m_velocity;
     }
     Resolve(false);
-    for (FastPhysicsObject* body = m_head; body; body = body->m_next)
+    // One pass over the bodies: a body's move changes no other body's velocity.
+    for (FastPhysicsObject* body = m_head; body; body = body->m_next) {
         body->m_velocityChange =
             body->IsEnabled() ? body->m_velocity - body->m_velocityBeforeContacts : Vector3d{};
-    for (FastPhysicsObject* body = m_head; body; body = body->m_next)
         if (body->IsEnabled() && !body->IsReleased())
             MoveBody(body, h);
+    }
     Notify();
     FastPhysicsShared::Get().count = 0;
     DropReference();
@@ -505,33 +506,41 @@ bool FastPhysics::ResizeCells(int dimension)
 
 // Zones.
 
+void FastPhysics::Enclose(FastPhysicsObject& body, BodyBox& box)
+{
+    if (!body.IsEnabled() || body.IsReleased() || IsZero(body.m_simulated))
+        return;
+    const Vector3d r{body.m_radius, body.m_radius, body.m_radius};
+    const Vector3d a = body.m_simulated - r;
+    const Vector3d b = body.m_simulated + r;
+    if (!box.any) {
+        box.low = a;
+        box.high = b;
+        box.any = true;
+        return;
+    }
+    box.low.Set(std::min(box.low.x, a.x), std::min(box.low.y, a.y), std::min(box.low.z, a.z));
+    box.high.Set(std::max(box.high.x, b.x), std::max(box.high.y, b.y), std::max(box.high.z, b.z));
+}
+
 void FastPhysics::UpdateWorldZone(bool forced)
 {
     if (!m_zone)
         return;
-    Vector3d low, high;
-    bool any = false;
-    for (FastPhysicsObject* body = m_head; body; body = body->m_next) {
-        if (!body->IsEnabled() || body->IsReleased() || IsZero(body->m_simulated))
-            continue;
-        const Vector3d r{body->m_radius, body->m_radius, body->m_radius};
-        const Vector3d a = body->m_simulated - r;
-        const Vector3d b = body->m_simulated + r;
-        if (!any) {
-            low = a;
-            high = b;
-            any = true;
-        } else {
-            low.Set(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
-            high.Set(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
-        }
-    }
-    if (!any)
+    BodyBox box;
+    for (FastPhysicsObject* body = m_head; body; body = body->m_next)
+        Enclose(*body, box);
+    UpdateWorldZone(box, forced);
+}
+
+void FastPhysics::UpdateWorldZone(const BodyBox& box, bool forced)
+{
+    if (!m_zone || !box.any)
         return;
     m_boundsValid = true;
-    m_boundsCentre = (low + high).Scaled(0.5f);
+    m_boundsCentre = (box.low + box.high).Scaled(0.5f);
     Vector3d half =
-        Clamp((high - low).Scaled(0.5f) + Vector3d{0.5f, 0.5f, 0.5f}, m_zoneMinimum, m_zoneMaximum);
+        Clamp((box.high - box.low).Scaled(0.5f) + Vector3d{0.5f, 0.5f, 0.5f}, m_zoneMinimum, m_zoneMaximum);
     const Vector3d& current = m_zoneHalfExtent;
     const auto within = [](float value, float now) { return kZoneHysteresis * now <= value && value <= now; };
     if (!forced && within(half.x, current.x) && within(half.y, current.y) && within(half.z, current.z))
@@ -584,26 +593,34 @@ void FastPhysics::Collide(FastPhysicsObject* single, bool withPoints)
     shared.count = 0;
     if (single && (single->IsReleased() || !single->IsEnabled() || single->m_cell < 0))
         return;
+    // The whole-world pass reads every body once, for the world zone's box and the broad phase together.
+    BodyBox box;
+    if (!single)
+        GatherFiled(m_zone ? &box : nullptr);
     if (m_zone) {
-        UpdateWorldZone(false);
+        if (single)
+            UpdateWorldZone(false);
+        else
+            UpdateWorldZone(box, false);
         m_zone->Acquire(m_boundsCentre);
     }
     int32_t front = 0;
     int32_t back = FastPhysicsShared::kPoolSize;
-    const auto collideOne = [&](FastPhysicsObject* a) {
-        if (a->IsReleased() || !a->IsEnabled())
-            return;
-        if (a->CollidesWithBodies())
-            CollideBodies(a, front, back, single == nullptr, withPoints);
-        if (a->CollidesWithWorld())
-            CollideWorld(a, GeometryFor(a, true), front, back, withPoints);
-    };
     if (single) {
-        collideOne(single);
+        if (single->CollidesWithBodies())
+            CollideBodies(single, front, back, withPoints);
+        if (single->CollidesWithWorld())
+            CollideWorld(single, GeometryFor(single, true), front, back, withPoints);
     } else {
-        for (Cell* cell = m_activeHead; cell; cell = cell->nextActive)
-            for (FastPhysicsObject* a = cell->head; a; a = a->m_cellNext)
-                collideOne(a);
+        for (int32_t i = 0; i < static_cast<int32_t>(m_filed.size()); ++i) {
+            const Filed& a = m_filed[static_cast<size_t>(i)];
+            if (!a.running)
+                continue;
+            if (a.touchable)
+                CollideFiled(i, front, back, withPoints);
+            if (a.meetsWorld)
+                CollideWorld(a.body, GeometryFor(a.body, true), front, back, withPoints);
+        }
     }
     DropRedundantEdges(back);
     int32_t count = front;
@@ -613,53 +630,129 @@ void FastPhysics::Collide(FastPhysicsObject* single, bool withPoints)
     shared.count = count;
 }
 
-void FastPhysics::CollideBodies(FastPhysicsObject* a, int32_t& front, int32_t back, bool wholeWorld,
-                                bool withPoints)
+template <class Visit> bool FastPhysics::ForNeighbourCells(int32_t cell, Visit visit) const
 {
-    FastPhysicsShared& shared = FastPhysicsShared::Get();
-    // The contacts of a with the bodies of one cell; false once the pool is full.
-    const auto collideCell = [&](int32_t cell) {
-        for (FastPhysicsObject* b = m_cells[static_cast<size_t>(cell)].head; b; b = b->m_cellNext) {
-            if (b == a || b->IsReleased() || !b->CollidesWithBodies() || (wholeWorld && !(a < b)))
-                continue;
-            const Vector3d d = a->m_simulated - b->m_simulated;
-            const float reach = a->m_radius + b->m_radius;
-            if (Dot(d, d) > reach * reach)
-                continue;
-            if (front >= back)
-                return false;
-            FastPhysicsContact& c = shared.pool[front];
-            c = FastPhysicsContact{};
-            c.active = true;
-            c.separation = d;
-            c.restitution = (a->m_restitution + b->m_restitution) * 0.5f;
-            c.friction = std::min(a->m_friction, b->m_friction);
-            c.inverseMassSum = wholeWorld ? 1.0f / (a->m_mass + b->m_mass) : 0.0f;
-            c.bodyA = a;
-            c.bodyB = b;
-            if (withPoints) {
-                const float length = d.Length();
-                c.point =
-                    length > b->m_radius ? b->m_simulated + d.Scaled(b->m_radius / length) : a->m_simulated;
-            }
-            shared.list[front++] = &c;
-        }
-        return true;
-    };
-    const int32_t cx = a->m_cell % m_dimension;
-    const int32_t cy = a->m_cell / m_dimension;
+    const int32_t cx = cell % m_dimension;
+    const int32_t cy = cell / m_dimension;
     if (m_wrapped) {
         const int32_t mask = m_dimension - 1;
         for (int32_t dy = -1; dy <= 1; ++dy)
             for (int32_t dx = -1; dx <= 1; ++dx)
-                if (!collideCell(((cy + dy) & mask) * m_dimension + ((cx + dx) & mask)))
-                    return;
-        return;
+                if (!visit(((cy + dy) & mask) * m_dimension + ((cx + dx) & mask)))
+                    return false;
+        return true;
     }
     for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, m_dimension - 1); ++y)
         for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, m_dimension - 1); ++x)
-            if (!collideCell(y * m_dimension + x))
-                return;
+            if (!visit(y * m_dimension + x))
+                return false;
+    return true;
+}
+
+void FastPhysics::GatherFiled(BodyBox* box)
+{
+    // The filed bodies in the order of their cells (row by row), each cell's in the order of the bodies: a
+    // cell and the cells around it then lie close together in the array, however the bodies were made. A
+    // stable two-digit radix sort on the cell index, which is below 2^(2 * kMaxGridPower).
+    m_filedScratch.clear();
+    for (FastPhysicsObject* body = m_head; body; body = body->m_next) {
+        if (box)
+            Enclose(*body, *box);
+        if (body->m_cell < 0)
+            continue;
+        Filed& entry = m_filedScratch.emplace_back();
+        entry.position = body->m_simulated;
+        entry.radius = body->m_radius;
+        entry.body = body;
+        entry.cell = body->m_cell;
+        entry.running = !body->IsReleased() && body->IsEnabled();
+        entry.touchable = !body->IsReleased() && body->CollidesWithBodies();
+        entry.meetsWorld = body->CollidesWithWorld();
+    }
+    constexpr int kDigitBits = kMaxGridPower;
+    constexpr int32_t kDigits = 1 << kDigitBits;
+    m_filed.resize(m_filedScratch.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<Filed>& from = pass == 0 ? m_filedScratch : m_filed;
+        std::vector<Filed>& to = pass == 0 ? m_filed : m_filedScratch;
+        const int shift = pass * kDigitBits;
+        int32_t starts[kDigits + 1] = {};
+        for (const Filed& entry : from)
+            ++starts[((entry.cell >> shift) & (kDigits - 1)) + 1];
+        for (int32_t digit = 1; digit <= kDigits; ++digit)
+            starts[digit] += starts[digit - 1];
+        for (const Filed& entry : from)
+            to[static_cast<size_t>(starts[(entry.cell >> shift) & (kDigits - 1)]++)] = entry;
+    }
+    m_filed.swap(m_filedScratch);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_filed.size());) {
+        Cell& cell = m_cells[static_cast<size_t>(m_filed[static_cast<size_t>(i)].cell)];
+        cell.first = i;
+        while (i < static_cast<int32_t>(m_filed.size()) &&
+               &m_cells[static_cast<size_t>(m_filed[static_cast<size_t>(i)].cell)] == &cell)
+            ++i;
+        cell.count = i - cell.first;
+    }
+}
+
+bool FastPhysics::AddBodyContact(FastPhysicsObject* a, FastPhysicsObject* b, const Vector3d& d,
+                                 bool wholeWorld, bool withPoints, int32_t& front, int32_t back)
+{
+    if (front >= back)
+        return false;
+    FastPhysicsShared& shared = FastPhysicsShared::Get();
+    FastPhysicsContact& c = shared.pool[front];
+    c = FastPhysicsContact{};
+    c.active = true;
+    c.separation = d;
+    c.restitution = (a->m_restitution + b->m_restitution) * 0.5f;
+    c.friction = std::min(a->m_friction, b->m_friction);
+    c.inverseMassSum = wholeWorld ? 1.0f / (a->m_mass + b->m_mass) : 0.0f;
+    c.bodyA = a;
+    c.bodyB = b;
+    if (withPoints) {
+        const float length = d.Length();
+        c.point = length > b->m_radius ? b->m_simulated + d.Scaled(b->m_radius / length) : a->m_simulated;
+    }
+    shared.list[front++] = &c;
+    return true;
+}
+
+void FastPhysics::CollideBodies(FastPhysicsObject* a, int32_t& front, int32_t back, bool withPoints)
+{
+    ForNeighbourCells(a->m_cell, [&](int32_t cell) {
+        for (FastPhysicsObject* b = m_cells[static_cast<size_t>(cell)].head; b; b = b->m_cellNext) {
+            if (b == a || b->IsReleased() || !b->CollidesWithBodies())
+                continue;
+            const Vector3d d = a->m_simulated - b->m_simulated;
+            const float reach = a->m_radius + b->m_radius;
+            if (Dot(d, d) <= reach * reach && !AddBodyContact(a, b, d, false, withPoints, front, back))
+                return false;
+        }
+        return true;
+    });
+}
+
+void FastPhysics::CollideFiled(int32_t index, int32_t& front, int32_t back, bool withPoints)
+{
+    const Filed& a = m_filed[static_cast<size_t>(index)];
+    // Each pair once: from the body of the lower address.
+    ForNeighbourCells(a.cell, [&](int32_t at) {
+        const Cell& cell = m_cells[static_cast<size_t>(at)];
+        if (!cell.head)
+            return true;
+        const Filed* b = m_filed.data() + cell.first;
+        for (const Filed* end = b + cell.count; b != end; ++b) {
+            if (!b->touchable || !(a.body < b->body))
+                continue;
+            const Vector3d d = a.position - b->position;
+            const float reach = a.radius + b->radius;
+            if (Dot(d, d) <= reach * reach &&
+                !AddBodyContact(a.body, b->body, d, true, withPoints, front, back))
+                return false;
+        }
+        return true;
+    });
 }
 
 void FastPhysics::CollideWorld(FastPhysicsObject* a, const ZoneGeometry& geometry, int32_t front,
@@ -738,9 +831,11 @@ void FastPhysics::CollideWorld(FastPhysicsObject* a, const ZoneGeometry& geometr
 
 void FastPhysics::DropRedundantEdges(int32_t back)
 {
+    // Only bodies touching the world have face and edge lists: theirs are made afresh and compared.
     FastPhysicsShared& shared = FastPhysicsShared::Get();
-    for (FastPhysicsObject* body = m_head; body; body = body->m_next)
-        body->m_faceContacts = body->m_edgeContacts = nullptr;
+    for (int32_t i = back; i < FastPhysicsShared::kPoolSize; ++i)
+        if (FastPhysicsContact* c = shared.list[i]; c->worldContact)
+            c->bodyA->m_faceContacts = c->bodyA->m_edgeContacts = nullptr;
     for (int32_t i = back; i < FastPhysicsShared::kPoolSize; ++i) {
         FastPhysicsContact* c = shared.list[i];
         if (!c->worldContact)
@@ -750,7 +845,11 @@ void FastPhysics::DropRedundantEdges(int32_t back)
         head = c;
     }
     const auto sum = [](const Vector3d& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
-    for (FastPhysicsObject* body = m_head; body; body = body->m_next)
+    for (int32_t i = back; i < FastPhysicsShared::kPoolSize; ++i) {
+        FastPhysicsObject* body = shared.list[i]->bodyA;
+        // Each body once: at the head of its face list.
+        if (body->m_faceContacts != shared.list[i])
+            continue;
         for (FastPhysicsContact* f = body->m_faceContacts; f; f = f->next)
             for (FastPhysicsContact* e = body->m_edgeContacts; e; e = e->next) {
                 if (!e->active)
@@ -761,6 +860,7 @@ void FastPhysics::DropRedundantEdges(int32_t back)
                 if (-kCoplanar < s && s < kCoplanar)
                     e->active = false;
             }
+    }
 }
 
 void FastPhysics::Resolve(bool oneSided)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CollisionZone;
 struct CollisionTri;
@@ -114,6 +115,21 @@ private:
         FastPhysicsObject* tail = nullptr;
         Cell* nextActive = nullptr;
         Cell* previousActive = nullptr;
+        // The cell's bodies in m_filed, as the last whole-world pass gathered them; meaningful while head is
+        // set.
+        int32_t first = 0;
+        int32_t count = 0;
+    };
+    // A filed body as the whole-world pass reads it: place, reach and flags copied together in the pass's
+    // order (cell by cell), so that finding the pairs reads a compact array, not the scattered bodies.
+    struct Filed {
+        Vector3d position;
+        float radius = 0.0f;
+        FastPhysicsObject* body = nullptr;
+        int32_t cell = 0;
+        bool running = false;    // enabled and not released
+        bool touchable = false;  // not released, collides with bodies
+        bool meetsWorld = false; // collides with the world
     };
     // What a collision pass collides against besides other bodies.
     struct ZoneGeometry {
@@ -147,13 +163,33 @@ private:
     int32_t CellOf(const Vector3d& position) const;
 
     // Zones.
+    // The box around the bodies the world zone gathers for: those running and away from the origin.
+    struct BodyBox {
+        Vector3d low;
+        Vector3d high;
+        bool any = false;
+    };
+    static void Enclose(FastPhysicsObject& body, BodyBox& box);
     void UpdateWorldZone(bool forced);
+    void UpdateWorldZone(const BodyBox& box, bool forced);
     void UpdateBodyZone(FastPhysicsObject* body, const Vector3d& motion, bool forced);
     ZoneGeometry GeometryFor(FastPhysicsObject* body, bool acquire);
 
     // The passes of a sub-step; single is null for the whole world.
     void Collide(FastPhysicsObject* single, bool withPoints);
-    void CollideBodies(FastPhysicsObject* a, int32_t& front, int32_t back, bool wholeWorld, bool withPoints);
+    // Visits the cell and the eight around it (round the wrap, or within the table), in rows from below;
+    // stops when visit returns false.
+    template <class Visit> bool ForNeighbourCells(int32_t cell, Visit visit) const;
+    // Copies every filed body into m_filed, cell by cell, and records each cell's entries; grows the box
+    // (when given) by every body on the way.
+    void GatherFiled(BodyBox* box);
+    // The contacts of one body with the bodies of its cell and those around it: of a body alone, read from
+    // the bodies; of the filed body at an index in the whole-world pass, read from m_filed.
+    void CollideBodies(FastPhysicsObject* a, int32_t& front, int32_t back, bool withPoints);
+    void CollideFiled(int32_t index, int32_t& front, int32_t back, bool withPoints);
+    // Adds the contact of a with b (d from b to a) to the pool; false when the pool is full.
+    bool AddBodyContact(FastPhysicsObject* a, FastPhysicsObject* b, const Vector3d& d, bool wholeWorld,
+                        bool withPoints, int32_t& front, int32_t back);
     void CollideWorld(FastPhysicsObject* a, const ZoneGeometry& geometry, int32_t front, int32_t& back,
                       bool withPoints);
     void DropRedundantEdges(int32_t back);
@@ -175,6 +211,8 @@ private:
     int32_t m_bodyCount = 0;
     FastPhysicsObject* m_probe = nullptr;
     std::unique_ptr<Cell[]> m_cells;
+    std::vector<Filed> m_filed;
+    std::vector<Filed> m_filedScratch;
     Cell* m_activeHead = nullptr;
     bool m_gridDirty = true;
     int m_gridPower = 0;
