@@ -32,6 +32,10 @@ constexpr int kMaxEncodeMethod = 4;
 // How long an open connection that heard an unreachable notice or another client's connect request waits
 // for its peer to show that it still has the connection, beyond twice the round trip.
 constexpr int64_t kLeastDoubtMs = 1000;
+// While it waits it probes again this often, as long as an answer can still come in time: on a link that
+// loses a fifth of the datagrams each way, a probe and its answer both arrive only two times in three, and a
+// live connection must not end because one of them was lost.
+constexpr int64_t kDoubtProbeSpacingMs = 50;
 
 // Codes are two 15-bit halves, one in each 16-bit half of the word, as peers draw and read them: the top
 // bit of each half stays clear, so a code is below 2^31 - 1 and every peer seeds the method-3 key generator
@@ -1086,7 +1090,8 @@ void UdpConnection::ServiceOpen(uint64_t now)
 
     if (m_doubting && m_status == LinkOpen) {
         const int64_t waited = TransportElapsed(m_doubtSince, now);
-        const int64_t window = DoubtWindowMs();
+        const int64_t roundTrip = DoubtRoundTripMs();
+        const int64_t window = kLeastDoubtMs + 2 * roundTrip;
         if (waited >= window) {
             if (m_doubtReason == ReasonReconnectRequest)
                 m_manager->Log("Received a new connect packet from an existing connection.  Cleaning up old "
@@ -1094,7 +1099,17 @@ void UdpConnection::ServiceOpen(uint64_t now)
             InternalDisconnect(0, true, m_doubtReason);
             return;
         }
+        // The last probe leaves while its answer can still arrive, with a spacing to spare.
+        const int64_t lastProbeAt = window - roundTrip - kDoubtProbeSpacingMs;
+        int64_t sinceProbe = TransportElapsed(m_lastDoubtProbe, now);
+        if (sinceProbe >= kDoubtProbeSpacingMs && waited <= lastProbeAt) {
+            SendClockSync(now);
+            m_lastDoubtProbe = now;
+            sinceProbe = 0;
+        }
         next = std::min(next, window - waited);
+        if (waited + kDoubtProbeSpacingMs - sinceProbe <= lastProbeAt)
+            next = std::min(next, kDoubtProbeSpacingMs - sinceProbe);
     }
 
     if (params.clockSyncMs > 0) {
@@ -1163,8 +1178,12 @@ void UdpConnection::ServiceOpen(uint64_t now)
 
 void UdpConnection::Doubt(DisconnectReason reason)
 {
-    if (m_doubting)
+    if (m_doubting) {
+        // A client that started again explains an unreachable notice too: its new code names the end.
+        if (reason == ReasonReconnectRequest)
+            m_doubtReason = reason;
         return;
+    }
     const uint64_t now = Now();
     m_doubting = true;
     m_doubtReason = reason;
@@ -1172,18 +1191,19 @@ void UdpConnection::Doubt(DisconnectReason reason)
     m_manager->Log(
         "Received %s for the open connection to %s:%d; it ends unless the peer answers within %d ms.",
         reason == ReasonReconnectRequest ? "a new connect packet" : "an unreachable notice",
-        platform::FormatDottedIPv4(m_address).c_str(), m_port, int(DoubtWindowMs()));
+        platform::FormatDottedIPv4(m_address).c_str(), m_port, int(kLeastDoubtMs + 2 * DoubtRoundTripMs()));
     // A peer that still has this connection echoes the sync; one that has forgotten it answers unreachable.
     SendClockSync(now);
+    m_lastDoubtProbe = now;
     RequestService();
 }
 
-int64_t UdpConnection::DoubtWindowMs() const
+int64_t UdpConnection::DoubtRoundTripMs() const
 {
     int64_t roundTrip = m_syncHasAccepted ? m_syncAccepted : 0;
     if (m_channels[0])
         roundTrip = std::max<int64_t>(roundTrip, m_channels[0]->RoundTripMs());
-    return kLeastDoubtMs + 2 * roundTrip;
+    return roundTrip;
 }
 
 void UdpConnection::InternalDisconnect(int lingerMs, bool notify, int reason)

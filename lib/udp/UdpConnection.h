@@ -211,11 +211,12 @@ private:
     bool IsAcceptableBare(const uint8_t* data, int length) const;
     // An unreachable notice or a connect request with another code carries neither this connection's code
     // nor a trailer, so anyone who knows the peer's address can send one. On a plain open connection it ends
-    // the connection only when, after a clock sync sent as a probe, nothing that passes the connection's
-    // checks comes from the peer within DoubtWindowMs: a peer that forgot the connection answers everything
-    // with unreachable notices, a client that started again sends only connect requests.
+    // the connection only when nothing that passes the connection's checks comes from the peer within a
+    // second and twice the round trip, while clock syncs sent as probes every 50 ms ask for an answer:
+    // a peer that forgot the connection answers everything with unreachable notices, a client that started
+    // again sends only connect requests.
     void Doubt(DisconnectReason reason);
-    int64_t DoubtWindowMs() const;
+    int64_t DoubtRoundTripMs() const;
     void FailConnect(DisconnectReason reason = ReasonConnectFailed);
     void Reject(const uint8_t* data, int length);
     void NotifyConnectResult();
@@ -270,6 +271,7 @@ private:
     bool m_doubting = false; // see Doubt
     DisconnectReason m_doubtReason = ReasonNone;
     uint64_t m_doubtSince = 0;
+    uint64_t m_lastDoubtProbe = 0;
 
     std::vector<uint8_t> m_multi;
     std::vector<uint8_t> m_join; // scratch for packets sent in one piece

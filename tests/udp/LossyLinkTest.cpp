@@ -1,13 +1,17 @@
 // Two managers talking through a relay that drops, duplicates and reorders datagrams, on the fake clock:
-// everything arrives, in order, without the windows or the round-trip estimate collapsing.
+// everything arrives, in order, without the windows or the round-trip estimate collapsing; an idle
+// connection outlives forged notices while peers that really started again are noticed.
 #include "LoopbackPeers.h"
 
 #include "platform/net/LossyUdpRelay.h"
 #include "udp/BigEndian.h"
+#include "udp/InternalPackets.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <utility>
 
 using namespace udptest;
 
@@ -160,3 +164,164 @@ TEST(LossyLink, OversizedJunkFromAStrangerNeitherStallsReadsNorCostsEchoes)
     client->Release();
     server->Release();
 }
+
+namespace {
+
+// An idle plain connection through a relay that loses 20% of the datagrams each way, with a forger who
+// knows both addresses sending, once a second, an unreachable notice to each end and a connect request with
+// a new code to the server. Each step is 2 ms of the fake clock.
+class ForgedNotices : public ::testing::TestWithParam<uint32_t> {
+protected:
+    static constexpr uint32_t kStepMs = 2;
+
+    void SetUp() override
+    {
+        client = new UdpManager(Params());
+        server = new UdpManager(ServerParams());
+        platform::LossyUdpRelay::Settings link;
+        link.lossPercent = 20;
+        link.duplicatePercent = 5;
+        link.maxDelayMs = 20;
+        link.seed = GetParam();
+        ASSERT_TRUE(relay.Open(server->BoundPort(), link));
+        connection = Open(*client, clientEvents);
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(
+            RunUntil([&] { return connection->Status() == LinkOpen && !listener.peers.empty(); }, 30'000));
+        forging = true;
+    }
+    void TearDown() override
+    {
+        for (UdpConnection* c : {connection, restarted})
+            if (c)
+                c->Release();
+        for (UdpManager* m : {client, server, frozenClient})
+            if (m)
+                m->Release();
+    }
+
+    static UdpManager::Params Params()
+    {
+        UdpManager::Params params = LoopbackParams();
+        params.logSink = nullptr;
+        return params;
+    }
+    UdpManager::Params ServerParams()
+    {
+        UdpManager::Params params = Params();
+        params.listener = &listener;
+        return params;
+    }
+    UdpConnection* Open(UdpManager& manager, RecordingEvents& events)
+    {
+        UdpConnection* opened = manager.OpenConnection("127.0.0.1", relay.ClientFacingPort(), 60'000);
+        if (opened)
+            opened->SetHandler(&events);
+        return opened;
+    }
+
+    // Runs the link until done() or the time runs out; true when done. Forges once a second.
+    template <typename Done> bool RunUntil(Done done, uint32_t ms, const std::function<void()>& each = {})
+    {
+        for (uint32_t passed = 0; passed < ms; passed += kStepMs) {
+            if (forging && tick.Now() >= nextForgery) {
+                Forge();
+                nextForgery = tick.Now() + 1000;
+            }
+            if (each)
+                each();
+            client->Pump(1, true);
+            relay.Pump(tick.Now());
+            server->Pump(1, true);
+            relay.Pump(tick.Now());
+            if (done())
+                return true;
+            tick.Advance(kStepMs);
+        }
+        return done();
+    }
+    void Forge()
+    {
+        const uint8_t unreachable[] = {0, KindUnreachable};
+        if (forgingToClient)
+            relay.Forge(false, unreachable, 2);
+        relay.Forge(true, unreachable, 2);
+        if (!forgingConnects)
+            return;
+        ConnectPacket request;
+        request.connectCode = 0x1234 + tick.Now();
+        request.maxRawPacketBytes = 512;
+        uint8_t packet[kConnectPacketBytes];
+        relay.Forge(true, packet, WriteConnectPacket(request, packet));
+    }
+
+    FakeTick tick;
+    RecordingEvents clientEvents;
+    RecordingEvents serverEvents;
+    KeepingListener listener{&serverEvents};
+    platform::LossyUdpRelay relay;
+    UdpManager* client = nullptr;
+    UdpManager* server = nullptr;
+    UdpManager* frozenClient = nullptr; // no longer pumped, as if its process had died
+    UdpConnection* connection = nullptr;
+    UdpConnection* restarted = nullptr;
+    RecordingEvents restartedEvents;
+    bool forging = false; // from the moment the connection is open
+    bool forgingToClient = true;
+    bool forgingConnects = true;
+    uint32_t nextForgery = 0;
+};
+
+} // namespace
+
+TEST_P(ForgedNotices, AnIdleConnectionOutlivesAMinuteOfThemWhileRestartedPeersAreNoticed)
+{
+    UdpConnection* serverSide = listener.peers.front();
+    RunUntil([] { return false; }, 60'000);
+    EXPECT_EQ(connection->Status(), LinkOpen);
+    EXPECT_EQ(serverSide->Status(), LinkOpen);
+    EXPECT_TRUE(clientEvents.closedReasons.empty());
+    EXPECT_TRUE(serverEvents.closedReasons.empty());
+    EXPECT_EQ(listener.peers.size(), 1u);
+
+    // The client starts again on the same address: the old connection gives way within 3 s of the first
+    // request, and the new one opens. An unreachable notice ends a connect attempt at once, so the forger
+    // spares the client meanwhile.
+    forgingToClient = false;
+    frozenClient = std::exchange(client, nullptr);
+    client = new UdpManager(Params());
+    restarted = Open(*client, restartedEvents);
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return !serverEvents.closedReasons.empty(); }, 3000));
+    EXPECT_EQ(serverEvents.closedReasons, (std::vector<DisconnectReason>{ReasonReconnectRequest}));
+    // Whoever sends a connect request from the client's address first gets the new connection, so the
+    // forger stands aside while the client gets it.
+    forging = false;
+    EXPECT_TRUE(RunUntil([&] { return restarted->Status() == LinkOpen; }, 10'000));
+    forging = forgingToClient = true;
+
+    // The server starts again on its port: the client, sending a few times a second as a player does, hears
+    // unreachable notices and gives the connection up within 3 s. A forged connect request would give the new
+    // server a connection for the client's address, which would then take the client's datagrams, so the
+    // forger sends only notices.
+    forgingConnects = false;
+    relay.SetLossPercent(100); // what the old server says as it goes is lost
+    server->Release();
+    relay.Pump(tick.Now());
+    relay.SetLossPercent(20);
+    UdpManager::Params params = ServerParams();
+    params.localPort = relay.ServerPort();
+    server = new UdpManager(params);
+    ASSERT_EQ(server->StartupError(), UdpManager::StartupReady);
+    uint32_t nextSend = tick.Now();
+    const auto sendPosition = [&] {
+        if (tick.Now() >= nextSend && restarted->Status() == LinkOpen) {
+            restarted->Send(SendUnreliable, "position", 8);
+            nextSend = tick.Now() + 200;
+        }
+    };
+    EXPECT_TRUE(RunUntil([&] { return !restartedEvents.closedReasons.empty(); }, 3000, sendPosition));
+    EXPECT_EQ(restartedEvents.closedReasons, (std::vector<DisconnectReason>{ReasonUnreachableNotice}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ForgedNotices, ::testing::Range(1u, 21u));

@@ -59,8 +59,9 @@ bool LossyUdpRelay::ReadFrom(UdpSocket& socket, bool toServer, uint64_t nowMs)
             ++m_counts.duplicated;
         for (int copy = 0; copy < copies; ++copy) {
             const int spread = m_settings.maxDelayMs - m_settings.minDelayMs;
-            const uint64_t due =
-                nowMs + uint64_t(m_settings.minDelayMs + (spread > 0 ? Draw(spread + 1) : 0));
+            uint64_t due = nowMs + uint64_t(m_settings.minDelayMs + (spread > 0 ? Draw(spread + 1) : 0));
+            if (m_settings.holdPercent > 0 && Draw(100) < m_settings.holdPercent)
+                due += uint64_t(std::max(m_settings.holdMs, 0));
             m_held.emplace(
                 due, Held{toServer, std::vector<uint8_t>(buffer.begin(), buffer.begin() + result.length)});
         }
@@ -82,6 +83,14 @@ bool LossyUdpRelay::Pump(uint64_t nowMs)
         active = true;
     }
     return active;
+}
+
+void LossyUdpRelay::Forge(bool toServer, const uint8_t* data, int length)
+{
+    if (toServer)
+        m_serverSide.SendTo(data, length, LoopbackIPv4(), m_serverPort);
+    else if (m_clientPort != 0)
+        m_clientSide.SendTo(data, length, m_clientAddress, m_clientPort);
 }
 
 int64_t LossyUdpRelay::NextDueIn(uint64_t nowMs) const

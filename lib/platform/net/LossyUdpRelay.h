@@ -15,8 +15,9 @@ namespace platform {
 // sends to ClientFacingPort() as if it were the server; the relay forwards from its second socket to the
 // server, which answers that socket, and sends the answers on to the last client address it heard from.
 // Every datagram, each way, is dropped with the loss chance; a kept one may be duplicated, and each copy
-// waits a delay drawn from [minDelayMs, maxDelayMs], so that copies overtake one another. Drawn from a
-// seeded generator, on the caller's clock: the same seed and the same calls give the same link.
+// waits a delay drawn from [minDelayMs, maxDelayMs], so that copies overtake one another, and with the hold
+// chance holdMs more, as a queue on a real route holds some datagrams back. Drawn from a seeded generator, on
+// the caller's clock: the same seed and the same calls give the same link.
 class LossyUdpRelay {
 public:
     struct Settings {
@@ -24,6 +25,8 @@ public:
         int duplicatePercent = 0;
         int minDelayMs = 0;
         int maxDelayMs = 0;
+        int holdPercent = 0;
+        int holdMs = 0;
         uint32_t seed = 1;
     };
     struct Counts {
@@ -40,10 +43,16 @@ public:
     // Opens both sockets on 127.0.0.1; the server listens on serverPort there. False when a socket fails.
     bool Open(uint16_t serverPort, const Settings& settings);
     uint16_t ClientFacingPort() const { return m_clientSide.LocalPort(); }
+    uint16_t ServerPort() const { return m_serverPort; }
 
     // Reads everything waiting on both sockets and sends the copies whose time has come, nowMs being the
     // caller's millisecond clock. True when anything was read or sent.
     bool Pump(uint64_t nowMs);
+    // The loss chance from now on: 100 takes the link down.
+    void SetLossPercent(int percent) { m_settings.lossPercent = percent; }
+    // Sends a datagram at once from the relay's own socket, as if it came from the client (to the server) or
+    // from the server (to the client): a forger who knows both addresses. Not counted, never lost.
+    void Forge(bool toServer, const uint8_t* data, int length);
     // Milliseconds from nowMs until the next held copy is due: 0 when one is due, -1 when none is held.
     int64_t NextDueIn(uint64_t nowMs) const;
     bool Idle() const { return m_held.empty(); }
