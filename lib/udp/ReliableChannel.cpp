@@ -22,6 +22,21 @@ constexpr size_t kMostResendsPerPass = 256;
 constexpr int64_t kWidenSpan = 30'000;
 // Keeps the first fragment's data part positive whatever the configuration says.
 constexpr int kLeastFragmentBytes = 8;
+// A round that loses more than half of its pieces shows a queue overflowing once this many are lost: fewer
+// happen on a lossy link by chance.
+constexpr int32_t kLeastOverflowLosses = 8;
+// A smoothed round trip this far above the lowest it has been (or half of that, when more) shows a queue
+// building; it counts once the estimate has settled over this many samples.
+constexpr int64_t kLeastQueueDelayMs = 25;
+constexpr int32_t kSettledSamples = 16;
+// Paced transmissions may leave together when they have waited up to this long, services coming every few
+// milliseconds; and the initial window may always leave at once.
+constexpr int64_t kPaceBurstMs = 8;
+// An acknowledgement of a piece that arrived ahead of a gap goes out again with the next this-many batches of
+// acknowledgements, until the gap closes: the sender would resend a piece whose only acknowledgement was
+// lost as soon as later ones arrive.
+constexpr int kAckRepeats = 2;
+constexpr int64_t kLeastReorderCapMs = 25;
 
 } // namespace
 
@@ -46,7 +61,8 @@ ReliableChannel::ReliableChannel(int index, UdpConnection& connection, const Rel
 
     m_initialWindow = InitialWindow();
     m_congestionWindow = m_largestWindow = m_initialWindow;
-    m_thresholdWindow = std::min<int64_t>(m_config.windowBytes, int64_t(m_config.windowPackets) * m_fragment);
+    m_largestUseful = std::min<int64_t>(m_config.windowBytes, int64_t(m_config.windowPackets) * m_fragment);
+    m_thresholdWindow = m_largestUseful;
 }
 
 ReliableChannel::~ReliableChannel()
@@ -68,15 +84,32 @@ int ReliableChannel::InitialWindow() const
     return int(std::min<int64_t>(std::max<int64_t>(2 * f, 4380), 4 * f));
 }
 
-int64_t ReliableChannel::LossAfterMs() const
+int64_t ReliableChannel::PacingRate() const
 {
-    // Before the first sample, the estimate the resends follow.
-    if (m_shortestRoundTrip < 0)
-        return m_measuredRoundTrip;
-    // Round trips vary by about the mean deviation; four of them cover all but the rarest, as in TCP's
-    // resend time-out, and a quarter of the round trip keeps room for reordering on a steady link.
-    const int64_t allowance = std::max<int64_t>(4 * m_deviationRoundTrip, m_smoothedRoundTrip / 4);
-    return std::max(m_lastAckedRoundTrip, m_smoothedRoundTrip) + allowance;
+    if (m_smoothedRoundTrip <= 0)
+        return 0;
+    // Twice the window per round trip while it doubles, a quarter more than it afterwards.
+    const int64_t window = std::min<int64_t>(m_congestionWindow, m_config.windowBytes);
+    const int64_t perRoundTrip = m_congestionWindow < m_thresholdWindow ? 2 * window : window + window / 4;
+    return std::max<int64_t>(perRoundTrip / m_smoothedRoundTrip, 1);
+}
+
+int64_t ReliableChannel::ReorderWindowMs() const
+{
+    // A quarter of the round trip until the link shows reordering, as in TCP's RACK; then what it showed, up
+    // to twice the round trip (or kLeastReorderCapMs): a piece later than that is lost, or held up by more
+    // than reordering, which the time-out answers.
+    const int64_t learned = std::min(m_learnedReorder, std::max(2 * m_smoothedRoundTrip, kLeastReorderCapMs));
+    return std::min<int64_t>(std::max(learned, m_smoothedRoundTrip / 4), kLongestResendDelayMs);
+}
+
+void ReliableChannel::LearnReordering(int64_t lateMs)
+{
+    if (lateMs <= 0)
+        return;
+    m_roundLate = true;
+    // With a quarter to spare, and the millisecond the clock may have turned meanwhile.
+    m_learnedReorder = std::max(m_learnedReorder, std::min(lateMs + lateMs / 4 + 1, kLongestResendDelayMs));
 }
 
 int32_t ReliableChannel::RoundTripMs() const
@@ -92,30 +125,66 @@ void ReliableChannel::AddRoundTripPenalty(int ms)
 
 void ReliableChannel::TakeRoundTripSample(int64_t ms)
 {
-    // TCP's smoothed round trip and mean deviation, from the first sample on, for telling losses from
-    // reordering.
-    if (m_shortestRoundTrip < 0) {
-        m_smoothedRoundTrip = ms;
-        m_deviationRoundTrip = ms / 2;
-    } else {
-        const int64_t deviation =
-            ms > m_smoothedRoundTrip ? ms - m_smoothedRoundTrip : m_smoothedRoundTrip - ms;
-        m_deviationRoundTrip = (3 * m_deviationRoundTrip + deviation) / 4;
-        m_smoothedRoundTrip = (7 * m_smoothedRoundTrip + ms) / 8;
-    }
+    m_smoothedRoundTrip = m_shortestRoundTrip < 0 ? ms : (7 * m_smoothedRoundTrip + ms) / 8;
     m_shortestRoundTrip = m_shortestRoundTrip < 0 ? ms : std::min(m_shortestRoundTrip, ms);
+    if (++m_samples >= kSettledSamples)
+        m_lowestSmoothed = m_samples == kSettledSamples ? m_smoothedRoundTrip
+                                                        : std::min(m_lowestSmoothed, m_smoothedRoundTrip);
     m_measuredRoundTrip =
         int32_t(std::min<int64_t>((ms + 3 * int64_t(m_measuredRoundTrip)) / 4, kLongestRoundTripMs));
     m_roundTripPenalty = std::min(m_roundTripPenalty / 2, m_measuredRoundTrip);
+}
+
+ReliableChannel::RoundTally& ReliableChannel::TallyOf(uint64_t round)
+{
+    RoundTally& tally = m_tallies[round % kTalliedRounds];
+    if (tally.round != round) {
+        tally = RoundTally();
+        tally.round = round;
+    }
+    return tally;
+}
+
+void ReliableChannel::CountAckedRound(const SendEntry& entry)
+{
+    ++TallyOf(entry.round).acked;
+    if (entry.round < m_sendRound)
+        return;
+    // A round trip has passed. The reorder window fades while nothing arrives late.
+    if (!m_roundLate)
+        m_learnedReorder -= m_learnedReorder / 16;
+    m_roundLate = false;
+    m_sendRound = entry.round + 1;
+    TallyOf(m_sendRound);
+}
+
+bool ReliableChannel::ShowsCongestion(const RoundTally& tally) const
+{
+    if (tally.lost >= kLeastOverflowLosses && 2 * tally.lost > tally.sent)
+        return true;
+    // Jitter moves single samples, while a queue holds every packet back.
+    return m_samples >= kSettledSamples &&
+           m_smoothedRoundTrip > m_lowestSmoothed + std::max(m_lowestSmoothed / 2, kLeastQueueDelayMs);
 }
 
 bool ReliableChannel::ReactToLoss(const SendEntry& entry, bool timeout, int64_t outstanding)
 {
     ++(timeout ? m_timeoutResends : m_inferredResends);
     m_connection.CountResend(timeout);
-    if (entry.lastOrder < m_recoveryOrder)
-        return false; // lost before the last reduction: that reduction answered it
-    m_recoveryOrder = m_nextOrder;
+    RoundTally& tally = TallyOf(entry.round);
+    ++tally.lost;
+    if (entry.lastOrder >= m_recoveryOrder) {
+        // A new loss event: pieces transmitted from here on belong to the next.
+        m_recoveryOrder = m_nextOrder;
+        m_eventReduced = false;
+        m_eventResends = m_eventUnneeded = 0;
+        m_undoCongestion = m_congestionWindow;
+        m_undoThreshold = m_thresholdWindow;
+    }
+    ++m_eventResends;
+    if (m_eventReduced || (!timeout && !ShowsCongestion(tally)))
+        return false;
+    m_eventReduced = true;
     if (timeout) {
         m_thresholdWindow = std::max<int64_t>(outstanding / 2, 2 * int64_t(m_fragment));
         m_congestionWindow = InitialWindow();
@@ -127,6 +196,25 @@ bool ReliableChannel::ReactToLoss(const SendEntry& entry, bool timeout, int64_t 
         m_thresholdWindow = m_congestionWindow;
     }
     return true;
+}
+
+void ReliableChannel::TakeUnneededResend(const SendEntry& entry, uint64_t now)
+{
+    ++m_unneededResends;
+    // After one resend found lost by a later arrival, the copy that arrived is the first, overtaken by this
+    // much more than the reorder window allowed. A time-out shows a delay, not an overtaking; and after more
+    // resends, which copy arrived is not known.
+    if (entry.transmissions == 2 && !entry.timedOut)
+        LearnReordering(TransportElapsed(entry.firstSent, now) - m_rackRoundTrip);
+    if (entry.lastOrder < m_recoveryOrder)
+        return; // a resend of an earlier loss event
+    ++m_eventUnneeded;
+    if (m_eventReduced && m_eventUnneeded >= m_eventResends) {
+        // Nothing of this event was lost: the windows it cut come back.
+        m_congestionWindow = std::max(m_congestionWindow, m_undoCongestion);
+        m_thresholdWindow = std::max(m_thresholdWindow, m_undoThreshold);
+        m_eventReduced = false;
+    }
 }
 
 void ReliableChannel::Queue(PacketObject* packet)
@@ -174,6 +262,7 @@ void ReliableChannel::NumberQueuedPackets()
 
 int64_t ReliableChannel::SendPass()
 {
+    RepeatAcks();
     const uint64_t now = GetTransportClock();
     const int64_t sincePass = m_hasPassed ? TransportElapsed(m_lastPassSent, now) : kIdleDelayMs;
     if (m_config.passIntervalMs > 0 && sincePass < m_config.passIntervalMs)
@@ -187,7 +276,8 @@ int64_t ReliableChannel::SendPass()
         return kIdleDelayMs;
     }
 
-    // Which entries are due: never sent, resend time passed, or sent before a packet that got through.
+    // Which entries are due: never sent, resend time passed, or sent before a packet that got through and
+    // waited for longer than that packet's round trip and the reorder window.
     const int64_t window = m_config.windowPackets;
     int64_t outstanding = 0;
     int64_t nextResend = -1;
@@ -195,16 +285,14 @@ int64_t ReliableChannel::SendPass()
         nextResend = nextResend < 0 ? ms : std::min(nextResend, ms);
     };
     m_due.clear();
-    const int64_t lostAfter = LossAfterMs();
+    const int64_t lostAfter = m_rackRoundTrip + ReorderWindowMs();
     for (int64_t sequence = m_oldestUnacked; sequence < m_sendCounter; ++sequence) {
         SendEntry& entry = m_sendRing[size_t(sequence % window)];
         if (!entry.packet || entry.sequence != sequence)
             continue;
         const bool sent = entry.transmissions > 0;
         const int64_t sinceSent = sent ? TransportElapsed(entry.lastSent, now) : 0;
-        // Sent before a packet that got through: lost once its round trip, taken as the longer of that
-        // packet's and the smoothed one, has passed with room for the reordering and jitter of the link.
-        const bool overtaken = sent && entry.lastOrder < m_lastAckedFirstOrder;
+        const bool overtaken = sent && entry.lastOrder < m_rackOrder;
         const bool due = !sent || sinceSent >= entry.resendDelay || (overtaken && sinceSent >= lostAfter);
         if (due) {
             // Entries past the list wait for the next pass, which comes at once.
@@ -223,9 +311,14 @@ int64_t ReliableChannel::SendPass()
     const UdpManager* manager = m_connection.Manager();
     const int giveUpMs = manager ? manager->GetParams().reliableGiveUpMs : 0;
     int64_t limit = std::min<int64_t>(m_congestionWindow, m_config.windowBytes);
+    const int64_t pace = PacingRate();
+    if (pace > 0)
+        m_paceBudget = std::min(m_paceBudget + pace * TransportElapsed(m_paceRefilled, now),
+                                std::max(pace * kPaceBurstMs, m_initialWindow));
+    m_paceRefilled = now;
     int64_t passBytes = 0;
     size_t next = 0;
-    for (; next < m_due.size() && outstanding < limit; ++next) {
+    for (; next < m_due.size() && outstanding < limit && (pace == 0 || m_paceBudget > 0); ++next) {
         SendEntry& entry = *m_due[next];
         if (entry.transmissions > 0) {
             if (giveUpMs > 0 && TransportElapsed(entry.firstSent, now) > giveUpMs) {
@@ -233,9 +326,10 @@ int64_t ReliableChannel::SendPass()
                 return kIdleDelayMs;
             }
             // A time-out unless a packet transmitted after this one's last transmission got through.
-            const bool timeout = entry.lastOrder >= m_lastAckedFirstOrder;
+            const bool timeout = entry.lastOrder >= m_rackOrder;
             if (ReactToLoss(entry, timeout, outstanding))
                 limit = std::min<int64_t>(m_congestionWindow, m_config.windowBytes);
+            entry.timedOut = timeout;
         }
 
         uint8_t header[8];
@@ -255,12 +349,15 @@ int64_t ReliableChannel::SendPass()
         }
         entry.lastSent = now;
         entry.lastOrder = m_nextOrder++;
+        entry.round = m_sendRound;
+        ++TallyOf(m_sendRound).sent;
         entry.resendDelay = std::min<int64_t>(m_config.resendBaseMs +
                                                   int64_t(RoundTripMs()) * m_config.resendRttPercent / 100,
                                               kLongestResendDelayMs);
         candidate(entry.resendDelay);
         outstanding += entry.length;
         passBytes += entry.length;
+        m_paceBudget -= entry.length;
         m_lastPassSent = now;
         m_hasPassed = true;
         if (m_config.fragmentBytes > 0 && passBytes >= m_config.fragmentBytes) {
@@ -270,10 +367,15 @@ int64_t ReliableChannel::SendPass()
     }
     if (passBytes > 0)
         m_connection.FlushSoon();
-    if (outstanding >= limit)
+    if (outstanding >= limit) {
         m_windowLimited = true;
-    else if (next < m_due.size())
+    } else if (next < m_due.size() && pace > 0 && m_paceBudget <= 0) {
+        // Held back by the pace: the window would have let more go.
+        m_windowLimited = true;
+        candidate((m_fragment - m_paceBudget + pace - 1) / pace);
+    } else if (next < m_due.size()) {
         candidate(0); // stopped by the per-pass byte limit with entries still due
+    }
 
     const int64_t resend = nextResend < 0 ? kIdleDelayMs : nextResend;
     const int64_t interval =
@@ -292,7 +394,7 @@ int64_t ReliableChannel::WidenAck(uint16_t low) const
 void ReliableChannel::HandleAck(const uint8_t* packet, int length)
 {
     if (length >= kSequencedHeaderBytes)
-        Ack(WidenAck(GetU16BE(packet + 2)), m_connection.LastReceiveTime());
+        Ack(WidenAck(GetU16BE(packet + 2)), m_connection.LastReceiveTime(), true);
 }
 
 void ReliableChannel::HandleAckUpTo(const uint8_t* packet, int length)
@@ -305,46 +407,61 @@ void ReliableChannel::HandleAckUpTo(const uint8_t* packet, int length)
         AddRoundTripPenalty(400);
         return;
     }
+    // The oldest piece still outstanding is the one whose arrival moved the peer's count on; the others
+    // arrived earlier, and their own acknowledgements were lost or are still on their way.
     const uint64_t now = m_connection.LastReceiveTime();
+    bool first = true;
     for (int64_t sequence = m_oldestUnacked; sequence <= upTo && sequence < m_sendCounter; ++sequence)
-        Ack(sequence, now);
+        if (Ack(sequence, now, first))
+            first = false;
 }
 
-void ReliableChannel::Ack(int64_t sequence, uint64_t now)
+bool ReliableChannel::Ack(int64_t sequence, uint64_t now, bool arrivedNow)
 {
     if (sequence < m_oldestUnacked || sequence >= m_sendCounter)
-        return;
+        return false;
     const int64_t window = m_config.windowPackets;
     SendEntry& entry = m_sendRing[size_t(sequence % window)];
     if (!entry.packet || entry.sequence != sequence || entry.transmissions == 0)
-        return;
-    if (m_windowLimited) {
+        return false;
+    // Beyond what the byte and packet windows let go, a larger window would only hide later reductions.
+    if (m_windowLimited && m_congestionWindow < m_largestUseful) {
         if (m_congestionWindow < m_thresholdWindow)
             m_congestionWindow += m_fragment;
         else
             m_congestionWindow += std::max<int64_t>(int64_t(m_fragment) * m_fragment / m_congestionWindow, 1);
         m_largestWindow = std::max(m_largestWindow, m_congestionWindow);
     }
-    // Only a packet transmitted once tells how long its round trip took. A resent one answers for its last
-    // transmission once the shortest round trip has passed since it (sooner, the first copy is answering), so
-    // that the losses of the other resends are found by later acknowledgements too.
+    // Only a packet transmitted once tells how long its round trip took; one overtaken by a later one that
+    // arrived first shows how much the link reorders. A resent one answers for its last transmission once
+    // the shortest round trip has passed since it (sooner, an earlier copy is answering and the resend was
+    // not needed), so that the losses of the other resends are found by later acknowledgements too.
     uint64_t answered = entry.firstOrder;
     int64_t roundTrip = TransportElapsed(entry.firstSent, now);
-    if (entry.transmissions == 1) {
+    if (!arrivedNow) {
+        // It arrived some time before: no sample, but its first transmission got through within roundTrip,
+        // which lets the pieces sent before it wait long enough.
+    } else if (entry.transmissions == 1) {
+        if (entry.lastOrder < m_rackOrder)
+            LearnReordering(roundTrip - m_rackRoundTrip);
         TakeRoundTripSample(roundTrip);
     } else if (m_shortestRoundTrip >= 0 && TransportElapsed(entry.lastSent, now) >= m_shortestRoundTrip) {
         answered = entry.lastOrder;
         roundTrip = TransportElapsed(entry.lastSent, now);
+    } else if (m_shortestRoundTrip >= 0) {
+        TakeUnneededResend(entry, now);
     }
-    if (answered > m_lastAckedFirstOrder) {
-        m_lastAckedFirstOrder = answered;
-        m_lastAckedRoundTrip = roundTrip;
+    if (answered > m_rackOrder) {
+        m_rackOrder = answered;
+        m_rackRoundTrip = roundTrip;
     }
+    CountAckedRound(entry);
     m_bytesInFlight -= entry.length;
     entry.packet->Release();
     entry = SendEntry();
     while (m_oldestUnacked < m_sendCounter && !m_sendRing[size_t(m_oldestUnacked % window)].packet)
         ++m_oldestUnacked;
+    return true;
 }
 
 void ReliableChannel::ProcessPacket(const uint8_t* packet, int length)
@@ -397,10 +514,39 @@ void ReliableChannel::ProcessPacket(const uint8_t* packet, int length)
         }
     }
 
-    if (sequence < m_nextExpected)
+    if (sequence < m_nextExpected) {
         SendAck(KindAckUpTo1, m_nextExpected - 1);
-    else
+    } else {
         SendAck(KindAck1, sequence);
+        RememberAck(sequence);
+    }
+}
+
+void ReliableChannel::RememberAck(int64_t sequence)
+{
+    RepeatedAck* slot = &m_repeats[0];
+    for (RepeatedAck& repeat : m_repeats)
+        if (repeat.left < slot->left || (repeat.left == slot->left && repeat.batch < slot->batch))
+            slot = &repeat;
+    *slot = RepeatedAck{sequence, kAckRepeats, m_ackBatch};
+}
+
+void ReliableChannel::RepeatAcks()
+{
+    if (!m_acksQueued)
+        return;
+    for (RepeatedAck& repeat : m_repeats) {
+        if (repeat.left <= 0 || repeat.batch == m_ackBatch)
+            continue;
+        if (repeat.sequence < m_nextExpected) {
+            repeat.left = 0; // the acknowledge-up-to covers it
+            continue;
+        }
+        --repeat.left;
+        SendAck(KindAck1, repeat.sequence);
+    }
+    m_acksQueued = false;
+    ++m_ackBatch;
 }
 
 void ReliableChannel::SendAck(uint8_t baseKind, int64_t sequence)
@@ -411,6 +557,7 @@ void ReliableChannel::SendAck(uint8_t baseKind, int64_t sequence)
     PutU16BE(ack + 2, uint16_t(sequence));
     m_connection.BatchSmallPacket(ack, kSequencedHeaderBytes);
     m_connection.FlushSoon();
+    m_acksQueued = true;
 }
 
 void ReliableChannel::Deliver(const uint8_t* piece, int length, bool fragment)
@@ -464,6 +611,8 @@ void ReliableChannel::GetStatus(ReliableChannelStatus& out) const
     out.duplicatesReceived = m_duplicates;
     out.resendsInferredLoss = m_inferredResends;
     out.resendsTimeout = m_timeoutResends;
+    out.resendsUnneeded = m_unneededResends;
+    out.reorderWindowMs = int32_t(ReorderWindowMs());
     out.thresholdWindow = int32_t(m_thresholdWindow);
     out.congestionWindow = int32_t(m_congestionWindow);
     out.roundTripMs = RoundTripMs();

@@ -30,65 +30,122 @@ Bytes MixedMessage(uint32_t index, std::mt19937& sizes)
     return message;
 }
 
+// 2000 mixed messages from client to server through a relay with the given link, one millisecond of the
+// fake clock a step; a minute of it is far more than any of the links needs.
+struct StreamRun {
+    explicit StreamRun(const platform::LossyUdpRelay::Settings& link)
+    {
+        FakeTick tick;
+        ManagerPair pair;
+        platform::LossyUdpRelay relay;
+        if (!relay.Open(pair.server->BoundPort(), link))
+            return;
+        pair.connection = pair.client->OpenConnection("127.0.0.1", relay.ClientFacingPort(), 60000);
+        if (!pair.connection)
+            return;
+        pair.connection->SetHandler(&pair.clientEvents);
+
+        constexpr uint32_t kMessages = 2000;
+        std::vector<Bytes> sent;
+        std::mt19937 sizes(9);
+        for (uint32_t i = 0; i < kMessages; ++i)
+            sent.push_back(MixedMessage(i, sizes));
+        const std::vector<Bytes>& got = pair.serverEvents.payloads;
+        bool queued = false;
+        for (; steps < 60'000 && got.size() < kMessages; ++steps) {
+            pair.client->Pump(1, true);
+            relay.Pump(tick.Now());
+            pair.server->Pump(1, true);
+            relay.Pump(tick.Now());
+            if (!queued && pair.connection->Status() == LinkOpen) {
+                for (const Bytes& message : sent)
+                    accepted +=
+                        pair.connection->Send(SendReliable1, message.data(), int(message.size())) ? 1 : 0;
+                queued = true;
+            }
+            ReliableChannelStatus status;
+            pair.connection->ReadChannelStatus(SendReliable1, status);
+            worstRoundTrip = std::max(worstRoundTrip, status.roundTripMs);
+            if (queued && status.congestionWindow < window && got.size() < kMessages)
+                ++windowCuts;
+            window = status.congestionWindow;
+            tick.Advance(1);
+        }
+        arrived = got.size();
+        intact = got == sent;
+        counts = relay.GetCounts();
+        pair.server->ReadStats(server);
+        pair.connection->ReadChannelStatus(SendReliable1, sender);
+    }
+
+    uint32_t steps = 0;
+    size_t accepted = 0; // sends the connection took
+    size_t arrived = 0;
+    bool intact = false;
+    int32_t worstRoundTrip = 0;
+    int32_t window = 0;
+    int windowCuts = 0; // while the messages are on their way
+    platform::LossyUdpRelay::Counts counts;
+    UdpManager::Stats server;
+    ReliableChannelStatus sender;
+};
+
+platform::LossyUdpRelay::Settings Link(int lossPercent, int duplicatePercent, int minDelayMs, int maxDelayMs,
+                                       int holdPercent = 0, int holdMs = 0)
+{
+    platform::LossyUdpRelay::Settings link;
+    link.lossPercent = lossPercent;
+    link.duplicatePercent = duplicatePercent;
+    link.minDelayMs = minDelayMs;
+    link.maxDelayMs = maxDelayMs;
+    link.holdPercent = holdPercent;
+    link.holdMs = holdMs;
+    link.seed = 5;
+    return link;
+}
+
 } // namespace
 
 TEST(LossyLink, TwoThousandMixedMessagesArriveInOrderAtTwentyPercentLoss)
 {
-    FakeTick tick;
-    ManagerPair pair;
-    platform::LossyUdpRelay relay;
-    platform::LossyUdpRelay::Settings link;
-    link.lossPercent = 20;
-    link.duplicatePercent = 5;
-    link.maxDelayMs = 20; // copies overtake one another
-    link.seed = 5;
-    ASSERT_TRUE(relay.Open(pair.server->BoundPort(), link));
-    pair.connection = pair.client->OpenConnection("127.0.0.1", relay.ClientFacingPort(), 60000);
-    ASSERT_NE(pair.connection, nullptr);
-    pair.connection->SetHandler(&pair.clientEvents);
+    const StreamRun run(Link(20, 5, 0, 20)); // copies overtake one another
+    ASSERT_EQ(run.accepted, 2000u);
+    ASSERT_EQ(run.arrived, 2000u) << "after " << run.steps << " ms";
+    EXPECT_TRUE(run.intact) << "in order and intact";
 
-    constexpr uint32_t kMessages = 2000;
-    std::vector<Bytes> sent;
-    std::mt19937 sizes(9);
-    for (uint32_t i = 0; i < kMessages; ++i)
-        sent.push_back(MixedMessage(i, sizes));
-    const std::vector<Bytes>& got = pair.serverEvents.payloads;
-    bool queued = false;
-    int32_t worstRoundTrip = 0;
-    uint32_t step = 0;
-    // Each step is one millisecond of the fake clock; a minute of it is far more than the link needs.
-    for (; step < 60'000 && got.size() < kMessages; ++step) {
-        pair.client->Pump(1, true);
-        relay.Pump(tick.Now());
-        pair.server->Pump(1, true);
-        relay.Pump(tick.Now());
-        if (!queued && pair.connection->Status() == LinkOpen) {
-            for (const Bytes& message : sent)
-                ASSERT_TRUE(pair.connection->Send(SendReliable1, message.data(), int(message.size())));
-            queued = true;
-        }
-        ReliableChannelStatus status;
-        pair.connection->ReadChannelStatus(SendReliable1, status);
-        worstRoundTrip = std::max(worstRoundTrip, status.roundTripMs);
-        tick.Advance(1);
-    }
-    ASSERT_EQ(got.size(), sent.size()) << "after " << step << " ms";
-    EXPECT_TRUE(got == sent) << "in order and intact";
-
-    const platform::LossyUdpRelay::Counts& counts = relay.GetCounts();
-    EXPECT_GT(counts.dropped, counts.received / 10);
-    EXPECT_GT(counts.duplicated, 0);
-    UdpManager::Stats server;
-    pair.server->ReadStats(server);
-    EXPECT_GT(server.reliableDuplicates, 0);
+    EXPECT_GT(run.counts.dropped, run.counts.received / 10);
+    EXPECT_GT(run.counts.duplicated, 0);
+    EXPECT_GT(run.server.reliableDuplicates, 0);
     // Losses found by later acknowledgements are resent at once, and the estimate stays near the link's
     // round trip of 0 to 40 ms (it starts at 800).
-    ReliableChannelStatus status;
-    pair.connection->ReadChannelStatus(SendReliable1, status);
-    EXPECT_GT(status.resendsInferredLoss, status.resendsTimeout);
-    EXPECT_LE(worstRoundTrip, 1600);
-    EXPECT_LT(status.roundTripMs, 200);
-    EXPECT_LT(step, 20'000u);
+    EXPECT_GT(run.sender.resendsInferredLoss, run.sender.resendsTimeout);
+    EXPECT_LE(run.worstRoundTrip, 1600);
+    EXPECT_LT(run.sender.roundTripMs, 200);
+    EXPECT_LT(run.steps, 20'000u);
+}
+
+TEST(LossyLink, ReorderingDuplicationAndDelayAreNotTakenForLoss)
+{
+    const struct {
+        const char* name;
+        platform::LossyUdpRelay::Settings link;
+    } cases[] = {
+        {"0 to 20 ms each way", Link(0, 0, 0, 20)},
+        {"20 ms each way, a tenth held 30 ms more", Link(0, 0, 20, 20, 10, 30)},
+        {"30% duplicated, 0 to 5 ms each way", Link(0, 30, 0, 5)},
+        {"30 ms each way", Link(0, 0, 30, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StreamRun run(c.link);
+        ASSERT_EQ(run.arrived, 2000u) << "after " << run.steps << " ms";
+        EXPECT_TRUE(run.intact);
+        // Some 2,600 pieces travel; without loss, only those overtaken by more than the link has shown go
+        // twice, and the window never shrinks.
+        EXPECT_LT(run.sender.resendsInferredLoss + run.sender.resendsTimeout, 100);
+        EXPECT_EQ(run.windowCuts, 0);
+        EXPECT_LT(run.steps, 1500u);
+    }
 }
 
 namespace {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <utility>
 
 using namespace udptest;
 
@@ -184,6 +186,190 @@ TEST_F(RawServer, ALostWindowIsResentAtOnceAndHalvesTheWindowOnce)
         EXPECT_EQ(GetU16BE(resent[i].data() + 2), 7 + i);
     EXPECT_EQ(status.resendsInferredLoss, 11);
     EXPECT_EQ(status.resendsTimeout, 0);
+}
+
+namespace {
+
+// Acknowledgements of the sequence numbers from first to last, in one multi-packet.
+Bytes AckRange(uint16_t first, uint16_t last)
+{
+    Bytes packet = {0, 3};
+    for (uint32_t sequence = first; sequence <= last; ++sequence) {
+        const Bytes ack = Header(17, uint16_t(sequence));
+        packet.push_back(uint8_t(ack.size()));
+        packet.insert(packet.end(), ack.begin(), ack.end());
+    }
+    return packet;
+}
+
+// The acknowledgements a datagram carries, alone or in a multi-packet, as (type, sequence number).
+std::vector<std::pair<int, int>> AcksIn(const Bytes& datagram)
+{
+    std::vector<std::pair<int, int>> acks;
+    const auto take = [&](const uint8_t* packet, size_t length) {
+        if (length == 4 && packet[0] == 0 && packet[1] >= 17 && packet[1] <= 24)
+            acks.emplace_back(packet[1], GetU16BE(packet + 2));
+    };
+    if (datagram.size() > 2 && datagram[0] == 0 && datagram[1] == 3) {
+        for (size_t at = 2; at < datagram.size(); at += 1 + datagram[at])
+            take(datagram.data() + at + 1, datagram[at]);
+    } else {
+        take(datagram.data(), datagram.size());
+    }
+    return acks;
+}
+
+} // namespace
+
+TEST_F(RawServer, AScatteredLossKeepsTheWindowWhileOneBehindAQueueHalvesIt)
+{
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "behind a queue" : "scattered");
+        OpenAndConfirm(0);
+        const Bytes packet = Filled(300, 6);
+        // Round trips of 10 ms settle the estimate; behind a queue, later ones take 80.
+        const auto roundTrip = [&](uint32_t ms) {
+            connection->Send(SendReliable1, packet.data(), int(packet.size()));
+            Service();
+            const std::vector<Bytes> sent = peer.Drain();
+            ASSERT_EQ(sent.size(), 1u);
+            tick.Advance(ms);
+            Deliver(Header(17, GetU16BE(sent[0].data() + 2)));
+        };
+        for (int i = 0; i < 16; ++i)
+            roundTrip(10);
+        const uint32_t now = queue ? 80 : 10;
+        for (int i = 0; i < 6; ++i)
+            roundTrip(now);
+
+        // Seven pieces go; all but the second arrive.
+        for (int i = 0; i < 7; ++i)
+            connection->Send(SendReliable1, packet.data(), int(packet.size()));
+        Service();
+        const std::vector<Bytes> sent = peer.Drain();
+        ASSERT_EQ(sent.size(), 7u);
+        const uint16_t first = GetU16BE(sent[0].data() + 2);
+        tick.Advance(now);
+        Deliver(Acks({first, uint16_t(first + 2), uint16_t(first + 3), uint16_t(first + 4),
+                      uint16_t(first + 5), uint16_t(first + 6)}));
+        const int32_t window = ChannelOf(*connection).congestionWindow;
+        tick.Advance(now);
+        Service();
+        const std::vector<Bytes> resent = peer.Drain();
+        ASSERT_EQ(resent.size(), 1u);
+        EXPECT_EQ(GetU16BE(resent[0].data() + 2), first + 1);
+        ReliableChannelStatus status = ChannelOf(*connection);
+        EXPECT_EQ(status.resendsInferredLoss, 1);
+        EXPECT_EQ(status.congestionWindow, queue ? window / 2 : window);
+        connection->Release();
+        connection = nullptr;
+        client->Release();
+        client = nullptr;
+    }
+}
+
+TEST_F(RawServer, AnUnneededResendWidensTheReorderWindow)
+{
+    OpenAndConfirm(0);
+    const Bytes packet = Filled(300, 7);
+    connection->Send(SendReliable1, packet.data(), int(packet.size()));
+    Service();
+    peer.Drain();
+    tick.Advance(40);
+    Deliver(Header(17, 0)); // the shortest round trip: 40 ms
+    const auto sendThree = [&] {
+        for (int i = 0; i < 3; ++i)
+            connection->Send(SendReliable1, packet.data(), int(packet.size()));
+        Service();
+        ASSERT_EQ(peer.Drain().size(), 3u);
+    };
+
+    // 1 is overtaken by 2 and 3 and goes again once it has waited their round trip and a quarter of it more.
+    sendThree();
+    tick.Advance(40);
+    Deliver(Acks({3, 2}));
+    tick.Advance(15); // the schedule adds its 5 ms
+    Service();
+    ASSERT_EQ(peer.Drain().size(), 1u);
+    // Its first copy's acknowledgement comes sooner than any round trip after the resend: it was 20 ms late.
+    tick.Advance(5);
+    Deliver(Header(17, 1));
+    ReliableChannelStatus status = ChannelOf(*connection);
+    EXPECT_EQ(status.resendsUnneeded, 1);
+    EXPECT_GE(status.reorderWindowMs, 20);
+
+    // Now a piece as late waits for its acknowledgement.
+    sendThree();
+    tick.Advance(40);
+    Deliver(Acks({6, 5}));
+    tick.Advance(20);
+    Service();
+    EXPECT_TRUE(peer.Drain().empty());
+    Deliver(Header(17, 4));
+    EXPECT_EQ(ChannelOf(*connection).resendsInferredLoss, 1);
+}
+
+TEST_F(RawServer, UnneededResendsAfterATimeOutUndoItsCut)
+{
+    OpenAndConfirm(0);
+    const Bytes packet = Filled(300, 8);
+    const auto send = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            connection->Send(SendReliable1, packet.data(), int(packet.size()));
+        Service();
+        return peer.Drain().size();
+    };
+    ASSERT_EQ(send(1), 1u);
+    tick.Advance(40);
+    Deliver(Header(17, 0)); // the shortest round trip: 40 ms
+    ASSERT_EQ(send(9), 7u);
+    tick.Advance(40);
+    Deliver(AckRange(1, 7)); // the window grows; 8 and 9 leave
+    ASSERT_EQ(peer.Drain().size(), 2u);
+    const ReliableChannelStatus before = ChannelOf(*connection);
+    ASSERT_GT(before.congestionWindow, 2032);
+
+    tick.Advance(uint32_t(200 + before.roundTripMs * 125 / 100 + 5));
+    Service();
+    ASSERT_EQ(peer.Drain().size(), 2u);
+    ReliableChannelStatus status = ChannelOf(*connection);
+    ASSERT_EQ(status.resendsTimeout, 2);
+    EXPECT_EQ(status.congestionWindow, 2032) << "a time-out starts the window again";
+    ASSERT_EQ(send(1), 1u); // 10 keeps the channel busy
+
+    // The first copies' acknowledgements come sooner than any round trip after the resends.
+    tick.Advance(5);
+    Deliver(Acks({8, 9}));
+    status = ChannelOf(*connection);
+    EXPECT_EQ(status.resendsUnneeded, 2);
+    EXPECT_EQ(status.congestionWindow, before.congestionWindow);
+    EXPECT_EQ(status.thresholdWindow, before.thresholdWindow);
+    EXPECT_EQ(status.reorderWindowMs, before.reorderWindowMs) << "a late piece is no reordering";
+}
+
+TEST_F(RawServer, AcknowledgementsOfPiecesAheadOfAGapGoOutAgainUntilItCloses)
+{
+    OpenAndConfirm(0);
+    std::vector<std::vector<std::pair<int, int>>> batches;
+    for (uint16_t sequence : {0, 2, 3, 4, 5, 1}) {
+        Deliver(Header(9, sequence, {'x'}));
+        Service();
+        std::vector<std::pair<int, int>> batch;
+        for (const Bytes& datagram : peer.Drain())
+            for (const auto& ack : AcksIn(datagram))
+                batch.push_back(ack);
+        std::sort(batch.begin(), batch.end());
+        batches.push_back(batch);
+    }
+    using Acked = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(batches, (std::vector<Acked>{
+                           {{21, 0}},
+                           {{17, 2}},
+                           {{17, 2}, {17, 3}},
+                           {{17, 2}, {17, 3}, {17, 4}},
+                           {{17, 3}, {17, 4}, {17, 5}}, // 2 has gone out three times
+                           {{21, 5}},                   // the gap closed: one acknowledge-up-to covers all
+                       }));
 }
 
 TEST_F(RawServer, AnAcknowledgedResendRevealsTheOtherLostResends)
