@@ -1,10 +1,16 @@
-// RC5-32: the key schedule and the block loops, four blocks at a time.
+// RC5-32: the key schedule and the block loops, sixteen blocks at a time in vector registers where the
+// processor has variable shifts, four at a time otherwise.
 #include "udp/Rc5Cipher.h"
 
 #include <crypto++/misc.h>
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VL_RC5_VECTORS 1
+#endif
 
 namespace {
 
@@ -35,6 +41,124 @@ void Store(uint32_t value, uint8_t* p)
     p[2] = uint8_t(value >> 16);
     p[3] = uint8_t(value >> 24);
 }
+
+#ifdef VL_RC5_VECTORS
+
+// Eight blocks in two registers: the first words of the blocks in one, the second words in the other.
+struct Lanes {
+    __m256i a;
+    __m256i b;
+};
+
+// RC5's rotations take their counts from the data, lane by lane: AVX2's variable shifts.
+[[gnu::target("avx2")]] inline __m256i RotateLeftLanes(__m256i x, __m256i n)
+{
+    n = _mm256_and_si256(n, _mm256_set1_epi32(31));
+    return _mm256_or_si256(_mm256_sllv_epi32(x, n),
+                           _mm256_srlv_epi32(x, _mm256_sub_epi32(_mm256_set1_epi32(32), n)));
+}
+
+[[gnu::target("avx2")]] inline __m256i RotateRightLanes(__m256i x, __m256i n)
+{
+    n = _mm256_and_si256(n, _mm256_set1_epi32(31));
+    return _mm256_or_si256(_mm256_srlv_epi32(x, n),
+                           _mm256_sllv_epi32(x, _mm256_sub_epi32(_mm256_set1_epi32(32), n)));
+}
+
+// 64 bytes (eight blocks of two little-endian words) into lanes, and back.
+[[gnu::target("avx2")]] inline Lanes LoadLanes(const uint8_t* p)
+{
+    const __m256i evenOdd = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)p), evenOdd);
+    const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(p + 32)), evenOdd);
+    return {_mm256_permute2x128_si256(low, high, 0x20), _mm256_permute2x128_si256(low, high, 0x31)};
+}
+
+[[gnu::target("avx2")]] inline void StoreLanes(const Lanes& lanes, uint8_t* p)
+{
+    const __m256i interleave = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i low = _mm256_permute2x128_si256(lanes.a, lanes.b, 0x20);
+    const __m256i high = _mm256_permute2x128_si256(lanes.a, lanes.b, 0x31);
+    _mm256_storeu_si256((__m256i*)p, _mm256_permutevar8x32_epi32(low, interleave));
+    _mm256_storeu_si256((__m256i*)(p + 32), _mm256_permutevar8x32_epi32(high, interleave));
+}
+
+// One round's two halves on a group of eight blocks.
+[[gnu::target("avx2")]] inline void EncryptRound(Lanes& x, __m256i sa, __m256i sb)
+{
+    x.a = _mm256_add_epi32(RotateLeftLanes(_mm256_xor_si256(x.a, x.b), x.b), sa);
+    x.b = _mm256_add_epi32(RotateLeftLanes(_mm256_xor_si256(x.b, x.a), x.a), sb);
+}
+
+[[gnu::target("avx2")]] inline void DecryptRound(Lanes& x, __m256i sa, __m256i sb)
+{
+    x.b = _mm256_xor_si256(RotateRightLanes(_mm256_sub_epi32(x.b, sb), x.a), x.a);
+    x.a = _mm256_xor_si256(RotateRightLanes(_mm256_sub_epi32(x.a, sa), x.b), x.b);
+}
+
+// Sixteen blocks at a time in two groups of eight whose steps interleave, then one group of eight when that
+// many are left; returns the blocks done.
+[[gnu::target("avx2")]] size_t EncryptLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
+                                            size_t blocks)
+{
+    const __m256i s0 = _mm256_set1_epi32(int(s[0])), s1 = _mm256_set1_epi32(int(s[1]));
+    size_t block = 0;
+    for (; block + 8 <= blocks;) {
+        const bool pair = block + 16 <= blocks;
+        Lanes x = LoadLanes(in + block * 8);
+        Lanes y = pair ? LoadLanes(in + block * 8 + 64) : x;
+        x.a = _mm256_add_epi32(x.a, s0);
+        x.b = _mm256_add_epi32(x.b, s1);
+        y.a = _mm256_add_epi32(y.a, s0);
+        y.b = _mm256_add_epi32(y.b, s1);
+        for (int round = 1; round <= rounds; ++round) {
+            const __m256i sa = _mm256_set1_epi32(int(s[2 * round]));
+            const __m256i sb = _mm256_set1_epi32(int(s[2 * round + 1]));
+            EncryptRound(x, sa, sb);
+            EncryptRound(y, sa, sb);
+        }
+        StoreLanes(x, out + block * 8);
+        if (pair)
+            StoreLanes(y, out + block * 8 + 64);
+        block += pair ? 16 : 8;
+    }
+    return block;
+}
+
+[[gnu::target("avx2")]] size_t DecryptLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
+                                            size_t blocks)
+{
+    const __m256i s0 = _mm256_set1_epi32(int(s[0])), s1 = _mm256_set1_epi32(int(s[1]));
+    size_t block = 0;
+    for (; block + 8 <= blocks;) {
+        const bool pair = block + 16 <= blocks;
+        Lanes x = LoadLanes(in + block * 8);
+        Lanes y = pair ? LoadLanes(in + block * 8 + 64) : x;
+        for (int round = rounds; round >= 1; --round) {
+            const __m256i sa = _mm256_set1_epi32(int(s[2 * round]));
+            const __m256i sb = _mm256_set1_epi32(int(s[2 * round + 1]));
+            DecryptRound(x, sa, sb);
+            DecryptRound(y, sa, sb);
+        }
+        x.a = _mm256_sub_epi32(x.a, s0);
+        x.b = _mm256_sub_epi32(x.b, s1);
+        y.a = _mm256_sub_epi32(y.a, s0);
+        y.b = _mm256_sub_epi32(y.b, s1);
+        StoreLanes(x, out + block * 8);
+        if (pair)
+            StoreLanes(y, out + block * 8 + 64);
+        block += pair ? 16 : 8;
+    }
+    return block;
+}
+
+bool HasVectorShifts()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
 
 } // namespace
 
@@ -74,6 +198,10 @@ void Rc5Cipher::Encrypt(const uint8_t* in, uint8_t* out, size_t length) const
     const uint32_t* s = m_table;
     const size_t blocks = length / kBlockBytes;
     size_t block = 0;
+#ifdef VL_RC5_VECTORS
+    if (HasVectorShifts())
+        block = EncryptLanes(s, m_rounds, in, out, blocks);
+#endif
     // Four blocks in named variables, so that they stay in registers and their steps interleave.
     for (; block + 4 <= blocks; block += 4) {
         const uint8_t* p = in + block * kBlockBytes;
@@ -119,6 +247,10 @@ void Rc5Cipher::Decrypt(const uint8_t* in, uint8_t* out, size_t length) const
     const uint32_t* s = m_table;
     const size_t blocks = length / kBlockBytes;
     size_t block = 0;
+#ifdef VL_RC5_VECTORS
+    if (HasVectorShifts())
+        block = DecryptLanes(s, m_rounds, in, out, blocks);
+#endif
     for (; block + 4 <= blocks; block += 4) {
         const uint8_t* p = in + block * kBlockBytes;
         uint32_t a0 = Load(p), b0 = Load(p + 4);

@@ -38,8 +38,8 @@ TEST(Rc5Cipher, MatchesCryptoppBlockForBlockWithTheSessionsKeys)
         CryptoPP::RC5::Decryption decryption;
         encryption.SetKeyWithRounds(key.data(), 20, 16);
         decryption.SetKeyWithRounds(key.data(), 20, 16);
-        // Lengths that fill the four-block groups exactly and leave one to three blocks over.
-        for (size_t blocks : {1, 3, 4, 5, 8, 11}) {
+        // Lengths that fill the four- and sixteen-block groups exactly and leave blocks over.
+        for (size_t blocks : {1, 3, 4, 5, 8, 11, 16, 23, 32, 175}) {
             SCOPED_TRACE(blocks);
             Bytes plain(blocks * 8);
             for (uint8_t& byte : plain)
