@@ -1,11 +1,16 @@
-// Reliable ordered messages of 1 to 3,000 bytes from a client to a server through a relay that drops 10% or
-// 20% of the datagrams each way, duplicates 5% and delays each by 0 to 20 ms (so they overtake one another):
-// our transport and ENet over the same link in the same run, as the time until every message has arrived,
-// with the ratios printed at the end. Both send datagrams of the same largest size: ENet's default of 1,400
-// bytes, 576, the least ENet allows and the nearest it comes to the game's 496, and 512, our transport's
-// default (ENet's row there runs at its least, 576, since it loses data below that). Our rows also show the
-// resends made because later acknowledgements suggested a loss, the resends after a time-out, and the copies
-// the receiver dropped as duplicates (those the link made, and those of resends that were not needed).
+// Reliable ordered messages of 1 to 3,000 bytes from a client to a server through a relay that drops,
+// duplicates, delays and reorders datagrams: our transport and ENet over the same links in the same run, as
+// the time until every message has arrived, with the ratios printed at the end.
+//
+// Links: 20% and 10% loss with 5% duplicates and 0 to 20 ms each way; no loss with 0 to 20 ms each way
+// (jitter alone); 20 ms each way with 10% of the datagrams held 30 ms more (a queue on the route); 30%
+// duplicates with 0 to 5 ms each way; and a WAN-like link of 5% loss and 25 to 35 ms each way. Each link runs
+// at each side's defaults (ours sends datagrams of 512 bytes, ENet of 1,400) and with both at ENet's 1,400
+// bytes; the lossy links also at 576, the least ENet allows and the nearest it comes to the game's 496, and
+// at 512, where ENet's row runs at its least, 576, since it loses data below that. Every row runs five times,
+// repetition k of both transports on the same seed. Our rows also show the resends made because later
+// acknowledgements showed a loss, the resends after a time-out, the resends found unneeded when the first
+// copy's acknowledgement came, and the copies the receiver dropped as duplicates.
 #include "platform/net/LossyUdpRelay.h"
 #include "udp/PeerEvents.h"
 #include "udp/TransportListener.h"
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <random>
 #include <string>
@@ -30,14 +36,57 @@ namespace {
 
 // A run given a minimum time under kShortRunBelow seconds (a check that the program runs, as CI makes) sends
 // kShortRunMessages once per row instead.
-constexpr int kMessages = 500;
-constexpr int kRuns = 3;
+constexpr int kMessages = 1000;
+constexpr int kRepetitions = 5;
 constexpr double kShortRunBelow = 0.1;
 constexpr int kShortRunMessages = 25;
 int g_messages = kMessages;
 constexpr double kGiveUpSeconds = 300;
 
 using Bytes = std::vector<uint8_t>;
+using Settings = platform::LossyUdpRelay::Settings;
+
+struct LinkCase {
+    const char* name;
+    Settings settings; // the seed is set per repetition
+    bool lossy;        // also measured at the small equal sizes
+};
+
+Settings MakeLink(int lossPercent, int duplicatePercent, int minDelayMs, int maxDelayMs, int holdPercent = 0,
+                  int holdMs = 0)
+{
+    Settings link;
+    link.lossPercent = lossPercent;
+    link.duplicatePercent = duplicatePercent;
+    link.minDelayMs = minDelayMs;
+    link.maxDelayMs = maxDelayMs;
+    link.holdPercent = holdPercent;
+    link.holdMs = holdMs;
+    return link;
+}
+
+const std::vector<LinkCase>& Links()
+{
+    static const std::vector<LinkCase> links = {
+        {"loss20", MakeLink(20, 5, 0, 20), true}, {"loss10", MakeLink(10, 5, 0, 20), true},
+        {"jitter", MakeLink(0, 0, 0, 20), false}, {"holds", MakeLink(0, 0, 20, 20, 10, 30), false},
+        {"dups", MakeLink(0, 30, 0, 5), false},   {"wan", MakeLink(5, 0, 25, 35), true},
+    };
+    return links;
+}
+
+// 0 stands for each side's default datagram size.
+std::vector<int> DatagramsOf(const LinkCase& link)
+{
+    if (link.lossy)
+        return {0, 1400, 576, 512};
+    return {0, 1400};
+}
+
+std::string DatagramLabel(int datagram)
+{
+    return datagram == 0 ? "defaults" : std::to_string(datagram) + "B";
+}
 
 uint64_t NowMs()
 {
@@ -52,28 +101,21 @@ double Seconds()
 }
 
 // The same messages for both: sizes 1 to 3,000 from a fixed seed, the index in the first bytes.
-std::vector<Bytes> Messages()
+const std::vector<Bytes>& Messages()
 {
-    std::mt19937 sizes(17);
-    std::vector<Bytes> messages;
-    for (uint32_t i = 0; i < uint32_t(g_messages); ++i) {
-        Bytes message(1 + sizes() % 3000);
-        for (size_t b = 0; b < message.size(); ++b)
-            message[b] = uint8_t(i >> (8 * (b % 4)));
-        message[0] = uint8_t(1 + i % 250);
-        messages.push_back(std::move(message));
-    }
+    static const std::vector<Bytes> messages = [] {
+        std::mt19937 sizes(17);
+        std::vector<Bytes> all;
+        for (uint32_t i = 0; i < uint32_t(g_messages); ++i) {
+            Bytes message(1 + sizes() % 3000);
+            for (size_t b = 0; b < message.size(); ++b)
+                message[b] = uint8_t(i >> (8 * (b % 4)));
+            message[0] = uint8_t(1 + i % 250);
+            all.push_back(std::move(message));
+        }
+        return all;
+    }();
     return messages;
-}
-
-platform::LossyUdpRelay::Settings Link(int lossPercent, uint32_t seed)
-{
-    platform::LossyUdpRelay::Settings link;
-    link.lossPercent = lossPercent;
-    link.duplicatePercent = 5;
-    link.maxDelayMs = 20;
-    link.seed = seed;
-    return link;
 }
 
 // The one loop both transports run in: each end once, the relay after each, then a wait of at most a
@@ -119,24 +161,35 @@ struct Receiver final : PeerEvents, TransportListener {
     bool ordered = true;
 };
 
-void BM_TransportLossy(benchmark::State& state)
+// Repetition k of a row runs on seed k for both transports.
+struct Row {
+    Settings link;
+    int datagram = 0;
+    uint32_t transportSeed = 0;
+    uint32_t enetSeed = 0;
+};
+
+void RunTransport(benchmark::State& state, Row& row)
 {
-    const std::vector<Bytes> messages = Messages();
-    uint32_t seed = 1;
-    double inferred = 0, timedOut = 0, duplicates = 0;
+    const std::vector<Bytes>& messages = Messages();
+    double inferred = 0, timedOut = 0, unneeded = 0, duplicates = 0;
     for (auto _ : state) {
         Receiver receiver;
         receiver.expected = &messages;
         UdpManager::Params params;
         params.bindAddress = "127.0.0.1";
-        params.rawPacketMaxBytes = int32_t(state.range(1));
-        params.multiMaxBytes = params.rawPacketMaxBytes;
+        if (row.datagram > 0) {
+            params.rawPacketMaxBytes = row.datagram;
+            params.multiMaxBytes = row.datagram;
+        }
         UdpManager::Params serverParams = params;
         serverParams.listener = &receiver;
         auto* server = new UdpManager(serverParams);
         auto* client = new UdpManager(params);
         platform::LossyUdpRelay relay;
-        relay.Open(server->BoundPort(), Link(int(state.range(0)), seed++));
+        Settings link = row.link;
+        link.seed = ++row.transportSeed;
+        relay.Open(server->BoundPort(), link);
         UdpConnection* connection = client->OpenConnection("127.0.0.1", relay.ClientFacingPort(), 60000);
         const std::vector<int> handles = {client->SocketHandle(), server->SocketHandle()};
         const auto pumpClient = [&] { client->Pump(1, true); };
@@ -151,11 +204,13 @@ void BM_TransportLossy(benchmark::State& state)
         state.SetIterationTime(Seconds() - start);
         if (!ok || !receiver.ordered || receiver.received != messages.size())
             state.SkipWithError("messages lost or out of order");
-        UdpManager::Stats sender, receiving;
-        client->ReadStats(sender);
+        ReliableChannelStatus channel;
+        connection->ReadChannelStatus(SendReliable1, channel);
+        UdpManager::Stats receiving;
         server->ReadStats(receiving);
-        inferred += double(sender.resendsInferredLoss);
-        timedOut += double(sender.resendsTimeout);
+        inferred += double(channel.resendsInferredLoss);
+        timedOut += double(channel.resendsTimeout);
+        unneeded += double(channel.resendsUnneeded);
         duplicates += double(receiving.reliableDuplicates);
         connection->Release();
         if (receiver.peer)
@@ -167,6 +222,7 @@ void BM_TransportLossy(benchmark::State& state)
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["inferred_resends"] = inferred / runs;
     state.counters["timeout_resends"] = timedOut / runs;
+    state.counters["unneeded_resends"] = unneeded / runs;
     state.counters["dups_dropped"] = duplicates / runs;
 }
 
@@ -178,25 +234,31 @@ void SetEnetMtu(ENetHost* host, enet_uint32 mtu)
         enet_peer_reset(&host->peers[i]);
 }
 
-void BM_EnetLossy(benchmark::State& state)
+void RunEnet(benchmark::State& state, Row& row)
 {
-    const std::vector<Bytes> messages = Messages();
+    const std::vector<Bytes>& messages = Messages();
     enet_initialize();
-    uint32_t seed = 1;
     for (auto _ : state) {
         ENetAddress address;
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = 0;
         ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
+        ENetHost* client = nullptr;
         // ENet refuses datagrams below its minimum and loses data when given less; the 512 row runs at it.
-        const enet_uint32 mtu = std::max<enet_uint32>(enet_uint32(state.range(1)), ENET_PROTOCOL_MINIMUM_MTU);
-        SetEnetMtu(server, mtu);
+        const enet_uint32 mtu =
+            row.datagram > 0 ? std::max<enet_uint32>(enet_uint32(row.datagram), ENET_PROTOCOL_MINIMUM_MTU)
+                             : 0;
+        if (mtu > 0)
+            SetEnetMtu(server, mtu);
         enet_socket_get_address(server->socket, &address);
         platform::LossyUdpRelay relay;
-        relay.Open(address.port, Link(int(state.range(0)), seed++));
+        Settings link = row.link;
+        link.seed = ++row.enetSeed;
+        relay.Open(address.port, link);
         address.port = relay.ClientFacingPort();
-        ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-        SetEnetMtu(client, mtu);
+        client = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (mtu > 0)
+            SetEnetMtu(client, mtu);
         ENetPeer* peer = enet_host_connect(client, &address, 1, 0);
         // ENet gives a peer up after a run of resends, at either end: on this link that is no failure.
         enet_peer_timeout(peer, 1u << 30, 60'000, 300'000);
@@ -240,19 +302,34 @@ void BM_EnetLossy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * g_messages);
 }
 
-// Prints as usual and keeps each run's time, for the comparison at the end.
-class KeepingReporter final : public benchmark::ConsoleReporter {
+// Prints as usual and keeps each row's time until every message arrived, for the comparison at the end.
+class RealTimeReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.aggregate_name][run.run_name.str()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate)
+                seconds[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedRealTime();
+            else if (run.repetitions <= 1)
+                seconds[""][run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
     }
-    // By aggregate ("" for a plain run or a repetition, else "mean", "median", ...), then by run name.
+    // By aggregate ("median", "min", ..., or "" for a single run), then by benchmark name.
     std::map<std::string, std::map<std::string, double>> seconds;
 };
+
+double Smallest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+double Largest(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
 
 } // namespace
 
@@ -261,40 +338,50 @@ int main(int argc, char** argv)
     bench_support::Initialize(&argc, argv);
     bench_support::RefuseUnknownArguments(argc, argv);
     const bool shortRun = bench_support::MinTime() < kShortRunBelow;
-    const int runs = shortRun ? 1 : kRuns;
+    const int repetitions = shortRun ? 1 : kRepetitions;
     if (shortRun) {
         g_messages = kShortRunMessages;
         std::printf("a short run: %d messages once per row\n", g_messages);
     }
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> benchmarks[] = {{"BM_TransportLossy", BM_TransportLossy},
-                                                           {"BM_EnetLossy", BM_EnetLossy}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)
-            ->ArgNames({"loss", "datagram"})
-            ->ArgsProduct({{10, 20}, {1400, 576, 512}})
-            ->UseManualTime()
-            ->Iterations(runs)
-            ->Unit(benchmark::kMillisecond);
-    KeepingReporter reporter;
+    std::vector<std::unique_ptr<Row>> rows;
+    std::vector<std::string> names;
+    for (const LinkCase& link : Links()) {
+        for (int datagram : DatagramsOf(link)) {
+            rows.push_back(std::make_unique<Row>());
+            Row* row = rows.back().get();
+            row->link = link.settings;
+            row->datagram = datagram;
+            const std::string name = std::string(link.name) + "/" + DatagramLabel(datagram);
+            names.push_back(name);
+            const auto configure = [repetitions](benchmark::internal::Benchmark* bench) {
+                bench->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+                if (repetitions > 1)
+                    bench->Repetitions(repetitions)
+                        ->ReportAggregatesOnly(true)
+                        ->ComputeStatistics("min", Smallest)
+                        ->ComputeStatistics("max", Largest);
+            };
+            configure(
+                benchmark::RegisterBenchmark(("Transport/" + name).c_str(),
+                                             [row](benchmark::State& state) { RunTransport(state, *row); }));
+            configure(benchmark::RegisterBenchmark(("Enet/" + name).c_str(),
+                                                   [row](benchmark::State& state) { RunEnet(state, *row); }));
+        }
+    }
+    RealTimeReporter reporter;
     const int status = bench_support::Run(reporter);
-    // The mean and median of repeated runs, else the plain run.
-    const std::vector<std::string> aggregates = reporter.seconds.count("mean") != 0
-                                                    ? std::vector<std::string>{"mean", "median"}
-                                                    : std::vector<std::string>{""};
-    for (const std::string& aggregate : aggregates) {
-        const auto& seconds = reporter.seconds[aggregate];
-        const std::string label = aggregate.empty() ? "" : " (" + aggregate + ")";
-        for (const char* loss : {"10", "20"}) {
-            for (const char* datagram : {"1400", "576", "512"}) {
-                const std::string row = std::string("/loss:") + loss + "/datagram:" + datagram +
-                                        "/iterations:" + std::to_string(runs) + "/manual_time";
-                const auto ours = seconds.find("BM_TransportLossy" + row);
-                const auto enet = seconds.find("BM_EnetLossy" + row);
-                if (ours != seconds.end() && enet != seconds.end())
-                    std::printf("%s%% loss, %s-byte datagrams: transport / ENet %.2fx the time%s\n", loss,
-                                datagram, ours->second / enet->second, label.c_str());
-            }
+    const std::vector<std::string> views =
+        repetitions > 1 ? std::vector<std::string>{"median", "mean"} : std::vector<std::string>{""};
+    for (const std::string& view : views) {
+        const auto& seconds = reporter.seconds[view];
+        const std::string label =
+            view.empty() ? "" : " (" + view + " of " + std::to_string(repetitions) + ")";
+        for (const std::string& name : names) {
+            const auto ours = seconds.find("Transport/" + name);
+            const auto enet = seconds.find("Enet/" + name);
+            if (ours != seconds.end() && enet != seconds.end())
+                std::printf("%-16s transport / ENet %.2fx the time%s\n", name.c_str(),
+                            ours->second / enet->second, label.c_str());
         }
     }
     return status;
