@@ -86,7 +86,9 @@ int ReliableChannel::InitialWindow() const
 
 int64_t ReliableChannel::PacingRate() const
 {
-    if (m_smoothedRoundTrip <= 0)
+    // Over a round trip shorter than a burst, a window leaves within one anyway; the clock counts whole
+    // milliseconds, so pacing there would only hold transmissions back to the next one.
+    if (m_smoothedRoundTrip < kPaceBurstMs)
         return 0;
     // Twice the window per round trip while it doubles, a quarter more than it afterwards.
     const int64_t window = std::min<int64_t>(m_congestionWindow, m_config.windowBytes);
