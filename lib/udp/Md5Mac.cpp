@@ -48,21 +48,23 @@ uint32_t RotateLeft(uint32_t x, int n)
 }
 
 // One step of MD5's four rounds; addend is the message word plus the step's constant.
+// In each step the terms that do not wait for b, the previous step's result, are added first.
 inline void StepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
 {
-    a = RotateLeft(a + (d ^ (b & (c ^ d))) + addend, shift) + b;
+    a = RotateLeft(a + addend + (d ^ (b & (c ^ d))), shift) + b;
 }
+// (b & d) | (c & ~d) as the sum of its two disjoint halves, so that only one operation waits for b.
 inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
 {
-    a = RotateLeft(a + (c ^ (d & (b ^ c))) + addend, shift) + b;
+    a = RotateLeft(a + addend + (c & ~d) + (b & d), shift) + b;
 }
 inline void StepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
 {
-    a = RotateLeft(a + (b ^ c ^ d) + addend, shift) + b;
+    a = RotateLeft(a + addend + (b ^ (c ^ d)), shift) + b;
 }
 inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t addend, int shift)
 {
-    a = RotateLeft(a + (c ^ (b | ~d)) + addend, shift) + b;
+    a = RotateLeft(a + addend + (c ^ (b | ~d)), shift) + b;
 }
 
 // MD5's plain compression function over a 64-byte block, through Crypto++.

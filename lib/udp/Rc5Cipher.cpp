@@ -1,5 +1,5 @@
-// RC5-32: the key schedule and the block loops, sixteen blocks at a time in vector registers where the
-// processor has variable shifts, four at a time otherwise.
+// RC5-32: the key schedule and the block loops, up to thirty-two blocks at a time in vector registers where
+// the processor has variable shifts, four at a time otherwise.
 #include "udp/Rc5Cipher.h"
 
 #include <crypto++/misc.h>
@@ -96,31 +96,61 @@ struct Lanes {
     x.a = _mm256_xor_si256(RotateRightLanes(_mm256_sub_epi32(x.a, sa), x.b), x.b);
 }
 
-// Sixteen blocks at a time in two groups of eight whose steps interleave, then one group of eight when that
-// many are left; returns the blocks done.
+// Groups of eight blocks side by side, so that their steps interleave while each waits on its rotations.
+template <int Groups>
+[[gnu::target("avx2")]] inline void EncryptGroups(const uint32_t* s, int rounds, const uint8_t* in,
+                                                  uint8_t* out)
+{
+    Lanes x[Groups];
+    for (int g = 0; g < Groups; ++g) {
+        x[g] = LoadLanes(in + 64 * g);
+        x[g].a = _mm256_add_epi32(x[g].a, _mm256_set1_epi32(int(s[0])));
+        x[g].b = _mm256_add_epi32(x[g].b, _mm256_set1_epi32(int(s[1])));
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        const __m256i sa = _mm256_set1_epi32(int(s[2 * round]));
+        const __m256i sb = _mm256_set1_epi32(int(s[2 * round + 1]));
+        for (int g = 0; g < Groups; ++g)
+            EncryptRound(x[g], sa, sb);
+    }
+    for (int g = 0; g < Groups; ++g)
+        StoreLanes(x[g], out + 64 * g);
+}
+
+template <int Groups>
+[[gnu::target("avx2")]] inline void DecryptGroups(const uint32_t* s, int rounds, const uint8_t* in,
+                                                  uint8_t* out)
+{
+    Lanes x[Groups];
+    for (int g = 0; g < Groups; ++g)
+        x[g] = LoadLanes(in + 64 * g);
+    for (int round = rounds; round >= 1; --round) {
+        const __m256i sa = _mm256_set1_epi32(int(s[2 * round]));
+        const __m256i sb = _mm256_set1_epi32(int(s[2 * round + 1]));
+        for (int g = 0; g < Groups; ++g)
+            DecryptRound(x[g], sa, sb);
+    }
+    for (int g = 0; g < Groups; ++g) {
+        x[g].a = _mm256_sub_epi32(x[g].a, _mm256_set1_epi32(int(s[0])));
+        x[g].b = _mm256_sub_epi32(x[g].b, _mm256_set1_epi32(int(s[1])));
+        StoreLanes(x[g], out + 64 * g);
+    }
+}
+
+// Thirty-two blocks at a time, then sixteen and eight while that many are left; returns the blocks done.
 [[gnu::target("avx2")]] size_t EncryptLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
                                             size_t blocks)
 {
-    const __m256i s0 = _mm256_set1_epi32(int(s[0])), s1 = _mm256_set1_epi32(int(s[1]));
     size_t block = 0;
-    for (; block + 8 <= blocks;) {
-        const bool pair = block + 16 <= blocks;
-        Lanes x = LoadLanes(in + block * 8);
-        Lanes y = pair ? LoadLanes(in + block * 8 + 64) : x;
-        x.a = _mm256_add_epi32(x.a, s0);
-        x.b = _mm256_add_epi32(x.b, s1);
-        y.a = _mm256_add_epi32(y.a, s0);
-        y.b = _mm256_add_epi32(y.b, s1);
-        for (int round = 1; round <= rounds; ++round) {
-            const __m256i sa = _mm256_set1_epi32(int(s[2 * round]));
-            const __m256i sb = _mm256_set1_epi32(int(s[2 * round + 1]));
-            EncryptRound(x, sa, sb);
-            EncryptRound(y, sa, sb);
-        }
-        StoreLanes(x, out + block * 8);
-        if (pair)
-            StoreLanes(y, out + block * 8 + 64);
-        block += pair ? 16 : 8;
+    for (; block + 32 <= blocks; block += 32)
+        EncryptGroups<4>(s, rounds, in + block * 8, out + block * 8);
+    if (block + 16 <= blocks) {
+        EncryptGroups<2>(s, rounds, in + block * 8, out + block * 8);
+        block += 16;
+    }
+    if (block + 8 <= blocks) {
+        EncryptGroups<1>(s, rounds, in + block * 8, out + block * 8);
+        block += 8;
     }
     return block;
 }
@@ -128,26 +158,16 @@ struct Lanes {
 [[gnu::target("avx2")]] size_t DecryptLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
                                             size_t blocks)
 {
-    const __m256i s0 = _mm256_set1_epi32(int(s[0])), s1 = _mm256_set1_epi32(int(s[1]));
     size_t block = 0;
-    for (; block + 8 <= blocks;) {
-        const bool pair = block + 16 <= blocks;
-        Lanes x = LoadLanes(in + block * 8);
-        Lanes y = pair ? LoadLanes(in + block * 8 + 64) : x;
-        for (int round = rounds; round >= 1; --round) {
-            const __m256i sa = _mm256_set1_epi32(int(s[2 * round]));
-            const __m256i sb = _mm256_set1_epi32(int(s[2 * round + 1]));
-            DecryptRound(x, sa, sb);
-            DecryptRound(y, sa, sb);
-        }
-        x.a = _mm256_sub_epi32(x.a, s0);
-        x.b = _mm256_sub_epi32(x.b, s1);
-        y.a = _mm256_sub_epi32(y.a, s0);
-        y.b = _mm256_sub_epi32(y.b, s1);
-        StoreLanes(x, out + block * 8);
-        if (pair)
-            StoreLanes(y, out + block * 8 + 64);
-        block += pair ? 16 : 8;
+    for (; block + 32 <= blocks; block += 32)
+        DecryptGroups<4>(s, rounds, in + block * 8, out + block * 8);
+    if (block + 16 <= blocks) {
+        DecryptGroups<2>(s, rounds, in + block * 8, out + block * 8);
+        block += 16;
+    }
+    if (block + 8 <= blocks) {
+        DecryptGroups<1>(s, rounds, in + block * 8, out + block * 8);
+        block += 8;
     }
     return block;
 }

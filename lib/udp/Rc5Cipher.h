@@ -7,7 +7,7 @@
 
 // RC5-32 with the published key schedule, giving the same blocks as Crypto++'s RC5 for the same key and
 // rounds. Records are enciphered block by block without chaining, so the blocks of one call are independent:
-// they are worked on sixteen at a time in vector registers where the processor shifts lanes by counts of
+// they are worked on up to thirty-two at a time in vector registers where the processor shifts lanes by counts of
 // their own (AVX2), and four at a time otherwise, which keeps the processor's units busy where one block at
 // a time waits on each rotation in turn.
 class Rc5Cipher {

@@ -11,8 +11,9 @@ namespace {
 constexpr uint8_t kHeaderEnciphered = 4;
 constexpr uint8_t kHeaderSequence = 2;
 constexpr uint8_t kHeaderLength = 1;
-// Bytes authenticated and enciphered at a time: one MD5 block.
-constexpr int kInterleaveBytes = 64;
+// Bytes authenticated and enciphered at a time: four MD5 blocks and the thirty-two cipher blocks the vector
+// cipher takes at once, still in the nearest cache when the second of the two reads them.
+constexpr int kInterleaveBytes = 256;
 
 uint16_t LoadLe16(const uint8_t* p)
 {
