@@ -42,6 +42,10 @@ constexpr int kPortOpenerTtl = 5;
 constexpr uint64_t kStatsAgeCap = 2'000'000'000;
 // Failed reads in a row after which the receive loop takes the socket as empty for this pump.
 constexpr int kMostFailedReadsInARow = 8;
+// Datagrams one system call reads, and sends, at most: on a busy link each read and send costs a system
+// call otherwise, which is most of the transport's time.
+constexpr int kReadBatch = 32;
+constexpr int kSendBatch = 32;
 
 } // namespace
 
@@ -53,6 +57,13 @@ UdpManager::UdpManager(const Params& params) : m_params(params)
     m_ring.resize(static_cast<size_t>(m_params.historySlots));
     for (ReceiveRecord& record : m_ring)
         record.buffer.resize(static_cast<size_t>(m_params.rawPacketMaxBytes));
+    // The test aid that limits the receive rate leaves datagrams in the socket, so it reads one at a time.
+    m_readBatch.resize(m_params.simInBytesPerSecond > 0 ? 1 : kReadBatch);
+    for (std::vector<uint8_t>& buffer : m_readBatch)
+        buffer.resize(static_cast<size_t>(m_params.rawPacketMaxBytes));
+    m_readResults.resize(m_readBatch.size());
+    m_sendBytes.resize(size_t(kSendBatch) * size_t(m_params.rawPacketMaxBytes));
+    m_sendBatch.reserve(kSendBatch);
 
     m_statsReset = GetTransportClock();
     m_lastEmpty = m_statsReset;
@@ -137,6 +148,7 @@ int UdpManager::Release()
 bool UdpManager::Pump(int maxPollMs, bool serviceConnections)
 {
     AddRef();
+    ++m_pumpDepth;
     ++m_stats.pumpCalls;
     bool readAny = false;
 
@@ -165,7 +177,8 @@ bool UdpManager::Pump(int maxPollMs, bool serviceConnections)
             if (record && record->length > 0)
                 ProcessIncoming(record->buffer.data(), record->length, record->address, record->port);
             now = GetTransportClock();
-            if (TransportElapsed(start, now) >= maxPollMs)
+            // The rest of a batch already read is handled too: nothing waits outside the socket afterwards.
+            if (TransportElapsed(start, now) >= maxPollMs && m_readNext >= m_readCount)
                 break;
         }
     }
@@ -178,6 +191,8 @@ bool UdpManager::Pump(int maxPollMs, bool serviceConnections)
     if (!m_delayQueue.empty())
         SendQueuedDatagram(GetTransportClock());
 
+    if (--m_pumpDepth == 0)
+        FlushSendBatch();
     Release();
     return readAny;
 }
@@ -225,8 +240,19 @@ UdpManager::ReadOutcome UdpManager::ReceivePacket(uint64_t now, ReceiveRecord*& 
     if (now < m_receiveResume || !m_socket.IsOpen())
         return ReadEmpty;
     ReceiveRecord& record = m_ring[static_cast<size_t>(m_ringIndex)];
-    const platform::UdpReceiveResult result =
-        m_socket.ReceiveFrom(record.buffer.data(), static_cast<int>(record.buffer.size()));
+    if (m_readNext >= m_readCount) {
+        // One system call reads what waits, up to a batch.
+        void* buffers[kReadBatch];
+        for (size_t i = 0; i < m_readBatch.size(); ++i)
+            buffers[i] = m_readBatch[i].data();
+        m_readNext = 0;
+        m_readCount = m_socket.ReceiveMany(buffers, m_params.rawPacketMaxBytes, m_readResults.data(),
+                                           static_cast<int>(m_readBatch.size()));
+        if (m_readCount == 0)
+            return ReadEmpty;
+    }
+    const std::vector<uint8_t>& read = m_readBatch[static_cast<size_t>(m_readNext)];
+    const platform::UdpReceiveResult result = m_readResults[static_cast<size_t>(m_readNext++)];
     switch (result.kind) {
     case platform::UdpReceiveResult::WouldBlock:
         return ReadEmpty;
@@ -257,6 +283,7 @@ UdpManager::ReadOutcome UdpManager::ReceivePacket(uint64_t now, ReceiveRecord*& 
     if (m_params.simInBytesPerSecond > 0)
         m_receiveResume = now + uint64_t(result.length) * 1000 / uint64_t(m_params.simInBytesPerSecond);
 
+    std::memcpy(record.buffer.data(), read.data(), static_cast<size_t>(result.length));
     record.length = result.length;
     record.address = result.address;
     record.port = result.port;
@@ -513,9 +540,33 @@ void UdpManager::TransmitWithAids(const uint8_t* data, int length, uint32_t addr
 {
     if (SimulatedChance(m_params.simOutLossPercent))
         return;
-    m_socket.SendTo(data, length, address, port);
+    Transmit(data, length, address, port);
     if (SimulatedChance(m_params.simOutDuplicatePercent))
+        Transmit(data, length, address, port);
+}
+
+void UdpManager::Transmit(const uint8_t* data, int length, uint32_t address, uint16_t port)
+{
+    const int slot = m_params.rawPacketMaxBytes;
+    if (m_pumpDepth == 0 || length > slot) {
+        FlushSendBatch();
         m_socket.SendTo(data, length, address, port);
+        return;
+    }
+    if (static_cast<int>(m_sendBatch.size()) == kSendBatch)
+        FlushSendBatch();
+    uint8_t* copy = m_sendBytes.data() + m_sendBatch.size() * size_t(slot);
+    if (length > 0)
+        std::memcpy(copy, data, static_cast<size_t>(length));
+    m_sendBatch.push_back({copy, length, address, port});
+}
+
+void UdpManager::FlushSendBatch()
+{
+    if (m_sendBatch.empty())
+        return;
+    m_socket.SendMany(m_sendBatch.data(), static_cast<int>(m_sendBatch.size()));
+    m_sendBatch.clear();
 }
 
 bool UdpManager::SimulatedChance(int percent)
@@ -532,6 +583,7 @@ void UdpManager::SendPortOpener(uint32_t address, uint16_t port)
     const int length = WriteBarePacket(KindPortAlive, packet);
     ++m_stats.datagramsSent;
     m_stats.bytesSent += length;
+    FlushSendBatch(); // what waits leaves with the default time-to-live
     m_socket.SetTtl(kPortOpenerTtl);
     m_socket.SendTo(packet, length, address, port);
     m_socket.SetTtl(m_defaultTtl);

@@ -203,6 +203,10 @@ private:
     void ReturnToPool(PoolPacketObject* object);
     size_t BucketOf(uint32_t address, uint16_t port) const;
     void TransmitWithAids(const uint8_t* data, int length, uint32_t address, uint16_t port);
+    // Inside Pump datagrams wait in the send batch, which leaves with few system calls when it is full,
+    // before the time-to-live changes, and when Pump returns; elsewhere they leave at once.
+    void Transmit(const uint8_t* data, int length, uint32_t address, uint16_t port);
+    void FlushSendBatch();
     bool SimulatedChance(int percent);
     void SendQueuedDatagram(uint64_t now);
     void ServiceDueConnections(uint64_t now);
@@ -219,6 +223,15 @@ private:
 
     std::vector<ReceiveRecord> m_ring;
     int m_ringIndex = 0;
+    // Datagrams read from the socket in one call and not yet taken into the ring.
+    std::vector<std::vector<uint8_t>> m_readBatch;
+    std::vector<platform::UdpReceiveResult> m_readResults;
+    int m_readCount = 0;
+    int m_readNext = 0;
+    // Datagrams to send, copied, and their destinations.
+    std::vector<uint8_t> m_sendBytes;
+    std::vector<platform::UdpOutgoing> m_sendBatch;
+    int m_pumpDepth = 0;
 
     UdpConnection* m_listHead = nullptr;
     int m_connectionCount = 0;

@@ -1,4 +1,5 @@
-// Datagram socket on 127.0.0.1: exchange, empty reads, port-unreachable reports, truncation, address helpers.
+// Datagram socket on 127.0.0.1: exchange, batches, empty reads, port-unreachable reports, truncation, address
+// helpers.
 #include "platform/net/UdpSocket.h"
 #include "platform/net/IPv4Address.h"
 
@@ -107,6 +108,59 @@ TEST(UdpSocket, ReportsPortUnreachableWithTheDestination)
     ASSERT_TRUE(WaitReadable(b));
     EXPECT_EQ(a.ReceiveFrom(buffer, sizeof(buffer)).kind, UdpReceiveResult::PortUnreachable);
     EXPECT_EQ(a.ReceiveFrom(buffer, sizeof(buffer)).kind, UdpReceiveResult::WouldBlock);
+}
+
+TEST(UdpSocket, SendsAndReadsBatchesInOrderWithTruncationAndReports)
+{
+    UdpSocket a, b;
+    OpenOnLoopback(a);
+    OpenOnLoopback(b);
+    uint8_t bytes[70][40];
+    platform::UdpOutgoing out[70];
+    for (int i = 0; i < 70; ++i) {
+        std::memset(bytes[i], i, sizeof(bytes[i]));
+        // The sixth is longer than the reading buffers take.
+        out[i] = {bytes[i], i == 5 ? 40 : 1 + i % 20, platform::LoopbackIPv4(), b.LocalPort()};
+    }
+    a.SendMany(out, 70); // more than one call takes
+    ASSERT_TRUE(WaitReadable(b));
+
+    uint8_t buffers[UdpSocket::kMostInBatch][30];
+    void* into[UdpSocket::kMostInBatch];
+    for (int i = 0; i < UdpSocket::kMostInBatch; ++i)
+        into[i] = buffers[i];
+    UdpReceiveResult results[UdpSocket::kMostInBatch];
+    int next = 0;
+    for (int round = 0; round < 10 && next < 70; ++round) {
+        ASSERT_TRUE(WaitReadable(b));
+        const int read = b.ReceiveMany(into, 30, results, 100);
+        ASSERT_GT(read, 0);
+        ASSERT_LE(read, UdpSocket::kMostInBatch);
+        for (int i = 0; i < read; ++i, ++next) {
+            SCOPED_TRACE(next);
+            EXPECT_EQ(results[i].kind, next == 5 ? UdpReceiveResult::Truncated : UdpReceiveResult::Datagram);
+            EXPECT_EQ(results[i].length, out[next].length) << "the datagram's real length";
+            EXPECT_EQ(results[i].port, a.LocalPort());
+            EXPECT_EQ(buffers[i][0], uint8_t(next));
+        }
+    }
+    EXPECT_EQ(next, 70);
+    EXPECT_EQ(b.ReceiveMany(into, 30, results, 8), 0) << "nothing waits";
+
+    // A port-unreachable report comes alone, with its destination.
+    uint16_t closedPort;
+    {
+        UdpSocket gone;
+        OpenOnLoopback(gone);
+        closedPort = gone.LocalPort();
+    }
+    const platform::UdpOutgoing lost = {"x", 1, platform::LoopbackIPv4(), closedPort};
+    a.SendMany(&lost, 1);
+    ASSERT_TRUE(WaitReadable(a));
+    ASSERT_EQ(a.ReceiveMany(into, 30, results, 8), 1);
+    EXPECT_EQ(results[0].kind, UdpReceiveResult::PortUnreachable);
+    EXPECT_EQ(results[0].port, closedPort);
+    EXPECT_EQ(a.ReceiveMany(into, 30, results, 8), 0);
 }
 
 TEST(UdpSocket, TimeToLiveCanBeChangedAndRestored)

@@ -1,6 +1,7 @@
 // The datagram socket over POSIX sockets, with ICMP port-unreachable reports read from the error queue.
 #include "platform/net/UdpSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -195,6 +196,101 @@ UdpReceiveResult UdpSocket::ReceiveFrom(void* buffer, int capacity)
         result.kind = (m_lastError == EAGAIN || m_lastError == EWOULDBLOCK) ? UdpReceiveResult::WouldBlock
                                                                             : UdpReceiveResult::Error;
         return result;
+    }
+}
+
+void UdpSocket::SendMany(const UdpOutgoing* datagrams, int count)
+{
+    if (m_fd < 0)
+        return;
+    mmsghdr messages[kMostInBatch];
+    sockaddr_in destinations[kMostInBatch];
+    iovec parts[kMostInBatch];
+    for (int first = 0; first < count; first += kMostInBatch) {
+        const int batch = std::min(count - first, kMostInBatch);
+        for (int i = 0; i < batch; ++i) {
+            const UdpOutgoing& datagram = datagrams[first + i];
+            destinations[i] = MakeAddress(datagram.address, datagram.port);
+            parts[i] = {const_cast<void*>(datagram.data), static_cast<size_t>(std::max(datagram.length, 0))};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_name = &destinations[i];
+            messages[i].msg_hdr.msg_namelen = sizeof(destinations[i]);
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // As SendTo: a full buffer loses the datagram it refused, a pending ICMP report makes a send fail
+        // once (it is tried again), and any other failure skips that datagram.
+        int at = 0, attempts = 0;
+        while (at < batch) {
+            const int sent = ::sendmmsg(m_fd, messages + at, unsigned(batch - at), MSG_DONTWAIT);
+            if (sent > 0) {
+                at += sent;
+                attempts = 0;
+                continue;
+            }
+            m_lastError = errno;
+            if (errno == EINTR)
+                continue;
+            const bool reported = errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH;
+            if (reported)
+                m_errorQueued = true;
+            if (reported && ++attempts < 3)
+                continue;
+            ++at;
+            attempts = 0;
+        }
+    }
+}
+
+int UdpSocket::ReceiveMany(void* const* buffers, int capacity, UdpReceiveResult* results, int count)
+{
+    count = std::min(count, kMostInBatch);
+    if (m_fd < 0 || capacity < 0 || count <= 0)
+        return 0;
+    // A queued report is read the one way ReceiveFrom reads it.
+    if (count == 1 || m_errorQueued) {
+        results[0] = ReceiveFrom(buffers[0], capacity);
+        return results[0].kind == UdpReceiveResult::WouldBlock ? 0 : 1;
+    }
+    mmsghdr messages[kMostInBatch];
+    sockaddr_in senders[kMostInBatch];
+    iovec parts[kMostInBatch];
+    for (int i = 0; i < count; ++i) {
+        senders[i] = {};
+        parts[i] = {buffers[i], static_cast<size_t>(capacity)};
+        messages[i] = {};
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof(senders[i]);
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (;;) {
+        // With MSG_TRUNC each length is the datagram's real one even when its buffer took less.
+        const int received = ::recvmmsg(m_fd, messages, unsigned(count), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (received >= 0) {
+            for (int i = 0; i < received; ++i) {
+                const msghdr& header = messages[i].msg_hdr;
+                UdpReceiveResult& result = results[i];
+                result.kind = UdpReceiveResult::Datagram;
+                if ((header.msg_flags & MSG_TRUNC) || messages[i].msg_len > unsigned(capacity)) {
+                    result.kind = UdpReceiveResult::Truncated;
+                    m_lastError = EMSGSIZE;
+                }
+                result.length = static_cast<int>(messages[i].msg_len);
+                result.address = senders[i].sin_addr.s_addr;
+                result.port = ntohs(senders[i].sin_port);
+            }
+            return received;
+        }
+        m_lastError = errno;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        results[0] = UdpReceiveResult();
+        if (!TakePortUnreachable(results[0]))
+            results[0].kind = UdpReceiveResult::Error;
+        return 1;
     }
 }
 

@@ -20,6 +20,14 @@ struct UdpReceiveResult {
     uint16_t port = 0;    // host order
 };
 
+// One datagram of a batch to send.
+struct UdpOutgoing {
+    const void* data = nullptr;
+    int length = 0;
+    uint32_t address = 0; // network byte order
+    uint16_t port = 0;    // host order
+};
+
 // Port-unreachable reports are collected through the socket's error queue (IP_RECVERR), which Linux needs
 // before it reports ICMP errors on a socket that is not connected. Addresses are in network byte order,
 // ports in host order. Nothing here blocks except the system's own resolver elsewhere.
@@ -52,6 +60,16 @@ public:
 
     // Reads one datagram into buffer (at most capacity bytes) without waiting.
     UdpReceiveResult ReceiveFrom(void* buffer, int capacity);
+
+    // The most datagrams one call of the two below takes.
+    static constexpr int kMostInBatch = 64;
+    // Sends count datagrams in order with as few system calls as the system allows, each as SendTo would.
+    void SendMany(const UdpOutgoing* datagrams, int count);
+    // Reads up to count waiting datagrams (at most kMostInBatch), the i-th into buffers[i] (capacity bytes
+    // each), without waiting; results[i] tells what the i-th read found, as ReceiveFrom would. Returns how
+    // many were read: 0 when nothing waits. A port-unreachable report or a failure comes alone, as the only
+    // result.
+    int ReceiveMany(void* const* buffers, int capacity, UdpReceiveResult* results, int count);
 
     // Length of the next queued datagram (0 for an empty one), or -1 when none is queued.
     int PendingBytes() const;
