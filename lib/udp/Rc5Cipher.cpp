@@ -137,36 +137,30 @@ template <int Groups>
     }
 }
 
-// Thirty-two blocks at a time, then sixteen and eight while that many are left; returns the blocks done.
-[[gnu::target("avx2")]] size_t EncryptLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
-                                            size_t blocks)
+template <bool Decrypting, int Groups>
+[[gnu::target("avx2")]] inline void CipherGroups(const uint32_t* s, int rounds, const uint8_t* in,
+                                                 uint8_t* out)
 {
-    size_t block = 0;
-    for (; block + 32 <= blocks; block += 32)
-        EncryptGroups<4>(s, rounds, in + block * 8, out + block * 8);
-    if (block + 16 <= blocks) {
-        EncryptGroups<2>(s, rounds, in + block * 8, out + block * 8);
-        block += 16;
-    }
-    if (block + 8 <= blocks) {
-        EncryptGroups<1>(s, rounds, in + block * 8, out + block * 8);
-        block += 8;
-    }
-    return block;
+    if constexpr (Decrypting)
+        DecryptGroups<Groups>(s, rounds, in, out);
+    else
+        EncryptGroups<Groups>(s, rounds, in, out);
 }
 
-[[gnu::target("avx2")]] size_t DecryptLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
-                                            size_t blocks)
+// Thirty-two blocks at a time, then sixteen and eight while that many are left; returns the blocks done.
+template <bool Decrypting>
+[[gnu::target("avx2")]] size_t CipherLanes(const uint32_t* s, int rounds, const uint8_t* in, uint8_t* out,
+                                           size_t blocks)
 {
     size_t block = 0;
     for (; block + 32 <= blocks; block += 32)
-        DecryptGroups<4>(s, rounds, in + block * 8, out + block * 8);
+        CipherGroups<Decrypting, 4>(s, rounds, in + block * 8, out + block * 8);
     if (block + 16 <= blocks) {
-        DecryptGroups<2>(s, rounds, in + block * 8, out + block * 8);
+        CipherGroups<Decrypting, 2>(s, rounds, in + block * 8, out + block * 8);
         block += 16;
     }
     if (block + 8 <= blocks) {
-        DecryptGroups<1>(s, rounds, in + block * 8, out + block * 8);
+        CipherGroups<Decrypting, 1>(s, rounds, in + block * 8, out + block * 8);
         block += 8;
     }
     return block;
@@ -220,7 +214,7 @@ void Rc5Cipher::Encrypt(const uint8_t* in, uint8_t* out, size_t length) const
     size_t block = 0;
 #ifdef VL_RC5_VECTORS
     if (HasVectorShifts())
-        block = EncryptLanes(s, m_rounds, in, out, blocks);
+        block = CipherLanes<false>(s, m_rounds, in, out, blocks);
 #endif
     // Four blocks in named variables, so that they stay in registers and their steps interleave.
     for (; block + 4 <= blocks; block += 4) {
@@ -269,7 +263,7 @@ void Rc5Cipher::Decrypt(const uint8_t* in, uint8_t* out, size_t length) const
     size_t block = 0;
 #ifdef VL_RC5_VECTORS
     if (HasVectorShifts())
-        block = DecryptLanes(s, m_rounds, in, out, blocks);
+        block = CipherLanes<true>(s, m_rounds, in, out, blocks);
 #endif
     for (; block + 4 <= blocks; block += 4) {
         const uint8_t* p = in + block * kBlockBytes;
