@@ -1,5 +1,6 @@
 // Plays arbitrary bytes as an input recording: frame by frame, with every recorded input and message handed
-// to a handler that reads it all.
+// to a handler that reads it all. The handler sums what it reads in unsigned arithmetic, so that recorded
+// values of any size are read without overflow.
 #include "ScratchFolder.h"
 
 #include "utils/InputHandler.h"
@@ -16,16 +17,20 @@ class ReadingHandler final : public InputHandler {
 public:
     void OnMouseState(const MouseState& state) override
     {
-        sum += uint32_t(state.buttons + state.dx + state.wheel);
+        sum += uint32_t(state.buttons) + uint32_t(state.dx) + uint32_t(state.dy) + uint32_t(state.wheel);
     }
     void OnJoystickEvent(const JoystickEvent& event) override
     {
-        sum += uint32_t(event.device + event.values[2]);
+        sum += uint32_t(event.device) + uint32_t(event.kind) + uint32_t(event.values[0]) +
+               uint32_t(event.values[1]) + uint32_t(event.values[2]);
     }
-    void OnKeyUp(int32_t scanCode, int32_t character) override { sum += uint32_t(scanCode ^ character); }
+    void OnKeyUp(int32_t scanCode, int32_t character) override
+    {
+        sum += uint32_t(scanCode) ^ uint32_t(character);
+    }
     void OnKeyInput(int32_t scanCode, int32_t character, bool repeat) override
     {
-        sum += uint32_t(scanCode + character + repeat);
+        sum += uint32_t(scanCode) + uint32_t(character) + uint32_t(repeat);
     }
     void OnReservedPair(const uint8_t* bytes, int32_t length) override
     {

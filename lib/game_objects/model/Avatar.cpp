@@ -159,6 +159,8 @@ void Avatar::NotifyObjectChanged(const GameObjectEvent& event)
     if (event.object != nullptr && event.object == mControlledVehicle &&
         (event.id == kEventObjectDestroyed || event.id == kEventObjectDeleted))
         SetControlledVehicle(nullptr);
+    if (event.object != nullptr && event.object == mPreviousHeldObject && event.id == kEventObjectDeleted)
+        SetPreviousHeldObject(nullptr);
     GameObject::NotifyObjectChanged(event);
 }
 

@@ -151,7 +151,8 @@ public:
     bool IsDamaged() const override;
     // 1 with the alternate radar stealth flag; else the armour's level; 2 without armour.
     int32_t GetRadarStealthLevel() const override;
-    // Lets go of the controlled vehicle when it is destroyed (13) or deleted (22), then the base reactions.
+    // Lets go of the controlled vehicle when it is destroyed (13) or deleted (22), and forgets the previous
+    // held item when it is deleted; then the base reactions.
     void NotifyObjectChanged(const GameObjectEvent& event) override;
     // The holster slot of a holster name (0 right hip, 1 left hip, 2 right back, 3 left back, 4 knife); 6,
     // the first backpack slot, for any other name.
@@ -190,6 +191,8 @@ public:
     // Without armour only the knife slot is there.
     bool IsHolsterSlotAvailable(int32_t slot) const;
     // Puts the item in the avatar's hands (a held weapon stops firing first); event 84 {item, old item}.
+    // Only an inventory object that the avatar carries (his child, not deleted) can be held: any other
+    // object is refused with a log line and the hands stay as they are.
     void SetHeldObject(GameObject* item);
     GameObject* GetHeldObject() const { return mHeldObject; }
     GameObject* GetPreviousHeldObject() const { return mPreviousHeldObject; }
@@ -592,6 +595,8 @@ private:
     void SetArmorTypeFromServer(int32_t type, int32_t subtype);
     // Starts or stops observing the vehicle for events 13 and 22.
     void ObserveVehicle(GameObject* vehicle, bool observe);
+    // The item held before the current one (null: none), observed for its deletion while it is kept.
+    void SetPreviousHeldObject(GameObject* item);
     // The empire tag, sex letter and armour name of a class name read as "%2s%1s%6s"; false unless all
     // three were read.
     static bool ParseClassName(std::string_view className, std::string& empire, std::string& sex,

@@ -13,6 +13,7 @@
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/Weapon.h"
 #include "utils/DebugTrace.h"
+#include "utils/LogSink.h"
 
 namespace {
 
@@ -58,6 +59,19 @@ bool WorksWithoutPvp(const GameObject* item)
     return IsInventoryObject(item) && static_cast<const InventoryObject*>(item)->WorksNoPvp();
 }
 
+// Why the avatar can't take the item into his hands; null when he can. Only an item he carries can be held:
+// it leaves his hands when it leaves him (and so before it is deleted).
+const char* HoldRefusal(const GameObject& avatar, const GameObject& item)
+{
+    if (!IsInventoryObject(&item))
+        return "it is not an item";
+    if (item.mParent != &avatar)
+        return "he does not carry it";
+    if ((item.mFlags & GameObject::kFlagDeleted) != 0)
+        return "it is being deleted";
+    return nullptr;
+}
+
 } // namespace
 
 int32_t Avatar::GetSlotIndexByName(InternedName name) const
@@ -82,8 +96,15 @@ void Avatar::SetHeldObject(GameObject* item)
 {
     if (item == mHeldObject)
         return;
+    if (item != nullptr) {
+        if (const char* refusal = HoldRefusal(*this, *item)) {
+            LogWrite(LOG_ERROR, "Avatar", "SetHeldObject", "Avatar %d does not hold object %d (%s): %s",
+                     static_cast<int>(mGuid), static_cast<int>(item->mGuid), item->GetClassName(), refusal);
+            return;
+        }
+    }
     GameObject* old = mHeldObject;
-    mPreviousHeldObject = old;
+    SetPreviousHeldObject(old);
     StopFiringIfWeapon(old);
     mHeldObject = item;
     RaiseEvent(HeldObjectEvent(this, kEventHeldObjectChanged, item, old));
@@ -121,7 +142,7 @@ void Avatar::ChangeChildSlotIndex(GameObject* child, uint32_t slot)
 void Avatar::RemoveChild(GameObject* child)
 {
     if (child != nullptr && child == mHeldObject) {
-        mPreviousHeldObject = child;
+        SetPreviousHeldObject(child);
         StopFiringIfWeapon(child);
         mHeldObject = nullptr;
         RaiseEvent(HeldObjectEvent(this, kEventHeldObjectChanged, nullptr, child));
@@ -140,6 +161,18 @@ void Avatar::RemoveAllChildren()
         RaiseEvent(HeldObjectEvent(this, kEventHeldObjectChanged, nullptr, old));
     }
     GameObject::RemoveAllChildren();
+}
+
+void Avatar::SetPreviousHeldObject(GameObject* item)
+{
+    if (item == mPreviousHeldObject)
+        return;
+    // Observed for its deletion, so that the pointer never outlives the item.
+    if (mManager != nullptr) {
+        mManager->StopObservingObject(this, mPreviousHeldObject, kEventObjectDeleted);
+        mManager->StartObservingObject(this, item, kEventObjectDeleted);
+    }
+    mPreviousHeldObject = item;
 }
 
 int32_t Avatar::CountItemsOfClass(const GameObject* item, bool includeHolsters) const

@@ -15,6 +15,16 @@ namespace {
 
 constexpr int kAvioBufferSize = 32 * 1024;
 
+// The scaler converts rows in whole blocks of pixels with vector stores, so it writes past the end of a row
+// whose width is not a multiple of the block: the converted pixels' rows are padded to this many bytes, and
+// the buffer ends with a spare row of that size, wider than any block the scaler writes.
+constexpr size_t kPixelRowAlign = 64;
+
+size_t PaddedPitch(int32_t width)
+{
+    return (size_t(width) * 4 + kPixelRowAlign - 1) / kPixelRowAlign * kPixelRowAlign;
+}
+
 // Bytes in memory read through FFmpeg's I/O callbacks.
 struct MemorySource {
     const uint8_t* data = nullptr;
@@ -121,9 +131,21 @@ struct FfmpegVideoLibrary::Clip : VideoHandle {
                                       AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-        int pitches[4] = {width * 4, 0, 0, 0};
+        uint8_t* planes[4] = {Pixels(), nullptr, nullptr, nullptr};
+        int pitches[4] = {int(pitch), 0, 0, 0};
         return av.sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, pitches) == height;
+    }
+
+    // The converted pixels of a clip of the handle's size: rows of pitch bytes from a block-aligned start.
+    void AllocatePixels()
+    {
+        pitch = PaddedPitch(width);
+        pixelStore.assign(pitch * (size_t(height) + 1) + kPixelRowAlign, 0);
+    }
+    uint8_t* Pixels()
+    {
+        const auto address = reinterpret_cast<uintptr_t>(pixelStore.data());
+        return pixelStore.data() + (kPixelRowAlign - address % kPixelRowAlign) % kPixelRowAlign;
     }
 
     const FfmpegCalls& av;
@@ -140,7 +162,9 @@ struct FfmpegVideoLibrary::Clip : VideoHandle {
     int32_t decodedNumber = 0; // the frame the decoder last delivered (0: none since the start)
     uint32_t frameMs = 40;
     uint32_t nextDue = 0;
-    std::vector<uint8_t> pixels; // width x height A8R8G8B8 of the last decoded frame
+    // The A8R8G8B8 pixels of the last decoded frame (see AllocatePixels).
+    std::vector<uint8_t> pixelStore;
+    size_t pitch = 0;
 };
 
 namespace {
@@ -294,7 +318,7 @@ VideoHandle* FfmpegVideoLibrary::OpenStream(std::unique_ptr<Clip> clip)
     clip->width = width;
     clip->height = height;
     clip->frameCount = frames;
-    clip->pixels.assign(size_t(width) * size_t(height) * 4, 0);
+    clip->AllocatePixels();
     clip->nextDue = Now();
     m_error.clear();
     return clip.release();
@@ -337,9 +361,9 @@ void FfmpegVideoLibrary::CopyToBuffer(VideoHandle* video, void* destination, int
     const int32_t rows = std::min(height, clip->height - y);
     const int32_t columns = std::min(pitch / 4, clip->width - x);
     auto* out = static_cast<uint8_t*>(destination);
+    const uint8_t* pixels = clip->Pixels();
     for (int32_t row = 0; row < rows; ++row)
-        std::memcpy(out + size_t(row) * size_t(pitch),
-                    clip->pixels.data() + (size_t(y + row) * size_t(clip->width) + size_t(x)) * 4,
+        std::memcpy(out + size_t(row) * size_t(pitch), pixels + size_t(y + row) * clip->pitch + size_t(x) * 4,
                     size_t(columns) * 4);
 }
 

@@ -9,6 +9,7 @@
 #include "game_objects/model/Weapon.h"
 #include "support/AvatarFixture.h"
 #include "support/NamePrinter.h"
+#include "testkit/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,68 @@ TEST_F(AvatarEquipmentTest, TheHeldItemLeavesTheHandsWithTheAvatar)
     }
     EXPECT_EQ(held, (Strings{"84 #20 new=#30 old=-", "84 #20 new=#31 old=#30", "84 #20 new=- old=#31",
                              "84 #20 new=#30 old=-", "84 #20 new=- old=#30"}));
+}
+
+// Only an item the avatar carries goes into his hands: anything else could leave or be deleted without his
+// knowing, and his hands would keep a pointer to it.
+TEST_F(AvatarEquipmentTest, OnlyAnItemHeCarriesCanBeHeld)
+{
+    Avatar* avatar = Soldier();
+    Avatar* other = Soldier(21);
+    GameObject* carried = Item("pistol", 30);
+    ASSERT_TRUE(avatar->AddChild(carried, 0));
+    avatar->SetHeldObject(carried);
+    GameObject* lying = Item("medkit", 31);
+    GameObject* othersRifle = Item("rifle", 32);
+    ASSERT_TRUE(other->AddChild(othersRifle, 2));
+    GameObject* buggy = Item("buggy", 33);
+    ASSERT_TRUE(avatar->AddChild(buggy, 1));
+    journal.Clear();
+
+    const struct {
+        GameObject* object;
+        const char* why;
+    } refused[] = {
+        {lying, "he does not carry it"},
+        {othersRifle, "he does not carry it"},
+        {buggy, "it is not an item"},
+        {other, "it is not an item"},
+    };
+    for (const auto& [object, why] : refused) {
+        testkit::CapturingLogSink log;
+        avatar->SetHeldObject(object);
+        EXPECT_EQ(avatar->GetHeldObject(), carried) << object->GetClassName();
+        EXPECT_TRUE(log.Contains(why)) << object->GetClassName();
+    }
+    EXPECT_EQ(avatar->GetPreviousHeldObject(), nullptr);
+    EXPECT_TRUE(Lines().empty()) << "no event for a refused item";
+}
+
+// The previous held item is only compared with, but it must not outlive its object: a new item at the same
+// address would pass for it.
+TEST_F(AvatarEquipmentTest, HandsForgetAnItemThatIsDeleted)
+{
+    Avatar* avatar = Soldier();
+    GameObject* pistol = Item("pistol", 30);
+    GameObject* medkit = Item("medkit", 31);
+    ASSERT_TRUE(avatar->AddChild(pistol, 0));
+    ASSERT_TRUE(avatar->AddChild(medkit, 1));
+    avatar->SetHeldObject(pistol);
+    avatar->SetHeldObject(medkit);
+
+    // The held item deleted leaves the hands at once; the one held before goes when it is deleted.
+    manager->DestroyGameObject(medkit, true);
+    EXPECT_EQ(avatar->GetHeldObject(), nullptr);
+    EXPECT_EQ(avatar->GetPreviousHeldObject(), medkit);
+    manager->Update();
+    EXPECT_EQ(avatar->GetPreviousHeldObject(), nullptr);
+
+    avatar->SetHeldObject(pistol);
+    avatar->RemoveChild(pistol);
+    EXPECT_EQ(avatar->GetPreviousHeldObject(), pistol);
+    manager->DestroyGameObject(pistol, true);
+    manager->Update();
+    EXPECT_EQ(avatar->GetPreviousHeldObject(), nullptr);
 }
 
 TEST_F(AvatarEquipmentTest, HolsterAndEquipCommands)

@@ -201,6 +201,7 @@ TEST_F(HUDPlayerTrackingTest, ANewPlayerIsObservedAndRefreshedAndTheOldOneLetGo)
 {
     Avatar* avatar = MakeAvatar();
     GameObject* pistol = manager->Create("pistol", 30);
+    ASSERT_TRUE(avatar->AddChild(pistol, 0));
     avatar->SetHeldObject(pistol);
     journal.clear();
     manager->NotifyEventObservers(ControlledObjectChangedEvent(avatar, nullptr));
@@ -344,6 +345,7 @@ TEST_F(HUDPlayerTrackingTest, HeldObjectsAndMountsAreFollowed)
 {
     Avatar* avatar = MakeAvatar();
     GameObject* pistol = manager->Create("pistol", 30);
+    ASSERT_TRUE(avatar->AddChild(pistol, 0));
     Control(avatar);
 
     avatar->SetHeldObject(pistol);
@@ -380,6 +382,7 @@ TEST_F(HUDPlayerTrackingTest, DestroyedAndDeletedObjectsAreLetGo)
 {
     Avatar* avatar = MakeAvatar();
     GameObject* pistol = manager->Create("pistol", 30);
+    ASSERT_TRUE(avatar->AddChild(pistol, 0));
     avatar->SetHeldObject(pistol);
     Control(avatar);
 

@@ -66,13 +66,17 @@ protected:
                 generic->mParent = nullptr;
     }
 
-    // A soldier with a body animation system, holding an item of the class (none for nullptr).
+    // A soldier with a body animation system, holding an item of the class in his first holster (none for
+    // nullptr).
     OpenClientAvatar& Soldier(const char* held = nullptr)
     {
         OpenClientAvatar& avatar = Make();
         avatar.m_animationSystem = Handle("body");
-        if (held != nullptr)
-            AvatarOf(avatar).SetHeldObject(Create(held));
+        if (held != nullptr) {
+            GameObject* item = Create(held);
+            AvatarOf(avatar).AddChild(item, 0);
+            AvatarOf(avatar).SetHeldObject(item);
+        }
         return avatar;
     }
     // The slot the choice wants, chosen at once.

@@ -108,6 +108,7 @@ TEST_F(HUDEquipmentFavoritesTest, DigitKeysPickTheirSlotToLoadOrToSaveButNotWhil
     HUDEquipment* pane = OpenFavorites();
     ASSERT_NE(pane, nullptr);
     GameObject* rifle = manager->CreateLocalGameObject(InternedName("rifle"), Vector3d{}, EulerAngles16{});
+    ASSERT_TRUE(player->AddChild(rifle, 2));
     player->SetHeldObject(rifle);
     ASSERT_EQ(player->GetHeldObject(), rifle);
     testkit::TypeCharacters("1");
