@@ -135,6 +135,25 @@ public:
         clock.ticks = static_cast<int64_t>(platform::TickCountMs()) + 1000;
     }
 
+    // Writes a file of the copy's startup folder anew and packs the folder again as ./run packs it; false
+    // when either fails.
+    bool RewriteStartupFile(const std::string& name, const std::string& text)
+    {
+        {
+            std::ofstream file(dir.File("startup/" + name), std::ios::binary | std::ios::trunc);
+            file << text;
+            if (!file)
+                return false;
+        }
+        const std::string start = platform::CurrentDirectory();
+        size_t files = 0;
+        if (!platform::ChangeDirectory(dir.Path()))
+            return false;
+        packed = PackDirectory("startup", dir.File("startup"), files);
+        platform::ChangeDirectory(start);
+        return packed;
+    }
+
     // Writes the training map into the copy's "training" folder and packs it as ./run does; false when
     // either fails. The extra writer, when given, adds its files to the folder before it is packed.
     bool WriteTrainingMap(const std::function<bool(const std::string& folder)>& extra = {})

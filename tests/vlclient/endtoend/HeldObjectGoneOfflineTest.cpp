@@ -6,9 +6,8 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
-#include "ui/core/UIWidget.h"
+#include "testkit/vlclient/OfflineMissionEntry.h"
 #include "utils/CommandParser.h"
-#include "utils/PackDirectory.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/scripting/MissionScript.h"
 
@@ -18,7 +17,6 @@
 #include <SDL2/SDL_mouse.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -35,17 +33,7 @@ protected:
         ASSERT_TRUE(client.packed);
         // The first lesson's script only waits, so that the soldier stays in the world while the test acts
         // (the shipped one ends after a few seconds and takes him away).
-        {
-            std::ofstream script(client.dir.File("startup/training_welcome.txt"),
-                                 std::ios::binary | std::ios::trunc);
-            script << "$begin welcome\n$wait 60000\n$end\n";
-        }
-        const std::string start = platform::CurrentDirectory();
-        size_t files = 0;
-        ASSERT_TRUE(platform::ChangeDirectory(client.dir.Path()));
-        const bool packed = PackDirectory("startup", client.dir.File("startup"), files);
-        platform::ChangeDirectory(start);
-        ASSERT_TRUE(packed);
+        ASSERT_TRUE(client.RewriteStartupFile("training_welcome.txt", "$begin welcome\n$wait 60000\n$end\n"));
         ASSERT_TRUE(client.WriteTrainingMap());
         client.realGame = true;
         client.commandLine = "-off -headless";
@@ -66,41 +54,10 @@ protected:
         return SDL_PushEvent(&event) == 1;
     }
 
-    // Through the offline pages into the first lesson: the splash page, the NC empire, the first mission (an
-    // OK dialog on the way is answered).
-    void EnterTheLesson()
-    {
-        const std::string page = client.ActivePage();
-        const bool mayClick = now >= lastClickAt + 1000;
-        const UIWidget* dialog = client.Widget("Dialogs.DefaultOKDialog");
-        if (dialog != nullptr && dialog->IsVisible()) {
-            if (mayClick) {
-                client.Click("Dialogs.DefaultOKDialog.OK");
-                lastClickAt = now;
-            }
-            return;
-        }
-        if (page == "SplashScreen")
-            client.Click("SplashScreen");
-        if (mayClick && page == "selectempireoffline") {
-            client.Click(empirePicked ? "selectempireoffline.FrontendBasic.NextButton"
-                                      : "selectempireoffline.Logos.NC.Button");
-            empirePicked = true;
-            lastClickAt = now;
-        }
-        if (mayClick && page == "selectmissionoffline" && !missionStarted) {
-            client.Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
-                                       : "selectmissionoffline.Mission0.Button");
-            missionStarted = missionPicked;
-            missionPicked = true;
-            lastClickAt = now;
-        }
-    }
-
     bool Frame()
     {
-        now = client.clock.ticks;
-        EnterTheLesson();
+        if (!entry.Step(client.clock.ticks))
+            return false;
         VorlaneGame* game = VorlaneGame::Get();
         auto* soldier = game != nullptr ? static_cast<Avatar*>(game->GetPlayerObject()) : nullptr;
         if (trace.Next() == 1) {
@@ -159,11 +116,7 @@ protected:
         "both rifles are deleted and the fire button goes down",
         "he updates with the fire button held, his hands empty and the rifles gone",
     }};
-    uint64_t now = 0;
-    uint64_t lastClickAt = 0;
-    bool empirePicked = false;
-    bool missionPicked = false;
-    bool missionStarted = false;
+    testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission0.Button"};
     int deletedAtFrame = 0;
     bool devicesTook = true;
 };

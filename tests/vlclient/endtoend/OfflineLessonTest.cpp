@@ -12,6 +12,7 @@
 #include "game_objects/model/GameObjectObserver.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/OfflineMissionEntry.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UIWidget.h"
@@ -158,32 +159,9 @@ protected:
     {
         now = client.clock.ticks;
         progress.Watch();
-        const std::string page = client.ActivePage();
-        const UIWidget* dialog = client.Widget("Dialogs.DefaultOKDialog");
-        const bool mayClick = now >= lastClickAt + 1000;
-        if (dialog != nullptr && dialog->IsVisible()) {
-            if (mayClick) {
-                client.Click("Dialogs.DefaultOKDialog.OK");
-                lastClickAt = now;
-            }
+        if (!entry.Step(now))
             return false;
-        }
-        if (page == "SplashScreen")
-            client.Click("SplashScreen");
-        if (mayClick && page == "selectempireoffline") {
-            client.Click(empirePicked ? "selectempireoffline.FrontendBasic.NextButton"
-                                      : "selectempireoffline.Logos.NC.Button");
-            empirePicked = true;
-            lastClickAt = now;
-        }
-        if (mayClick && page == "selectmissionoffline" && !missionStarted) {
-            client.Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
-                                       : "selectmissionoffline.Mission2.Button");
-            missionStarted = missionPicked;
-            missionPicked = true;
-            lastClickAt = now;
-        }
-        trace.Check(trace.Next() == 1 && missionStarted);
+        trace.Check(trace.Next() == 1 && entry.Started());
         trace.Check(trace.Next() == 2 && !progress.events.empty());
         if (progress.events.empty())
             return false;
@@ -380,9 +358,7 @@ protected:
     uint64_t shownAt = 0;
     uint64_t waitedForMapAt = 0;
     uint64_t targetSeenAt = 0;
-    bool empirePicked = false;
-    bool missionPicked = false;
-    bool missionStarted = false;
+    testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission2.Button"};
     bool sawPartialText = false;
     int advancesAtClick = 0;
     bool heldWhileFlashing = false;

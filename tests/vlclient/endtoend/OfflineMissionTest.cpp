@@ -15,6 +15,7 @@
 #include "testkit/XvfbDisplay.h"
 #include "testkit/XvfbInput.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/OfflineMissionEntry.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIWidget.h"
@@ -29,7 +30,6 @@
 #include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
-#include "utils/PackDirectory.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/TrainingMapWriter.h"
 
@@ -408,18 +408,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client.packed);
-        {
-            std::ofstream script(client.dir.File("startup/training_welcome.txt"), std::ios::binary | std::ios::trunc);
-            script << "$begin welcome\n$change_action_lock DAT 11 1\n$change_action_lock GOT 6 1\n"
-                      "$get pickup_sidearm\n$wait 60000\n$end\n";
-        }
-        // Packed again, as ./run packs the folder, with the script changed.
-        const std::string start = platform::CurrentDirectory();
-        size_t files = 0;
-        ASSERT_TRUE(platform::ChangeDirectory(client.dir.Path()));
-        const bool packed = PackDirectory("startup", client.dir.File("startup"), files);
-        platform::ChangeDirectory(start);
-        ASSERT_TRUE(packed);
+        ASSERT_TRUE(client.RewriteStartupFile(
+            "training_welcome.txt",
+            "$begin welcome\n$change_action_lock DAT 11 1\n$change_action_lock GOT 6 1\n"
+            "$get pickup_sidearm\n$wait 60000\n$end\n"));
         ASSERT_TRUE(client.WriteTrainingMap([](const std::string& folder) {
             testkit::AdbWriter classes;
             for (const std::string& line : TrainingMapWriter::ObjectClassLines()) {
@@ -454,31 +446,8 @@ protected:
             testkit::HeadlessClient::HoldKey(SDL_SCANCODE_E, false);
             tapped = false;
         }
-        const std::string page = client.ActivePage();
-        const bool mayClick = now >= lastClickAt + 1000;
-        const UIWidget* dialog = client.Widget("Dialogs.DefaultOKDialog");
-        if (dialog != nullptr && dialog->IsVisible()) {
-            if (mayClick) {
-                client.Click("Dialogs.DefaultOKDialog.OK");
-                lastClickAt = now;
-            }
+        if (!entry.Step(now))
             return false;
-        }
-        if (page == "SplashScreen")
-            client.Click("SplashScreen");
-        if (mayClick && page == "selectempireoffline") {
-            client.Click(empirePicked ? "selectempireoffline.FrontendBasic.NextButton"
-                                      : "selectempireoffline.Logos.NC.Button");
-            empirePicked = true;
-            lastClickAt = now;
-        }
-        if (mayClick && page == "selectmissionoffline" && !missionStarted) {
-            client.Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
-                                       : "selectmissionoffline.Mission0.Button");
-            missionStarted = missionPicked;
-            missionPicked = true;
-            lastClickAt = now;
-        }
         VorlaneGame* game = VorlaneGame::Get();
         MissionScript* script = MissionScript::Get();
         const ScriptEvent* event = script != nullptr ? script->currentEvent : nullptr;
@@ -522,13 +491,10 @@ protected:
         "E picks it up into the soldier's first free hip holster",
         "the pickup ends the script's wait",
     }};
+    testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission0.Button"};
     uint64_t now = 0;
-    uint64_t lastClickAt = 0;
     uint64_t lastTapAt = 0;
     bool tapped = false;
-    bool empirePicked = false;
-    bool missionPicked = false;
-    bool missionStarted = false;
     GameObject* sidearm = nullptr;
     bool freeBefore[6] = {};
     int32_t slot = -1;
