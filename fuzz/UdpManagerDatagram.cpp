@@ -82,6 +82,17 @@ public:
             m_sent.emplace_back(out, out + written);
         return written;
     }
+    int BeginRecord(const uint8_t* packet, int length, uint8_t* out, int capacity) override
+    {
+        return m_inner->BeginRecord(packet, length, out, capacity);
+    }
+    void SealRecords(uint8_t* const* records, const int* lengths, int count) override
+    {
+        m_inner->SealRecords(records, lengths, count);
+        for (int i = 0; i < count; ++i)
+            m_sent.emplace_back(records[i], records[i] + lengths[i]);
+    }
+    bool NextRecordRekeys() const override { return m_inner->NextRecordRekeys(); }
     Outcome DecodeRecord(const uint8_t* record, int length, uint8_t* out, int capacity, int& outLength,
                          std::vector<uint8_t>& reply, uint64_t now) override
     {

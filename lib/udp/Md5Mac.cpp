@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VL_MD5_LANES 1
+#endif
+
 namespace {
 
 // The construction's three published 128-bit constants T0, T1 and T2, as bytes.
@@ -66,6 +71,129 @@ inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t adde
 {
     a = RotateLeft(a + addend + (c ^ (b | ~d)), shift) + b;
 }
+
+// The message word and the rotation of each of MD5's 64 steps.
+constexpr int kWordOf[64] = {0,  1,  2,  3,  4, 5, 6,  7, 8,  9,  10, 11, 12, 13, 14, 15, 1, 6,  11, 0, 5, 10,
+                             15, 4,  9,  14, 3, 8, 13, 2, 7,  12, 5,  8,  11, 14, 1,  4,  7, 10, 13, 0, 3, 6,
+                             9,  12, 15, 2,  0, 7, 14, 5, 12, 3,  10, 1,  8,  15, 6,  13, 4, 11, 2,  9};
+constexpr int kShiftOf[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                              5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                              4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                              6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+#ifdef VL_MD5_LANES
+
+// Eight messages side by side, one in each 32-bit lane.
+[[gnu::target("avx2")]] inline __m256i RotateLanes(__m256i x, int shift)
+{
+    return _mm256_or_si256(_mm256_sll_epi32(x, _mm_cvtsi32_si128(shift)),
+                           _mm256_srl_epi32(x, _mm_cvtsi32_si128(32 - shift)));
+}
+
+// One step; the round picks MD5's function.
+template <int Round>
+[[gnu::target("avx2")]] inline void StepLanes(__m256i& a, __m256i b, __m256i c, __m256i d, __m256i addend,
+                                              int shift)
+{
+    __m256i f;
+    if constexpr (Round == 0)
+        f = _mm256_xor_si256(d, _mm256_and_si256(b, _mm256_xor_si256(c, d)));
+    else if constexpr (Round == 1)
+        f = _mm256_or_si256(_mm256_and_si256(b, d), _mm256_andnot_si256(d, c));
+    else if constexpr (Round == 2)
+        f = _mm256_xor_si256(b, _mm256_xor_si256(c, d));
+    else
+        f = _mm256_xor_si256(c, _mm256_or_si256(b, _mm256_xor_si256(d, _mm256_set1_epi32(-1))));
+    a = _mm256_add_epi32(RotateLanes(_mm256_add_epi32(_mm256_add_epi32(a, addend), f), shift), b);
+}
+
+[[gnu::target("avx2")]] inline __m256i AddendLanes(const __m256i* x, const uint32_t* steps, int step)
+{
+    return _mm256_add_epi32(x[kWordOf[step]], _mm256_set1_epi32(int(steps[step])));
+}
+
+template <int Round>
+[[gnu::target("avx2")]] inline void RoundLanes(__m256i* s, const __m256i* x, const uint32_t* steps)
+{
+    for (int i = 16 * Round; i < 16 * Round + 16; i += 4) {
+        StepLanes<Round>(s[0], s[1], s[2], s[3], AddendLanes(x, steps, i), kShiftOf[i]);
+        StepLanes<Round>(s[3], s[0], s[1], s[2], AddendLanes(x, steps, i + 1), kShiftOf[i + 1]);
+        StepLanes<Round>(s[2], s[3], s[0], s[1], AddendLanes(x, steps, i + 2), kShiftOf[i + 2]);
+        StepLanes<Round>(s[1], s[2], s[3], s[0], AddendLanes(x, steps, i + 3), kShiftOf[i + 3]);
+    }
+}
+
+// The tags of up to eight messages under one key: k0 the initial state, steps the keyed step constants,
+// finalBlock the block that ends every message. Each message's blocks come from it directly, then from a
+// copy of its end with MD5's padding and the final block; a lane whose blocks are done keeps its state.
+[[gnu::target("avx2")]] void TagLanes(const uint32_t* k0, const uint32_t* steps, const uint8_t* finalBlock,
+                                      const uint8_t* const* messages, const size_t* lengths,
+                                      uint8_t* const* tags, int lanes)
+{
+    alignas(32) uint8_t ends[8][3 * 64];
+    size_t direct[8] = {}, total[8] = {};
+    size_t most = 0;
+    for (int lane = 0; lane < lanes; ++lane) {
+        const size_t length = lengths[lane];
+        direct[lane] = length / 64;
+        const size_t rest = length % 64;
+        uint8_t* end = ends[lane];
+        if (rest > 0)
+            std::memcpy(end, messages[lane] + 64 * direct[lane], rest);
+        const size_t padded = rest < 56 ? 64 : 128;
+        std::memset(end + rest, 0, padded - rest);
+        end[rest] = 0x80;
+        const uint64_t bits = uint64_t(length) * 8;
+        for (int i = 0; i < 8; ++i)
+            end[padded - 8 + size_t(i)] = uint8_t(bits >> (8 * i));
+        std::memcpy(end + padded, finalBlock, 64);
+        total[lane] = direct[lane] + padded / 64 + 1;
+        most = std::max(most, total[lane]);
+    }
+    __m256i state[4];
+    for (int i = 0; i < 4; ++i)
+        state[i] = _mm256_set1_epi32(int(k0[i]));
+    alignas(32) uint32_t words[16][8] = {};
+    alignas(32) int32_t active[8] = {};
+    for (size_t block = 0; block < most; ++block) {
+        for (int lane = 0; lane < lanes; ++lane) {
+            active[lane] = block < total[lane] ? -1 : 0;
+            if (!active[lane])
+                continue;
+            const uint8_t* p =
+                block < direct[lane] ? messages[lane] + 64 * block : ends[lane] + 64 * (block - direct[lane]);
+            for (int j = 0; j < 16; ++j)
+                words[j][lane] = LoadLittle(p + 4 * j);
+        }
+        __m256i x[16];
+        for (int j = 0; j < 16; ++j)
+            x[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[j]));
+        __m256i s[4] = {state[0], state[1], state[2], state[3]};
+        RoundLanes<0>(s, x, steps);
+        RoundLanes<1>(s, x, steps);
+        RoundLanes<2>(s, x, steps);
+        RoundLanes<3>(s, x, steps);
+        const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(active));
+        for (int i = 0; i < 4; ++i)
+            state[i] = _mm256_blendv_epi8(state[i], _mm256_add_epi32(state[i], s[i]), keep);
+    }
+    alignas(32) uint32_t result[4][8];
+    for (int i = 0; i < 4; ++i)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(result[i]), state[i]);
+    for (int lane = 0; lane < lanes; ++lane)
+        for (int i = 0; i < 4; ++i)
+            StoreLittle(result[i][lane], tags[lane] + 4 * i);
+    CryptoPP::SecureWipeArray(&ends[0][0], sizeof(ends));
+    CryptoPP::SecureWipeArray(&words[0][0], 16 * 8);
+}
+
+bool HasLanes()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
 
 // MD5's plain compression function over a 64-byte block, through Crypto++.
 void PlainCompress(uint32_t* state, const uint8_t* block)
@@ -240,6 +368,25 @@ void Md5Mac::Final(uint8_t* tag)
     for (int i = 0; i < 4; ++i)
         StoreLittle(m_state[i], tag + 4 * i);
     Restart();
+}
+
+void Md5Mac::TagMany(const uint8_t* const* messages, const size_t* lengths, uint8_t* const* tags,
+                     int count) const
+{
+    int done = 0;
+#ifdef VL_MD5_LANES
+    // Fewer than three messages are quicker one after the other.
+    if (HasLanes())
+        for (; count - done >= 3; done += std::min(count - done, kLanes))
+            TagLanes(m_k0, m_stepConstants, m_finalBlock, messages + done, lengths + done, tags + done,
+                     std::min(count - done, kLanes));
+#endif
+    for (; done < count; ++done) {
+        Md5Mac single(*this);
+        single.Restart();
+        single.Update(messages[done], lengths[done]);
+        single.Final(tags[done]);
+    }
 }
 
 bool Md5Mac::Verify(const uint8_t* tag)

@@ -26,6 +26,15 @@ public:
     // Final, then compares with tag (kTagBytes bytes) in constant time.
     bool Verify(const uint8_t* tag);
 
+    // Messages one side-by-side pass of TagMany takes at most.
+    static constexpr int kLanes = 8;
+    // The tags of count messages under this key, each as Update with the whole message and Final would give
+    // it, without touching the message this object is in the middle of. Where the processor has AVX2 they are
+    // worked on up to kLanes at a time in vector registers: MD5's steps wait on one another within a message,
+    // not across messages.
+    void TagMany(const uint8_t* const* messages, const size_t* lengths, uint8_t* const* tags,
+                 int count) const;
+
 private:
     void Restart();
     void Compress(const uint8_t* block);

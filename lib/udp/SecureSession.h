@@ -24,6 +24,14 @@ public:
     virtual int BuildClientHello(uint8_t* out, int capacity) = 0;
     // Writes packet as a record; its length, or -1 when it does not fit or the session cannot send.
     virtual int EncodeRecord(const uint8_t* packet, int length, uint8_t* out, int capacity) = 0;
+    // For a burst of records: writes packet as EncodeRecord would, but leaves its authentication and
+    // encipherment to SealRecords, which does them for several records at once; its length, or -1.
+    virtual int BeginRecord(const uint8_t* packet, int length, uint8_t* out, int capacity) = 0;
+    // Authenticates and enciphers in place the records begun since the last call (records[i] holds the
+    // lengths[i] bytes BeginRecord wrote), in the order they were begun.
+    virtual void SealRecords(uint8_t* const* records, const int* lengths, int count) = 0;
+    // Whether the next record is written with new keys: records begun before it are sealed first.
+    virtual bool NextRecordRekeys() const = 0;
     // Takes one received record. A payload goes to out (outLength bytes); a handshake answer goes to reply.
     virtual Outcome DecodeRecord(const uint8_t* record, int length, uint8_t* out, int capacity,
                                  int& outLength, std::vector<uint8_t>& reply, uint64_t now) = 0;

@@ -483,23 +483,52 @@ void UdpConnection::TransmitDatagram(const uint8_t* data, int length)
         }
         length = AppendCrcTrailer(const_cast<uint8_t*>(packet), length, m_encodeCode, m_checksumBytes);
     }
-    if (m_session) {
+    if (m_session && m_beingServiced) {
+        // A service sends in bursts: records wait to be sealed several at a time, in the order begun, and
+        // before any record with new keys.
+        if (m_session->NextRecordRekeys() || int(m_unsealedLengths.size()) == kMostUnsealed)
+            SealRecords();
+        const size_t slot = m_record.size();
+        m_unsealed.resize(slot * (m_unsealedLengths.size() + 1));
+        uint8_t* record = m_unsealed.data() + slot * m_unsealedLengths.size();
+        length = m_session->BeginRecord(packet, length, record, int(slot));
+        if (length < 0)
+            return;
+        m_unsealedLengths.push_back(length);
+    } else if (m_session) {
         length = m_session->EncodeRecord(packet, length, m_record.data(), int(m_record.size()));
         if (length < 0)
             return;
-        packet = m_record.data();
+        manager.SendDatagram(m_record.data(), length, m_address, m_port);
+    } else {
+        manager.SendDatagram(packet, length, m_address, m_port);
     }
-    manager.SendDatagram(packet, length, m_address, m_port);
     ++m_stats.packetsSent;
     m_stats.bytesSent += length;
     m_lastSend = m_lastPortAlive = Now();
     RequestService();
 }
 
+void UdpConnection::SealRecords()
+{
+    if (m_unsealedLengths.empty())
+        return;
+    const int count = int(m_unsealedLengths.size());
+    uint8_t* records[kMostUnsealed];
+    for (int i = 0; i < count; ++i)
+        records[i] = m_unsealed.data() + m_record.size() * size_t(i);
+    if (m_session)
+        m_session->SealRecords(records, m_unsealedLengths.data(), count);
+    for (int i = 0; i < count && m_manager; ++i)
+        m_manager->SendDatagram(records[i], m_unsealedLengths[size_t(i)], m_address, m_port);
+    m_unsealedLengths.clear();
+}
+
 void UdpConnection::SendRaw(const uint8_t* data, int length)
 {
     if (!m_manager || length <= 0)
         return;
+    SealRecords(); // what was begun goes first
     m_manager->SendDatagram(data, length, m_address, m_port);
     ++m_stats.packetsSent;
     m_stats.bytesSent += length;
@@ -831,6 +860,7 @@ void UdpConnection::HandleConnectRequest(const uint8_t* data, int length)
             FailConnect();
             return;
         }
+        SealRecords(); // records begun under the old session go first
         if (!m_session) {
             m_maxRawPacket = params.rawPacketMaxBytes - session->Overhead();
             m_record.resize(size_t(params.rawPacketMaxBytes));
@@ -1007,6 +1037,7 @@ void UdpConnection::Service()
     default:
         break;
     }
+    SealRecords();
 }
 
 void UdpConnection::FinishService(uint64_t now, int64_t delayMs)
@@ -1237,6 +1268,7 @@ void UdpConnection::DisconnectNow(int lingerMs, bool notify, int reason)
         uint8_t packet[kTerminatePacketBytes];
         TransmitDatagram(packet, WriteTerminatePacket(m_connectCode, packet));
     }
+    SealRecords();
     m_manager->UnregisterConnection(this);
     m_manager = nullptr;
     m_status = LinkClosed;

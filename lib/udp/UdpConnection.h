@@ -189,6 +189,8 @@ private:
     void SendInternal(int mode, const uint8_t* first, int firstLength, const uint8_t* second,
                       int secondLength);
     void SendRaw(const uint8_t* data, int length);
+    // Seals the records begun during a service and hands them to the manager.
+    void SealRecords();
     void ServiceOpening(uint64_t now);
     void ServiceHandshaking(uint64_t now);
     void ServiceOpen(uint64_t now);
@@ -299,6 +301,10 @@ private:
     std::vector<uint8_t> m_acceptedConfirm; // the confirm a secure client accepted
     std::vector<uint8_t> m_input;           // decoded secure payloads
     std::vector<uint8_t> m_record;          // outgoing secure records
+    // Records begun during a service and not yet sealed, each in a slot of m_record's size.
+    static constexpr int kMostUnsealed = 8;
+    std::vector<uint8_t> m_unsealed;
+    std::vector<int> m_unsealedLengths;
 
     Stats m_stats;
 };

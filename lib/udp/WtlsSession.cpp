@@ -63,6 +63,57 @@ int WtlsSession::EncodeRecord(const uint8_t* packet, int length, uint8_t* out, i
     return WrapApplicationData(packet, length, out, written) == ResultAccepted ? written : -1;
 }
 
+int WtlsSession::BeginRecord(const uint8_t* packet, int length, uint8_t* out, int capacity)
+{
+    m_deferSeal = true;
+    const int written = EncodeRecord(packet, length, out, capacity);
+    m_deferSeal = false;
+    return written;
+}
+
+bool WtlsSession::NextRecordRekeys() const
+{
+    return m_refreshPeriod != 0 && uint16_t(m_sendCounter - m_lastSendRefresh) > m_refreshPeriod;
+}
+
+void WtlsSession::SealRecords(uint8_t* const* records, const int* lengths, int count)
+{
+    // Each body (after the header and its alignment) holds payload, room for the tag, k zeros and k; the
+    // tags of up to Md5Mac::kLanes bodies are made together.
+    uint8_t* bodies[Md5Mac::kLanes];
+    int bodyLengths[Md5Mac::kLanes];
+    const uint8_t* payloads[Md5Mac::kLanes];
+    size_t payloadLengths[Md5Mac::kLanes];
+    uint8_t* tags[Md5Mac::kLanes];
+    int group = 0;
+    const auto seal = [&] {
+        m_sendMac.TagMany(payloads, payloadLengths, tags, group);
+        for (int i = 0; i < group; ++i)
+            m_sendCipher.Encrypt(bodies[i], bodies[i], size_t(bodyLengths[i]));
+        group = 0;
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint8_t header = records[i][0];
+        const int headerLength =
+            1 + ((header & kHeaderSequence) ? 2 : 0) + ((header & kHeaderLength) ? 2 : 0);
+        const int at = headerLength + 4 - headerLength % 4;
+        const int bodyLength = lengths[i] - at;
+        if (!(header & kHeaderEnciphered) || bodyLength < Md5Mac::kTagBytes + 1 ||
+            bodyLength % kBlockBytes != 0)
+            continue; // begun in the clear: it goes as it is
+        uint8_t* body = records[i] + at;
+        bodies[group] = body;
+        bodyLengths[group] = bodyLength;
+        payloads[group] = body;
+        payloadLengths[group] = size_t(bodyLength - Md5Mac::kTagBytes - 1 - body[bodyLength - 1]);
+        tags[group] = body + payloadLengths[group];
+        if (++group == Md5Mac::kLanes)
+            seal();
+    }
+    if (group > 0)
+        seal();
+}
+
 SecureSession::Outcome WtlsSession::DecodeRecord(const uint8_t* record, int length, uint8_t* out,
                                                  int capacity, int& outLength, std::vector<uint8_t>& reply,
                                                  uint64_t now)
@@ -171,19 +222,30 @@ bool WtlsSession::SetKeyRefresh(uint16_t exponent)
 // ---------------------------------------------------------------------------------------------------------
 // Record encryption
 
-int WtlsSession::EncryptPayload(const uint8_t* payload, int length, uint8_t* out, int& outLength)
+int WtlsSession::FitBody(int length, int& capacity, int& fill) const
 {
-    const int capacity = outLength;
-    outLength = 0;
+    const int room = capacity;
+    capacity = 0;
     if (!m_sendCipher.HasKey())
         return ResultProtocolError;
     if (length < 0)
         return ResultRefused;
     // payload, tag, k zeros and k: the smallest k that fills whole blocks.
-    const int k = (kBlockBytes - (length + Md5Mac::kTagBytes + 1) % kBlockBytes) % kBlockBytes;
-    const int total = length + Md5Mac::kTagBytes + 1 + k;
-    if (capacity < total)
+    fill = (kBlockBytes - (length + Md5Mac::kTagBytes + 1) % kBlockBytes) % kBlockBytes;
+    const int total = length + Md5Mac::kTagBytes + 1 + fill;
+    if (room < total)
         return ResultNoRoom;
+    capacity = total;
+    return ResultAccepted;
+}
+
+int WtlsSession::EncryptPayload(const uint8_t* payload, int length, uint8_t* out, int& outLength)
+{
+    int k = 0;
+    const int fitted = FitBody(length, outLength, k);
+    if (fitted != ResultAccepted)
+        return fitted;
+    const int total = outLength;
     // The whole blocks of the payload are enciphered straight from it; the rest of the payload, the tag and
     // the fill make up the last few blocks. Authenticating and enciphering go piece by piece, so that the
     // processor works on the cipher's independent blocks while the MAC's chain of steps runs.
@@ -203,7 +265,19 @@ int WtlsSession::EncryptPayload(const uint8_t* payload, int length, uint8_t* out
     tail[tailLength - 1] = uint8_t(k);
     m_sendCipher.Encrypt(tail, out + direct, size_t(tailLength));
     CryptoPP::SecureWipeArray(tail, sizeof(tail));
-    outLength = total;
+    return ResultAccepted;
+}
+
+int WtlsSession::LayOutPayload(const uint8_t* payload, int length, uint8_t* out, int& outLength) const
+{
+    int k = 0;
+    const int fitted = FitBody(length, outLength, k);
+    if (fitted != ResultAccepted)
+        return fitted;
+    if (length > 0)
+        std::memmove(out, payload, size_t(length));
+    std::memset(out + length, 0, size_t(Md5Mac::kTagBytes + k));
+    out[outLength - 1] = uint8_t(k);
     return ResultAccepted;
 }
 
@@ -293,7 +367,8 @@ int WtlsSession::EncodeRecord(uint8_t* out, int& length, const uint8_t* payload,
         std::memset(out + at, 0, size_t(align));
         at += align;
         int block = capacity - at;
-        const int result = EncryptPayload(payload, payloadLength, out + at, block);
+        const int result = m_deferSeal ? LayOutPayload(payload, payloadLength, out + at, block)
+                                       : EncryptPayload(payload, payloadLength, out + at, block);
         if (result != ResultAccepted)
             return result;
         at += block;

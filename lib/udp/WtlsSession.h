@@ -80,6 +80,9 @@ public:
     int Overhead() const override { return kOverheadBytes; }
     int BuildClientHello(uint8_t* out, int capacity) override;
     int EncodeRecord(const uint8_t* packet, int length, uint8_t* out, int capacity) override;
+    int BeginRecord(const uint8_t* packet, int length, uint8_t* out, int capacity) override;
+    void SealRecords(uint8_t* const* records, const int* lengths, int count) override;
+    bool NextRecordRekeys() const override;
     Outcome DecodeRecord(const uint8_t* record, int length, uint8_t* out, int capacity, int& outLength,
                          std::vector<uint8_t>& reply, uint64_t now) override;
     bool Tick(uint64_t now, std::vector<uint8_t>& out) override;
@@ -111,6 +114,11 @@ public:
     // The enciphered block of a record; payload and out may be the same buffer but must not overlap
     // otherwise.
     int EncryptPayload(const uint8_t* payload, int length, uint8_t* out, int& outLength);
+    // The enciphered block's layout, in the clear and with room for the tag, for SealRecords to finish.
+    int LayOutPayload(const uint8_t* payload, int length, uint8_t* out, int& outLength) const;
+    // The enciphered block's size for a payload of length bytes into capacity (0 when it does not fit) and
+    // its fill count.
+    int FitBody(int length, int& capacity, int& fill) const;
     int DecryptPayload(const uint8_t* block, int length, uint8_t* out, int& outLength);
 
     // The handshake.
@@ -190,6 +198,7 @@ private:
     std::vector<uint8_t> m_lastProcessed; // the last handshake payload processed
     std::vector<uint8_t> m_lastSent;      // the last record sent during the handshake
     bool m_outputIsReply = false;
+    bool m_deferSeal = false;         // EncodeRecord lays the body out for SealRecords
     CryptoPP::SecByteBlock m_scratch; // deciphered records that do not fit the caller's buffer
 
     bool m_resendTimerStarted = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -75,6 +76,49 @@ TEST(Md5Mac, VerifyRefusesAnyChangedByte)
     Md5Mac other(key.data());
     other.Update(reinterpret_cast<const uint8_t*>(v.message.data()), v.message.size());
     EXPECT_FALSE(other.Verify(v.tag.data()));
+}
+
+TEST(Md5Mac, TagsOfManyMessagesAtOnceAreTheirTagsOneByOne)
+{
+    // Counts that leave lanes over and use the plain way for one or two; lengths around the padding's
+    // one-or-two-block boundary (55, 56, 64) and across several blocks, all different within a pass.
+    const std::vector<Vector> vectors = LoadVectors();
+    ASSERT_FALSE(vectors.empty());
+    Md5Mac mac(vectors.back().key.data());
+    const size_t lengths[] = {0, 1, 55, 56, 63, 64, 65, 119, 120, 200, 1400, 3, 700, 56, 9, 1000, 64};
+    std::vector<std::vector<uint8_t>> messages;
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        messages.emplace_back(lengths[i]);
+        for (size_t b = 0; b < lengths[i]; ++b)
+            messages.back()[b] = uint8_t(i * 31 + b * 7);
+    }
+    for (int count : {1, 2, 3, 8, 9, 17}) {
+        SCOPED_TRACE(count);
+        std::vector<const uint8_t*> data;
+        std::vector<size_t> sizes;
+        std::vector<std::vector<uint8_t>> tags(size_t(count), std::vector<uint8_t>(Md5Mac::kTagBytes));
+        std::vector<uint8_t*> into;
+        for (int i = 0; i < count; ++i) {
+            data.push_back(messages[size_t(i)].data());
+            sizes.push_back(messages[size_t(i)].size());
+            into.push_back(tags[size_t(i)].data());
+        }
+        const uint8_t running[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        mac.Update(running, 5); // a message half fed stays as it is
+        mac.TagMany(data.data(), sizes.data(), into.data(), count);
+        mac.Update(running + 5, 5);
+        uint8_t resumed[Md5Mac::kTagBytes], whole[Md5Mac::kTagBytes];
+        mac.Final(resumed);
+        mac.Update(running, 10);
+        mac.Final(whole);
+        EXPECT_EQ(std::memcmp(resumed, whole, Md5Mac::kTagBytes), 0);
+        for (int i = 0; i < count; ++i) {
+            uint8_t expected[Md5Mac::kTagBytes];
+            mac.Update(data[size_t(i)], sizes[size_t(i)]);
+            mac.Final(expected);
+            EXPECT_EQ(tags[size_t(i)], std::vector<uint8_t>(expected, expected + Md5Mac::kTagBytes)) << i;
+        }
+    }
 }
 
 } // namespace

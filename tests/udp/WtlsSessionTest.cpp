@@ -281,6 +281,47 @@ TEST(WtlsSession, KeysAreRefreshedEveryPeriodOnBothSides)
     }
 }
 
+TEST(WtlsSession, RecordsSealedTogetherAreReadAsRecordsEncodedOneByOne)
+{
+    // As a connection sends a burst: records begun, sealed eight at a time and before any with new keys.
+    for (const uint16_t exponent : {0, 2}) {
+        SCOPED_TRACE(exponent);
+        SessionPair pair(exponent);
+        pair.Establish();
+        std::vector<Bytes> payloads, records;
+        std::vector<size_t> unsealed;
+        const auto seal = [&] {
+            std::vector<uint8_t*> begun;
+            std::vector<int> lengths;
+            for (size_t i : unsealed) {
+                begun.push_back(records[i].data());
+                lengths.push_back(int(records[i].size()));
+            }
+            pair.client.SealRecords(begun.data(), lengths.data(), int(begun.size()));
+            unsealed.clear();
+        };
+        for (int i = 0; i < 40; ++i) {
+            payloads.push_back(Payload(size_t(i * 37 % 1400), uint8_t(i)));
+            if (pair.client.NextRecordRekeys() || unsealed.size() == 8)
+                seal();
+            Bytes record(2048);
+            const int length = pair.client.BeginRecord(payloads.back().data(), int(payloads.back().size()),
+                                                       record.data(), int(record.size()));
+            ASSERT_GT(length, 0);
+            record.resize(size_t(length));
+            records.push_back(record);
+            unsealed.push_back(records.size() - 1);
+        }
+        seal();
+        for (size_t i = 0; i < records.size(); ++i) {
+            const Decoded decoded = Decode(pair.server, records[i]);
+            ASSERT_EQ(decoded.result, WtlsSession::ResultAccepted) << i;
+            EXPECT_EQ(decoded.out, payloads[i]) << i;
+        }
+        EXPECT_EQ(pair.server.LastReceiveRefresh(), exponent ? 36 : 0) << "keyed anew every fourth record";
+    }
+}
+
 TEST(WtlsSession, RecordAfterAPeriodIsKeyedForThePeriodStart)
 {
     // Record 1025 is the first with new keys: a receiver that never saw 1..1024 still reads it.
