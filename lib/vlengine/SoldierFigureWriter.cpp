@@ -1,18 +1,9 @@
 // Building and saving the soldier's placeholder body.
 #include "vlengine/SoldierFigureWriter.h"
 
-#include "game_engine/core/Engine3d.h"
-#include "game_engine/core/EngineHandleCheck.h"
-#include "game_engine/core/MyMem.h"
-#include "game_engine/mesh/MeshSystem.h"
-#include "game_engine/mesh/Skeleton.h"
-#include "game_engine/mesh/VertexFormat.h"
-#include "platform/sys/FileSystem.h"
-#include "utils/InternedName.h"
+#include "vlengine/BoxFigureWriter.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -87,77 +78,15 @@ Vector3d Turned(const Vector3d& at)
     return {at.y, -at.x, at.z};
 }
 
-// The box's six faces, each wound both ways so that it shows from every side whatever the culling.
-void AddBox(Engine3d& engine, EngineHandle* system, const FigurePart& part)
-{
-    const Vector3d a = Turned(part.low);
-    const Vector3d b = Turned(part.high);
-    const Vector3d low{std::min(a.x, b.x), std::min(a.y, b.y), a.z};
-    const Vector3d high{std::max(a.x, b.x), std::max(a.y, b.y), b.z};
-    const auto corner = [&](int i) {
-        return LitVertex{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z,
-                         part.colour, 0.0f, 0.0f};
-    };
-    static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (const auto& face : kFaces) {
-        const LitVertex v[4] = {corner(face[0]), corner(face[1]), corner(face[2]), corner(face[3])};
-        for (const auto& [a, b, c] : {std::array{0, 1, 2}, std::array{0, 2, 3}}) {
-            engine.AddTri(system, part.mesh, SoldierFigureWriter::kMaterial, VertexFormat::kLit, &v[a], &v[b],
-                          &v[c]);
-            engine.AddTri(system, part.mesh, SoldierFigureWriter::kMaterial, VertexFormat::kLit, &v[c], &v[b],
-                          &v[a]);
-        }
-    }
-}
-
-// The skeleton with each part's mesh bound to its bone; bone keys are relative to the parent, unrotated.
-bool AddSkeleton(EngineHandle* handle)
-{
-    MeshSystem* system = CheckHandle<MeshSystem>(handle, "SoldierFigureWriter");
-    MyMem* memory = MyMem::Get();
-    if (system == nullptr || memory == nullptr)
-        return false;
-    std::vector<SkeletonBone> bones(kBones.size());
-    for (size_t i = 0; i < kBones.size(); ++i) {
-        const FigureBone& from = kBones[i];
-        bones[i].name = InternedName(from.name);
-        bones[i].parent = from.parent;
-        const Vector3d at = Turned(from.at);
-        bones[i].key.position = from.parent < 0 ? at : at - Turned(kBones[size_t(from.parent)].at);
-        bones[i].key.rotation = Quaternion{};
-    }
-    Skeleton* skeleton =
-        memory->New<Skeleton>(SoldierFigureWriter::kSkeletonName, bones.data(), int32_t(bones.size()));
-    if (skeleton == nullptr)
-        return false;
-    for (const FigurePart& part : kParts) {
-        MeshEntry entry;
-        entry.meshName = InternedName(part.mesh);
-        entry.boneIndex = part.bone;
-        entry.mesh = system->FindMesh(entry.meshName);
-        skeleton->entries.push_back(entry);
-    }
-    return system->AddSkeleton(skeleton);
-}
-
 } // namespace
 
 bool SoldierFigureWriter::Write(Engine3d& engine, const std::string& name, std::string& error)
 {
-    EngineHandle* system = engine.CreateMeshSystem(InternedName(name.c_str()), false);
-    if (system == nullptr) {
-        error = "could not make the mesh system " + name;
-        return false;
-    }
+    std::vector<BoxFigureWriter::Bone> bones;
+    for (const FigureBone& bone : kBones)
+        bones.push_back({bone.name, bone.parent, Turned(bone.at)});
+    std::vector<BoxFigureWriter::Box> boxes;
     for (const FigurePart& part : kParts)
-        AddBox(engine, system, part);
-    bool saved = AddSkeleton(system);
-    saved = saved && engine.SaveMeshSystem(system, false, 0);
-    engine.ReleaseMeshSystem(system);
-    if (!saved || !platform::IsRegularFile(name + ".msh")) {
-        error = "could not save " + name + ".msh";
-        return false;
-    }
-    return true;
+        boxes.push_back({part.mesh, part.bone, Turned(part.low), Turned(part.high), part.colour});
+    return BoxFigureWriter::Write(engine, name, kSkeletonName, kMaterial, bones, boxes, error);
 }

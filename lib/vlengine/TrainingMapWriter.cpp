@@ -10,6 +10,7 @@
 #include "vlengine/SurfaceTile.h"
 #include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/TerrainSurfaces.h"
+#include "vlengine/WeaponFigureWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,7 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
     for (const std::string& armour : TrainingMapWriter::ArmourNames())
         if (!SoldierFigureWriter::Write(engine, armour, error))
             return false;
-    return true;
+    return WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error);
 }
 
 bool WriteContents(const std::string& directory, std::string& error)

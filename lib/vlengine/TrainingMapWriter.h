@@ -1,7 +1,7 @@
 // The first training mission's small map, "map14", made from nothing by the engine's mesh authoring and the
 // world's own writers, so that data/ ships no prebuilt map: a square of grass sections around the start, a
-// few crates to walk to, the sky box the world draws around the eye, the soldiers' placeholder bodies, and the
-// object classes the offline missions create.
+// few crates to walk to, the sky box the world draws around the eye, the soldiers' placeholder bodies and a
+// rifle's, and the object classes the offline missions create.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -40,9 +40,12 @@ public:
     // ("avatar_bot"), the drop pod ("droppod") and the marker a lesson places ("training_marker").
     static std::vector<std::string> ObjectClassLines();
     static constexpr const char* kObjectDatabase = "game_objects";
+    // The hand weapon's placeholder model: a rifle of the shape a soldier holds in his right hand, its muzzle
+    // bone at the barrel's tip ("rifle.msh").
+    static constexpr const char* kRifleModel = "rifle";
 
     // Writes every file of the map into the directory, which must exist: "contents_map14.mpo", one mesh file
-    // per terrain section, "crate.msh" and "skydome1.msh", a soldier's body per armour ("ncmlite.msh"), the
+    // per terrain section, "crate.msh" and "skydome1.msh", a soldier's body per armour ("ncmlite.msh"), the rifle's model, the
     // surface names and tiles, and the compiled object classes "game_objects.adb". The engine only
     // builds and saves the meshes (it needs no device); the working directory is the directory while they
     // are saved and is restored afterwards. False, with the reason in error, when a file could not be made.
