@@ -46,7 +46,7 @@ class CommandParts final : public testkit::FakeVorlaneUIParts {
 public:
     std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) override
     {
-        return VorlaneUIParts::CreateUICommands(controller);
+        return PlainVorlaneUIParts::CreateUICommands(controller);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "vlclient/shell/VorlaneUIParts.h"
 
 #include "support/AllocationCounter.h"
+#include "testkit/vlclient/PlainVorlaneUIParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ public:
     }
 };
 
-class Parts final : public VorlaneUIParts {
+class Parts final : public testkit::PlainVorlaneUIParts {
 public:
     FileSource* GetFileSource() override { return &file; }
     Joystick* GetJoystick() override { return joystick; }

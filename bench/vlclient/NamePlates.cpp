@@ -56,15 +56,12 @@ public:
     void ShowTree() override {}
     void HideTree() override {}
     float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return true; }
     bool GetEyePoint(Vector3d& eye, EulerAngles16&) override
     {
         eye = position;
         return true;
     }
     void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     bool HasNamePlate() override { return true; }
     float GetVisibility() override { return visibility; }
     float GetVisibilityThreshold() override { return threshold; }

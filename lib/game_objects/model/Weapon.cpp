@@ -490,6 +490,12 @@ int32_t Weapon::ResetFireTimer()
     return fireDelay;
 }
 
+int32_t Weapon::GetFireDelay() const
+{
+    const FireModeProperties* mode = CurrentMode();
+    return mode != nullptr ? mode->fire_delay : 0;
+}
+
 void Weapon::SetFireMode(uint32_t fireMode)
 {
     if (fireMode == mFireMode)

@@ -108,6 +108,8 @@ public:
     void FireShot(uint32_t time);
     // The next shot is due now; answers the current fire delay.
     int32_t ResetFireTimer();
+    // The current fire mode's fire delay in milliseconds (0 without a fire mode).
+    int32_t GetFireDelay() const;
 
     // Fire modes. A new mode raises event 129. CycleFireMode takes the next mode of the current one's
     // cycle (special modes cycle among themselves); false, with nothing changed, during a burst or when

@@ -29,6 +29,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlengine/WeatherManager.h"
+#include "vlclient/objects/AvatarRole.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ ClientGameObject* LookUp(VorlaneGame* game, uint16_t guid, bool avatarOnly)
     if (object == nullptr || (avatarOnly && !object->IsKindOf(kGameObjectTypeAvatar)))
         return nullptr;
     return object;
+}
+
+// The avatar part of a client object looked up with avatarOnly (null without one).
+AvatarRole* AvatarOf(ClientGameObject* object)
+{
+    return object != nullptr ? object->AsAvatar() : nullptr;
 }
 
 // A change of an object's stealth. An object that is gone or cannot cloak is logged and the payload goes
@@ -142,7 +149,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
         break;
     case PPT_CREATESHORTCUT:
         Handle<CreateShortcutMessage>(*this, bytes, length, kCommon, [game](CreateShortcutMessage& m) {
-            if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
+            if (AvatarRole* avatar = AvatarOf(LookUp(game, m.GetAvatarGuid(), true)))
                 avatar->SetShortcut(m.GetShortcut(), m.GetSlot());
         });
         break;
@@ -181,7 +188,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
             *this, bytes, length, kCommon, [game](InventoryFavoritesMessage& m) {
                 // The category's two codes: 1 (0, 0), 2 (1, 0), 3 (3, 0), 4 (2, 3), 5 (2, 1), 6 (2, 2), else
                 // (5, 0).
-                if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
+                if (AvatarRole* avatar = AvatarOf(LookUp(game, m.GetAvatarGuid(), true)))
                     avatar->SetFavorites(m.GetSlot(), m.GetName(), std::string(), m.GetFavoriteType(),
                                          m.GetFavoriteKind());
             });
@@ -189,7 +196,7 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
     case PPT_AVATARSEARCHCRITERIAMESSAGE:
         Handle<AvatarSearchCriteriaMessage>(
             *this, bytes, length, kCommon, [game](AvatarSearchCriteriaMessage& m) {
-                if (ClientGameObject* avatar = LookUp(game, m.GetAvatarGuid(), true))
+                if (AvatarRole* avatar = AvatarOf(LookUp(game, m.GetAvatarGuid(), true)))
                     avatar->SetSearchCriteria(m.GetCriteria());
             });
         break;
@@ -248,9 +255,9 @@ void VlComm::DispatchOwnSteps(int type, const uint8_t* bytes, int length)
     case PPT_PLAYER_STASIS:
         Handle<PlayerStasisMessage>(*this, bytes, length, kCommon, [game](PlayerStasisMessage& m) {
             ClientGameObject* controlled = game != nullptr ? game->GetControlledObject() : nullptr;
-            if (controlled != nullptr && controlled->GetGuid() == m.GetGuid() &&
-                controlled->IsKindOf(kGameObjectTypeAvatar))
-                controlled->SetStasis(m.GetInStasis());
+            AvatarRole* avatar = controlled != nullptr ? controlled->AsAvatar() : nullptr;
+            if (avatar != nullptr && controlled->GetGuid() == m.GetGuid())
+                avatar->SetStasis(m.GetInStasis());
         });
         break;
     case PPT_SETSTRINGATTRIBUTE:

@@ -175,7 +175,7 @@ VorlaneGame::~VorlaneGame()
     m_objectRegistry.reset();
     m_objectIndex.reset();
     for (ClientGameObject* vehicle : m_reportedVehicles) {
-        vehicle->SetReportingSubstate(false);
+        vehicle->SetSubstateReportTime(-1.0f);
         StopObserving(GameObjectOf(vehicle), kEventObjectDeleted);
     }
     m_reportedVehicles.clear();

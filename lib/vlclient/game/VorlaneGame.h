@@ -12,7 +12,7 @@
 #include "vlclient/game/DoorTracker.h"
 #include "vlclient/game/EngineCollisionWorld.h"
 #include "vlclient/game/MapSounds.h"
-#include "vlclient/game/ProjectileClientOps.h"
+#include "vlclient/game/ProgramProjectileClientOps.h"
 #include "vlclient/game/RespawnChoices.h"
 #include "vlclient/game/VorlaneGameParts.h"
 #include "vlclient/hud/XpEventCatalog.h"
@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+class Avatar;
 class Building;
 struct AvatarActionRecord;
 class CargoMountZone;
@@ -317,7 +318,8 @@ public:
     float mDropPodGroundZ = 0.0f;
     float mDropPodMeshHeight = -1.0f;
     // Delays a weapon's local fire by its fire delay (scheduled event 2); replaces an older entry.
-    void ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs);
+    // False when the scheduler could not take the event (the shot is then not charging).
+    bool ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs);
     bool HasDelayedFire(GameObject* weapon) const { return m_delayedFires.count(weapon) != 0; }
     // Fires a weapon of the player locally: its deployable thrown, its tool used or its projectiles spawned
     // and told to the server (VorlaneGameProjectiles.cpp). delayed: the weapon's fire delay has run out.
@@ -360,6 +362,9 @@ public:
     virtual void SetWeaponFireMode(GameObject* weapon, ChangeFireModeMessage& message);
     virtual void SetWeaponAmmo(GameObject* weapon, ChangeAmmoTypeMessage& message);
     virtual void SetAvatarHeldObject(GameObject* avatar, ObjectHeldMessage& message);
+    // Marks the controlled avatar's coming held-object change as the server's, so that it is not reported
+    // back; nothing when the item is already held or the avatar is not the controlled object.
+    void MarkServerHeldChange(Avatar& avatar, GameObject* item);
     virtual void DeleteObject(GameObject* object, bool fadeOut);
 
     // The crosshair, the lock-on and the target display (VorlaneGameCrosshair.cpp). UpdateHeldWeapon ends
@@ -1012,8 +1017,8 @@ private:
     // Projectile spawning (VorlaneGameProjectiles.cpp): the kept placement of a deployable, the client calls
     // of a shot, and the launch point of a local shot.
     DeployPlacement m_deployPlacement;
-    ProjectileClientOps m_plainProjectileOps;
-    ProjectileClientOps* m_projectileOps = &m_plainProjectileOps;
+    ProgramProjectileClientOps m_programProjectileOps;
+    ProjectileClientOps* m_projectileOps = &m_programProjectileOps;
     EngineCollisionWorld m_engineCollisionWorld;
     CollisionWorld* m_collisionWorld = &m_engineCollisionWorld;
     // Where a local shot leaves from and how it points; false when neither eye nor muzzle was found and the

@@ -3,6 +3,7 @@
 #include "vlclient/game/VorlaneGame.h"
 
 #include "game_objects/definitions/ProjectileProperties.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/Ammunition.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
@@ -16,9 +17,11 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/SplashHitTester.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/objects/AvatarRole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +99,10 @@ void VorlaneGame::ClearUseProgress()
     m_useProgress.reset();
 }
 
-void VorlaneGame::ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs)
+bool VorlaneGame::ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs)
 {
     if (weapon == nullptr || m_scheduler == nullptr)
-        return;
+        return false;
     auto older = m_delayedFires.find(weapon);
     if (older != m_delayedFires.end()) {
         m_scheduler->Cancel(older->second);
@@ -108,9 +111,10 @@ void VorlaneGame::ScheduleDelayedFire(GameObject* weapon, uint32_t delayMs)
     }
     ScheduledEvent* event = m_scheduler->Schedule(kEventDelayedFire, delayMs, 0, 0, weapon, this);
     if (event == nullptr)
-        return;
+        return false;
     m_delayedFires[weapon] = event;
     Observe(weapon, kEventObjectDestroyed);
+    return true;
 }
 
 // Object events.
@@ -222,7 +226,8 @@ void VorlaneGame::NotifyObjectChanged(const GameObjectEvent& event)
 void VorlaneGame::OnHeldObjectChanged(const GameObjectEvent& event)
 {
     GameObject* avatar = GameObjectOf(m_current);
-    if (avatar == nullptr || event.object != avatar || m_current->TakeServerHeldChange())
+    AvatarRole* role = m_current->AsAvatar();
+    if (avatar == nullptr || event.object != avatar || (role != nullptr && role->TakeServerHeldChange()))
         return;
     VlComm* comm = m_parts.GetComm();
     if (comm == nullptr)
@@ -243,18 +248,18 @@ void VorlaneGame::OnShotFired(GameObject* weapon)
         return;
     }
     ClientGameObject* client = ClientOf(weapon);
-    if (client != nullptr && client->IsCharging()) {
-        client->ReleaseCharge();
+    WeaponRole* role = client != nullptr ? client->AsWeapon() : nullptr;
+    // A shot due while the weapon's charged shot is still charging (a burst faster than the charge) is
+    // part of that charge: it leaves when the charge ends, and no second charge replaces the first.
+    if (role != nullptr && role->IsCharging())
         return;
-    }
     VlComm* comm = m_parts.GetComm();
-    const uint32_t delay = client != nullptr ? client->GetFireDelayMs() : 0;
-    if (delay != 0 && !client->FiresImmediately()) {
+    const uint32_t delay = role != nullptr ? role->GetFireDelayMs() : 0;
+    if (delay != 0) {
         if (comm != nullptr)
             comm->SendWeaponDelayFire(*weapon);
         m_current->PlayFireAnimation(static_cast<float>(delay) * 0.001f);
-        client->SetDelayedFire(true);
-        ScheduleDelayedFire(weapon, delay);
+        role->SetCharging(ScheduleDelayedFire(weapon, delay));
         return;
     }
     if (weapon->IsKindOf(kGameObjectTypeHandGrenade) && comm != nullptr)
@@ -458,7 +463,7 @@ void VorlaneGame::OnObjectDeleted(GameObject* object)
     if (client != nullptr) {
         auto reported = std::find(m_reportedVehicles.begin(), m_reportedVehicles.end(), client);
         if (reported != m_reportedVehicles.end()) {
-            client->SetReportingSubstate(false);
+            client->SetSubstateReportTime(-1.0f);
             StopObserving(object, kEventObjectDeleted);
             m_reportedVehicles.erase(reported);
         }
@@ -508,14 +513,19 @@ bool VorlaneGame::OnEvent(uint32_t /*time*/, ScheduledEvent* event)
             break;
         m_delayedFires.erase(entry);
         StopObserving(weapon, kEventObjectDestroyed);
+        // The charge is over: the shot leaves now.
+        ClientGameObject* client = ClientOf(weapon);
+        if (WeaponRole* role = client != nullptr ? client->AsWeapon() : nullptr)
+            role->SetCharging(false);
         FireLocalWeapon(weapon, true);
         break;
     }
     case kEventGrenadeUsedUp: {
         const auto guid = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(event->GetUserData()));
         GameObject* grenade = m_objectManager != nullptr ? m_objectManager->GetObject(guid) : nullptr;
-        if (grenade != nullptr && m_player != nullptr && m_player->GetHeldObject() == grenade) {
-            m_player->SetHeldObject(nullptr);
+        GameObject* holder = GameObjectOf(m_player);
+        if (grenade != nullptr && holder != nullptr && m_player->GetHeldObject() == grenade) {
+            static_cast<Avatar*>(holder)->SetHeldObject(nullptr);
             m_objectManager->RemoveObject(grenade, true);
         }
         break;

@@ -20,6 +20,8 @@
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/WeaponRole.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -319,7 +321,8 @@ void VorlaneGame::UpdateTargetDisplay(ClientGameObject* useTarget)
     // The held weapon, or the weapon selected for the player's seat.
     ClientGameObject* weapon = ClientOf(AsWeapon(m_player->GetHeldObject()));
     if (weapon == nullptr) {
-        ClientGameObject* vehicle = m_player->GetParent();
+        ClientGameObject* parent = m_player->GetParent();
+        VehicleRole* vehicle = parent != nullptr ? parent->AsVehicle() : nullptr;
         const int32_t mounts = vehicle != nullptr ? vehicle->GetSeatMountCount(m_player) : 0;
         for (int32_t mount = 0; mount < mounts && weapon == nullptr; ++mount) {
             uint32_t flags = 0;
@@ -329,7 +332,8 @@ void VorlaneGame::UpdateTargetDisplay(ClientGameObject* useTarget)
         }
     }
     Weapon* genericWeapon = AsWeapon(GameObjectOf(weapon));
-    Crosshair* reticle = weapon != nullptr ? weapon->GetCachedCrosshair() : nullptr;
+    WeaponRole* role = weapon != nullptr ? weapon->AsWeapon() : nullptr;
+    Crosshair* reticle = role != nullptr ? role->GetCachedCrosshair() : nullptr;
     if (genericWeapon == nullptr || reticle == nullptr)
         return;
 
@@ -339,7 +343,7 @@ void VorlaneGame::UpdateTargetDisplay(ClientGameObject* useTarget)
     const GameObjectState* lockOn = TargetingStateOf(player);
     GameObject* target = GameObjectOf(useTarget);
     if (genericWeapon->mWeaponProperties->HasWeaponFlag(WeaponProperties::kFlagDeployableIsActive)) {
-        const bool valid = weapon->IsPlacementValid();
+        const bool valid = role->IsPlacementValid();
         reticle->SetPlacementValid(valid);
         color = valid ? reticle->GetFriendlyColor() : reticle->GetEnemyColor();
     } else if (lockOn != nullptr && !m_parts.IsFreeCamera()) {

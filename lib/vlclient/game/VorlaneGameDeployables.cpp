@@ -21,6 +21,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/OHI_UIOverlayImage.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,7 +188,8 @@ void VorlaneGame::UpdateDeployPlacement()
         valid = CheckDeployPlacement(placement.rayStart, placement.position, placement.angles,
                                      placement.radius, hit);
     }
-    weaponClient->SetPlacementValid(valid);
+    if (WeaponRole* role = weaponClient->AsWeapon())
+        role->SetPlacementValid(valid);
 }
 
 bool VorlaneGame::CheckDeployPlacement(Vector3d& rayStart, Vector3d& position, EulerAngles16& angles,

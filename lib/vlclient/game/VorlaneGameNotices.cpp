@@ -26,6 +26,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/objects/AvatarRole.h"
 
 #include <cmath>
 #include <string>
@@ -259,8 +260,9 @@ void VorlaneGame::OnReceive(ChatMessage& message)
             continue;
         if (channel != kChannelDropTarget)
             client->SetTalkIndicator(1.0f);
-        else if (!object->IsDestroyed() && client->IsLocallyControlled())
-            client->DropTrackedTarget();
+        else if (AvatarRole* avatar = client->AsAvatar(); avatar != nullptr && !object->IsDestroyed() &&
+                                                           client->IsLocallyControlled())
+            avatar->DropTrackedTarget();
         return;
     }
 }

@@ -12,9 +12,12 @@
 #include "messages/ServiceMessages.h"
 #include "utils/LogSink.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/objects/WeaponRole.h"
+#include "vlclient/objects/AvatarRole.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -66,8 +69,10 @@ void VorlaneGame::OnReceive(ObjectCreateMessage& message)
     if (m_netInterpreter == nullptr)
         return;
     GameObject* object = m_netInterpreter->OnReceive(message);
+    // The server-fed behaviour starts from where the object was created.
     if (ClientGameObject* client = ClientOf(object))
-        client->OnNetworkCreated();
+        if (Behavior* behavior = client->GetBehavior())
+            behavior->Reset();
 }
 
 void VorlaneGame::StopObservingRemoval(GameObject* object)
@@ -132,9 +137,9 @@ void VorlaneGame::OnReceive(ArmorChangedMessage& message)
     auto* avatar = static_cast<Avatar*>(object);
     if (avatar->GetArmorType() == message.GetArmor())
         return;
-    if (ClientGameObject* held = ClientOf(avatar->GetHeldObject());
-        held != nullptr && avatar->GetHeldObject()->IsKindOf(kGameObjectTypeWeapon))
-        held->StopFiring();
+    if (ClientGameObject* held = ClientOf(avatar->GetHeldObject()))
+        if (WeaponRole* weapon = held->AsWeapon())
+            weapon->StopFiring();
     const std::vector<GameObject*> children = avatar->mChildren;
     for (GameObject* child : children) {
         if (child == nullptr || child->mParent != avatar)
@@ -219,6 +224,7 @@ void VorlaneGame::SetAvatarHeldObject(GameObject* object, ObjectHeldMessage& mes
         } else if (message.GetPostEvent()) {
             avatar->PostEvent(kCommandHolsterDrawn, item != nullptr ? item->GetGuid() : 0, 0);
         } else {
+            MarkServerHeldChange(*avatar, item);
             avatar->SetHeldObject(item);
         }
         return;
@@ -239,7 +245,17 @@ void VorlaneGame::SetAvatarHeldObject(GameObject* object, ObjectHeldMessage& mes
             holster, static_cast<int32_t>(item->mTypeCode));
         return;
     }
+    MarkServerHeldChange(*avatar, item);
     avatar->SetHeldObject(item);
+}
+
+void VorlaneGame::MarkServerHeldChange(Avatar& avatar, GameObject* item)
+{
+    // The controlled avatar reports the changes its player makes; one the server makes goes unreported.
+    ClientGameObject* client = ClientOf(&avatar);
+    AvatarRole* role = client != nullptr ? client->AsAvatar() : nullptr;
+    if (role != nullptr && client == m_current && avatar.GetHeldObject() != item)
+        role->MarkServerHeldChange();
 }
 
 void VorlaneGame::OnReceive(NSyncMessage& message)

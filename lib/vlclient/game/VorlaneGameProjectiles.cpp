@@ -51,8 +51,7 @@ constexpr float kDeployActionMargin = 0.05f;
 constexpr float kTrainingDeployActionSeconds = 1.0f;
 // A projectile of the player's weapon the player guides.
 constexpr uint32_t kClientGuidedProjectile = 0x40;
-// The shot of a knife whose avatar's flag byte has bit 2.
-constexpr uint32_t kAvatarKnifeShotBit = 0x4;
+// The shot of a knife whose avatar's melee booster is on.
 constexpr uint32_t kClientKnifeShot = 0x4;
 // An avatar whose remote shots leave from the weapon's muzzle.
 constexpr uint32_t kClientShootsFromMuzzle = 0x20000;
@@ -129,7 +128,7 @@ bool IsKnife(const Weapon& weapon)
 
 void VorlaneGame::SetProjectileClientOps(ProjectileClientOps* ops)
 {
-    m_projectileOps = ops != nullptr ? ops : &m_plainProjectileOps;
+    m_projectileOps = ops != nullptr ? ops : &m_programProjectileOps;
 }
 
 void VorlaneGame::SetCollisionWorld(CollisionWorld* world)
@@ -145,8 +144,8 @@ void VorlaneGame::FireLocalWeapon(GameObject* weaponObject, bool delayed)
         return;
     auto* weapon = static_cast<Weapon*>(weaponObject);
     ClientGameObject* weaponClient = ClientOf(weapon);
-    if (delayed && weaponClient != nullptr)
-        weaponClient->SetDelayedFire(false);
+    if (WeaponRole* role = weaponClient != nullptr ? weaponClient->AsWeapon() : nullptr; delayed && role != nullptr)
+        role->SetCharging(false);
 
     GameObject* playerObject = GameObjectOf(m_player);
     Ammunition* ammo = weapon->GetAmmunition();
@@ -306,7 +305,7 @@ void VorlaneGame::SpawnLocalProjectile(GameObject* weaponObject, GameObject* amm
 
     ClientGameObject* weaponClient = ClientOf(weapon);
     const bool knifeShot = IsKnife(*weapon) && m_player != nullptr &&
-                           (m_projectileOps->GetAvatarFlagByte(*m_player) & kAvatarKnifeShotBit) != 0;
+                           m_projectileOps->IsMeleeBoosted(*m_player);
     const int32_t count = ProjectilesPerShot(*weapon);
     for (int32_t i = 0; i < count; ++i) {
         const uint16_t id = m_localProjectileIds != nullptr ? m_localProjectileIds->AllocateId() : 0;
@@ -453,7 +452,7 @@ void VorlaneGame::SpawnRemoteProjectile(GameObject* weaponObject, GameObject* am
             target = aimed;
     }
     const bool knifeShot = rootIsAvatar && rootClient != nullptr && IsKnife(*weapon) &&
-                           (m_projectileOps->GetAvatarFlagByte(*rootClient) & kAvatarKnifeShotBit) != 0;
+                           m_projectileOps->IsMeleeBoosted(*rootClient);
     const int32_t count = ProjectilesPerShot(*weapon);
     for (int32_t i = 0; i < count; ++i) {
         GameObject* object = m_objectManager->CreateGameObject(className, 0, 0);

@@ -19,6 +19,8 @@
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
 #include "vlclient/shell/MusicManager.h"
+#include "vlclient/objects/AvatarRole.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,7 +258,8 @@ void VorlaneGame::ReportState()
                                        driven->mSteeringInput, driven->mBrake, vehicle->GetVelocity(),
                                        flightState, vehicle->IsCloaking(), cloakValue, driven->mAutoDrivePath,
                                        driven->GetHitMask());
-                ClientGameObject* vehicleClient = ClientOf(vehicle);
+                ClientGameObject* vehicleObject = ClientOf(vehicle);
+                VehicleRole* vehicleClient = vehicleObject != nullptr ? vehicleObject->AsVehicle() : nullptr;
                 const int32_t mounts =
                     vehicleClient != nullptr ? vehicleClient->GetSeatMountCount(m_player) : -1;
                 for (int32_t mount = 0; mount < mounts; ++mount) {
@@ -296,7 +299,8 @@ void VorlaneGame::ReportState()
             comm->SendPlayerState(record);
         }
         float fallSpeed = 0.0f, landingSpeed = 0.0f, landingScale = 0.0f;
-        if (m_player->GetFallValues(fallSpeed, landingSpeed, landingScale) &&
+        AvatarRole* soldier = m_player->AsAvatar();
+        if (soldier != nullptr && soldier->GetFallValues(fallSpeed, landingSpeed, landingScale) &&
             -fallSpeed > m_prevVerticalSpeed && -landingSpeed < velocity.z &&
             landingScale * (-fallSpeed - m_prevVerticalSpeed) >= 1.0f) {
             if (HUD* hud = m_parts.GetHud())

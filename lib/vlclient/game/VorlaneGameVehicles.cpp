@@ -18,6 +18,7 @@
 #include "vlclient/game/DropPodFall.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,8 +171,9 @@ void VorlaneGame::OnVehicleOverride(bool hasSpeed, float speed, bool hasTurn, fl
     GameObject* vehicle = controlled != nullptr ? controlled->mParent : nullptr;
     if (vehicle == nullptr || !vehicle->IsKindOf(kGameObjectTypeVehicle))
         return;
-    if (ClientGameObject* client = ClientOf(vehicle))
-        client->ApplyOverride(hasSpeed, speed, hasTurn, turn);
+    ClientGameObject* client = ClientOf(vehicle);
+    if (VehicleRole* role = client != nullptr ? client->AsVehicle() : nullptr)
+        role->SetBailControls(hasSpeed, speed, hasTurn, turn);
 }
 
 void VorlaneGame::OnReceive(DelayedPathMountMessage& message)
@@ -197,12 +199,9 @@ void VorlaneGame::OnReceive(OrbitalShuttleTimeMessage& message)
     const size_t count = std::min({pads.size(), shuttles.size(), values.size()});
     int32_t oldState = kShuttleStateUnset;
     for (size_t i = 0; i < count; ++i) {
-        ClientGameObject* shuttle = ClientOf(FindObject(shuttles[i]));
+        // The shuttle's own flight runs from the pad's states and events: its offset and place in the
+        // sequence of the message change nothing on this client.
         ClientGameObject* pad = ClientOf(FindObject(pads[i]));
-        if (shuttle != nullptr) {
-            shuttle->SetShuttleTime(static_cast<float>(values[i]) * 0.1f);
-            shuttle->SetShuttleSequence(static_cast<int32_t>(i) + 1);
-        }
         if (pad == nullptr)
             continue;
         if (i == 0) {

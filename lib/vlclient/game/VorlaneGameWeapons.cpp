@@ -178,7 +178,7 @@ void VorlaneGame::OnReceive(AggravatedDamageMessage& message)
     if (player != nullptr && player->IsInParentChain(object))
         ShowDamage(message.GetGuid(), 0, static_cast<float>(message.GetDamage()), true);
     if (ClientGameObject* client = ClientOf(object))
-        client->NotifyDamage();
+        client->PlayHitReaction();
 }
 
 void VorlaneGame::OnReceive(TriggerEnvironmentalDamageMessage& message)
@@ -187,7 +187,7 @@ void VorlaneGame::OnReceive(TriggerEnvironmentalDamageMessage& message)
     ClientGameObject* client = ClientOf(object);
     if (client == nullptr)
         return;
-    client->NotifyDamage();
+    client->PlayHitReaction();
     const InternedName* effect =
         TriggerEnvironmentalDamageMessage::FindEnvironmentName(message.GetEnvironmentType());
     if (effect == nullptr) {

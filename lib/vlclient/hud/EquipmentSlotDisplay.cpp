@@ -19,6 +19,7 @@
 #include "utils/TypedTextFormat.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <cmath>
 #include <cstring>
@@ -161,7 +162,8 @@ bool EquipmentSlotDisplay::HidesAmmo(const Weapon& weapon)
 {
     if (weapon.mWeaponProperties->HasWeaponFlag(kWeaponFlagHidesAmmo))
         return true;
-    return weapon.mClientObject != nullptr && weapon.mClientObject->HidesAmmo();
+    WeaponRole* role = weapon.mClientObject != nullptr ? weapon.mClientObject->AsWeapon() : nullptr;
+    return role != nullptr && role->HidesAmmo();
 }
 
 void EquipmentSlotDisplay::Refresh(GameObject* player)

@@ -28,6 +28,7 @@
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -574,7 +575,8 @@ void HUDActiveItems::UpdateHeldAmmoIcon()
         return;
     const auto* weapon = static_cast<const Weapon*>(held);
     if (weapon->mWeaponProperties->HasWeaponFlag(0x1) ||
-        (weapon->mClientObject != nullptr && weapon->mClientObject->HidesAmmo()))
+        (weapon->mClientObject != nullptr && weapon->mClientObject->AsWeapon() != nullptr &&
+         weapon->mClientObject->AsWeapon()->HidesAmmo()))
         return;
     mHeldSlot->UpdateAmmoIcon(mPlayer);
 }

@@ -20,6 +20,7 @@
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/objects/AvatarRole.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ void HUD::PlaySound(const char* name)
 void HUD::Flinch()
 {
     VorlaneGame* game = Game();
-    if (ClientGameObject* avatar = game != nullptr ? game->GetPlayer() : nullptr)
+    ClientGameObject* player = game != nullptr ? game->GetPlayer() : nullptr;
+    if (AvatarRole* avatar = player != nullptr ? player->AsAvatar() : nullptr)
         avatar->Flinch();
 }
 

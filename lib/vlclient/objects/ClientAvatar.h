@@ -9,6 +9,7 @@
 #include "utils/UIString.h"
 #include "vlclient/objects/AvatarActionRecord.h"
 #include "vlclient/objects/AvatarFlags.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/XpHintQueue.h"
 #include "vlclient/objects/XpHintRecord.h"
@@ -22,6 +23,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Avatar;
@@ -45,7 +47,11 @@ struct PhysicsPart;
 // The generic avatar holds the soldier's authoritative state; the client avatar reads it and gives it a body.
 // Besides the client object it hears the body's animation ends and its own scheduled events, which both
 // arrive at EventNotify, and its own queued rays.
-class ClientAvatar : public ClientGameObject, public AnimationListener, public EventOwner, public RaytraceCallback {
+class ClientAvatar : public ClientGameObject,
+                     public AvatarRole,
+                     public AnimationListener,
+                     public EventOwner,
+                     public RaytraceCallback {
 public:
     // The looping sound of one implant type.
     struct ImplantLoop {
@@ -158,6 +164,29 @@ public:
     bool HasPhysics() override { return true; }
     float GetZoomFactor() override;
     bool IsNameVisible() override;
+
+    // ---- The avatar's part for the rest of the client ----
+    AvatarRole* AsAvatar() override { return this; }
+    // A kick up and to one side, recovered at the flinch's rate.
+    void Flinch() override;
+    // Looking through a zoom: a zoom factor above 1.
+    bool IsScoped() override { return GetZoomFactor() > 1.0f; }
+    bool GetTargetCentre(Vector3d& out) override;
+    void MarkServerHeldChange() override { m_serverHeldChange = true; }
+    bool TakeServerHeldChange() override { return std::exchange(m_serverHeldChange, false); }
+    // A change of the stasis flag refreshes the overhead map, whose drop-pod choice needs it.
+    void SetStasis(bool inStasis) override;
+    bool IsInStasis() const { return m_inStasis; }
+    bool GetFallValues(float& fallSpeed, float& stopSpeed, float& factor) override;
+    // Ends the lock-on state.
+    void DropTrackedTarget() override;
+    // The server's records go to the generic avatar: the message's shortcut as the shortcut bar keeps it
+    // (its name, label and text in that order), the favourite, the search criteria as its server bytes.
+    void SetShortcut(const Shortcut& shortcut, int32_t slot) override;
+    void SetFavorites(int32_t slot, const std::u16string& name, const std::string& contents, int32_t armorType,
+                      int32_t armorSubtype) override;
+    void SetSearchCriteria(const std::array<uint8_t, 4>& criteria) override;
+
     // The name plate shows where the name is visible, at the height the name floats; it blinks for a second
     // after the soldier chats or emotes.
     bool HasNamePlate() override { return IsNameVisible(); }
@@ -184,7 +213,7 @@ public:
     // The body's footsteps and landings.
     void PlayAnimationAudio(int32_t kind, int32_t volume, float range) override;
     void OnAnimationAudio(int32_t value, int32_t type);
-    // One footstep: heard farther and louder when amplified (through another soldier's hearing implant).
+    // One footstep: heard farther and louder when amplified, through another soldier's hearing implant.
     void OnFootstep(int32_t amplified, int32_t walking) override;
     // The item the soldier dropped lands; the item it picks up is taken.
     void PlayDropSound(GameObject* item) override { PlayItemDropSound(item); }
@@ -410,15 +439,15 @@ public:
     void UpdateTargetingState(GameObject* target);
 
     // ---- Use and holsters ----
-    // The use of a vehicle: its checks in order, each refusal a text; true when a request went out (or,
-    // offline, the vehicle was mounted or used).
+    // The use of a vehicle: its checks in order, each refusal a text; true when a request went out or,
+    // offline, the vehicle was mounted or used.
     bool UseObject(GameObject* vehicle) override;
     // The use of an item on anything else: a use kind sends the use request; without one, an inventory
     // object is picked up, the game's use target used, a dead avatar searched.
     bool UseItemOnObject(GameObject* target, GameObject* item, int32_t kind) override;
     // The action the server may still be running, which the avatar can cancel.
     AvatarActionRecord* GetActionRecord() override { return m_actionRecord.get(); }
-    // The holster's item drawn, or the held item put away (-1, or the current holster again).
+    // The holster's item drawn, or the held item put away: -1, or the current holster again.
     void UseHolster(int32_t holster) override;
     // The held object changed (event 84): the draw and put-away animations, or the item moved at once.
     void OnHeldObjectChanged(GameObject* held, GameObject* old);
@@ -580,8 +609,8 @@ public:
     // Another player's movement keys and speed from its velocity: faster than 0.1 horizontally, a key for each
     // of the forward and sideways parts that is more than half the speed; slower, no key and no speed.
     void InferMoveKeys(const Vector3d& velocity);
-    // What the heavy armour's turning reads: its speed of full turning (the walking speed) and of least
-    // turning (the running speed with the held item's and implants' factors).
+    // What the heavy armour's turning reads: its speed of full turning, the walking speed, and of least
+    // turning, the running speed with the held item's and implants' factors.
     float GetArmorSpeed() override;
     float GetSpeedFactor() override;
     // The horizontal distance the local player's avatar walked.
@@ -635,8 +664,8 @@ public:
     void PlayHitReaction() override;
     // The feet touched the ground: the landing animation now, or at the next update with a physics body.
     void OnLanded() override;
-    // The held weapon's fire animation (the controller's delayed fire passes the delay, which changes
-    // nothing here).
+    // The held weapon's fire animation; the controller's delayed fire passes the delay, which changes
+    // nothing here.
     void PlayFireAnimation(float seconds) override;
     // The fire choice for the held weapon; false when no animation belongs to it.
     bool PlayWeaponFireAnimation();
@@ -822,6 +851,8 @@ protected:
     std::array<float, 3> m_deathView{0.02f, 5.0f, 0.5f};
     std::array<uint32_t, 2> m_deathViewTimes{};
     int32_t m_viewKickRecoveryRate = 4096;
+    bool m_serverHeldChange = false;
+    bool m_inStasis = false;
     float m_footstepTimer = 0.0f;
     // The surface type of the ground material the feet last touched (0: none reported).
     uint32_t m_groundSurfaceType = 0;

@@ -189,9 +189,17 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
     case kEventObjectDestroyed:
         OnObjectDestroyed(event.object);
         break;
+    case kEventProjectileBounced:
+    case kEventProjectileDetonated:
+        // The missile the avatar steers hit something: the guidance ends.
+        if (event.object != nullptr && avatar->IsGuidingObject(event.object))
+            avatar->StopGuiding();
+        break;
     case kEventObjectDeleted:
         if (event.object == nullptr)
             break;
+        if (avatar->IsGuidingObject(event.object))
+            avatar->StopGuiding();
         if (event.object == m_watchedVehicle) {
             // The vehicle the avatar was about to mount is gone; the manager drops its watchers.
             m_watchedVehicle = nullptr;

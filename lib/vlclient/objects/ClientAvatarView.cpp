@@ -2,13 +2,17 @@
 // breath gauge under water, short request timeouts and the top speed and facing queries.
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/render/ViewTint.h"
+#include "game_objects/definitions/ArmorProperties.h"
 #include "game_objects/definitions/AvatarProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/GameObjectState.h"
+#include "messages/Shortcut.h"
 #include "utils/Timer.h"
 #include "utils/EventScheduler.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDOxygenWindow.h"
+#include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
@@ -167,4 +171,71 @@ bool ClientAvatar::IsFacingDown(const GameObject* object)
         return false;
     const float angle = std::acos(std::clamp(up.z / length, -1.0f, 1.0f)) * kAngleUnitsPerRadian;
     return angle > static_cast<float>(kFacingDownAngle);
+}
+
+bool ClientAvatar::GetTargetCentre(Vector3d& out)
+{
+    Avatar* avatar = GetAvatar();
+    const GameObjectState* lockOn = avatar != nullptr ? avatar->mStates.GetState(kStateTargeting) : nullptr;
+    GameObject* target = lockOn != nullptr ? lockOn->GetRelatedObject() : nullptr;
+    if (target == nullptr)
+        return false;
+    target->GetSphereCenter(out);
+    return true;
+}
+
+void ClientAvatar::SetStasis(bool inStasis)
+{
+    if (inStasis == m_inStasis)
+        return;
+    m_inStasis = inStasis;
+    if (HUD* hud = Hud())
+        if (HUDOverheadMap* map = hud->GetOverheadMap())
+            map->RefreshLayers();
+}
+
+bool ClientAvatar::GetFallValues(float& fallSpeed, float& stopSpeed, float& factor)
+{
+    Avatar* avatar = GetAvatar();
+    const AvatarArmor* armour = avatar != nullptr ? avatar->GetAvatarArmor() : nullptr;
+    const ArmorProperties* properties = armour != nullptr ? armour->GetArmorProperties() : nullptr;
+    if (properties == nullptr)
+        return false;
+    fallSpeed = properties->falling_damage_velocity_threshold;
+    stopSpeed = properties->falling_damage_stop_velocity_threshold;
+    factor = properties->falling_damage_factor;
+    return true;
+}
+
+void ClientAvatar::DropTrackedTarget()
+{
+    if (Avatar* avatar = GetAvatar(); avatar != nullptr && avatar->mStates.IsPresent(kStateTargeting))
+        avatar->mStates.RemoveState(kStateTargeting);
+}
+
+void ClientAvatar::SetShortcut(const Shortcut& shortcut, int32_t slot)
+{
+    Avatar* avatar = GetAvatar();
+    if (avatar == nullptr)
+        return;
+    Avatar::Shortcut record;
+    record.slot = static_cast<uint32_t>(slot);
+    record.kind = shortcut.kind;
+    record.text1 = shortcut.name;
+    record.text2 = shortcut.label;
+    record.text3 = shortcut.text;
+    avatar->SetShortcut(record, slot);
+}
+
+void ClientAvatar::SetFavorites(int32_t slot, const std::u16string& name, const std::string& contents,
+                                int32_t armorType, int32_t armorSubtype)
+{
+    if (Avatar* avatar = GetAvatar())
+        avatar->SetFavorite(slot, name, contents, armorType, armorSubtype);
+}
+
+void ClientAvatar::SetSearchCriteria(const std::array<uint8_t, 4>& criteria)
+{
+    if (Avatar* avatar = GetAvatar())
+        avatar->SetServerBytes(criteria.data());
 }

@@ -1,7 +1,10 @@
-// The client avatar's recovery from a view kick: the view angles return to rest at a steady rate.
+// The client avatar's view kicks: the flinch of a hit, and the recovery in which the view angles return to
+// rest at a steady rate.
 #include "vlclient/objects/ClientAvatar.h"
 
+#include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/model/Avatar.h"
+#include "platform/sys/Rand.h"
 #include "vlclient/objects/AvatarFlags.h"
 
 #include <cmath>
@@ -17,7 +20,28 @@ int32_t TowardZero(int32_t angle, int32_t step)
     return -angle > step ? angle + step : 0;
 }
 
+// A hit's flinch: the view is thrown up by this much and to one side by up to half of it (angle units),
+// and comes back at this rate (angle units per second): about a fifth of a second in all.
+constexpr int32_t kFlinchPitch = 364;
+constexpr int32_t kFlinchYaw = 182;
+constexpr int32_t kFlinchRecoveryRate = 2048;
+
 } // namespace
+
+void ClientAvatar::Flinch()
+{
+    Avatar* avatar = GetAvatar();
+    if (avatar == nullptr || avatar->IsDestroyed())
+        return;
+    // A class that may not flinch carries the definition's first flag.
+    const GameObjectProperties* definition = avatar->mProperties;
+    if (definition != nullptr && (definition->flags & GameObjectProperties::kFlagRepairableByNanoDispenser) != 0)
+        return;
+    const int32_t side = static_cast<int32_t>(platform::Rand() % (2 * kFlinchYaw + 1)) - kFlinchYaw;
+    const EulerAngles16 view = avatar->GetViewAngles();
+    avatar->SetViewAngles(view.x, view.y - kFlinchPitch, view.z + side);
+    StartViewKickRecovery(kFlinchRecoveryRate);
+}
 
 void ClientAvatar::StartViewKickRecovery(int32_t rate)
 {

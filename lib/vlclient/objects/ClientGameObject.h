@@ -15,7 +15,6 @@
 #include "vlclient/objects/Updatable.h"
 #include "vlclient/objects/VisibleList.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,20 +22,19 @@
 #include <vector>
 
 struct AvatarActionRecord;
+class AvatarRole;
 class Behavior;
 class ClientBuilding;
 class ClientGameObjectProperties;
-class Crosshair;
 class DamageTracker;
 class DeconstructionEffects;
 class GameMessage;
 class GameObject;
-struct Matrix;
-struct WeaponMountAim;
 class Joystick;
 class KeyMapManager;
-struct Shortcut;
 class Timer;
+class VehicleRole;
+class WeaponRole;
 struct RenderContext;
 // The client side of a game object. The generic object holds the world state the server sends; the client
 // object wraps it (it is the generic object's listener and client object) and gives it a body. Only the
@@ -393,6 +391,11 @@ public:
     };
 
     virtual GameObject* GetGameObject() { return m_generic; }
+    // The parts a kind plays for the rest of the client; null for every other kind (weapons, avatars and
+    // vehicles answer themselves).
+    virtual WeaponRole* AsWeapon() { return nullptr; }
+    virtual AvatarRole* AsAvatar() { return nullptr; }
+    virtual VehicleRole* AsVehicle() { return nullptr; }
     // The guid of the wrapped game object; 0 without one.
     uint16_t GetGuid();
     // The client object of the generic object's container, or null.
@@ -408,9 +411,6 @@ public:
     virtual void HideTree();
     // 1.0 when not zoomed.
     virtual float GetZoomFactor() { return 1.0f; }
-    // Looking through a scope: the view narrows and no UI is drawn.
-    virtual bool IsScoped() { return false; }
-    virtual bool IsFirstPerson() { return false; }
     // The eye point and the look angles: a contained object's container answers for its occupant, any other
     // looks from 1.6 above its position with the generic angles. True when the object placed a camera target
     // of its own there (the base never does).
@@ -428,8 +428,6 @@ public:
         int32_t pathNumber = -1;
     };
     virtual MovementReport GetMovementReport() { return {}; }
-    // The centre of the avatar's target's sphere; false without a target.
-    virtual bool GetTargetCentre(Vector3d& /*out*/) { return false; }
 
     // The input of the controlled object: the frame's mouse state as scaled, smoothed and inverted, and the
     // joystick, whose axes it reads itself.
@@ -439,9 +437,6 @@ public:
     virtual void SetZoomFactor(float /*factor*/) {}
     virtual int32_t GetZoomStep() { return 0; }
     virtual void SetZoomStep(int32_t /*step*/) {}
-    // The avatar's view kick when damage flinches it, unless its definition forbids flinching; other kinds
-    // ignore it.
-    virtual void Flinch() {}
     virtual ClientGameObject* GetHeldWeapon() { return nullptr; }
     // The avatar is told whether the map view is shown, then refreshes its state.
     virtual void SetMapView(bool /*shown*/) {}
@@ -456,43 +451,11 @@ public:
     virtual uint32_t GetStateFlags() { return 0; }
     virtual bool IsWeaponReady() { return false; }
 
-    // A vehicle's seats: how many weapon mounts the occupant's seat has (-1 without a seat), each mount's
-    // weapon (null when it has none) with the mount's flags, and a mounted weapon's aim record.
-    virtual int32_t GetSeatMountCount(ClientGameObject* /*occupant*/) { return -1; }
-    virtual ClientGameObject* GetSeatMountWeapon(ClientGameObject* /*occupant*/, int32_t /*mount*/,
-                                                 uint32_t& flags)
-    {
-        flags = 0;
-        return nullptr;
-    }
-    virtual bool GetMountAim(ClientGameObject* /*weapon*/, WeaponMountAim& /*out*/) { return false; }
-    // A weapon's crosshair: the one cached on it, the name its definition gives, and the value its state
-    // query answers for an index (-1: can it fire, 0 when it can).
-    virtual Crosshair* GetCachedCrosshair() { return nullptr; }
-    virtual void SetCachedCrosshair(Crosshair* /*crosshair*/) {}
-    virtual const char* GetCrosshairName() { return nullptr; }
-    virtual int32_t QueryState(int32_t /*index*/) { return 0; }
-    // Whether a held deploying weapon may place its object where it aims; the deploy step sets it each fixed
-    // step and the reticle shows it. Only weapons keep it.
-    virtual void SetPlacementValid(bool /*valid*/) {}
-    virtual bool IsPlacementValid() const { return false; }
-    // What the world client sets on the object: the training mode of the wrapped game object.
-    virtual void SetTrainingMode(int32_t /*mode*/) {}
-    // An avatar's own records, which other kinds ignore: first-time events (queued for an object, or marked
-    // seen), the stasis flag, a shortcut slot (0 to 7), an inventory favourite set and the search criteria.
+    // The server's training mode of the wrapped game object.
+    virtual void SetTrainingMode(int32_t mode);
+    // An avatar's first-time events (queued for an object, or marked seen); other kinds keep none.
     virtual void QueueFirstTimeEvent(GameObject* /*object*/, InternedName /*event*/) {}
     virtual void AddFirstTimeEvent(InternedName /*event*/) {}
-    virtual void SetStasis(bool /*inStasis*/) {}
-    virtual void SetShortcut(const Shortcut& /*shortcut*/, int32_t /*slot*/) {}
-    virtual void SetFavorites(int32_t /*slot*/, const std::u16string& /*name*/, const std::string& /*text*/,
-                              int32_t /*codeA*/, int32_t /*codeB*/)
-    {
-    }
-    virtual void SetSearchCriteria(const std::array<uint8_t, 4>& /*criteria*/) {}
-
-    // The muzzle bone of the weapon's current fire mode: its position and rotation; false without a mesh or
-    // a bone.
-    virtual bool GetMuzzle(Vector3d& /*position*/, Matrix& /*rotation*/) { return false; }
 
     // What the game controller keeps on the client object: its flag word and its region id.
     uint32_t GetClientFlags() const { return m_clientFlags; }
@@ -521,21 +484,13 @@ public:
     virtual bool IsDriving() { return false; }
     // The avatar's held object (null: none).
     virtual GameObject* GetHeldObject() { return nullptr; }
-    virtual void SetHeldObject(GameObject* /*object*/) {}
     virtual void BailVehicle() {}
-    // A vehicle whose sub-state the game reports (its report time 4.5 s) or not (-1).
-    virtual void SetReportingSubstate(bool /*reported*/) {}
     // Outside every portal region by the engine's test on the sphere pack (true without a sphere pack).
     virtual bool IsOutside();
-    // The avatar's fall values of its definition that decide a hard landing; false for other kinds.
-    virtual bool GetFallValues(float& /*fallSpeed*/, float& /*landingSpeed*/, float& /*landingScale*/)
-    {
-        return false;
-    }
     // A state message of the object from the server, handed to its network behaviour.
     virtual void ReceiveNetworkState(GameMessage& /*message*/) {}
-    // Ends an appearance fade at once.
-    virtual void FinishFade() {}
+    // Ends an appearance fade at once: the stored opacity applies now.
+    void FinishFade();
 
     // The whole flag word; the front-end views mark what they show (bit 23 the creation page's preview
     // avatar, bit 24 the character list's character).
@@ -548,22 +503,10 @@ public:
     // Advances every mesh sequence's animations by the frame time (stamping the time), then the children's.
     virtual void ProcessAnims(float seconds);
 
-    // A client weapon: whether a charge is being built up, and its release instead of a shot; the fire
-    // delay of its current fire mode in milliseconds; whether it fires at once whatever that delay; the flag
-    // of a delayed shot under way.
-    virtual bool IsCharging() { return false; }
-    virtual void ReleaseCharge() {}
-    virtual uint32_t GetFireDelayMs() { return 0; }
-    virtual bool FiresImmediately() { return false; }
-    virtual void SetDelayedFire(bool /*pending*/) {}
-    // A client avatar: its fire animation for the seconds; whether its last held-object change came from the
-    // server (asking clears the flag).
+    // A client avatar: its fire animation for the seconds.
     virtual void PlayFireAnimation(float /*seconds*/) {}
-    virtual bool TakeServerHeldChange() { return false; }
     // A client projectile: the point it was launched from; false when it keeps none.
     virtual bool GetLaunchPoint(Vector3d& /*point*/) { return false; }
-    // A client weapon: its client definition hides its ammunition on the HUD ("HUD_hide_ammo").
-    virtual bool HidesAmmo() { return false; }
     // A client vehicle's gauges: its speed along its heading in metres per second (negative in reverse), its
     // drive flags (0x80 cruise control), whether it has an afterburner (its flag 0x20) and the afterburner's
     // remaining fraction, and a flight vehicle's top speed (km/h) and flight ceiling from its flight model.
@@ -580,20 +523,14 @@ public:
 
     // What the game controller's server handlers ask of client objects; each kind answers what concerns it
     // and the base does nothing.
-    // A server-created object's network behaviour hears of its creation.
-    virtual void OnNetworkCreated() {}
     // Fades the object out over the seconds with the surface effect mode.
     virtual void FadeOut(float /*seconds*/, int32_t /*surfaceMode*/) {}
-    // The damage notification (an aggravated or environmental hit).
-    virtual void NotifyDamage() {}
     // A projectile's impact from its state message: the point and the message's final value.
     virtual void SetImpact(const Vector3d& /*position*/, uint16_t /*value*/) {}
-    // A weapon stops firing.
-    virtual void StopFiring() {}
     // Burning sets or clears client flag 0x4000; avatars add their own effect.
     virtual void SetBurning(bool burning) { SetClientFlags(kFlagBurning, burning); }
     // An avatar draws the holster; plays its sound of an item dropped; its talk indicator (1.0 when it
-    // speaks or emotes); drops its tracked target.
+    // speaks or emotes).
     virtual void UseHolster(int32_t /*holster*/) {}
     // An avatar's uses: of a vehicle (true when a request went out), of an item (null: the bare hands) on a
     // target with a use kind (0 the use key, 1 the held item's fire); and its timed-action record (null for
@@ -605,7 +542,6 @@ public:
     virtual void PlayDropSound(GameObject* /*item*/) {}
     virtual void PlayPickupSound(GameObject* /*item*/) {}
     virtual void SetTalkIndicator(float /*value*/) {}
-    virtual void DropTrackedTarget() {}
     // Whether the object is simulated on this machine.
     bool IsLocallyControlled() override { return false; }
     // An avatar's drowning state (oxygen value and flag); a vehicle takes its own.
@@ -615,14 +551,13 @@ public:
     virtual void StartRefuelEffect() {}
     virtual void StartUnloadEffect() {}
     virtual void JoltByDamage(float /*amount*/) {}
-    virtual void ApplyOverride(bool /*hasSpeed*/, float /*speed*/, bool /*hasTurn*/, float /*turn*/) {}
     virtual void StartFreeFall(const Vector3d& /*direction*/, const Vector3d& /*first*/,
                                const Vector3d& /*second*/, const Vector3d& /*third*/,
                                const Vector3d& /*fourth*/)
     {
     }
-    // Whether the physics engine has disabled the vehicle's body (it came to rest).
-    virtual bool IsPhysicsAtRest() { return false; }
+    // Whether the physics engine has disabled the object's body (it came to rest); false without a body.
+    virtual bool IsPhysicsAtRest();
     // A flight vehicle carrying cargo: attaches the vehicle to a cargo mount, detaches it, or resets every
     // cargo mount.
     virtual void AttachCargo(GameObject* /*vehicle*/) {}
@@ -630,17 +565,11 @@ public:
     virtual void ResetCargoMounts() {}
     // Fades the named effect of the object's first effect package in or out over the seconds, the
     // packages loaded on first use; false when the object has no such package or effect.
-    virtual bool FadePackageEffect(const std::string& /*name*/, bool /*fadeIn*/, float /*seconds*/)
-    {
-        return false;
-    }
+    virtual bool FadePackageEffect(const std::string& name, bool fadeIn, float seconds);
     // A silo's resource transfer effect.
     virtual void SetTransferEffect(bool /*on*/) {}
-    // An orbital shuttle: its time to go and its place in the path's sequence. Its pad: the state (15 until
-    // the server set one), the timers of the shuttle's departure, the time of the first message after a map
-    // load, and the step into a new state.
-    virtual void SetShuttleTime(float /*seconds*/) {}
-    virtual void SetShuttleSequence(int32_t /*sequence*/) {}
+    // An orbital shuttle pad: the state (15 until the server set one), the timers of the shuttle's
+    // departure, the time of the first message after a map load, and the step into a new state.
     virtual int32_t GetShuttleState() { return 15; }
     virtual void SetShuttleState(int32_t /*state*/) {}
     virtual void SetShuttleTimers(float /*first*/, float /*second*/) {}
@@ -656,10 +585,11 @@ public:
     virtual float GetVisibility() { return m_detectionLevel; }
     virtual float GetVisibilityThreshold() { return m_detectionThreshold; }
     virtual Vector3d GetNamePlateOffset() { return {}; }
+    // Vehicles answer the occupant list's offset; other kinds show no list.
     virtual float GetNamePlateRadius() { return 0.0f; }
     virtual float GetTalkTimer() { return 0.0f; }
     virtual bool IsDarklightMarked() { return false; }
-    virtual bool IsNameHidden() { return false; }
+    bool IsNameHidden() const { return (m_clientFlags & kFlagHighlight) != 0; }
     // The outfit decal an avatar carries (vehicles it owns show it); none for other kinds.
     virtual InternedName GetOutfitDecalName() { return InternedName(""); }
 

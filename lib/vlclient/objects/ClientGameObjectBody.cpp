@@ -285,3 +285,14 @@ float ClientGameObject::GetGroundHeightAndNormal(const Vector3d& position, Vecto
     constexpr float kNoGroundQuery = -1.0f;
     return height == kNoGroundQuery ? 0.0f : height;
 }
+
+bool ClientGameObject::IsPhysicsAtRest()
+{
+    return m_physics != nullptr && !m_physics->IsEnabled();
+}
+
+void ClientGameObject::SetTrainingMode(int32_t mode)
+{
+    if (m_generic != nullptr)
+        m_generic->SetTrainingMode(mode);
+}

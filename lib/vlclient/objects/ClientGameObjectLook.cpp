@@ -60,6 +60,26 @@ void ClientGameObject::FadeOpacity(int32_t alpha, float seconds, int32_t sourceB
     }
 }
 
+void ClientGameObject::FinishFade()
+{
+    SetOpacity(m_opacity, 0, 2, 1, true);
+}
+
+bool ClientGameObject::FadePackageEffect(const std::string& name, bool fadeIn, float seconds)
+{
+    // The packages are loaded the first time an effect of them is asked for.
+    if (GetEffectPackage(0) == nullptr)
+        CreateEffectPackages();
+    EngineHandle* package = GetEffectPackage(0);
+    if (package == nullptr)
+        return false;
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    const int32_t index = engine.GetEffectIndex(package, InternedName(name.c_str()));
+    if (index < 0)
+        return false;
+    return fadeIn ? engine.FadeIn(package, index, seconds) : engine.FadeOut(package, index, seconds);
+}
+
 void ClientGameObject::SetOpacityScale(float scale)
 {
     m_opacityScale = std::clamp(scale, 0.0f, 1.0f);

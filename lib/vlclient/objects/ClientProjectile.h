@@ -58,7 +58,12 @@ public:
     void MarkGuided();
     // The mouse-look input that steers a guided shot.
     void AddSteering(float yaw, float pitch);
-    // The server's impact report: the point and the object (guid) hit, kept for the network behaviour.
+    // The guiding avatar's mouse motion: right turns the shot right, down dives it, as it turns the view.
+    void OnMouseLook(const MouseState& input) override
+    {
+        AddSteering(-static_cast<float>(input.dx), -static_cast<float>(input.dy));
+    }
+    // The server's impact report: the point and the guid of the object hit, kept for the network behaviour.
     void SetImpact(const Vector3d& position, uint16_t value) override;
     const Vector3d& GetImpactPoint() const { return m_impactPoint; }
     uint16_t GetImpactGuid() const { return m_impactGuid; }

@@ -2,6 +2,7 @@
 // dry fire, jams, fire-mode changes), its recoil and zoom, and the readers of its client definition.
 #include "vlclient/objects/ClientWeapon.h"
 
+#include "game_engine/core/Matrix.h"
 #include "game_objects/definitions/ClientFireMode.h"
 #include "game_objects/definitions/ClientWeaponProperties.h"
 #include "game_objects/model/GameObject.h"
@@ -772,6 +773,33 @@ float ClientWeapon::GetRange() const
 {
     const Weapon* weapon = GetWeapon();
     return weapon != nullptr ? weapon->GetRange() : 20.0f;
+}
+
+bool ClientWeapon::GetMuzzle(Vector3d& position, Matrix& rotation)
+{
+    const ClientFireMode* entry = CurrentClientFireMode();
+    if (entry == nullptr || entry->muzzle_bones.empty())
+        return false;
+    const int32_t counter = UsesCommonMesh() ? 0 : static_cast<int32_t>(GetFireMode());
+    EngineHandle* mesh = GetMeshSequence(MeshIndexFor(counter));
+    // The muzzle that fired last: the effects of a shot and its projectile leave the same muzzle.
+    const uint32_t shots = GetShotCount();
+    const auto muzzles = static_cast<uint32_t>(entry->muzzle_bones.size());
+    const int32_t bone = entry->muzzle_bones[(shots == 0 ? 0 : shots - 1) % muzzles];
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    int32_t angles[3] = {0, 0, 0};
+    if (mesh == nullptr || bone < 0 || !engine.GetBonePos(mesh, bone, position) ||
+        !engine.GetBoneRot(mesh, bone, angles))
+        return false;
+    rotation.SetIdentity();
+    rotation.SetRotationFromAngleValues(angles[0], angles[1], angles[2]);
+    return true;
+}
+
+uint32_t ClientWeapon::GetFireDelayMs()
+{
+    const Weapon* weapon = GetWeapon();
+    return weapon != nullptr ? static_cast<uint32_t>(std::max(weapon->GetFireDelay(), 0)) : 0;
 }
 
 bool ClientWeapon::HidesAmmo()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vlclient/objects/ClientInventoryObject.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,7 @@ struct ClientFireMode;
 struct SoundRecord;
 class Weapon;
 
-class ClientWeapon : public ClientInventoryObject {
+class ClientWeapon : public ClientInventoryObject, public WeaponRole {
 public:
     // Bits of the weapon flag word.
     enum WeaponFlag : uint32_t {
@@ -25,6 +26,7 @@ public:
         kWeaponPlacementValid = 0x08, // a deployable's placement is valid (the deploy code's bit)
         kWeaponCoolDownDue = 0x10,    // "cool_down" plays when the firing stops
         kWeaponStopFiring = 0x40,     // the next update stops the generic weapon's firing
+        kWeaponCharging = 0x80,       // a delayed shot is charging
     };
     // Shots are counted for this many fire modes.
     static constexpr int32_t kCountedFireModes = 6;
@@ -61,15 +63,21 @@ public:
     InternedName GetDropSound(int32_t surface) override;
     // Moves the recoil bone out and back.
     virtual void UpdateRecoil(float seconds);
-    // Asks the next update to stop the generic weapon's firing.
+
+    // ---- The weapon's part for the rest of the client ----
+    WeaponRole* AsWeapon() override { return this; }
+    bool GetMuzzle(Vector3d& position, Matrix& rotation) override;
+    uint32_t GetFireDelayMs() override;
+    bool IsCharging() override { return (m_weaponFlags & kWeaponCharging) != 0; }
+    void SetCharging(bool charging) override { SetWeaponFlags(kWeaponCharging, charging); }
     void StopFiring() override { m_weaponFlags |= kWeaponStopFiring; }
     bool HidesAmmo() override;
-    // The current fire mode's crosshair; null without one.
     const char* GetCrosshairName() override;
-    // The HUD's crosshair the UI controller got once for this weapon (the HUD owns it): the game colours it
-    // by the target and flashes it with a hit.
+    // The game colours the cached crosshair by the target and flashes it with a hit.
     Crosshair* GetCachedCrosshair() override { return m_crosshair; }
     void SetCachedCrosshair(Crosshair* crosshair) override { m_crosshair = crosshair; }
+    void SetPlacementValid(bool valid) override { SetWeaponFlags(kWeaponPlacementValid, valid); }
+    bool IsPlacementValid() const override { return (m_weaponFlags & kWeaponPlacementValid) != 0; }
 
     // What the other parts of the client read. Unless an index is given they read the generic weapon's
     // current fire mode; a fire mode without a client entry gives the defaults.
@@ -112,8 +120,6 @@ public:
     void OnDrawn();
     void OnHolstered();
 
-    void SetPlacementValid(bool valid) override { SetWeaponFlags(kWeaponPlacementValid, valid); }
-    bool IsPlacementValid() const override { return (m_weaponFlags & kWeaponPlacementValid) != 0; }
     uint32_t GetWeaponFlags() const { return m_weaponFlags; }
     void SetWeaponFlags(uint32_t bits, bool on)
     {

@@ -4,6 +4,11 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_objects/model/HackRules.h"
 #include "utils/AsciiCase.h"
+#include "vlclient/shell/CameraManager.h"
+#include "vlclient/frontend/UICommands.h"
+#include "vlclient/shell/DirectInputJoystick.h"
+#include "utils/LogSink.h"
+#include "utils/FatalError.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -97,8 +102,45 @@ std::unique_ptr<UIScriptEngine> ProgramVorlaneUIParts::CreateScriptEngine()
     return std::make_unique<ClientScriptEngine>();
 }
 
-// The HUD with the window classes the program has.
+void ProgramVorlaneUIParts::OnStartupStep(const char* label)
+{
+    LogWrite(LOG_INFO, "VorlaneUI", "Startup", "%s", label);
+}
+
+Joystick* ProgramVorlaneUIParts::GetJoystick()
+{
+    return DirectInputJoystick::Instance();
+}
+
+std::unique_ptr<CameraManager> ProgramVorlaneUIParts::CreateCameraManager()
+{
+    return std::make_unique<CameraManager>(GetObjectServices());
+}
+
+std::unique_ptr<UICommands> ProgramVorlaneUIParts::CreateUICommands(VorlaneUI& controller)
+{
+    UICommandServices services;
+    services.missionScript = [this] { return GetMissionScript(); };
+    return std::make_unique<UICommands>(controller, services);
+}
+
 std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
+{
+    return MakeHud(HudClasses());
+}
+
+std::unique_ptr<HUD> ProgramVorlaneUIParts::MakeHud(HUDClasses classes)
+{
+    if (const char* missing = classes.FirstMissing()) {
+        const std::string message = std::string("The HUD cannot start: it has no maker for its window \"") +
+                                    missing + "\".";
+        FatalError(message.c_str(), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return std::make_unique<HUD>(std::move(classes));
+}
+
+HUDClasses ProgramVorlaneUIParts::HudClasses()
 {
     HUDClasses classes;
     classes.minimizeBar = [](HUD&) { return std::make_unique<HUDMinimizeBar>(); };
@@ -160,7 +202,7 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
     classes.vehicleAccess = [](HUD&, GameObject* avatar) {
         return std::make_unique<HUDVehicleAccess>(avatar);
     };
-    return std::make_unique<HUD>(std::move(classes));
+    return classes;
 }
 
 std::unique_ptr<VorlaneFirstPerson> ProgramVorlaneUIParts::CreateFirstPerson(bool startFlag)

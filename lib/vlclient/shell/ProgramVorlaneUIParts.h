@@ -1,4 +1,4 @@
-// The parts the running program gives the UI controller: those of the client that exist so far.
+// The parts the running program gives the UI controller.
 #pragma once
 
 #include "vlclient/frontend/GameObjectServices.h"
@@ -6,11 +6,25 @@
 
 class ProgramWorld;
 
-// The markup comes through the file database (the default); every part not made here is skipped by the
-// controller until its owner provides it.
+// Every part of the client; the markup comes through the file database.
 class ProgramVorlaneUIParts : public VorlaneUIParts {
 public:
+    // Each construction step goes to the output log's start-up trace.
+    void OnStartupStep(const char* label) override;
+    // None: the markup is read through the file database.
+    FileSource* GetFileSource() override { return nullptr; }
+    // The joysticks of the input layer.
+    Joystick* GetJoystick() override;
+    // The camera manager over the game's objects, and the UI commands with the program's mission script.
+    std::unique_ptr<CameraManager> CreateCameraManager() override;
+    std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) override;
+    // The HUD with every window class; the start ends with a fatal error naming a window whose maker is
+    // missing.
     std::unique_ptr<HUD> CreateHud() override;
+    // The window classes of the program's HUD.
+    static HUDClasses HudClasses();
+    // The HUD of those classes, or null after the fatal error when one has no maker.
+    static std::unique_ptr<HUD> MakeHud(HUDClasses classes);
     // The first-person arms over the live engine; a false start flag keeps them without meshes.
     std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool startFlag) override;
     // The beamballs bands.

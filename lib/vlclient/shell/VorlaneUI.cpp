@@ -97,8 +97,12 @@ void VorlaneUI::SetInstanceParts(VorlaneUIParts* parts)
 bool VorlaneUI::Instance(bool startFlag)
 {
     if (s_instance == nullptr) {
-        static VorlaneUIParts noParts;
-        new VorlaneUI(startFlag, s_parts != nullptr ? *s_parts : noParts);
+        // The controller is made of the parts the program installs; without them there is nothing to make.
+        if (s_parts == nullptr) {
+            LogWrite(LOG_ERROR, "VorlaneUI", "Instance", "No UI parts were installed; the UI cannot start");
+            return false;
+        }
+        new VorlaneUI(startFlag, *s_parts);
     }
     return s_instance != nullptr;
 }

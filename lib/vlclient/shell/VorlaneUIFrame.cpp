@@ -26,6 +26,7 @@
 #include "vlclient/shell/VorlaneUIParts.h"
 #include "vlclient/shell/Win32Keyboard.h"
 #include "vlengine/WeatherManager.h"
+#include "vlclient/objects/AvatarRole.h"
 
 #include <cmath>
 
@@ -262,7 +263,8 @@ void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
     m_eyePosition = position + Vector3d{0.0f, 0.0f, kEyeHeight};
 
     float zoom = player->GetZoomFactor();
-    if (player->IsScoped()) {
+    AvatarRole* avatar = player->AsAvatar();
+    if (avatar != nullptr && avatar->IsScoped()) {
         m_view.verticalScale = kScopeScale * m_view.verticalScaleBase;
         m_zoomedView = true;
     } else {
@@ -292,7 +294,7 @@ void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
         player->GetViewAngles(yaw, pitch);
         m_hud->SetHeading(yaw, pitch);
         Vector3d target;
-        if (player->GetTargetCentre(target))
+        if (avatar != nullptr && avatar->GetTargetCentre(target))
             if (Engine3d* engine = Engine3d::Get()) {
                 ProjectedPoint projected;
                 bool onScreen = false;

@@ -19,9 +19,7 @@
 #include "vlclient/hud/FadeOverlay.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
-#include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/shell/CameraManager.h"
-#include "vlclient/shell/DirectInputJoystick.h"
 #include "vlengine/VorlaneEngine.h"
 
 #include <memory>
@@ -38,72 +36,59 @@ class WeatherManager;
 class WorldEngine;
 class WorldHost;
 
-// Every operation has a default that makes or finds nothing, except the camera manager, the joysticks, the UI
-// command handler and the client's script engine, which the client has: a null object is a subsystem that
-// does not exist (yet), and the controller skips its steps. The program gives the controller the parts that
-// have been built; tests give fakes.
+// Every part the controller makes or reaches; the program answers each (ProgramVorlaneUIParts), tests give
+// fakes. A null answer is a subsystem the controller then skips.
 class VorlaneUIParts {
 public:
     virtual ~VorlaneUIParts() = default;
 
     // The label of each construction step, as the output log's start-up trace receives it.
-    virtual void OnStartupStep(const char* /*label*/) {}
+    virtual void OnStartupStep(const char* label) = 0;
 
     // Where the markup is read from; null reads through the file database.
-    virtual FileSource* GetFileSource() { return nullptr; }
+    virtual FileSource* GetFileSource() = 0;
     // Observation of the game objects; null observes nothing.
-    virtual GameObjectServices* GetObjectServices() { return nullptr; }
+    virtual GameObjectServices* GetObjectServices() = 0;
     // The weather singleton, or null.
-    virtual WeatherManager* GetWeather() { return nullptr; }
+    virtual WeatherManager* GetWeather() = 0;
     // The markup loader's factory of a client widget tag ("GameObjectView", "OverheadMap",
     // "WeatherOverlay"), or null.
-    virtual UILoaderExtension* GetWidgetExtension(std::string_view /*tag*/) { return nullptr; }
+    virtual UILoaderExtension* GetWidgetExtension(std::string_view tag) = 0;
     // The joysticks whose events the controller routes, or null.
-    virtual Joystick* GetJoystick() { return DirectInputJoystick::Instance(); }
+    virtual Joystick* GetJoystick() = 0;
     // The mission script's shared instance (made on first use), or null.
-    virtual MissionScript* GetMissionScript() { return nullptr; }
+    virtual MissionScript* GetMissionScript() = 0;
 
-    virtual std::unique_ptr<CameraManager> CreateCameraManager()
-    {
-        return std::make_unique<CameraManager>(GetObjectServices());
-    }
-    virtual std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller)
-    {
-        UICommandServices services;
-        services.missionScript = [this] { return GetMissionScript(); };
-        return std::make_unique<UICommands>(controller, services);
-    }
+    virtual std::unique_ptr<CameraManager> CreateCameraManager() = 0;
+    virtual std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) = 0;
     // The world, when the program has not made it already.
-    virtual std::unique_ptr<VorlaneEngine> CreateWorld() { return nullptr; }
+    virtual std::unique_ptr<VorlaneEngine> CreateWorld() = 0;
     // The engine seam and the host of the world made, which the camera view draws through; null without.
-    virtual WorldEngine* GetWorldEngine() { return nullptr; }
-    virtual WorldHost* GetWorldHost() { return nullptr; }
-    virtual std::unique_ptr<VorlaneGame> CreateGame() { return nullptr; }
+    virtual WorldEngine* GetWorldEngine() = 0;
+    virtual WorldHost* GetWorldHost() = 0;
+    virtual std::unique_ptr<VorlaneGame> CreateGame() = 0;
 
     // The front-end page controllers.
-    virtual std::unique_ptr<PageHandler> CreateSplashScreen() { return nullptr; }
-    virtual std::unique_ptr<LoadingUI> CreateLoading() { return nullptr; }
-    virtual std::unique_ptr<PageHandler> CreateCredits() { return nullptr; }
-    virtual std::unique_ptr<LoginUI> CreateLogin() { return nullptr; }
-    virtual std::unique_ptr<SelectServerUI> CreateSelectServer() { return nullptr; }
-    virtual std::unique_ptr<PageHandler> CreateSelectEmpire() { return nullptr; }
-    virtual std::unique_ptr<InstantActionUI> CreateInstantAction() { return nullptr; }
-    virtual std::unique_ptr<PageHandler> CreateSelectEmpireOffline() { return nullptr; }
-    virtual std::unique_ptr<PageHandler> CreateSelectMissionOffline() { return nullptr; }
-    virtual std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() { return nullptr; }
-    virtual std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() { return nullptr; }
-    virtual std::unique_ptr<HelpUI> CreateHelp() { return nullptr; }
-    virtual std::unique_ptr<VideoOptionsUI> CreateVideoOptions() { return nullptr; }
+    virtual std::unique_ptr<PageHandler> CreateSplashScreen() = 0;
+    virtual std::unique_ptr<LoadingUI> CreateLoading() = 0;
+    virtual std::unique_ptr<PageHandler> CreateCredits() = 0;
+    virtual std::unique_ptr<LoginUI> CreateLogin() = 0;
+    virtual std::unique_ptr<SelectServerUI> CreateSelectServer() = 0;
+    virtual std::unique_ptr<PageHandler> CreateSelectEmpire() = 0;
+    virtual std::unique_ptr<InstantActionUI> CreateInstantAction() = 0;
+    virtual std::unique_ptr<PageHandler> CreateSelectEmpireOffline() = 0;
+    virtual std::unique_ptr<PageHandler> CreateSelectMissionOffline() = 0;
+    virtual std::unique_ptr<WorldCharacterManagementUI> CreateCharacterManagement() = 0;
+    virtual std::unique_ptr<CreateCharacterUI> CreateCreateCharacter() = 0;
+    virtual std::unique_ptr<HelpUI> CreateHelp() = 0;
+    virtual std::unique_ptr<VideoOptionsUI> CreateVideoOptions() = 0;
     // The key-mapping page the options window makes when its markup has one.
-    virtual std::unique_ptr<KeyMapUI> CreateKeyMapUI() { return nullptr; }
-    virtual std::unique_ptr<HUD> CreateHud() { return nullptr; }
+    virtual std::unique_ptr<KeyMapUI> CreateKeyMapUI() = 0;
+    virtual std::unique_ptr<HUD> CreateHud() = 0;
 
-    virtual std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool /*startFlag*/) { return nullptr; }
-    virtual std::unique_ptr<VlComm> CreateVlComm() { return nullptr; }
-    virtual std::unique_ptr<UIScriptEngine> CreateScriptEngine()
-    {
-        return std::make_unique<ClientScriptEngine>();
-    }
+    virtual std::unique_ptr<VorlaneFirstPerson> CreateFirstPerson(bool startFlag) = 0;
+    virtual std::unique_ptr<VlComm> CreateVlComm() = 0;
+    virtual std::unique_ptr<UIScriptEngine> CreateScriptEngine() = 0;
     // The fade drawn over the UI, made on its first use.
-    virtual std::unique_ptr<FadeOverlay> CreateFadeOverlay() { return nullptr; }
+    virtual std::unique_ptr<FadeOverlay> CreateFadeOverlay() = 0;
 };

@@ -7,6 +7,7 @@
 #include "game_engine/core/MyThunk.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/Weapon.h"
 #include "platform/sys/Rand.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -15,9 +16,11 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 #include "vlclient/shell/WeaponMountAim.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <cmath>
 
@@ -112,9 +115,11 @@ void VorlaneUI::UpdateTargetInfo(ClientGameObject* avatar)
     m_hud->HideUnarmedCrosshair();
     const bool freeCamera = IsFreeCamera();
 
-    if (ClientGameObject* vehicle = avatar->GetParent()) {
-        ClientGameObject* carrier = vehicle->GetParent();
-        if ((carrier != nullptr && !carrier->IsKindOf(kKindCarrier)) || !vehicle->IsKindOf(kKindVehicle))
+    if (ClientGameObject* parent = avatar->GetParent()) {
+        ClientGameObject* carrier = parent->GetParent();
+        VehicleRole* vehicle = parent->AsVehicle();
+        if ((carrier != nullptr && !carrier->IsKindOf(kKindCarrier)) || !parent->IsKindOf(kKindVehicle) ||
+            vehicle == nullptr)
             return;
         const int32_t mounts = vehicle->GetSeatMountCount(avatar);
         if (mounts < 0)
@@ -124,7 +129,7 @@ void VorlaneUI::UpdateTargetInfo(ClientGameObject* avatar)
                 uint32_t flags = 0;
                 ClientGameObject* weapon = vehicle->GetSeatMountWeapon(avatar, mount, flags);
                 if (weapon != nullptr && (flags & kMountShowsCrosshair) != 0)
-                    UpdateCrosshair(weapon, vehicle);
+                    UpdateCrosshair(weapon, parent);
             }
             m_hud->ShowBaseCrosshair();
             return;
@@ -152,13 +157,14 @@ void VorlaneUI::UpdateTargetInfo(ClientGameObject* avatar)
 
 void VorlaneUI::UpdateCrosshair(ClientGameObject* weapon, ClientGameObject* vehicle)
 {
-    if (weapon == nullptr || m_hud == nullptr)
+    WeaponRole* role = weapon != nullptr ? weapon->AsWeapon() : nullptr;
+    if (role == nullptr || m_hud == nullptr)
         return;
-    Crosshair* crosshair = weapon->GetCachedCrosshair();
+    Crosshair* crosshair = role->GetCachedCrosshair();
     if (crosshair == nullptr) {
-        const char* name = weapon->GetCrosshairName();
+        const char* name = role->GetCrosshairName();
         crosshair = name != nullptr ? m_hud->GetCrosshair(name) : nullptr;
-        weapon->SetCachedCrosshair(crosshair);
+        role->SetCachedCrosshair(crosshair);
     }
     if (crosshair == nullptr)
         return;
@@ -173,13 +179,16 @@ void VorlaneUI::UpdateCrosshair(ClientGameObject* weapon, ClientGameObject* vehi
     float x = 0.0f;
     float y = 0.0f;
     WeaponMountAim mount;
-    if (vehicle != nullptr && vehicle->GetMountAim(weapon, mount)) {
+    if (VehicleRole* role = vehicle != nullptr ? vehicle->AsVehicle() : nullptr;
+        role != nullptr && role->GetMountAim(weapon, mount)) {
         GameObject* body = vehicle->GetGameObject();
         mount.Deviation(body != nullptr ? body->mOrientation.z : 0, horizontal, vertical);
         ProjectWeaponAim(weapon, x, y);
     }
-    crosshair->Update(weapon->GetGameObject(), horizontal, vertical, x, y);
-    crosshair->SetFireState(weapon->QueryState(-1));
+    GameObject* generic = weapon->GetGameObject();
+    crosshair->Update(generic, horizontal, vertical, x, y);
+    // The crosshair marks a weapon whose current fire mode holds no rounds (its ammunition count is 0).
+    crosshair->SetFireState(generic != nullptr ? static_cast<Weapon*>(generic)->GetAmmoCount(-1) : 0);
     crosshair->Layout();
 }
 
@@ -190,7 +199,8 @@ void VorlaneUI::ProjectWeaponAim(ClientGameObject* weapon, float& x, float& y)
     Vector3d muzzle;
     Matrix rotation;
     Engine3d* engine = Engine3d::Get();
-    if (weapon == nullptr || engine == nullptr || !weapon->GetMuzzle(muzzle, rotation))
+    WeaponRole* role = weapon != nullptr ? weapon->AsWeapon() : nullptr;
+    if (role == nullptr || engine == nullptr || !role->GetMuzzle(muzzle, rotation))
         return;
     const Vector3d aim =
         muzzle + Vector3d{rotation.m[0][0], rotation.m[0][1], rotation.m[0][2]}.Scaled(kAimReach);

@@ -3,6 +3,7 @@
 #include "vlclient/vehicles/ClientVehicle.h"
 
 #include "game_objects/definitions/ClientVehicleProperties.h"
+#include "game_objects/definitions/WeaponMountPointProperties.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/CargoMountZone.h"
 #include "game_objects/model/EquipmentMountZone.h"
@@ -12,6 +13,7 @@
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
 #include "game_objects/model/VehicleSeat.h"
+#include "game_objects/model/Weapon.h"
 #include "game_objects/model/WeaponMountPoint.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsFactory.h"
@@ -20,6 +22,7 @@
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
+#include "vlclient/shell/WeaponMountAim.h"
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
 #include "vlclient/vehicles/ClientVehicleSeat.h"
 #include "vlclient/vehicles/ClientWheel.h"
@@ -319,6 +322,48 @@ ClientSeatTurretRecord* ClientVehicle::GetMountPointRecord(GameObject* weapon)
     if (vehicle == nullptr || weapon == nullptr)
         return nullptr;
     return ClientSeatTurretRecord::Of(vehicle->FindWeaponMountPointOfWeapon(weapon));
+}
+
+int32_t ClientVehicle::GetSeatMountCount(ClientGameObject* occupant)
+{
+    Vehicle* vehicle = GetVehicle();
+    GameObject* child = occupant != nullptr ? occupant->GetGameObject() : nullptr;
+    const std::vector<WeaponMountPoint*>* mounts =
+        vehicle != nullptr && child != nullptr ? vehicle->GetSeatRecordForChild(child) : nullptr;
+    return mounts != nullptr ? static_cast<int32_t>(mounts->size()) : -1;
+}
+
+ClientGameObject* ClientVehicle::GetSeatMountWeapon(ClientGameObject* occupant, int32_t mount, uint32_t& flags)
+{
+    flags = 0;
+    Vehicle* vehicle = GetVehicle();
+    GameObject* child = occupant != nullptr ? occupant->GetGameObject() : nullptr;
+    const std::vector<WeaponMountPoint*>* mounts =
+        vehicle != nullptr && child != nullptr ? vehicle->GetSeatRecordForChild(child) : nullptr;
+    if (mounts == nullptr || mount < 0 || static_cast<size_t>(mount) >= mounts->size())
+        return nullptr;
+    GameObject* weapon = (*mounts)[static_cast<size_t>(mount)]->mWeapon;
+    if (weapon == nullptr)
+        return nullptr;
+    if (weapon->IsKindOf(kGameObjectTypeWeapon))
+        flags = static_cast<Weapon*>(weapon)->mWeaponState;
+    return weapon->mClientObject;
+}
+
+bool ClientVehicle::GetMountAim(ClientGameObject* weapon, WeaponMountAim& out)
+{
+    ClientSeatTurretRecord* record = GetMountPointRecord(weapon != nullptr ? weapon->GetGameObject() : nullptr);
+    if (record == nullptr)
+        return false;
+    out.turret[0] = record->current.x;
+    out.turret[1] = record->current.y;
+    out.turret[2] = record->current.z;
+    out.aimHorizontal = record->mAim[0];
+    out.aimVertical = record->mAim[1];
+    const WeaponMountPointProperties* properties = record->GetProperties();
+    out.horizontalFromSecond = properties != nullptr && properties->updownusesy;
+    out.pitchFollowsVehicle = properties != nullptr && properties->canelevate;
+    return true;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "game_objects/definitions/ClientVehicleProperties.h"
 #include "utils/InternedName.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <array>
 #include <cstdint>
@@ -36,7 +37,7 @@ struct PhysicsPart;
 // The client object manager makes it for every generic vehicle (type code 3); the flight and hover vehicles
 // derive from it. The generic Vehicle holds what the server sends; this class adds what the player sees,
 // hears and does with it. Operations that later parts of the vehicle code fill answer neutrally here.
-class ClientVehicle : public ClientGameObject {
+class ClientVehicle : public ClientGameObject, public VehicleRole {
 public:
     // The drive flags: the driver's keys and the vehicle's own per-frame marks. Cruise control is 0x80, as
     // the HUD reads it; 0x10 to 0x40 are left to the flight and hover vehicles.
@@ -404,9 +405,8 @@ public:
     // Direct control values (flight and hover vehicles, behaviours): steering -1..1, the throttle -1..1
     // taken by the grief cap.
     virtual void SetSteerAndThrottle(float steer, float throttle, bool brake);
-    // The cargo record of the occupant's slot in the generic vehicle's slot list, null when none; the second
-    // is the same lookup, for the cargo bays' records. A flight vehicle with cargo bays answers them.
-    virtual CargoMountPoint* GetOccupantMountRecord(ClientGameObject* /*occupant*/) { return nullptr; }
+    // The cargo record of the occupant's slot in the generic vehicle's cargo bays, null when none: flight
+    // vehicles with cargo bays answer it, other vehicles carry none.
     virtual CargoMountPoint* GetOccupantCargoRecord(ClientGameObject* /*occupant*/) { return nullptr; }
     // The vehicle's own "<seat>_mount" animation; finished marks the seated occupants to be hidden. True
     // when it started.
@@ -500,8 +500,19 @@ public:
     // The multiplier of every throttle: "grief_throttle_max" while the controller's equipment lock runs.
     float GetGriefCap();
     void SetThrottleScaled(float value);
-    // The external holds of the throttle and steering while passengers bail out of a hover vehicle.
-    virtual void SetBailControls(bool throttleHeld, float cruise, bool steeringHeld, float steer);
+    // The external holds of the throttle and steering: the server's override of the drive, which lets
+    // passengers bail out of a hover vehicle.
+    void SetBailControls(bool throttleHeld, float cruise, bool steeringHeld, float steer) override;
+
+    // ---- The vehicle's part for the rest of the client ----
+    VehicleRole* AsVehicle() override { return this; }
+    int32_t GetSeatMountCount(ClientGameObject* occupant) override;
+    ClientGameObject* GetSeatMountWeapon(ClientGameObject* occupant, int32_t mount, uint32_t& flags) override;
+    // The turret's current angles and the server's aim of the weapon's mount; the mount's "updownusesy"
+    // turns the turret by its second angle, and an elevating mount's pitch rides on the vehicle's.
+    bool GetMountAim(ClientGameObject* weapon, WeaponMountAim& out) override;
+    // The occupant list beside the name plate sits "passengerfloatyoffset" to the side.
+    float GetNamePlateRadius() override { return GetPassengerFloatOffset(); }
     // Loads the vehicle onto the carrier when every test passes (else a HUD refusal).
     void MountAsCargo(ClientVehicle& carrier);
 

@@ -8,6 +8,7 @@
 #include "testkit/MemoryFileSource.h"
 #include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "testkit/vlclient/StillClientObject.h"
+#include "testkit/vlclient/PlainVorlaneUIParts.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIScriptEngine.h"
 #include "ui/core/UIValueCodec.h"
@@ -637,8 +638,9 @@ public:
 };
 
 // Makes every part as a recording fake ("create <part>" in the journal) and keeps pointers to them; the
-// start-up labels go to the journal as "step <label>". Without files the root page is missing.
-class FakeVorlaneUIParts : public VorlaneUIParts {
+// start-up labels go to the journal as "step <label>". Without files the root page is missing. The widget
+// factories, the world's seams and the key-mapping page stay the plain parts' nulls.
+class FakeVorlaneUIParts : public PlainVorlaneUIParts {
 public:
     FakeVorlaneUIParts() : objects(journal) { files.Add("ui_root.ui", kVorlaneRootMarkup); }
 

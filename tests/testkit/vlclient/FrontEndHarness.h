@@ -149,7 +149,7 @@ public:
     // The console's UI commands, as the pages' scripts and the splash page run them.
     std::unique_ptr<UICommands> CreateUICommands(VorlaneUI& controller) override
     {
-        return VorlaneUIParts::CreateUICommands(controller);
+        return PlainVorlaneUIParts::CreateUICommands(controller);
     }
     std::unique_ptr<PageHandler> CreateSplashScreen() override
     {

@@ -19,8 +19,6 @@ public:
     void ShowTree() override {}
     void HideTree() override {}
     float GetZoomFactor() override { return 1.0f; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return false; }
     bool GetEyePoint(Vector3d& eye, EulerAngles16& angles) override
     {
         eye = {};
@@ -28,7 +26,6 @@ public:
         return false;
     }
     void GetViewAngles(int32_t& yaw, int32_t& pitch) override { yaw = pitch = 0; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
 
 protected:
     GameObject* mObject;

@@ -54,6 +54,8 @@
 #include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDTrade.h"
 #include "vlengine/WeatherManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "vlclient/objects/AvatarRole.h"
 
 #include <cstdio>
 #include <functional>
@@ -110,7 +112,7 @@ inline std::string Narrow(const std::u16string& text)
 
 // A client object over a game object (or none): the kinds it answers and the tool it holds are the test's;
 // what the world client sets on it is written down under its label.
-class RecordingClientObject final : public testkit::StillClientObject {
+class RecordingClientObject final : public testkit::StillClientObject, public AvatarRole {
 public:
     RecordingClientObject(CallTrace& trace, std::string label, GameObject* object,
                           std::set<int32_t> kinds = {})
@@ -135,6 +137,15 @@ public:
     {
         Add(std::string("AddFirstTimeEvent ") + event.Text());
     }
+    // The avatar part, for the objects that answer as avatars.
+    AvatarRole* AsAvatar() override { return m_kinds.count(kGameObjectTypeAvatar) != 0 ? this : nullptr; }
+    void Flinch() override {}
+    bool IsScoped() override { return false; }
+    bool GetTargetCentre(Vector3d&) override { return false; }
+    void MarkServerHeldChange() override {}
+    bool TakeServerHeldChange() override { return false; }
+    bool GetFallValues(float&, float&, float&) override { return false; }
+    void DropTrackedTarget() override {}
     void SetStasis(bool inStasis) override { Add("SetStasis " + Args({inStasis})); }
     void SetShortcut(const Shortcut& shortcut, int32_t slot) override
     {

@@ -13,6 +13,7 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlengine/TrainingMapWriter.h"
@@ -110,7 +111,8 @@ protected:
     static bool KitPlacementValid()
     {
         GameObject* kit = Object(kKitGuid);
-        return kit != nullptr && kit->mClientObject != nullptr && kit->mClientObject->IsPlacementValid();
+        WeaponRole* weapon = kit != nullptr && kit->mClientObject != nullptr ? kit->mClientObject->AsWeapon() : nullptr;
+        return weapon != nullptr && weapon->IsPlacementValid();
     }
 
     Entry entry;

@@ -70,7 +70,7 @@ public:
     }
     std::unique_ptr<UIScriptEngine> CreateScriptEngine() override
     {
-        return VorlaneUIParts::CreateScriptEngine();
+        return PlainVorlaneUIParts::CreateScriptEngine();
     }
     UICommandServices services;
 };

@@ -251,15 +251,10 @@ TEST_F(ShotsTest, AShotFiredShowsRemoteProjectilesOrFiresThePlayersWeaponAfterIt
     RecordingClient* ownClient = Objects().ClientOf(20);
 
     other->RaiseEvent(kEventWeaponShotFired); // not the player's
-    own->RaiseEvent(kEventWeaponShotFired);   // no charge, no delay
-    ownClient->charging = true;
-    own->RaiseEvent(kEventWeaponShotFired);
-    ownClient->charging = false;
+    own->RaiseEvent(kEventWeaponShotFired);   // no delay
     ownClient->fireDelayMs = 300;
-    ownClient->firesImmediately = true;
-    own->RaiseEvent(kEventWeaponShotFired);
-    ownClient->firesImmediately = false;
-    own->RaiseEvent(kEventWeaponShotFired); // delayed
+    own->RaiseEvent(kEventWeaponShotFired); // the shot charges
+    own->RaiseEvent(kEventWeaponShotFired); // due while it charges: part of the same charge
     EXPECT_TRUE(shooter->HasDelayedFire(own));
     // The delayed shot's message, taken before the frame's own reports and the clock's step.
     EXPECT_EQ(comm.messages, Expected([&](VlComm& c) { c.SendWeaponDelayFire(*own); }));
@@ -268,9 +263,8 @@ TEST_F(ShotsTest, AShotFiredShowsRemoteProjectilesOrFiresThePlayersWeaponAfterIt
     avatar->StartAutoTargeting(0);
     own->RaiseEvent(kEventWeaponShotFired); // an auto-targeting player's shot shows as remote
 
-    EXPECT_THAT(shooter->shots,
-                ElementsAre("remote 21", "local 20", "local 20", "local 20 delayed", "remote 20"));
-    EXPECT_THAT(Lines("client 20"), ElementsAre("client 20 ReleaseCharge", "client 20 SetDelayedFire 1"));
+    EXPECT_THAT(shooter->shots, ElementsAre("remote 21", "local 20", "local 20 delayed", "remote 20"));
+    EXPECT_THAT(Lines("client 20"), ElementsAre("client 20 SetCharging 1", "client 20 SetCharging 0"));
     EXPECT_THAT(Lines("client 7 Play"), ElementsAre("client 7 PlayFireAnimation 0.300000"));
 }
 

@@ -36,6 +36,9 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/AvatarActionRecord.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/AvatarRole.h"
+#include "vlclient/objects/VehicleRole.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,10 @@ namespace gametest {
 using Journal = std::vector<std::string>;
 
 // A client object that writes what the controller does to it.
-class RecordingClient final : public testkit::StillClientObject {
+class RecordingClient final : public testkit::StillClientObject,
+                              public WeaponRole,
+                              public AvatarRole,
+                              public VehicleRole {
 public:
     RecordingClient(GameObject* object, Journal& journal)
         : testkit::StillClientObject(object), m_journal(journal)
@@ -88,29 +94,47 @@ public:
     Vector3d seatSearchPoint;
     void RefreshKeyMaps() override { Note("RefreshKeyMaps"); }
     GameObject* GetHeldObject() override { return held; }
-    void SetHeldObject(GameObject* object) override { held = object; }
-    bool IsCharging() override { return charging; }
     bool IsDriving() override { return driving; }
+    // The weapon part, for the client objects of weapons.
+    WeaponRole* AsWeapon() override { return mObject->IsKindOf(kGameObjectTypeWeapon) ? this : nullptr; }
+    bool GetMuzzle(Vector3d&, Matrix&) override { return false; }
+    uint32_t GetFireDelayMs() override { return fireDelayMs; }
+    bool IsCharging() override { return charging; }
+    void SetCharging(bool on) override
+    {
+        charging = on;
+        Note(on ? "SetCharging 1" : "SetCharging 0");
+    }
+    Crosshair* GetCachedCrosshair() override { return nullptr; }
+    void SetCachedCrosshair(Crosshair*) override {}
+    const char* GetCrosshairName() override { return nullptr; }
     void SetPlacementValid(bool valid) override { placementValid = valid; }
     bool IsPlacementValid() const override { return placementValid; }
-    void ReleaseCharge() override { Note("ReleaseCharge"); }
-    uint32_t GetFireDelayMs() override { return fireDelayMs; }
-    bool FiresImmediately() override { return firesImmediately; }
-    void SetDelayedFire(bool pending) override { Note(pending ? "SetDelayedFire 1" : "SetDelayedFire 0"); }
+    bool HidesAmmo() override { return false; }
     void PlayFireAnimation(float seconds) override { Note("PlayFireAnimation " + std::to_string(seconds)); }
+    // The avatar part, for the client objects of avatars.
+    AvatarRole* AsAvatar() override { return mObject->IsKindOf(kGameObjectTypeAvatar) ? this : nullptr; }
+    void Flinch() override { Note("Flinch"); }
+    bool IsScoped() override { return false; }
+    bool GetTargetCentre(Vector3d&) override { return false; }
+    void MarkServerHeldChange() override { serverHeldChange = true; }
     bool TakeServerHeldChange() override { return std::exchange(serverHeldChange, false); }
+    void SetStasis(bool inStasis) override { Note(inStasis ? "SetStasis 1" : "SetStasis 0"); }
+    bool GetFallValues(float&, float&, float&) override { return false; }
+    void SetShortcut(const Shortcut&, int32_t) override {}
+    void SetFavorites(int32_t, const std::u16string&, const std::string&, int32_t, int32_t) override {}
+    void SetSearchCriteria(const std::array<uint8_t, 4>&) override {}
     bool GetLaunchPoint(Vector3d& point) override
     {
         point = launchPoint;
         return true;
     }
     // What the server handlers ask of client objects.
-    void OnNetworkCreated() override { Note("OnNetworkCreated"); }
     void FadeOut(float seconds, int32_t mode) override
     {
         Note("FadeOut " + std::to_string(seconds) + " " + std::to_string(mode));
     }
-    void NotifyDamage() override { Note("NotifyDamage"); }
+    void PlayHitReaction() override { Note("PlayHitReaction"); }
     void StopFiring() override { Note("StopFiring"); }
     void UseHolster(int32_t holster) override { Note("UseHolster " + std::to_string(holster)); }
     // The avatar's uses, written as the avatar's.
@@ -142,11 +166,20 @@ public:
     void StartUnloadEffect() override { Note("StartUnloadEffect"); }
     void SetTransferEffect(bool on) override { Note(on ? "SetTransferEffect 1" : "SetTransferEffect 0"); }
     void JoltByDamage(float amount) override { Note("JoltByDamage " + std::to_string(amount)); }
-    void ApplyOverride(bool hasSpeed, float speed, bool hasTurn, float turn) override
+    // The vehicle part, for the client objects of vehicles.
+    VehicleRole* AsVehicle() override { return mObject->IsKindOf(kGameObjectTypeVehicle) ? this : nullptr; }
+    void SetBailControls(bool hasSpeed, float speed, bool hasTurn, float turn) override
     {
-        Note("ApplyOverride " + std::to_string(hasSpeed) + " " + std::to_string(speed) + " " +
+        Note("SetBailControls " + std::to_string(hasSpeed) + " " + std::to_string(speed) + " " +
              std::to_string(hasTurn) + " " + std::to_string(turn));
     }
+    int32_t GetSeatMountCount(ClientGameObject*) override { return -1; }
+    ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t, uint32_t& flags) override
+    {
+        flags = 0;
+        return nullptr;
+    }
+    bool GetMountAim(ClientGameObject*, WeaponMountAim&) override { return false; }
     bool IsPhysicsAtRest() override { return atRest; }
     void AttachCargo(GameObject* vehicle) override
     {
@@ -157,11 +190,6 @@ public:
         Note("DetachCargo " + std::to_string(vehicle->GetGuid()));
     }
     void ResetCargoMounts() override { Note("ResetCargoMounts"); }
-    void SetShuttleTime(float seconds) override { Note("SetShuttleTime " + std::to_string(seconds)); }
-    void SetShuttleSequence(int32_t sequence) override
-    {
-        Note("SetShuttleSequence " + std::to_string(sequence));
-    }
     int32_t GetShuttleState() override { return shuttleState; }
     void SetShuttleState(int32_t state) override
     {
@@ -189,7 +217,6 @@ public:
     bool driving = false;
     bool placementValid = false;
     uint32_t fireDelayMs = 0;
-    bool firesImmediately = false;
     bool serverHeldChange = false;
     Vector3d launchPoint;
     bool locallyControlled = false;

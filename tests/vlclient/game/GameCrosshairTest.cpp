@@ -11,9 +11,11 @@
 #include "messages/CombatReportMessages.h"
 #include "testkit/vlclient/CachedDefinition.h"
 #include "utils/SinCosTables.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/game/CrosshairObjectQueries.h"
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/hud/Crosshair.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <cfloat>
 
@@ -29,7 +31,7 @@ public:
 
 // A client object of the tests: placed where its game object is, with a name, a held object, a reticle and
 // the weapons of the seats it offers.
-class AimClient final : public testkit::StillClientObject {
+class AimClient final : public testkit::StillClientObject, public WeaponRole, public VehicleRole {
 public:
     using StillClientObject::StillClientObject;
     ClientGameObject* GetParent() override
@@ -44,8 +46,21 @@ public:
     std::u16string GetDisplayName() override { return name; }
     GameObject* GetHeldObject() override { return held; }
     Crosshair* GetCachedCrosshair() override { return reticle; }
+    void SetCachedCrosshair(Crosshair*) override {}
+    const char* GetCrosshairName() override { return nullptr; }
     void SetPlacementValid(bool valid) override { placementValid = valid; }
     bool IsPlacementValid() const override { return placementValid; }
+    // The weapon part: crosshair and placement kept, the rest idle.
+    WeaponRole* AsWeapon() override { return this; }
+    bool GetMuzzle(Vector3d&, Matrix&) override { return false; }
+    uint32_t GetFireDelayMs() override { return 0; }
+    bool IsCharging() override { return false; }
+    void SetCharging(bool) override {}
+    bool HidesAmmo() override { return false; }
+    void StopFiring() override {}
+    VehicleRole* AsVehicle() override { return this; }
+    bool GetMountAim(ClientGameObject*, WeaponMountAim&) override { return false; }
+    void SetBailControls(bool, float, bool, float) override {}
     int32_t GetSeatMountCount(ClientGameObject*) override { return static_cast<int32_t>(seatWeapons.size()); }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
     {

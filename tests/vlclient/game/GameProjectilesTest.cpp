@@ -16,7 +16,7 @@
 #include "messages/WeaponMessages.h"
 #include "utils/IdPool.h"
 #include "utils/SinCosTables.h"
-#include "vlclient/game/ProjectileClientOps.h"
+#include "vlclient/game/ProgramProjectileClientOps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ using ::testing::ElementsAre;
 
 // The client weapon, projectile and avatar calls of a shot: a muzzle at (1, 2, 3) pointing along +y, the
 // spawn point of every class as set, and the calls the controller makes written down.
-class RecordingProjectileOps final : public ProjectileClientOps {
+class RecordingProjectileOps final : public ProgramProjectileClientOps {
 public:
     int32_t GetSpawnPoint(const ProjectileProperties&) override { return spawnPoint; }
     bool GetMuzzle(ClientGameObject&, Vector3d& position, Matrix& rotation) override

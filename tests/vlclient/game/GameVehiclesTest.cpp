@@ -186,8 +186,6 @@ TEST_F(GameVehiclesTest, OnlyTheFirstShuttleMessageAfterAMapLoadStartsTheShuttle
                        "client 7 SetShuttleStartTime 1.500000", "client 7 RunShuttleStateChange",
                        "client 7 SetShuttleTimers 1.000000 3.000000", "client 7 SetShuttleState 2"}));
     EXPECT_EQ(Lines("client 8 SetShuttleStartTime").size(), 1u);
-    EXPECT_EQ(Lines("client 8 SetShuttleTime"),
-              (Journal{"client 8 SetShuttleTime 4.000000", "client 8 SetShuttleTime 4.000000"}));
     game->RequestLoadMap("map01", "home1", 1, 100, false, false, 0);
     // The load resets the session's objects: the server sends the pad and the shuttle again.
     Objects().Create("pad", 7);

@@ -141,7 +141,7 @@ TEST_F(GameWeaponsTest, SoundsAndEffectsPlayOnlyForKnownIds)
               0u);
     ASSERT_EQ(Lines("effect").size(), 1u);
     EXPECT_EQ(Lines("hud"), (Journal{"hud flash 0", "hud flash 0"}));
-    EXPECT_EQ(Lines("client 2 NotifyDamage").size(), 2u);
+    EXPECT_EQ(Lines("client 2 PlayHitReaction").size(), 2u);
 }
 
 } // namespace

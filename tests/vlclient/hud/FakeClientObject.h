@@ -24,8 +24,6 @@ public:
     void ShowTree() override {}
     void HideTree() override {}
     float GetZoomFactor() override { return zoom; }
-    bool IsScoped() override { return false; }
-    bool IsFirstPerson() override { return true; }
     bool GetEyePoint(Vector3d& outEye, EulerAngles16& outAngles) override
     {
         outEye = eye;
@@ -37,7 +35,6 @@ public:
         yaw = angles.z;
         pitch = angles.x;
     }
-    bool GetTargetCentre(Vector3d&) override { return false; }
 };
 
 } // namespace hudtest

@@ -149,7 +149,6 @@ public:
     std::u16string name;
     float talk = 0.0f;
     bool darklight = false;
-    bool hidden = false;
 
     bool HasNamePlate() override { return plate; }
     float GetVisibility() override { return visibility; }
@@ -159,7 +158,6 @@ public:
     std::u16string GetDisplayName() override { return name; }
     float GetTalkTimer() override { return talk; }
     bool IsDarklightMarked() override { return darklight; }
-    bool IsNameHidden() override { return hidden; }
 };
 
 // The objects, the style root and the training mode are the test's.
@@ -297,7 +295,7 @@ TEST_F(NamePlateRendererTest, OnlyShownObjectsWithAPlateAndANameGetOne)
         {"vaporised", [](PlateObject& p) { p.object->mFlags |= 0x3; }, false},
         {"dead but whole", [](PlateObject& p) { p.object->mFlags |= 0x1; }, true},
         {"no plate", [](PlateObject& p) { p.plate = false; }, false},
-        {"name hidden", [](PlateObject& p) { p.hidden = true; }, false},
+        {"name hidden", [](PlateObject& p) { p.SetClientFlags(ClientGameObject::kFlagHighlight, true); }, false},
         {"an enemy seen",
          [](PlateObject& p) { p.object->SetEmpire(2), p.visibility = 1.5f, p.threshold = 1.0f; }, true},
         {"an enemy at the threshold",

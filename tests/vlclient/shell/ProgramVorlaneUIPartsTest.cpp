@@ -6,9 +6,14 @@
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
+#include "testkit/FatalErrorRecorder.h"
+#include "vlclient/hud/HUD.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -40,3 +45,19 @@ TEST(ProgramVorlaneGameParts, TheTrainingSwitchSetsAndClearsTheOptionsTrainingBi
 }
 
 } // namespace
+
+// The program's HUD has a maker for every window; without one, its start ends with a fatal error that names
+// the window, and no HUD is made.
+TEST(ProgramVorlaneUIParts, TheHudStartsOnlyWithEveryWindowsMaker)
+{
+    EXPECT_EQ(ProgramVorlaneUIParts::HudClasses().FirstMissing(), nullptr);
+    testkit::FatalErrorRecorder fatal;
+    HUDClasses classes = ProgramVorlaneUIParts::HudClasses();
+    classes.radar = nullptr;
+    EXPECT_EQ(ProgramVorlaneUIParts::MakeHud(std::move(classes)), nullptr);
+    ASSERT_EQ(fatal.Texts().size(), 1u);
+    EXPECT_NE(fatal.Texts()[0].find("no maker for its window \"radar\""), std::string::npos) << fatal.Texts()[0];
+    HUDClasses panes = ProgramVorlaneUIParts::HudClasses();
+    panes.trade = nullptr;
+    EXPECT_STREQ(panes.FirstMissing(), "trade");
+}

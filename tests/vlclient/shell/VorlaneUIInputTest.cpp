@@ -48,7 +48,6 @@ public:
 class RecordingAvatar final : public testkit::StillClientObject {
 public:
     bool IsKindOf(int32_t kind) override { return kind == 1; }
-    bool IsFirstPerson() override { return true; }
     void OnMouseLook(const MouseState& input) override { looks.push_back(input); }
     void OnMoveInput(Joystick&) override { ++moves; }
     std::vector<MouseState> looks;

@@ -5,6 +5,7 @@
 #include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIPage.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -13,6 +14,7 @@
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/WeaponMountAim.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,6 @@ class ZoomingObject final : public testkit::StillClientObject {
 public:
     bool IsKindOf(int32_t kind) override { return kind == 1 && avatar; }
     float GetZoomFactor() override { return zoom; }
-    bool IsFirstPerson() override { return true; }
     void SetZoomFactor(float factor) override { zoom = factor; }
     int32_t GetZoomStep() override { return step; }
     void SetZoomStep(int32_t s) override { step = s; }
@@ -382,11 +383,12 @@ TEST_F(VorlaneUIKeyActionsTest, FirstPersonMotionFollowsTheAvatar)
 }
 
 // A vehicle with one seat of two mounts, the second showing a crosshair; or a weapon with its crosshair.
-class SeatObject final : public testkit::StillClientObject {
+class SeatObject final : public testkit::StillClientObject, public WeaponRole, public VehicleRole {
 public:
     ClientGameObject* GetParent() override { return parent; }
     bool IsKindOf(int32_t k) override { return k == kind; }
-    bool IsFirstPerson() override { return true; }
+    VehicleRole* AsVehicle() override { return this; }
+    void SetBailControls(bool, float, bool, float) override {}
     int32_t GetSeatMountCount(ClientGameObject*) override { return mountWeapon ? 2 : -1; }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
     {
@@ -401,7 +403,16 @@ public:
     Crosshair* GetCachedCrosshair() override { return cached; }
     void SetCachedCrosshair(Crosshair* crosshair) override { cached = crosshair; }
     const char* GetCrosshairName() override { return "ace"; }
-    int32_t QueryState(int32_t index) override { return index == -1 ? 3 : 0; }
+    void SetPlacementValid(bool) override {}
+    bool IsPlacementValid() const override { return false; }
+    // The weapon part: crosshair and placement kept, the rest idle.
+    WeaponRole* AsWeapon() override { return this; }
+    bool GetMuzzle(Vector3d&, Matrix&) override { return false; }
+    uint32_t GetFireDelayMs() override { return 0; }
+    bool IsCharging() override { return false; }
+    void SetCharging(bool) override {}
+    bool HidesAmmo() override { return false; }
+    void StopFiring() override {}
     int32_t kind = 0;
     ClientGameObject* parent = nullptr;
     ClientGameObject* mountWeapon = nullptr;
@@ -452,8 +463,8 @@ TEST_F(VorlaneUIKeyActionsTest, CrosshairsOnFootAndInAVehicleSeat)
     EXPECT_EQ(hudLines(mark),
               (std::vector<std::string>{"HideAllCrosshairs", "HideUnarmedCrosshair", "ShowBaseCrosshair"}));
     EXPECT_EQ(crosshair.calls,
-              (std::vector<std::string>{"Show", "Update 0.0 0.0 0 0", "SetFireState 3", "Layout", "Show",
-                                        "Update 0.0 0.0 0 0", "SetFireState 3", "Layout"}));
+              (std::vector<std::string>{"Show", "Update 0.0 0.0 0 0", "SetFireState 0", "Layout", "Show",
+                                        "Update 0.0 0.0 0 0", "SetFireState 0", "Layout"}));
 
     // A gunner seat: the mounted weapon's turret is 350 degrees round from the aim, which reads as -10.
     avatar.held = nullptr;
