@@ -70,6 +70,7 @@ constexpr int32_t kRifleSlot = 0;
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    endtoend::DefineLiteArmours(adb);
     endtoend::DefineRifle(adb, {"clientfiremode0_crosshair rifle_cone"});
     endtoend::DefineBuggy(adb, kBuggy,
                           {"useradius 10", "mountpoint1_viewpoint 0 1 1.5", "mountzone1_mountpointindexes 1",
@@ -104,6 +105,7 @@ std::vector<uint8_t> CreateRecords(const Scene& scene)
     if (soldier == nullptr)
         return {};
     static_cast<Avatar*>(soldier)->SetName(u"Able");
+    static_cast<Avatar*>(soldier)->SetSex(Avatar::kSexMale);
     static_cast<Avatar*>(soldier)->SetArmorType(Avatar::kArmorLite, 0);
     if (scene.rifle) {
         GameObject* rifle = make("rifle", kRifleGuid, kSoldierAt, kOwnEmpire);
@@ -119,6 +121,7 @@ std::vector<uint8_t> CreateRecords(const Scene& scene)
         if (enemy == nullptr)
             return {};
         static_cast<Avatar*>(enemy)->SetName(u"Baker");
+        static_cast<Avatar*>(enemy)->SetSex(Avatar::kSexMale);
         static_cast<Avatar*>(enemy)->SetArmorType(Avatar::kArmorLite, 0);
     }
     if (scene.buggy &&

@@ -112,7 +112,9 @@ testkit::AdbWriter Definitions()
         .Line("add_property trmlite armortype lite_armor")
         .Line("add_property trmlite inventory_x_dim 9")
         .Line("add_property trmlite inventory_y_dim 6");
-    endtoend::DefineRifle(adb);
+    // The soldier of these scenarios wears no armour, so he has no body whose hand holds a gun: his shots
+    // leave from his eye, where the scenarios aim them at what they hit.
+    endtoend::DefineRifle(adb, {}, {"spawnprojectileat eye"});
     adb.Section("shell")
         .Line("add_resource shell")
         .Line("add_property shell type projectile")

@@ -38,23 +38,25 @@ testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb;
     adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    endtoend::DefineLiteArmours(adb);
     adb.Section("missile")
         .Line("add_resource missile")
         .Line("add_property missile type projectile")
         .Line("add_property missile initial_velocity 10")
         .Line("add_property missile lifespan 20")
         .Line("add_property missile hasgravity false")
-        .Line("add_property missile spawnprojectileat eye")
         .Line("add_property missile player_guided true");
     adb.Section("missiles")
         .Line("add_resource missiles")
         .Line("add_property missiles type ammunition")
         .Line("add_property missiles projectile missile");
-    adb.Section("guider")
-        .Line("add_resource guider")
-        .Line("add_property guider type weapon")
-        .Line("add_property guider firemode0_ammo_types missiles")
-        .Line("add_property guider firemode0_refiretime 200");
+    auto& guider = adb.Section("guider")
+                       .Line("add_resource guider")
+                       .Line("add_property guider type weapon")
+                       .Line("add_property guider firemode0_ammo_types missiles")
+                       .Line("add_property guider firemode0_refiretime 200");
+    for (const std::string& line : endtoend::HandWeaponModel("guider"))
+        guider.Line(line);
     return adb;
 }
 
@@ -69,6 +71,9 @@ std::vector<uint8_t> CreateRecords()
         return {};
     soldier->SetPosition(kSoldierAt);
     static_cast<Avatar*>(soldier)->SetName(u"Able");
+    // Dressed, he has the body whose hand holds the launcher the missiles leave.
+    if (!endtoend::DressLightTrooper(*soldier))
+        return {};
     missiles->SetQuantity(3);
     if (!soldier->AddChild(guider, 0) || !guider->AddChild(missiles, 0))
         return {};

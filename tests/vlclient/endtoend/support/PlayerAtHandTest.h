@@ -9,6 +9,8 @@
 #include "game_engine/core/Matrix.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "messages/ObjectStateMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "vlclient/objects/ClientGameObject.h"
@@ -58,12 +60,22 @@ protected:
         MatrixFromAngles16(rotation, EulerAngles16{0, 0, yaw});
         return {rotation.m[0][0], rotation.m[0][1], 0.0f};
     }
-    // The object brought to rest the distance before the soldier's eyes, at his height.
-    static void PlaceAhead(GameObject& object, GameObject& soldier, float distance)
+    // The object brought to rest the distance before the soldier's eyes, at his height. Another player's
+    // soldier, whom the world server drives, is put there by the server's state of him as well.
+    void PlaceAhead(GameObject& object, GameObject& soldier, float distance)
     {
         const Vector3d ahead = Ahead(soldier);
-        object.SetPosition(soldier.mPosition + Vector3d{distance * ahead.x, distance * ahead.y, 0.0f});
+        const Vector3d at = soldier.mPosition + Vector3d{distance * ahead.x, distance * ahead.y, 0.0f};
+        object.SetPosition(at);
         object.SetVelocity({0.0f, 0.0f, 0.0f});
+        if (!object.IsKindOf(kGameObjectTypeAvatar))
+            return;
+        PlayerStateMessage::State state;
+        state.guid = object.GetGuid();
+        state.position = {at.x, at.y, at.z};
+        state.heading = object.mOrientation.z;
+        PlayerStateMessage message(state);
+        client.world.SendRecords({&message});
     }
 
     // The key down for a few frames, then up; true in the frame it went up.

@@ -24,6 +24,8 @@
 #include "vlclient/comm/LoginComm.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/TrainingMapWriter.h"
+#include "vlengine/WeaponFigureWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -64,16 +66,41 @@ struct Placement {
     std::function<bool(GameObject&)> dress = {};
 };
 
-// A rifle, "rifle", whose rounds ("rounds" of the projectile "slug") fly from the eye at 100 for two seconds,
-// firing every 200 ms; with the test's own rifle properties.
-inline void DefineRifle(testkit::AdbWriter& adb, const std::vector<std::string>& rifleProperties = {})
+// The lite armours of every empire and sex as the training map ships them: a soldier dressed in one is drawn
+// with the map's placeholder figure of that name.
+inline void DefineLiteArmours(testkit::AdbWriter& adb)
 {
-    adb.Section("slug")
-        .Line("add_resource slug")
-        .Line("add_property slug type projectile")
-        .Line("add_property slug initial_velocity 100")
-        .Line("add_property slug lifespan 2")
-        .Line("add_property slug spawnprojectileat eye");
+    for (const std::string& armour : TrainingMapWriter::ArmourNames())
+        adb.Section(armour)
+            .Line("add_resource " + armour)
+            .Line("add_property " + armour + " armortype lite_armor")
+            .Line("add_property " + armour + " inventory_x_dim 9")
+            .Line("add_property " + armour + " inventory_y_dim 6");
+}
+
+// The properties that draw a hand weapon class with the training map's rifle model in the soldier's right
+// hand, its fire mode 0 leaving from the model's muzzle (where shots leave by default).
+inline std::vector<std::string> HandWeaponModel(const std::string& weapon)
+{
+    return {"add_property " + weapon + " meshsequence " + TrainingMapWriter::kRifleModel,
+            "add_property " + weapon + " parent_bone_attachment bip01_r_hand",
+            "add_property " + weapon + " child_bone_attachment weapon",
+            "add_property " + weapon + " clientfiremode0_muzzle0 " + WeaponFigureWriter::kMuzzleBone};
+}
+
+// A rifle, "rifle", drawn with the training map's rifle model, whose rounds ("rounds" of the projectile
+// "slug") fly from its muzzle at 100 for two seconds, firing every 200 ms; with the test's own rifle and slug
+// properties.
+inline void DefineRifle(testkit::AdbWriter& adb, const std::vector<std::string>& rifleProperties = {},
+                        const std::vector<std::string>& slugProperties = {})
+{
+    auto& slug = adb.Section("slug")
+                     .Line("add_resource slug")
+                     .Line("add_property slug type projectile")
+                     .Line("add_property slug initial_velocity 100")
+                     .Line("add_property slug lifespan 2");
+    for (const std::string& property : slugProperties)
+        slug.Line("add_property slug " + property);
     adb.Section("rounds")
         .Line("add_resource rounds")
         .Line("add_property rounds type ammunition")
@@ -83,6 +110,8 @@ inline void DefineRifle(testkit::AdbWriter& adb, const std::vector<std::string>&
                       .Line("add_property rifle type weapon")
                       .Line("add_property rifle firemode0_ammo_types rounds")
                       .Line("add_property rifle firemode0_refiretime 200");
+    for (const std::string& line : HandWeaponModel("rifle"))
+        rifle.Line(line);
     for (const std::string& property : rifleProperties)
         rifle.Line("add_property rifle " + property);
 }
