@@ -23,8 +23,12 @@ void AddBox(Engine3d& engine, EngineHandle* system, const char* material, const 
     const Vector3d high{std::max(box.low.x, box.high.x), std::max(box.low.y, box.high.y),
                         std::max(box.low.z, box.high.z)};
     const auto corner = [&](int i) {
-        return LitVertex{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z,
-                         box.colour, 0.0f, 0.0f};
+        return LitVertex{(i & 1) ? high.x : low.x,
+                         (i & 2) ? high.y : low.y,
+                         (i & 4) ? high.z : low.z,
+                         box.colour,
+                         0.0f,
+                         0.0f};
     };
     static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                          {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
@@ -38,7 +42,8 @@ void AddBox(Engine3d& engine, EngineHandle* system, const char* material, const 
 }
 
 // The skeleton with each box's mesh bound to its bone; bone keys are relative to the parent, unrotated.
-bool AddSkeleton(EngineHandle* handle, const std::string& name, const std::vector<BoxFigureWriter::Bone>& from,
+bool AddSkeleton(EngineHandle* handle, const std::string& name,
+                 const std::vector<BoxFigureWriter::Bone>& from,
                  const std::vector<BoxFigureWriter::Box>& boxes)
 {
     MeshSystem* system = CheckHandle<MeshSystem>(handle, "BoxFigureWriter");
@@ -74,8 +79,8 @@ bool AddSkeleton(EngineHandle* handle, const std::string& name, const std::vecto
 } // namespace
 
 bool BoxFigureWriter::Write(Engine3d& engine, const std::string& name, const std::string& skeleton,
-                            const char* material, const std::vector<Bone>& bones, const std::vector<Box>& boxes,
-                            std::string& error)
+                            const char* material, const std::vector<Bone>& bones,
+                            const std::vector<Box>& boxes, std::string& error)
 {
     EngineHandle* system = engine.CreateMeshSystem(InternedName(name.c_str()), false);
     if (system == nullptr) {

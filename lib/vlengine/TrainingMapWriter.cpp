@@ -7,8 +7,8 @@
 #include "utils/ChunkReader.h"
 #include "utils/InternedName.h"
 #include "vlengine/MapContents.h"
-#include "vlengine/SurfaceTile.h"
 #include "vlengine/SoldierFigureWriter.h"
+#include "vlengine/SurfaceTile.h"
 #include "vlengine/TerrainSurfaces.h"
 #include "vlengine/WeaponFigureWriter.h"
 

@@ -22,7 +22,8 @@ bool WeaponFigureWriter::Write(Engine3d& engine, const std::string& name, std::s
 {
     const std::vector<BoxFigureWriter::Bone> bones = {
         {"weapon", -1, {0.0f, 0.0f, 0.0f}},
-        {kMuzzleBone, 0, Ahead(kMuzzleForward, 0.0f, kMuzzleUp), Quaternion{0.0f, 0.0f, -kHalfRoot, kHalfRoot}},
+        {kMuzzleBone, 0, Ahead(kMuzzleForward, 0.0f, kMuzzleUp),
+         Quaternion{0.0f, 0.0f, -kHalfRoot, kHalfRoot}},
     };
     const auto box = [&](const char* part, const Vector3d& low, const Vector3d& high) {
         return BoxFigureWriter::Box{name + part, 0, Ahead(low.x, low.y, low.z), Ahead(high.x, high.y, high.z),

@@ -26,10 +26,10 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/social/HUDPlayerPane.h"
 #include "vlengine/WeatherManager.h"
-#include "vlclient/objects/AvatarRole.h"
 
 namespace {
 

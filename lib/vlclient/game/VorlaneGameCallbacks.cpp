@@ -3,8 +3,8 @@
 #include "vlclient/game/VorlaneGame.h"
 
 #include "game_objects/definitions/ProjectileProperties.h"
-#include "game_objects/model/Avatar.h"
 #include "game_objects/model/Ammunition.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/Projectile.h"
@@ -15,13 +15,13 @@
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
-#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/objects/SplashHitTester.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/shell/MusicManager.h"
-#include "vlclient/objects/AvatarRole.h"
 
 #include <algorithm>
 #include <cmath>

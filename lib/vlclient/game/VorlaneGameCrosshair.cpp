@@ -20,8 +20,8 @@
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
-#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/objects/VehicleRole.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <cfloat>
 #include <cstdio>

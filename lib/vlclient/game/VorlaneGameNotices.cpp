@@ -21,12 +21,12 @@
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/LocalizedTemplate.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientAvatarBot.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/MusicManager.h"
-#include "vlclient/objects/AvatarRole.h"
 
 #include <cmath>
 #include <string>
@@ -260,8 +260,8 @@ void VorlaneGame::OnReceive(ChatMessage& message)
             continue;
         if (channel != kChannelDropTarget)
             client->SetTalkIndicator(1.0f);
-        else if (AvatarRole* avatar = client->AsAvatar(); avatar != nullptr && !object->IsDestroyed() &&
-                                                           client->IsLocallyControlled())
+        else if (AvatarRole* avatar = client->AsAvatar();
+                 avatar != nullptr && !object->IsDestroyed() && client->IsLocallyControlled())
             avatar->DropTrackedTarget();
         return;
     }

@@ -12,12 +12,12 @@
 #include "messages/ServiceMessages.h"
 #include "utils/LogSink.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
-#include "vlclient/shell/MusicManager.h"
 #include "vlclient/objects/WeaponRole.h"
-#include "vlclient/objects/AvatarRole.h"
+#include "vlclient/shell/MusicManager.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -144,7 +144,8 @@ void VorlaneGame::FireLocalWeapon(GameObject* weaponObject, bool delayed)
         return;
     auto* weapon = static_cast<Weapon*>(weaponObject);
     ClientGameObject* weaponClient = ClientOf(weapon);
-    if (WeaponRole* role = weaponClient != nullptr ? weaponClient->AsWeapon() : nullptr; delayed && role != nullptr)
+    if (WeaponRole* role = weaponClient != nullptr ? weaponClient->AsWeapon() : nullptr;
+        delayed && role != nullptr)
         role->SetCharging(false);
 
     GameObject* playerObject = GameObjectOf(m_player);
@@ -304,8 +305,8 @@ void VorlaneGame::SpawnLocalProjectile(GameObject* weaponObject, GameObject* amm
     launch = angles;
 
     ClientGameObject* weaponClient = ClientOf(weapon);
-    const bool knifeShot = IsKnife(*weapon) && m_player != nullptr &&
-                           m_projectileOps->IsMeleeBoosted(*m_player);
+    const bool knifeShot =
+        IsKnife(*weapon) && m_player != nullptr && m_projectileOps->IsMeleeBoosted(*m_player);
     const int32_t count = ProjectilesPerShot(*weapon);
     for (int32_t i = 0; i < count; ++i) {
         const uint16_t id = m_localProjectileIds != nullptr ? m_localProjectileIds->AllocateId() : 0;

@@ -15,12 +15,12 @@
 #include "vlclient/hud/HUDSquadList.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/HUDRadar.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/VehicleRole.h"
 #include "vlclient/objects/VehicleZoneTracker.h"
 #include "vlclient/shell/MusicManager.h"
-#include "vlclient/objects/AvatarRole.h"
-#include "vlclient/objects/VehicleRole.h"
 
 #include <algorithm>
 #include <cmath>

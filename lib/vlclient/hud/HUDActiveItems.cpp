@@ -27,8 +27,8 @@
 #include "vlclient/hud/HUDVehicleIcons.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/objects/ClientGameObject.h"
-#include "vlclient/social/HUDChat.h"
 #include "vlclient/objects/WeaponRole.h"
+#include "vlclient/social/HUDChat.h"
 
 #include <algorithm>
 #include <cmath>

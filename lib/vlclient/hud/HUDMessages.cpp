@@ -16,11 +16,11 @@
 #include "vlclient/hud/HUDDamageDirection.h"
 #include "vlclient/hud/HUDGriefIndicator.h"
 #include "vlclient/hud/HUDWindow.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
-#include "vlclient/objects/AvatarRole.h"
 
 namespace {
 

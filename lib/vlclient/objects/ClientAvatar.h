@@ -183,8 +183,8 @@ public:
     // The server's records go to the generic avatar: the message's shortcut as the shortcut bar keeps it
     // (its name, label and text in that order), the favourite, the search criteria as its server bytes.
     void SetShortcut(const Shortcut& shortcut, int32_t slot) override;
-    void SetFavorites(int32_t slot, const std::u16string& name, const std::string& contents, int32_t armorType,
-                      int32_t armorSubtype) override;
+    void SetFavorites(int32_t slot, const std::u16string& name, const std::string& contents,
+                      int32_t armorType, int32_t armorSubtype) override;
     void SetSearchCriteria(const std::array<uint8_t, 4>& criteria) override;
 
     // The name plate shows where the name is visible, at the height the name floats; it blinks for a second

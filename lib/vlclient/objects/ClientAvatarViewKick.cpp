@@ -35,7 +35,8 @@ void ClientAvatar::Flinch()
         return;
     // A class that may not flinch carries the definition's first flag.
     const GameObjectProperties* definition = avatar->mProperties;
-    if (definition != nullptr && (definition->flags & GameObjectProperties::kFlagRepairableByNanoDispenser) != 0)
+    if (definition != nullptr &&
+        (definition->flags & GameObjectProperties::kFlagRepairableByNanoDispenser) != 0)
         return;
     const int32_t side = static_cast<int32_t>(platform::Rand() % (2 * kFlinchYaw + 1)) - kFlinchYaw;
     const EulerAngles16 view = avatar->GetViewAngles();

@@ -15,7 +15,8 @@ public:
     virtual int32_t GetSeatMountCount(ClientGameObject* occupant) = 0;
     // The client object of the weapon on that mount of the seat (null when none) and the weapon's state
     // word (0x8: ready to fire).
-    virtual ClientGameObject* GetSeatMountWeapon(ClientGameObject* occupant, int32_t mount, uint32_t& flags) = 0;
+    virtual ClientGameObject* GetSeatMountWeapon(ClientGameObject* occupant, int32_t mount,
+                                                 uint32_t& flags) = 0;
     // The turret and aim angles of the mount that carries the weapon; false when no mount carries it.
     virtual bool GetMountAim(ClientGameObject* weapon, WeaponMountAim& out) = 0;
     // The server drives the vehicle: with a speed it cruises at that speed, with a turn it steers so.

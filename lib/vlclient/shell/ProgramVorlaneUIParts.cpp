@@ -4,11 +4,8 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_objects/model/HackRules.h"
 #include "utils/AsciiCase.h"
-#include "vlclient/shell/CameraManager.h"
-#include "vlclient/frontend/UICommands.h"
-#include "vlclient/shell/DirectInputJoystick.h"
-#include "utils/LogSink.h"
 #include "utils/FatalError.h"
+#include "utils/LogSink.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/comm/WorldMessageTargets.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -24,6 +21,7 @@
 #include "vlclient/frontend/SelectMissionOfflineUI.h"
 #include "vlclient/frontend/SelectServerUIPage.h"
 #include "vlclient/frontend/SplashScreenUI.h"
+#include "vlclient/frontend/UICommands.h"
 #include "vlclient/frontend/VideoOptionsUI.h"
 #include "vlclient/frontend/WorldCharacterManagementUIPage.h"
 #include "vlclient/game/ClientZoneDataManager.h"
@@ -74,16 +72,18 @@
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/scripting/ClientScriptEngine.h"
 #include "vlclient/scripting/MissionScript.h"
+#include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/DirectInputJoystick.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/ProgramWorld.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/HUDChat.h"
-#include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/social/HUDOutfitCreationPane.h"
 #include "vlclient/social/HUDOutfitListPane.h"
 #include "vlclient/social/HUDOutfitPane.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "vlclient/social/HUDVoiceMacro.h"
 #include "vlclient/terminals/CommandUplink.h"
 #include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDCertification.h"
@@ -132,8 +132,8 @@ std::unique_ptr<HUD> ProgramVorlaneUIParts::CreateHud()
 std::unique_ptr<HUD> ProgramVorlaneUIParts::MakeHud(HUDClasses classes)
 {
     if (const char* missing = classes.FirstMissing()) {
-        const std::string message = std::string("The HUD cannot start: it has no maker for its window \"") +
-                                    missing + "\".";
+        const std::string message =
+            std::string("The HUD cannot start: it has no maker for its window \"") + missing + "\".";
         FatalError(message.c_str(), __FILE__, __LINE__);
         return nullptr;
     }

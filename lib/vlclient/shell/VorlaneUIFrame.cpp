@@ -19,6 +19,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/FadeOverlay.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/CameraManager.h"
@@ -26,7 +27,6 @@
 #include "vlclient/shell/VorlaneUIParts.h"
 #include "vlclient/shell/Win32Keyboard.h"
 #include "vlengine/WeatherManager.h"
-#include "vlclient/objects/AvatarRole.h"
 
 #include <cmath>
 

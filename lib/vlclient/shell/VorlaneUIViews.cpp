@@ -15,12 +15,12 @@
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/VehicleRole.h"
 #include "vlclient/objects/VorlaneFirstPerson.h"
 #include "vlclient/objects/WeaponRole.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 #include "vlclient/shell/WeaponMountAim.h"
-#include "vlclient/objects/VehicleRole.h"
 
 #include <cmath>
 

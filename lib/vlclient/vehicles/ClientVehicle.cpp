@@ -333,7 +333,8 @@ int32_t ClientVehicle::GetSeatMountCount(ClientGameObject* occupant)
     return mounts != nullptr ? static_cast<int32_t>(mounts->size()) : -1;
 }
 
-ClientGameObject* ClientVehicle::GetSeatMountWeapon(ClientGameObject* occupant, int32_t mount, uint32_t& flags)
+ClientGameObject* ClientVehicle::GetSeatMountWeapon(ClientGameObject* occupant, int32_t mount,
+                                                    uint32_t& flags)
 {
     flags = 0;
     Vehicle* vehicle = GetVehicle();
@@ -352,7 +353,8 @@ ClientGameObject* ClientVehicle::GetSeatMountWeapon(ClientGameObject* occupant, 
 
 bool ClientVehicle::GetMountAim(ClientGameObject* weapon, WeaponMountAim& out)
 {
-    ClientSeatTurretRecord* record = GetMountPointRecord(weapon != nullptr ? weapon->GetGameObject() : nullptr);
+    ClientSeatTurretRecord* record =
+        GetMountPointRecord(weapon != nullptr ? weapon->GetGameObject() : nullptr);
     if (record == nullptr)
         return false;
     out.turret[0] = record->current.x;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectTypes.h"
 #include "messages/ActionMessages.h"
 #include "messages/AttachmentMessages.h"
 #include "messages/AttributeMessages.h"
@@ -45,6 +46,7 @@
 #include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/WeatherOverlay.h"
+#include "vlclient/objects/AvatarRole.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/HUDPlayerPane.h"
@@ -54,8 +56,6 @@
 #include "vlclient/terminals/HUDCSManagement.h"
 #include "vlclient/terminals/HUDTrade.h"
 #include "vlengine/WeatherManager.h"
-#include "game_objects/model/GameObjectTypes.h"
-#include "vlclient/objects/AvatarRole.h"
 
 #include <cstdio>
 #include <functional>

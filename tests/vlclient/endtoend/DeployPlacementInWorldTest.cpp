@@ -13,9 +13,9 @@
 #include "messages/ObjectLifecycleMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
-#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +111,8 @@ protected:
     static bool KitPlacementValid()
     {
         GameObject* kit = Object(kKitGuid);
-        WeaponRole* weapon = kit != nullptr && kit->mClientObject != nullptr ? kit->mClientObject->AsWeapon() : nullptr;
+        WeaponRole* weapon =
+            kit != nullptr && kit->mClientObject != nullptr ? kit->mClientObject->AsWeapon() : nullptr;
         return weapon != nullptr && weapon->IsPlacementValid();
     }
 

@@ -90,8 +90,7 @@ testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
     endtoend::DefineLiteArmours(adb);
-    DefineAmmunition(adb, "pellets", "pellet",
-                     {"initial_velocity 1", "lifespan 5", "hasgravity false"});
+    DefineAmmunition(adb, "pellets", "pellet", {"initial_velocity 1", "lifespan 5", "hasgravity false"});
     DefineAmmunition(adb, "rounds", "slug", {"initial_velocity 100", "lifespan 2"});
     DefineAmmunition(adb, "missiles", "missile",
                      {"initial_velocity 10", "lifespan 20", "hasgravity false", "player_guided true",
@@ -233,7 +232,8 @@ TEST_F(WeaponsInWorldTest, AnotherPlayersShotLeavesFromHisGunsMuzzle)
                     ObjectHeldMessage draw(kHolster, kEnemyGuid, false);
                     client.world.SendRecords({&draw});
                 }
-                t.Check(frame > kSettledFrame + 10 && static_cast<Avatar*>(enemy)->GetHeldObject() != nullptr);
+                t.Check(frame > kSettledFrame + 10 &&
+                        static_cast<Avatar*>(enemy)->GetHeldObject() != nullptr);
                 return;
             }
             muzzleKnown = Muzzle(muzzle);
@@ -296,8 +296,8 @@ TEST_F(WeaponsInWorldTest, TheThirdPersonShotLeavesFromTheGunsMuzzle)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     ASSERT_TRUE(muzzleKnown);
     MessageVector shotAt;
-    ForEachReceived<WeaponFireMessage>(PPT_WEAPONFIRE,
-                                       [&](const WeaponFireMessage& shot) { shotAt = shot.GetProjectilePosition(); });
+    ForEachReceived<WeaponFireMessage>(
+        PPT_WEAPONFIRE, [&](const WeaponFireMessage& shot) { shotAt = shot.GetProjectilePosition(); });
     const Vector3d at{shotAt.x, shotAt.y, shotAt.z};
     EXPECT_LT(std::sqrt(at.DistanceSquared(muzzle)), 0.25f)
         << "shot at " << at.x << " " << at.y << " " << at.z << ", muzzle at " << muzzle.x << " " << muzzle.y
@@ -314,8 +314,9 @@ TEST_F(WeaponsInWorldTest, AChargedShotLeavesWhenItsChargeIsOver)
     int chargedAt = -1;
     int firedAt = -1;
     const testkit::StepTrace trace = RunInWorld(
-        entry, {"2 draws the charged gun", "the click starts a charge: the world server hears of it",
-                "the shot leaves after the charge"},
+        entry,
+        {"2 draws the charged gun", "the click starts a charge: the world server hears of it",
+         "the shot leaves after the charge"},
         [&](testkit::StepTrace& t) {
             GameObject* soldier = Object(kSoldierGuid);
             if (soldier == nullptr)
@@ -470,8 +471,8 @@ TEST_F(WeaponsInWorldTest, AGuidedMissileTurnsWithTheMouse)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     float turned = headingAfter - headingBefore;
     turned = std::remainder(turned, 6.2831853f);
-    EXPECT_LT(turned, -0.2f) << "the missile turned clockwise (to its right), from " << headingBefore << " to "
-                             << headingAfter;
+    EXPECT_LT(turned, -0.2f) << "the missile turned clockwise (to its right), from " << headingBefore
+                             << " to " << headingAfter;
 }
 
 } // namespace

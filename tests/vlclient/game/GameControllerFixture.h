@@ -35,8 +35,8 @@
 #include "vlclient/game/VorlaneGameParts.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/AvatarActionRecord.h"
-#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/AvatarRole.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/VehicleRole.h"
 #include "vlclient/objects/WeaponRole.h"
 

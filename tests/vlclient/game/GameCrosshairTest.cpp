@@ -11,11 +11,11 @@
 #include "messages/CombatReportMessages.h"
 #include "testkit/vlclient/CachedDefinition.h"
 #include "utils/SinCosTables.h"
-#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/game/CrosshairObjectQueries.h"
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/objects/VehicleRole.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <cfloat>
 

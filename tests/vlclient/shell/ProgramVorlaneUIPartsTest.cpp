@@ -1,12 +1,12 @@
 // What the program's parts hand the world-server session it makes.
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
 #include "game_objects/model/HackRules.h"
+#include "testkit/FatalErrorRecorder.h"
 #include "utils/DatabaseManager.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/ClientZoneDataManager.h"
-#include "testkit/FatalErrorRecorder.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/shell/ProgramVorlaneGameParts.h"
 
@@ -56,7 +56,8 @@ TEST(ProgramVorlaneUIParts, TheHudStartsOnlyWithEveryWindowsMaker)
     classes.radar = nullptr;
     EXPECT_EQ(ProgramVorlaneUIParts::MakeHud(std::move(classes)), nullptr);
     ASSERT_EQ(fatal.Texts().size(), 1u);
-    EXPECT_NE(fatal.Texts()[0].find("no maker for its window \"radar\""), std::string::npos) << fatal.Texts()[0];
+    EXPECT_NE(fatal.Texts()[0].find("no maker for its window \"radar\""), std::string::npos)
+        << fatal.Texts()[0];
     HUDClasses panes = ProgramVorlaneUIParts::HudClasses();
     panes.trade = nullptr;
     EXPECT_STREQ(panes.FirstMissing(), "trade");

@@ -5,16 +5,16 @@
 #include "testkit/vlclient/StillClientObject.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UIPage.h"
-#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/VehicleRole.h"
+#include "vlclient/objects/WeaponRole.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/WeaponMountAim.h"
-#include "vlclient/objects/VehicleRole.h"
 
 #include <gtest/gtest.h>
 
