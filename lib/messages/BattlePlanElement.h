@@ -6,7 +6,27 @@
 #include <string>
 
 struct BattlePlanElement {
-    int32_t action = 0;
+    // What the element does; the message carries the fields each action needs.
+    enum Action : int32_t {
+        kActionClear = 0,
+        kActionLineStyle = 1,
+        kActionLinePoint = 2,
+        kActionEndLine = 3,
+        kActionBeginErase = 4,
+        kActionErase = 5,
+        kActionSetText = 6,
+        kActionRemoveText = 7,
+        kActionPlanBegin = 8,
+        kActionPlanEnd = 9,
+        kActionRepublishChanged = 10,
+        kActionRepublishAll = 11,
+        kActionEditOn = 12,
+        kActionEditOff = 13,
+        kActionViewOn = 14,
+        kActionViewOff = 15,
+    };
+
+    int32_t action = kActionClear;
     float x = 0.0f;
     float y = 0.0f;
     float valueA = 1.0f;

@@ -95,24 +95,24 @@ void BattlePlanMessage::WriteAction(const BattlePlanElement& element)
     const int32_t action = element.action & 0xF;
     m_stream.WriteSigned(action, 4);
     switch (action) {
-    case 1:
+    case BattlePlanElement::kActionLineStyle:
         m_stream.WriteQuantizedFloat(element.valueA, kValueAMin, kValueAMax, kValueABits);
         m_stream.WriteByteBits(element.colour, 3);
         break;
-    case 2:
+    case BattlePlanElement::kActionLinePoint:
         WritePoint(m_stream, element.x, element.y);
         break;
-    case 5:
+    case BattlePlanElement::kActionErase:
         WritePoint(m_stream, element.x, element.y);
         m_stream.WriteQuantizedFloat(element.valueB, kValueBMin, kValueBMax, kValueBBits);
         break;
-    case 6:
+    case BattlePlanElement::kActionSetText:
         WritePoint(m_stream, element.x, element.y);
         m_stream.WriteByteBits(element.colour, 3);
         m_stream.WriteByteBits(element.label, 6);
         m_stream.WriteWideString(element.text);
         break;
-    case 7:
+    case BattlePlanElement::kActionRemoveText:
         m_stream.WriteByteBits(element.label, 6);
         break;
     default:
@@ -124,24 +124,24 @@ void BattlePlanMessage::ReadAction(BattlePlanElement& element)
 {
     element.action = static_cast<int32_t>(m_stream.ReadUnsigned(4));
     switch (element.action) {
-    case 1:
+    case BattlePlanElement::kActionLineStyle:
         element.valueA = static_cast<float>(m_stream.ReadQuantizedFloat(kValueAMin, kValueAMax, kValueABits));
         element.colour = static_cast<uint8_t>(m_stream.ReadUnsigned(3));
         break;
-    case 2:
+    case BattlePlanElement::kActionLinePoint:
         ReadPoint(m_stream, element.x, element.y);
         break;
-    case 5:
+    case BattlePlanElement::kActionErase:
         ReadPoint(m_stream, element.x, element.y);
         element.valueB = static_cast<float>(m_stream.ReadQuantizedFloat(kValueBMin, kValueBMax, kValueBBits));
         break;
-    case 6:
+    case BattlePlanElement::kActionSetText:
         ReadPoint(m_stream, element.x, element.y);
         element.colour = static_cast<uint8_t>(m_stream.ReadUnsigned(3));
         element.label = static_cast<uint8_t>(m_stream.ReadUnsigned(6));
         m_stream.ReadWideString(element.text);
         break;
-    case 7:
+    case BattlePlanElement::kActionRemoveText:
         element.label = static_cast<uint8_t>(m_stream.ReadUnsigned(6));
         break;
     default:

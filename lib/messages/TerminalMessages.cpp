@@ -169,18 +169,21 @@ const FavoriteCategory& CategoryRow(int32_t category)
 
 int32_t FavoriteCategoryCode(int32_t favoriteType, int32_t favoriteKind)
 {
-    switch (favoriteType) {
-    case 0:
-        return 1;
-    case 1:
-        return 2;
-    case 3:
-        return 3;
-    case 2:
-        return favoriteKind == 1 ? 5 : favoriteKind == 3 ? 4 : 6;
-    default:
-        return 0;
+    // The codes from the first to the last with a favourite; the others carry none. A type with kinds takes
+    // its last code for a kind the table does not hold.
+    constexpr int32_t kNoCategory = 0;
+    constexpr int32_t kFirstCategory = 1;
+    constexpr int32_t kLastCategory = 6;
+    int32_t code = kNoCategory;
+    for (int32_t category = kFirstCategory; category <= kLastCategory; ++category) {
+        const FavoriteCategory& row = kFavoriteCategories[category];
+        if (row.type != favoriteType)
+            continue;
+        if (row.kind == favoriteKind)
+            return category;
+        code = category;
     }
+    return code;
 }
 
 int32_t FavoriteCategoryType(int32_t category)

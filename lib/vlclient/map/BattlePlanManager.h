@@ -3,6 +3,7 @@
 // drawn in the overhead map window's battle-plan layer.
 #pragma once
 
+#include "messages/BattlePlanElement.h"
 #include "messages/MapOverlayMessages.h"
 #include "vlclient/map/OverlayGeometry.h"
 
@@ -57,24 +58,8 @@ public:
 class BattlePlanManager {
 public:
     // Action types of the battle-plan messages.
-    enum Action : int32_t {
-        kActionClear = 0,
-        kActionLineStyle = 1,
-        kActionLinePoint = 2,
-        kActionEndLine = 3,
-        kActionBeginErase = 4,
-        kActionErase = 5,
-        kActionSetText = 6,
-        kActionRemoveText = 7,
-        kActionPlanBegin = 8,
-        kActionPlanEnd = 9,
-        kActionRepublishChanged = 10,
-        kActionRepublishAll = 11,
-        kActionEditOn = 12,
-        kActionEditOff = 13,
-        kActionViewOn = 14,
-        kActionViewOff = 15,
-    };
+    using Action = BattlePlanElement::Action;
+    using enum BattlePlanElement::Action;
     enum Tool : int32_t { kToolNone = 0, kToolDraw = 1, kToolErase = 2, kToolText = 3 };
     static constexpr int32_t kColorCount = 8;
     static constexpr int32_t kMaxLayerChildren = 1200;
