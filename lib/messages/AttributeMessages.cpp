@@ -61,7 +61,7 @@ const char* const kAttributeNames[] = {
     "PA_HEALATTEMPT",
     "PA_REPAIRATTEMPT",
 };
-static_assert(std::size(kAttributeNames) == 53);
+static_assert(std::size(kAttributeNames) == PA_REPAIRATTEMPT + 1);
 
 const char* const kGenericObjectActionNames[] = {
     "AvatarAnchor",

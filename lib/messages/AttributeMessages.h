@@ -8,11 +8,73 @@
 #include <cstdint>
 #include <string>
 
+// The attribute codes of type 42, by the names its dump prints. The codes without a name are named for what
+// the client does with them; code 28 is not used.
+enum PlayerAttribute : int32_t {
+    PA_HEALTH = 0,
+    PA_MAXHEALTH = 1,
+    PA_STAMINA = 2,
+    PA_MAXSTAMINA = 3,
+    PA_ARMOR = 4,
+    PA_MAXARMOR = 5,
+    PA_RELEASED = 6,
+    PA_CAPACITOR = 7,
+    PA_CAPACITORSHIELD = 8,
+    PA_SHIELDSTRENGTH = 9,
+    PA_MOUNTACCESS = 10,
+    PA_TRUNKACCESS = 11,
+    PA_GRIEFPOINTS = 12,
+    PA_EQUIPMENTLOCKTIME = 13,
+    PA_DECONSTRUCTING = 14,
+    PA_BATTLEEXPERIENCE = 15,
+    PA_COMMANDEXPERIENCE = 16,
+    PA_ANCHORED = 17,
+    PA_CAPTURINGEMPIRE = 18,
+    PA_CONTROLLEDVEHICLE = 19,
+    PA_ONLYDRIVERCANMOUNT = 20,
+    PA_CERTIFICATIONPOINTS = 21,
+    PA_CERTIFICATIONADDED = 22,
+    PA_CERTIFICATIONREMOVED = 23,
+    PA_CERTIFICATIONNEUTRALIZED = 24,
+    PA_JAMMED = 25,
+    PA_IMPLANT_ACTIVE = 26,
+    PA_VAPORIZED = 27,
+    PA_SQUADID = 29,
+    kAttributeSquadValue = 30,
+    PA_BATTLERANK = 31,
+    PA_COMMANDRANK = 32,
+    kAttributeAvatarValue = 33,
+    kAttributeBuildingFlag = 34,
+    PA_OUTFITID = 35,
+    PA_OUTFITTITLE = 36,
+    PA_OUTFITPOINTS = 37,
+    PA_OUTFITDECAL = 38,
+    PA_DISCONNECTED = 39,
+    PA_RESPAWNTIMER = 40,
+    PA_RESOURCE_LEVEL = 41,
+    PA_BUILDING_GENERATOR_STATE = 42,
+    PA_BUILDING_RESOURCE_STATE = 43,
+    PA_BUILDING_POWER_STATE = 44,
+    PA_REFUELING = 45,
+    PA_AUTOREPAIROBJECTINACTIVE = 46,
+    PA_AUTOREPAIRDAMAGESTATE = 47,
+    PA_UNLOADING = 48,
+    PA_SQUAD_SEARCH_ACTIVE = 49,
+    PA_BUNS_ARE_BURNING = 50,
+    PA_HEALATTEMPT = 51,
+    PA_REPAIRATTEMPT = 52,
+};
+
+// The attribute codes of type 146.
+enum PlayerStringAttribute : int32_t {
+    PSA_OUTFITNAME = 0,
+};
+
 // Type 42: sets one numbered attribute of an object (health, armour, access rights, ranks and more).
 class SetAttributeMessage : public GameMessage {
 public:
-    static constexpr int32_t kMountAccess = 10;
-    static constexpr int32_t kTrunkAccess = 11;
+    static constexpr int32_t kMountAccess = PA_MOUNTACCESS;
+    static constexpr int32_t kTrunkAccess = PA_TRUNKACCESS;
 
     SetAttributeMessage();
     SetAttributeMessage(uint16_t guid, int32_t attribute, int32_t value);

@@ -9,6 +9,7 @@
 #include "game_objects/model/BuildingResourceSilo.h"
 #include "game_objects/model/CaptureTerminal.h"
 #include "game_objects/model/Vehicle.h"
+#include "messages/AttributeMessages.h"
 #include "utils/LogSink.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kLastAttributeCode = 52;
+constexpr int32_t kLastAttributeCode = PA_REPAIRATTEMPT;
 // The vehicle deploy state (deployed) in which refuelling and unloading show.
 constexpr int32_t kDeployedState = 3;
 
@@ -46,48 +47,49 @@ void VorlaneGame::SetAttribute(GameObject* object, int32_t code, int32_t value)
     ClientGameObject* client = ClientOf(object);
 
     switch (code) {
-    case 0:
+    case PA_HEALTH:
         object->SetHealth(asFloat);
         return;
-    case 1:
+    case PA_MAXHEALTH:
         object->SetMaxHealth(asFloat);
         return;
-    case 9:
+    case PA_SHIELDSTRENGTH:
         object->SetShieldStrength(asFloat);
         return;
-    case 25:
+    case PA_JAMMED:
         if (flag != ((object->mFlags & GameObject::kFlagJammed) != 0))
             object->SetJammed(flag);
         return;
-    case 27:
+    case PA_VAPORIZED:
         object->SetVaporized(flag);
         return;
-    case 46:
+    case PA_AUTOREPAIROBJECTINACTIVE:
         object->SetAutoRepairInactive(flag);
         return;
-    case 47:
+    case PA_AUTOREPAIRDAMAGESTATE:
         object->SetAutoRepairDamageState(value);
         return;
-    case 50:
+    case PA_BUNS_ARE_BURNING:
         if (client != nullptr)
             client->SetBurning(flag);
         return;
-    case 51:
-    case 52:
+    case PA_HEALATTEMPT:
+    case PA_REPAIRATTEMPT:
         if (client != nullptr && client == m_current) {
             if (HUD* hud = m_parts.GetHud())
-                code == 51 ? hud->ShowSomeoneAttemptingHeal() : hud->ShowSomeoneAttemptingRepair();
+                code == PA_HEALATTEMPT ? hud->ShowSomeoneAttemptingHeal()
+                                       : hud->ShowSomeoneAttemptingRepair();
         }
         return;
-    case 18:
+    case PA_CAPTURINGEMPIRE:
         if (object->IsKindOf(kGameObjectTypeCaptureTerminal))
             static_cast<CaptureTerminal*>(object)->SetHackStateFromAttribute(static_cast<uint32_t>(value));
         return;
-    case 34:
+    case kAttributeBuildingFlag:
         if (building != nullptr)
             building->SetStatusBit11(flag);
         return;
-    case 41:
+    case PA_RESOURCE_LEVEL:
         if (building != nullptr) {
             if (BuildingResourceSilo* silo = building->GetResourceSilo())
                 silo->SetLevelTenths(value);
@@ -95,19 +97,19 @@ void VorlaneGame::SetAttribute(GameObject* object, int32_t code, int32_t value)
             vehicle->SetResourceLevelTenths(value);
         }
         return;
-    case 42:
+    case PA_BUILDING_GENERATOR_STATE:
         if (building != nullptr)
             building->SetGeneratorState(value);
         return;
-    case 43:
+    case PA_BUILDING_RESOURCE_STATE:
         if (building != nullptr)
             building->SetResourceState(value);
         return;
-    case 44:
+    case PA_BUILDING_POWER_STATE:
         if (building != nullptr)
             building->SetPowerState(value);
         return;
-    case 45:
+    case PA_REFUELING:
         if (vehicle != nullptr) {
             if (flag && vehicle->GetDeployState() == kDeployedState && client != nullptr)
                 client->StartRefuelEffect();
@@ -121,19 +123,19 @@ void VorlaneGame::SetAttribute(GameObject* object, int32_t code, int32_t value)
 
     if (vehicle != nullptr) {
         switch (code) {
-        case 10:
+        case PA_MOUNTACCESS:
             vehicle->SetMountAccess(value);
             return;
-        case 11:
+        case PA_TRUNKACCESS:
             vehicle->SetTrunkAccess(value);
             return;
-        case 14:
+        case PA_DECONSTRUCTING:
             vehicle->SetDeconstructing(flag);
             return;
-        case 20:
+        case PA_ONLYDRIVERCANMOUNT:
             vehicle->SetOnlyDriverCanMount(flag);
             return;
-        case 48:
+        case PA_UNLOADING:
             if (flag && vehicle->GetDeployState() == kDeployedState && client != nullptr)
                 client->StartUnloadEffect();
             return;
@@ -145,97 +147,97 @@ void VorlaneGame::SetAttribute(GameObject* object, int32_t code, int32_t value)
         return;
     InternedName certification;
     switch (code) {
-    case 2:
+    case PA_STAMINA:
         avatar->SetStamina(asFloat);
         return;
-    case 3:
+    case PA_MAXSTAMINA:
         avatar->SetMaxStamina(asFloat);
         return;
-    case 4:
+    case PA_ARMOR:
         avatar->SetArmor(asFloat);
         return;
-    case 5:
+    case PA_MAXARMOR:
         avatar->SetMaxArmor(asFloat);
         return;
-    case 6:
+    case PA_RELEASED:
         avatar->SetReleased(flag);
         return;
-    case 7:
+    case PA_CAPACITOR:
         avatar->SetCapacitor(asFloat);
         return;
-    case 8:
+    case PA_CAPACITORSHIELD:
         avatar->SetCapacitorShield(flag);
         return;
-    case 12:
+    case PA_GRIEFPOINTS:
         avatar->SetGriefPoints(asFloat * 0.01f);
         return;
-    case 13:
+    case PA_EQUIPMENTLOCKTIME:
         avatar->SetEquipmentLockTime(asFloat * 0.1f);
         return;
-    case 15:
+    case PA_BATTLEEXPERIENCE:
         avatar->SetBattleExperience(static_cast<uint32_t>(value));
         return;
-    case 16:
+    case PA_COMMANDEXPERIENCE:
         avatar->SetCommandExperience(static_cast<uint32_t>(value));
         return;
-    case 17:
+    case PA_ANCHORED:
         avatar->SetAnchored(flag);
         return;
-    case 19: {
+    case PA_CONTROLLEDVEHICLE: {
         GameObject* controlled = FindObject(static_cast<uint16_t>(value & 0xFFFF));
         if (controlled == nullptr || controlled->IsKindOf(kGameObjectTypeVehicle))
             avatar->SetControlledVehicle(controlled);
         return;
     }
-    case 21:
+    case PA_CERTIFICATIONPOINTS:
         avatar->SetCertificationPoints(value < 0 ? 0 : value);
         return;
-    case 22:
+    case PA_CERTIFICATIONADDED:
         if (CertificationOf(value, certification))
             avatar->AddCertification(certification);
         return;
-    case 23:
+    case PA_CERTIFICATIONREMOVED:
         if (CertificationOf(value, certification))
             avatar->RemoveCertification(certification);
         return;
-    case 24:
+    case PA_CERTIFICATIONNEUTRALIZED:
         if (CertificationOf(static_cast<int32_t>(static_cast<uint32_t>(value) >> 24), certification))
             avatar->StartNeutralizeTimer(certification, static_cast<uint32_t>(value) & 0xFFFFFF);
         return;
-    case 26:
+    case PA_IMPLANT_ACTIVE:
         OnImplantActive(client, value);
         return;
-    case 29:
+    case PA_SQUADID:
         avatar->SetSquadId(value);
         return;
-    case 30:
+    case kAttributeSquadValue:
         avatar->SetServerValue(value);
         return;
-    case 31:
+    case PA_BATTLERANK:
         avatar->SetBattleExperience(GetBattleRankThreshold(static_cast<uint32_t>(value)));
         return;
-    case 32:
+    case PA_COMMANDRANK:
         avatar->SetCommandExperience(GetCommandRankThreshold(static_cast<uint32_t>(value)));
         return;
-    case 33:
+    case kAttributeAvatarValue:
         avatar->SetFace(static_cast<uint32_t>(value));
         return;
-    case 35:
+    case PA_OUTFITID:
         avatar->SetOutfitId(value);
         return;
-    case 36:
+    case PA_OUTFITTITLE:
         avatar->SetOutfitTitle(value);
         return;
-    case 37:
+    case PA_OUTFITPOINTS:
         avatar->SetOutfitPoints(value);
         return;
-    case 38:
+    case PA_OUTFITDECAL:
         avatar->SetOutfitDecal(value);
         return;
-    case 39:
+    case PA_DISCONNECTED:
         avatar->SetDisconnected(flag);
         return;
-    case 49:
+    case PA_SQUAD_SEARCH_ACTIVE:
         // The server's own change is not reported back: the player's avatar reports the next one again.
         if (client != nullptr && client == m_player && value != avatar->mSquadSearchActive)
             if (auto* player = dynamic_cast<ClientAvatar*>(client))
@@ -249,7 +251,7 @@ void VorlaneGame::SetAttribute(GameObject* object, int32_t code, int32_t value)
 
 void VorlaneGame::SetStringAttribute(GameObject* object, int32_t code, const std::u16string& text)
 {
-    if (object == nullptr || code != 0 || !object->IsKindOf(kGameObjectTypeAvatar))
+    if (object == nullptr || code != PSA_OUTFITNAME || !object->IsKindOf(kGameObjectTypeAvatar))
         return;
     static_cast<Avatar*>(object)->SetOutfitName(text);
 }
