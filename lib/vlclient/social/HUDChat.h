@@ -59,9 +59,9 @@ public:
     // The filter file, in the file database.
     static constexpr const char* kFilterFile = "filter_unicode.txt";
     // Commands the game menu runs by id.
-    static constexpr int32_t kRecall = 85;
-    static constexpr int32_t kRespawn = 86;
-    static constexpr int32_t kQuit = 100;
+    static constexpr int32_t kRecall = kCmdRecall;
+    static constexpr int32_t kRespawn = kCmdRespawn;
+    static constexpr int32_t kQuit = kCmdQuit;
     // The emotes by index, as their names' string-table keys.
     static constexpr int32_t kEmoteCount = 23;
     static const char* const kEmoteKeys[kEmoteCount];
@@ -267,7 +267,8 @@ private:
 
     // Queues the result of a command.
     void QueueResult(int32_t type, const UIString& text, const UIString& target);
-    int32_t RunListCommand(const ChatListCommand& command, const std::vector<UIString>& words, UIString& text);
+    int32_t RunListCommand(const ChatListCommand& command, const std::vector<UIString>& words,
+                           UIString& text);
     void RunSquadCommand(int32_t id, const std::vector<UIString>& words);
     void RunOutfitCommand(int32_t id, const std::vector<UIString>& words);
     void ShowTime();

@@ -7,6 +7,7 @@
 #include "utils/TypedTextFormat.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/social/ChatCommandTable.h"
 #include "vlclient/social/FriendsList.h"
 #include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
@@ -21,40 +22,6 @@ const char* const HUDChat::kEmoteKeys[kEmoteCount] = {
     "@no",         "@roundup", "@salute", "@sorry",  "@spreadout", "@thumbsdown", "@yes"};
 
 namespace {
-
-// Command ids the runner tells apart.
-enum ChatCommandId : int32_t {
-    kCmdTell = 1,
-    kCmdOpen = 4,
-    kCmdOutfitChat = 6,
-    kCmdBroadcastLast = 25,
-    kCmdFriends = 26,
-    kCmdFoes = 30,
-    kCmdFoesAdd = 31,
-    kCmdFoesRemove = 32,
-    kCmdEmote = 33,
-    kCmdIgnore = 34,
-    kCmdIgnoreAdd = 35,
-    kCmdIgnoreRemove = 36,
-    kCmdWho = 38,
-    kCmdWhoTeams = 39,
-    kCmdFilter = 40,
-    kCmdLocation = 41,
-    kCmdTime = 45,
-    kCmdHelp = 50,
-    kCmdFirstTimeEvent = 78,
-    kCmdInventoryLayout = 79,
-    kCmdToggleStatistics = 99,
-    kCmdSuicide = 101,
-    kCmdCreateMacro = 102,
-    kCmdBugReport = 111,
-    kCmdAppeal = 112,
-    kCmdUplinkFirst = 128,
-    kCmdUplinkLast = 131,
-    kCmdVoiceFirst = 133,
-    kCmdVoiceLast = 147,
-    kCmdAlarm = 148,
-};
 
 std::u16string CommandLowerAscii(std::u16string text)
 {
@@ -147,54 +114,53 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
         }
         break;
     case kCmdOpen:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case kCmdBroadcastLast:
-    // Warp, zone, show zones, set time and its speed, world kick, super create, armour, favourites, training
-    // zone, info, sync, soulmark, abuse, mine, battle plans and the population cap: the server's work.
-    case 42:
-    case 43:
-    case 44:
-    case 46:
-    case 47:
-    case 54:
-    case 56:
-    case 59:
-    case 74:
-    case 75:
-    case 77:
-    case 81:
-    case 82:
-    case 83:
-    case 84:
-    case 87:
-    case 89:
-    case 90:
-    case 91:
-    case 92:
-    case 93:
+    case kCmdSquad:
+    case kCmdCommandChat:
+    case kCmdReport:
+    case kCmdZone1:
+    case kCmdZone2:
+    case kCmdZone3:
+    case kCmdZone4:
+    case kCmdZone5:
+    case kCmdZone6:
+    case kCmdZone7:
+    case kCmdZone8:
+    case kCmdZone9:
+    case kCmdZone10:
+    case kCmdStation:
+    case kCmdHome:
+    case kCmdAll:
+    case kCmdAlliance:
+    case kCmdBroadcast:
+    case kCmdGameMaster:
+    case kCmdGameMasterPopup:
+    // The server's work.
+    case kCmdWarp:
+    case kCmdZone:
+    case kCmdShowZones:
+    case kCmdSetTime:
+    case kCmdSetTimeSpeed:
+    case kCmdWorldKick:
+    case kCmdSuperCreate:
+    case kCmdArmor:
+    case kCmdSetFavorite:
+    case kCmdUseFavorite:
+    case kCmdTrainingZone:
+    case kCmdInfo:
+    case kCmdSync:
+    case kCmdSoulmark:
+    case kCmdAbuse:
+    case kCmdMine:
+    case kCmdBattlePlanPublish:
+    case kCmdBattlePlanUnpublish:
+    case kCmdBattlePlanSubscribe:
+    case kCmdBattlePlanUnsubscribe:
+    case kCmdPopulationCap:
     // Capture base and the certification setters take no check.
-    case 66:
-    case 67:
-    case 68:
-    case 69:
+    case kCmdCaptureBase:
+    case kCmdSetCertificationPoints:
+    case kCmdAddCertification:
+    case kCmdRemoveCertification:
         JoinWords(text, words, 1);
         type = id;
         break;
@@ -210,15 +176,15 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
     case kCmdIgnore:
         type = DoIgnore(words, text);
         break;
-    // Away, lock and unlock the server, save, damage feedback; recall, respawn, quit.
-    case 37:
-    case 52:
-    case 53:
-    case 80:
-    case 98:
-    case kRecall:
-    case kRespawn:
-    case kQuit:
+    // The server's work, without words.
+    case kCmdAway:
+    case kCmdLockServer:
+    case kCmdUnlockServer:
+    case kCmdSave:
+    case kCmdShowDamage:
+    case kCmdRecall:
+    case kCmdRespawn:
+    case kCmdQuit:
         type = id;
         break;
     case kCmdWho:
@@ -242,13 +208,13 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
     case kCmdHelp:
         ShowHelpTopic("ChatCommands");
         return;
-    case 55:
+    case kCmdCreateVehicle:
         type = DoCreateVehicle(words, text);
         break;
-    case 57:
+    case kCmdSetHealth:
         type = DoSetHealth(words, text);
         break;
-    case 58:
+    case kCmdSetStamina:
         if (count == 2) {
             text = words[1];
             type = id;
@@ -256,20 +222,20 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
             type = ErrorText(text, "@ChatErrSetStaminaParams");
         }
         break;
-    case 61:
-    case 63:
-    case 64:
-    case 94:
-    case 95:
-    case 96:
-    case 97: {
-        const char* error = id == 61   ? "@ChatErrSetCapacitanceParams"
-                            : id == 63 ? "@ChatErrSetBattleExperienceParams"
-                            : id == 64 ? "@ChatErrSetCommandExperienceParams"
-                            : id == 94 ? "@ChatErrSetBattleRankParams"
-                            : id == 95 ? "@ChatErrSetCommandRankParams"
-                            : id == 96 ? "@ChatErrAddBattleExperienceParams"
-                                       : "@ChatErrAddCommandExperienceParams";
+    case kCmdSetCapacitance:
+    case kCmdSetBattleExperience:
+    case kCmdSetCommandExperience:
+    case kCmdSetBattleRank:
+    case kCmdSetCommandRank:
+    case kCmdAddBattleExperience:
+    case kCmdAddCommandExperience: {
+        const char* error = id == kCmdSetCapacitance         ? "@ChatErrSetCapacitanceParams"
+                            : id == kCmdSetBattleExperience  ? "@ChatErrSetBattleExperienceParams"
+                            : id == kCmdSetCommandExperience ? "@ChatErrSetCommandExperienceParams"
+                            : id == kCmdSetBattleRank        ? "@ChatErrSetBattleRankParams"
+                            : id == kCmdSetCommandRank       ? "@ChatErrSetCommandRankParams"
+                            : id == kCmdAddBattleExperience  ? "@ChatErrAddBattleExperienceParams"
+                                                             : "@ChatErrAddCommandExperienceParams";
         if (count < 2) {
             type = ErrorText(text, error);
         } else if (count == 2) {
@@ -278,7 +244,7 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
         }
         break;
     }
-    case 62:
+    case kCmdSetGrief:
         if (count < 2) {
             type = ErrorText(text, "@ChatErrSetGriefParams");
         } else {
@@ -286,13 +252,13 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
             type = id;
         }
         break;
-    // Implant slots, add, remove and enable implant, announcer on and off: nothing for the server to read.
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 123:
-    case 124:
+    // Nothing for the server to read.
+    case kCmdSetImplantSlots:
+    case kCmdAddImplant:
+    case kCmdRemoveImplant:
+    case kCmdEnableImplant:
+    case kCmdAnnouncer:
+    case kCmdAnnouncerStop:
         break;
     case kCmdFirstTimeEvent:
         type = DoFirstTimeEvent(words, text);
@@ -313,14 +279,14 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
     case kCmdCreateMacro:
         DoCreateMacro(words);
         break;
-    case 103:
-    case 104:
-    case 105:
-    case 106:
-    case 107:
-    case 108:
-    case 109:
-    case 110:
+    case kCmdSquadInvite:
+    case kCmdSquadKick:
+    case kCmdSquadAcceptInvitation:
+    case kCmdSquadRejectInvitation:
+    case kCmdSquadCancelInvitation:
+    case kCmdSquadPromote:
+    case kCmdSquadDisband:
+    case kCmdSquadLeave:
         RunSquadCommand(id, words);
         return;
     case kCmdBugReport:
@@ -328,26 +294,26 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
         if (HUD* hud = GetHUD())
             hud->ShowCSManagement();
         return;
-    case 113:
-    case 114:
-    case 115:
-    case 116:
-    case 117:
-    case 118:
-    case 119:
-    case 121:
+    case kCmdOutfitCreate:
+    case kCmdOutfitCreateFromSquad:
+    case kCmdOutfitInvite:
+    case kCmdOutfitKick:
+    case kCmdOutfitAcceptInvitation:
+    case kCmdOutfitRejectInvitation:
+    case kCmdOutfitCancelInvitation:
+    case kCmdOutfitLeave:
         RunOutfitCommand(id, words);
         return;
-    case 122:
-    case 132:
+    case kCmdOutfitTest:
+    case kCmdSwe:
         return;
-    case 125:
+    case kCmdEmpireIncentives:
         type = DoEmpireIncentives(words, text);
         break;
-    case 126:
+    case kCmdSetBaseResources:
         type = DoSetBaseResources(words, text);
         break;
-    case 127:
+    case kCmdSetVehicleResources:
         type = DoSetVehicleResources(words, text);
         break;
     case kCmdAlarm:
@@ -355,11 +321,11 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
             hud->ShowAlarm();
         return;
     default:
-        if (id >= kCmdUplinkFirst && id <= kCmdUplinkLast) {
-            RequestUplink(id - kCmdUplinkFirst);
+        if (id >= kCmdUplinkFriendly && id <= kCmdUplinkStrike) {
+            RequestUplink(id - kCmdUplinkFriendly);
             return;
         }
-        if (id >= kCmdVoiceFirst && id <= kCmdVoiceLast) {
+        if (id >= kCmdVoiceDebug && id <= kCmdVoiceSetCodec) {
             std::vector<std::string> narrow;
             narrow.reserve(count);
             for (const UIString& word : words)
@@ -367,7 +333,7 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
             RunVoiceCommand(id, narrow);
             break;
         }
-        // 0, 65, 120 and every id the table does not give.
+        // The hack doors and outfit promote commands, and every id the table does not give.
         PrintLocalized("@ChatErrInvalidCommand");
         return;
     }
@@ -463,21 +429,21 @@ void HUDChat::RunSquadCommand(int32_t id, const std::vector<UIString>& words)
     SquadManager* squads = GetSquadManager();
     const size_t count = words.size();
     switch (id) {
-    case 103:
-    case 104:
+    case kCmdSquadInvite:
+    case kCmdSquadKick:
         if (count < 2) {
-            PrintLocalized(id == 103 ? "@ChatErrInvalidInvite" : "@ChatErrInvalidKick");
+            PrintLocalized(id == kCmdSquadInvite ? "@ChatErrInvalidInvite" : "@ChatErrInvalidKick");
             return;
         }
         if (squads != nullptr)
             for (size_t i = 1; i < count; ++i) {
-                if (id == 103)
+                if (id == kCmdSquadInvite)
                     squads->InviteByName(words[i]);
                 else
                     squads->RemoveByName(words[i]);
             }
         return;
-    case 108:
+    case kCmdSquadPromote:
         if (count > 2)
             PrintLocalized("@ChatErrInvalidPromoteTooMany");
         else if (count < 2)
@@ -491,22 +457,22 @@ void HUDChat::RunSquadCommand(int32_t id, const std::vector<UIString>& words)
     if (squads == nullptr)
         return;
     switch (id) {
-    case 105:
+    case kCmdSquadAcceptInvitation:
         squads->AcceptInvitation();
         break;
-    case 106:
+    case kCmdSquadRejectInvitation:
         squads->RejectInvitation();
         break;
-    case 107:
+    case kCmdSquadCancelInvitation:
         if (count < 2)
             squads->CancelInvitation();
         for (size_t i = 1; i < count; ++i)
             squads->CancelInvitationOf(words[i]);
         break;
-    case 109:
+    case kCmdSquadDisband:
         squads->Disband();
         break;
-    case 110:
+    case kCmdSquadLeave:
         squads->Leave();
         break;
     default:
@@ -518,10 +484,11 @@ void HUDChat::RunOutfitCommand(int32_t id, const std::vector<UIString>& words)
 {
     OutfitManager* outfits = GetOutfitManager();
     const size_t count = words.size();
-    const char* error = id == 113 || id == 114 ? "@ChatErrInvalidOutfitCreate"
-                        : id == 115            ? "@ChatErrInvalidOutfitInvite"
-                        : id == 116            ? "@ChatErrInvalidOutfitKick"
-                                               : nullptr;
+    const char* error = id == kCmdOutfitCreate || id == kCmdOutfitCreateFromSquad
+                            ? "@ChatErrInvalidOutfitCreate"
+                        : id == kCmdOutfitInvite ? "@ChatErrInvalidOutfitInvite"
+                        : id == kCmdOutfitKick   ? "@ChatErrInvalidOutfitKick"
+                                                 : nullptr;
     if (error != nullptr && count < 2) {
         PrintLocalized(error);
         return;
@@ -529,34 +496,34 @@ void HUDChat::RunOutfitCommand(int32_t id, const std::vector<UIString>& words)
     if (outfits == nullptr)
         return;
     switch (id) {
-    case 113:
-    case 114: {
+    case kCmdOutfitCreate:
+    case kCmdOutfitCreateFromSquad: {
         UIString name;
         JoinWords(name, words, 1);
-        outfits->RequestCreate(name, id == 114);
+        outfits->RequestCreate(name, id == kCmdOutfitCreateFromSquad);
         break;
     }
-    case 115:
+    case kCmdOutfitInvite:
         for (size_t i = 1; i < count; ++i)
             outfits->RequestInvite(words[i]);
         break;
-    case 116:
+    case kCmdOutfitKick:
         for (size_t i = 1; i < count; ++i)
             outfits->Kick(words[i]);
         break;
-    case 117:
+    case kCmdOutfitAcceptInvitation:
         outfits->AcceptInvitation();
         break;
-    case 118:
+    case kCmdOutfitRejectInvitation:
         outfits->RejectInvitation();
         break;
-    case 119:
+    case kCmdOutfitCancelInvitation:
         if (count < 2)
             outfits->CancelInvitation();
         for (size_t i = 1; i < count; ++i)
             outfits->CancelInvitation(words[i]);
         break;
-    case 121:
+    case kCmdOutfitLeave:
         outfits->Leave();
         break;
     default:

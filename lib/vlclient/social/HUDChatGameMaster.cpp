@@ -33,13 +33,6 @@ const char* const HUDChat::kVehicleClasses[kVehicleCount] = {"ams",
 
 namespace {
 
-constexpr int32_t kCmdCreateVehicle = 55;
-constexpr int32_t kCmdSetHealth = 57;
-constexpr int32_t kCmdSetTargetHealth = 60;
-constexpr int32_t kCmdEmpireIncentives = 125;
-constexpr int32_t kCmdSetBaseResources = 126;
-constexpr int32_t kCmdSetVehicleResources = 127;
-
 // The incentive line of each empire; the "@" keys in it are expanded when the line is shown.
 constexpr const char* kIncentiveFormats[3] = {
     "@RoduveZidozero :\n - @ExperienceIncentiveModifier : %f\n - @MaxHitPointIncentiveModifier : %f",
