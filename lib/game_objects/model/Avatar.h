@@ -5,6 +5,7 @@
 
 #include "game_engine/core/EulerAngles16.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/InteractionCodes.h"
 #include "utils/InternedName.h"
 
 #include <array>
@@ -87,9 +88,6 @@ public:
     // The holster slots and the implants the avatar's values look for.
     static constexpr int32_t kKnifeSlot = 4;
     static constexpr int32_t kSurgeImplant = 9;
-    // Interaction codes of another avatar.
-    static constexpr int32_t kInteractionAvatar = 9;
-    static constexpr int32_t kInteractionUnreleasedBody = 10;
 
     // A shortcut of the shortcut bar (also what the shortcut messages carry).
     struct Shortcut {

@@ -5,14 +5,12 @@
 
 #include "game_objects/definitions/InventoryObjectProperties.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/InteractionCodes.h"
 
 #include <cstdint>
 
 class InventoryObject : public GameObject {
 public:
-    // The interaction code of an item the actor can pick up.
-    static constexpr int32_t kInteractionPickUp = 11;
-
     InventoryObject(InventoryObjectProperties* properties, uint16_t guid);
     ~InventoryObject() override;
 

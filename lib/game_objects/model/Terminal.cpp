@@ -77,18 +77,18 @@ namespace {
 int32_t OnFootInteraction(Terminal& terminal, GameObject* actor, int32_t code)
 {
     if (actor == nullptr || actor->mParent != nullptr || !terminal.IsInUseRange(actor))
-        return Terminal::kInteractionNone;
+        return kInteractionNone;
     const int32_t hint = terminal.Terminal::GetInteraction(actor);
-    return hint != Terminal::kInteractionNone ? hint : code;
+    return hint != kInteractionNone ? hint : code;
 }
 
 // In use range: the building's hint, or the class's own code.
 int32_t InRangeInteraction(Terminal& terminal, GameObject* actor, int32_t code)
 {
     if (!terminal.IsInUseRange(actor))
-        return Terminal::kInteractionNone;
+        return kInteractionNone;
     const int32_t hint = terminal.Terminal::GetInteraction(actor);
-    return hint != Terminal::kInteractionNone ? hint : code;
+    return hint != kInteractionNone ? hint : code;
 }
 
 } // namespace

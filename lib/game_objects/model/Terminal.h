@@ -3,6 +3,7 @@
 // gets. The capture terminal and the resource silo have files of their own.
 #pragma once
 
+#include "game_objects/model/InteractionCodes.h"
 #include "game_objects/model/MapObject.h"
 
 #include <cstdint>
@@ -11,22 +12,6 @@ class TerminalProperties;
 
 class Terminal : public MapObject {
 public:
-    // Interaction codes (0: no hint).
-    enum Interaction : int32_t {
-        kInteractionNone = 0,
-        kInteractionVehicleTerminal = 1,
-        kInteractionSpawnTerminal = 2,
-        kInteractionLocker = 3,
-        kInteractionCertificationTerminal = 4,
-        kInteractionOrderTerminal = 5,
-        kInteractionSiloRefuel = 8,
-        kInteractionCaptureTerminal = 20,
-        kInteractionDestroyed = 21,
-        kInteractionUnpowered = 22,
-        kInteractionBuildingHacked = 23,
-        kInteractionOtherEmpire = 24,
-    };
-
     ~Terminal() override;
 
     // True for 0, 7 and 14; each class adds its own code.

@@ -12,6 +12,7 @@
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/HackRules.h"
 #include "game_objects/model/ImplantSlots.h"
+#include "game_objects/model/InteractionCodes.h"
 #include "game_objects/model/Weapon.h"
 #include "messages/SocialCommandMessages.h"
 #include "utils/LogSink.h"
@@ -36,13 +37,9 @@ constexpr int32_t kQuickSlotItem = 0;
 constexpr int32_t kQuickSlotChat = 1;
 constexpr int32_t kQuickSlotImplant = 2;
 
-// The use key's action and the name display's, and the prompt codes the use key acts on.
+// The use key's action and the name display's.
 constexpr int32_t kActionUseItem = 27;
 constexpr int32_t kActionCycleNames = 77;
-constexpr int32_t kPromptRespawnTube = 6;
-constexpr int32_t kPromptAvatar = 9;
-constexpr int32_t kPromptTrunk = 12;
-constexpr int32_t kPromptMount = 13;
 // The camera manager's mode while the player waits for a respawn, and the event the controlled object
 // then receives.
 constexpr int32_t kCameraRespawnWait = 3;
@@ -284,17 +281,17 @@ void VorlaneGame::UseAction()
         promptDone = true;
 
     switch (m_interactionPrompt) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 11:
+    case kInteractionVehicleTerminal:
+    case kInteractionSpawnTerminal:
+    case kInteractionLocker:
+    case kInteractionCertificationTerminal:
+    case kInteractionOrderTerminal:
+    case kInteractionPickUp:
         if (!permits(m_useTarget))
             return;
         UseHeldItemOn(m_useTarget, held, false);
         break;
-    case kPromptRespawnTube:
+    case kInteractionRespawnTube:
         if (m_offline) {
             if (!m_parts.IsMapViewShown())
                 m_parts.ToggleMapView(true);
@@ -311,7 +308,7 @@ void VorlaneGame::UseAction()
                 controlled->RaiseEvent38(0);
         }
         break;
-    case kPromptAvatar: {
+    case kInteractionAvatar: {
         GameObject* target = GameObjectOf(m_useTarget);
         if (target == nullptr || controlled == nullptr)
             break;
@@ -321,12 +318,12 @@ void VorlaneGame::UseAction()
             UseHeldItemOn(m_useTarget, held, false);
         break;
     }
-    case kPromptTrunk:
+    case kInteractionTrunk:
         if (!permits(m_interactionTarget))
             return;
         UseTargetObject(m_interactionTarget);
         break;
-    case kPromptMount: {
+    case kInteractionMount: {
         if (!permits(m_interactionTarget))
             return;
         GameObject* target = GameObjectOf(m_interactionTarget);

@@ -12,6 +12,7 @@
 #include "game_objects/model/EquipmentMountZone.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/InteractionCodes.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
 #include "game_objects/model/VehicleSeat.h"
@@ -23,15 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Mount prompt codes.
-constexpr int32_t kPromptTrunk = 12;
-constexpr int32_t kPromptMount = 13;
-constexpr int32_t kPromptDeployFirst = 14;
-constexpr int32_t kPromptArmorRefused = 15;
-constexpr int32_t kPromptCargoRefused = 16;
-constexpr int32_t kPromptUnpowered = 22;
-constexpr int32_t kPromptBuildingHacked = 23;
 
 // On foot: vehicles within 15 (squared), reached within 2.25 of a trunk or zone, at most 1.6 higher or lower.
 constexpr float kVehicleRange2 = 225.0f;
@@ -112,9 +104,9 @@ void VorlaneGame::FindMountTarget()
     const auto* facility = static_cast<const Building*>(building);
     int32_t code = 0;
     if (facility->GetPowerState() == Building::kUnpowered)
-        code = kPromptUnpowered;
+        code = kInteractionUnpowered;
     else if (facility->IsBuildingHacked() && facility->GetHackingEmpire() != avatar->mEmpire)
-        code = kPromptBuildingHacked;
+        code = kInteractionBuildingHacked;
     if (code != 0) {
         m_interactionTarget = nullptr;
         m_targetSeatZone = nullptr;
@@ -148,7 +140,7 @@ void VorlaneGame::FindMountTargetMounted(GameObject* avatar, GameObject* ownVehi
         m_interactionTarget = client;
         m_targetCargoZone = accepted ? zone : nullptr;
         m_mountDistance = distance;
-        m_mountPromptCode = accepted ? kPromptMount : kPromptCargoRefused;
+        m_mountPromptCode = accepted ? kInteractionMount : kInteractionCargoRefused;
     }
 }
 
@@ -186,7 +178,7 @@ void VorlaneGame::FindMountTargetOnFoot(GameObject* avatar)
     if (candidate->GetTrunkDistance(here, distance) && distance <= kZoneReach) {
         m_interactionTarget = client;
         m_mountDistance = distance;
-        m_mountPromptCode = kPromptTrunk;
+        m_mountPromptCode = kInteractionTrunk;
         return;
     }
     float seatDistance = std::numeric_limits<float>::max();
@@ -199,14 +191,15 @@ void VorlaneGame::FindMountTargetOnFoot(GameObject* avatar)
         m_interactionTarget = client;
         m_targetSeatZone = seatZone;
         m_mountDistance = seatDistance;
-        m_mountPromptCode = reason == Vehicle::kMountArmorNotAllowed ? kPromptArmorRefused : kPromptMount;
+        m_mountPromptCode =
+            reason == Vehicle::kMountArmorNotAllowed ? kInteractionArmorRefused : kInteractionMount;
     } else if (pointZone != nullptr && pointDistance <= kZoneReach) {
         m_interactionTarget = client;
         m_targetEquipmentZone = pointZone;
         m_mountDistance = pointDistance;
         m_mountPromptCode = pointZone->RequiresDeployment() && candidate->GetDeployState() != kDeployed
-                                ? kPromptDeployFirst
-                                : kPromptMount;
+                                ? kInteractionDeployFirst
+                                : kInteractionMount;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game_objects/model/GameObjectState.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/HackRules.h"
+#include "game_objects/model/InteractionCodes.h"
 #include "game_objects/model/Vehicle.h"
 #include "messages/ChatMessages.h"
 #include "vlclient/game/ClientAvatarActions.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-// The prompt codes the controller itself gives: a usable respawn tube, and the hack check's own.
-constexpr int32_t kPromptRespawnTube = 6;
-constexpr int32_t kPromptHack = 26;
 // The hack answer of a hacker without the certifications.
 constexpr int32_t kHackNotCertified = -3;
 // The chat channel of the hack check's notice.
@@ -36,37 +34,37 @@ constexpr int32_t kChannelHackNotice = 76;
 bool PlainPrompt(int32_t code, HUDMessage& message)
 {
     switch (code) {
-    case 1:
+    case kInteractionVehicleTerminal:
         message = HUDMessage::VehiclePurchaseTerminalUseInfo;
         return true;
-    case 2:
+    case kInteractionSpawnTerminal:
         message = HUDMessage::SpawnTubeUseInfo;
         return true;
-    case 3:
+    case kInteractionLocker:
         message = HUDMessage::LockerInfo;
         return true;
-    case 4:
+    case kInteractionCertificationTerminal:
         message = HUDMessage::CertificationTerminalUseInfo;
         return true;
-    case 5:
+    case kInteractionOrderTerminal:
         message = HUDMessage::PurchaseTerminalUseInfo;
         return true;
-    case 6:
+    case kInteractionRespawnTube:
         message = HUDMessage::DeconstructAvatar;
         return true;
-    case 11:
+    case kInteractionPickUp:
         message = HUDMessage::PickupObject;
         return true;
-    case 21:
+    case kInteractionDestroyed:
         message = HUDMessage::TerminalDestroyedCantUse;
         return true;
-    case 22:
+    case kInteractionUnpowered:
         message = HUDMessage::FacilityUnpowered;
         return true;
-    case 24:
+    case kInteractionOtherEmpire:
         message = HUDMessage::BuildingNotCaptured;
         return true;
-    case 25:
+    case kInteractionVehicleMustBeDeployed:
         message = HUDMessage::VehicleMustBeDeployed;
         return true;
     default:
@@ -85,7 +83,7 @@ void VorlaneGame::UpdateInteractionCode()
         (avatar != nullptr && (static_cast<Avatar*>(avatar)->mAvatarFlags & Avatar::kAvatarReleased) != 0))
         return;
     if (m_respawnTubeUsable) {
-        m_interactionPrompt = kPromptRespawnTube;
+        m_interactionPrompt = kInteractionRespawnTube;
     } else if (GameObject* target = GameObjectOf(m_useTarget)) {
         if (!target->IsKindOf(kGameObjectTypeVehicle))
             m_interactionPrompt = target->GetInteraction(controlled);
@@ -97,7 +95,7 @@ void VorlaneGame::UpdateInteractionCode()
 void VorlaneGame::ShowInteractionPrompt()
 {
     if (CheckHack()) {
-        m_interactionPrompt = kPromptHack;
+        m_interactionPrompt = kInteractionHack;
         return;
     }
     HUD* hud = m_parts.GetHud();
@@ -112,7 +110,7 @@ void VorlaneGame::ShowInteractionPrompt()
     GameObject* useTarget = GameObjectOf(m_useTarget);
     GameObject* mountTarget = GameObjectOf(m_interactionTarget);
     switch (m_interactionPrompt) {
-    case 9:
+    case kInteractionAvatar:
         if (useTarget == nullptr || controlled == nullptr)
             break;
         if (useTarget->IsDestroyed())
@@ -120,7 +118,7 @@ void VorlaneGame::ShowInteractionPrompt()
         else if (useTarget->mEmpire == controlled->mEmpire)
             hud->ShowMessage(HUDMessage::AvatarInteraction);
         break;
-    case 10: {
+    case kInteractionUnreleasedBody: {
         GameObject* held = m_player != nullptr ? m_player->GetHeldObject() : nullptr;
         const bool healer = held != nullptr && held->IsKindOf(kGameObjectTypeApplicator);
         if (!(healer && useTarget != nullptr && controlled != nullptr &&
@@ -128,7 +126,7 @@ void VorlaneGame::ShowInteractionPrompt()
             hud->ShowMessage(HUDMessage::LootUnavailable);
         break;
     }
-    case 12: {
+    case kInteractionTrunk: {
         if (mountTarget == nullptr || !mountTarget->IsKindOf(kGameObjectTypeVehicle))
             break;
         int32_t reason = 0;
@@ -136,27 +134,27 @@ void VorlaneGame::ShowInteractionPrompt()
         hud->ShowTrunkHint(mayOpen ? mountTarget->GetClassName() : "");
         break;
     }
-    case 13:
+    case kInteractionMount:
         if (mountTarget != nullptr)
             hud->ShowUseHint("@VehicleMountUseInfo", mountTarget->GetClassName());
         break;
-    case 14:
+    case kInteractionDeployFirst:
         if (mountTarget != nullptr)
             hud->ShowUseHint("@DeployVehicleToUseEquipment", mountTarget->GetClassName());
         break;
-    case 15:
+    case kInteractionArmorRefused:
         if (mountTarget != nullptr)
             hud->ShowCannotMountInvalidArmor(mountTarget->GetClassName());
         break;
-    case 16:
+    case kInteractionCargoRefused:
         if (mountTarget != nullptr)
             hud->ShowCannotCargoMountInvalidVehicle(mountTarget->GetClassName());
         break;
-    case 17:
+    case kInteractionTrainingZoneKick:
         if (m_serviceBuilding != nullptr)
             hud->ShowLocalizedMessage("@TrainingZoneKickRankViolationChat");
         break;
-    case 18: {
+    case kInteractionServiceMessage: {
         std::string key;
         if (m_serviceBuilding != nullptr && m_serviceBuilding->mProperties != nullptr &&
             m_serviceBuilding->mProperties->GetValueString(InternedName("service_message"), key) &&
@@ -164,7 +162,7 @@ void VorlaneGame::ShowInteractionPrompt()
             hud->ShowLocalizedMessage(key.c_str());
         break;
     }
-    case 20:
+    case kInteractionCaptureTerminal:
         if (useTarget != nullptr && useTarget->IsKindOf(kGameObjectTypeCaptureTerminal)) {
             const auto* terminal = static_cast<const CaptureTerminal*>(useTarget);
             const uint32_t left = terminal->GetHackTimeRemaining();
@@ -173,7 +171,7 @@ void VorlaneGame::ShowInteractionPrompt()
                                                       static_cast<int32_t>(left));
         }
         break;
-    case 23: {
+    case kInteractionBuildingHacked: {
         GameObject* named = useTarget != nullptr ? useTarget : mountTarget;
         if (named != nullptr)
             hud->ShowBuildingHacked(named->GetClassName());

@@ -65,7 +65,7 @@ TEST_F(InventoryObjectTest, ALooseItemWithinPickupRangeCanBePickedUp)
     medkit->mPosition = {10.0f, 31.0f, 5.0f}; // exactly at pickup_range 11
     brick->mPosition = actor->mPosition;      // a class that can't be picked up
 
-    EXPECT_EQ(medkit->GetInteraction(actor), InventoryObject::kInteractionPickUp);
+    EXPECT_EQ(medkit->GetInteraction(actor), kInteractionPickUp);
     EXPECT_EQ(brick->GetInteraction(actor), 0);
     medkit->mPosition.y = 31.01f;
     EXPECT_EQ(medkit->GetInteraction(actor), 0);
