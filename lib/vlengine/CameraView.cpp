@@ -1,18 +1,13 @@
-// The camera view: its hand-over to the engine and the fly keys.
+// The camera view: its hand-over to the engine.
 #include "vlengine/CameraView.h"
 
 #include "game_engine/core/EulerAngles16.h"
-#include "utils/DebugTrace.h"
-#include "utils/SinCosTables.h"
 #include "vlengine/WorldEngine.h"
 #include "vlengine/WorldHost.h"
 
 #include <cmath>
 
 namespace {
-
-// The digit key pressed last by any view; none at first.
-int32_t g_lastDigitKey = -1;
 
 Matrix RotationOf(const int32_t angles[3])
 {
@@ -87,76 +82,4 @@ void CameraView::Apply()
     m_engine->SetProjection(fieldOfView, aspect, nearPlane, farPlane);
     m_engine->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     m_engine->SetCamera(m_eye, m_target, up);
-}
-
-int32_t CameraView::HandleFlyKey(int32_t key)
-{
-    if (key >= '0' && key <= '9') {
-        if (key != g_lastDigitKey)
-            flySpeed = float(key - '0') * 0.4f + 0.1f;
-        else if (key == '0')
-            flySpeed = float(flySpeed * 0.3333333333333333);
-        else if (key == '9')
-            flySpeed *= 3.0f;
-        g_lastDigitKey = key;
-        return 0;
-    }
-    const float pitch = float(angles[1]) * SinCosTables::kStep;
-    const float heading = float(angles[2]) * SinCosTables::kStep;
-    const Vector3d forward{flySpeed * std::cos(pitch) * std::cos(heading),
-                           flySpeed * std::cos(pitch) * std::sin(heading), -flySpeed * std::sin(pitch)};
-    switch (key) {
-    case 0x148:
-        position = position + forward;
-        break;
-    case 0x150:
-        position = position - forward;
-        break;
-    case 0x149:
-        position.z -= flySpeed;
-        break;
-    case 0x151:
-        position.z += flySpeed;
-        break;
-    case 0x14B:
-        angles[2] += kFlyTurnStep;
-        break;
-    case 0x14D:
-        angles[2] -= kFlyTurnStep;
-        break;
-    case 0x14F:
-        angles[0] += kFlyTurnStep;
-        break;
-    case 0x147:
-        angles[0] -= kFlyTurnStep;
-        break;
-    case '+':
-        angles[1] += kFlyTurnStep;
-        break;
-    case '-':
-        angles[1] -= kFlyTurnStep;
-        break;
-    case 'A':
-    case 'a':
-        position.x -= forward.y;
-        position.y += forward.x;
-        break;
-    case 'D':
-    case 'd':
-        position.x += forward.y;
-        position.y -= forward.x;
-        break;
-    case 'p':
-        TracePosition();
-        return key;
-    default:
-        return key;
-    }
-    return 0;
-}
-
-void CameraView::TracePosition() const
-{
-    DebugMessage("Pos: (%d,%d,%d) Heading: %d Pitch: %d\n", int(std::lround(position.x)),
-                 int(std::lround(position.y)), int(std::lround(position.z)), angles[2], angles[1]);
 }

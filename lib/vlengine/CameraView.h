@@ -1,5 +1,5 @@
-// The viewer the world is drawn from: position, angles, projection and viewport, the engine's camera jolt,
-// and the debug keys that fly it.
+// The viewer the world is drawn from: position, angles, projection and viewport, and the engine's camera
+// jolt.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -11,8 +11,6 @@ class WorldHost;
 
 class CameraView {
 public:
-    static constexpr int32_t kFlyTurnStep = 40;
-
     // The engine gives the screen size and takes the camera; the host gives the "max_yon" option. Either may
     // be null.
     CameraView(WorldEngine* engine, WorldHost* host);
@@ -23,9 +21,6 @@ public:
     void UpdateJolt(float dt, bool enabled);
     // Projection (far plane lowered to "max_yon"), viewport and camera, to the engine.
     void Apply();
-    // 0 when the key was used, else the key.
-    int32_t HandleFlyKey(int32_t key);
-    void TracePosition() const;
 
     // The unit view direction of the angles.
     Vector3d ViewDirection() const;
@@ -36,7 +31,6 @@ public:
     Vector3d position{1292.0f, 1628.0f, 116.0f};
     Vector3d lookAt;
     int32_t angles[3] = {0, 0, 0}; // 0 roll, 1 pitch, 2 heading; 16384 per turn
-    float flySpeed = 0.1f;
     bool jolted = false;
     Vector3d joltOffset;
     int32_t joltAngles[3] = {0, 0, 0};

@@ -1,5 +1,5 @@
-// The camera view on a recording engine: what it hands the engine with and without a jolt, the far plane's
-// limit, and the fly keys.
+// The camera view on a recording engine: what it hands the engine with and without a jolt, and the far
+// plane's limit.
 #include "vlengine/CameraView.h"
 
 #include "WorldLoadFakes.h"
@@ -62,34 +62,6 @@ TEST_F(CameraViewTest, FarPlaneIsTheSmallerOfMaxYonAndWhatWasSet)
     camera.farPlane = 300.0f;
     camera.Apply();
     EXPECT_FLOAT_EQ(camera.farPlane, 300.0f);
-}
-
-TEST_F(CameraViewTest, FlyKeys)
-{
-    CameraView camera(&engine, &host);
-    EXPECT_EQ(camera.HandleFlyKey('1'), 0);
-    const float speeds[4] = {2.1f, 2.1f, 3.7f, 11.1f};
-    const int keys[4] = {'5', '5', '9', '9'};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(camera.HandleFlyKey(keys[i]), 0);
-        EXPECT_NEAR(camera.flySpeed, speeds[i], 1e-5f) << i;
-    }
-    camera.HandleFlyKey('1');
-    camera.position = {0, 0, 0};
-    EXPECT_EQ(camera.HandleFlyKey(0x148), 0); // forward along heading 0
-    EXPECT_NEAR(camera.position.x, 0.5f, 1e-5f);
-    EXPECT_EQ(camera.HandleFlyKey('d'), 0); // side step: y -= forward.x
-    EXPECT_NEAR(camera.position.y, -0.5f, 1e-5f);
-    EXPECT_EQ(camera.HandleFlyKey(0x151), 0);
-    EXPECT_NEAR(camera.position.z, 0.5f, 1e-5f);
-    EXPECT_EQ(camera.HandleFlyKey('+'), 0);
-    EXPECT_EQ(camera.HandleFlyKey(0x14B), 0);
-    EXPECT_EQ(camera.HandleFlyKey(0x147), 0);
-    EXPECT_EQ(camera.angles[0], -40);
-    EXPECT_EQ(camera.angles[1], 40);
-    EXPECT_EQ(camera.angles[2], 40);
-    EXPECT_EQ(camera.HandleFlyKey('p'), 'p');
-    EXPECT_EQ(camera.HandleFlyKey('x'), 'x');
 }
 
 } // namespace

@@ -35,8 +35,6 @@ constexpr float kHitMargin = 1.0f;
 constexpr float kHitPullBack = 0.5f;
 constexpr float kChaseStep = 0.1f;
 constexpr int32_t kMouseUnits = 4;
-// The character the free camera hands its view as the forward key while following.
-constexpr int32_t kForwardKey = 328;
 
 // The death camera: how far the eight side directions and the one above lie, when its speed starts to drop,
 // and its turning rates.
@@ -289,7 +287,7 @@ int32_t CameraManager::HandleKey(int32_t key)
         DebugMessage(m_follow ? "FreeCamera Follow Mode ON" : "FreeCamera Follow Mode OFF");
     }
     if (m_follow)
-        return key == '+' ? m_freeView.HandleKey(kForwardKey) : key;
+        return key == '+' ? m_freeView.HandleKey(ViewState::kKeyUp) : key;
     return m_freeView.HandleKey(key);
 }
 

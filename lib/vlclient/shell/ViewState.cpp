@@ -3,6 +3,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/Matrix.h"
+#include "utils/DebugTrace.h"
 #include "utils/SinCosTables.h"
 
 #include <cmath>
@@ -64,28 +65,28 @@ int32_t ViewState::HandleKey(int32_t key)
     const Vector3d forward{flySpeed * std::cos(pitch) * std::cos(heading),
                            flySpeed * std::cos(pitch) * std::sin(heading), -flySpeed * std::sin(pitch)};
     switch (key) {
-    case 0x148:
+    case kKeyUp:
         position = position + forward;
         break;
-    case 0x150:
+    case kKeyDown:
         position = position - forward;
         break;
-    case 0x149:
+    case kKeyPageUp:
         position.z -= flySpeed;
         break;
-    case 0x151:
+    case kKeyPageDown:
         position.z += flySpeed;
         break;
-    case 0x14B:
+    case kKeyLeft:
         angles.z += kFlyTurnStep;
         break;
-    case 0x14D:
+    case kKeyRight:
         angles.z -= kFlyTurnStep;
         break;
-    case 0x14F:
+    case kKeyEnd:
         angles.x += kFlyTurnStep;
         break;
-    case 0x147:
+    case kKeyHome:
         angles.x -= kFlyTurnStep;
         break;
     case '+':
@@ -104,6 +105,11 @@ int32_t ViewState::HandleKey(int32_t key)
         position.x += forward.y;
         position.y -= forward.x;
         break;
+    case 'p':
+        DebugMessage("Pos: (%d,%d,%d) Heading: %d Pitch: %d\n", static_cast<int>(std::lround(position.x)),
+                     static_cast<int>(std::lround(position.y)), static_cast<int>(std::lround(position.z)),
+                     angles.z, angles.y);
+        return key;
     default:
         return key;
     }

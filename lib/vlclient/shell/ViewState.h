@@ -27,14 +27,26 @@ struct ViewState {
     // How far one fly key moves the view.
     float flySpeed = 0.1f;
 
+    // The codes of the navigation keys among the fly keys; the other fly keys are their characters.
+    enum FlyKey : int32_t {
+        kKeyHome = 0x147,
+        kKeyUp = 0x148,
+        kKeyPageUp = 0x149,
+        kKeyLeft = 0x14B,
+        kKeyRight = 0x14D,
+        kKeyEnd = 0x14F,
+        kKeyDown = 0x150,
+        kKeyPageDown = 0x151,
+    };
+
     // Recomputes the direction after a change of position or angles.
     void Update();
     // Takes the viewport and the base vertical scale from the engine's screen size.
     void FitScreen(float width, float height);
     // The frame's camera: projection, viewport and eye, through the engine.
     void Apply() const;
-    // Flies the view with a debug key (a character, or 0x147..0x151 for the navigation keys): digits set the
-    // speed, the arrows and page keys move and turn, '+' and '-' pitch, 'a' and 'd' step aside. 0 when the
-    // key was used, else the key unchanged.
+    // Flies the view with a debug key (a character, or a navigation key's FlyKey): digits set the speed, the
+    // arrows and page keys move and turn, '+' and '-' pitch, 'a' and 'd' step aside, 'p' traces where the
+    // view is. 0 when the key was used, else the key unchanged.
     int32_t HandleKey(int32_t key);
 };

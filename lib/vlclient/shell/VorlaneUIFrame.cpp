@@ -82,8 +82,15 @@ struct CameraKey {
     int32_t action;
     int32_t key;
 };
-constexpr CameraKey kCameraKeys[] = {{0, 0x148},  {1, 0x150},  {3, 0x14D}, {13, 0x149}, {14, 0x151},
-                                     {15, 0x14B}, {16, 0x14D}, {4, 0x61},  {5, 0x64}};
+constexpr CameraKey kCameraKeys[] = {{0, ViewState::kKeyUp},
+                                     {1, ViewState::kKeyDown},
+                                     {3, ViewState::kKeyRight},
+                                     {13, ViewState::kKeyPageUp},
+                                     {14, ViewState::kKeyPageDown},
+                                     {15, ViewState::kKeyLeft},
+                                     {16, ViewState::kKeyRight},
+                                     {4, 'a'},
+                                     {5, 'd'}};
 
 // The fade overlay's size and colours (ARGB).
 constexpr float kFadeSize = 25.0f;
@@ -280,8 +287,7 @@ void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
         if (player->GetHealth() > 0.0f && !(m_game && m_game->IsHeld())) {
             m_cameraManager->SetTarget(eye, angles, placed);
             m_cameraManager->SetPlayerPosition(position);
-        }
-        else
+        } else
             m_cameraManager->UpdateDeathCamera(seconds, eye, angles);
     }
 

@@ -45,8 +45,8 @@ constexpr double kAccelerationGain = 3.0;
 constexpr float kMinFrameSeconds = 0.000001f;
 
 // The camera's key codes for the two mouse buttons of the free camera (forward and back).
-constexpr int32_t kCameraForward = 0x148;
-constexpr int32_t kCameraBack = 0x150;
+constexpr int32_t kCameraForward = ViewState::kKeyUp;
+constexpr int32_t kCameraBack = ViewState::kKeyDown;
 
 // A hat's value (hundredths of a degree) against the five direction windows, each inclusive at both ends:
 // a value on an edge gives both neighbours.

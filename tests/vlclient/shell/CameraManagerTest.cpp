@@ -373,9 +373,9 @@ TEST(ViewStateFlyKeys, SpeedStepsAndMoves)
     view.angles = {0, 0, 4096};
     view.HandleKey('a'); // a side step to the left of +y is -x
     EXPECT_NEAR(view.position.x, -0.9f, 1e-5f);
-    view.HandleKey(0x151);
+    view.HandleKey(ViewState::kKeyPageDown);
     EXPECT_NEAR(view.position.z, 0.9f, 1e-5f);
-    view.HandleKey(0x14B);
+    view.HandleKey(ViewState::kKeyLeft);
     EXPECT_EQ(view.angles.z, 4136);
     view.HandleKey('-');
     EXPECT_EQ(view.angles.y, -40);
