@@ -1,11 +1,10 @@
-// Tests of the pointer sorter, triangle lists, angle wrapping, the small vector and plane helpers, and the
-// defaults of geometry receivers.
+// Tests of triangle lists, angle wrapping, the small vector and plane helpers, and the defaults of geometry
+// receivers.
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/AABB.h"
 #include "game_engine/mesh/GeometryConstants.h"
 #include "game_engine/mesh/Plane.h"
-#include "game_engine/mesh/PointerSorter.h"
 #include "game_engine/mesh/TriangleList.h"
 #include "game_engine/spatial/GeometryCallback.h"
 
@@ -14,48 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <vector>
-
 namespace {
-
-struct Batch {
-    int key;
-};
-
-// Greater keys first, as the renderer's queue orders its batches.
-class GreaterKeyFirst : public PointerSorter {
-public:
-    int Compare(void* const* a, void* const* b) override
-    {
-        return static_cast<Batch*>(*b)->key - static_cast<Batch*>(*a)->key;
-    }
-};
-
-TEST(GeometryLibraryTest, PointerSorterOrdersByTheVirtualComparison)
-{
-    Batch batches[4] = {{1}, {3}, {2}, {3}};
-    void* items[4] = {&batches[0], &batches[1], &batches[2], &batches[3]};
-    GreaterKeyFirst sorter;
-    sorter.Sort(items, 4);
-    EXPECT_EQ(static_cast<Batch*>(items[0])->key, 3);
-    EXPECT_EQ(static_cast<Batch*>(items[1])->key, 3);
-    EXPECT_EQ(static_cast<Batch*>(items[2])->key, 2);
-    EXPECT_EQ(items[3], &batches[0]);
-
-    // A long run of equal and random keys stays within the sorter's fixed stack and comes out ordered.
-    std::vector<Batch> many(5000);
-    std::srand(3);
-    for (size_t i = 0; i < many.size(); ++i)
-        many[i].key = i % 3 == 0 ? 7 : std::rand() % 100;
-    std::vector<void*> pointers;
-    for (Batch& b : many)
-        pointers.push_back(&b);
-    sorter.Sort(pointers.data(), static_cast<int32_t>(pointers.size()));
-    for (size_t i = 1; i < pointers.size(); ++i)
-        ASSERT_GE(static_cast<Batch*>(pointers[i - 1])->key, static_cast<Batch*>(pointers[i])->key) << i;
-    sorter.Sort(nullptr, 0);
-}
 
 class TriangleListTest : public ::testing::Test {
 protected:

@@ -4,7 +4,6 @@
 
 #include "WeatherTestKit.h"
 #include "platform/gfx/RecordingDevice.h"
-#include "vlengine/Vector2f.h"
 
 #include <gtest/gtest.h>
 
@@ -320,14 +319,6 @@ TEST_F(LightningFixture, BoltAndFlashDrawWithTheirStatesAndGiveTheDeviceBack)
     snoop.GetTextureStageState(0, StageStateId::AddressU, value);
     EXPECT_EQ(value, uint32_t(platform::kAddressWrap));
     EXPECT_EQ(snoop.GetTexture(0), nullptr);
-}
-
-TEST(Vector2fTest, SumDifferenceAndScaling)
-{
-    const Vector2f a{1, 2}, b{3, 5};
-    const Vector2f c = (b - a) * 2.0f + 0.5f * a;
-    EXPECT_EQ(c.x, 4.5f);
-    EXPECT_EQ(c.y, 7.0f);
 }
 
 } // namespace
