@@ -337,7 +337,7 @@ public:
     void ClearUseProgress();
     bool HasUseProgress() const { return m_useProgress != nullptr; }
 
-    // Steps of the frame that the later parts of the game fill in; each is one step of Update or FixedStep.
+    // Steps of the frame, each one step of Update or FixedStep; a test may watch the order they run in.
     virtual void UpdateSanctuaryMusic();
     virtual void UpdateSoiMusic();
     virtual void UpdateDetection(float seconds);
@@ -355,8 +355,8 @@ public:
     // (VorlaneGamePrompts.cpp).
     virtual void UpdateInteractionCode();
     virtual void ShowInteractionPrompt();
-    // Effects of handlers that the later parts of the game fill in: each runs once its object was found and
-    // is of the right kind. An object deleted by the server waits in the pending removals.
+    // Effects of the handlers: each runs once its object was found and is of the right kind. An object
+    // deleted by the server waits in the pending removals.
     virtual void ReloadWeapon(GameObject* weapon, ReloadMessage& message);
     virtual void SetWeaponFireState(GameObject* weapon, ChangeFireStateMessage& message);
     virtual void SetWeaponFireMode(GameObject* weapon, ChangeFireModeMessage& message);

@@ -36,7 +36,7 @@ struct PhysicsPart;
 
 // The client object manager makes it for every generic vehicle (type code 3); the flight and hover vehicles
 // derive from it. The generic Vehicle holds what the server sends; this class adds what the player sees,
-// hears and does with it. Operations that later parts of the vehicle code fill answer neutrally here.
+// hears and does with it. Operations that only the flight or hover vehicles carry out answer neutrally here.
 class ClientVehicle : public ClientGameObject, public VehicleRole {
 public:
     // The drive flags: the driver's keys and the vehicle's own per-frame marks. Cruise control is 0x80, as

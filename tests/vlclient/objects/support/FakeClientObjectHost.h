@@ -59,7 +59,7 @@ public:
     std::map<int32_t, UIString> facilityNames;
 
     ClientGameObjectManager* GetObjectManager() override { return manager; }
-    // The recording engine, or the engine the test sets (v9fx: the live forwarding to a whole engine).
+    // The recording engine, or the engine the test sets to forward to a whole engine as the program does.
     ClientObjectEngine& GetEngine() override { return engineInUse != nullptr ? *engineInUse : engine; }
     ClientObjectEngine* engineInUse = nullptr;
     PhysicsFactory* GetPhysicsFactory() override
