@@ -120,13 +120,11 @@ bool EmpireCarousel::StartTurnToFront(int32_t empire)
         m_target = m_position[kTR] - kBackLeft;
         if (m_target < 0)
             m_target = kBackRight;
-        m_firstTick = false;
         return true;
     }
     if (m_position[empire] == kBackRight) {
         m_direction = +1;
         m_target = (m_position[kTR] + kBackLeft) % kPathLength;
-        m_firstTick = false;
         return true;
     }
     return false;
@@ -157,13 +155,10 @@ void EmpireCarousel::PlacePages()
 
 bool EmpireCarousel::Tick(uint32_t nowMs)
 {
-    if (m_firstTick) {
-        m_firstTick = false;
-        m_lastStepMs = nowMs;
-        return false;
-    }
-    if (m_direction == 0 || nowMs - m_lastStepMs <= kStepMs)
-        return false;
-    m_lastStepMs = nowMs;
-    return Step();
+    bool ended = false;
+    m_clock.Advance(nowMs, [this, &ended] {
+        if (m_direction != 0 && Step())
+            ended = true;
+    });
+    return ended;
 }

@@ -2,6 +2,8 @@
 // the order by population, and turns of a third of the loop that bring a chosen logo to the front.
 #pragma once
 
+#include "vlclient/frontend/PageTickClock.h"
+
 #include <cstdint>
 
 class UIPage;
@@ -13,8 +15,6 @@ public:
     static constexpr int32_t kFront = 0;
     static constexpr int32_t kBackLeft = 59;
     static constexpr int32_t kBackRight = 118;
-    // A turn steps at most once per frame, and only once this many milliseconds have passed since the last.
-    static constexpr uint32_t kStepMs = 16;
 
     // A logo page's location (relative to its parent) and size at a place of the path.
     struct Place {
@@ -37,9 +37,8 @@ public:
     // The empire whose logo stands at the position, or -1.
     int32_t EmpireAt(int32_t position) const;
 
-    // Starts the turn that brings the empire's logo to the front: backward from 59, forward from 118; the
-    // next Tick may then step at once. False, starting nothing, for a logo elsewhere (one in front needs no
-    // turn).
+    // Starts the turn that brings the empire's logo to the front: backward from 59, forward from 118. False,
+    // starting nothing, for a logo elsewhere (one in front needs no turn).
     bool StartTurnToFront(int32_t empire);
     bool IsTurning() const { return m_direction != 0; }
     int32_t GetDirection() const { return m_direction; }
@@ -49,9 +48,10 @@ public:
     bool Step();
 
     // The step timing: the next Tick only records the time.
-    void RestartClock() { m_firstTick = true; }
-    // While turning, one step when more than kStepMs have passed since the last (the difference taken
-    // unsigned, so the clock may wrap). True when a step ended the turn.
+    void RestartClock() { m_clock.Restart(); }
+    // While turning, a step for every 16 ms tick owed since the last (see PageTickClock), so that a turn
+    // takes the same time at any frame rate; standing, the ticks only keep the time. True when a step ended
+    // the turn.
     bool Tick(uint32_t nowMs);
 
 private:
@@ -61,6 +61,5 @@ private:
     int32_t m_position[3] = {kFront, kBackLeft, kBackRight};
     int32_t m_target = 0;
     int32_t m_direction = 0;
-    uint32_t m_lastStepMs = 0;
-    bool m_firstTick = true;
+    PageTickClock m_clock;
 };

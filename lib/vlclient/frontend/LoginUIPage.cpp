@@ -86,7 +86,7 @@ void LoginUIPage::Attach(UIPage* page)
     SetRootProperty("Login.Login_Progress.visible", "false");
     SetRootProperty("Login.Login_Progress.Status_Message.Text", "");
     SetRootProperty("Login.Login_Progress.Login_Progress_bar.Progress", "0.0");
-    m_firstUpdate = true;
+    m_ticks.Restart();
 }
 
 void LoginUIPage::Detach()
@@ -106,19 +106,7 @@ void LoginUIPage::Detach()
 
 void LoginUIPage::Update(uint32_t nowMs)
 {
-    // Unsigned differences stay bounded across the timer's 32-bit wrap.
-    if (m_firstUpdate) {
-        m_firstUpdate = false;
-        m_lastTickMs = nowMs;
-    } else if (nowMs - m_lastTickMs > kMaxCatchUpMs) {
-        Tick();
-        m_lastTickMs = nowMs;
-    } else {
-        while (nowMs - m_lastTickMs > kTickMs) {
-            Tick();
-            m_lastTickMs += kTickMs;
-        }
-    }
+    m_ticks.Advance(nowMs, [this] { Tick(); });
     if (!m_loginComm)
         return;
     PacketPlayer& player = PacketPlayer::Instance();

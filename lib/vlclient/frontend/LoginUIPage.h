@@ -5,6 +5,7 @@
 #include "ui/core/UIEventCallback.h"
 #include "utils/InputHandler.h"
 #include "vlclient/frontend/LoginUI.h"
+#include "vlclient/frontend/PageTickClock.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,6 @@ class UIWidget;
 // recorded login messages reach the client through OnReservedPair.
 class LoginUIPage final : public LoginUI, public UIEventCallback, public InputHandler {
 public:
-    // Animation step of the fades.
-    static constexpr uint32_t kTickMs = 16;
-    // A frame gap longer than this gives one tick instead of a catch-up.
-    static constexpr uint32_t kMaxCatchUpMs = 100;
     static constexpr float kFadeInStep = 0.05f;
     static constexpr float kFadeOutStep = 0.033333335f;
     // Closed error dialogs the form survives; the next one quits.
@@ -86,7 +83,7 @@ private:
     UIImage* m_decorations[4] = {};
     std::unique_ptr<LoginComm> m_loginComm;
     bool m_fadingOut = false;
-    uint32_t m_lastTickMs = 0;
-    bool m_firstUpdate = false;
+    // The fades' 16 ms steps.
+    PageTickClock m_ticks;
     bool m_connectRequested = false;
 };

@@ -3,13 +3,16 @@
 
 #include <cstdint>
 
-// The first frame after a restart only starts the clock; a frame more than 100 ms after the last tick only
-// records the time; otherwise every whole 16 ms step since the last tick runs. Unsigned differences stay
-// right across the timer's 32-bit wrap.
+// The first frame after a restart only starts the clock; every later frame runs the whole 16 ms steps owed
+// since the last tick, so fades, holds and time-outs take the same wall time at any frame rate. A frame that
+// comes more than kMaxCatchUpMs after the last tick (a stall, not a slow frame rate) runs the ticks of
+// kMaxCatchUpMs and lets the rest of the gap go, so the page does not jump ahead by the whole stall.
+// Unsigned differences stay right across the timer's 32-bit wrap.
 class PageTickClock {
 public:
     static constexpr uint32_t kTickMs = 16;
-    static constexpr uint32_t kMaxGapMs = 100;
+    // Frames up to this far apart (four a second) keep the page's time whole.
+    static constexpr uint32_t kMaxCatchUpMs = 250;
 
     void Restart() { m_started = false; }
 
@@ -18,13 +21,13 @@ public:
         if (!m_started) {
             m_started = true;
             m_lastTickMs = nowMs;
-        } else if (nowMs - m_lastTickMs > kMaxGapMs) {
-            m_lastTickMs = nowMs;
-        } else {
-            while (nowMs - m_lastTickMs > kTickMs) {
-                tick();
-                m_lastTickMs += kTickMs;
-            }
+            return;
+        }
+        if (nowMs - m_lastTickMs > kMaxCatchUpMs)
+            m_lastTickMs = nowMs - kMaxCatchUpMs;
+        while (nowMs - m_lastTickMs > kTickMs) {
+            tick();
+            m_lastTickMs += kTickMs;
         }
     }
 

@@ -39,31 +39,36 @@ TEST(EmpireCarousel, ThePathPassesTheDesignedPlacesKeepsToItsRangesAndCloses)
     EXPECT_EQ(&EmpireCarousel::PathAt(-1), &EmpireCarousel::PathAt(176));
 }
 
-TEST(EmpireCarousel, ATurnStepsOncePerTickAcrossAWrappingClock)
+TEST(EmpireCarousel, ATurnTakesTheSameTimeAtAnyFrameRateAcrossAWrappingClock)
 {
-    EmpireCarousel carousel;
-    carousel.SetPositions(0, 59, 118);
-    EXPECT_FALSE(carousel.StartTurnToFront(0)); // in front already
-    carousel.RestartClock();
-    EXPECT_FALSE(carousel.Tick(0xFFFFFFF0u)); // records the time only
-    ASSERT_TRUE(carousel.StartTurnToFront(2));
-    EXPECT_EQ(carousel.GetDirection(), +1);
-    carousel.Tick(0xFFFFFFF0u + 16); // not more than 16 ms
-    EXPECT_EQ(carousel.GetPosition(2), 118);
-    int ticks = 0;
-    uint32_t now = 0xFFFFFFF0u;
-    bool ended = false;
-    while (!ended && ticks < 100) {
-        now += 1000; // wraps after the first tick
-        ended = carousel.Tick(now);
-        ++ticks;
+    // 59 steps of 16 ms; the last frame may come up to a frame late.
+    constexpr uint32_t kTurnMs = 59 * 16;
+    for (const uint32_t frameMs : {200u, 100u, 33u, 17u}) {
+        EmpireCarousel carousel;
+        carousel.SetPositions(0, 59, 118);
+        EXPECT_FALSE(carousel.StartTurnToFront(0)) << "in front already";
+        carousel.RestartClock();
+        uint32_t now = 0xFFFFFFF0u;
+        EXPECT_FALSE(carousel.Tick(now)); // records the time only
+        ASSERT_TRUE(carousel.StartTurnToFront(2));
+        EXPECT_EQ(carousel.GetDirection(), +1);
+        uint32_t elapsed = 0;
+        bool ended = false;
+        while (!ended && elapsed < 10 * kTurnMs) {
+            now += frameMs; // wraps in the first frames
+            elapsed += frameMs;
+            ended = carousel.Tick(now);
+        }
+        EXPECT_TRUE(ended) << frameMs << " ms frames";
+        EXPECT_GE(elapsed, kTurnMs) << frameMs << " ms frames";
+        EXPECT_LE(elapsed, kTurnMs + 16 + frameMs) << frameMs << " ms frames";
+        EXPECT_EQ(carousel.GetPosition(0), 59);
+        EXPECT_EQ(carousel.GetPosition(1), 118);
+        EXPECT_EQ(carousel.GetPosition(2), 0);
+        EXPECT_EQ(carousel.EmpireAt(0), 2);
+        EXPECT_EQ(carousel.EmpireAt(7), -1);
+        EXPECT_FALSE(carousel.IsTurning());
     }
-    EXPECT_EQ(ticks, 59);
-    EXPECT_EQ(carousel.GetPosition(0), 59);
-    EXPECT_EQ(carousel.GetPosition(1), 118);
-    EXPECT_EQ(carousel.GetPosition(2), 0);
-    EXPECT_EQ(carousel.EmpireAt(0), 2);
-    EXPECT_EQ(carousel.EmpireAt(7), -1);
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST_F(LoginUIPageTest, TheFormFadesInOverTwentyTicksAndThePageOutOverThirty)
     EXPECT_GE(Widget("Login")->GetOpacity(), 0.0f);
 }
 
-TEST_F(LoginUIPageTest, TickTimingCatchesUpShortGapsAndGivesOneTickForLongOnesAcrossTheWrap)
+TEST_F(LoginUIPageTest, TickTimingCatchesUpTheTicksOwedUpToAQuarterSecondAcrossTheWrap)
 {
     struct Case {
         uint32_t start;
@@ -226,8 +226,9 @@ TEST_F(LoginUIPageTest, TickTimingCatchesUpShortGapsAndGivesOneTickForLongOnesAc
         int ticks;
     };
     // Each tick raises the form's opacity by 0.05 until it is full.
-    const Case cases[] = {{1000, 16, 0},  {1000, 17, 1},   {1000, 48, 2},        {1000, 100, 6},
-                          {1000, 101, 1}, {1000, 5000, 1}, {0xFFFFFFF0u, 40, 2}, {0xFFFFFFF0u, 200, 1}};
+    const Case cases[] = {{1000, 16, 0},    {1000, 17, 1},        {1000, 48, 2},
+                          {1000, 100, 6},   {1000, 101, 6},       {1000, 250, 15},
+                          {1000, 5000, 15}, {0xFFFFFFF0u, 40, 2}, {0xFFFFFFF0u, 200, 12}};
     for (const Case& c : cases) {
         ui.reset();
         clock.ticks = c.start;

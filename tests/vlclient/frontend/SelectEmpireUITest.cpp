@@ -1,5 +1,6 @@
-// The empire selection page from the shipped markup: logos arranged by population, carousel turns a frame at
-// a time, selection, the rotate buttons, hover glows, going on to character creation and the incentive panel.
+// The empire selection page from the shipped markup: logos arranged by population, carousel turns on the
+// page's clock, selection, the rotate buttons, hover glows, going on to character creation and the incentive
+// panel.
 #include "game_objects/model/GameObjectEvent.h"
 #include "testkit/vlclient/FrontEndHarness.h"
 #include "ui/core/UIPage.h"
@@ -112,31 +113,30 @@ TEST_F(SelectEmpireTest, TheLeastPopulatedEmpireStandsInFront)
     }
 }
 
-TEST_F(SelectEmpireTest, ALogoAtTheBackTurnsToTheFrontOneStepAFrame)
+TEST_F(SelectEmpireTest, ALogoAtTheBackTurnsToTheFrontInTheSameTimeAtAnyFrameRate)
 {
     Show(0.1f, 0.1f, 0.1f); // TR 0, NC 118, VS 59
     ASSERT_TRUE(ClickLogo(2));
     EXPECT_EQ(Page().GetSelectedEmpire(), 2);
     EXPECT_TRUE(Button("FrontendBasic.NextButton")->IsEnabled());
     EXPECT_TRUE(CarouselButtonsEnabled(false));
-    int frames = 0;
-    // Time runs on a long way each frame: still one step per frame.
-    for (; frames < 100 && Carousel().IsTurning(); ++frames) {
+    // Ten frames a second: each frame runs the 16 ms steps it owes, so the 59 steps take their 944 ms.
+    int elapsed = 0;
+    for (; elapsed < 5000 && Carousel().IsTurning(); elapsed += 100) {
         const int32_t before = Carousel().GetPosition(2);
-        Frame(frames % 2 == 0 ? 17 : 500);
-        EXPECT_EQ(Carousel().GetPosition(2), before - 1);
+        Frame(100);
+        if (Carousel().IsTurning()) {
+            EXPECT_GE(before - Carousel().GetPosition(2), 6);
+        }
     }
-    EXPECT_EQ(frames, 59);
+    EXPECT_GE(elapsed, 59 * 16);
+    EXPECT_LE(elapsed, 59 * 16 + 16 + 100);
     EXPECT_EQ(Positions(), (std::array<int32_t, 3>{118, 59, 0}));
     EXPECT_TRUE(CarouselButtonsEnabled(true));
-    // 16 milliseconds are not enough for a step.
+    // A stall runs a quarter second of steps, not the rest of the turn at once.
     ASSERT_TRUE(ClickLogo(1));
-    Frame(17);
-    EXPECT_EQ(Carousel().GetPosition(1), 58);
-    Frame(16);
-    EXPECT_EQ(Carousel().GetPosition(1), 58);
-    Frame(17);
-    EXPECT_EQ(Carousel().GetPosition(1), 57);
+    Frame(5000);
+    EXPECT_EQ(Carousel().GetPosition(1), 59 - 15);
 }
 
 TEST_F(SelectEmpireTest, TheSelectedLogoPressedAgainClearsTheChoice)

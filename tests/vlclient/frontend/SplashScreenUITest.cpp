@@ -125,16 +125,33 @@ TEST_F(SplashScreenTest, AKeyReleaseOrAButtonPressSkipsToTheNextLogoFadingInAgai
     }
 }
 
-TEST_F(SplashScreenTest, AGapOverAHundredMillisecondsOnlyRecordsTheTime)
+TEST_F(SplashScreenTest, TheFirstLogoFadesInInTheSameWallTimeAtAnyFrameRate)
+{
+    // 61 ticks of 16 ms; the last frame may come up to a frame late.
+    constexpr uint32_t kFadeMs = 61 * 16;
+    for (const uint32_t frameMs : {200u, 100u, 33u, 17u}) {
+        ui.reset();
+        Start();
+        Frame(); // the page's clock starts
+        uint32_t elapsed = 0;
+        while (Splash()->GetOpacity() < 1.0f && elapsed < 10 * kFadeMs) {
+            Frame(frameMs);
+            elapsed += frameMs;
+        }
+        EXPECT_GE(elapsed, kFadeMs) << frameMs << " ms frames";
+        EXPECT_LE(elapsed, kFadeMs + 16 + frameMs) << frameMs << " ms frames";
+    }
+}
+
+TEST_F(SplashScreenTest, AStallRunsAQuarterSecondOfTicksAndLetsTheRestGo)
 {
     Ticks(5);
     const float opacity = Splash()->GetOpacity();
-    Frame(101);
-    EXPECT_EQ(Splash()->GetOpacity(), opacity);
-    Frame(16); // 16 ms after the recorded time: not yet a tick
-    EXPECT_EQ(Splash()->GetOpacity(), opacity);
-    Frame(1);
-    EXPECT_GT(Splash()->GetOpacity(), opacity);
+    Frame(5000);
+    // 250 ms of 16 ms steps: 15 ticks of a sixtieth each, not the whole fade.
+    EXPECT_NEAR(Splash()->GetOpacity() - opacity, 15.0f / 60.0f, 1e-4f);
+    Frame(16); // the stall's remainder was let go: the clock stands where its last tick left it
+    EXPECT_NEAR(Splash()->GetOpacity() - opacity, 16.0f / 60.0f, 1e-4f);
 }
 
 TEST_F(SplashScreenTest, SkippingEveryLogoOpensTheLoginPage)
