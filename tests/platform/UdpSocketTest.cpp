@@ -2,6 +2,7 @@
 // helpers.
 #include "platform/net/UdpSocket.h"
 #include "platform/net/IPv4Address.h"
+#include "platform/sys/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,32 @@ TEST(UdpSocket, SendsAndReadsBatchesInOrderWithTruncationAndReports)
     EXPECT_EQ(results[0].kind, UdpReceiveResult::PortUnreachable);
     EXPECT_EQ(results[0].port, closedPort);
     EXPECT_EQ(a.ReceiveMany(into, 30, results, 8), 0);
+}
+
+TEST(UdpSocket, ArrivalTimesTellWhenADatagramCameNotWhenItWasRead)
+{
+    UdpSocket a, b;
+    OpenOnLoopback(a);
+    OpenOnLoopback(b);
+    uint8_t buffer[16];
+    ASSERT_TRUE(a.SendTo("x", 1, platform::LoopbackIPv4(), b.LocalPort()));
+    ASSERT_TRUE(WaitReadable(b));
+    EXPECT_EQ(b.ReceiveFrom(buffer, sizeof(buffer)).arrivalNs, 0u) << "not asked for";
+
+    ASSERT_TRUE(b.SetArrivalTimes(true));
+    // The system turns its receive stamps on a moment after the first socket asks (until then a datagram is
+    // stamped when read).
+    platform::SleepMs(50);
+    const uint64_t sent = platform::MonotonicNs();
+    ASSERT_TRUE(a.SendTo("y", 1, platform::LoopbackIPv4(), b.LocalPort()));
+    ASSERT_TRUE(WaitReadable(b));
+    platform::SleepMs(60); // the datagram waits in the socket
+    const UdpReceiveResult read = b.ReceiveFrom(buffer, sizeof(buffer));
+    const uint64_t readAt = platform::MonotonicNs();
+    ASSERT_EQ(read.kind, UdpReceiveResult::Datagram);
+    // Stamped on arrival, within a few milliseconds of the send; the wait before the read is not in it.
+    EXPECT_GE(read.arrivalNs + 2000000, sent);
+    EXPECT_LE(read.arrivalNs + 50000000, readAt);
 }
 
 TEST(UdpSocket, TimeToLiveCanBeChangedAndRestored)

@@ -1,6 +1,8 @@
 // The datagram socket over POSIX sockets, with ICMP port-unreachable reports read from the error queue.
 #include "platform/net/UdpSocket.h"
 
+#include "platform/sys/Clock.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <netinet/ip_icmp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -28,6 +31,26 @@ sockaddr_in MakeAddress(uint32_t address, uint16_t port)
 
 // Error-queue entries read per call at most; each read removes one.
 constexpr int kErrorQueueReads = 16;
+
+// The arrival stamp of a received message (the system's real-time clock) moved onto the monotonic clock by
+// its age; 0 without one.
+uint64_t ArrivalNs(msghdr& message)
+{
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(part), sizeof(stamp));
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t ageNs = (int64_t(now.tv_sec) - int64_t(stamp.tv_sec)) * 1000000000 +
+                              (int64_t(now.tv_nsec) - int64_t(stamp.tv_nsec));
+        const uint64_t monotonic = MonotonicNs();
+        // A real-time clock set back since the arrival gives a negative age: count it as just arrived.
+        return ageNs > 0 && uint64_t(ageNs) < monotonic ? monotonic - uint64_t(ageNs) : monotonic;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -65,6 +88,17 @@ bool UdpSocket::SetNonBlocking()
         m_lastError = errno;
         return false;
     }
+    return true;
+}
+
+bool UdpSocket::SetArrivalTimes(bool on)
+{
+    const int value = on ? 1 : 0;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &value, sizeof(value)) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    m_arrivalTimes = on;
     return true;
 }
 
@@ -172,6 +206,11 @@ UdpReceiveResult UdpSocket::ReceiveFrom(void* buffer, int capacity)
         message.msg_namelen = sizeof(from);
         message.msg_iov = &part;
         message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        if (m_arrivalTimes) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof(control);
+        }
         // With MSG_TRUNC the call returns the datagram's real length even when the buffer took less.
         const ssize_t received = ::recvmsg(m_fd, &message, MSG_DONTWAIT | MSG_TRUNC);
         if (received >= 0) {
@@ -183,6 +222,8 @@ UdpReceiveResult UdpSocket::ReceiveFrom(void* buffer, int capacity)
             result.length = static_cast<int>(received);
             result.address = from.sin_addr.s_addr;
             result.port = ntohs(from.sin_port);
+            if (m_arrivalTimes)
+                result.arrivalNs = ArrivalNs(message);
             return result;
         }
         m_lastError = errno;

@@ -18,6 +18,8 @@ struct UdpReceiveResult {
     int length = 0;
     uint32_t address = 0; // network byte order
     uint16_t port = 0;    // host order
+    // When the datagram reached the socket, on MonotonicNs's scale; 0 unless SetArrivalTimes is on.
+    uint64_t arrivalNs = 0;
 };
 
 // One datagram of a batch to send.
@@ -46,6 +48,9 @@ public:
     bool SetNonBlocking();
     bool SetSendBuffer(int bytes);
     bool SetReceiveBuffer(int bytes);
+    // Asks the system to stamp each datagram with the time it arrived, which ReceiveFrom then reports:
+    // a round trip measured with it does not include the time the datagram waited to be read.
+    bool SetArrivalTimes(bool on);
     // The time-to-live of sent datagrams, or -1 when it cannot be read.
     int GetTtl() const;
     bool SetTtl(int ttl);
@@ -87,6 +92,7 @@ private:
     int m_fd = -1;
     mutable int m_lastError = 0;
     bool m_errorQueued = false; // a send failed with an ICMP report, which waits in the error queue
+    bool m_arrivalTimes = false;
 };
 
 } // namespace platform

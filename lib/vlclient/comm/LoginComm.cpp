@@ -94,9 +94,12 @@ int LoginComm::Init()
     m_connection->SetOwner(this);
     m_connection->SetActive();
     m_pingSocket.Close();
-    // Polled, never waited on.
+    // Polled, never waited on. Replies carry their arrival time, so a round trip does not include the time
+    // a reply waited for the next frame; without that the read time stands in.
     if (m_pingSocket.Open() && (!m_pingSocket.SetNonBlocking() || !m_pingSocket.Bind(0, 0)))
         m_pingSocket.Close();
+    else if (m_pingSocket.IsOpen() && !m_pingSocket.SetArrivalTimes(true))
+        LogWrite(LOG_INFO, "LoginComm", "Init", "Ping replies are timed when read: no arrival times");
     return 0;
 }
 

@@ -33,6 +33,8 @@ public:
     static constexpr int kFailuresBeforeQuit = 3;
     // A world whose last ping reply is older than this shows "@PingUnknown".
     static constexpr uint32_t kPingAgeLimitMs = 2500;
+    // Datagrams the ping socket gives up in one frame at most, so that a flood cannot hold a frame.
+    static constexpr int kMaxPingRepliesPerFrame = 1024;
     static constexpr const char* kBuild = "May  1 2003";
     static constexpr const char* kServerListSource = "/Datasources.ServerList";
     static constexpr const char* kServerListBox = "/SelectServer.ServerListPage.ServerList";
@@ -70,7 +72,8 @@ public:
 
     // One ping to one address of every world that has one.
     void SendPings();
-    // Pumps the login connection, then takes at most one ping reply; once per frame.
+    // Pumps the login connection, then takes every ping reply waiting (at most kMaxPingRepliesPerFrame);
+    // once per frame. Each round trip runs from the world's own ping to its reply's arrival.
     void ReceivePings();
     // Turns a world list into the rows of "/Datasources.ServerList", keeping the selection by name.
     void BuildServerList(WorldStatusMessage& list);
@@ -115,7 +118,14 @@ private:
         uint32_t address = 0; // network byte order
         uint16_t port = 0;
         bool sent = false;
+        // The timer milliseconds the ping carries, which its reply echoes, and when it left.
+        uint32_t sendTime = 0;
+        uint64_t sentNs = 0;
     };
+
+    // One datagram from the ping socket: a reply to the latest ping of its world, from the address pinged,
+    // gives that world its round trip; anything else is dropped.
+    void TakePingReply(const uint8_t* bytes, const platform::UdpReceiveResult& read);
 
     CommFrontEnd& FrontEnd() const;
     // Starts the connection to a login server picked at random, or to the one after the last when nextServer

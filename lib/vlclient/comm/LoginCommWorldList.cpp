@@ -1,6 +1,7 @@
 // The world list's rows and the world pings over the ping socket.
 #include "vlclient/comm/LoginComm.h"
 
+#include "platform/sys/Clock.h"
 #include "platform/sys/Rand.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
@@ -13,6 +14,8 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -153,10 +156,11 @@ void LoginComm::SendPings()
             continue;
         const WorldStatusMessage::Address& address =
             world.addresses[size_t(platform::Rand()) % world.addressCount];
-        PingMessage ping(static_cast<uint32_t>(index), Timer::Instance()->GetMilliseconds());
+        const uint32_t sendTime = Timer::Instance()->GetMilliseconds();
+        PingMessage ping(static_cast<uint32_t>(index), sendTime);
         ping.Pack();
         PingTarget& target = m_pingTargets[index];
-        target = {htonl(address.address), address.port, true};
+        target = {htonl(address.address), address.port, true, sendTime, platform::MonotonicNs()};
         m_pingSocket.SendTo(ping.GetBytes(), static_cast<int>(ping.GetByteLength()), target.address,
                             target.port);
     }
@@ -170,34 +174,47 @@ void LoginComm::ReceivePings()
     if (!m_pingSocket.IsOpen())
         return;
 
-    const int pending = m_pingSocket.PendingBytes();
-    if (pending >= 0) {
-        // An empty datagram is read too, or it would block the socket for good.
-        std::vector<uint8_t> buffer(size_t(pending > 0 ? pending : 1));
-        const platform::UdpReceiveResult read = m_pingSocket.ReceiveFrom(buffer.data(), int(buffer.size()));
-        if (pending > 0 && read.kind == platform::UdpReceiveResult::Datagram && read.length == pending &&
-            buffer[0] == PPT_PING) {
-            try {
-                PingMessage reply;
-                if (reply.UnpackFrom(buffer.data(), size_t(read.length))) {
-                    const int32_t roundTrip =
-                        static_cast<int32_t>(Timer::Instance()->GetMilliseconds() - reply.GetSendTime());
-                    const size_t index = reply.GetWorldIndex();
-                    // Only the address and port pinged for that world may answer for it.
-                    if (index < m_roundTrips.size() && index < m_pingTargets.size() &&
-                        m_pingTargets[index].sent && m_pingTargets[index].address == read.address &&
-                        m_pingTargets[index].port == read.port) {
-                        m_roundTrips[index] = roundTrip;
-                        m_replyTimes[index] = UINow();
-                        m_replied[index] = true;
-                        if (m_pingResult)
-                            m_pingResult(static_cast<int>(index), roundTrip);
-                    }
-                }
-            } catch (const BitStream::EBufferUnderflow&) {
-                // A short reply changes nothing.
-            }
-        }
+    // A ping message is a few bytes: anything that does not fit is no reply.
+    uint8_t buffer[64];
+    for (int read = 0; read < kMaxPingRepliesPerFrame; ++read) {
+        const platform::UdpReceiveResult result = m_pingSocket.ReceiveFrom(buffer, int(sizeof(buffer)));
+        if (result.kind == platform::UdpReceiveResult::WouldBlock ||
+            result.kind == platform::UdpReceiveResult::Error)
+            break;
+        if (result.kind == platform::UdpReceiveResult::Datagram)
+            TakePingReply(buffer, result);
     }
     RefreshPings();
+}
+
+void LoginComm::TakePingReply(const uint8_t* bytes, const platform::UdpReceiveResult& read)
+{
+    if (read.length < 1 || bytes[0] != PPT_PING)
+        return;
+    PingMessage reply;
+    try {
+        if (!reply.UnpackFrom(bytes, size_t(read.length)))
+            return;
+    } catch (const BitStream::EBufferUnderflow&) {
+        return; // a short reply changes nothing
+    }
+    const size_t index = reply.GetWorldIndex();
+    // Only the address and port pinged for that world may answer for it, and only for its latest ping: an
+    // older reply arriving late would otherwise be timed from the newer ping.
+    if (index >= m_roundTrips.size() || index >= m_pingTargets.size())
+        return;
+    const PingTarget& target = m_pingTargets[index];
+    if (!target.sent || target.address != read.address || target.port != read.port ||
+        reply.GetSendTime() != target.sendTime)
+        return;
+    const uint64_t arrived = read.arrivalNs != 0 ? read.arrivalNs : platform::MonotonicNs();
+    // Whole milliseconds, rounded up: a reply never came back in no time.
+    const uint64_t elapsedNs = arrived > target.sentNs ? arrived - target.sentNs : 0;
+    const int32_t roundTrip =
+        static_cast<int32_t>(std::min<uint64_t>((elapsedNs + 999999) / 1000000, INT32_MAX));
+    m_roundTrips[index] = roundTrip;
+    m_replyTimes[index] = UINow();
+    m_replied[index] = true;
+    if (m_pingResult)
+        m_pingResult(static_cast<int>(index), roundTrip);
 }

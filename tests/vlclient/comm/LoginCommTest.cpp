@@ -8,6 +8,7 @@
 #include "messages/LoginMessages.h"
 #include "platform/net/IPv4Address.h"
 #include "platform/net/UdpSocket.h"
+#include "platform/sys/Clock.h"
 #include "testkit/CapturingLogDevice.h"
 #include "testkit/TempDir.h"
 #include "testkit/net/LoopbackLoginServer.h"
@@ -413,15 +414,17 @@ TEST_F(LoginCommTest, WorldListRowsKeepTheSelectionByName)
     EXPECT_EQ(box->GetSelectedIndex(), -1);
 }
 
-TEST_F(LoginCommTest, PingsCountOnlyFromThePingedAddressAndAgeOut)
+TEST_F(LoginCommTest, EveryWaitingReplyIsTimedFromItsOwnPingToItsArrivalAndAgesOut)
 {
     WorldStatusMessage::World alpha = MakeWorld("alpha", 1, 0, 0, 0);
     alpha.addressCount = 1;
     alpha.addresses[0] = {ntohl(platform::LoopbackIPv4()), echo.Port()};
     WorldStatusMessage::World beta = MakeWorld("beta", 2, 0, 0, 0); // no address: never pinged
+    WorldStatusMessage::World gamma = alpha;
+    gamma.name = "gamma";
     WorldStatusMessage list;
-    list.AddWorld(alpha);
-    list.AddWorld(beta);
+    for (const WorldStatusMessage::World* world : {&alpha, &beta, &gamma})
+        list.AddWorld(*world);
     Feed(Frame({&list}));
 
     platform::UdpSocket rogue;
@@ -435,22 +438,35 @@ TEST_F(LoginCommTest, PingsCountOnlyFromThePingedAddressAndAgeOut)
         socket.SendTo(ping.GetBytes(), static_cast<int>(ping.GetByteLength()), loopback, clientPort);
     };
 
+    // The system turns its receive stamps on a moment after the first socket of the machine asks for them
+    // (the client's ping socket did at Init); a datagram that comes before is stamped when it is read.
+    platform::SleepMs(50);
     Timer::Instance()->SetMilliseconds(5000);
     echo.SetHeld(true);
     client.SendPings();
-    send(rogue, 0, 4999);                     // from an address nobody pinged
-    send(echo, 2, 4999);                      // an index equal to the number of worlds
+    send(rogue, 0, 5000);                     // from an address nobody pinged
+    send(echo, 3, 5000);                      // an index equal to the number of worlds
+    send(echo, 0, 4000);                      // a late reply to an earlier ping
     echo.SendTo("", 0, loopback, clientPort); // an empty datagram must not block the socket
     echo.SetHeld(false);
-    Timer::Instance()->SetMilliseconds(5040);
-    ASSERT_TRUE(net.RunUntil([&] { return !pingResults.empty(); }));
-    EXPECT_EQ(pingResults, (std::vector<std::pair<int, int32_t>>{{0, 40}}));
-    EXPECT_EQ(echo.Echoed(), 1);
-    EXPECT_EQ(client.GetRoundTrip(0), 40);
+    ASSERT_EQ(echo.Pump(), 2);
+    // The frame clock has moved on and the replies wait a while before the next frame reads them: neither
+    // counts in the round trip.
+    Timer::Instance()->SetMilliseconds(5100);
+    platform::SleepMs(80);
+    client.ReceivePings();
+    ASSERT_EQ(pingResults.size(), 2u) << "both replies in one frame";
+    for (const auto& [index, roundTrip] : pingResults) {
+        EXPECT_TRUE(index == 0 || index == 2) << index;
+        EXPECT_GE(roundTrip, 1) << "rounded up to whole milliseconds";
+        EXPECT_LT(roundTrip, 50) << "a loopback round trip";
+    }
+    const UIString shown = Property(0, "ping");
+    EXPECT_EQ(shown, UINarrowToWide(std::to_string(client.GetRoundTrip(0))));
 
     uiNow += 2500;
     client.RefreshPings();
-    EXPECT_EQ(Property(0, "ping"), u"40") << "2,500 ms old";
+    EXPECT_EQ(Property(0, "ping"), shown) << "2,500 ms old";
     EXPECT_EQ(Property(1, "ping"), Localized("@PingUnknown"));
     uiNow += 1;
     client.RefreshPings();

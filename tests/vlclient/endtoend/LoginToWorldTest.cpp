@@ -248,4 +248,51 @@ TEST_F(LoginToWorldTest, SilentPingEchoStillReachesTheWorldWithThePingUnknown)
     EXPECT_EQ(client.game.maps, std::vector<std::string>{"map01 home1"});
 }
 
+TEST_F(LoginToWorldTest, TwoHundredThirtyTwoWorldsOfOnePingServiceShowTheirLoopbackRoundTrips)
+{
+    // Every world answered by the same ping service on 127.0.0.1, at the headless frame rate of 10 a second:
+    // all replies of a round come back within the frame they were sent in and are read in the next.
+    constexpr size_t kWorlds = 232;
+    constexpr uint32_t kHeadlessFrameMs = 100;
+    std::vector<WorldStatusMessage::World> worlds;
+    for (size_t i = 0; i < kWorlds; ++i) {
+        WorldStatusMessage::World world = client.login.behaviour.worlds[0];
+        world.name = "world" + std::to_string(i);
+        worlds.push_back(world);
+    }
+    client.login.behaviour.worlds = worlds;
+    std::copy(kToken.begin(), kToken.end(), client.login.behaviour.token.begin());
+
+    std::vector<std::string> pings;
+    const auto shownPings = [&] {
+        pings.clear();
+        UIDataSource* rows = List() != nullptr ? List()->GetDataSource() : nullptr;
+        for (int row = 0; rows != nullptr && row < rows->GetChildCount(); ++row) {
+            std::string ping;
+            rows->GetDataAt(row)->GetPropertyNarrow("ping", ping);
+            pings.push_back(ping);
+        }
+        return pings.size() == kWorlds &&
+               std::none_of(pings.begin(), pings.end(),
+                            [&](const std::string& ping) { return ping == pingUnknown; });
+    };
+    const int code = client.Run(
+        kToken,
+        [&] {
+            if (client.ActivePage() == "SplashScreen")
+                client.Click("SplashScreen");
+            pingUnknown = Text("@PingUnknown");
+            return client.ActivePage() == "SelectServer" && shownPings();
+        },
+        kMaxFrames, kHeadlessFrameMs);
+
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(pings.size(), kWorlds);
+    EXPECT_EQ(client.echo.Echoed(), int(kWorlds)) << "one round of pings";
+    for (size_t i = 0; i < kWorlds; ++i) {
+        const int roundTrip = std::atoi(pings[i].c_str());
+        EXPECT_TRUE(roundTrip >= 1 && roundTrip < 50) << "row " << i << " shows " << pings[i];
+    }
+}
+
 } // namespace
