@@ -106,7 +106,9 @@ void LoginComm::BuildServerList(WorldStatusMessage& list)
         const WorldStatusMessage::World& world = worlds[index];
         auto* item = new UIData;
         item->id = static_cast<int32_t>(index);
-        const UIString name = Localized("@" + world.name);
+        // A world without a text of its own in the string table shows its name as the server sent it.
+        const UIString* localized = VorlaneStringMap::Instance()->Find("@" + world.name);
+        const UIString name = localized != nullptr ? *localized : Wide(world.name);
         item->SetProperty("name", name);
         item->SetProperty("world_name", Wide(world.name));
         item->SetProperty("num", Decimal(world.number));

@@ -40,6 +40,7 @@ void SelectServerUIPage::Attach(UIPage* page)
     m_bar = FindBarButtons();
     m_bannerText = Find<UIText>("ScrollingTextPage.Text");
     m_serverList = Find<UIListbox>("ServerListPage.ServerList");
+    m_noWorldsText = Find<UIText>("ServerListPage.NoWorlds");
     m_nameHeading = Find<UIButton>("ServerListPage.ServerNameHeading");
     m_playerCountHeading = Find<UIButton>("ServerListPage.PlayerCountHeading");
     m_statusHeading = Find<UIButton>("ServerListPage.ServerStatusHeading");
@@ -72,6 +73,7 @@ void SelectServerUIPage::Detach()
     m_bar = {};
     m_bannerText = nullptr;
     m_serverList = nullptr;
+    m_noWorldsText = nullptr;
     m_nameHeading = m_playerCountHeading = m_statusHeading = m_typeHeading = m_pingHeading = m_needHeading =
         nullptr;
     m_archivePage = nullptr;
@@ -109,6 +111,18 @@ void SelectServerUIPage::Update(uint32_t nowMs)
         m_lastPingMs = nowMs;
     }
     m_lastUpdateMs = nowMs;
+    ShowWhetherWorldsAreListed();
+}
+
+void SelectServerUIPage::ShowWhetherWorldsAreListed()
+{
+    if (m_noWorldsText == nullptr)
+        return;
+    const UIDataSource* rows = m_serverList != nullptr ? m_serverList->GetDataSource() : nullptr;
+    const bool none = m_loginComm != nullptr && m_loginComm->IsListReceived() &&
+                      (rows == nullptr || rows->GetChildCount() == 0);
+    if (m_noWorldsText->IsVisible() != none)
+        m_noWorldsText->SetVisible(none);
 }
 
 void SelectServerUIPage::SetBannerText(const UIString& text)

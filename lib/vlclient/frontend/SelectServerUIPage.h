@@ -57,12 +57,15 @@ private:
     void SortByColumn(UIWidget* heading);
     void SelectRememberedWorld();
     void ShowSelectedNews();
+    // Shows the text that there is no world while a received world list has no row.
+    void ShowWhetherWorldsAreListed();
     // Every widget the page registers on.
 
     LoginComm* m_loginComm = nullptr;
     BarButtons m_bar;
     UIText* m_bannerText = nullptr;
     UIListbox* m_serverList = nullptr;
+    UIText* m_noWorldsText = nullptr;
     UIButton* m_nameHeading = nullptr;
     UIButton* m_playerCountHeading = nullptr;
     UIButton* m_statusHeading = nullptr;

@@ -371,7 +371,7 @@ TEST_F(LoginCommTest, WorldListRowsKeepTheSelectionByName)
         const char* property;
         UIString value;
     } cells[] = {
-        {0, "name", Localized("@alpha")},
+        {0, "name", u"alpha"}, // no text of its own in the table: the name as sent
         {0, "world_name", u"alpha"},
         {0, "num", u"1"},
         {0, "status", Localized("@ServerStatus_Up")},

@@ -75,7 +75,8 @@ protected:
         return next != nullptr && next->IsEnabled();
     }
 
-    // Logs in with a token through the login page and waits for the world list.
+    // Logs in with a token through the login page and waits for the world list (and its first row, when the
+    // list has any).
     void LogInWithToken()
     {
         ClientOptions::Global().CommandLineLoginToken = "token-of-the-test";
@@ -92,8 +93,17 @@ protected:
         ASSERT_TRUE(net.RunUntil([this] {
             LoginComm* comm = frontEndParts.loginPage->GetLoginComm();
             return comm != nullptr && comm->IsListReceived() && Rows() != nullptr &&
-                   Rows()->GetChildCount() > 0;
+                   (Rows()->GetChildCount() > 0 || login.behaviour.worlds.empty());
         }));
+    }
+    // The text a text widget displays while it shows, else "".
+    std::string ShownText(const char* path) const
+    {
+        std::string text;
+        const UIWidget* widget = Widget(path);
+        if (widget != nullptr && widget->IsVisible())
+            ui->GetRootPage()->GetPropertyNarrow(std::string(path) + ".LocalText", text);
+        return text;
     }
 
     // Rows as the login client builds them, for the page's own rules.
@@ -156,6 +166,24 @@ TEST_F(SelectServerUIPageTest, TokenLoginShowsTheWorldListWithPingsAndRequestsTh
     expected.resize(expected.size() + 32, 0);
     EXPECT_EQ(login.WorldRequestBytes().front(), expected);
     EXPECT_EQ(UserOptions::Instance()->GetLastServer(), u"alpha");
+}
+
+TEST_F(SelectServerUIPageTest, AnEmptyListSaysThereIsNoWorldAndAWorldWithoutATextShowsItsName)
+{
+    constexpr const char* kNoWorlds = "SelectServer.ServerListPage.NoWorlds";
+    LogInWithToken();
+    Frame();
+    EXPECT_EQ(OpenPages().back(), "SelectServer");
+    EXPECT_EQ(Rows()->GetChildCount(), 0);
+    EXPECT_EQ(ShownText(kNoWorlds), "There is no world to enter at the moment.");
+
+    // The string table has no "@peerworld": the row shows the name as the server sent it.
+    login.behaviour.worlds = {MakeWorld("peerworld", 0)};
+    login.SendWorldList();
+    ASSERT_TRUE(net.RunUntil([&] { return Rows()->GetChildCount() > 0; }));
+    Frame();
+    EXPECT_EQ(Row(0, "name"), "peerworld");
+    EXPECT_EQ(ShownText(kNoWorlds), "") << "hidden while a world is listed";
 }
 
 TEST_F(SelectServerUIPageTest, HeadingsSortAscendingThenReverse)
