@@ -85,7 +85,7 @@ void ProjectileStateMessage::Unpack()
         return;
     m_projectileGuid = m_stream.ReadGuid();
     m_position = m_stream.ReadPosition();
-    m_velocity = m_stream.ReadFloatVector();
+    m_velocity = m_stream.ReadFloatVector("velocity");
     m_orientation = m_stream.ReadAngles(8);
     m_mode = m_stream.ReadU8();
     m_hit = m_stream.ReadFlag();
@@ -225,11 +225,11 @@ void VehicleImpactMessage::Unpack()
     m_impact.guid2 = m_stream.ReadGuid();
     m_impact.health1 = m_stream.ReadS16();
     m_impact.health2 = m_stream.ReadS16();
-    m_impact.velocity1 = m_stream.ReadFloatVector();
-    m_impact.velocity2 = m_stream.ReadFloatVector();
+    m_impact.velocity1 = m_stream.ReadFloatVector("velocity1");
+    m_impact.velocity2 = m_stream.ReadFloatVector("velocity2");
     m_impact.position1 = m_stream.ReadPosition();
     m_impact.position2 = m_stream.ReadPosition();
-    m_impact.impactForce = m_stream.ReadFloatVector();
+    m_impact.impactForce = m_stream.ReadFloatVector("impactForce");
 }
 
 void VehicleImpactMessage::Dump(std::string& text)
@@ -308,7 +308,7 @@ void VehicleSubStateMessage::Unpack()
     std::fill(std::begin(m_damage), std::end(m_damage), false);
     m_guid = m_stream.ReadGuid();
     m_avatarGuid = m_stream.ReadGuid();
-    m_position = m_stream.ReadFloatVector();
+    m_position = m_stream.ReadFloatVector("position");
     m_orientation = m_stream.ReadAngles(10);
     m_velocity = m_stream.ReadVelocity();
     m_lastPacket = m_stream.ReadFlag();

@@ -53,5 +53,5 @@ void DeployObjectMessage::Unpack()
     m_stream.ReadStringLimited(m_className, kMaxClassName);
     m_value1 = m_stream.ReadU32();
     m_value2 = m_stream.ReadU32();
-    m_value3 = m_stream.ReadFloat();
+    m_value3 = m_stream.ReadFloat("value3");
 }

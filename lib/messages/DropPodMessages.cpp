@@ -61,8 +61,8 @@ void DropPodLaunchResponseMessage::Unpack()
     m_error = static_cast<int32_t>(m_stream.ReadUnsigned(4));
     m_guid = m_stream.ReadGuid();
     m_stream.ReadStringLimited(m_zone, kMaxZone);
-    m_dropX = m_stream.ReadFloat();
-    m_dropY = m_stream.ReadFloat();
+    m_dropX = m_stream.ReadFloat("dropX");
+    m_dropY = m_stream.ReadFloat("dropY");
 }
 
 // ---- DropPodFreeFallingMessage
@@ -111,11 +111,11 @@ void DropPodFreeFallingMessage::Unpack()
     if (!BeginUnpack(PPT_DROPPODFREEFALLING))
         return;
     m_guid = m_stream.ReadGuid();
-    m_dropPosition = m_stream.ReadFloatVector();
-    const MessageVector sent = m_stream.ReadFloatVector();
+    m_dropPosition = m_stream.ReadFloatVector("dropPosition");
+    const MessageVector sent = m_stream.ReadFloatVector("velocity");
     m_velocity = {static_cast<float>(sent.x * 0.001), static_cast<float>(sent.y * 0.001),
                   static_cast<float>(sent.z * 0.001)};
-    m_camPosition = m_stream.ReadFloatVector();
+    m_camPosition = m_stream.ReadFloatVector("camPosition");
     m_camRotation = m_stream.ReadAngles(8);
     m_freefallRotation = m_stream.ReadAngles(8);
 }

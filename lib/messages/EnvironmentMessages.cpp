@@ -153,7 +153,7 @@ void VehicleOverrideMessage::Unpack()
     m_hasTurn = m_stream.ReadFlag();
     m_speedNegative = m_stream.ReadFlag();
     m_speed = m_hasSpeed ? static_cast<int32_t>(m_stream.ReadUnsigned(9)) : 0;
-    m_turn = m_hasTurn ? static_cast<float>(m_stream.ReadFloat() * 0.001) : 0.0f;
+    m_turn = m_hasTurn ? static_cast<float>(m_stream.ReadFloat("turn") * 0.001) : 0.0f;
 }
 
 // ---- LinkDeadAwarenessMessage

@@ -353,8 +353,8 @@ void UplinkPositionEventMessage::Unpack()
     if (HasZone())
         m_zoneId = m_stream.ReadU16();
     if (HasPlace()) {
-        m_jammingRadius = m_stream.ReadFloat();
-        m_distance = m_stream.ReadFloat();
+        m_jammingRadius = m_stream.ReadFloat("jammingRadius");
+        m_distance = m_stream.ReadFloat("distance");
         m_validLifespan = m_stream.ReadU32();
         m_validTimeRemaining = m_stream.ReadU32();
     }

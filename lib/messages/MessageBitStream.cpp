@@ -44,6 +44,7 @@ void MessageBitStream::Reset()
 {
     m_bitLength = 0;
     m_readPosition = 0;
+    m_refusedFloats.clear();
 }
 
 size_t MessageBitStream::GetByteLength() const
@@ -99,12 +100,35 @@ void MessageBitStream::WriteFloat(float value)
     WriteU32(bits);
 }
 
-float MessageBitStream::ReadFloat()
+float MessageBitStream::ReadFloat(const char* field, int index)
+{
+    return ReadFloatComponent(field, index, nullptr);
+}
+
+MessageVector MessageBitStream::ReadFloatVector(const char* field, int index)
+{
+    MessageVector v;
+    v.x = ReadFloatComponent(field, index, "x");
+    v.y = ReadFloatComponent(field, index, "y");
+    v.z = ReadFloatComponent(field, index, "z");
+    return v;
+}
+
+float MessageBitStream::ReadFloatComponent(const char* field, int index, const char* component)
 {
     const uint32_t bits = ReadU32();
     float value;
     std::memcpy(&value, &bits, sizeof value);
-    return value;
+    if (std::isfinite(value))
+        return value;
+    // An entry of a repeated field is named by its index after the repeated part: "clouds[1].locationX".
+    std::string name = field != nullptr ? field : "?";
+    if (index >= 0)
+        name.insert(std::min(name.find('.'), name.size()), "[" + std::to_string(index) + "]");
+    if (component != nullptr)
+        name += std::string(".") + component;
+    m_refusedFloats.push_back({std::move(name), value});
+    return 0.0f;
 }
 
 uint32_t MessageBitStream::QuantizeFloat(double value, double min, double max, unsigned bits)

@@ -27,8 +27,14 @@ public:
 
     // Empties the stream for a new Pack: bit length and read position 0; the buffer stays allocated.
     void Reset();
-    // Moves the read position to a bit of the stream (0 to start reading over).
-    void SetReadPosition(uint32_t bit) { m_readPosition = bit; }
+    // Moves the read position to a bit of the stream (0 to start reading over, which forgets the refused
+    // fields of the last read).
+    void SetReadPosition(uint32_t bit)
+    {
+        m_readPosition = bit;
+        if (bit == 0)
+            m_refusedFloats.clear();
+    }
     // Bytes that the written bits take: 0 for no bits, else (bits - 1) / 8 + 1.
     size_t GetByteLength() const;
 
@@ -59,24 +65,27 @@ public:
     void WriteFlagValue(int64_t stored) { WriteFlag(stored == 1); }
     bool ReadFlag() { return ReadUnsigned(1) != 0; }
 
-    // 32-bit IEEE float from its little-endian bytes.
+    // 32-bit IEEE float from its little-endian bytes. A value that is no finite number (NaN or an infinity)
+    // reads as 0 and is kept, with the field's name (and its index in a repeated field, when given), among
+    // the refused fields for the receiver to report: such a value never reaches the engine, physics or UI.
     void WriteFloat(float value);
-    float ReadFloat();
-    // x, y and z as three exact floats: 96 bits.
+    float ReadFloat(const char* field, int index = -1);
+    // x, y and z as three exact floats: 96 bits; refused components are named "field.x" and so on.
     void WriteFloatVector(const MessageVector& v)
     {
         WriteFloat(v.x);
         WriteFloat(v.y);
         WriteFloat(v.z);
     }
-    MessageVector ReadFloatVector()
-    {
-        MessageVector v;
-        v.x = ReadFloat();
-        v.y = ReadFloat();
-        v.z = ReadFloat();
-        return v;
-    }
+    MessageVector ReadFloatVector(const char* field, int index = -1);
+
+    // A float field that held no finite number: its name and the value the bytes held.
+    struct RefusedFloat {
+        std::string field;
+        float value = 0.0f;
+    };
+    // The refused fields read since the read position last returned to the start.
+    const std::vector<RefusedFloat>& GetRefusedFloats() const { return m_refusedFloats; }
 
     // A float quantised to `bits` bits over [min, max]: q = floor((v - min) * 2^bits / (max - min) + 0.5),
     // clamped to [0, 2^bits - 1]; read back as min + (max - min) * q / 2^bits. The code is 0 when max = min.
@@ -178,4 +187,7 @@ public:
 private:
     void WritePrefix(size_t count);
     size_t ReadPrefix();
+    float ReadFloatComponent(const char* field, int index, const char* component);
+
+    std::vector<RefusedFloat> m_refusedFloats;
 };

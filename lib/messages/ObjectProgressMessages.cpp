@@ -97,7 +97,7 @@ void HackObjectMessage::Unpack()
     m_hackedGuid = m_stream.ReadGuid();
     m_hackerGuid = m_stream.ReadGuid();
     m_percentage = m_stream.ReadU8();
-    m_duration = m_stream.ReadFloat();
+    m_duration = m_stream.ReadFloat("duration");
     m_mode = m_stream.ReadU8();
 }
 

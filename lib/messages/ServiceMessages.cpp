@@ -212,8 +212,8 @@ void DebugDrawMessage::Unpack()
         return;
     m_shape = static_cast<int32_t>(m_stream.ReadUnsigned(3));
     m_tag = m_stream.ReadS32();
-    m_value = m_stream.ReadFloat();
-    m_size = m_stream.ReadFloat();
+    m_value = m_stream.ReadFloat("value");
+    m_size = m_stream.ReadFloat("size");
     const uint32_t count = m_stream.ReadUnsigned(2);
     m_points.clear();
     for (uint32_t i = 0; i < count; ++i)

@@ -22,8 +22,8 @@ void TimeOfDayMessage::Unpack()
 {
     if (!BeginUnpack(PPT_TIMEOFDAY))
         return;
-    m_time = m_stream.ReadFloat();
-    m_speed = m_stream.ReadFloat();
+    m_time = m_stream.ReadFloat("time");
+    m_speed = m_stream.ReadFloat("speed");
 }
 
 void TimeOfDayMessage::Dump(std::string& text)
@@ -82,17 +82,17 @@ void WeatherMessage::Unpack()
     for (uint32_t i = 0; i < clouds; ++i) {
         WeatherCloud cloud;
         cloud.id = m_stream.ReadU8();
-        cloud.locationX = m_stream.ReadFloat();
-        cloud.locationY = m_stream.ReadFloat();
-        cloud.velocityX = m_stream.ReadFloat();
-        cloud.velocityY = m_stream.ReadFloat();
+        cloud.locationX = m_stream.ReadFloat("clouds.locationX", int(i));
+        cloud.locationY = m_stream.ReadFloat("clouds.locationY", int(i));
+        cloud.velocityX = m_stream.ReadFloat("clouds.velocityX", int(i));
+        cloud.velocityY = m_stream.ReadFloat("clouds.velocityY", int(i));
         m_clouds.push_back(cloud);
     }
     const uint32_t storms = m_stream.ReadU32();
     for (uint32_t i = 0; i < storms; ++i) {
         WeatherStorm storm;
-        storm.locationX = m_stream.ReadFloat();
-        storm.locationY = m_stream.ReadFloat();
+        storm.locationX = m_stream.ReadFloat("storms.locationX", int(i));
+        storm.locationY = m_stream.ReadFloat("storms.locationY", int(i));
         storm.intensity = m_stream.ReadU8();
         storm.radius = m_stream.ReadU8();
         m_storms.push_back(storm);
@@ -230,9 +230,9 @@ void EmpireIncentivesMessage::Unpack()
     if (!BeginUnpack(PPT_EMPIREINCENTIVES))
         return;
     for (size_t i = 0; i < 3; ++i) {
-        m_experience[i] = m_stream.ReadFloat();
-        m_hitPoints[i] = m_stream.ReadFloat();
-        m_population[i] = m_stream.ReadFloat();
+        m_experience[i] = m_stream.ReadFloat("experience", int(i));
+        m_hitPoints[i] = m_stream.ReadFloat("hitPoints", int(i));
+        m_population[i] = m_stream.ReadFloat("population", int(i));
     }
 }
 

@@ -70,7 +70,7 @@ TEST(DropPodMessages, FreeFalling)
     MessageBitStream reader;
     reader.SetData(sent.GetBytes(), static_cast<uint32_t>(sent.GetByteLength()));
     reader.SetReadPosition(8 + 16 + 96);
-    EXPECT_EQ(reader.ReadFloatVector(), (MessageVector{1500, 0, -2000}));
+    EXPECT_EQ(reader.ReadFloatVector("v"), (MessageVector{1500, 0, -2000}));
     reader.SetReadPosition(8 + 16 + 288);
     EXPECT_EQ(reader.ReadU8(), 127u);
 }

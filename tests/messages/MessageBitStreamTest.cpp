@@ -99,12 +99,43 @@ TEST(MessageBitStream, SignedFlagsAndFloats)
     EXPECT_TRUE(in.ReadFlag());
     EXPECT_TRUE(in.ReadFlag());
     in.AlignRead();
-    EXPECT_EQ(in.ReadFloat(), 1.5f);
+    EXPECT_EQ(in.ReadFloat("f"), 1.5f);
 
     EXPECT_EQ(MessageBitStream::SignExtend(0x7, 3), -1);
     EXPECT_EQ(MessageBitStream::SignExtend(0x3, 3), 3);
     EXPECT_EQ(MessageBitStream::SignExtend(0x800, 12), -2048);
     EXPECT_EQ(MessageBitStream::SignExtend(0xFFFFFFFF, 32), -1);
+}
+
+TEST(MessageBitStream, FloatsThatAreNoFiniteNumberReadAsZeroAndAreNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    MessageBitStream out;
+    out.WriteFlag(true); // the floats off the byte boundary
+    for (float value : {2.5f, nan, -infinity})
+        out.WriteFloat(value);
+    out.WriteFloatVector({1.0f, infinity, 3.0f});
+    out.WriteFloat(nan);
+    out.WriteFloat(nan);
+
+    MessageBitStream in;
+    Load(in, Hex(StreamHex(out)));
+    in.ReadFlag();
+    EXPECT_EQ(in.ReadFloat("plain"), 2.5f);
+    EXPECT_EQ(in.ReadFloat("time"), 0.0f);
+    EXPECT_EQ(in.ReadFloat("speed"), 0.0f);
+    EXPECT_EQ(in.ReadFloatVector("velocity"), (MessageVector{1.0f, 0.0f, 3.0f}));
+    in.ReadFloat("experience", 2);
+    in.ReadFloat("clouds.locationX", 1);
+    std::vector<std::string> names;
+    for (const MessageBitStream::RefusedFloat& refused : in.GetRefusedFloats())
+        names.push_back(refused.field + "=" + std::to_string(refused.value));
+    EXPECT_EQ(names, (std::vector<std::string>{"time=nan", "speed=-inf", "velocity.y=inf",
+                                               "experience[2]=nan", "clouds[1].locationX=nan"}));
+
+    in.SetReadPosition(0); // a new read forgets them
+    EXPECT_TRUE(in.GetRefusedFloats().empty());
 }
 
 TEST(MessageBitStream, EmpireThreeIsNone)

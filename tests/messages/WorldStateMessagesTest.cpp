@@ -164,5 +164,5 @@ TEST(WorldStateMessages, EmpireIncentives)
     MessageBitStream reader;
     reader.SetData(sent.GetBytes(), static_cast<uint32_t>(sent.GetByteLength()));
     reader.SetReadPosition(8);
-    EXPECT_EQ(reader.ReadFloatVector(), (MessageVector{1, 4, 7}));
+    EXPECT_EQ(reader.ReadFloatVector("v"), (MessageVector{1, 4, 7}));
 }

@@ -224,8 +224,8 @@ void Avatar::ReadDetailedState(MessageBitStream& stream)
 {
     SetBattleExperience(stream.ReadU32());
     SetCommandExperience(stream.ReadU32());
-    SetGriefPoints(stream.ReadFloat());
-    SetEquipmentLockTime(stream.ReadFloat());
+    SetGriefPoints(stream.ReadFloat("griefPoints"));
+    SetEquipmentLockTime(stream.ReadFloat("equipmentLockTime"));
     SetMaxHealth(static_cast<float>(stream.ReadU16()));
     SetHealth(static_cast<float>(stream.ReadU16()));
     SetArmor(static_cast<float>(stream.ReadU16()));

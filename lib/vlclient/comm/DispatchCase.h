@@ -2,6 +2,7 @@
 // table that finds each type's case by its id.
 #pragma once
 
+#include "messages/GameMessage.h"
 #include "messages/MessageTable.h"
 #include "vlclient/comm/VlComm.h"
 
@@ -29,8 +30,13 @@ struct CaseRow {
     CaseFunction handle;
 };
 
+// Logs one Error line for each float field of the message that held no finite number: dropped (the message
+// goes no further) or, for fields the handler read from the message's stream, read as 0. True when there was
+// any.
+bool LogRefusedFloats(const GameMessage& message, bool dropped);
+
 // The message of the case's class is unpacked from the record, written to the downstream log and, when valid
-// (or in a case without the test), handed to the handler.
+// (or in a case without the test) and every float it holds is a finite number, handed to the handler.
 template <class M, class Handler>
 void Handle(VlComm& comm, const uint8_t* bytes, int length, int flags, Handler&& handler)
 {
@@ -38,8 +44,12 @@ void Handle(VlComm& comm, const uint8_t* bytes, int length, int flags, Handler&&
     message.UnpackFrom(bytes, static_cast<size_t>(length));
     if ((flags & kNoLog) == 0)
         comm.LogDownstream(message);
-    if ((flags & kNoTest) != 0 || message.IsValid())
-        handler(message);
+    if ((flags & kNoTest) == 0 && !message.IsValid())
+        return;
+    if (LogRefusedFloats(message, true))
+        return;
+    handler(message);
+    LogRefusedFloats(message, false);
 }
 
 // The common steps with the class the table of message types gives the type; Handler (comm, message).
