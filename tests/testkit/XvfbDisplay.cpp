@@ -178,4 +178,22 @@ bool DialogAnswerer::Answer(const std::string& title, int timeoutMs)
     return window != 0;
 }
 
+bool DialogAnswerer::Await(const std::string& title, bool shown, int timeoutMs)
+{
+    Display* display = m_connection->display;
+    if (display == nullptr)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int looks = 0;
+    for (;;) {
+        const bool found = FindTitled(display, DefaultRootWindow(display), title) != 0;
+        looks = found == shown ? looks + 1 : 0;
+        if (looks >= (shown ? 1 : 2))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace testkit

@@ -42,6 +42,9 @@ public:
     // True when such a window appeared. Callers give a generous time: a dialog left unanswered blocks its
     // caller for good, and a loaded machine may take many seconds to show it.
     bool Answer(const std::string& title, int timeoutMs);
+    // Waits up to timeoutMs until a top-level window titled `title` is on the display (shown true) or has
+    // been off it for two looks in a row (shown false); true when that came about in time.
+    bool Await(const std::string& title, bool shown, int timeoutMs);
 
 private:
     struct Connection;

@@ -1,10 +1,18 @@
 // SDL dialogs for the message boxes.
 #include "platform/sys/SdlMessageBox.h"
 
+#include "platform/sys/TerminationSignal.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -77,6 +85,88 @@ void ReleaseMouse()
         SDL_SetWindowGrab(grabbed, SDL_FALSE);
 }
 
+// How often a waiting dialog looks for a termination request, at the latest (a signal wakes it at once).
+constexpr int kTerminationPollMs = 100;
+
+// What the dialog's process sends back: SDL's result, the button, and SDL's error when it could not show it.
+struct ChildAnswer {
+    int result = -1;
+    int button = -1;
+    char error[256] = {};
+};
+
+// SDL's dialog shown by a child process that leads a process group of its own (SDL may show it from a child
+// of that child), the answer coming back through a pipe. A modal dialog holds the thread that asked for it,
+// so a SIGTERM or SIGINT that comes meanwhile would wait for a player who may never answer: it ends the
+// group instead, which takes the dialog off the display, and the dialog counts as closed. Where no child can
+// be made, SDL shows the dialog from this process and a termination request waits for the answer.
+int ShowEndingOnTermination(const SDL_MessageBoxData& data, int& button)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return SDL_ShowMessageBox(&data, &button);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return SDL_ShowMessageBox(&data, &button);
+    }
+    if (child == 0) {
+        ::setpgid(0, 0);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        ::close(pipeEnds[0]);
+        ChildAnswer answer;
+        answer.result = SDL_ShowMessageBox(&data, &answer.button);
+        if (answer.result != 0)
+            std::snprintf(answer.error, sizeof(answer.error), "%s", SDL_GetError());
+        const ssize_t written = ::write(pipeEnds[1], &answer, sizeof(answer));
+        ::_exit(written == ssize_t(sizeof(answer)) ? 0 : 1);
+    }
+    // Set on both sides, so that the group exists before either side acts on it.
+    ::setpgid(child, child);
+    ::close(pipeEnds[1]);
+    ChildAnswer answer;
+    bool ended = false;
+    size_t received = 0;
+    while (received < sizeof(answer)) {
+        if (TerminationRequested()) {
+            ::kill(-child, SIGTERM);
+            ended = true;
+            break;
+        }
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, kTerminationPollMs);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        const ssize_t got =
+            ::read(pipeEnds[0], reinterpret_cast<char*>(&answer) + received, sizeof(answer) - received);
+        if (got > 0)
+            received += size_t(got);
+        else if (got == 0 || errno != EINTR)
+            break; // the child ended without a whole answer
+    }
+    ::close(pipeEnds[0]);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (ended) {
+        button = -1;
+        return 0;
+    }
+    if (received < sizeof(answer)) {
+        SDL_SetError("the dialog's process ended without an answer");
+        return -1;
+    }
+    if (answer.result != 0) {
+        answer.error[sizeof(answer.error) - 1] = '\0';
+        SDL_SetError("%s", answer.error);
+    }
+    button = answer.button;
+    return answer.result;
+}
+
 } // namespace
 
 bool SdlMessageBoxDisplayAvailable()
@@ -108,7 +198,7 @@ MessageBoxAnswer ShowSdlMessageBox(const MessageBoxRequest& request)
 
     ReleaseMouse();
     int button = -1;
-    const int result = g_hooks.show ? g_hooks.show(&data, &button) : SDL_ShowMessageBox(&data, &button);
+    const int result = g_hooks.show ? g_hooks.show(&data, &button) : ShowEndingOnTermination(data, button);
     if (result != 0) {
         ReportNotShown(request.title);
         return MessageBoxAnswer::NotShown;

@@ -28,7 +28,8 @@ bool SdlMessageBoxDisplayAvailable();
 
 // Shows the dialog without an owner window and waits for the answer; NotShown when no display is
 // available or SDL could not show it (then a line on standard error says why). Releases a mouse grab
-// first, so the dialog can be clicked.
+// first, so the dialog can be clicked. A SIGTERM or SIGINT (see TerminationSignal.h) while it waits takes
+// the dialog away and answers Closed, so that the caller goes on to its end.
 MessageBoxAnswer ShowSdlMessageBox(const MessageBoxRequest& request);
 
 // Stand-ins for SDL's dialog call and for the display check, so that tests can follow the dialog path
