@@ -29,10 +29,9 @@ int main(int argc, char** argv)
 
     // "-headless": no window and no sound device, for machines without a display and for CI.
     const bool headless = request.headless;
-    if (!headless && !platform::DisplayNamed()) {
-        std::fputs("vorlane: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-                   "-headless runs without one\n",
-                   stderr);
+    std::string noDisplay;
+    if (!headless && !platform::DisplayAnswers(noDisplay)) {
+        std::fprintf(stderr, "vorlane: %s; -headless runs without one\n", noDisplay.c_str());
         return 1;
     }
     if (headless) {

@@ -1,6 +1,8 @@
 // Display areas through SDL, or the values a test put in their place.
 #include "platform/window/Display.h"
 
+#include "platform/window/VideoSession.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -48,6 +50,23 @@ bool DisplayNamed()
         if (value != nullptr && value[0] != '\0')
             return true;
     }
+    return false;
+}
+
+bool DisplayAnswers(std::string& reason)
+{
+    if (!DisplayNamed()) {
+        reason = "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return false;
+    }
+    std::string error;
+    if (VideoSession::Start(VideoSession::Kind::Display, error))
+        return true;
+    std::string named = "of SDL_VIDEODRIVER";
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* value = std::getenv(variable); value != nullptr && value[0] != '\0')
+            named = std::string(value) + " (" + variable + ")";
+    reason = "the display " + named + " does not answer: " + error;
     return false;
 }
 

@@ -3,6 +3,8 @@
 
 #include "platform/window/ScreenRect.h"
 
+#include <string>
+
 namespace platform {
 
 // The first display's area in screen coordinates, from SDL's video subsystem (which must be running).
@@ -14,6 +16,10 @@ ScreenRect UsableBounds();
 // True when a window can be asked for: DISPLAY or WAYLAND_DISPLAY names a display, or SDL_VIDEODRIVER names
 // the driver to use (an offscreen one included). Reads the environment only; the display may still refuse.
 bool DisplayNamed();
+// True when a window can be opened: a display is named and SDL's video starts on it (on the named driver,
+// or on X11 or Wayland as DISPLAY and WAYLAND_DISPLAY say, never on one that draws nowhere). Otherwise false,
+// with the reason in one line.
+bool DisplayAnswers(std::string& reason);
 
 // Replaces what the two functions answer, so that window placement can be tried on any desktop; null
 // arguments return to the display's own values.

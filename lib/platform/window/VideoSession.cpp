@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
@@ -12,10 +14,26 @@ Uint32 Flags(VideoSession::Kind kind)
     return kind == VideoSession::Kind::Display ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
 }
 
+// The drivers the environment names a display for. Left to itself SDL goes on to a driver that draws nowhere
+// when the named display does not answer, and a window would then run unseen; an explicit SDL_VIDEODRIVER
+// (an offscreen one included) still decides, since SDL reads it before the hint.
+void RestrictToNamedDisplays()
+{
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && value[0] != '\0';
+    };
+    const bool x11 = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
+    if (x11 || wayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+}
+
 } // namespace
 
 std::unique_ptr<VideoSession> VideoSession::Start(Kind kind, std::string& error)
 {
+    if (kind == Kind::Display)
+        RestrictToNamedDisplays();
     if (SDL_InitSubSystem(Flags(kind)) != 0) {
         error = SDL_GetError();
         return nullptr;

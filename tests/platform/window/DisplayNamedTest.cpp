@@ -1,5 +1,6 @@
-// Whether the environment names a display a window could open on.
+// Whether the environment names a display a window could open on, and whether that display answers.
 #include "platform/window/Display.h"
+#include "testkit/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,30 @@ TEST(DisplayNamed, AnyOfTheThreeVariablesWithAValueNamesADisplay)
         EXPECT_EQ(platform::DisplayNamed(), c.named)
             << (c.variable ? c.variable : "none") << "=" << (c.value ? c.value : "");
     }
+}
+
+// A display named but not there ends the start as no display does: SDL must not fall back on a driver that
+// draws nowhere. An X server that runs answers.
+TEST(DisplayAnswers, OnlyADisplayThatIsThereAnswers)
+{
+    testkit::XvfbDisplay xvfb;
+    if (xvfb.Name().empty())
+        GTEST_SKIP() << "Xvfb could not start";
+    ClearedDisplayEnvironment cleared;
+    std::string reason;
+    EXPECT_FALSE(platform::DisplayAnswers(reason));
+    EXPECT_NE(reason.find("DISPLAY and WAYLAND_DISPLAY are unset"), std::string::npos) << reason;
+
+    // Display numbers this high are never served here.
+    setenv("DISPLAY", ":987", 1);
+    reason.clear();
+    EXPECT_FALSE(platform::DisplayAnswers(reason));
+    EXPECT_NE(reason.find(":987 (DISPLAY)"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << "one line";
+
+    setenv("DISPLAY", xvfb.Name().c_str(), 1);
+    reason.clear();
+    EXPECT_TRUE(platform::DisplayAnswers(reason)) << reason;
 }
 
 } // namespace
