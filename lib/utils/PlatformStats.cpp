@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 
@@ -27,15 +28,32 @@ bool Bit(uint32_t word, int bit)
     return ((word >> bit) & 1u) != 0;
 }
 
-// Millions of bytes in the stream's default form, then the byte count.
+constexpr const char* kUnknown = "unknown";
+
+// Millions of bytes in the stream's default form (536.871) while that has no exponent, whole beyond, then
+// the byte count.
 void WriteSize(std::ostringstream& out, const char* label, uint64_t bytes)
 {
-    out << label << static_cast<double>(bytes) * 0.000001 << " MB (" << bytes << " bytes)\n";
+    const double millions = static_cast<double>(bytes) * 0.000001;
+    out << label;
+    if (millions < 1e6)
+        out << millions;
+    else
+        out << std::fixed << std::setprecision(0) << millions << std::defaultfloat << std::setprecision(6);
+    out << " MB (" << bytes << " bytes)\n";
 }
 
-std::string ShaderText(uint32_t version)
+std::string OrUnknown(const std::string& text)
 {
-    return std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF);
+    return text.empty() ? kUnknown : text;
+}
+
+std::string DriverVersionText(const uint16_t parts[4])
+{
+    if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0 && parts[3] == 0)
+        return kUnknown;
+    return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
+           std::to_string(parts[3]);
 }
 
 } // namespace
@@ -132,7 +150,7 @@ std::string PlatformStats::BuildReport()
     std::ostringstream out;
     out << sys.LocalTimeText() << "\n\n";
     out << "Vorlane Platform Information\n\n";
-    out << "This information may be useful to include if there is a question of compatability of your "
+    out << "This information may be useful to include if there is a question of compatibility of your "
            "system\nwith regard to Vorlane.\n";
     out << "This file is written out every time Vorlane is run, therefore it will reflect any system "
            "changes.\n";
@@ -144,17 +162,19 @@ std::string PlatformStats::BuildReport()
         << "Version                 : " << GetOperatingSystemText() << "\n";
     std::vector<platform::DisplayAdapter> adapters;
     const bool graphics = sys.Adapters(adapters);
-    out << "\n[Graphics]\n"
-        << "OpenGL                  : "
-        << (graphics && !adapters.empty() ? adapters[0].driver + " (" + adapters[0].description + ")"
-                                          : std::string("no device could be made"))
-        << "\n";
+    out << "\n[Graphics]\n";
+    if (graphics && !adapters.empty())
+        out << "OpenGL                  : " << OrUnknown(adapters[0].apiVersion) << "\n"
+            << "Shading Language        : " << OrUnknown(adapters[0].shadingLanguageVersion) << "\n";
+    else
+        out << "OpenGL                  : no device could be made\n";
 
     const uint32_t logical = GetProcessorCount();
     const uint32_t cores = std::max(1u, std::min(sys.PhysicalCoreCount(), logical));
+    const uint32_t mhz = GetProcessorMHz(false);
     out << "\n[CPU]\n"
-        << "Type                    : " << SkipLeadingSpaces(m_processorName.c_str()) << "\n"
-        << "Frequency               : " << GetProcessorMHz(false) << "Mhz\n"
+        << "Type                    : " << OrUnknown(SkipLeadingSpaces(m_processorName.c_str())) << "\n"
+        << "Frequency               : " << (mhz != 0 ? std::to_string(mhz) + "Mhz" : kUnknown) << "\n"
         << "Logical Processors      : " << logical << "\n"
         << "Physical Cores          : " << cores << "\n"
         << "Threads Per Core        : " << (logical + cores - 1) / cores << "\n"
@@ -188,22 +208,27 @@ std::string PlatformStats::BuildReport()
     out << "\n[Video]\n";
     if (graphics) {
         for (const platform::DisplayAdapter& a : adapters) {
-            out << "Device : " << a.description << " : Driver: " << a.driver << " : Version "
-                << a.driverVersion[0] << "." << a.driverVersion[1] << "." << a.driverVersion[2] << "."
-                << a.driverVersion[3] << " :"
-                << " VertexShader " << ShaderText(a.vertexShaderVersion) << " PixelShader "
-                << ShaderText(a.pixelShaderVersion) << "\n";
+            out << "Device : " << OrUnknown(a.description) << " : Driver: " << OrUnknown(a.driver)
+                << " : Version " << DriverVersionText(a.driverVersion) << " : OpenGL "
+                << OrUnknown(a.apiVersion) << " : Shading Language " << OrUnknown(a.shadingLanguageVersion)
+                << "\n";
         }
         if (!adapters.empty())
             m_adapter = adapters[0];
-        WriteSize(out, "Primary Device Video Memory : ", GetVideoMemoryTotal());
+        if (const uint64_t video = GetVideoMemoryTotal())
+            WriteSize(out, "Primary Device Video Memory : ", video);
+        else
+            out << "Primary Device Video Memory : " << kUnknown << "\n";
     } else {
         out << "Unable to access the OpenGL device.\n";
     }
 
     out << "\n[Sound]\n";
-    for (const platform::SoundDevice& d : sys.SoundDevices())
+    const std::vector<platform::SoundDevice> sound = sys.SoundDevices();
+    for (const platform::SoundDevice& d : sound)
         out << "Device: " << d.description << "(Driver: " << d.module << ")\n";
+    if (sound.empty())
+        out << "No sound output device could be opened.\n";
 
     out << "\n[Input]\n";
     std::vector<std::string> inputs;

@@ -12,8 +12,17 @@ class FakeSystemInfo : public platform::SystemInfo {
 public:
     FakeSystemInfo()
     {
-        adapters.push_back(
-            {"Test Adapter 9000", "testgl.so", {6, 14, 10, 4403}, 0x10DE, 0x0201, 0, 0, 0x0101, 0x0104});
+        adapters.push_back({"Test Adapter 9000",
+                            "TestGL",
+                            {6, 14, 10, 4403},
+                            0x10DE,
+                            0x0201,
+                            0,
+                            0,
+                            0x0101,
+                            0x0104,
+                            "2.1 TestGL 6.14.10.4403",
+                            "1.20"});
         platform::SetSystemInfo(this);
     }
     ~FakeSystemInfo() override { platform::SetSystemInfo(nullptr); }
@@ -61,7 +70,7 @@ public:
         return graphics;
     }
     uint64_t VideoMemoryBytes() override { return videoMemory; }
-    std::vector<platform::SoundDevice> SoundDevices() override { return {{"Null Output", "OpenAL"}}; }
+    std::vector<platform::SoundDevice> SoundDevices() override { return sound; }
     bool InputDevices(std::vector<std::string>& out) override
     {
         out = {"Keyboard", "Mouse", "Pad"};
@@ -85,6 +94,7 @@ public:
     platform::MemoryStatus memory{40, 536870912, 268435456, 1073741824, 805306368, 2147483648u, 2000000000};
     std::vector<platform::DisplayAdapter> adapters;
     uint64_t videoMemory = 64000000;
+    std::vector<platform::SoundDevice> sound{{"Test Speakers", "OpenAL"}};
 };
 
 } // namespace testkit

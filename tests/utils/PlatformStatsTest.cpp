@@ -91,11 +91,37 @@ TEST_F(PlatformStatsTest, UnreachableDevicesAreSaidAndTheReportReplacesAReadOnly
     ASSERT_TRUE(platform::SetReadOnly(dir.File("platformstats.txt"), true));
     sys.graphics = false;
     sys.hasProcessorName = false;
+    sys.sound.clear();
     PlatformStats::Instance();
     const std::string report = dir.Read("platformstats.txt");
-    EXPECT_NE(report.find("\n[Video]\nUnable to access the OpenGL device.\n\n[Sound]"), std::string::npos);
+    EXPECT_NE(report.find("\n[Video]\nUnable to access the OpenGL device.\n\n[Sound]\n"
+                          "No sound output device could be opened.\n\n[Input]"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("OpenGL                  : no device could be made\n"), std::string::npos);
-    EXPECT_NE(report.find("Type                    : \n"), std::string::npos);
+    EXPECT_NE(report.find("Type                    : unknown\n"), std::string::npos);
+}
+
+// What the machine does not tell reads "unknown", never a made-up 0; sizes past a million millions of bytes
+// are plain numbers, not exponents.
+TEST_F(PlatformStatsTest, WhatIsNotKnownSaysUnknownAndLargeSizesArePlainNumbers)
+{
+    sys.videoMemory = 0;
+    sys.clockHz = 0;
+    sys.adapters[0].driverVersion[0] = sys.adapters[0].driverVersion[1] = 0;
+    sys.adapters[0].driverVersion[2] = sys.adapters[0].driverVersion[3] = 0;
+    sys.adapters[0].shadingLanguageVersion.clear();
+    sys.memory.totalVirtual = uint64_t{1} << 47;
+    sys.memory.availVirtual = (uint64_t{1} << 47) - 123456789;
+    PlatformStats::Instance();
+    const std::string report = dir.Read("platformstats.txt");
+    for (const char* line :
+         {"Frequency               : unknown\n", "Primary Device Video Memory : unknown\n",
+          " : Version unknown : OpenGL 2.1 TestGL 6.14.10.4403 : Shading Language unknown\n",
+          "Shading Language        : unknown\n", "Total Virtual  140737488 MB (140737488355328 bytes)\n",
+          "Avail Virtual  140737365 MB (140737364898539 bytes)\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    EXPECT_EQ(report.find("e+"), std::string::npos) << report;
 }
 
 TEST_F(PlatformStatsTest, ClockIsMeasuredOnceUnlessForced)

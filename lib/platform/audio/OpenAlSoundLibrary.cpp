@@ -1,6 +1,7 @@
 // OpenAL Soft sources and buffers behind the sound library's quick and 3D calls.
 #include "platform/audio/OpenAlSoundLibrary.h"
 
+#include "platform/audio/OpenAlOutput.h"
 #include "platform/audio/SoundDecoder.h"
 
 #include <AL/al.h>
@@ -10,51 +11,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <glob.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-bool PathExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-bool HasSoundServer()
-{
-    if (std::getenv("PULSE_SERVER") != nullptr)
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = runtime != nullptr ? runtime : "/run/user/" + std::to_string(::getuid());
-    return PathExists(base + "/pulse/native") || PathExists(base + "/pipewire-0");
-}
-
-bool HasPlaybackCard()
-{
-    glob_t found{};
-    const bool any = ::glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
-    ::globfree(&found);
-    return any;
-}
-
-// OpenAL Soft picks its output backend once, when first called, and then fails to open a device on a
-// machine without sound rather than falling back. Where neither a sound server nor a playback card exists,
-// and the user has not chosen, its null output is chosen before that first call.
-void ChooseOutputBeforeFirstUse()
-{
-    static bool chosen = false;
-    if (chosen)
-        return;
-    chosen = true;
-    if (std::getenv("ALSOFT_DRIVERS") == nullptr && !HasSoundServer() && !HasPlaybackCard())
-        ::setenv("ALSOFT_DRIVERS", "null", 0);
-}
 
 ALenum BufferFormat(int32_t bits, int32_t channels)
 {
@@ -92,6 +54,7 @@ bool OpenAlSoundLibrary::QuickStartup(int32_t rate, int32_t, int32_t)
 {
     if (m_context != nullptr)
         return true;
+    PrepareOpenAlOutput();
     std::vector<ALCint> attributes{ALC_FREQUENCY, rate};
     if (m_settings.loopback) {
         const LPALCLOOPBACKOPENDEVICESOFT open = LoopbackOpen();
@@ -99,7 +62,6 @@ bool OpenAlSoundLibrary::QuickStartup(int32_t rate, int32_t, int32_t)
         attributes.insert(attributes.end(),
                           {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT});
     } else {
-        ChooseOutputBeforeFirstUse();
         m_device = alcOpenDevice(nullptr);
     }
     if (m_device == nullptr)

@@ -466,9 +466,14 @@ struct DisplayMode {
     Format format = Format::Unknown;
     bool operator==(const DisplayMode&) const = default;
 };
+// The driver is the graphics library's vendor; its version parts are highest first, all 0 when the driver
+// names no version. The API version is the graphics library's own text ("4.5 (Compatibility Profile) Mesa
+// 22.3.6"), the shading language version its programs' ("4.50"); either is empty when unknown.
 struct AdapterInfo {
     std::string driver, description;
     uint32_t vendorId = 0, deviceId = 0;
+    uint16_t driverVersion[4] = {};
+    std::string apiVersion, shadingLanguageVersion;
 };
 
 // Kinds of resource a format check asks about.

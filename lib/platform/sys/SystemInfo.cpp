@@ -1,21 +1,23 @@
 // The Linux system-information provider and the process's provider slot.
 #include "platform/sys/SystemInfo.h"
 
+#include "platform/audio/OpenAlOutput.h"
 #include "platform/gfx/gl/GlSystem.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/User.h"
 
-#include <AL/alc.h>
 #include <SDL2/SDL.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #if defined(__x86_64__) || defined(__i386__)
@@ -206,8 +208,9 @@ public:
             if (label == "MemAvailable:")
                 m.availPhysical = kb * 1024;
         }
-        m.totalPageFile = m.totalPhysical + s.totalswap * unit;
-        m.availPageFile = m.availPhysical + s.freeswap * unit;
+        // Linux pages out to swap alone: without swap there is no page file.
+        m.totalPageFile = s.totalswap * unit;
+        m.availPageFile = s.freeswap * unit;
         m.totalVirtual = sizeof(void*) == 8 ? (uint64_t{1} << 47) : (uint64_t{1} << 31);
         m.availVirtual = m.totalVirtual;
         std::ifstream statm("/proc/self/statm");
@@ -237,8 +240,11 @@ public:
             a.driver = info.driver;
             a.vendorId = info.vendorId;
             a.deviceId = info.deviceId;
+            std::copy(std::begin(info.driverVersion), std::end(info.driverVersion), a.driverVersion);
             a.vertexShaderVersion = caps.vertexShaderVersion;
             a.pixelShaderVersion = caps.pixelShaderVersion;
+            a.apiVersion = info.apiVersion;
+            a.shadingLanguageVersion = info.shadingLanguageVersion;
             out.push_back(a);
         }
         return true;
@@ -256,14 +262,12 @@ public:
         return 0;
     }
 
+    // Only outputs that open: a machine without sound names none.
     std::vector<SoundDevice> SoundDevices() override
     {
         std::vector<SoundDevice> devices;
-        const char* list = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")
-                               ? alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER)
-                               : alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
-        for (const char* p = list; p && *p; p += std::strlen(p) + 1)
-            devices.push_back({p, "OpenAL"});
+        for (const std::string& name : OpenableOutputDevices())
+            devices.push_back({name, "OpenAL"});
         return devices;
     }
 

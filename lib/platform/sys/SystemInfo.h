@@ -20,12 +20,16 @@ struct MemoryStatus {
     uint64_t totalVirtual = 0, availVirtual = 0;
 };
 
-// One display adapter as the graphics system reports it. Shader versions are major << 8 | minor.
+// One display adapter as the graphics system reports it. Shader versions are the program levels the device
+// offers the renderer, major << 8 | minor; the API and shading language versions are what the device itself
+// has ("4.5 (Compatibility Profile) Mesa 22.3.6", "4.50"), empty when unknown. A driver version of all 0
+// is unknown.
 struct DisplayAdapter {
     std::string description, driver;
     uint16_t driverVersion[4] = {}; // highest part first
     uint32_t vendorId = 0, deviceId = 0, subsystemId = 0, revision = 0;
     uint32_t vertexShaderVersion = 0, pixelShaderVersion = 0;
+    std::string apiVersion, shadingLanguageVersion;
 };
 
 struct SoundDevice {

@@ -7,6 +7,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace platform {
 
 namespace {
@@ -14,6 +17,28 @@ namespace {
 Format FormatOfSdl(uint32_t sdlFormat)
 {
     return SDL_BITSPERPIXEL(sdlFormat) == 16 ? Format::R5G6B5 : Format::X8R8G8B8;
+}
+
+// GL's version text is "<major>.<minor>[.<release>] <the vendor's own words>"; the driver's version is the
+// first dotted number among the vendor's words ("Mesa 22.3.6", "NVIDIA 535.54.03"), up to four parts. All
+// parts stay 0 when there is none.
+void ParseDriverVersion(const std::string& text, uint16_t parts[4])
+{
+    std::istringstream words(text);
+    std::string word;
+    words >> word; // GL's own version
+    while (words >> word) {
+        if (word[0] < '0' || word[0] > '9' || word.find('.') == std::string::npos)
+            continue;
+        std::istringstream numbers(word);
+        unsigned long value = 0;
+        for (int i = 0; i < 4 && numbers >> value; ++i) {
+            parts[i] = static_cast<uint16_t>(std::min(value, 0xFFFFul));
+            if (numbers.get() != '.')
+                break;
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -33,8 +58,12 @@ GlSystem::GlSystem()
             const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
             const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
             const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            const char* shading = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
             info_.description = renderer ? renderer : "OpenGL";
-            info_.driver = std::string(vendor ? vendor : "") + " " + (version ? version : "");
+            info_.driver = vendor ? vendor : "";
+            info_.apiVersion = version ? version : "";
+            info_.shadingLanguageVersion = shading ? shading : "";
+            ParseDriverVersion(info_.apiVersion, info_.driverVersion);
         }
     }
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
