@@ -202,19 +202,19 @@ std::unique_ptr<uint8_t[]> DatabaseManager::ReadFromDisk(InternedName name, uint
 {
     const auto found = m_diskIndex.find(name);
     if (found == m_diskIndex.end()) {
-        Trace("ReadFile", "Failed To Locate File: %s\n", name.Text());
-        Trace("ReadFile", "   .... FILE: %s not found!", name.Text());
+        Trace("ReadFile", "%s is in no pack and not in the data folder", name.Text());
         return nullptr;
     }
     platform::File file;
     if (!file.Open(found->second, platform::File::Mode::Read)) {
-        Trace("ReadFile", "   .... FILE: %s not found!", name.Text());
+        Trace("ReadFile", "%s could not be opened", found->second.c_str());
         return nullptr;
     }
-    Trace("ReadFile", "WARNING!!!!! Loaded File: %s directly from disk!!!\n", name.Text());
+    // Loose files in the data folder are read where no pack holds them (the shipped key maps, for one).
+    Trace("ReadFile", "%s read from the data folder, not from a pack", name.Text());
     const int64_t size = file.Size();
     if (size == 0) {
-        Trace("ReadFile", "   .... FILE: %s has zero length!?", name.Text());
+        Trace("ReadFile", "%s is empty", name.Text());
         return nullptr;
     }
     if (size < 0 || size > std::numeric_limits<uint32_t>::max()) {

@@ -1,6 +1,8 @@
 // The process-wide log sink and the bounded formatting in front of it.
 #include "utils/LogSink.h"
 
+#include "utils/LogRecord.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,8 +13,8 @@ public:
     {
         if (level < LOG_ERROR)
             return;
-        std::fprintf(stderr, "%d %s::%s: %s\n", level, category ? category : "", source ? source : "",
-                     text ? text : "");
+        std::fprintf(stderr, "%s %s::%s: %s\n", LogRecord::LevelName(level).c_str(), category ? category : "",
+                     source ? source : "", text ? text : "");
     }
 };
 

@@ -13,7 +13,8 @@ enum LogLevel {
 };
 
 // Receives every log line. The log device manager installs itself here once it exists; until then, and in
-// programs that never create it, lines at LOG_ERROR and above go to standard error.
+// programs that never create it, lines at LOG_ERROR and above go to standard error, as "Error Category::Source:
+// text" (the level by its name).
 class LogSink {
 public:
     virtual ~LogSink() = default;

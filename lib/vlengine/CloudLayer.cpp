@@ -19,7 +19,8 @@ Texture* LoadTexture(Device& device, const char* fileName)
 {
     ChunkReader file{InternedName(fileName), false};
     if (file.Data() == nullptr) {
-        LogWrite(LOG_ERROR, "CloudLayer", "Initialize", "Couldn't read '%s'", fileName);
+        // The weather manager names the weather whose textures the data lacks.
+        LogWrite(LOG_DEBUG, "CloudLayer", "Initialize", "'%s' is not in the data", fileName);
         return nullptr;
     }
     DdsLoadOptions options;

@@ -19,7 +19,8 @@ bool MakeBolt(std::unique_ptr<LightningBolt>& bolt, platform::Device& device, co
     bolt->SetSize(500.0f);
     ChunkReader file{InternedName(textureFile), false};
     if (file.Data() == nullptr) {
-        LogWrite(LOG_ERROR, "Lightning", "Initialize", "Couldn't read '%s'", textureFile);
+        // The weather manager names the weather whose textures the data lacks.
+        LogWrite(LOG_DEBUG, "Lightning", "Initialize", "'%s' is not in the data", textureFile);
         return false;
     }
     platform::DdsLoadOptions options;

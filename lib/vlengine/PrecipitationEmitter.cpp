@@ -91,7 +91,8 @@ bool PrecipitationEmitter::InitializeParticles(const char* textureFile, int32_t 
     {
         ChunkReader file{InternedName(textureFile), false};
         if (file.Data() == nullptr) {
-            LogWrite(LOG_ERROR, kCategory, "Initialize", "Couldn't read '%s'", textureFile);
+            // The weather manager names the weather whose textures the data lacks.
+            LogWrite(LOG_DEBUG, kCategory, "Initialize", "'%s' is not in the data", textureFile);
             return false;
         }
         std::string error;

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/sys/Rand.h"
+#include "utils/LogSink.h"
 #include "utils/Timer.h"
 #include "vlengine/CloudLayer.h"
 #include "vlengine/Lightning.h"
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -102,9 +105,21 @@ bool WeatherManager::Initialize()
 
     platform::Device* device = m_engine != nullptr ? m_engine->GetDevice() : nullptr;
     m_cloudLayer = std::make_unique<CloudLayer>();
-    m_cloudLayer->Initialize(device);
+    const bool clouds = m_cloudLayer->Initialize(device) == 0;
     m_lightning = std::make_unique<Lightning>();
-    m_lightning->Initialize(device);
+    const bool lightning = m_lightning->Initialize(device) == 0;
+    // What could not start for want of its textures (or of a device), said once.
+    std::string missing;
+    for (const auto& [started, name] : {std::pair{m_snow != nullptr, "snow"},
+                                        {m_rain != nullptr, "rain"},
+                                        {m_dust != nullptr, "dust storms"},
+                                        {clouds, "clouds"},
+                                        {lightning, "lightning"}})
+        if (!started)
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty())
+        LogWrite(LOG_INFO, "WeatherManager", "Initialize",
+                 "The weather's textures are not in the data: %s are not drawn", missing.c_str());
 
     if (m_host == nullptr)
         return true; // no sound without the host's audio

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,8 @@ bool MapObjectLoader::LoadMapObjects(MapObjectRecordList& records)
     if (m_objectManager == nullptr)
         return false;
     std::map<uint32_t, GameObject*> byId;
+    // The records of each class the definitions lack, said once per class after the walk.
+    std::vector<std::pair<InternedName, int>> undefined;
     for (const std::unique_ptr<MapObjectLoadRecord>& entry : records) {
         MapObjectLoadRecord& record = *entry;
         if (record.id == 0 && record.parentId != 0) {
@@ -106,10 +110,12 @@ bool MapObjectLoader::LoadMapObjects(MapObjectRecordList& records)
                 record.className = parent->second->MapChildClassName(record.className);
         }
         if (m_objectManager->GetGameObjectProperties(record.className) == nullptr) {
-            LogWrite(LOG_DEBUG, kCategory, kSource,
-                     "Did not create a game object for map object with type name %s, no entry for that name "
-                     "exists in game_objects.lst",
-                     record.className.Text());
+            const auto known = std::find_if(undefined.begin(), undefined.end(),
+                                            [&](const auto& seen) { return seen.first == record.className; });
+            if (known == undefined.end())
+                undefined.emplace_back(record.className, 1);
+            else
+                ++known->second;
             continue;
         }
         uint16_t guid = 0;
@@ -169,6 +175,12 @@ bool MapObjectLoader::LoadMapObjects(MapObjectRecordList& records)
         FatalError("Could not load map", __FILE__, __LINE__);
         return false;
     }
+    for (const auto& [className, count] : undefined)
+        LogWrite(
+            LOG_DEBUG, kCategory, kSource,
+            "Did not create a game object for map object with type name %s, no entry for that name exists "
+            "in game_objects.lst (%d map objects)",
+            className.Text(), count);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "game_objects/definitions/BuildingProperties.h"
 #include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "platform/sys/FileSystem.h"
 #include "utils/AsciiCase.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -14,6 +15,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -130,18 +132,48 @@ std::unique_ptr<WarpgateLink> ZoneDataManager::CreateWarpgateLink(const Warpgate
     return std::make_unique<WarpgateLink>(from);
 }
 
+// A map that is not installed has no buildings to know: it is skipped, and the maps skipped are named once.
 bool ZoneDataManager::LoadBuildingInfo()
 {
+    std::string absent;
     for (int32_t zoneId : ZoneTable::GetZoneIds()) {
         if (IsOrbitalStationZone(zoneId))
             continue;
+        if (!OpenMap(zoneId)) {
+            m_absentZones.insert(zoneId);
+            absent += (absent.empty() ? "" : ", ") + std::string(ZoneTable::GetMapNameById(zoneId));
+            continue;
+        }
         if (!LoadBuildingInformation(zoneId)) {
             Log(LOG_ERROR, "LoadBuildingInfo", "Couldn't load building information for zone '%u'",
                 static_cast<unsigned>(zoneId));
             return false;
         }
     }
+    if (!absent.empty())
+        Log(LOG_INFO, "LoadBuildingInfo",
+            "The contents of these maps are not in the data: %s; their buildings "
+            "are not known",
+            absent.c_str());
     return true;
+}
+
+bool ZoneDataManager::OpenMap(int32_t zoneId)
+{
+    const char* mapName = ZoneTable::GetMapNameById(zoneId);
+    if (m_parser != nullptr) {
+        // Only the file database's own commands may run, and the parser's restriction is put back after.
+        ScriptRunGuard guard(nullptr, m_parser, DatabaseManager::Instance(), nullptr);
+        m_parser->Execute("db_open_pack %s %s", mapName, "maps");
+    }
+    const InternedName contents(MapContents::FileName(mapName).c_str());
+    const DatabaseManager* files = DatabaseManager::Instance();
+    return files->IsInPack(contents) || platform::IsRegularFile(files->ResolvePath(contents));
+}
+
+bool ZoneDataManager::IsMapAbsent(int32_t zoneId) const
+{
+    return m_absentZones.count(zoneId) != 0;
 }
 
 bool ZoneDataManager::LoadBuildingInformation(int32_t zoneId)
@@ -154,11 +186,7 @@ bool ZoneDataManager::LoadBuildingInformation(int32_t zoneId)
         return false;
     }
     const char* mapName = ZoneTable::GetMapNameById(zoneId);
-    if (m_parser != nullptr) {
-        // Only the file database's own commands may run, and the parser's restriction is put back after.
-        ScriptRunGuard guard(nullptr, m_parser, DatabaseManager::Instance(), nullptr);
-        m_parser->Execute("db_open_pack %s %s", mapName, "maps");
-    }
+    OpenMap(zoneId);
     MapContents contents(mapName);
     if (!contents.Load()) {
         Log(LOG_ERROR, source, "Couldn't load the contents of map '%s'", mapName);
@@ -256,7 +284,7 @@ bool ZoneDataManager::LoadWarpgateLinks()
     const char* source = "LoadWarpgateLinks";
     bool result = true;
     for (int32_t zoneId : ZoneTable::GetZoneIds()) {
-        if (IsOrbitalStationZone(zoneId))
+        if (IsOrbitalStationZone(zoneId) || IsMapAbsent(zoneId))
             continue;
         ObjectProperties* definition = FindMapDefinition(zoneId, true);
         if (definition == nullptr) {
@@ -326,7 +354,7 @@ bool ZoneDataManager::LoadBuildingLinks()
 {
     bool result = true;
     for (int32_t zoneId : ZoneTable::GetZoneIds()) {
-        if (IsOrbitalStationZone(zoneId))
+        if (IsOrbitalStationZone(zoneId) || IsMapAbsent(zoneId))
             continue;
         if (!LoadBuildingLinks(zoneId)) {
             Log(LOG_ERROR, "LoadBuildingLinks", "Couldn't load building links for zone '%u'",

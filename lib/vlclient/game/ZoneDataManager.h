@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CommandParser;
@@ -34,6 +35,8 @@ public:
     virtual std::unique_ptr<WarpgateLink> CreateWarpgateLink(const WarpgateLink& from);
     // The buildings of one zone from its map contents file, opening the map's pack first.
     virtual bool LoadBuildingInformation(int32_t zoneId);
+    // The buildings of every zone whose map is installed; the others are named in one line and skipped by
+    // the link loading too.
     virtual bool LoadBuildingInfo();
     virtual bool LoadWarpgateLinks();
     virtual bool LoadBuildingLinks();
@@ -68,10 +71,15 @@ protected:
     CommandParser* m_parser;
 
 private:
+    // Opens the zone's map pack; whether the map's contents file is there.
+    bool OpenMap(int32_t zoneId);
+    bool IsMapAbsent(int32_t zoneId) const;
     // The map's definition: the building definitions, and with fallback the other object definitions.
     ObjectProperties* FindMapDefinition(int32_t zoneId, bool fallback) const;
 
     std::map<int32_t, std::unique_ptr<ZoneInformation>> m_zones;
+    // Zones whose map is not installed.
+    std::set<int32_t> m_absentZones;
     std::vector<ZoneInformation*> m_zoneList;
     std::vector<BuildingInformation*> m_buildings;
     std::vector<BuildingLink*> m_buildingLinks;

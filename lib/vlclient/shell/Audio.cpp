@@ -223,9 +223,13 @@ bool Audio::Open3DProvider(InternedName provider, const std::string& trackName)
     AudioFile* track = GetAudioFile(InternedName(trackFileName.c_str()), true);
     if (track == nullptr) {
         DebugPrint(nullptr, "Failed to load 3D track file %s.\n", trackName.c_str());
-        // No provider can play without the track: the missing file is the cause to report.
-        LogWrite(LOG_ERROR, "Audio", "Open3DProvider", "Failed to load 3D track file %s",
-                 trackFileName.c_str());
+        // No provider can play without the track: the missing file is the cause to report, once, since
+        // every provider tried asks for it again.
+        if (!m_missingTrackSaid)
+            LogWrite(LOG_INFO, "Audio", "Open3DProvider",
+                     "The 3D sound track %s is not in the data: sounds placed in the world are not heard",
+                     trackFileName.c_str());
+        m_missingTrackSaid = true;
         return false;
     }
     const auto found = m_providers.find(provider);

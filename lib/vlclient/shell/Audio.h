@@ -119,6 +119,7 @@ private:
     std::map<InternedName, std::unique_ptr<Sample3d>> m_providers;
     std::vector<InternedName> m_providerOrder;
     Sample3d* m_current = nullptr;
+    bool m_missingTrackSaid = false;
     std::map<InternedName, std::unique_ptr<AudioFile>> m_files;
     AudioVector m_listenerPosition;
     AudioAngles m_listenerAngles;

@@ -10,6 +10,7 @@
 #include "platform/window/EventPump.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
+#include "utils/HeldLogSink.h"
 #include "utils/LogSink.h"
 #include "utils/OutputLog.h"
 #include "utils/PlatformStats.h"
@@ -64,6 +65,9 @@ public:
 
 EngineEffectTimeScale g_effectTimeScale;
 
+// What start-up logs before the log files open with the UI controller: kept, and written into them then.
+HeldLogSink g_startupLog;
+
 } // namespace
 
 ProgramBootServices::ProgramBootServices() : ProgramBootServices(std::make_unique<ProgramVorlaneUIParts>())
@@ -74,13 +78,14 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
     : m_previousDialogs(platform::SetDialogDisplay(platform::DialogDisplay::AnyDisplay)),
       m_uiParts(std::move(uiParts))
 {
+    g_startupLog.Hold();
     m_appHost.createUIController = [this] {
         PlugOptionServices();
         // The key maps follow the stack of maps of the soldier in control, through the game's objects.
         KeyMapManager::SetInstanceServices({m_uiParts->GetObjectServices(), nullptr});
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
-        WriteStartupNotes();
+        g_startupLog.Release();
     };
     m_appHost.note = [this](const char* source, const std::string& text) { Note(source, text); };
     m_appHost.updateUIController = [this] {
@@ -97,6 +102,8 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 // The option store is process-wide and outlives the run: it must not keep the owners this object held.
 ProgramBootServices::~ProgramBootServices()
 {
+    // A start that ended before the log files opened still says its errors, on standard error.
+    g_startupLog.Flush();
     platform::SetDialogDisplay(m_previousDialogs);
     if (Options().Engine() == &m_engineOptions)
         Options().SetEngine(nullptr);
@@ -304,21 +311,9 @@ void ProgramBootServices::StartAudio()
     m_engine->SetAudioServices(m_appServices.get());
 }
 
-// The log files open with the UI controller: what start-up notes before that is kept until then.
 void ProgramBootServices::Note(const char* source, const std::string& text)
 {
-    if (m_logsOpen)
-        LogWrite(LOG_INFO, kCategory, source, "%s", text.c_str());
-    else
-        m_startupNotes.emplace_back(source, text);
-}
-
-void ProgramBootServices::WriteStartupNotes()
-{
-    for (const auto& [source, text] : m_startupNotes)
-        LogWrite(LOG_INFO, kCategory, source.c_str(), "%s", text.c_str());
-    m_startupNotes.clear();
-    m_logsOpen = true;
+    LogWrite(LOG_INFO, kCategory, source, "%s", text.c_str());
 }
 
 // The engine keeps the source only when the animation exists and has tracks: without it nothing shakes the

@@ -97,7 +97,6 @@ private:
     void PlugOptionServices();
     // A line for the information log; kept until the log files open when they are not open yet.
     void Note(const char* source, const std::string& text);
-    void WriteStartupNotes();
 
     bool m_headless = false;
     platform::DialogDisplay m_previousDialogs;
@@ -114,6 +113,4 @@ private:
     std::unique_ptr<ResourceDatabase> m_gameObjects;
     std::unique_ptr<AppServices> m_appServices;
     std::unique_ptr<Engine3d> m_engine;
-    std::vector<std::pair<std::string, std::string>> m_startupNotes;
-    bool m_logsOpen = false;
 };

@@ -35,7 +35,10 @@ public:
         return layer == 6 ? &layers[zoneId] : nullptr;
     }
     UIImageStyle* GetHotSpotImage() override { return image; }
-    void OnContinentLockChanged(int32_t zoneId, int32_t empire) override { locks.emplace_back(zoneId, empire); }
+    void OnContinentLockChanged(int32_t zoneId, int32_t empire) override
+    {
+        locks.emplace_back(zoneId, empire);
+    }
 
     std::map<int32_t, OHI_UIOverlayLayer> layers;
     UIImageStyle* image = reinterpret_cast<UIImageStyle*>(&layers);
@@ -304,8 +307,8 @@ TEST_F(ClientZoneDataTest, MessagesFromTheWireReachTheirRecords)
                 4096.0f, 0.01f);
 }
 
-// A zone whose map is not installed ends the building loading, and the initialisation answers so; the hot
-// spots of every zone are still taken.
+// Zones whose maps are not installed are skipped and named in one line of data that is not there, not as
+// errors; the initialisation goes on, and the hot spots of every zone are still taken.
 TEST(ClientZoneDataMissingMapTest, HotSpotsAreTakenWhenAMapIsNotInstalled)
 {
     testkit::DefinitionsFixture definitions;
@@ -314,8 +317,14 @@ TEST(ClientZoneDataMissingMapTest, HotSpotsAreTakenWhenAMapIsNotInstalled)
     testkit::TestObjectManager objects(definitions.Database());
     ClientZoneDataManager zones(&objects, &files.parser);
     testkit::CapturingLogSink log;
-    EXPECT_FALSE(zones.Initialize());
-    EXPECT_TRUE(log.Contains("Couldn't load the contents of map 'map01'"));
+    EXPECT_TRUE(zones.Initialize());
+    int named = 0;
+    for (const testkit::LoggedLine& line : log.Lines()) {
+        EXPECT_LT(line.level, LOG_ERROR) << line.text;
+        if (line.text.find("The contents of these maps are not in the data: map01, map02") == 0)
+            ++named;
+    }
+    EXPECT_EQ(named, 1);
     HotspotUpdateMessage message(12);
     message.AddHotSpot(100.0f, 200.0f);
     message.AddHotSpot(300.0f, 400.0f);

@@ -275,13 +275,15 @@ TEST_F(AudioTest, SamplesUsedWithinTheMinuteSurviveTheSweep)
 
 TEST_F(AudioTest, OpeningAProviderNeedsTheTrackAndAKnownProviderThatOpens)
 {
-    // A missing track is an error that names the file; the provider is not to blame.
+    // A missing track is said once, naming the file; the provider is not to blame.
     log.Clear();
     EXPECT_FALSE(audio->Has3DTrack("nothere"));
     EXPECT_FALSE(audio->Open3DProvider(N("Fake 3D"), "nothere"));
+    EXPECT_FALSE(audio->Open3DProvider(N("Other"), "nothere"));
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].level, LOG_ERROR);
-    EXPECT_EQ(log.Lines()[0].text, "Failed to load 3D track file nothere.wav");
+    EXPECT_EQ(log.Lines()[0].level, LOG_INFO);
+    EXPECT_EQ(log.Lines()[0].text,
+              "The 3D sound track nothere.wav is not in the data: sounds placed in the world are not heard");
     log.Clear();
 
     dir.Write("fx.wav", std::string(100, '\0'));
