@@ -15,6 +15,7 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/shell/DeviceErrorText.h"
 #include "vlclient/shell/DeviceObjectOwner.h"
+#include "vlclient/shell/FrameContent.h"
 #include "vlclient/shell/InputDevices.h"
 #include "vlclient/shell/ModelessDialogList.h"
 #include "vlclient/shell/Renderer.h"
@@ -180,7 +181,7 @@ int32_t App::Create(bool alignRight)
     }
 
     m_ready = true;
-    m_frameCap = ChooseFrameCap();
+    ApplyFrameRates();
     UpdateSystemCursor();
     void* handle = m_window ? m_window->Handle() : nullptr;
     if (m_input) {
@@ -287,7 +288,7 @@ int32_t App::ChangeDisplayMode(uint32_t width, uint32_t height, bool windowed, u
         m_clientRect = m_window->GetClientRect();
     }
     m_ready = true;
-    m_frameCap = ChooseFrameCap(); // the window may be on another display now
+    ApplyFrameRates(); // the window may be on another display now
     UpdateSystemCursor();
     return 0;
 }
@@ -301,41 +302,55 @@ int App::MessagePump()
 {
     platform::WindowEvent event;
     for (;;) {
-        // Idle passes render only while active and ready, at most at the frame cap: until the next frame is
-        // due the pump waits for events; otherwise it sleeps until an event comes.
+        // Idle passes render only while active and ready, when the pacer says the next frame is due: until
+        // then the pump waits for events; otherwise it sleeps until an event comes.
         const bool rendering = m_active && m_ready;
         const uint64_t now = platform::MonotonicNs();
+        const uint64_t nextFrameNs = m_pacer.NextFrameNs();
         bool taken = false;
         if (!rendering)
             taken = m_events.Wait(event);
-        else if (now < m_nextFrameNs && !m_window) {
+        else if (now < nextFrameNs && !m_window) {
             // Without a window SDL can only poll for events, waking every millisecond: a headless run sleeps
             // until its frame is due and takes what came meanwhile then.
-            platform::SleepMs(static_cast<uint32_t>((m_nextFrameNs - now + 999999) / 1000000));
+            platform::SleepMs(static_cast<uint32_t>((nextFrameNs - now + 999999) / 1000000));
             taken = m_events.Poll(event);
-        } else if (now < m_nextFrameNs)
-            taken = m_events.WaitFor(event, static_cast<int32_t>((m_nextFrameNs - now + 999999) / 1000000));
+        } else if (now < nextFrameNs)
+            taken = m_events.WaitFor(event, static_cast<int32_t>((nextFrameNs - now + 999999) / 1000000));
         else
             taken = m_events.Poll(event);
         if (taken) {
             if (event.kind == Kind::Quit)
                 return event.code;
+            m_pacer.NoteActivity(platform::MonotonicNs());
             if (!ModelessDialogList::PreTranslateMessage(event))
                 WndProc(event);
         } else if (rendering) {
-            if (platform::MonotonicNs() < m_nextFrameNs)
+            const uint64_t start = platform::MonotonicNs();
+            if (start < m_pacer.NextFrameNs())
                 continue;
-            // The next frame is due a frame's time after this one was, or now when the loop fell behind.
-            const uint64_t frameNs = 1000000000ull / static_cast<uint64_t>(std::max(m_frameCap, 1));
-            const uint64_t due = m_nextFrameNs + frameNs;
-            m_nextFrameNs = due > platform::MonotonicNs() ? due : platform::MonotonicNs() + frameNs;
+            const bool redraw = m_pacer.RedrawDue(start);
+            if (m_content)
+                m_content->SetRedrawDue(redraw);
             if (Render3DEnvironment() < 0)
                 Close();
+            const bool drew = m_content == nullptr || m_content->FrameDrew();
+            m_pacer.FrameDone(start, drew, m_content != nullptr && m_content->IsFrameStill());
+            ++m_framesRun;
+            m_framesDrawn += drew ? 1 : 0;
         } else {
             // No event queue to wait on: nothing can ever come.
             return 0;
         }
     }
+}
+
+void App::ApplyFrameRates()
+{
+    m_frameCap = ChooseFrameCap();
+    const int32_t idle =
+        ClientOptions::Global().MachineIni().ReadInt("video", kIdleRateKey, kDefaultIdleRate);
+    m_pacer.SetRates(m_frameCap, std::clamp(idle, 0, kMaxFrameCap));
 }
 
 int32_t App::ChooseFrameCap() const
@@ -378,7 +393,10 @@ int32_t App::Render3DEnvironment()
     renderer = Renderer::Get();
     if (!renderer || !renderer->GetDevice())
         return 0;
-    if (options.clientFlags & kClientScreenshotRequested) {
+    // A frame whose picture did not change drew nothing: nothing to take or show. A requested picture waits
+    // for a frame that draws.
+    const bool drew = m_content == nullptr || m_content->FrameDrew();
+    if (drew && (options.clientFlags & kClientScreenshotRequested)) {
         options.clientFlags &= ~kClientScreenshotRequested;
         renderer->SaveScreenshot("VLScreenShot", false, 0);
     }
@@ -388,7 +406,8 @@ int32_t App::Render3DEnvironment()
         m_lastMeasurement = now;
         m_framesCounted = 0;
     }
-    renderer->Present();
+    if (drew)
+        renderer->Present();
     return 0;
 }
 

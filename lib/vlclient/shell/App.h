@@ -7,6 +7,7 @@
 #include "platform/window/VideoSession.h"
 #include "platform/window/Window.h"
 #include "utils/CommandHandler.h"
+#include "vlclient/shell/FramePacer.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class DeviceObjectOwner;
+class FrameContent;
 class InputDevices;
 
 // Registers no commands. The engine (Engine3d) must exist before Create; the input devices and the owners
@@ -33,6 +35,11 @@ public:
     static constexpr int32_t kMaxFrameCap = 1000;
     static constexpr int32_t kDefaultFrameCap = 60;
     static constexpr int32_t kHeadlessFrameCap = 10;
+    // The machine's setting ([video]) of the frames per second of a still front end, and its default: its
+    // network and pages go on at that rate (the cap at most), its picture drawn when it changes and once a
+    // second (0: every frame at the cap, drawn).
+    static constexpr const char* kIdleRateKey = "idle_frame_rate";
+    static constexpr int32_t kDefaultIdleRate = 10;
 
     static App* Instance();
     static void Destroy();
@@ -51,6 +58,9 @@ public:
     void SetInputDevices(InputDevices* devices);
     // The weather's and the world's device objects, told about device resets (either may be null).
     void SetDeviceObjectOwners(DeviceObjectOwner* weather, DeviceObjectOwner* world);
+    // The program's frame, told when a picture is due again and asked whether it drew and whether its
+    // picture is still; without one every frame draws at the cap.
+    void SetFrameContent(FrameContent* content) { m_content = content; }
 
     // Creates the window and the device and runs the pump until the quit request; 0 when the creation
     // failed (after its error box), else 1.
@@ -68,7 +78,8 @@ public:
     int32_t Reset3DEnvironment(uint32_t width, uint32_t height, bool windowed, uint32_t backBufferCount);
     // Runs until the quit request; returns its code.
     int MessagePump();
-    // One frame: 0, or a negative code (which closes the window).
+    // One frame: 0, or a negative code (which closes the window). A frame whose content did not draw (its
+    // picture unchanged) neither takes a screenshot nor presents.
     int32_t Render3DEnvironment();
     // The text of a code; in fatal mode shown in an error box captioned with the title, and the window
     // closed. Returns the code.
@@ -95,8 +106,12 @@ public:
     const platform::ScreenRect& GetClientRect() const { return m_clientRect; }
     float GetFrameRate() const { return m_frameRate; }
     // The frames per second the loop draws at most: the machine's setting, else the display's refresh rate,
-    // else 60; 30 without a window. Chosen when the window is made and when the display mode changes.
+    // else 60; 10 without a window. Chosen when the window is made and when the display mode changes.
     int32_t GetFrameCap() const { return m_frameCap; }
+    const FramePacer& GetPacer() const { return m_pacer; }
+    // Frames run, and frames that drew, since the pump started.
+    uint64_t GetFramesRun() const { return m_framesRun; }
+    uint64_t GetFramesDrawn() const { return m_framesDrawn; }
 
     void SetShowDeviceCursor(bool show) { m_showDeviceCursor = show; }
     void SetClipCursor(bool clip) { m_clipCursor = clip; }
@@ -111,6 +126,8 @@ private:
     bool IsForMainWindow(const platform::WindowEvent& event) const;
     uint32_t ColourDepthValue() const;
     int32_t ChooseFrameCap() const;
+    // The cap and the idle rate from the settings, to the pacer.
+    void ApplyFrameRates();
 
     std::unique_ptr<platform::VideoSession> m_session;
     std::unique_ptr<platform::Window> m_window;
@@ -137,10 +154,12 @@ private:
     platform::ScreenRect m_clientRect;
     float m_frameRate = 0.0f;
 
-    // When the next frame is due, in nanoseconds of the monotonic clock; the loop waits for events until
-    // then.
-    uint64_t m_nextFrameNs = 0;
+    FrameContent* m_content = nullptr;
+    // When the next frame is due and whether it draws; the loop waits for events until then.
+    FramePacer m_pacer;
     int32_t m_frameCap = kDefaultFrameCap;
+    uint64_t m_framesRun = 0;
+    uint64_t m_framesDrawn = 0;
     // Frames since the last frame-rate measurement, and its time in seconds.
     uint32_t m_framesCounted = 0;
     double m_lastMeasurement = 0.0;

@@ -85,6 +85,8 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
         KeyMapManager::SetInstanceServices({m_uiParts->GetObjectServices(), nullptr});
         VorlaneUI::SetInstanceParts(m_uiParts.get());
         VorlaneUI::Instance(true);
+        // The frame driver draws a still front end seldom.
+        App::Instance()->SetFrameContent(VorlaneUI::Get());
         g_startupLog.Release();
     };
     m_appHost.note = [this](const char* source, const std::string& text) { Note(source, text); };

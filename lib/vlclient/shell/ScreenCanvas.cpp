@@ -21,14 +21,30 @@ ScreenCanvas::ScreenCanvas(UIPoint size) : UICanvas(size)
 {
 }
 
+// FNV-1a over the bytes.
+void ScreenCanvas::Sign(const void* bytes, size_t count)
+{
+    const auto* byte = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i)
+        m_signature = (m_signature ^ byte[i]) * 0x100000001B3ull;
+}
+
 bool ScreenCanvas::BeginFrame()
 {
     UICanvas::BeginFrame();
+    m_signature = 0xCBF29CE484222325ull;
+    if (Engine3d* engine = Engine3d::Get())
+        engine->GetViewport(m_clipRect.left, m_clipRect.top, m_clipRect.right, m_clipRect.bottom);
     return true;
 }
 
 void ScreenCanvas::SetClipRect(const UIRect& rect)
 {
+    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    Sign(corners, sizeof corners);
+    m_clipRect = rect;
+    if (!m_drawing)
+        return;
     if (MyThunk* thunk = MyThunk::Get())
         thunk->RenderScreenPipelines();
     if (Engine3d* engine = Engine3d::Get())
@@ -37,7 +53,10 @@ void ScreenCanvas::SetClipRect(const UIRect& rect)
 
 void ScreenCanvas::GetClipRect(UIRect& rect)
 {
-    if (Engine3d* engine = Engine3d::Get())
+    Engine3d* engine = Engine3d::Get();
+    if (!m_drawing || engine == nullptr)
+        rect = m_clipRect;
+    else
         engine->GetViewport(rect.left, rect.top, rect.right, rect.bottom);
 }
 
@@ -57,14 +76,14 @@ void ScreenCanvas::DrawSegment(float x1, float y1, float x2, float y2)
     float by = x2 * m[3] + y2 * m[4] + m[5];
     if (!state.clipOff && !ClipSegment(ax, ay, bx, by, state.ClipRect()))
         return;
-    MyThunk* thunk = MyThunk::Get();
-    if (thunk == nullptr)
-        return;
     const uint32_t colour = StateColour();
     ScreenVertex line[2];
     line[0] = {ax, ay, m_depth, 1.0f, colour, 0.0f, 0.0f};
     line[1] = {bx, by, m_depth, 1.0f, colour, 0.0f, 0.0f};
-    thunk->DrawScreenLineStrip(2, line);
+    Sign(line, sizeof line);
+    MyThunk* thunk = MyThunk::Get();
+    if (m_drawing && thunk != nullptr)
+        thunk->DrawScreenLineStrip(2, line);
 }
 
 void ScreenCanvas::DrawLines(UICanvas*, int count, const float* segments)
@@ -121,7 +140,12 @@ bool ScreenCanvas::Queue(UICanvas* image, const UIQuadPoints& corners, const UIQ
     for (int k = 0; k < 4; ++k)
         vertices[k] = {corners[k].x - 0.5f, corners[k].y - 0.5f, m_depth,       m_depth,
                        colours[k],          texCoords[k].x,      texCoords[k].y};
-    thunk->DrawScreenQuadRotated(material, vertices[0], vertices[1], vertices[2], vertices[3], m_clipQuads);
+    Sign(&material, sizeof material);
+    Sign(vertices, sizeof vertices);
+    Sign(&m_clipQuads, sizeof m_clipQuads);
+    if (m_drawing)
+        thunk->DrawScreenQuadRotated(material, vertices[0], vertices[1], vertices[2], vertices[3],
+                                     m_clipQuads);
     return true;
 }
 
@@ -146,6 +170,8 @@ bool ScreenCanvas::DrawQuadColored(UICanvas* image, const UIQuadPoints& corners,
 void ScreenCanvas::Flush()
 {
     UICanvas::Flush();
+    if (!m_drawing)
+        return;
     if (MyThunk* thunk = MyThunk::Get())
         thunk->RenderScreenPipelines();
 }

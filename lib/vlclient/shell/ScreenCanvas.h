@@ -9,7 +9,9 @@ struct EngineHandle;
 struct ScreenVertex;
 
 // Quads go to the engine's per-material screen batches through MyThunk (one draw per texture when flushed),
-// lines are drawn at once. The viewport is the engine's.
+// lines are drawn at once. The viewport is the engine's. Every frame also sums up what it drew (materials,
+// corners, texture coordinates, colours, clip rectangles) into a signature; with drawing off the canvas only
+// sums up, so that a frame can tell whether its picture would differ from the one drawn before.
 class ScreenCanvas : public UICanvas {
 public:
     static constexpr float kDepth = 0.1f;
@@ -18,8 +20,14 @@ public:
 
     UIBaseObject* NewInstance() const override { return new ScreenCanvas(GetSizeRef()); }
 
-    // Answers true.
+    // Starts the frame's signature; answers true.
     bool BeginFrame() override;
+    // Off: quads, lines and clip rectangles only go into the signature (the clip rectangle is kept here),
+    // and nothing reaches the engine.
+    void SetDrawing(bool drawing) { m_drawing = drawing; }
+    bool IsDrawing() const { return m_drawing; }
+    // The sum of what the frame drew so far; equal sums mean the same picture.
+    uint64_t GetSignature() const { return m_signature; }
     // The viewport: the batches are flushed first, then the engine's viewport is set (inclusive corners).
     void SetClipRect(const UIRect& rect) override;
     void GetClipRect(UIRect& rect) override;
@@ -53,7 +61,12 @@ private:
     void DrawSegment(float x1, float y1, float x2, float y2);
     uint32_t StateColour() const;
 
+    void Sign(const void* bytes, size_t count);
+
     float m_depth = kDepth;
+    bool m_drawing = true;
+    uint64_t m_signature = 0;
+    UIRect m_clipRect;
     bool m_clipQuads = false;
     EngineHandle* m_fallback = nullptr;
     bool m_fallbackKnown = false;

@@ -6,6 +6,7 @@
 #include "utils/AsciiCase.h"
 #include "utils/InputHandler.h"
 #include "utils/UIString.h"
+#include "vlclient/shell/FrameContent.h"
 #include "vlclient/shell/ViewState.h"
 #include "vlengine/CameraView.h"
 #include "vlengine/VorlaneEngine.h"
@@ -54,7 +55,10 @@ class WorldCharacterManagementUI;
 
 // Made once by the application's start-up callback, after the engine; destroyed by the program entry after
 // the window. Everything runs on the main thread.
-class VorlaneUI : public InputHandler, public GameObjectObserver, public WorldRenderOwner {
+class VorlaneUI : public InputHandler,
+                  public GameObjectObserver,
+                  public WorldRenderOwner,
+                  public FrameContent {
 public:
     static constexpr const char* kRootPageFile = "ui_root.ui";
     // The build the version text names.
@@ -203,6 +207,11 @@ public:
     // The first-person arms' running, walking and weapon flags from the player avatar.
     void UpdateFirstPersonMotion(ClientGameObject& avatar);
     void DrawScopeOverlay(float seconds);
+    // Whether the frame just run left a still picture.
+    void UpdateStillness();
+    // A front-end frame whose redraw is not due draws only when its picture changed: the UI is walked
+    // without drawing first. True when it need not draw.
+    bool PictureUnchanged();
     // Draws the first-person arms and weapon while the world renders.
     void OnOwnerEvent(float seconds) override;
 
@@ -258,6 +267,13 @@ public:
     float GetFadeRate() const { return m_fadeRate; }
     // Starts a fade from the level at the rate per frame; it ends at or below 0.
     void StartFade(float level, float rate);
+
+    // A front end whose picture (what the UI would draw) is the one last drawn is not drawn again until a
+    // redraw is due. The picture is still while it is the one before, with no world, fade, map load or
+    // screenshot under way and the same pages open.
+    void SetRedrawDue(bool due) override { m_redrawDue = due; }
+    bool FrameDrew() const override { return m_frameDrew; }
+    bool IsFrameStill() const override { return m_frameStill; }
     // The last frame time the update computed, in seconds.
     float GetFrameSeconds() const { return m_frameSeconds; }
     // The rows of the player's avatar's inventory, shortcuts and favourites; null when the controlled object
@@ -335,6 +351,13 @@ private:
     UserOptions* m_userOptions = nullptr;
     uint32_t m_screenshotCountdown = 0;
     bool m_3dViewDrawn = false;
+    bool m_redrawDue = true;
+    bool m_frameDrew = true;
+    bool m_frameStill = false;
+    // The open pages and the picture's signature of the last frame, and the signature last drawn.
+    OpenPageList m_shownPages;
+    uint64_t m_shownSignature = 0;
+    uint64_t m_drawnSignature = 0;
     bool m_gameGetsKeyboard = false;
     bool m_gameGetsMouse = false;
     bool m_uiGetsKeyboard = false;

@@ -261,6 +261,33 @@ void VorlaneUI::Update()
     Render(seconds);
     if (m_keyMaps != nullptr)
         m_keyMaps->EndFrame();
+    UpdateStillness();
+}
+
+void VorlaneUI::UpdateStillness()
+{
+    const bool loading = m_game && m_game->IsMapLoadPending();
+    const uint64_t signature = m_screenCanvas ? m_screenCanvas->GetSignature() : 0;
+    m_frameStill = !m_3dViewDrawn && !m_fadeActive && !loading && m_screenshotCountdown == 0 &&
+                   m_openPages == m_shownPages && signature == m_shownSignature;
+    m_shownPages = m_openPages;
+    m_shownSignature = signature;
+}
+
+bool VorlaneUI::PictureUnchanged()
+{
+    if (m_redrawDue || m_3dViewDrawn || m_fadeActive)
+        return false;
+    // A view of a 3D object on the page draws through the engine, unseen by the signature: the primitives
+    // it submits mark the picture as moving.
+    const int32_t primitives = RenderCounters::primitives;
+    // The walk starts from the view a drawn frame starts from.
+    m_view.Apply();
+    m_screenCanvas->SetDrawing(false);
+    m_screenCanvas->BeginFrame();
+    m_uiManager->Render(*m_screenCanvas);
+    m_screenCanvas->SetDrawing(true);
+    return RenderCounters::primitives == primitives && m_screenCanvas->GetSignature() == m_drawnSignature;
 }
 
 void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
@@ -335,6 +362,7 @@ void VorlaneUI::UpdateFade()
 
 void VorlaneUI::Render(float seconds)
 {
+    m_frameDrew = true;
     Engine3d* engine = Engine3d::Get();
     if (engine != nullptr)
         engine->SetFrameTime(seconds);
@@ -414,6 +442,10 @@ void VorlaneUI::Render(float seconds)
         drawUI = engine == nullptr || engine->IsRenderLayerOn(kRenderLayerUI);
     if (!drawUI || m_uiManager == nullptr || !m_screenCanvas)
         return;
+    if (PictureUnchanged()) {
+        m_frameDrew = false;
+        return;
+    }
 
     if (m_rootPage != nullptr && !m_rootPage->IsVisible() && m_game &&
         (m_game->IsPlayerInStationVehicle() || m_game->IsPlayerDeadOrWaiting()))
@@ -431,6 +463,7 @@ void VorlaneUI::Render(float seconds)
         engine->BeginSharpTextures();
     }
     m_uiManager->Render(*m_screenCanvas);
+    m_drawnSignature = m_screenCanvas->GetSignature();
     UpdateFade();
     if (engine != nullptr) {
         engine->RenderPipelines();

@@ -119,10 +119,12 @@ public:
             packed = PackDirectory("startup", startup, files);
             platform::ChangeDirectory(start);
         }
-        // The machine's settings as a first start makes them, with frames drawn as fast as the test runs.
+        // The machine's settings as a first start makes them, with frames drawn as fast as the test runs, a
+        // still front end's too.
         fs::copy_file(dir.File("machine.ini.template"), dir.File("machine.ini"),
                       fs::copy_options::overwrite_existing);
         IniFile(dir.File("machine.ini")).WriteString("video", "max_frame_rate", "1000");
+        IniFile(dir.File("machine.ini")).WriteString("video", "idle_frame_rate", "0");
         IniFile client(dir.File("client.ini"));
         client.DeleteSection("network");
         client.WriteString("network", "login0", "127.0.0.1:" + std::to_string(login.Port()));

@@ -1,8 +1,13 @@
 // A start as a player makes it, headless on the shipped data: its log holds no error, each family of data
-// that does not ship is named once, and no shouting lines.
+// that does not ship is named once, and no shouting lines; and a still front end runs and draws seldom, a
+// key or a page change drawing at once.
 #include "testkit/vlclient/HeadlessClient.h"
+#include "utils/IniFile.h"
+#include "vlclient/shell/App.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_scancode.h>
 
 #include <string>
 
@@ -36,6 +41,80 @@ TEST(CleanStartTest, TheLogOfAStartOnTheShippedDataHasNoErrorAndNamesEachMissing
     const std::string debug = client.Log("client_debug.log");
     EXPECT_EQ(debug.find("WARNING"), std::string::npos);
     EXPECT_EQ(debug.find("!!!"), std::string::npos);
+}
+
+TEST(CleanStartTest, AStillLoginPageDrawsSeldomAndAKeyOrAChangeOfItsPictureDrawsAtOnce)
+{
+    testkit::HeadlessClient client;
+    ASSERT_TRUE(client.packed);
+    // The idle rate raised from ten frames a second so that the test's idle seconds pass in a few hundred
+    // frames, the program's clocks moving on by as much every frame; the unchanged picture is still drawn
+    // again only once a second.
+    IniFile(client.dir.File("machine.ini")).WriteString("video", App::kIdleRateKey, "200");
+    constexpr uint32_t kFrameMs = 5;
+    enum class Step { Settle, Idle, Key, AfterKey, Typed, Done } step = Step::Settle;
+    uint64_t stepRun = 0, stepDrawn = 0, idleRun = 0, idleDrawn = 0;
+    bool wasIdle = false, keyDrew = false, typedDrew = false;
+    int splashClicks = 0;
+    const auto mark = [&](Step next) {
+        stepRun = App::Instance()->GetFramesRun();
+        stepDrawn = App::Instance()->GetFramesDrawn();
+        step = next;
+    };
+    client.Run(
+        "",
+        [&] {
+            const App& app = *App::Instance();
+            const uint64_t run = app.GetFramesRun() - stepRun, drawn = app.GetFramesDrawn() - stepDrawn;
+            const std::string page = client.ActivePage();
+            switch (step) {
+            case Step::Settle:
+                if (page == "SplashScreen" && ++splashClicks % 30 == 0)
+                    client.Click("SplashScreen");
+                if (page == "Login" && app.GetPacer().IsIdle())
+                    mark(Step::Idle);
+                break;
+            case Step::Idle:
+                // Two seconds at the idle rate.
+                if (run >= 400) {
+                    idleRun = run;
+                    idleDrawn = drawn;
+                    wasIdle = app.GetPacer().IsIdle();
+                    client.HoldKey(SDL_SCANCODE_LSHIFT, true);
+                    client.HoldKey(SDL_SCANCODE_LSHIFT, false);
+                    mark(Step::Key);
+                }
+                break;
+            case Step::Key: // the frame after the key came, which the pump took, has run
+                if (run >= 2) {
+                    keyDrew = drawn >= 1;
+                    mark(Step::AfterKey);
+                }
+                break;
+            case Step::AfterKey:
+                // A change the pump never saw: a letter typed into the box through the UI.
+                if (app.GetPacer().IsIdle() && client.Type("Login.username", "a"))
+                    mark(Step::Typed);
+                break;
+            case Step::Typed: // the next frame, which sees the letter, has run
+                if (run >= 2) {
+                    typedDrew = drawn >= 1;
+                    mark(Step::Done);
+                }
+                break;
+            case Step::Done:
+                break;
+            }
+            return step == Step::Done;
+        },
+        6000, kFrameMs);
+    ASSERT_EQ(step, Step::Done) << "the login page never went idle";
+    EXPECT_TRUE(wasIdle);
+    EXPECT_EQ(idleRun, 400u);
+    EXPECT_GE(idleDrawn, 1u) << "drawn again while still";
+    EXPECT_LE(idleDrawn, 8u) << "drawn for the caret's blinks and once a second, not every frame";
+    EXPECT_TRUE(keyDrew);
+    EXPECT_TRUE(typedDrew);
 }
 
 } // namespace
