@@ -15,9 +15,9 @@ packages=(
     cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libenet-dev
     # a linker that links the large test programs in seconds and little memory (used when present)
     mold
-    # the test kit answers dialogs on its own X server through Xlib, and moves its pointer and types on it
-    # through the X test extension
-    libx11-dev libxtst-dev
+    # the test kit answers dialogs on its own X server through Xlib, moves its pointer and types on it
+    # through the X test extension, and reads the server's pointer image through the fixes extension
+    libx11-dev libxtst-dev libxfixes-dev
     # the second compiler: CI's clang build, and the fuzz preset with libFuzzer and the sanitizers' runtimes
     clang libclang-rt-dev
     # independent GIF coder: checks the GIF writer's output in tests and is the GIF benchmarks' reference

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -99,25 +100,58 @@ void XvfbInput::MoveTo(int x, int y)
     Flush();
 }
 
-void XvfbInput::Click(unsigned button)
+void XvfbInput::MoveBy(int dx, int dy)
 {
     if (!IsReady())
         return;
-    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    XTestFakeRelativeMotionEvent(m_display, dx, dy, CurrentTime);
+    Flush();
+}
+
+void XvfbInput::Click(unsigned button)
+{
+    HoldButton(button, true);
+    HoldButton(button, false);
+}
+
+void XvfbInput::HoldButton(unsigned button, bool down)
+{
+    if (!IsReady())
+        return;
+    XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);
     Flush();
 }
 
 void XvfbInput::PressKey(unsigned long keySymbol)
+{
+    HoldKey(keySymbol, true);
+    HoldKey(keySymbol, false);
+}
+
+void XvfbInput::HoldKey(unsigned long keySymbol, bool down)
 {
     if (!IsReady())
         return;
     const KeyCode code = XKeysymToKeycode(m_display, keySymbol);
     if (code == 0)
         return;
-    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
     Flush();
+}
+
+bool XvfbInput::SystemPointerShown()
+{
+    int event = 0, error = 0;
+    if (m_display == nullptr || !XFixesQueryExtension(m_display, &event, &error))
+        return false;
+    XFixesCursorImage* image = XFixesGetCursorImage(m_display);
+    if (image == nullptr)
+        return false;
+    bool opaque = false;
+    for (int i = 0; i < int(image->width) * int(image->height) && !opaque; ++i)
+        opaque = ((image->pixels[i] >> 24) & 0xFF) != 0;
+    XFree(image);
+    return opaque;
 }
 
 void XvfbInput::Type(const std::string& text)

@@ -46,10 +46,19 @@ public:
     void Focus(unsigned long window);
     // Moves the pointer to a point of the screen.
     void MoveTo(int x, int y);
+    // Moves the pointer by a motion of the device, as a mouse moved on the desk does.
+    void MoveBy(int dx, int dy);
     // Presses and releases a button (1 left, 2 middle, 3 right) where the pointer is.
     void Click(unsigned button = 1);
+    // Presses or releases a button and leaves it so.
+    void HoldButton(unsigned button, bool down);
     // Presses and releases the key of an X key symbol (XK_Return, XK_a ...).
     void PressKey(unsigned long keySymbol);
+    // Presses or releases the key of an X key symbol and leaves it so.
+    void HoldKey(unsigned long keySymbol, bool down);
+    // Whether the server shows a pointer image of its own (false when the image it shows is all clear, as a
+    // program that hides the system pointer over its window leaves it).
+    bool SystemPointerShown();
     // Types the text's printable ASCII characters one key at a time (capitals with the shift key).
     void Type(const std::string& text);
 

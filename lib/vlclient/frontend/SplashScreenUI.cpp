@@ -64,8 +64,15 @@ bool SplashScreenUI::OnMessage(UIWidget* /*widget*/, const UIMessage& message)
 {
     if (!IsPageVisible())
         return true;
+    // Any key skips once: a key going down, or the character a printable key types (such keys send no key
+    // messages of their own); a held key's repeats (the input adapter's flag) and its release do not.
     switch (message.type) {
-    case UIMessageKeyUp:
+    case UIMessageKeyDown:
+    case UIMessageCharacter:
+        if (UIMessage::GetAdapterFlag(message) != 0)
+            return true;
+        Advance();
+        return false;
     case UIMessageLeftDown:
     case UIMessageMiddleDown:
     case UIMessageRightDown:

@@ -17,13 +17,17 @@ struct SpecialKey {
 };
 
 // Enter is the character code 13, as the UI library's key codes have it; the other keys are 0x1000 + their
-// virtual-key code.
+// virtual-key code. The keypad's Enter is Enter too.
 constexpr SpecialKey kSpecialKeys[] = {
-    {14, UIMessage::Backspace}, {15, UIMessage::Tab},       {28, UIMessage::Enter},
-    {199, UIMessage::Home},     {200, UIMessage::Up},       {201, UIMessage::PageUp},
-    {203, UIMessage::Left},     {205, UIMessage::Right},    {207, UIMessage::End},
-    {208, UIMessage::Down},     {209, UIMessage::PageDown}, {211, UIMessage::Delete},
+    {14, UIMessage::Backspace}, {15, UIMessage::Tab},  {28, UIMessage::Enter},   {156, UIMessage::Enter},
+    {199, UIMessage::Home},     {200, UIMessage::Up},  {201, UIMessage::PageUp}, {203, UIMessage::Left},
+    {205, UIMessage::Right},    {207, UIMessage::End}, {208, UIMessage::Down},   {209, UIMessage::PageDown},
+    {211, UIMessage::Delete},
 };
+// An Enter press also types the character 13 (so does Control with M). The key's scan code already gave
+// the UI its Enter, and only that record decides whether the key maps see the key: the character would
+// press the default button of whatever page the first Enter left in front.
+constexpr int32_t kEnterCharacter = 13;
 
 // Control with X, C, V and Z types 24, 3, 22 and 26. They become the editing shortcuts' own codes, which
 // lie outside the virtual-key range so that no function key can pass for one.
@@ -57,6 +61,8 @@ platform::InputSystem& UIInputAdapter::Input()
 bool UIInputAdapter::TranslateKey(int32_t scanCode, int32_t character, UIMessage& message)
 {
     if (scanCode == 0) {
+        if (character == kEnterCharacter)
+            return false;
         message.key = ShortcutOrCharacter(character);
         return true;
     }

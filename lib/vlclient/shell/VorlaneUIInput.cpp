@@ -154,14 +154,15 @@ void VorlaneUI::OnMouseState(const MouseState& input)
 
     // Pages under the pointer take the system pointer's place in the window; only mouse-look holds the
     // pointer and reads relative motion. Without a window there is no system pointer: the motion moves the
-    // UI's own.
+    // UI's own. The system pointer is hidden again every frame the UI draws its own: the window shows it
+    // whenever it is restored or set up again.
     platform::InputSystem* devices = GetInputObject();
     if (devices != nullptr) {
         const bool look = m_gameGetsMouse && !m_uiGetsMouse;
         if (devices->Mouse().IsExclusive() != look)
             devices->Mouse().SetExclusive(look);
         const bool uiPointer = m_uiManager != nullptr && m_uiManager->IsCursorVisible();
-        if (uiPointer != m_systemPointerHidden) {
+        if (uiPointer || m_systemPointerHidden) {
             platform::ShowSystemCursor(!uiPointer);
             m_systemPointerHidden = uiPointer;
         }

@@ -1,8 +1,9 @@
 // The front end as a newcomer meets it on a desktop: the program with its window on an X server of the
 // test's own (Xvfb), driven by the server's own pointer and keyboard, and its frames read back from its GL
-// device. The pointer is drawn where the system pointer is; a click on the user name box and typing fill
-// it; a login server that does not answer ends in a dialog with its own background that Enter closes; the
-// offline empire and mission pages draw their texts and buttons.
+// device. Space passes the splash's logos; the pointer is drawn where the system pointer is, which the
+// server then shows no image of; a click on the user name box and typing fill it; a login server that does
+// not answer ends in a dialog with its own background that one Return closes, and only closes; the offline
+// empire and mission pages draw their texts and buttons, and one Return acts on the page in front only.
 #include "testkit/GlTestDevice.h"
 #include "testkit/XvfbDisplay.h"
 #include "testkit/XvfbInput.h"
@@ -31,7 +32,10 @@ constexpr int kMaxFrames = 1200;
 constexpr uint32_t kPageColour = 0xFF0B141D;
 constexpr uint32_t kDialogColour = 0xFF16222E;
 constexpr const char* kDialog = "Dialogs.FrontendOKDialog";
-constexpr unsigned long kReturn = 0xFF0D; // the X key symbol of Return
+constexpr unsigned long kReturn = 0xFF0D; // the X key symbols of Return and Space
+constexpr unsigned long kSpace = 0x20;
+// Frames a key or click is given to act on a page, and then to act a second time where it should not.
+constexpr int kSettleFrames = 30;
 
 UIRect RectOf(const char* path)
 {
@@ -92,6 +96,9 @@ protected:
     int originX = 0, originY = 0;
     int waitFrom = -1;
     int step = 0;
+    int spacesOnSplash = 0;
+    bool systemPointerShown = true;
+    bool connectingAfterEnter = false;
 };
 
 TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoesNotAnswer)
@@ -110,10 +117,11 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
             const std::string page = client.ActivePage();
             if (!FindWindow())
                 return false;
+            // A logo at a time: the splash's "press any key" takes Space.
             if (page == "SplashScreen") {
                 if (Waited(10)) {
-                    PointAt(500, 400);
-                    input.Click();
+                    input.PressKey(kSpace);
+                    ++spacesOnSplash;
                 }
                 return false;
             }
@@ -131,6 +139,7 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
             case 1:
                 if (!Waited(3) || !pointerHere.Read())
                     return false;
+                systemPointerShown = input.SystemPointerShown();
                 movedSpot = {200, 100, 212, 112};
                 PointAt(200, 100);
                 break;
@@ -177,7 +186,11 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
             case 8:
                 if (Shown(kDialog) || !Waited(3) || !afterEnter.Read())
                     return false;
-                return true;
+                break;
+            case 9: // the Return closed the dialog alone: no second login starts behind it
+                connectingAfterEnter = connectingAfterEnter || Shown("Login.Login_Progress") ||
+                                       !Shown("Login.enterbutton") || Shown(kDialog);
+                return Waited(kSettleFrames);
             }
             ++step;
             return false;
@@ -190,12 +203,14 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
     }
 
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(step, 8) << "the run reached its last step";
+    ASSERT_EQ(step, 9) << "the run reached its last step";
+    EXPECT_LE(spacesOnSplash, 3) << "one Space a logo";
     // The pointer's image is drawn at the system pointer, and leaves with it.
     const int spot = pointerSpot.Width() * pointerSpot.Height();
     EXPECT_LT(pointerHere.Matching(pointerSpot, kPageColour, 4), spot / 2);
     EXPECT_EQ(pointerMoved.Matching(pointerSpot, kPageColour, 4), spot);
     EXPECT_LT(pointerMoved.Matching(movedSpot, kPageColour, 4), spot / 2);
+    EXPECT_FALSE(systemPointerShown) << "the system pointer is hidden where the drawn one shows";
     // The click put the keyboard in the name box.
     EXPECT_EQ(typed, "Pilot7");
     // The dialog says why, over its own background; Enter takes it away.
@@ -204,6 +219,7 @@ TEST_F(FrontEndOnXvfbTest, ThePointerTheNameBoxAndTheDialogOfALoginServerThatDoe
     ASSERT_GT(area, 0);
     EXPECT_GT(withDialog.Matching(dialogRect, kDialogColour, 4), area / 3);
     EXPECT_LT(afterEnter.Matching(dialogRect, kDialogColour, 4), area / 20);
+    EXPECT_FALSE(connectingAfterEnter) << "the Return that closed the dialog started a login";
 }
 
 TEST_F(FrontEndOnXvfbTest, TheOfflinePagesDrawTheirTextsAndButtons)
@@ -230,18 +246,14 @@ TEST_F(FrontEndOnXvfbTest, TheOfflinePagesDrawTheirTextsAndButtons)
             if (!FindWindow())
                 return false;
             if (page == "SplashScreen") {
-                if (Waited(10)) {
-                    PointAt(500, 400);
-                    input.Click();
-                }
+                if (Waited(10))
+                    input.PressKey(kSpace);
                 return false;
             }
-            // The first offline start greets the player in a dialog: its OK.
+            // The first offline start greets the player in a dialog: Return takes it away.
             if (page == "Dialogs" && Shown("Dialogs.DefaultOKDialog")) {
-                if (Waited(10)) {
-                    PointAt(RectOf("Dialogs.DefaultOKDialog.OK"));
-                    input.Click();
-                }
+                if (Waited(10))
+                    input.PressKey(kReturn);
                 return false;
             }
             if (page == "selectempireoffline" && empires.pixels.empty()) {
@@ -252,12 +264,14 @@ TEST_F(FrontEndOnXvfbTest, TheOfflinePagesDrawTheirTextsAndButtons)
                 }
                 return false;
             }
+            // With an empire chosen, Return presses the page's Next: the mission page comes, and stays.
             if (page == "selectempireoffline" && step == 0 && Waited(10)) {
-                PointAt(RectOf("selectempireoffline.FrontendBasic.NextButton"));
-                input.Click();
+                input.PressKey(kReturn);
                 step = 1;
             }
-            if (page == "selectmissionoffline" && Waited(30) && missions.Read()) {
+            if (page != "selectmissionoffline")
+                return false;
+            if (Waited(kSettleFrames) && missions.Read()) {
                 missionRects = rectsOf(missionWidgets);
                 return true;
             }
@@ -268,6 +282,7 @@ TEST_F(FrontEndOnXvfbTest, TheOfflinePagesDrawTheirTextsAndButtons)
     EXPECT_EQ(code, 0);
     ASSERT_FALSE(empires.pixels.empty()) << "the empire page was shown and read";
     ASSERT_FALSE(missions.pixels.empty()) << "the mission page was shown and read";
+    EXPECT_TRUE(client.game.maps.empty()) << "the Return that showed the mission page started a mission too";
     // Each button shows its background and the glyphs of its text; each text its glyphs: not one colour.
     const auto expectDrawn = [](const testkit::ProgramScreen& screen, const std::vector<const char*>& paths,
                                 const std::vector<UIRect>& rects) {

@@ -1,6 +1,7 @@
 // The splash page from the shipped markup as the program starts on it: each logo's fade-in and hold on the
 // page's 16 ms ticks, keys and clicks that skip, and where the splash ends, online and in offline training.
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
@@ -65,7 +66,7 @@ protected:
         ui->GetActivePageName(name);
         return name;
     }
-    // Every key release or button press on the page skips.
+    // A key or button press on the page skips.
     void Skip() { ASSERT_TRUE(Click("SplashScreen")); }
     SplashScreenUI& Page() const { return *frontEndParts.splashPage; }
     bool PageVisible(const char* name) const
@@ -100,27 +101,38 @@ TEST_F(SplashScreenTest, EachLogoFadesInForSixtyOneTicksHoldsFor250AndTheLastOpe
     EXPECT_FALSE(Splash()->IsVisible());
 }
 
-TEST_F(SplashScreenTest, AKeyReleaseOrAButtonPressSkipsToTheNextLogoFadingInAgain)
+TEST_F(SplashScreenTest, AKeyOrAButtonPressSkipsToTheNextLogoFadingInAgain)
 {
+    // Space and letters reach the page only as characters; Enter and Escape as key presses. A held key's
+    // repeats (the input adapter's flag) and its release do not skip once more.
     struct Case {
         int32_t type;
+        uint8_t repeat;
         bool skips;
     } cases[] = {
-        {UIMessageKeyDown, false},   {UIMessageKeyUp, true},      {UIMessageLeftDown, true},
-        {UIMessageLeftUp, false},    {UIMessageMiddleDown, true}, {UIMessageRightDown, true},
-        {UIMessageMouseMove, false}, {UIMessageWheel, false},
+        {UIMessageKeyDown, 0, true},    {UIMessageCharacter, 0, true},  {UIMessageKeyDown, 1, false},
+        {UIMessageCharacter, 1, false}, {UIMessageKeyUp, 0, false},     {UIMessageLeftDown, 0, true},
+        {UIMessageLeftUp, 0, false},    {UIMessageMiddleDown, 0, true}, {UIMessageRightDown, 0, true},
+        {UIMessageMouseMove, 0, false}, {UIMessageWheel, 0, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " repeat " << int(c.repeat));
         ui->FindPopup("SplashScreen");
         Page().Attach(Splash()); // back to the first logo
         Splash()->SetOpacity(0.0f);
         Ticks(10); // fading in
         ASSERT_GT(Splash()->GetOpacity(), 0.0f);
-        ASSERT_TRUE(Send(c.type, "SplashScreen")) << c.type;
-        EXPECT_EQ(Page().GetCurrentLogo(), c.skips ? 1u : 0u) << c.type;
-        EXPECT_EQ(Shown(), c.skips ? "1/1" : "0/0") << c.type;
+        UIMessage message;
+        message.type = c.type;
+        message.key = c.type == UIMessageCharacter ? ' ' : UIMessage::Enter;
+        message.adapterFlag = c.repeat;
+        message.x = 10;
+        message.y = 10;
+        UIManager::Instance().ProcessMessage(message);
+        EXPECT_EQ(Page().GetCurrentLogo(), c.skips ? 1u : 0u);
+        EXPECT_EQ(Shown(), c.skips ? "1/1" : "0/0");
         if (c.skips) {
-            EXPECT_EQ(Splash()->GetOpacity(), 0.0f) << c.type;
+            EXPECT_EQ(Splash()->GetOpacity(), 0.0f);
         }
     }
 }

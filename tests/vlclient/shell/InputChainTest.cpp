@@ -134,3 +134,17 @@ TEST_F(InputChainTest, TheMouseMovesTheUIPointerAndClicksAWidget)
     }
     EXPECT_EQ(types, (std::vector<int32_t>{UIMessageLeftDown, UIMessageLeftUp}));
 }
+
+TEST_F(InputChainTest, AReturnPressReachesTheUIAsOneEnter)
+{
+    // The key's scan code and the character 13 it types both come through the chain; the page in front
+    // sees one Enter going down and one coming up, so a dialog's Enter cannot act on the page behind it.
+    root.SetFocusChild(button);
+    button->received.clear();
+    Frame({Key(SDL_SCANCODE_RETURN, true, false, SDLK_RETURN), Key(SDL_SCANCODE_RETURN, false)});
+    std::vector<int32_t> types;
+    for (const UIMessage& message : button->received)
+        if (message.type != UIMessageMouseMove && message.key == UIMessage::Enter)
+            types.push_back(message.type);
+    EXPECT_EQ(types, (std::vector<int32_t>{UIMessageKeyDown, UIMessageKeyUp}));
+}

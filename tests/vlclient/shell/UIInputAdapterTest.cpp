@@ -100,22 +100,24 @@ TEST_F(UIInputAdapterTest, OnlyButtonChangesBetweenReportsMakeButtonMessagesLeft
 
 TEST_F(UIInputAdapterTest, TranslateKeyTable)
 {
-    const std::pair<int32_t, uint16_t> keys[] = {{14, 0x1008},  {15, 0x1009},  {28, 13},      {199, 0x1024},
-                                                 {200, 0x1026}, {201, 0x1021}, {203, 0x1025}, {205, 0x1027},
-                                                 {207, 0x1023}, {208, 0x1028}, {209, 0x1022}, {211, 0x102E}};
+    const std::pair<int32_t, uint16_t> keys[] = {{14, 0x1008},  {15, 0x1009},  {28, 13},      {156, 13},
+                                                 {199, 0x1024}, {200, 0x1026}, {201, 0x1021}, {203, 0x1025},
+                                                 {205, 0x1027}, {207, 0x1023}, {208, 0x1028}, {209, 0x1022},
+                                                 {211, 0x102E}};
     for (const auto& [scanCode, key] : keys) {
         UIMessage message;
         EXPECT_TRUE(UIInputAdapter::TranslateKey(scanCode, 0, message)) << scanCode;
         EXPECT_EQ(message.key, key) << scanCode;
     }
-    for (int32_t scanCode : {1, 30, 57, 210, 156}) {
+    for (int32_t scanCode : {1, 30, 57, 210}) {
         UIMessage message;
         EXPECT_FALSE(UIInputAdapter::TranslateKey(scanCode, 'a', message)) << scanCode;
     }
-    // Characters are their own code, but for the editing shortcuts.
+    // Characters are their own code, but for the editing shortcuts; Enter's character is left to its key.
+    UIMessage enter;
+    EXPECT_FALSE(UIInputAdapter::TranslateKey(0, 13, enter));
     const std::pair<int32_t, uint16_t> characters[] = {{'a', 'a'},
                                                        {0xE9, 0xE9},
-                                                       {13, 13},
                                                        {27, 27},
                                                        {1, 1},
                                                        {24, UIMessage::Cut},
@@ -136,7 +138,7 @@ TEST_F(UIInputAdapterTest, KeyInputMakesCharacterOrKeyDownMessages)
     adapter.OnKeyInput(200, 0, false);
     adapter.OnKeyInput(1, 0, false);  // Escape by scan code: nothing
     adapter.OnKeyInput(0, 27, false); // Escape by character
-    adapter.OnKeyInput(28, 0, false); // Enter twice: by scan code and by character
+    adapter.OnKeyInput(28, 0, false); // Enter by scan code, then by character: one Enter
     adapter.OnKeyInput(0, 13, false);
     adapter.OnKeyInput(0, 3, false);
     const std::vector<UIMessage> pending = adapter.GetPending();
@@ -144,11 +146,10 @@ TEST_F(UIInputAdapterTest, KeyInputMakesCharacterOrKeyDownMessages)
                                                          {1, UIMessage::Up, 200, 0},
                                                          {1, 27, 0, 0},
                                                          {1, 13, 28, 0},
-                                                         {1, 13, 0, 0},
                                                          {1, UIMessage::Copy, 0, 0}}));
     EXPECT_EQ(pending[0].rightShift, 1);
     EXPECT_EQ(pending[0].leftShift, 0);
-    EXPECT_TRUE(UIMessage::IsCopy(pending[5]));
+    EXPECT_TRUE(UIMessage::IsCopy(pending[4]));
 
     adapter.OnKeyUp(30, 0); // a letter key: nothing
     adapter.OnKeyUp(14, 0);
