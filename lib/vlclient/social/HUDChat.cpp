@@ -297,6 +297,11 @@ void HUDChat::RunOfflineCommand(int32_t type)
             map->RespawnAvatarOffline(start, true);
         return;
     }
+    if (type == kQuit) {
+        // No server is there to end the session: the program ends as its own quit command ends it.
+        ui->Quit();
+        return;
+    }
     if (type != kRecall)
         return;
     // The sanctuary of the player's empire.
@@ -537,6 +542,14 @@ void HUDChat::SubmitLine(const UIString& text)
         }
         ChatMessage message;
         message.SetChannel(ChannelChatType(mChannel));
+        if (IsOffline()) {
+            // No server sends the line back: it is shown as the server's copy would show it.
+            if (Avatar* avatar = GetPlayerAvatar())
+                message.SetName(avatar->GetName());
+            message.SetWideText(line);
+            AddMessage(message, true);
+            return;
+        }
         message.SetWideText(std::move(escaped));
         if (VlComm* comm = GetComm())
             comm->Send(message, true);
@@ -582,7 +595,7 @@ void HUDChat::Update(float /*seconds*/)
     mOutgoing.pop_front();
     if (IsOffline()) {
         const int32_t type = message->GetChannel();
-        if (type == kRecall || type == kRespawn)
+        if (type == kRecall || type == kRespawn || type == kQuit)
             RunOfflineCommand(type);
         return;
     }

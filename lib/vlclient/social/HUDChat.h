@@ -207,7 +207,7 @@ protected:
     virtual Avatar* GetPlayerAvatar();
     // An unknown slash line on the engine's console (monitor commands only; never a format).
     virtual void RunConsoleLine(const std::string& line);
-    // Offline recall (85) and respawn (86).
+    // Offline recall (85), respawn (86) and quit (100).
     virtual void RunOfflineCommand(int32_t type);
     // The sender of a live message, when a squad member, blinks on the radar and speaks.
     virtual void HighlightSpeaker(const UIString& name);

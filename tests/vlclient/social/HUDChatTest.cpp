@@ -119,7 +119,7 @@ TEST_F(HUDChatTest, SlashWordsRunTheirCommandInAnyCaseAndUnknownOnesGoToTheConso
     EXPECT_EQ(probe->console.back().size(), HUDChat::kConsoleLineLimit);
 }
 
-TEST_F(HUDChatTest, QueuedMessagesLeaveOnePerFrameAndOfflineOnlyRecallAndRespawnRun)
+TEST_F(HUDChatTest, QueuedMessagesLeaveOnePerFrameAndOfflineOnlyRecallRespawnAndQuitRun)
 {
     probe->SubmitLine(u"/squad one");
     probe->SubmitLine(u"/loud two");
@@ -132,15 +132,26 @@ TEST_F(HUDChatTest, QueuedMessagesLeaveOnePerFrameAndOfflineOnlyRecallAndRespawn
     EXPECT_EQ(probe->comm.sent.size(), 2u);
 
     probe->offline = true;
-    for (int32_t type : {23, HUDChat::kRecall, HUDChat::kRespawn}) {
+    for (int32_t type : {23, HUDChat::kRecall, HUDChat::kRespawn, HUDChat::kQuit}) {
         auto message = std::make_unique<ChatMessage>();
         message->SetChannel(type);
         probe->QueueMessage(std::move(message));
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         probe->Update(0.016f);
-    EXPECT_EQ(probe->offlineRun, (std::vector<int32_t>{85, 86}));
+    EXPECT_EQ(probe->offlineRun, (std::vector<int32_t>{85, 86, 100}));
     EXPECT_EQ(probe->comm.sent.size(), 2u);
+}
+
+TEST_F(HUDChatTest, OfflineATypedLineIsShownAsTheServersCopyWouldBe)
+{
+    // No server answers offline: the line appears at once, unescaped, under the player's name; nothing
+    // leaves.
+    probe->offline = true;
+    probe->SubmitLine(u"  good morning \\o/");
+    EXPECT_TRUE(probe->comm.sent.empty());
+    EXPECT_NE(ChatArea().find("good morning \\o/"), std::string::npos) << ChatArea();
+    EXPECT_EQ(ChatArea().find("\\\\"), std::string::npos) << ChatArea();
 }
 
 TEST_F(HUDChatTest, EveryChatTypeGoesToItsAreaWithItsColourAndPrefix)
