@@ -525,7 +525,9 @@ void HUD::RefreshMouseInput(bool release)
     if (VorlaneUI* ui = VorlaneUI::Get())
         ui->SetKeyboardCaptured(false);
     if (keep) {
+        // The HUD takes the mouse from the game: it shows the pointer too, or the mouse would move nothing.
         mHUDPage->SetProperty("WantsInput", u"Mouse");
+        mHUDPage->SetProperty("ShowCursor", u"True");
     } else {
         mHUDPage->SetProperty("WantsInput", u"False");
         mHUDPage->SetProperty("ShowCursor", u"False");

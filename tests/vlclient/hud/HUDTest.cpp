@@ -599,10 +599,14 @@ TEST_F(HUDTest, TheHUDKeepsTheMouseForPanesDragsAndTheWindowsThatNeedIt)
     EXPECT_EQ(Property("WantsInput"), "False");
     EXPECT_EQ(Property("ShowCursor"), "False");
 
+    // A pane keeps the mouse, with the pointer to work it: a mouse taken from the game and moving no
+    // pointer would move nothing at all.
     Thing avatar(1, kGameObjectTypeAvatar);
     ASSERT_TRUE(hud->OpenPane(&avatar, HUDObjectPane::kInventory));
+    hud->GetPage()->SetProperty("ShowCursor", u"False");
     hud->RefreshMouseInput(false);
     EXPECT_EQ(Property("WantsInput"), "Mouse");
+    EXPECT_EQ(Property("ShowCursor"), "True");
     hud->RefreshMouseInput(true);
     EXPECT_EQ(Property("WantsInput"), "False");
     drag->dragging = true;
