@@ -173,16 +173,21 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
         for (const std::string& property : properties)
             lines.push_back("add_property " + name + " " + property);
     };
-    define("avatar", {"type avatar"});
-    define("avatar_bot", {"type avatar_bot"});
+    // The arrow keys turn a soldier at 120 degrees a second.
+    define("avatar", {"type avatar", "turn_rate 120"});
+    define("avatar_bot", {"type avatar_bot", "turn_rate 120"});
     for (const std::string& armour : ArmourNames())
-        define(armour, {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6"});
+        define(armour, {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6", "can_jump true"});
     define("droppod", {"type flightvehicle"});
     define("training_marker", {"type generic"});
-    // The rifle a lesson hands the player, and its magazine.
-    define("training_rifle_ammo", {"type ammunition"});
+    // The rifle a lesson hands the player, its magazine and the round it fires: from the eye at 100 units a
+    // second for two seconds, every 200 ms, aimed with the cone-of-fire crosshair.
+    define("training_rifle_round",
+           {"type projectile", "initial_velocity 100", "lifespan 2", "spawnprojectileat eye"});
+    define("training_rifle_ammo", {"type ammunition", "projectile training_rifle_round"});
     define("training_rifle", {"type weapon", "fitsinhipholster true",
-                              "firemode0_ammo_types training_rifle_ammo", "firemode0_ammo_max 30"});
+                              "firemode0_ammo_types training_rifle_ammo", "firemode0_ammo_max 30",
+                              "firemode0_refiretime 200", "clientfiremode0_crosshair DefaultCrosshair"});
     return lines;
 }
 

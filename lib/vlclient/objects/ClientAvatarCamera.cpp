@@ -77,10 +77,13 @@ bool ClientAvatar::GetEyePoint(Vector3d& eye, EulerAngles16& angles)
     ClientAvatarHost& avatarHost = ClientAvatarHost::Get();
     const int32_t mode = avatarHost.GetCameraMode();
     const EulerAngles16& view = avatar->GetViewAngles();
-    if (mode == CameraManager::kChase || mode == CameraManager::kChaseGunner)
+    // On foot every chase camera follows where the soldier looks, as the plain chase does: the head turns
+    // ahead of the body, and a driver's chase, which follows the vehicle, has no vehicle to follow.
+    const bool chase = mode == CameraManager::kChase || mode == CameraManager::kChaseGunner ||
+                       (mode == CameraManager::kChaseDriver && GetParent() == nullptr);
+    if (chase)
         angles.x = angles.y = 0;
-    if (mode == CameraManager::kFirstPerson || mode == CameraManager::kChase ||
-        mode == CameraManager::kChaseGunner) {
+    if (mode == CameraManager::kFirstPerson || chase) {
         angles.x += view.x;
         angles.y += view.y;
         angles.z += view.z;

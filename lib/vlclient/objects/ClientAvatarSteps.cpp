@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int32_t kSpecialBailIdle = 144;
+// The steepest ground the feet stand on (angle units, 16384 a turn): 45 degrees.
+constexpr int32_t kFeetLandingSlope = 2048;
 // The events a pending use target is watched for: destroyed and being deleted.
 constexpr int32_t kDestroyedEvent = 13;
 constexpr int32_t kDeletedEvent = 22;
@@ -99,6 +101,9 @@ void ClientAvatar::ProcessContacts(int /*count*/, int /*step*/)
 {
     if (!ClientGameObject::ProcessContacts())
         return;
+    // The feet on ground no steeper than 45 degrees: the soldier stands (a jump has landed). Without this a
+    // soldier would count as airborne for good, and could neither jump nor crouch.
+    CheckLanding(GetContactGroup(true).direction, kFeetLandingSlope);
     if (m_bailLandingState != 0)
         OnLanded();
     else if (m_specialState == kSpecialBailIdle)

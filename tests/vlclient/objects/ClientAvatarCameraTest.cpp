@@ -83,7 +83,7 @@ TEST_F(ClientAvatarCameraTest, TheEyeTurnsWithTheViewInFirstPersonAndChaseAndRis
         {1, false, {50, 360, 1200}, 4.6f},  // first person: the view added
         {4, false, {0, 300, 1200}, 4.6f},   // chase: roll and pitch dropped, then the view added
         {6, false, {0, 300, 1200}, 4.6f},   // chase in a gunner seat: the same
-        {5, false, {50, 60, 1000}, 4.6f},   // chase as driver: the body's angles
+        {5, false, {0, 300, 1200}, 4.6f},   // chase as driver on foot: no vehicle to follow, as the chase
         {2, true, {50, 60, 1000}, 4.61f},   // the bob at rest lifts the eye by its full 0.01
     };
     for (const Case& c : cases) {
