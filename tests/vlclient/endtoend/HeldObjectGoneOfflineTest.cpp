@@ -32,8 +32,8 @@ protected:
     {
         ASSERT_TRUE(client.packed);
         // The first lesson's script only waits, so that the soldier stays in the world while the test acts
-        // (the shipped one ends after a few seconds and takes him away).
-        ASSERT_TRUE(client.RewriteStartupFile("training_welcome.txt", "$begin welcome\n$wait 60000\n$end\n"));
+        // (the shipped one moves on with the player, and its end takes him away).
+        ASSERT_TRUE(client.RewriteStartupFile("training_moving.txt", "$begin welcome\n$wait 60000\n$end\n"));
         ASSERT_TRUE(client.WriteTrainingMap());
         client.realGame = true;
         client.commandLine = "-off -headless";

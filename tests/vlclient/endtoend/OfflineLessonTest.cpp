@@ -1,11 +1,13 @@
 // The third training lesson as a player takes it in the headless program with "-off": the help popup types
-// the lesson's text, the friends window winks on and the lesson waits until the player closes it, then holds
-// until the player clicks its flashing close button; a rifle is put in the soldier's holster and taken as a
-// pickup, the map key ends the map wait, the target soldier falls when its health is set to 0 through the
-// program's console, the waypoint the lesson sets where the soldier stands ends its wait, and the map opens on
-// the lesson's two respawn places: the navigation bar zooms it in, a click on the marker of the other place
-// leaves the soldier where he stands and a click on the awaited one puts him there and closes the map; the
-// game menu's respawn then takes him back to the lesson's start, where "/loc" typed in the chat says he stands.
+// the lesson's text, the friends window winks on and the lesson holds until the player clicks its flashing
+// close button; the character window opened from the HUD's bar and closed again ends two show waits; a rifle
+// is put in the soldier's holster and the holster key draws it, the target soldier falls when its health is
+// set to 0 through the program's console, the map key ends the map wait, the waypoint the lesson sets by the
+// start ends its wait when the soldier, turned with the mouse, walks to it, and the map opens on the lesson's
+// two respawn places: the navigation bar zooms it in, a click on the marker of the other place leaves the
+// soldier where he stands and a click on the awaited one puts him there and closes the map; the game menu's
+// respawn then takes him back to the lesson's start, where "/loc" typed in the chat says he stands.
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -13,6 +15,7 @@
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
+#include "testkit/vlclient/SoldierAim.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UIWidget.h"
@@ -44,7 +47,7 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 2000;
 constexpr uint16_t kTargetGuid = 310;
 // The lesson's waypoint.
-constexpr float kWaypointX = 512.0f, kWaypointY = 520.0f;
+constexpr float kWaypointX = 540.0f, kWaypointY = 470.0f;
 constexpr float kWaypointRadius = 12.0f;
 // The lesson's respawn places: kind 1, and kind 2, the one it waits for.
 constexpr float kOtherSpawnX = 470.0f, kOtherSpawnY = 480.0f;
@@ -57,17 +60,18 @@ const std::vector<std::string> kSteps = {
     "the lesson is picked from the mission page",
     "the lesson's script starts",
     "the help popup types the lesson's first text",
-    "the friends window winks on and the lesson waits for it to close",
-    "the player closes it and the close wait ends",
-    "the lesson holds at the click wait while its button flashes",
+    "the friends window winks on and the lesson holds at the click wait while its close button flashes",
     "the player clicks the flashing button and the walk moves on",
-    "the rifle lies in a holster of the player's soldier and its pickup wait ends",
-    "the lesson waits for the map",
-    "the map key ends the map wait",
+    "the character window opened with its button on the HUD's bar ends the first show wait",
+    "the character window closed with its close button ends the second",
+    "the rifle lies in a holster of the player's soldier",
+    "the holster key draws it and the draw wait ends",
     "the target stands and the lesson waits for it to fall",
     "its health set to 0 through the console ends the target wait",
+    "the lesson waits for the map",
+    "the map key ends the map wait",
     "the lesson sets the player's waypoint",
-    "the soldier stands within its radius: the waypoint wait ends and removes it",
+    "the soldier turned toward it walks into its radius: the waypoint wait ends and removes it",
     "the map opens in respawn selection at zoom 0 while the lesson waits for the second place",
     "the navigation bar's zoom-in takes the map to zoom 1",
     "a click on the other place's marker leaves the soldier where he stands",
@@ -157,6 +161,7 @@ protected:
 
     bool Frame()
     {
+        client.ReleaseTappedKey();
         now = client.clock.ticks;
         progress.Watch();
         if (!entry.Step(now))
@@ -183,26 +188,30 @@ protected:
                 sawPartialText = true;
             trace.Check(sawPartialText && shown == full);
         }
-        if (trace.Check(trace.Next() == 4 && current == "$wait_close" && Visible("hud.FriendsList") &&
-                        !MissionScript::Get()->winks.empty()))
-            shownAt = now;
-        // The close button once the wink has brought the window into place.
-        if (trace.Next() == 5 && now >= shownAt + 4000 && now >= lastClickAt + 1000) {
-            client.Click("hud.FriendsList.CancelButton");
-            lastClickAt = now;
-        }
-        trace.Check(trace.Next() == 5 && current != "$wait_close" && !Visible("hud.FriendsList"));
-        if (trace.Check(trace.Next() == 6 && current == "$wait_click" && Visible("hud.FriendsList") &&
+        if (trace.Check(trace.Next() == 4 && current == "$wait_click" && Visible("hud.FriendsList") &&
+                        !MissionScript::Get()->winks.empty() &&
                         MissionScript::Get()->flashingWidgets.size() == 1)) {
             shownAt = now;
             advancesAtClick = progress.Advances();
         }
-        if (trace.Next() == 7 && now >= shownAt + 4000 && now >= lastClickAt + 1000) {
+        // The close button once the wink has brought the window into place.
+        if (trace.Next() == 5 && now >= shownAt + 4000 && now >= lastClickAt + 1000) {
             heldWhileFlashing = progress.Advances() == advancesAtClick && current == "$wait_click";
             client.Click("hud.FriendsList.CancelButton");
             lastClickAt = now;
         }
-        trace.Check(trace.Next() == 7 && progress.Advances() > advancesAtClick && current != "$wait_click");
+        trace.Check(trace.Next() == 5 && progress.Advances() > advancesAtClick && current != "$wait_click" &&
+                    !Visible("hud.FriendsList"));
+        if (trace.Next() == 6 && current == "$wait_on_show" && now >= lastClickAt + 1000) {
+            client.Click("hud.SoldierManagement.button_character");
+            lastClickAt = now;
+        }
+        trace.Check(trace.Next() == 6 && Visible("hud.CharacterPane"));
+        if (trace.Next() == 7 && now >= lastClickAt + 1000) {
+            client.Click("hud.CharacterPane.CloseButton");
+            lastClickAt = now;
+        }
+        trace.Check(trace.Next() == 7 && !Visible("hud.CharacterPane") && current != "$wait_on_show");
         if (trace.Next() == 8) {
             VorlaneGame* game = VorlaneGame::Get();
             const GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
@@ -213,30 +222,36 @@ protected:
                     rifleSlot = static_cast<int32_t>(slot);
                 }
             }
-            trace.Check(rifleSlot >= 0 && current != "$get" && current != "$add_inventory");
+            trace.Check(rifleSlot >= 0 && current == "$equip");
         }
-        if (trace.Check(trace.Next() == 9 && current == "$wait_on_show"))
+        // The right hip holster (slot 0) is drawn with 2.
+        if (trace.Next() == 9 && !drawKeyPressed) {
+            client.TapKey(SDL_SCANCODE_2);
+            drawKeyPressed = true;
+        }
+        trace.Check(trace.Next() == 9 && current != "$equip");
+        VorlaneGame* game = VorlaneGame::Get();
+        ClientGameObject* target = game != nullptr ? game->GetObjectByGuid(kTargetGuid) : nullptr;
+        if (trace.Check(trace.Next() == 10 && current == "$wait_until_destroyed" && target != nullptr))
+            targetSeenAt = now;
+        if (trace.Next() == 11 && now >= targetSeenAt + 1000 && !shot) {
+            shot = CommandParser::Global()->ExecuteLine("ic_sethealth 310 0");
+            shotRan = true;
+        }
+        trace.Check(trace.Next() == 11 && shotRan && current != "$wait_until_destroyed");
+        if (trace.Check(trace.Next() == 12 && current == "$wait_on_show"))
             waitedForMapAt = now;
-        if (trace.Next() == 10 && now >= waitedForMapAt + 1000 && !mapKeyPressed) {
+        if (trace.Next() == 13 && now >= waitedForMapAt + 1000 && !mapKeyPressed) {
             mapKeyPressed = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_M, true);
         } else if (mapKeyPressed && !mapKeyReleased) {
             mapKeyReleased = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_M, false);
         }
-        trace.Check(trace.Next() == 10 && current != "$wait_on_show" && Visible("hud.OverheadMap"));
-        VorlaneGame* game = VorlaneGame::Get();
-        ClientGameObject* target = game != nullptr ? game->GetObjectByGuid(kTargetGuid) : nullptr;
-        if (trace.Check(trace.Next() == 11 && current == "$wait_until_destroyed" && target != nullptr))
-            targetSeenAt = now;
-        if (trace.Next() == 12 && now >= targetSeenAt + 1000 && !shot) {
-            shot = CommandParser::Global()->ExecuteLine("ic_sethealth 310 0");
-            shotRan = true;
-        }
-        trace.Check(trace.Next() == 12 && shotRan && current != "$wait_until_destroyed");
+        trace.Check(trace.Next() == 13 && current != "$wait_on_show" && Visible("hud.OverheadMap"));
         Waypoint(current);
         Respawn(current);
         MenuRespawn();
         TypeLocation();
-        trace.Check(trace.Next() == 21 && progress.events.back() == 162);
+        trace.Check(trace.Next() == 22 && progress.events.back() == 162);
     }
 
     static GameObject* Player()
@@ -252,9 +267,31 @@ protected:
         int32_t zone = -1;
         if (squads != nullptr && squads->GetPersonalWaypoint(x, y, zone))
             waypointSeen = waypointSeen || (x == kWaypointX && y == kWaypointY);
-        trace.Check(trace.Next() == 13 && waypointSeen);
-        if (trace.Next() == 14 && current != "$wait_waypoint" && current != "$set_waypoint" && squads != nullptr &&
-            trace.Check(!squads->GetPersonalWaypoint(x, y, zone))) {
+        trace.Check(trace.Next() == 14 && waypointSeen);
+        // Turned toward the waypoint with the mouse, W held until its wait is over.
+        const auto* soldier = static_cast<const Avatar*>(Player());
+        // The map closed, and the mouse given back to the view (the lesson's popup keeps the pointer up).
+        HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+        if (trace.Next() == 15 && now >= lastKeyAt + 500 && hud != nullptr &&
+            (Visible("hud.OverheadMap") || hud->IsCursorShown())) {
+            client.TapKey(Visible("hud.OverheadMap") ? SDL_SCANCODE_M : SDL_SCANCODE_LALT);
+            lastKeyAt = now;
+            return;
+        }
+        if (trace.Next() == 15 && soldier != nullptr) {
+            int32_t yaw = 0, pitch = 0;
+            testkit::SoldierAim::Toward(*soldier, {kWaypointX, kWaypointY, 0.0f}, yaw, pitch);
+            const int32_t error = testkit::SoldierAim::Signed(yaw - testkit::SoldierAim::Yaw(*soldier));
+            if (std::abs(error) > 200)
+                testkit::HeadlessClient::MoveMouse(testkit::SoldierAim::MotionForYaw(error, 60), 0);
+            const bool walk = std::abs(error) < 800 && current == "$wait_waypoint";
+            if (walk != walking)
+                walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, walk) ? walk : walking;
+        }
+        if (trace.Next() == 15 && current != "$wait_waypoint" && current != "$set_waypoint" &&
+            squads != nullptr && trace.Check(!squads->GetPersonalWaypoint(x, y, zone))) {
+            if (walking)
+                walking = !testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
             const GameObject* player = Player();
             reachedAt = player != nullptr ? player->mPosition : Vector3d{};
         }
@@ -282,30 +319,32 @@ protected:
         const GameObject* player = Player();
         const bool selecting =
             map != nullptr && (map->GetModes() & HUDOverheadMap::kModeRespawnSelection) != 0;
-        if (trace.Check(trace.Next() == 15 && current == "$wait_on_respawn" && selecting &&
+        if (trace.Check(trace.Next() == 16 && current == "$wait_on_respawn" && selecting &&
                         Visible("hud.OverheadMap") && map->GetZoomLevel() == 0))
             respawnShownAt = now;
         const bool mayClick = now >= respawnShownAt + 1000 && now >= lastClickAt + 1000;
-        if (trace.Next() == 16 && mayClick) {
+        if (trace.Next() == 17 && mayClick) {
             if (!Visible("hud.OverheadMap.MainToolbar.MainPage"))
                 client.Click("hud.OverheadMap.MainToolbar.Title.ToggleSize");
             else
                 client.Click("hud.OverheadMap.MainToolbar.MainPage.ZoomInButton");
             lastClickAt = now;
         }
-        if (trace.Check(trace.Next() == 16 && map != nullptr && map->GetZoomLevel() == 1) && player != nullptr)
+        if (trace.Check(trace.Next() == 17 && map != nullptr && map->GetZoomLevel() == 1) &&
+            player != nullptr)
             standingAt = player->mPosition;
-        if (trace.Next() == 17 && mayClick && !clickedOther) {
+        if (trace.Next() == 18 && mayClick && !clickedOther) {
             ClickMap(kOtherSpawnX, kOtherSpawnY);
             clickedOther = true;
         }
-        trace.Check(trace.Next() == 17 && clickedOther && now >= lastClickAt + 500 && player != nullptr &&
-                    std::hypot(player->mPosition.x - standingAt.x, player->mPosition.y - standingAt.y) < 0.5f &&
+        trace.Check(trace.Next() == 18 && clickedOther && now >= lastClickAt + 500 && player != nullptr &&
+                    std::hypot(player->mPosition.x - standingAt.x, player->mPosition.y - standingAt.y) <
+                        0.5f &&
                     current == "$wait_on_respawn" && selecting);
-        if (trace.Next() == 18 && mayClick && current == "$wait_on_respawn")
+        if (trace.Next() == 19 && mayClick && current == "$wait_on_respawn")
             ClickMap(kAwaitedSpawnX, kAwaitedSpawnY);
-        if (trace.Check(trace.Next() == 18 && current != "$wait_on_respawn" && !selecting && player != nullptr &&
-                        !Visible("hud.OverheadMap"))) {
+        if (trace.Check(trace.Next() == 19 && current != "$wait_on_respawn" && !selecting &&
+                        player != nullptr && !Visible("hud.OverheadMap"))) {
             respawnedAt = player->mPosition;
             respawnedGuid = player->GetGuid();
         }
@@ -314,7 +353,7 @@ protected:
     // The game menu's respawn entry runs the chat's respawn command, as the menu does.
     void MenuRespawn()
     {
-        if (trace.Next() != 19)
+        if (trace.Next() != 20)
             return;
         HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
         HUDChat* chat = hud != nullptr ? hud->GetChat() : nullptr;
@@ -330,7 +369,7 @@ protected:
 
     void TypeLocation()
     {
-        if (trace.Next() != 20)
+        if (trace.Next() != 21)
             return;
         if (!locationTyped) {
             testkit::HeadlessClient::MoveOnto("hud.Chat");
@@ -364,6 +403,9 @@ protected:
     bool heldWhileFlashing = false;
     uint16_t rifleHolder = 0;
     int32_t rifleSlot = -1;
+    bool drawKeyPressed = false;
+    bool walking = false;
+    uint64_t lastKeyAt = 0;
     bool mapKeyPressed = false;
     bool mapKeyReleased = false;
     bool shot = false;

@@ -1,10 +1,10 @@
 // The offline way in, as a player takes it: the program headless in this process with "-off" on a copy of the
 // shipped data with the generated training map, the splash page, an empire and a mission chosen with the
 // mouse, the map loaded with the player's soldier made at the mission's start, and the mission's script run
-// to its end with that soldier: the welcome, and the staging lesson, whose map wait the player ends with the
-// map key and the mouse wheel (the program with its window on an X server of the test's own, the key and the
-// wheel from that server's keyboard and pointer); and a weapon lying before the soldier picked up with the use
-// key.
+// to its end with that soldier: the first lesson, whose walking and facing waits the player ends with the
+// movement keys and the mouse, and the staging lesson, whose map wait the player ends with the map key and
+// the mouse wheel (the program with its window on an X server of the test's own, the key and the wheel from
+// that server's keyboard and pointer); and a weapon lying before the soldier picked up with the use key.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -16,9 +16,11 @@
 #include "testkit/XvfbInput.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
+#include "testkit/vlclient/SoldierAim.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIWidget.h"
+#include "utils/PackDirectory.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -47,8 +49,8 @@
 namespace {
 
 constexpr uint32_t kFrameMs = 50;
-// Start-up, the pages, the load, the mission's five-second delay and its script of about five seconds.
-constexpr int kMaxFrames = 800;
+// Start-up, the pages, the load, the mission's five-second delay and its script of about thirty seconds.
+constexpr int kMaxFrames = 1400;
 
 const std::vector<std::string> kSteps = {
     "the splash page leads to the offline empire page, where an empire is picked",
@@ -175,8 +177,12 @@ protected:
             game->GetAllClientObjects(objects);
             objectsBefore = objects.size();
         }
-        if (staging && game != nullptr && !recorder.events.empty() && recorder.events.back() != 162)
-            StagingFrame(*game);
+        if (game != nullptr && !recorder.events.empty() && recorder.events.back() != 162) {
+            if (staging)
+                StagingFrame(*game);
+            else
+                MovingFrame(*game);
+        }
         // The "$play" event is the first: once the walk has left it, its sample sounds.
         if (recorder.events.size() >= 2 && !sampleChecked && game != nullptr && game->GetAudio() != nullptr) {
             Audio& audio = *game->GetAudio();
@@ -191,7 +197,7 @@ protected:
             if (game != nullptr)
                 game->GetAllClientObjects(objects);
             objectsAfter = objects.size();
-            // The welcome's last line leads back to the mission page, where the next lesson is open.
+            // The lesson's last line leads back to the mission page, where the next lesson is open.
             const UIWidget* next = client.Widget("selectmissionoffline.Mission1.Button");
             const UIWidget* missions = client.Widget("selectmissionoffline");
             missionPageShown = missions != nullptr && missions->IsVisible();
@@ -200,6 +206,30 @@ protected:
         if (trace.IsDone())
             recorder.Stop();
         return trace.IsDone();
+    }
+
+    // The first lesson as the player takes it: W held while it waits for a walk, then the mouse turns the
+    // soldier toward the one behind him until the crosshair's ray meets him; the rest of the lesson waits.
+    void MovingFrame(VorlaneGame& game)
+    {
+        MissionScript* engine = MissionScript::Get();
+        ScriptEvent* event = engine != nullptr ? engine->currentEvent : nullptr;
+        const std::string current = event != nullptr ? event->GetName().Text() : "";
+        const bool walk = current == "$move_from_location";
+        if (walk != walking)
+            walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, walk) ? walk : walking;
+        ClientGameObject* partner = game.GetObjectByGuid(kPartnerGuid);
+        GameObject* player = game.GetPlayerObject();
+        if (current != "$wait_until_facing" || partner == nullptr || player == nullptr)
+            return;
+        const auto& soldier = static_cast<const Avatar&>(*player);
+        int32_t yaw = 0, pitch = 0;
+        testkit::SoldierAim::Toward(soldier, partner->GetGameObject()->GetSphereCenter(), yaw, pitch);
+        const int32_t error = testkit::SoldierAim::Signed(yaw - testkit::SoldierAim::Yaw(soldier));
+        const int32_t pitchError = pitch - testkit::SoldierAim::Pitch(soldier);
+        testkit::HeadlessClient::MoveMouse(testkit::SoldierAim::MotionForYaw(error, 60),
+                                           testkit::SoldierAim::MotionForPitch(pitchError, 20));
+        turned = true;
     }
 
     // The staging lesson as the player meets it: the enemy scout, the marker and the map's hot spots appear;
@@ -296,6 +326,9 @@ protected:
     std::unique_ptr<testkit::XvfbVideo> video;
     static constexpr unsigned long kKeyM = 'm'; // Latin-1 key symbols are their characters' codes
     static constexpr uint16_t kScoutGuid = 300;
+    static constexpr uint16_t kPartnerGuid = 320;
+    bool walking = false;
+    bool turned = false;
     static constexpr uint16_t kMarkerGuid = 301;
     const char* missionButton = "selectmissionoffline.Mission0.Button";
     bool staging = false;
@@ -327,13 +360,18 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     ASSERT_FALSE(recorder.times.empty());
     EXPECT_GE(recorder.times.front() - loadedAt, 5000u);
     EXPECT_LT(recorder.times.front() - loadedAt, 5000u + 4 * kFrameMs);
-    // "$begin", "$play", "$wait 3000" (a wait and its sync), "$levelup", "$show_mission_selection": the walk
-    // moves five times, the sync holding for the wait's milliseconds.
-    EXPECT_EQ(recorder.events, (std::vector<int32_t>{159, 160, 160, 160, 160, 160, 161, 162}));
-    ASSERT_EQ(recorder.times.size(), 8u);
-    const uint64_t held = recorder.times[3] - recorder.times[2];
-    EXPECT_GE(held, 3000u);
-    EXPECT_LE(held, 3000u + 2 * kFrameMs);
+    // "$play", six "$text_dlg", "$move_from_location", "$create_avatar", "$wait_until_facing", four "$wait"
+    // (a wait and its sync each), "$levelup" and "$show_mission_selection": the walk moves twenty times, the
+    // first wait's sync holding for its eight seconds.
+    std::vector<int32_t> expected{159};
+    expected.insert(expected.end(), 20, 160);
+    expected.insert(expected.end(), {161, 162});
+    EXPECT_EQ(recorder.events, expected);
+    ASSERT_EQ(recorder.times.size(), expected.size());
+    const uint64_t held = recorder.times[9] - recorder.times[8];
+    EXPECT_GE(held, 8000u);
+    EXPECT_LE(held, 8000u + 2 * kFrameMs);
+    EXPECT_TRUE(turned) << "the facing wait held until the mouse turned the soldier";
     EXPECT_TRUE(squadsWired) << "squad messages reach the game's squad manager";
     // The player's soldier: made by the load under the offline id, of the empire picked (NC), in lite
     // armour, at the mission's start, and controlled by the player from then to the script's end.
@@ -345,7 +383,7 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     EXPECT_TRUE(playerControlled);
     EXPECT_EQ(recorder.playerPresent, std::vector<bool>(recorder.events.size(), true));
     EXPECT_GE(objectsBefore, 1u);
-    EXPECT_TRUE(samplePlaying) << "the welcome sample sounds";
+    EXPECT_TRUE(samplePlaying) << "the lesson's welcome sample sounds";
     EXPECT_FALSE(runningAfter);
     EXPECT_EQ(objectsAfter, 0u) << "the end of the script resets the objects";
     EXPECT_EQ(TrainingFile(), std::string("\x02\x00\x00\x00\x00", 5));
@@ -354,7 +392,7 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     EXPECT_EQ(MissionScript::Get(), nullptr) << "the program's end takes the mission engine with it";
 }
 
-// The player who finished the welcome (its progress file as the welcome leaves it) picks the second lesson.
+// The player who finished the first lesson (its progress file as that lesson leaves it) picks the second.
 TEST_F(OfflineMissionTest, StagingLessonPlacesTheScoutAndMarkerAndWaitsForTheMapZoom)
 {
     {
@@ -399,17 +437,17 @@ TEST_F(OfflineMissionTest, StagingLessonPlacesTheScoutAndMarkerAndWaitsForTheMap
     EXPECT_EQ(TrainingFile(), std::string("\x03\x00\x00\x00\x00", 5));
 }
 
-// The use key picks up a sidearm lying before the soldier in the offline game: the welcome's script gives way
-// to one that lets the key pick up weapons and waits for the pickup; the sidearm (no model, its sphere of
-// radius 0.5 what rays meet) is placed ahead of the soldier at his eyes, the crosshair's ray finds it and E
-// takes it.
+// The use key picks up a sidearm lying before the soldier in the offline game: the first lesson's script
+// gives way to one that lets the key pick up weapons and waits for the pickup; the sidearm (no model, its
+// sphere of radius 0.5 what rays meet) is placed ahead of the soldier at his eyes, the crosshair's ray finds
+// it and E takes it.
 class OfflinePickupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(client.packed);
         ASSERT_TRUE(client.RewriteStartupFile(
-            "training_welcome.txt",
+            "training_moving.txt",
             "$begin welcome\n$change_action_lock DAT 11 1\n$change_action_lock GOT 6 1\n"
             "$get pickup_sidearm\n$wait 60000\n$end\n"));
         ASSERT_TRUE(client.WriteTrainingMap([](const std::string& folder) {

@@ -55,7 +55,7 @@ protected:
         m_start = platform::CurrentDirectory();
         ASSERT_TRUE(platform::ChangeDirectory(engine.directory.Path()));
         training = OfflineTraining::Create();
-        training->levelReached = 3;
+        training->levelReached = 2;
         for (const char* map : {"z1", "Home", "z2"}) {
             OfflineMission mission;
             mission.mapName = InternedName(map);
@@ -104,23 +104,22 @@ private:
 TEST_F(SelectMissionOfflineTest, TheProgressUnlocksTheFirstSlotsAndNamesTheirState)
 {
     ui->FindPopup("selectmissionoffline");
-    EXPECT_EQ(Page().GetMissionCount(), 5);
-    const char* states[5] = {"@OfflineMissionCompleted", "@OfflineMissionCompleted",
-                             "@OfflineMissionAvailable", "@OfflineMissionUnavailable",
+    ASSERT_EQ(Page().GetMissionCount(), 3);
+    const char* states[3] = {"@OfflineMissionCompleted", "@OfflineMissionAvailable",
                              "@OfflineMissionUnavailable"};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Status(i), Localized(states[i])) << i;
-        EXPECT_EQ(Button(i)->IsEnabled(), i < 3) << i;
+        EXPECT_EQ(Button(i)->IsEnabled(), i < 2) << i;
     }
     EXPECT_EQ(Button(0)->GetStyle(), ui->FindObject("/Buttons.FrontendButton.selected", UITypeButtonStyle));
 
     // Progress made in play shows at the next visit.
-    training->levelReached = 4;
+    training->levelReached = 3;
     ui->FindPopup("Loading");
     EXPECT_FALSE(Button(0)->IsEnabled());
     ui->FindPopup("selectmissionoffline");
-    EXPECT_TRUE(Button(3)->IsEnabled());
-    EXPECT_EQ(Status(3), Localized("@OfflineMissionAvailable"));
+    EXPECT_TRUE(Button(2)->IsEnabled());
+    EXPECT_EQ(Status(2), Localized("@OfflineMissionAvailable"));
 }
 
 TEST_F(SelectMissionOfflineTest, StartingLoadsTheMissionMapWithTheEmpiresHome)
@@ -159,7 +158,7 @@ TEST_F(SelectMissionOfflineTest, ADoubleClickOnALockedMissionStartsTheChosenOne)
     ASSERT_TRUE(Click(Slot(1, "Button")));
     Frame(1000);
     // A locked button takes no click; the double-click still starts the mission chosen.
-    ASSERT_TRUE(Send(UIMessageLeftDoubleClick, Slot(4, "Button")));
+    ASSERT_TRUE(Send(UIMessageLeftDoubleClick, Slot(2, "Button")));
     ASSERT_EQ(loadMap.calls.size(), 1u);
     EXPECT_EQ(loadMap.calls[0][1], "Home");
     EXPECT_EQ(Page().GetSelectedMission(), 1);
