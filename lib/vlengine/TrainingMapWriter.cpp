@@ -7,6 +7,7 @@
 #include "utils/ChunkReader.h"
 #include "utils/InternedName.h"
 #include "vlengine/MapContents.h"
+#include "vlengine/MapPicture.h"
 #include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/SurfaceTile.h"
 #include "vlengine/TerrainSurfaces.h"
@@ -125,6 +126,34 @@ bool WriteSurfaces(const std::string& directory, std::string& error)
     return true;
 }
 
+// The overhead map's and the radar's pictures of the map: the grass sections and the crates seen from above,
+// the whole map as one picture ("ui_map14g") and as the one medium-resolution tile it makes
+// ("ui_map14c_00_00"), whose rows run from the south.
+bool WriteMapPictures(const std::string& directory, std::string& error)
+{
+    const float size = TrainingMapWriter::kSectionSize;
+    const float mapSize = size * float(TrainingMapWriter::kSectionsPerSide);
+    for (const bool southUp : {false, true}) {
+        MapPicture picture(TrainingMapWriter::kMapPictureSide, mapSize);
+        for (int row = 0; row < TrainingMapWriter::kSectionsPerSide; ++row)
+            for (int column = 0; column < TrainingMapWriter::kSectionsPerSide; ++column)
+                picture.Fill(size * float(column), size * float(row), size * float(column + 1),
+                             size * float(row + 1),
+                             ((row + column) & 1) ? TrainingMapWriter::kGrassLightColour
+                                                  : TrainingMapWriter::kGrassColour,
+                             southUp);
+        for (const Vector3d& at : TrainingMapWriter::CratePositions())
+            picture.Fill(at.x - 6, at.y - 6, at.x + 6, at.y + 6, TrainingMapWriter::kCrateColour, southUp);
+        const std::string name =
+            southUp ? TrainingMapWriter::MapTilePictureName() : TrainingMapWriter::MapPictureName();
+        if (!picture.Write(directory + "/" + name + ".dds")) {
+            error = "could not write " + name + ".dds";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Serves the class list's text as the one file the compiler reads, in place of the engine's files.
 class ClassListSource final : public ChunkFileSource {
 public:
@@ -179,6 +208,10 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     for (const std::string& armour : ArmourNames())
         define(armour, {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6", "can_jump true"});
     define("droppod", {"type flightvehicle"});
+    // The map's size, which its overhead map and radar pictures cover: one medium-resolution tile.
+    const int mapSize = int(kSectionSize) * kSectionsPerSide;
+    define(kMapName, {"mapWidth " + std::to_string(mapSize), "mapHeight " + std::to_string(mapSize),
+                      "mapMediumResScaleFactor " + std::to_string(2048 / mapSize)});
     define("training_marker", {"type generic"});
     // The rifle a lesson hands the player, its magazine and the round it fires: from the eye at 100 units a
     // second for two seconds, every 200 ms, aimed with the cone-of-fire crosshair.
@@ -189,6 +222,16 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
                               "firemode0_ammo_types training_rifle_ammo", "firemode0_ammo_max 30",
                               "firemode0_refiretime 200", "clientfiremode0_crosshair DefaultCrosshair"});
     return lines;
+}
+
+std::string TrainingMapWriter::MapPictureName()
+{
+    return std::string("ui_") + kMapName + "g";
+}
+
+std::string TrainingMapWriter::MapTilePictureName()
+{
+    return std::string("ui_") + kMapName + "c_00_00";
 }
 
 std::vector<std::string> TrainingMapWriter::ArmourNames()
@@ -220,5 +263,5 @@ bool TrainingMapWriter::Write(Engine3d& engine, const std::string& directory, st
     const bool meshes = WriteMeshes(engine, error);
     platform::ChangeDirectory(start);
     return meshes && WriteContents(directory, error) && WriteSurfaces(directory, error) &&
-           WriteObjectClasses(directory, error);
+           WriteMapPictures(directory, error) && WriteObjectClasses(directory, error);
 }

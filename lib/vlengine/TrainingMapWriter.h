@@ -1,7 +1,8 @@
 // The first training mission's small map, "map14", made from nothing by the engine's mesh authoring and the
 // world's own writers, so that data/ ships no prebuilt map: a square of grass sections around the start, a
-// few crates to walk to, the sky box the world draws around the eye, the soldiers' placeholder bodies and a
-// rifle's, and the object classes the offline missions create.
+// few crates to walk to, the pictures of it that the overhead map and the radar show, the sky box the world
+// draws around the eye, the soldiers' placeholder bodies and a rifle's, and the object classes the offline
+// missions create.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -30,6 +31,12 @@ public:
     static constexpr uint32_t kCrateColour = 0xFFA06830;
     static constexpr uint32_t kSkyColour = 0xFF5080E0;
 
+    // The side in pixels of the map's pictures, and their names: the whole map, and its one medium-resolution
+    // tile.
+    static constexpr uint32_t kMapPictureSide = 256;
+    static std::string MapPictureName();
+    static std::string MapTilePictureName();
+
     // The crates' feet, around the start.
     static std::vector<Vector3d> CratePositions();
     // The lite armours of each empire and sex ("ncmlite"): the classes a soldier is dressed in, and the names
@@ -37,7 +44,8 @@ public:
     static std::vector<std::string> ArmourNames();
     // The object classes of "game_objects.adb", as "add_resource" and "add_property" lines: the player's
     // soldier ("avatar") and its lite armour for each empire and sex, the computer-controlled soldier
-    // ("avatar_bot"), the drop pod ("droppod") and the marker a lesson places ("training_marker").
+    // ("avatar_bot"), the drop pod ("droppod"), the marker a lesson places ("training_marker") and the map's
+    // own entry ("map14"), which gives its size.
     static std::vector<std::string> ObjectClassLines();
     static constexpr const char* kObjectDatabase = "game_objects";
     // The hand weapon's placeholder model: a rifle of the shape a soldier holds in his right hand, its muzzle
@@ -46,9 +54,9 @@ public:
 
     // Writes every file of the map into the directory, which must exist: "contents_map14.mpo", one mesh file
     // per terrain section, "crate.msh" and "skydome1.msh", a soldier's body per armour ("ncmlite.msh"), the
-    // rifle's model, the surface names and tiles, and the compiled object classes "game_objects.adb". The
-    // engine only builds and saves the meshes (it needs no device); the working directory is the directory
-    // while they are saved and is restored afterwards. False, with the reason in error, when a file could not
-    // be made.
+    // rifle's model, the surface names and tiles, the map pictures ("ui_map14g.dds", "ui_map14c_00_00.dds")
+    // and the compiled object classes "game_objects.adb". The engine only builds and saves the meshes (it
+    // needs no device); the working directory is the directory while they are saved and is restored
+    // afterwards. False, with the reason in error, when a file could not be made.
     static bool Write(Engine3d& engine, const std::string& directory, std::string& error);
 };
