@@ -45,6 +45,29 @@ void CollectFragments(const UIImageFragment& fragment, std::vector<const UIImage
             CollectFragments(*child, out);
 }
 
+// The part of the quad a fragment covers: its placed rectangle's share of the frame's, each corner found
+// across the quad's sides (top-left, top-right, bottom-right, bottom-left), so that a frame made of pieces
+// draws each piece where it lies in the frame.
+OverlayQuad FragmentQuad(const OverlayQuad& quad, const UIRect& frame, const UIImageFragment& fragment)
+{
+    const float width = float(frame.right - frame.left), height = float(frame.bottom - frame.top);
+    if (width <= 0.0f || height <= 0.0f)
+        return quad;
+    const UIRect& source = fragment.GetSourceRect();
+    const UIPoint& offset = fragment.GetOffset();
+    const float s0 = float(source.left + offset.x - frame.left) / width;
+    const float s1 = float(source.right + offset.x - frame.left) / width;
+    const float t0 = float(source.top + offset.y - frame.top) / height;
+    const float t1 = float(source.bottom + offset.y - frame.top) / height;
+    const auto at = [&](float s, float t) {
+        const OverlayPoint* c = quad.corners;
+        const float top[2] = {c[0].x + (c[1].x - c[0].x) * s, c[0].y + (c[1].y - c[0].y) * s};
+        const float bottom[2] = {c[3].x + (c[2].x - c[3].x) * s, c[3].y + (c[2].y - c[3].y) * s};
+        return OverlayPoint{top[0] + (bottom[0] - top[0]) * t, top[1] + (bottom[1] - top[1]) * t};
+    };
+    return {{at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)}};
+}
+
 } // namespace
 
 OHI_UIOverlayRenderedObject::OHI_UIOverlayRenderedObject(OHI_UIOverlayObject* parent, bool enabled)
@@ -161,13 +184,15 @@ void OHI_UIOverlayRenderedObject::DrawStyleImageQuad(UIImageStyle* image, UICanv
     const int ring[4] = {first, (first + 1) % 4, (first + 3) % 4, (first + 2) % 4};
     UIQuadPoints corners;
     UIQuadColors cornerColors;
-    for (int i = 0; i < 4; ++i) {
-        corners[size_t(i)] = {quad.corners[ring[i]].x, quad.corners[ring[i]].y};
+    for (int i = 0; i < 4; ++i)
         cornerColors[size_t(i)] = ToUiColor(colors[ring[i]]);
-    }
     std::vector<const UIImageFragment*> fragments;
     CollectFragments(*frame, fragments);
     for (const UIImageFragment* fragment : fragments) {
+        const OverlayQuad piece =
+            fragment == frame ? quad : FragmentQuad(quad, frame->GetSourceRect(), *fragment);
+        for (int i = 0; i < 4; ++i)
+            corners[size_t(i)] = {piece.corners[ring[i]].x, piece.corners[ring[i]].y};
         UICanvas* texture = fragment->GetSource();
         if (!texture)
             continue;

@@ -9,7 +9,10 @@
 #include "game_engine/render/ScreenVertex.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/TestEngine.h"
+#include "testkit/ui/FakeTextureCanvas.h"
 #include "testkit/ui/RecordingCanvas.h"
+#include "ui/widgets/UIImageFrame.h"
+#include "ui/widgets/UIImageStyle.h"
 #include "utils/Timer.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +152,35 @@ TEST(OverlayImageClipTest, AQuadPastTheRenderTargetIsClippedThoughInsideTheMap)
     ASSERT_EQ(thunk.quads.size(), 2u);
     EXPECT_FALSE(thunk.quads[0].clip);
     EXPECT_TRUE(thunk.quads[1].clip);
+}
+
+// A picture made of pieces (an arrow of one-pixel rows, say) draws each piece where it lies in its frame: a
+// frame of 16 x 8 whose two pieces are its left and right halves, on an icon 16 x 8 pixels about (100, 100).
+TEST_F(OverlayImageTest, APictureOfPiecesDrawsEachPieceWhereItLiesInTheFrame)
+{
+    auto* texture = new testkit::FakeTextureCanvas("pieces", 32, 32);
+    auto* style = new UIImageStyle;
+    auto* frame = new UIImageFrame;
+    frame->SetSourceRect({0, 0, 16, 8});
+    for (const int32_t x : {0, 8}) {
+        auto* piece = new UIImageFragment;
+        piece->SetSource(texture);
+        piece->SetSourceRect({0, 0, 8, 8});
+        piece->SetOffset({x, 0});
+        frame->AddChild(piece);
+    }
+    style->AddChild(frame);
+    auto* icon = new OHI_UIOverlayImage(&root);
+    icon->styleImage = style;
+    icon->SetPosition({100, 100});
+    icon->UpdateBounds();
+    root.Draw(canvas, map);
+    const auto quads = canvas.CallsOf(testkit::RecordedCall::QuadColored);
+    ASSERT_EQ(quads.size(), 2u);
+    // Corners in strip order: top-left, top-right, bottom-left, bottom-right.
+    EXPECT_EQ(quads[0].corners, (UIQuadPoints{{{92, 96}, {100, 96}, {92, 104}, {100, 104}}}));
+    EXPECT_EQ(quads[1].corners, (UIQuadPoints{{{100, 96}, {108, 96}, {100, 104}, {108, 104}}}));
+    EXPECT_EQ(quads[1].texCoords, (UIQuadPoints{{{0, 0}, {0.25f, 0}, {0, 0.25f}, {0.25f, 0.25f}}}));
 }
 
 TEST_F(OverlayImageTest, AShadowIsDrawnFirstInBlackAndMovedByItsOffset)
