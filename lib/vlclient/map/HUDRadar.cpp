@@ -732,10 +732,14 @@ void HUDRadar::PlaceBlip(UIImage* blip, const Vector3d& at, const UIColor& color
     blip->SetVisible(true);
     if (!SameColor(blip->GetColor(), color))
         blip->SetColor(color);
-    const int32_t x = static_cast<int32_t>(std::lround((at.x - p.x) * mPixelsPerUnit + mBlipOriginX)) -
-                      blip->GetWidth() / 2;
-    const int32_t y = static_cast<int32_t>(std::lround(mBlipOriginY - (at.y - p.y) * mPixelsPerUnit)) -
-                      blip->GetHeight() / 2;
+    // The origin is where a soldier's blip has its corner when it sits in the middle of the circle: every
+    // blip is centred on its object's place, a soldier's half size on from that corner.
+    const int32_t sw = mSoldiers.templateBlip != nullptr ? mSoldiers.templateBlip->GetWidth() : 0;
+    const int32_t sh = mSoldiers.templateBlip != nullptr ? mSoldiers.templateBlip->GetHeight() : 0;
+    const int32_t x = static_cast<int32_t>(std::lround((at.x - p.x) * mPixelsPerUnit + mBlipOriginX)) +
+                      sw / 2 - blip->GetWidth() / 2;
+    const int32_t y = static_cast<int32_t>(std::lround(mBlipOriginY - (at.y - p.y) * mPixelsPerUnit)) +
+                      sh / 2 - blip->GetHeight() / 2;
     blip->SetLocation(x, y);
 }
 

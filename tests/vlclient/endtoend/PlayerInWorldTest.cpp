@@ -204,11 +204,12 @@ protected:
         if (radar == nullptr || blip == nullptr || fov == nullptr || player == nullptr || !blip->IsVisible())
             return;
         const float scale = float(fov->GetWidth()) / (2.0f * radar->GetRange());
-        const int32_t originX = fov->GetLocation().x + fov->GetWidth() / 2 - blip->GetWidth() / 2;
+        // The blip centred on the other soldier's place about the circle's middle.
+        const int32_t middleX = fov->GetLocation().x + fov->GetWidth() / 2;
         RadarBlip seen;
         seen.shownLeft = blip->GetLocation().x;
         seen.expectedLeft =
-            int32_t(std::lround((lastOtherX - player->GetPosition().x) * scale + float(originX))) -
+            int32_t(std::lround((lastOtherX - player->GetPosition().x) * scale + float(middleX))) -
             blip->GetWidth() / 2;
         seen.color = blip->GetColor();
         radarBlips.push_back(seen);

@@ -176,19 +176,20 @@ TEST_F(HUDRadarTest, BlipsArePlacedAndColouredAboutThePlayer)
     Frame();
     auto* fov = Find<UIEllipse>("Radar.MapPage.FOV");
     ASSERT_NE(fov, nullptr);
-    const int32_t originX = fov->GetLocation().x + fov->GetWidth() / 2 - 6;
-    const int32_t originY = fov->GetLocation().y + fov->GetHeight() / 2 - 6;
+    // Each blip centred on its place: the circle's middle, half a pixel a unit from it.
+    const int32_t middleX = fov->GetLocation().x + fov->GetWidth() / 2;
+    const int32_t middleY = fov->GetLocation().y + fov->GetHeight() / 2;
     ASSERT_TRUE(friendBlip->IsVisible());
     EXPECT_EQ(friendBlip->GetWidth(), 12);
-    EXPECT_EQ(friendBlip->GetLocation().x, originX + 10 - 6);
-    EXPECT_EQ(friendBlip->GetLocation().y, originY - 6);
+    EXPECT_EQ(friendBlip->GetLocation().x, middleX + 10 - 6);
+    EXPECT_EQ(friendBlip->GetLocation().y, middleY - 6);
     EXPECT_EQ(Rgb(friendBlip->GetColor()), (std::vector<int>{0, 242, 201}));
 
     // The second soldier is a clone of the template, put in front of the page's children.
     const std::vector<UIImage*> soldiers = Blips("SoldierBlip");
     ASSERT_EQ(soldiers.size(), 2u);
     UIImage* enemyBlip = soldiers[0] == friendBlip ? soldiers[1] : soldiers[0];
-    EXPECT_EQ(enemyBlip->GetLocation().y, originY - 20 - 6);
+    EXPECT_EQ(enemyBlip->GetLocation().y, middleY - 20 - 6);
     EXPECT_EQ(Rgb(enemyBlip->GetColor()), (std::vector<int>{222, 78, 78}));
 
     // The same frame again makes no clone; a third soldier makes one more; without objects every blip hides.
