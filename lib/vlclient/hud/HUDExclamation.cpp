@@ -71,6 +71,13 @@ void HUDExclamation::SetHelpText(const char* key)
 {
     if (mHelpText == nullptr || key == nullptr)
         return;
+    // An object's help message defaults to "null": no text, so the popup hides as soon as it shows, where
+    // the string table would have given the missing key's "(null)".
+    if (*key == '\0' || std::strcmp(key, "null") == 0) {
+        mHelpText->SetLocalText(UIString());
+        mHelpTextNarrow = InternedName("null");
+        return;
+    }
     UIString text;
     if (HUD* hud = GetHUD())
         text = hud->Localize(key);

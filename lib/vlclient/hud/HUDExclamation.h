@@ -33,7 +33,8 @@ public:
     void NotifyObjectChanged(const GameObjectEvent& event) override;
     bool OnEvent(uint32_t time, ScheduledEvent* event) override;
 
-    // The help text of the string-table key: shown at once without a typing speed, else typed.
+    // The help text of the string-table key: shown at once without a typing speed, else typed. The key "null"
+    // (or none) is no text: the popup then hides when shown.
     void SetHelpText(const char* key);
     // The pending experience credit of the avatar for the object (guids).
     void Credit(uint16_t object, uint16_t avatar);

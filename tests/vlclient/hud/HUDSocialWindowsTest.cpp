@@ -341,5 +341,19 @@ TEST_F(HUDSocialWindowsTest, HelpPopupTypesItsTextAfterASecondAndClosesAfterItsH
     EXPECT_FALSE(exclamation->IsVisible());
 }
 
+// An object whose help message is the default "null" has no help: the popup hides as soon as it shows (and
+// performs the credit), where the string table would have shown the missing key as "(null)".
+TEST_F(HUDSocialWindowsTest, HelpPopupWithoutAMessageHidesAtOnce)
+{
+    exclamation->Close(true);
+    exclamation->Credit(3, 4);
+    exclamation->SetHelpText("null");
+    exclamation->SetHoldMs(20000);
+    exclamation->SetVisible(true);
+    EXPECT_FALSE(exclamation->IsVisible());
+    EXPECT_FALSE(exclamation->HasPendingCredit());
+    EXPECT_EQ(Shown("ExclamationHelp.Text"), "");
+}
+
 } // namespace
 } // namespace hudtest
