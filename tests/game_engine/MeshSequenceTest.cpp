@@ -661,6 +661,9 @@ TEST_F(MeshSequenceTest, AttachingPlacesTheRootOrTheOwnBoneOnTheParentBone)
     EXPECT_EQ(tank->GetBoneIndex(InternedName("bip01_head")), 3);
     EXPECT_EQ(tank->GetBoneIndex(InternedName("tail")), 0);
     EXPECT_TRUE(tank->HasBone(InternedName("bip01")));
+    // Names read from skeleton files are lower case; a name asked for in another case finds the same bone.
+    EXPECT_EQ(tank->GetBoneIndex(InternedName("Bip01_Head")), 3);
+    EXPECT_TRUE(tank->HasBone(InternedName("Bip01")));
     EXPECT_FALSE(tank->HasBone(InternedName("tail")));
     std::string info;
     tank->GetBoneInfo(2, info);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -108,12 +109,27 @@ void MeshSequence::RemoveChild(MeshSequence* child)
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
 }
 
+namespace {
+
+// Skeleton files' bone names are read in lower case: a name asked for in any case is looked up so.
+InternedName LowerBoneName(InternedName name)
+{
+    std::string text = name.Text();
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return InternedName(text.c_str());
+}
+
+} // namespace
+
 int32_t MeshSequence::GetBoneIndex(InternedName boneName) const
 {
     if (!m_rootSkeleton)
         return 0;
+    const InternedName lower = LowerBoneName(boneName);
     for (int32_t bone = 0; bone < m_rootSkeleton->GetBoneCount(); ++bone)
-        if (m_rootSkeleton->GetBoneName(bone) == boneName && m_rootSkeleton->GetRootBone(bone) != -1)
+        if (m_rootSkeleton->GetBoneName(bone) == lower && m_rootSkeleton->GetRootBone(bone) != -1)
             return bone;
     return 0;
 }
@@ -122,8 +138,9 @@ bool MeshSequence::HasBone(InternedName boneName) const
 {
     if (!m_rootSkeleton)
         return false;
+    const InternedName lower = LowerBoneName(boneName);
     for (int32_t bone = 0; bone < m_rootSkeleton->GetBoneCount(); ++bone)
-        if (m_rootSkeleton->GetBoneName(bone) == boneName && m_rootSkeleton->GetRootBone(bone) != -1)
+        if (m_rootSkeleton->GetBoneName(bone) == lower && m_rootSkeleton->GetRootBone(bone) != -1)
             return true;
     return false;
 }
