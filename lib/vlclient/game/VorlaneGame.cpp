@@ -340,6 +340,7 @@ void VorlaneGame::OnWorldConnectionClosed(bool userRequested)
             m_battlePlans->Reset();
         SetZone("");
         ResetSession();
+        m_announcedZone.clear();
     }
     m_frontEnd->OnWorldDisconnected(userRequested);
     if (MusicManager* music = m_parts.GetMusic())

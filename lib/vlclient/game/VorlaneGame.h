@@ -438,6 +438,9 @@ public:
     // The map's static objects (step 3) and the load's end (step 30).
     void LoadMapObjects();
     void FinishMapLoad();
+    // The name the zone entry notice gives the zone: the zone table's, or, for a map outside the table, the
+    // string table's text of "@" and the map name when it has one.
+    UIString ZoneDisplayName(const std::string& zoneName) const;
     const LoadMapRequest* GetLoadMapRequest() const { return m_loadMapRequest.get(); }
     bool IsMapLoaded() const { return m_mapLoaded; }
     bool IsLoadFinished() const { return m_loadFinished; }
@@ -918,6 +921,8 @@ private:
     std::string m_zoneName;
     int32_t m_zoneId = 0;
     std::string m_mapName;
+    // The map and zone the player was last told he entered: loading them again says nothing new.
+    std::string m_announcedZone;
     bool m_inSanctuary = false;
     std::vector<ClientGameObject*> m_reportedVehicles;
     ClientGameObject* m_trackedTarget = nullptr;

@@ -209,6 +209,22 @@ void VorlaneGame::LoadMapObjects()
     MapObjectLoader::ReleaseRecords(records);
 }
 
+UIString VorlaneGame::ZoneDisplayName(const std::string& zoneName) const
+{
+    VorlaneStringMap* strings = m_parts.GetStringMap();
+    if (strings == nullptr)
+        return UIString();
+    // A map outside the zone table (the training maps) has its name under its own map name's key.
+    if (ZoneTable::GetIdByName(zoneName.c_str()) == 0) {
+        const std::string mapKey = "@" + m_mapName;
+        UIString name = strings->LookupString(mapKey);
+        if (name != u"(" + UINarrowToWide(mapKey) + u")")
+            return name;
+    }
+    const char* key = ZoneTable::GetLocalizedKeyByName(zoneName.c_str());
+    return strings->LookupString(key != nullptr ? key : "");
+}
+
 void VorlaneGame::FinishMapLoad()
 {
     if (m_loadMapRequest == nullptr)
@@ -220,11 +236,12 @@ void VorlaneGame::FinishMapLoad()
     m_parts.CloseLoadingScreen();
     HUD* hud = m_parts.GetHud();
     VorlaneStringMap* strings = m_parts.GetStringMap();
-    if (hud != nullptr && strings != nullptr) {
-        const char* key = ZoneTable::GetLocalizedKeyByName(zoneName.c_str());
-        const UIString zone = strings->LookupString(key != nullptr ? key : "");
-        hud->PrintToChat(
-            FillLocalizedTemplate(*strings, "@Enter_zone", {TextArgument(zone)}, kChatLineUnits));
+    // The zone is announced when the player enters it, not again when a mission loads the map he is in.
+    const std::string entered = m_mapName + " " + zoneName;
+    if (hud != nullptr && strings != nullptr && entered != m_announcedZone) {
+        m_announcedZone = entered;
+        hud->PrintToChat(FillLocalizedTemplate(*strings, "@Enter_zone", {TextArgument(ZoneDisplayName(zoneName))},
+                                               kChatLineUnits));
         hud->PrintLocalizedToChat(combat ? "@enter_pvp" : "@enter_nopvp");
     }
     m_loadMapRequest.reset();

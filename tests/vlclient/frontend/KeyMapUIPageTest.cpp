@@ -791,8 +791,8 @@ TEST_F(KeyMapDeviceViewTest, JoystickViewsKeepEachSticksSettingsAndShowTwentyBut
 class KeyMapDeviceViewGlTest : public KeyMapDeviceViewTest {
 protected:
     static constexpr uint32_t kWidth = 1024, kHeight = 768;
-    // The key boxes' fill.
-    static constexpr uint32_t kFill = 0x2C4A66;
+    // A bound key box's fill: the shipped key-box style's checked face.
+    static constexpr uint32_t kFill = 0x1E7F74;
 
     void SetUp() override
     {

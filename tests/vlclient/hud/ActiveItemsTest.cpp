@@ -228,15 +228,15 @@ TEST_F(ActiveItemsTest, ArrangeSpreadsTheFreeWidthAndCompressShrinksInOrder)
     // The screen is the root page: 800 x 600 here.
     ASSERT_EQ(ui->GetRootPage()->GetWidth(), 800);
     Control(MakeSoldier(0, Avatar::kArmorLite));
-    // Mode 1: ControlMap 40, soldier status 160, shortcuts 240, inventory 4 + 4 x 70, Control 40: 764 wide,
-    // 36 left over 4 gaps of 9.
+    // Mode 1: ControlMap 48, soldier status 160, shortcuts 240, inventory 4 + 4 x 70, Control 56: 788 wide,
+    // 12 left over 4 gaps of 3.
     EXPECT_EQ(At("ActiveItems.ControlMap").x, 2);
-    EXPECT_EQ(At("ActiveItems.SoldierStatus").x, 51);
-    EXPECT_EQ(At("ActiveItems.ShortcutPage").x, 220);
-    EXPECT_EQ(At("ActiveItems.InventoryPage").x, 469);
+    EXPECT_EQ(At("ActiveItems.SoldierStatus").x, 53);
+    EXPECT_EQ(At("ActiveItems.ShortcutPage").x, 216);
+    EXPECT_EQ(At("ActiveItems.InventoryPage").x, 459);
 
-    // Driving a buggy with the health bar inside the vehicle page: ControlMap 40, check box 16, vehicle 200,
-    // soldier status 160, shortcuts 240, inventory 74, Control 40 = 770; the vehicle page shrinks first.
+    // Driving a buggy with the health bar inside the vehicle page: ControlMap 48, check box 16, vehicle 200,
+    // soldier status 160, shortcuts 240, inventory 74, Control 56 = 794; the vehicle page shrinks first.
     Find<UICheckbox>("ActiveItems.Main.ToggleVehicleIcon")->SetChecked(false);
     Vehicle* buggy = MakeVehicle("buggy");
     Avatar* driver = MakeSoldier();
@@ -245,13 +245,13 @@ TEST_F(ActiveItemsTest, ArrangeSpreadsTheFreeWidthAndCompressShrinksInOrder)
     ASSERT_EQ(bar->GetLayoutMode(), 3);
     EXPECT_EQ(Page("ActiveItems.Vehicle")->GetWidth(), 200);
     const int32_t total = bar->ApplyMode(3);
-    EXPECT_EQ(total, 770);
-    // 60 too wide for 710: the vehicle page gives up 60 and is enough.
-    EXPECT_EQ(bar->Compress(total, 710), 710);
+    EXPECT_EQ(total, 794);
+    // 60 too wide for 734: the vehicle page gives up 60 and is enough.
+    EXPECT_EQ(bar->Compress(total, 734), 734);
     EXPECT_EQ(Page("ActiveItems.Vehicle")->GetWidth(), 140);
     EXPECT_EQ(Page("ActiveItems.SoldierStatus")->GetWidth(), 160);
     // Still too wide after it: the soldier status goes to its minimum too.
-    EXPECT_EQ(bar->Compress(bar->ApplyMode(3), 700), 650);
+    EXPECT_EQ(bar->Compress(bar->ApplyMode(3), 724), 674);
     EXPECT_EQ(Page("ActiveItems.Vehicle")->GetWidth(), 140);
     EXPECT_EQ(Page("ActiveItems.SoldierStatus")->GetWidth(), 100);
 

@@ -9,6 +9,7 @@
 #include "ui/core/UILog.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
+#include "ui/core/UIString.h"
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIButtonStyle.h"
@@ -27,13 +28,86 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
+const std::string kCodeDir = std::string(VL_FIXTURES_DIR) + "/../../lib";
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The string table's definitions in file order, read by its line rules: a line whose first other character
+// is "#" or that has no "=" defines nothing; the key runs to the first white space or "=", the text is all
+// after the first "=".
+std::vector<std::pair<std::string, std::string>> TableDefinitions()
+{
+    std::vector<std::pair<std::string, std::string>> definitions;
+    const std::string text = FileText(kDataDir + "/startup/english.str");
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t equals = line.find('=');
+        if (first == std::string::npos || line[first] == '#' || equals == std::string::npos)
+            continue;
+        const size_t keyEnd = std::min(line.find_first_of(" \t", first), equals);
+        definitions.emplace_back(line.substr(first, keyEnd - first), line.substr(equals + 1));
+    }
+    return definitions;
+}
+
+// The keys a text of the shipped data names: "@" and a name at the start of a word or an attribute value.
+std::set<std::string> KeysNamedIn(const std::string& text)
+{
+    static const std::regex key(R"re((?:^|[\s'"=(>])(@[A-Za-z_][A-Za-z0-9_]*))re");
+    std::set<std::string> keys;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
+        keys.insert((*it)[1].str());
+    return keys;
+}
+
+// The keys the program's code asks for: string literals that are a key and nothing else.
+std::map<std::string, std::string> KeysAskedByCode()
+{
+    static const std::regex literal(R"re("(@[A-Za-z_][A-Za-z0-9_]*)")re");
+    std::map<std::string, std::string> keys;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kCodeDir)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+            continue;
+        const std::string text = FileText(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator();
+             ++it)
+            keys.emplace((*it)[1].str(), entry.path().filename().string());
+    }
+    return keys;
+}
 
 // The start-up pack built into a temporary directory that is the current one for the test.
 struct SampleDataTest : ::testing::Test {
@@ -158,14 +232,53 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
     root->Destroy();
 }
 
-TEST_F(SampleDataTest, StringTableHoldsTheKeysThePagesName)
+// Every key that the shipped markup and texts name, and every key the program's code asks for, has its text
+// in the shipped string table, read from the start-up pack by the program's own map. A key the code only
+// builds others from (a literal that ends where code appends a name or a number) is held to naming at least
+// one key of the table.
+TEST_F(SampleDataTest, EveryKeyTheDataAndTheCodeAskForIsInTheStringTable)
 {
     VorlaneStringMap strings(*DatabaseManager::Instance());
-    for (const char* key : {"@legal", "@Connecting", "@BadUsernameOrPassword", "@TransferToWorldFailed_Full",
-                            "@WorldConnectionLost", "@CheckQuit", "@ServerStatus_Up", "@servertype_release"})
-        EXPECT_NE(strings.Lookup(key),
-                  u"(" + std::u16string(key, key + std::char_traits<char>::length(key)) + u")")
-            << key;
+    const auto missing = [&](const std::string& key) {
+        return strings.LookupString(key) == u"(" + UINarrowToWide(key) + u")";
+    };
+    std::vector<std::string> unknown;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kDataDir)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || name == "english.str" ||
+            (extension != ".ui" && extension != ".txt" && extension != ".ini" && extension != ".lst"))
+            continue;
+        for (const std::string& key : KeysNamedIn(FileText(entry.path())))
+            if (missing(key))
+                unknown.push_back(key + " (" + name + ")");
+    }
+    std::vector<std::string> tableKeys;
+    for (const auto& [key, text] : TableDefinitions())
+        tableKeys.push_back(Lower(key));
+    for (const auto& [key, file] : KeysAskedByCode()) {
+        const std::string prefix = Lower(key);
+        const bool family = std::any_of(tableKeys.begin(), tableKeys.end(), [&](const std::string& k) {
+            return k.size() > prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
+        });
+        if (missing(key) && !family)
+            unknown.push_back(key + " (" + file + ")");
+    }
+    EXPECT_EQ(unknown, std::vector<std::string>{});
+}
+
+// Keys are matched whatever their case, and a later definition replaces an earlier one: a key written twice
+// (in any case) with two texts shows only the last, wherever the first was meant.
+TEST(SampleData, NoKeyOfTheStringTableIsDefinedTwiceWithDifferentTexts)
+{
+    std::map<std::string, std::pair<std::string, std::string>> first;
+    std::vector<std::string> conflicts;
+    for (const auto& [key, text] : TableDefinitions()) {
+        const auto [it, added] = first.emplace(Lower(key), std::pair{key, text});
+        if (!added && it->second.second != text)
+            conflicts.push_back(it->second.first + "=" + it->second.second + " and " + key + "=" + text);
+    }
+    EXPECT_EQ(conflicts, std::vector<std::string>{});
 }
 
 TEST(SampleData, KeyMapScriptsRunWithoutErrors)
