@@ -72,8 +72,8 @@ template <int Type, class M, MessageFlow Flow> struct MessageTypeRow {
 // The rows in ascending id order, each id once; a row is found by its id at compile time.
 template <class... Rows> struct MessageTypeRows {
     static constexpr size_t kCount = sizeof...(Rows);
-    static constexpr int kTypes[] = {Rows::kType...};
-    static constexpr MessageTypeInfo kInfo[] = {{Rows::kType, Rows::kFlow, Rows::Creator()}...};
+    static constexpr int kTypes[kCount] = {Rows::kType...};
+    static constexpr MessageTypeInfo kInfo[kCount] = {{Rows::kType, Rows::kFlow, Rows::Creator()}...};
 
     static constexpr size_t IndexOf(int type)
     {
