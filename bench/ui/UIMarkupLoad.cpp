@@ -1,15 +1,36 @@
 // Markup loading (tokenizing, creating objects, setting attributes, linking) beside TinyXML parsing the same
-// text into its document tree, and template rows built per data item.
+// text into its document tree: generated pages, and the shipped pages hud.ui and options.ui as the game
+// loads them (within the shipped root, texts read once outside the timing for both); and template rows built
+// per data item.
+#include "support/ThreadClock.h"
+#include "testkit/ui/FakeTextureCanvas.h"
+#include "testkit/ui/FreshUIManager.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UILoader.h"
+#include "ui/core/UILoaderExtension.h"
 #include "ui/core/UILog.h"
+#include "ui/core/UIManager.h"
 #include "ui/core/UITemplate.h"
 #include "ui/core/UITemplateCache.h"
+#include "utils/FileSource.h"
+#include "vlclient/map/OverheadMap.h"
+#include "vlclient/map/WeatherOverlay.h"
+#include "vlclient/objects/GameObjectView.h"
+#include "vlclient/shell/GameMarkupProperties.h"
+#include "vlclient/terminals/FlashOpacityEffector.h"
+#include "vlclient/terminals/RepeatingLocationEffector.h"
+#include "vlclient/terminals/WinkOnEffector.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +82,164 @@ void BM_TinyXmlParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markup.size()));
 }
 BENCHMARK(BM_TinyXmlParse)->Arg(100)->Arg(2000);
+
+// A shipped page loaded as the game loads it: included in the shipped root page (ui_root.ui), which holds the
+// styles, cursors and data sources the page refers to, with the fonts it includes (ui_font.ui and
+// overhead_font.ui) and none of the other pages. The texts are read from data/startup once; loads read them
+// from memory.
+class ShippedPageInRoot final : public FileSource {
+public:
+    explicit ShippedPageInRoot(const std::string& page)
+    {
+        for (const char* name : {"ui_font.ui", "overhead_font.ui", page.c_str()})
+            m_files[name] = ReadShipped(name);
+        // The root without the includes of the other pages.
+        std::istringstream lines(ReadShipped("ui_root.ui"));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t open = line.find("<include>");
+            if (open != std::string::npos &&
+                m_files.count(line.substr(open + 9, line.find("</include>") - open - 9)) == 0)
+                continue;
+            root += line + "\n";
+        }
+    }
+    bool ReadWholeFile(InternedName name, std::string& contents) override
+    {
+        const auto file = m_files.find(name.Text());
+        if (file == m_files.end())
+            return false;
+        contents = file->second;
+        return true;
+    }
+    // The texts as TinyXML reads them: the same markup, its backslash escapes written as XML's character
+    // references (TinyXML knows no backslash escape).
+    std::vector<std::string> AsXml() const
+    {
+        std::vector<std::string> texts{Xml(root)};
+        for (const auto& [name, text] : m_files)
+            texts.push_back(Xml(text));
+        return texts;
+    }
+    size_t Bytes() const
+    {
+        size_t bytes = root.size();
+        for (const auto& [name, text] : m_files)
+            bytes += text.size();
+        return bytes;
+    }
+
+    std::string root;
+
+private:
+    static std::string ReadShipped(const std::string& name)
+    {
+        std::ifstream file(std::string(VL_SOURCE_DIR) + "/data/startup/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    static std::string Xml(const std::string& markup)
+    {
+        std::string xml;
+        for (size_t i = 0; i < markup.size(); ++i) {
+            if (markup[i] != '\\' || i + 1 == markup.size()) {
+                xml += markup[i];
+                continue;
+            }
+            const char escaped = markup[++i];
+            xml += escaped == '\''  ? "&apos;"
+                   : escaped == '"' ? "&quot;"
+                   : escaped == '<' ? "&lt;"
+                   : escaped == '>' ? "&gt;"
+                   : escaped == '&' ? "&amp;"
+                                    : std::string(1, escaped);
+        }
+        return xml;
+    }
+
+    std::map<std::string, std::string> m_files;
+};
+
+struct ShippedPage {
+    const char* file;
+    const char* page; // the page the file holds, under the root
+};
+constexpr ShippedPage kShippedPages[] = {{"hud.ui", "hud"}, {"options.ui", "VideoOptions"}};
+
+// Every image the markup names, as the game's textures stand for them (the UI manager keeps each canvas).
+class AnyImage final : public UICanvasFactory {
+public:
+    UICanvas* CreateCanvas(const UIString&, const UIString& name) override
+    {
+        return new testkit::FakeTextureCanvas(UIWideToNarrow(name), 256, 256);
+    }
+};
+
+// The page loaded, and (in turn, so that a change of the machine's load falls on both) TinyXML parsing the
+// same texts (the root and what it includes) into document trees: the reference. Each one's thread time is
+// kept; the iteration time is the load's, and the ratio is of the two medians.
+void BM_ShippedPageBesideTinyXml(benchmark::State& state)
+{
+    const ShippedPage& shipped = kShippedPages[state.range(0)];
+    ShippedPageInRoot files(shipped.file);
+    const std::vector<std::string> xml = files.AsXml();
+    const testkit::FreshUIManager manager;
+    AnyImage images;
+    UIManager::Instance().AddCanvasFactory(&images);
+    // What the game's UI controller gives its loader: the names its own code reads, its widget tags and its
+    // effectors.
+    DeclareGameMarkupProperties();
+    size_t objects = 0, reports = 0;
+    bool parsed = true;
+    std::vector<double> loads, parses;
+    const UILog::Writer previous = UILog::Instance().SetWriter([&reports](std::string_view) { ++reports; });
+    for (auto _ : state) {
+        double start = bench_support::ThreadSeconds();
+        {
+            UILoader loader;
+            loader.SetFileSource(&files);
+            loader.RegisterExtension(GameObjectView::kTag, &GameObjectView::LoaderExtension());
+            loader.RegisterExtension(OverheadMap::kTag, &OverheadMap::LoaderExtension());
+            loader.RegisterExtension(WeatherOverlay::kTag, &WeatherOverlay::LoaderExtension());
+            loader.RegisterExtension("WinkOnEffector", &UIStandardLoader<WinkOnEffector>::Instance());
+            loader.RegisterExtension("FlashOpacityEffector",
+                                     &UIStandardLoader<FlashOpacityEffector>::Instance());
+            loader.RegisterExtension("RepeatingLocationEffector",
+                                     &UIStandardLoader<RepeatingLocationEffector>::Instance());
+            UIObjectList tops;
+            loader.LoadFromBuffer(files.root, tops, false);
+            const UIBaseObject* page =
+                tops.empty() ? nullptr : tops.front()->GetObjectFromPath(shipped.page, UITypePage);
+            objects = page != nullptr ? static_cast<size_t>(page->GetChildCount()) : 0;
+            UILoader::ReleaseUnreferenced(tops);
+        }
+        const double middle = bench_support::ThreadSeconds();
+        for (const std::string& text : xml) {
+            TiXmlDocument document;
+            document.Parse(text.c_str());
+            parsed = parsed && !document.Error();
+            benchmark::DoNotOptimize(document.RootElement());
+        }
+        const double end = bench_support::ThreadSeconds();
+        state.SetIterationTime(middle - start);
+        loads.push_back(middle - start);
+        parses.push_back(end - middle);
+    }
+    UILog::Instance().SetWriter(previous);
+    // The page is in the root with its windows, and nothing of it was reported: the game's own path.
+    if (objects < 10 || !parsed)
+        state.SkipWithError("the shipped page did not load, or TinyXML did not read it");
+    state.SetLabel(shipped.file);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["report_lines"] =
+        benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kAvgIterations);
+    state.counters["tinyxml_us"] = median(parses) * 1e6;
+    state.counters["ratio_to_tinyxml"] = median(parses) > 0.0 ? median(loads) / median(parses) : 0.0;
+    state.counters["load_average"] = bench_support::LoadAverage();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.Bytes()));
+}
+BENCHMARK(BM_ShippedPageBesideTinyXml)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TemplateRowPerItem(benchmark::State& state)
 {

@@ -27,13 +27,24 @@ constexpr char16_t AsciiToUpper(char16_t c)
 int AsciiCompareNoCase(std::string_view a, std::string_view b);
 int AsciiCompareNoCase(std::u16string_view a, std::u16string_view b);
 
+// Inline: property and tag names are compared this way at every attribute of every page.
 inline bool AsciiEqualsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && AsciiCompareNoCase(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
+            return false;
+    return true;
 }
 inline bool AsciiEqualsNoCase(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() && AsciiCompareNoCase(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
+            return false;
+    return true;
 }
 
 // Lower- or upper-cased copies.

@@ -10,6 +10,8 @@
 #include "utils/DatabaseManager.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 UILoader::~UILoader()
 {
@@ -93,7 +95,7 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
             if (outermost)
                 loader.ReleaseHolds();
         }
-    } holds{*this, m_includeStack.size() <= 1};
+    } holds{*this, m_readingMarkup == 0};
     ++m_readingMarkup;
 
     UILog& log = UILog::Instance();
@@ -112,14 +114,14 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
 
         // A template body is stored as tokens up to the first close tag "template".
         if (!m_open.empty() && m_open.back().object != nullptr && m_open.back().object->IsA(UITypeTemplate)) {
-            if (token.isClose && AsciiEqualsNoCase(UIWideToNarrow(token.text), "template"))
+            if (token.isClose && AsciiEqualsNoCase(token.text, u"template"))
                 PopElement();
             else
                 static_cast<UITemplate*>(m_open.back().object)->AddToken(token);
             continue;
         }
 
-        if ((token.isOpen || token.isClose) && AsciiEqualsNoCase(UIWideToNarrow(token.text), "include")) {
+        if ((token.isOpen || token.isClose) && AsciiEqualsNoCase(token.text, u"include")) {
             inInclude = token.isOpen;
             continue;
         }
@@ -142,8 +144,9 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
             tops.push_back(created);
     }
 
-    // Included texts leave their open elements to the text that includes them, and linking to its end.
-    if (m_includeStack.size() <= 1) {
+    // Included texts leave their open elements to the text that includes them, and linking to its end (the
+    // outermost text came from a resource or was given whole).
+    if (holds.outermost) {
         CloseOpenElements();
         LinkAndReport(tops);
     }
@@ -200,9 +203,16 @@ bool UILoader::IsClassProperty(const UIBaseObject& object, std::string_view name
     if (!object.HasDynamicProperty(name) || object.IsA(UITypeData) || object.IsA(UITypeDataSourceBase) ||
         object.IsA(UITypeUnknown) || LoaderProgramProperties().count(name) != 0)
         return true;
-    UIPropertyNameSet names;
-    UIGetClassPropertyNames(object, names);
-    return names.count(name) != 0;
+    // A class's names are the same for all its objects (each class has a type name of its own; unknown tags,
+    // which take theirs from the markup, answered above): listed once per class.
+    static std::map<std::string, UIPropertyNameSet, std::less<>> classNames;
+    const std::string_view type = object.GetTypeName();
+    auto names = classNames.find(type);
+    if (names == classNames.end()) {
+        names = classNames.emplace(std::string(type), UIPropertyNameSet()).first;
+        UIGetClassPropertyNames(object, names->second);
+    }
+    return names->second.count(name) != 0;
 }
 
 void UILoader::LinkAndReport(const UIObjectList& tops)

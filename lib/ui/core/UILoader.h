@@ -116,7 +116,8 @@ private:
     std::vector<OpenElement> m_open;
     std::vector<UIBaseObject*> m_orphans;
     std::vector<PendingReference> m_pendingReferences;
-    // Depth of LoadFromBuffer calls: markup mistakes are reported only while reading markup.
+    // Depth of LoadFromBuffer calls: markup mistakes are reported only while reading markup, and the
+    // outermost text closes what is still open and links.
     int m_readingMarkup = 0;
     FileSource* m_fileSource = nullptr;
 };

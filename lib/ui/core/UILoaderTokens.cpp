@@ -3,6 +3,8 @@
 
 #include "utils/AsciiCase.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Encountered unexpected end of file";
@@ -22,15 +24,50 @@ char16_t Widen(char c)
     return static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(c)));
 }
 
+// A set of bytes, for finding the end of a run in one pass.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes)
+    {
+        for (char c : bytes)
+            m_in[static_cast<uint8_t>(c)] = true;
+    }
+    constexpr bool Has(char c) const { return m_in[static_cast<uint8_t>(c)]; }
+
+private:
+    bool m_in[256] = {};
+};
+
+constexpr ByteSet kDataStops("<\\");
+constexpr ByteSet kUnquotedStops(" \t\n\v\f\r>/\\");
+
+// Appends a run of bytes, each widened.
+void AppendWidened(UIString& out, std::string_view run)
+{
+    const size_t at = out.size();
+    out.resize(at + run.size());
+    for (size_t i = 0; i < run.size(); ++i)
+        out[at + i] = Widen(run[i]);
+}
+
 // Walks one token; every step that needs more text checks for the end.
 class TokenReader {
 public:
     TokenReader(UIMarkupToken& token, std::string_view text, size_t& position, std::string& error)
-        : m_token(token), m_text(text), m_pos(position), m_error(error)
+        : m_token(token), m_text(text), m_position(position), m_pos(position), m_error(error)
     {
     }
 
+    // The position is read and written in a local copy and handed back once the token is read.
     bool Read()
+    {
+        const bool read = ReadToken();
+        m_position = m_pos;
+        return read;
+    }
+
+private:
+    bool ReadToken()
     {
         m_token.Reset();
         m_error.clear();
@@ -55,7 +92,6 @@ public:
         return ReadTag();
     }
 
-private:
     bool AtEnd() const { return m_pos >= m_text.size(); }
     char Current() const { return m_text[m_pos]; }
 
@@ -82,27 +118,45 @@ private:
         return false;
     }
 
+    // The run from the position up to the first stop byte (or the end), consumed.
+    std::string_view TakeUntil(const ByteSet& stops)
+    {
+        const size_t start = m_pos;
+        while (!AtEnd() && !stops.Has(Current()))
+            ++m_pos;
+        return m_text.substr(start, m_pos - start);
+    }
+    // The same up to the quote or a backslash.
+    std::string_view TakeQuoted(char quote)
+    {
+        const size_t start = m_pos;
+        while (!AtEnd() && Current() != quote && Current() != '\\')
+            ++m_pos;
+        return m_text.substr(start, m_pos - start);
+    }
+
     bool ReadData()
     {
         m_token.isData = true;
-        while (!AtEnd() && Current() != '<') {
-            if (Current() == '\\') {
-                ++m_pos;
-                if (AtEnd())
-                    break;
-            }
+        while (true) {
+            AppendWidened(m_token.text, TakeUntil(kDataStops));
+            if (AtEnd() || Current() == '<')
+                return true;
+            // A backslash: the byte after it is taken as it is.
+            ++m_pos;
+            if (AtEnd())
+                return true;
             m_token.text.push_back(Widen(Current()));
             ++m_pos;
         }
-        return true;
     }
 
     bool ReadTag()
     {
-        while (!AtEnd() && IsNameChar(Current())) {
-            m_token.text.push_back(Widen(Current()));
+        const size_t start = m_pos;
+        while (!AtEnd() && IsNameChar(Current()))
             ++m_pos;
-        }
+        AppendWidened(m_token.text, m_text.substr(start, m_pos - start));
         if (AtEnd())
             return EndOfFile();
         if (IsBlank(Current())) {
@@ -117,6 +171,7 @@ private:
             if (Current() == '>') {
                 m_token.isOpen = !m_token.isClose;
                 ++m_pos;
+                m_token.attributes.Order();
                 return true;
             }
             if (Current() == '/') {
@@ -128,6 +183,7 @@ private:
                 if (Current() != '>')
                     return Unexpected(Current(), '>');
                 ++m_pos;
+                m_token.attributes.Order();
                 return true;
             }
             // Close tags take no attributes.
@@ -141,11 +197,15 @@ private:
     // Reads one attribute and leaves the position on the next non-blank character.
     bool ReadAttribute()
     {
-        std::string name;
-        while (!AtEnd() && (IsNameChar(Current()) || Current() == '.')) {
-            name.push_back(AsciiToLower(Current()));
+        // The entry is filled in place; the tag's end puts the entries in name order.
+        UIMarkupAttributes::value_type& entry = m_token.attributes.AppendUnordered();
+        const size_t start = m_pos;
+        while (!AtEnd() && (IsNameChar(Current()) || Current() == '.'))
             ++m_pos;
-        }
+        std::string& name = entry.first;
+        name.assign(m_text.substr(start, m_pos - start));
+        for (char& c : name)
+            c = AsciiToLower(c);
         SkipBlanks();
         if (AtEnd())
             return EndOfFile();
@@ -160,25 +220,20 @@ private:
             quote = Current();
             ++m_pos;
         }
-        UIString value;
+        UIString& value = entry.second;
         while (true) {
+            AppendWidened(value, quote != 0 ? TakeQuoted(quote) : TakeUntil(kUnquotedStops));
             if (AtEnd())
                 return EndOfFile();
-            char c = Current();
-            if (c == '\\') {
-                ++m_pos;
-                if (AtEnd())
-                    return EndOfFile();
-                value.push_back(Widen(Current()));
-                ++m_pos;
-                continue;
-            }
-            if (quote != 0 ? c == quote : (IsBlank(c) || c == '>' || c == '/'))
+            if (Current() != '\\')
                 break;
-            value.push_back(Widen(c));
+            // A backslash: the byte after it is taken as it is.
+            ++m_pos;
+            if (AtEnd())
+                return EndOfFile();
+            value.push_back(Widen(Current()));
             ++m_pos;
         }
-        m_token.attributes[name] = std::move(value);
         if (Current() != '>' && Current() != '/') {
             ++m_pos;
             SkipBlanks();
@@ -190,7 +245,8 @@ private:
 
     UIMarkupToken& m_token;
     std::string_view m_text;
-    size_t& m_pos;
+    size_t& m_position;
+    size_t m_pos;
     std::string& m_error;
 };
 

@@ -3,21 +3,20 @@
 
 #include <cstdint>
 
+// Sized once and filled in one loop (the compiler widens or narrows many bytes at a time).
 UIString UINarrowToWide(std::string_view text)
 {
-    UIString out;
-    out.reserve(text.size());
-    for (char c : text)
-        out.push_back(static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(c))));
+    UIString out(text.size(), u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(text[i])));
     return out;
 }
 
 std::string UIWideToNarrow(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out.push_back(static_cast<char>(static_cast<uint8_t>(c & 0xFF)));
+    std::string out(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(static_cast<uint8_t>(text[i] & 0xFF));
     return out;
 }
 

@@ -1,6 +1,8 @@
 // The tag table and the shared standard table.
 #include "ui/core/UITagTable.h"
 
+#include <cstdint>
+
 void UITagTable::Register(std::string_view tag, UILoaderExtension* extension)
 {
     const auto it = m_extensions.find(tag);
@@ -10,6 +12,17 @@ void UITagTable::Register(std::string_view tag, UILoaderExtension* extension)
     }
     m_extensions.emplace(std::string(tag), extension);
     m_order.emplace_back(tag);
+}
+
+size_t UITagTable::NoCaseHash::operator()(std::string_view tag) const
+{
+    // FNV-1a over the folded bytes.
+    size_t hash = 14695981039346656037ull;
+    for (char c : tag) {
+        hash ^= static_cast<uint8_t>(AsciiToLower(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 UILoaderExtension* UITagTable::Find(std::string_view tag) const

@@ -5,9 +5,9 @@
 #include "ui/core/UILoaderExtension.h"
 #include "utils/AsciiCase.h"
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class UITagTable {
@@ -31,7 +31,17 @@ public:
     static const UITagTable& Standard();
 
 private:
-    std::map<std::string, UILoaderExtension*, AsciiLessNoCase> m_extensions;
+    // Hashed and compared with ASCII case ignored: a tag is looked up once per element of every page.
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view tag) const;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return AsciiEqualsNoCase(a, b); }
+    };
+
+    std::unordered_map<std::string, UILoaderExtension*, NoCaseHash, NoCaseEqual> m_extensions;
     std::vector<std::string> m_order;
 };
 

@@ -6,6 +6,8 @@
 #include "ui/core/UIValueCodec.h"
 #include "ui/core/UIWidget.h"
 
+#include <algorithm>
+
 void UITemplate::GetPropertyNames(UIPropertyNameSet& names) const
 {
     UIBaseObject::GetPropertyNames(names);
@@ -78,7 +80,10 @@ void UITemplate::ExpandParameters(const UIBaseObject* item, std::u16string_view 
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] != u'$') {
-            out.push_back(text[i++]);
+            // The run up to the next parameter, at once.
+            const size_t next = std::min(text.find(u'$', i), text.size());
+            out.append(text.substr(i, next - i));
+            i = next;
             continue;
         }
         const size_t close = text.find(u'$', i + 1);
@@ -94,8 +99,10 @@ void UITemplate::Instantiate(UILoader& loader, const UIBaseObject* item, UIObjec
 {
     // A top-level object that is no widget may still receive children until its element closes.
     UIObjectList discards;
+    // One token filled again for each stored one, so that its storage is reused.
+    UIMarkupToken copy;
     for (const UIMarkupToken& token : m_tokens) {
-        UIMarkupToken copy;
+        copy.Reset();
         copy.isData = token.isData;
         copy.isOpen = token.isOpen;
         copy.isClose = token.isClose;

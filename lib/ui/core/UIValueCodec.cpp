@@ -360,8 +360,13 @@ bool UIParsePoint(std::u16string_view text, UIPoint& value)
 
 bool UIParseRect(std::u16string_view text, UIRect& value)
 {
-    const std::vector<size_t> commas = CommaEnds(text, 3);
-    if (commas.size() < 3)
+    // The places after the first three commas, found without a list (a rectangle is read for many elements).
+    size_t commas[3];
+    size_t found = 0;
+    for (size_t i = 0; i < text.size() && found < 3; ++i)
+        if (text[i] == u',')
+            commas[found++] = i + 1;
+    if (found < 3)
         return false;
     value.left = ReadLenientInteger(text, 0);
     value.top = ReadLenientInteger(text, commas[0]);

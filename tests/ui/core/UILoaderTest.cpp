@@ -148,6 +148,19 @@ TEST_F(UILoaderTest, IncludesLoadEachResourceOnceIntoTheOpenElement)
     // Already loaded: nothing is read and the load succeeds.
     EXPECT_TRUE(loader.LoadFromResource("a.ui", tops, false));
     EXPECT_EQ(files.Reads(), 2);
+
+    // A text given whole includes alike: the included objects join its open element, which its own end
+    // closes.
+    UILoader other;
+    other.SetFileSource(&files);
+    other.RegisterExtension("Text", &UIStandardLoader<TextLike>::Instance());
+    UIObjectList fromText;
+    ASSERT_TRUE(other.LoadFromBuffer("<Page name='Q'><include>a.ui</include><Text name='C'/></Page>",
+                                     fromText, false));
+    ASSERT_EQ(fromText.size(), 1u);
+    EXPECT_EQ(fromText[0]->GetChildCount(), 3);
+    EXPECT_EQ(log.Text(), "");
+    UILoader::ReleaseUnreferenced(fromText);
 }
 
 TEST_F(UILoaderTest, IncludeNamesKeepTrailingBlanksAndFailTheIncludingResource)
