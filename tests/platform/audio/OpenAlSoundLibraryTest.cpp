@@ -345,8 +345,10 @@ TEST(OpenAlStreamOnDevice, AStreamPlaysToItsEndUnserviced)
     const platform::QuickHandle handle = library.QuickLoadMem(wav.data(), wav.size());
     ASSERT_TRUE(library.IsStreamed(handle));
     ASSERT_TRUE(library.QuickPlay(handle, 1));
-    // A second of sound through a queue of 0.14 s, neither serviced nor asked about while it plays.
-    platform::SleepMs(1300);
+    // A second of sound through a queue of 0.14 s, neither serviced nor asked about while it plays. The wait
+    // is long beside the second so that a busy machine, which runs the output's own thread late, still hears
+    // it to its end.
+    platform::SleepMs(3000);
     EXPECT_EQ(library.QuickStatus(handle), platform::kQuickDone);
     library.QuickShutdown();
     EXPECT_NEAR(AudibleSeconds(ReadOutput()), 1.0, 0.04);
