@@ -414,7 +414,7 @@ ClientGameObject* VorlaneGame::CreateLocalObject(const char* className, const Ve
 {
     if (m_objectManager == nullptr || className == nullptr)
         return nullptr;
-    return ClientOf(m_objectManager->CreateLocalGameObject(InternedName(className), position, orientation));
+    return ClientOf(m_objectManager->CreateClientOnlyObject(InternedName(className), position, orientation));
 }
 
 void VorlaneGame::DeleteLocalObject(ClientGameObject* object)

@@ -264,9 +264,9 @@ public:
     PhysicsFactory* GetPhysicsFactory() const { return m_physicsFactory; }
     Audio* GetAudio() const { return m_parts.GetAudio(); }
     VorlaneStringMap* GetStringMap() const { return m_parts.GetStringMap(); }
-    // Client-side objects the game makes without the server (the front end's preview figures): a new object
-    // of the class at the place under the lowest free guid, or null (while connected, outside offline
-    // training, for an unknown class). No caller asks for anything by the flags yet.
+    // Client-side objects the game makes without the server (the front end's preview figures and the vehicle
+    // pane's view), online and offline: a new object of the class at the place outside the guid table, or
+    // null for an unknown class. No caller asks for anything by the flags yet.
     virtual ClientGameObject* CreateLocalObject(const char* className, const Vector3d& position,
                                                 const EulerAngles16& orientation, uint32_t flags);
     // Takes such an object out of the world; null is ignored.

@@ -402,7 +402,18 @@ GameObject* ClientGameObjectManager::CreateLocalGameObject(InternedName classNam
         ++guid;
     if (guid > kMaxLocalGuid)
         return nullptr;
-    GameObject* object = CreateGameObject(className, static_cast<uint16_t>(guid), 0);
+    return Place(CreateGameObject(className, static_cast<uint16_t>(guid), 0), position, angles);
+}
+
+GameObject* ClientGameObjectManager::CreateClientOnlyObject(InternedName className, const Vector3d& position,
+                                                            const EulerAngles16& angles)
+{
+    return Place(CreateGameObject(className, 0, 0), position, angles);
+}
+
+GameObject* ClientGameObjectManager::Place(GameObject* object, const Vector3d& position,
+                                           const EulerAngles16& angles)
+{
     if (object == nullptr)
         return nullptr;
     object->SetOrientation(angles);

@@ -61,6 +61,10 @@ public:
     // up to 65535 is taken, or when the creation fails.
     GameObject* CreateLocalGameObject(InternedName className, const Vector3d& position,
                                       const EulerAngles16& angles) override;
+    // A client-only object outside the guid table (so never in the way of the server's objects, online
+    // or offline), at the position and angles, its state marked received; null when the creation fails.
+    virtual GameObject* CreateClientOnlyObject(InternedName className, const Vector3d& position,
+                                               const EulerAngles16& angles);
     // The generic object of the class and, around it, the client object of its client class with its
     // class's record, initialized, with its sphere pack, in the update set when it wants updates (else
     // updated once). Null, with neither object left, when any step fails.
@@ -206,6 +210,9 @@ private:
                                        ClientGameObjectProperties* record);
     // Takes a client object out of the world: sphere pack, visible list, update set.
     void Withdraw(ClientGameObject& object);
+    // A new local object set at the position and angles (its physics body too), its state marked received;
+    // null stays null.
+    GameObject* Place(GameObject* object, const Vector3d& position, const EulerAngles16& angles);
 
     bool m_combatAllowed = false;
     EngineHandle* m_spherePackFactory = nullptr;
