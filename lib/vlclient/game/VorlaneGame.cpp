@@ -375,6 +375,11 @@ bool VorlaneGame::IsPlayerDeadOrWaiting()
     return avatar != nullptr && avatar->mHealth <= 0.0f;
 }
 
+bool VorlaneGame::AreHintsSuppressed()
+{
+    return IsPlayerDeadOrWaiting() || IsMapLoadPending();
+}
+
 bool VorlaneGame::IsOffline()
 {
     return m_offline;

@@ -211,6 +211,9 @@ public:
     BattlePlanManager* GetBattlePlanManager() const { return m_battlePlans.get(); }
     virtual bool IsPlayerInStationVehicle();
     virtual bool IsPlayerDeadOrWaiting();
+    // Hints over objects wait while the player cannot act on them: dead or waiting to respawn, or while a
+    // map loads.
+    bool AreHintsSuppressed();
     // Set when the controller is made, cleared when the login connection opens.
     virtual bool IsOffline();
     // While set, a training avatar may order at a vehicle terminal only the vehicles it is certified for

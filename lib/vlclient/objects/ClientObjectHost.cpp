@@ -132,9 +132,19 @@ public:
     {
         return ClientOptions::Global().IsEngineFeatureEnabled(mask);
     }
-    // The controller keeps no hint state of its own yet: hints are never suppressed and none is held.
-    bool IsHintSuppressed() override { return false; }
-    GameObject* GetHintObject() override { return nullptr; }
+    bool IsHintSuppressed() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr && game->AreHintsSuppressed();
+    }
+    // The object under the crosshair: a hint that wants to be looked at shows while the player aims at it.
+    GameObject* GetHintObject() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        ClientGameObject* target = game != nullptr ? game->GetUseTarget() : nullptr;
+        return target != nullptr ? target->GetGameObject() : nullptr;
+    }
+    // Nothing reads the answer of such a ray, so the controller asks for none.
     bool WantsHintRaytrace() override { return false; }
     HUDExclamation* GetExclamation() override
     {
