@@ -864,7 +864,7 @@ void HUDRadar::UpdateBlips(ClientGameObjectManager* objects, float seconds)
                 continue;
             if (client == mPlayer->mClientObject)
                 continue;
-            if (!object->IsDetected() && !IsMakingNoise(client) && IsHiddenFromRadar(client))
+            if (!object->IsDetected() && !client->IsMakingNoise() && IsHiddenFromRadar(client))
                 continue;
             const Vector3d at = PositionOf(*object);
             const double dx = at.x - p.x;

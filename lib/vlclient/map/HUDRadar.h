@@ -111,8 +111,6 @@ protected:
     virtual std::string GetCurrentMapName();
     // The game controller's current zone; 0 without a game.
     virtual int32_t GetCurrentZone();
-    // The client object's noise flag; no client object reports one yet.
-    virtual bool IsMakingNoise(ClientGameObject* /*object*/) { return false; }
     // Whether a vehicle's client definition lets the finder point at it.
     virtual bool HasVehicleFinder(GameObject* /*vehicle*/) { return true; }
     virtual bool IsHiddenFromRadar(ClientGameObject* object);

@@ -278,6 +278,7 @@ void ClientAvatar::OnFootstep(int32_t amplified, int32_t walking)
     }
     if (HasEffectFlag(AvatarFlags::kEffectSilentRun) && surface != kSurfaceWater)
         return;
+    MarkNoisy();
     const float volume = walking != 0 ? armour->footstep_walk_volume : armour->footstep_run_volume;
     const float range = walking != 0 ? armour->footstep_walk_range : armour->footstep_run_range;
     if (amplified != 0)
@@ -372,6 +373,7 @@ void ClientAvatar::PlayLandingSound()
     const int32_t surface = GetSurfaceClass();
     if (surface < 0 || surface >= kSurfaceClassCount)
         return;
+    MarkNoisy();
     PlayOnce(LandingSound(8 * WeightOf(*avatar) + surface), avatar->mPosition, armour->land_range,
              armour->land_volume, kOrdinaryPriority);
 }

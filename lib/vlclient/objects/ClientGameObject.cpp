@@ -120,6 +120,7 @@ void ClientGameObject::Update(float seconds)
             m_heardTimer = 0.0f;
         }
     }
+    m_noiseTimer = std::max(m_noiseTimer - seconds, 0.0f);
     if (m_eventHoldTime > 0.0f) {
         m_eventHoldTime -= seconds;
         if (m_eventHoldTime <= 0.0f)

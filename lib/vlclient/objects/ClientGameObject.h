@@ -243,6 +243,11 @@ public:
     }
     bool IsHeard() const { return m_heard; }
     float GetHeardTimer() const { return m_heardTimer; }
+    // A movement sound it played (a step, a landing) makes the object noisy for this many seconds; the radar
+    // shows a noisy object that it would otherwise hide.
+    static constexpr float kNoiseSeconds = 2.0f;
+    void MarkNoisy() { m_noiseTimer = kNoiseSeconds; }
+    bool IsMakingNoise() const { return m_noiseTimer > 0.0f; }
     virtual void PlayHitReaction() {}
 
     // The engine reported the sphere pack seen (or no longer seen).
@@ -751,6 +756,7 @@ private:
     float m_eventHoldTime = 0.0f;
     bool m_heard = false;
     float m_heardTimer = 0.0f;
+    float m_noiseTimer = 0.0f;
     float m_highlightTime = 0.0f;
     float m_joltCountdown = -1.0f;
     float m_substateReportTime = -1.0f;
