@@ -255,6 +255,10 @@ public:
     // Session state.
     const std::string& GetZoneName() const { return m_zoneName; }
     int32_t GetZoneId() const { return m_zoneId; }
+    // The portal zone the player is in (0 outside every vehicle, else the guid of the vehicle that holds
+    // him): objects of other zones fade out. The vehicle-zone tracker keeps it.
+    void SetPlayerZone(int32_t zone) { m_playerZone = zone; }
+    int32_t GetPlayerZone() const { return m_playerZone; }
     const std::string& GetMapName() const { return m_mapName; }
     bool IsInSanctuary() const { return m_inSanctuary; }
     // A shuttle pad on the map gives it the sanctuary's shuttle facilities (the same flag).
@@ -923,6 +927,7 @@ private:
     bool m_missionRunning = false;
     std::string m_zoneName;
     int32_t m_zoneId = 0;
+    int32_t m_playerZone = 0;
     std::string m_mapName;
     // The map and zone the player was last told he entered: loading them again says nothing new.
     std::string m_announcedZone;

@@ -133,7 +133,6 @@ void ClientGameObject::SetZone(int32_t zone)
 {
     if (m_zoneId == -1)
         return;
-    // The player's object carries the current zone: the host answers it from the controlled object.
     if (zone != m_zoneId) {
         m_zoneId = zone;
         StampTime();

@@ -124,8 +124,7 @@ public:
     int32_t GetCurrentZone() override
     {
         VorlaneGame* game = VorlaneGame::Get();
-        ClientGameObject* controlled = game != nullptr ? game->GetControlledObject() : nullptr;
-        return controlled != nullptr ? controlled->GetZone() : 0;
+        return game != nullptr ? game->GetPlayerZone() : 0;
     }
     bool IsTrainingMode() override { return ::IsTrainingMode(); }
     bool IsEngineFeatureEnabled(uint32_t mask) override

@@ -70,7 +70,7 @@ public:
 
     // Body and look: what the drawing of client objects asks of the game controller, the options
     // and the HUD.
-    // The portal zone of the player's controlled object (the zone objects fade out of when they leave it).
+    // The game controller's player zone (objects of other zones fade out).
     virtual int32_t GetCurrentZone() = 0;
     // The training mode's look ("vr_effect") is on.
     virtual bool IsTrainingMode() = 0;

@@ -167,7 +167,17 @@ void ClientVehicleZoneTracker::Register(ClientGameObject* client, GameObject* ve
         for (int32_t event : WatchedEvents(client->GetGameObject()))
             m_manager->StartObservingObject(this, client->GetGameObject(), event);
     m_pendingRemovals.erase(client);
-    client->SetZone(vehicle->GetGuid());
+    SetZone(client, vehicle->GetGuid());
+}
+
+void ClientVehicleZoneTracker::SetZone(ClientGameObject* client, int32_t zone)
+{
+    client->SetZone(zone);
+    // The player carried into or out of a vehicle takes the controller's zone along, so that the world he
+    // left fades out and the one he entered fades in.
+    GameObject* player = m_world->GetPlayerAvatar();
+    if (player != nullptr && player->mClientObject == client)
+        m_world->SetPlayerZone(zone);
 }
 
 void ClientVehicleZoneTracker::QueueRemoval(ClientGameObject* client)
@@ -185,7 +195,7 @@ void ClientVehicleZoneTracker::FlushPendingRemovals()
     for (ClientGameObject* client : m_pendingRemovals) {
         GameObject* generic = client->GetGameObject();
         if (generic != nullptr && generic->mParent == nullptr) {
-            client->SetZone(0);
+            SetZone(client, 0);
             client->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
             if (generic->IsCloaking())
                 m_flags |= kRebuild | kReapplyOpacity;

@@ -73,6 +73,8 @@ private:
     void RebuildCandidates();
     void ClearCandidates();
     void Register(ClientGameObject* client, GameObject* vehicle);
+    // The object's zone, and the controller's too when the object is the player's avatar.
+    void SetZone(ClientGameObject* client, int32_t zone);
     void QueueRemoval(ClientGameObject* client);
     void FlushPendingRemovals();
     // The events the tracker hears of a registered object.

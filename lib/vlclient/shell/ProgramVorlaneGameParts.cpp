@@ -122,9 +122,16 @@ public:
         VorlaneGame* game = VorlaneGame::Get();
         return game != nullptr ? game->GetPlayerObject() : nullptr;
     }
-    // The game reads the player's zone off the controlled object, which the tracker places like any other.
-    void SetPlayerZone(int32_t /*zone*/) override {}
-    int32_t GetPlayerZone() override { return ClientObjectHost::Get().GetCurrentZone(); }
+    void SetPlayerZone(int32_t zone) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->SetPlayerZone(zone);
+    }
+    int32_t GetPlayerZone() override
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPlayerZone() : 0;
+    }
     int32_t GetGroundCode(const Vector3d& position) override
     {
         Engine3d* engine = Engine3d::Get();

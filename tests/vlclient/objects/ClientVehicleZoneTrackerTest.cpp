@@ -134,6 +134,21 @@ TEST_F(ClientVehicleZoneTrackerTest, TheEvaluationGivesZonesAndOpacitiesAndRelea
     EXPECT_TRUE((client->GetClientFlags() & ClientGameObject::kFlagRefreshLook) != 0);
 }
 
+TEST_F(ClientVehicleZoneTrackerTest, ThePlayerCarriedIntoAVehicleTakesTheControllersZoneAlongAndBackOut)
+{
+    GameObject* vehicle = Vehicle({10.0f, 10.0f, 0.0f});
+    GameObject* other = Box({12.0f, 12.0f, 0.0f});
+    player->SetPosition({11.0f, 10.0f, 0.0f});
+    tracker->Update(0.0f);
+    EXPECT_EQ(world->playerZone, vehicle->GetGuid());
+    EXPECT_EQ(other->mClientObject->GetZone(), vehicle->GetGuid()) << "another soldier inside moves nothing";
+
+    player->SetPosition({40.0f, 10.0f, 0.0f});
+    tracker->Update(0.5f);
+    EXPECT_EQ(world->playerZone, 0);
+    EXPECT_EQ(player->mClientObject->GetZone(), 0);
+}
+
 TEST_F(ClientVehicleZoneTrackerTest, TheControlledObjectsFlagShortensThePeriodAndNoPlayNeedsAFullRebuild)
 {
     Vehicle({10.0f, 10.0f, 0.0f});
