@@ -7,11 +7,13 @@
 #include "ui/core/UIWidget.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDExclamation.h"
+#include "vlclient/hud/HUDWindow.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/MissionScriptHost.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -124,7 +126,15 @@ bool ShowEvent::Update()
     UIPage* page = HudChildPage(pagePath);
     if (page == nullptr)
         return false;
-    page->SetVisible(show);
+    // A HUD window is shown as the player's own key shows it: placed clear of the windows open and brought in
+    // front of the HUD's bars, so that what the lesson asks him to click is not hidden under them.
+    const std::vector<HUDWindow*>& windows = HUDWindow::Windows();
+    const auto window = std::find_if(windows.begin(), windows.end(),
+                                     [page](const HUDWindow* w) { return w->GetPage() == page; });
+    if (window != windows.end())
+        (*window)->SetVisible(show);
+    else
+        page->SetVisible(show);
     if (show)
         MissionScript::Instance()->WinkOnWidget(page, winkDelay, true);
     return false;
