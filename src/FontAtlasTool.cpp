@@ -7,6 +7,8 @@
 // Writes <output folder>/<image name>.dds (32-bit, white with the glyph coverage as alpha) and
 // <output folder>/<image name>.ui (a TextStyle with one FontCharacter per printable Latin-1 code). The
 // "plain" form writes an opaque white square: the image the UI draws untextured fills with.
+#include "platform/gfx/DdsHeaderWriter.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -27,12 +29,6 @@ struct Glyph {
     int x = 0, y = 0, width = 0, advance = 0;
 };
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 // A 32-bit A8R8G8B8 DDS file of a square image with its mip chain down to 2 x 2, as the engine's texture
 // types expect; each smaller level is the box filter of the one above. Colour is white throughout.
 std::vector<uint8_t> DdsFile(int side, std::vector<uint8_t> alpha)
@@ -40,30 +36,11 @@ std::vector<uint8_t> DdsFile(int side, std::vector<uint8_t> alpha)
     int levels = 0;
     for (int s = side; s >= 2; s /= 2)
         ++levels;
-    std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
-    PutU32(out, 124);                                      // header size
-    PutU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x20000); // caps, height, width, pitch, pixel format, levels
-    PutU32(out, static_cast<uint32_t>(side));
-    PutU32(out, static_cast<uint32_t>(side));
-    PutU32(out, static_cast<uint32_t>(side * 4)); // pitch
-    PutU32(out, 0);                               // depth
-    PutU32(out, static_cast<uint32_t>(levels));
-    for (int i = 0; i < 11; ++i)
-        PutU32(out, 0);
-    PutU32(out, 32);         // pixel format size
-    PutU32(out, 0x40 | 0x1); // RGB with alpha
-    PutU32(out, 0);          // no FourCC
-    PutU32(out, 32);
-    PutU32(out, 0x00FF0000u);
-    PutU32(out, 0x0000FF00u);
-    PutU32(out, 0x000000FFu);
-    PutU32(out, 0xFF000000u);
-    PutU32(out, 0x1000 | 0x8 | 0x400000); // texture, complex, mip chain
-    for (int i = 0; i < 4; ++i)
-        PutU32(out, 0);
+    std::vector<uint8_t> out;
+    platform::AppendDdsArgbHeader(out, static_cast<uint32_t>(side), static_cast<uint32_t>(levels));
     for (int s = side; s >= 2; s /= 2) {
         for (uint8_t a : alpha)
-            PutU32(out, (uint32_t{a} << 24) | 0x00FFFFFFu);
+            platform::AppendDdsU32(out, (uint32_t{a} << 24) | 0x00FFFFFFu);
         const int half = s / 2;
         std::vector<uint8_t> smaller(static_cast<size_t>(half * half));
         for (int y = 0; y < half; ++y)

@@ -1,17 +1,13 @@
 // Drawing a map picture and writing it as a DDS file.
 #include "vlengine/MapPicture.h"
 
+#include "platform/gfx/DdsHeaderWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 // The average of four ARGB colours, channel by channel.
 uint32_t Average(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
@@ -51,31 +47,12 @@ std::vector<uint8_t> MapPicture::DdsBytes() const
     uint32_t levels = 0;
     for (uint32_t s = m_side; s >= 1; s /= 2)
         ++levels;
-    std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
-    PutU32(out, 124);                                      // header size
-    PutU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x20000); // caps, height, width, pitch, pixel format, levels
-    PutU32(out, m_side);
-    PutU32(out, m_side);
-    PutU32(out, m_side * 4); // pitch
-    PutU32(out, 0);          // depth
-    PutU32(out, levels);
-    for (int i = 0; i < 11; ++i)
-        PutU32(out, 0);
-    PutU32(out, 32);         // pixel format size
-    PutU32(out, 0x40 | 0x1); // RGB with alpha
-    PutU32(out, 0);          // no FourCC
-    PutU32(out, 32);
-    PutU32(out, 0x00FF0000u);
-    PutU32(out, 0x0000FF00u);
-    PutU32(out, 0x000000FFu);
-    PutU32(out, 0xFF000000u);
-    PutU32(out, 0x1000 | 0x8 | 0x400000); // texture, complex, mip chain
-    for (int i = 0; i < 4; ++i)
-        PutU32(out, 0);
+    std::vector<uint8_t> out;
+    platform::AppendDdsArgbHeader(out, m_side, levels);
     std::vector<uint32_t> level = m_pixels;
     for (uint32_t s = m_side; s >= 1; s /= 2) {
         for (uint32_t pixel : level)
-            PutU32(out, pixel);
+            platform::AppendDdsU32(out, pixel);
         if (s == 1)
             break;
         const uint32_t half = s / 2;
