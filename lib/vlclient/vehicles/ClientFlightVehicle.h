@@ -343,6 +343,8 @@ public:
     void ResetCargoMounts() override;
     // The cargo record of the bay the occupant rides in, null when it rides in none.
     CargoMountPoint* GetOccupantCargoRecord(ClientGameObject* occupant) override;
+    // Appends "<name> <bay number>" for every cargo bay of the carrier, in bay order.
+    void ListCargoSeats(std::vector<std::string>& seats);
     // Also while a vehicle is being loaded or unloaded.
     bool IsBeingPushed() override;
     // The carrier's "<physics>_fixed" models, made afresh at its pose.

@@ -398,6 +398,16 @@ CargoMountPoint* ClientFlightVehicle::GetOccupantCargoRecord(ClientGameObject* o
     return vehicle->GetCargoMountPointOfChild(object);
 }
 
+void ClientFlightVehicle::ListCargoSeats(std::vector<std::string>& seats)
+{
+    Vehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr)
+        return;
+    for (const CargoMountPoint* bay : vehicle->mCargoMountPoints)
+        if (bay != nullptr)
+            seats.push_back(std::string(bay->GetName().Text()) + " " + std::to_string(bay->GetNumber()));
+}
+
 bool ClientFlightVehicle::IsBeingPushed()
 {
     return ClientVehicle::IsBeingPushed() || m_loadingVehicle != nullptr || m_unloadingVehicle != nullptr;

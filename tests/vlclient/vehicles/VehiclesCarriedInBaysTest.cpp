@@ -433,3 +433,16 @@ TEST_F(VehiclesCarriedInBaysTest, TheCarrierTakesTheVehiclesItsOwnZoneAccepts)
 }
 
 } // namespace
+
+TEST_F(VehiclesCarriedInBaysTest, TheCargoSeatsAreListedByNameAndBayNumberAfterWhatTheListHeld)
+{
+    DefineCarrier();
+    definitions.Define("bare").Set("type", "flightvehicle").Set("canfly", "true");
+    Start();
+    std::vector<std::string> seats{"kept"};
+    Carrier().ListCargoSeats(seats);
+    EXPECT_EQ(seats, (std::vector<std::string>{"kept", "bay1 1", "bay2 2"}));
+    seats.clear();
+    Carrier("bare").ListCargoSeats(seats);
+    EXPECT_TRUE(seats.empty());
+}
