@@ -3,7 +3,11 @@
 // server's readiness message and the checksum check, to the end of the load.
 #include "vlclient/game/VorlaneGame.h"
 
+#include "game_objects/definitions/BuildingProperties.h"
+#include "game_objects/definitions/ValueParsers.h"
+#include "game_objects/model/Building.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectTypes.h"
 #include "messages/CharacterMessages.h"
 #include "utils/IdPool.h"
 #include "utils/LogSink.h"
@@ -39,6 +43,107 @@ constexpr size_t kChatLineUnits = 256;
 uint32_t NowSeconds()
 {
     return Timer::Instance()->GetMilliseconds() / 1000u;
+}
+
+// An offline map has no server to make its orbital shuttles or to seat its pads in their buildings: the load
+// does both. The shuttles take guids from here upward.
+constexpr uint16_t kFirstOfflineShuttleGuid = 17000;
+// A loose pad joins the nearest building within this distance.
+constexpr float kPadBuildingReach = 500.0f;
+// "orbital_shuttle_z_rotation" counts turns of this many angle units.
+constexpr int32_t kShuttleRotationStep = 45;
+
+// The integer of a raw definition key, fallback when it is absent or not a number.
+int32_t IntValue(const ObjectProperties& definition, const char* key, int32_t fallback)
+{
+    std::string text;
+    int32_t value = fallback;
+    if (definition.GetValueString(InternedName(key), text) && !ParseInt(text.c_str(), value))
+        value = fallback;
+    return value;
+}
+
+// Every pad of the type without a parent becomes a child of the nearest building within reach whose class
+// takes detached pads, in the slot after its children.
+void AttachPadsOfType(GameObjectManager& objects, GameObjectTypeId padType)
+{
+    std::vector<GameObject*> pads;
+    objects.GetObjectsOfType(padType, pads);
+    for (GameObject* pad : pads) {
+        if (pad->mParent != nullptr)
+            continue;
+        auto* building = dynamic_cast<Building*>(
+            objects.FindNearestObjectWithin(pad->mPosition, kGameObjectTypeBuilding, kPadBuildingReach));
+        const BuildingProperties* properties =
+            building != nullptr ? building->GetBuildingProperties() : nullptr;
+        if (properties == nullptr || !properties->hasdetachedmountzones)
+            continue;
+        // The slot the count names may be taken when the building's slots have gaps: the next free one
+        // keeps its occupant where it is.
+        uint32_t slot = uint32_t(building->mChildCount) + 1;
+        while (building->GetChildAt(slot) != nullptr)
+            ++slot;
+        building->AddChild(pad, slot);
+    }
+}
+
+void AttachPadsToBuildings(GameObjectManager& objects)
+{
+    AttachPadsOfType(objects, kGameObjectTypeOrbitalShuttlePad);
+    AttachPadsOfType(objects, kGameObjectTypeVehicleCreationPad);
+}
+
+// The buildings of the class, and the children of the class of every other building; false online (the
+// server places its shuttles) or when none is found.
+bool FindBuildingsByClass(GameObjectManager& objects, bool offline, const char* className,
+                          std::vector<GameObject*>& found)
+{
+    if (!offline)
+        return false;
+    std::vector<GameObject*> buildings;
+    objects.GetObjectsOfType(kGameObjectTypeBuilding, buildings);
+    for (GameObject* building : buildings) {
+        if (strcasecmp(building->GetClassName(), className) == 0) {
+            found.push_back(building);
+            continue;
+        }
+        for (GameObject* child : building->mChildren)
+            if (child != nullptr && strcasecmp(child->GetClassName(), className) == 0)
+                found.push_back(child);
+    }
+    return !found.empty();
+}
+
+// One orbital shuttle of the map's class on each of its parents, turned by the map's rotation, in the
+// parent's next slot.
+void CreateOrbitalShuttles(GameObjectManager& objects, const ObjectProperties& entry, uint16_t firstGuid)
+{
+    if (IntValue(entry, "num_orbital_shuttles", 0) == 0)
+        return;
+    // The class name is data: it is taken as it stands, never as a format.
+    std::string shuttleClass;
+    std::string parentClass;
+    entry.GetValueString(InternedName("orbital_shuttle_name"), shuttleClass);
+    entry.GetValueString(InternedName("orbital_shuttle_parent_name"), parentClass);
+    std::vector<GameObject*> parents;
+    if (!FindBuildingsByClass(objects, true, parentClass.c_str(), parents))
+        return;
+    const int32_t rotation = IntValue(entry, "orbital_shuttle_z_rotation", 0) * kShuttleRotationStep;
+    uint32_t guid = firstGuid;
+    for (GameObject* parent : parents) {
+        if (guid > 0xFFFFu)
+            break;
+        EulerAngles16 orientation = parent->mOrientation;
+        orientation.z += rotation;
+        GameObject* shuttle =
+            objects.CreateGameObject(InternedName(shuttleClass.c_str()), uint16_t(guid++), 0);
+        if (shuttle == nullptr || !shuttle->IsKindOf(kGameObjectTypeFlightVehicle) ||
+            shuttle->mClientObject == nullptr)
+            continue;
+        shuttle->SetOrientation(orientation);
+        shuttle->SetPosition(parent->mPosition);
+        parent->AddChild(shuttle, uint32_t(parent->GetNumChildSlots()));
+    }
 }
 
 } // namespace
@@ -206,6 +311,16 @@ void VorlaneGame::LoadMapObjects()
     for (const auto& record : records)
         if (record->object != nullptr)
             record->object->SetStateReceived(true);
+    if (m_offline && m_objectManager != nullptr) {
+        const InternedName mapName(m_mapName.c_str());
+        ObjectProperties* entry = m_objectManager->GetBuildingProperties(mapName);
+        if (entry == nullptr)
+            entry = m_objectManager->GetGameObjectProperties(mapName);
+        if (entry != nullptr) {
+            AttachPadsToBuildings(*m_objectManager);
+            CreateOrbitalShuttles(*m_objectManager, *entry, kFirstOfflineShuttleGuid);
+        }
+    }
     MapObjectLoader::ReleaseRecords(records);
 }
 

@@ -1,9 +1,12 @@
 // The game controller's map load, one step per frame, over recording parts, a scripted world whose phased
 // load takes a few frames, a recording HUD and a world client that keeps what is sent: the offline and
-// online sequences, the checksum check, refused names and id ranges, zoning, and the offline training.
+// online sequences, the checksum check, refused names and id ranges, zoning, the offline training, and the
+// offline map's pads seated in their buildings and its orbital shuttle.
 #include "GameControllerFixture.h"
 #include "game_engine/core/EngineHandle.h"
+#include "game_objects/model/GameObjectTypes.h"
 #include "utils/IdPool.h"
+#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/VorlaneEngine.h"
 
@@ -301,6 +304,56 @@ TEST_F(GameMapLoadTest, AWorldWithoutAnObjectTreeLoadsNoObjectsButFinishes)
     RunLoad();
     EXPECT_TRUE(log.Contains("Map contained no object quad tree"));
     EXPECT_TRUE(game->IsLoadFinished());
+}
+
+TEST_F(GameMapLoadTest, OfflinePadsJoinTheNearestBuildingThatTakesThemAndTheShuttleDocksInItsPad)
+{
+    definitions.Define("map05")
+        .Set("num_orbital_shuttles", "1")
+        .Set("orbital_shuttle_name", "orbital_shuttle")
+        .Set("orbital_shuttle_parent_name", "SHUTTLE_PAD")
+        .Set("orbital_shuttle_z_rotation", "3");
+    definitions.Define("hangar").Set("type", "building").Set("hasdetachedmountzones", "true");
+    definitions.Define("shed").Set("type", "building");
+    definitions.Define("shuttle_pad").Set("type", "orbital_shuttle_pad");
+    definitions.Define("vehicle_pad").Set("type", "vehicle_creation_pad");
+    definitions.Define("orbital_shuttle").Set("type", "flightvehicle");
+    game->RequestLoadMap("map05", "z5", 100, 10, true, false, 0);
+    game->ProcessLoadMap();
+    game->ProcessLoadMap(); // the session is reset: the map's objects come now
+    ClientGameObjectManager& objects = *game->GetObjectManager();
+    const auto place = [&objects](const char* className, uint16_t guid, float x) {
+        GameObject* object = objects.CreateGameObject(InternedName(className), guid, 0);
+        EXPECT_NE(object, nullptr) << className;
+        if (object != nullptr)
+            object->SetPosition({x, 0.0f, 0.0f});
+        return object;
+    };
+    GameObject* hangar = place("hangar", 1, 0.0f);
+    GameObject* shed = place("shed", 2, 300.0f);
+    GameObject* shuttlePad = place("shuttle_pad", 3, 100.0f);
+    GameObject* vehiclePad = place("vehicle_pad", 4, -100.0f);
+    // Nearest to the shed, which takes no pads, though the hangar is within reach too.
+    GameObject* padByTheShed = place("shuttle_pad", 5, 290.0f);
+    GameObject* farPad = place("shuttle_pad", 6, 5000.0f);
+    ASSERT_TRUE(hangar && shed && shuttlePad && vehiclePad && padByTheShed && farPad);
+    shuttlePad->SetOrientation({0, 0, 1000});
+    RunLoad();
+
+    EXPECT_EQ(shuttlePad->mParent, hangar);
+    EXPECT_EQ(shuttlePad->mSlotIndex, 1u);
+    EXPECT_EQ(vehiclePad->mParent, hangar);
+    EXPECT_EQ(vehiclePad->mSlotIndex, 2u);
+    EXPECT_EQ(padByTheShed->mParent, nullptr);
+    EXPECT_EQ(farPad->mParent, nullptr);
+    // Only a pad seated in a building carries a shuttle.
+    GameObject* shuttle = objects.GetObject(17000);
+    ASSERT_NE(shuttle, nullptr);
+    EXPECT_EQ(objects.GetObject(17001), nullptr);
+    EXPECT_TRUE(shuttle->IsKindOf(kGameObjectTypeFlightVehicle));
+    EXPECT_EQ(shuttle->mParent, shuttlePad);
+    EXPECT_EQ(shuttle->mPosition.x, 100.0f);
+    EXPECT_EQ(shuttle->mOrientation.z, 1000 + 3 * 45);
 }
 
 } // namespace
