@@ -1,13 +1,11 @@
 // Console lines through the client-object commands on the client's object manager, offline: each input is
 // split into at most 64 lines, each run as typed, "ic_" or not (only the "ic_" commands and the parser's own
-// act); then the manager updates its objects once and empties itself.
+// act); then the manager updates its objects once and empties itself (ClientObjectWorld::EndInput).
 #include "ConsoleLines.h"
 
-#include "../tests/game_objects/support/ObjectCreateWorld.h"
-#include "../tests/vlclient/objects/support/FakeClientObjectHost.h"
+#include "ClientObjectWorld.h"
 #include "utils/CommandParser.h"
 #include "utils/LogSink.h"
-#include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/scripting/ClientObjectCommandSession.h"
 #include "vlclient/scripting/ClientObjectCommands.h"
 
@@ -35,23 +33,18 @@ struct IcWorld {
     IcWorld()
     {
         SetLogSink(&sink);
-        host.engine.recording = false;
-        manager = std::make_unique<ClientGameObjectManager>();
-        host.manager = manager.get();
-        manager->SetDefinitionSets(&world.Database(), &world.Database());
-        ready = manager->Initialize() && manager->GetObjectCommands() != nullptr;
+        objects = std::make_unique<ClientObjectWorld>();
+        ready = objects->ready && objects->manager->GetObjectCommands() != nullptr;
         // Only the client-object commands (and the parser's own) run: the definition database's commands,
         // registered with the same parser, would change the classes the next input is made from.
-        parser.SetSecureHandlers(manager->GetObjectCommands(), nullptr);
+        parser.SetSecureHandlers(objects->manager->GetObjectCommands(), nullptr);
     }
 
     DiscardingLogSink sink;
     // The console the commands register with, made before them.
     CommandParser parser;
-    testkit::FakeClientObjectHost host;
-    testkit::ObjectCreateWorld world;
     OfflineSession session;
-    std::unique_ptr<ClientGameObjectManager> manager;
+    std::unique_ptr<ClientObjectWorld> objects;
     bool ready = false;
 };
 
@@ -64,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap(); // the harness itself must stand
     ForEachConsoleLine(data, size, kMaxLines,
                        [](std::string_view line) { CommandParser::Global()->ExecuteLine(line); });
-    ic->manager->Update(0.05f);
-    ic->manager->Reset();
-    ic->host.journal.clear();
+    ic->objects->EndInput();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "utils/SinCosTables.h"
 #include "vlclient/game/MapObjectLoader.h"
 #include "vlengine/MapContents.h"
+#include "vlengine/WeatherManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,9 @@ constexpr const char* kMap = "map05";
 constexpr int kMaxSteps = 4096;
 
 // A fatal error in a damaged map stops that load, not the run.
-void KeepGoing(const char*) {}
+void KeepGoing(const char*)
+{
+}
 
 // The object classes the seeds' maps name: a building whose doors take its own door class, and a tree.
 class Definitions {
@@ -89,7 +92,7 @@ void LoadWorld(const MapContents& contents)
         rig.StepAll(kMaxSteps);
 }
 
-void LoadObjects(const MapContents& contents, ResourceDatabase& definitions)
+void LoadObjects(const MapContents& contents, testkit::TestObjectManager& objects)
 {
     testkit::RecordingWorldEngine engine;
     EngineHandle* tree = engine.NewHandle();
@@ -105,7 +108,6 @@ void LoadObjects(const MapContents& contents, ResourceDatabase& definitions)
         EngineHandle* leaf = engine.AddLeaf(tree, info);
         engine.AddMeshState(tree, {leaf, "door_generic", true, record.position, {0, 0, 0}, -1});
     }
-    testkit::TestObjectManager objects(definitions, true);
     IdPool ids(1000, 4096, false);
     MapObjectLoader loader(&objects, &ids, &engine);
     MapObjectRecordList records;
@@ -115,6 +117,7 @@ void LoadObjects(const MapContents& contents, ResourceDatabase& definitions)
         if (record->object != nullptr && record->object->mMapObjectId != int32_t(record->mapId & 0xFFFF))
             __builtin_trap();
     MapObjectLoader::ReleaseRecords(records);
+    objects.Reset();
 }
 
 } // namespace
@@ -123,16 +126,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DiscardingLogSink quiet;
     SetLogSink(&quiet);
-    static const bool ready = (BuildSinCosTables(), SetFatalErrorHandler(KeepGoing), true);
+    // The process's sky and weather, made once and without an engine (the weather is not what these inputs
+    // search): each input's world uses them rather than building its own.
+    static const bool ready = (BuildSinCosTables(), SetFatalErrorHandler(KeepGoing),
+                               WeatherManager::Create(nullptr, nullptr), true);
     (void)ready;
     // The contents file in a folder of its own, indexed by a new file database for each input.
     static ScratchIndexedFile folder(MapContents::FileName(kMap));
     static Definitions* definitions = new Definitions;
+    // The map's objects are made by one manager, emptied after each input.
+    static testkit::TestObjectManager* objects =
+        new testkit::TestObjectManager(definitions->Database(), true);
     if (size > 0xFFFFFFFFu)
         return 0;
     folder.Write(data, size);
     const std::unique_ptr<MapContents> contents = ReadContents(data, size);
     LoadWorld(*contents);
-    LoadObjects(*contents, definitions->Database());
+    LoadObjects(*contents, *objects);
     return 0;
 }

@@ -8,11 +8,17 @@
 
 class ScratchFolder {
 public:
+    // In memory where the system offers a memory file system: a target rewrites its file for every input,
+    // and a disk file system writes a truncated file back to the disk when it is closed.
     ScratchFolder()
     {
-        char pattern[] = "/tmp/vorlane-fuzz-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            m_path = made;
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/vorlane-fuzz-XXXXXX";
+            if (const char* made = mkdtemp(pattern.data())) {
+                m_path = made;
+                return;
+            }
+        }
     }
     ~ScratchFolder()
     {

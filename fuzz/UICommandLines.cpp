@@ -16,6 +16,7 @@
 #include "testkit/vlclient/StillAudioHost.h"
 #include "ui/core/UIManager.h"
 #include "utils/CommandParser.h"
+#include "utils/LogDeviceManager.h"
 #include "utils/LogSink.h"
 #include "utils/StandardLogDevices.h"
 #include "utils/Timer.h"
@@ -25,6 +26,7 @@
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/WeatherManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +73,9 @@ struct Rig {
         KeyMapManager::SetInstanceServices({});
         Audio::SetHost(&audioHost);
         Audio::SetLibrary(&sounds);
+        // The process's sky and weather, made once and without an engine (the weather is not what these
+        // inputs search): each input's world uses them rather than building its own.
+        WeatherManager::Create(nullptr, nullptr);
     }
 
     DiscardingLogSink sink;
@@ -104,5 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     UserOptions::Destroy();
     KeyMapManager::Destroy();
+    // Every controller opens the client's log files anew: they close with the log devices, as at the
+    // program's end, rather than piling up open.
+    LogDeviceManager::DestroyInstance();
     return 0;
 }

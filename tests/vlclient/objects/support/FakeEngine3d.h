@@ -36,6 +36,22 @@ public:
         m_byHandle[handle] = name;
         return handle;
     }
+    // The number of handles made so far. ForgetHandlesFrom forgets every handle made after the first count,
+    // for a harness that runs input after input on one engine: once an input's objects are gone, their
+    // handles are too, and the engine holds what it held before the input.
+    size_t HandleCount() const { return m_handles.size(); }
+    void ForgetHandlesFrom(size_t count)
+    {
+        const uintptr_t first = m_base + 16 * (count + 1);
+        for (auto it = m_byHandle.begin(); it != m_byHandle.end();) {
+            if (reinterpret_cast<uintptr_t>(it->first) < first) {
+                ++it;
+                continue;
+            }
+            m_handles.erase(it->second);
+            it = m_byHandle.erase(it);
+        }
+    }
     std::string NameOf(EngineHandle* handle) const
     {
         if (handle == nullptr)
