@@ -282,10 +282,26 @@ bool Vehicle::AddChild(GameObject* child, uint32_t slot)
     const int32_t index = static_cast<int32_t>(slot);
     if (InTrunk(slot) && child->IsKindOf(kGameObjectTypeInventoryObject))
         mTrunk->Place(static_cast<InventoryObject*>(child), slot);
+    MountAt(child, index);
 
-    Avatar* avatar = AsAvatar(child);
-    if (avatar != nullptr) {
-        if (VehicleSeat* seat = GetSeat(index)) {
+    const bool added = GameObject::AddChild(child, slot);
+    if (!added) {
+        // A child the base refused is in no place of the vehicle.
+        ForgetRefusedChild(child, index);
+        return false;
+    }
+    if (Avatar* avatar = AsAvatar(child)) {
+        UpdateSeatControl(index);
+        if (avatar->mController != nullptr)
+            GameObject::SetController(avatar, nullptr);
+    }
+    return added;
+}
+
+void Vehicle::MountAt(GameObject* child, int32_t slot)
+{
+    if (Avatar* avatar = AsAvatar(child)) {
+        if (VehicleSeat* seat = GetSeat(slot)) {
             seat->mOccupant = child;
             seat->mOccupied = true;
             child->SetPosition(mPosition);
@@ -296,10 +312,10 @@ bool Vehicle::AddChild(GameObject* child, uint32_t slot)
             }
         }
     } else if (child->IsKindOf(kGameObjectTypeWeapon)) {
-        if (WeaponMountPoint* point = GetWeaponMountPoint(index))
+        if (WeaponMountPoint* point = GetWeaponMountPoint(slot))
             point->mWeapon = child;
     } else if (child->IsKindOf(kGameObjectTypeVehicle)) {
-        if (CargoMountPoint* point = GetCargoMountPoint(index))
+        if (CargoMountPoint* point = GetCargoMountPoint(slot))
             point->mOccupant = child;
     } else if (child->IsKindOf(kGameObjectTypeSpawnTube) || child->IsKindOf(kGameObjectTypeTerminal)) {
         if (child->IsKindOf(kGameObjectTypeSpawnTube)) {
@@ -311,26 +327,45 @@ bool Vehicle::AddChild(GameObject* child, uint32_t slot)
                 StartObserving(child, kEventObjectDeleted);
             }
         }
-        if (EquipmentMountPoint* point = GetEquipmentMountPoint(index))
+        if (EquipmentMountPoint* point = GetEquipmentMountPoint(slot))
             point->mOccupant = child;
     }
+}
 
-    const bool added = GameObject::AddChild(child, slot);
-    if (!added) {
-        // A child the base refused is in no place of the vehicle.
-        ForgetRefusedChild(child, index);
-        return false;
+VehicleSeat* Vehicle::Unmount(const GameObject* child)
+{
+    VehicleSeat* vacated = nullptr;
+    for (VehicleSeat* seat : mSeats) {
+        if (seat != nullptr && seat->mOccupant == child) {
+            seat->mOccupant = nullptr;
+            seat->mOccupied = false;
+            vacated = seat;
+        }
     }
-    if (avatar != nullptr) {
-        UpdateSeatControl(index);
-        if (avatar->mController != nullptr)
-            GameObject::SetController(avatar, nullptr);
+    for (WeaponMountPoint* point : mWeaponMountPoints) {
+        if (point != nullptr && point->mWeapon == child) {
+            LogWrite(LOG_DEBUG, "Vehicle", "Unmount",
+                     "Child weapon at address 0x%08X removed from weapon mount point %d",
+                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(child)), point->mSlotIndex);
+            point->mWeapon = nullptr;
+        }
     }
-    return added;
+    for (CargoMountPoint* point : mCargoMountPoints) {
+        if (point != nullptr && point->mOccupant == child)
+            point->mOccupant = nullptr;
+    }
+    for (EquipmentMountPoint* point : mEquipmentMountPoints) {
+        if (point != nullptr && point->mOccupant == child)
+            point->mOccupant = nullptr;
+    }
+    return vacated;
 }
 
 void Vehicle::ForgetRefusedChild(GameObject* child, int32_t slot)
 {
+    // Refused because it is in that slot already: it keeps its place.
+    if (child->mParent == this && static_cast<int32_t>(child->mSlotIndex) == slot)
+        return;
     if (mTrunk != nullptr && mTrunk->Contains(child))
         mTrunk->Remove(child);
     if (VehicleSeat* seat = GetSeat(slot); seat != nullptr && seat->mOccupant == child) {
@@ -379,7 +414,21 @@ void Vehicle::ChangeChildSlotIndex(GameObject* child, uint32_t slot)
             mTrunk->Remove(child);
         }
     }
+    const uint32_t oldSlot = child != nullptr ? child->mSlotIndex : 0;
     GameObject::ChangeChildSlotIndex(child, slot);
+    if (child == nullptr || child->mParent != this || child->mSlotIndex == oldSlot)
+        return;
+    // The seat or point of the old slot lets go of the child and that of the new slot takes it: a gunner
+    // who moves to the driver's seat drives, and no place keeps naming a child that has left it.
+    VehicleSeat* vacated = Unmount(child);
+    MountAt(child, static_cast<int32_t>(slot));
+    if (vacated != nullptr)
+        UpdateSeatControl(vacated->mSlotIndex);
+    if (Avatar* avatar = AsAvatar(child)) {
+        UpdateSeatControl(static_cast<int32_t>(slot));
+        if (avatar->mController != nullptr)
+            GameObject::SetController(avatar, nullptr);
+    }
 }
 
 void Vehicle::RemoveChild(GameObject* child)
@@ -396,36 +445,14 @@ void Vehicle::RemoveChild(GameObject* child)
     if (isAvatar)
         child->PostEvent(kCommandLeftVehicle, 0, 0);
 
-    VehicleSeat* vacated = nullptr;
-    for (VehicleSeat* seat : mSeats) {
-        if (seat != nullptr && seat->mOccupant == child) {
-            seat->mOccupant = nullptr;
-            seat->mOccupied = false;
-            vacated = seat;
-        }
-    }
+    VehicleSeat* vacated = Unmount(child);
     for (WeaponMountPoint* point : mWeaponMountPoints) {
-        if (point == nullptr || point->mWeapon == nullptr)
+        if (point == nullptr || point->mWeapon == nullptr || point->mWeapon->mController != child)
             continue;
-        if (point->mWeapon == child) {
-            LogWrite(LOG_DEBUG, "Vehicle", "RemoveChild",
-                     "Child weapon at address 0x%08X removed from weapon mount point %d",
-                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(child)), point->mSlotIndex);
-            point->mWeapon = nullptr;
-        } else if (point->mWeapon->mController == child) {
-            GameObject* weapon = point->mWeapon;
-            GameObject::SetController(weapon, nullptr);
-            if (Weapon* firing = AsWeapon(weapon))
-                firing->StopFiring();
-        }
-    }
-    for (CargoMountPoint* point : mCargoMountPoints) {
-        if (point != nullptr && point->mOccupant == child)
-            point->mOccupant = nullptr;
-    }
-    for (EquipmentMountPoint* point : mEquipmentMountPoints) {
-        if (point != nullptr && point->mOccupant == child)
-            point->mOccupant = nullptr;
+        GameObject* weapon = point->mWeapon;
+        GameObject::SetController(weapon, nullptr);
+        if (Weapon* firing = AsWeapon(weapon))
+            firing->StopFiring();
     }
     DropRespawnTube(child);
     if (vacated != nullptr)

@@ -264,7 +264,13 @@ private:
     // Moves a docked cargo vehicle, or a respawn tube or terminal, to its place on the vehicle.
     void PlaceCarriedChild(GameObject* child, bool turn);
     void DropRespawnTube(GameObject* tube);
-    // Takes a child that the base refused out of the places AddChild gave it.
+    // Puts the child in the seat or point of the slot that takes its kind (an avatar in a seat, a weapon on a
+    // weapon mount point, a vehicle on a cargo mount point, a respawn tube or terminal on an equipment mount
+    // point); an avatar in the driver's seat owns the vehicle.
+    void MountAt(GameObject* child, int32_t slot);
+    // Takes the child out of every seat and point that names it; returns the seat it left (null: none).
+    VehicleSeat* Unmount(const GameObject* child);
+    // Takes a child that the base refused out of the places AddChild gave it, unless it is in that slot.
     void ForgetRefusedChild(GameObject* child, int32_t slot);
     void StartObserving(GameObject* object, int32_t eventId);
     void StopObservingObject(GameObject* object, int32_t eventId);

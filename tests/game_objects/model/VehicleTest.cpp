@@ -271,6 +271,50 @@ TEST_F(VehicleTest, AGunnersWeaponsFollowTheSeatAndStopWhenTheGunnerLeaves)
     EXPECT_EQ(jeep->GetWeaponMountPoint(5)->mWeapon, nullptr);
 }
 
+TEST_F(VehicleTest, AChildMovedToAnotherSlotTakesItsSeatOrPointAlong)
+{
+    Vehicle* jeep = MakeVehicle();
+    Avatar* rider = MakeAvatar("avatar", 20);
+    auto* gun = static_cast<Weapon*>(manager->Create("jeep_gun", 30));
+    Vehicle* cart = MakeVehicle("cart", 11);
+    ASSERT_TRUE(jeep->AddChild(rider, 1));
+    ASSERT_TRUE(jeep->AddChild(gun, 3));
+    ASSERT_TRUE(jeep->AddChild(cart, 6));
+    // The same child again at its own slot is refused and keeps its seat.
+    EXPECT_FALSE(jeep->AddChild(rider, 1));
+    EXPECT_EQ(jeep->GetSeatOccupant(1), rider);
+
+    // The gunner takes the driver's seat and drives; then a passenger's seat, and nobody drives.
+    jeep->ChangeChildSlotIndex(rider, 0);
+    EXPECT_EQ(jeep->GetSeatOccupant(1), nullptr);
+    EXPECT_FALSE(jeep->GetSeat(1)->mOccupied);
+    EXPECT_EQ(jeep->GetDriver(), rider);
+    EXPECT_EQ(jeep->mController, rider);
+    EXPECT_EQ(jeep->GetOwner(), rider);
+    EXPECT_EQ(rider->mController, nullptr);
+    jeep->ChangeChildSlotIndex(rider, 2);
+    EXPECT_EQ(jeep->GetSeatOccupant(2), rider);
+    EXPECT_FALSE(jeep->HasDriver());
+    EXPECT_EQ(jeep->mController, nullptr);
+    EXPECT_EQ(rider->mController, nullptr);
+
+    jeep->ChangeChildSlotIndex(gun, 5);
+    EXPECT_EQ(jeep->GetWeaponMountPoint(3)->mWeapon, nullptr);
+    EXPECT_EQ(jeep->GetWeaponMountPoint(5)->mWeapon, gun);
+    // A slot without a point of the child's kind leaves it in none.
+    jeep->ChangeChildSlotIndex(cart, 7);
+    EXPECT_EQ(jeep->GetCargoOccupant(6), nullptr);
+    EXPECT_EQ(jeep->GetEquipmentMountPoint(7)->mOccupant, nullptr);
+
+    for (GameObject* child : std::vector<GameObject*>{rider, gun, cart})
+        manager->DestroyGameObject(child, true);
+    manager->Update();
+    for (int32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(jeep->GetSeatOccupant(slot), nullptr) << slot;
+    for (int32_t slot = 3; slot < 6; ++slot)
+        EXPECT_EQ(jeep->GetWeaponMountPoint(slot)->mWeapon, nullptr) << slot;
+}
+
 TEST_F(VehicleTest, TheMountCheckGivesItsReasons)
 {
     Vehicle* jeep = MakeVehicle();
