@@ -3,9 +3,8 @@
 // from 10,000 to 100,000 bodies; and a step of 500 spheres on a ground of 5,000 triangles beside a bare ODE
 // loop on the same scene (dSpaceCollide, contact joints, dWorldQuickStep). The allocations column counts
 // heap allocations per step once the scene has settled.
-#include "HeapAllocationCounter.h"
-#include "support/ThreadClock.h"
 #include "../tests/game_engine/WorldTestKit.h"
+#include "HeapAllocationCounter.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/spatial/CollisionZone.h"
 #include "game_engine/spatial/FastPhysics.h"
@@ -13,6 +12,8 @@
 #include "game_engine/spatial/FastPhysicsObject.h"
 #include "game_engine/spatial/QuadTree.h"
 #include "game_engine/spatial/Universe.h"
+#include "support/Median.h"
+#include "support/ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
@@ -118,12 +119,6 @@ struct ZoneScratch {
     ZoneScratch& operator=(const ZoneScratch&) = delete;
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 // A step of the world (its time is the benchmark's, so the complexity fit is the step's) beside the grid
 // floor.
 void BM_BodyPairsBesideGrid(benchmark::State& state)
@@ -186,10 +181,11 @@ void BM_BodyPairsScaling(benchmark::State& state)
     if (small.pairs == 0 || large.pairs == 0)
         state.SkipWithError("no touching pairs: the pass has nothing to do");
     const auto exponent = [](double from, double to) { return from > 0.0 ? std::log10(to / from) : 0.0; };
-    state.counters["step_ms_10k"] = Median(steps[0]) * 1e3;
-    state.counters["step_ms_100k"] = Median(steps[1]) * 1e3;
-    state.counters["exponent"] = exponent(Median(steps[0]), Median(steps[1]));
-    state.counters["floor_exponent"] = exponent(Median(floors[0]), Median(floors[1]));
+    state.counters["step_ms_10k"] = bench_support::Median(steps[0]) * 1e3;
+    state.counters["step_ms_100k"] = bench_support::Median(steps[1]) * 1e3;
+    state.counters["exponent"] = exponent(bench_support::Median(steps[0]), bench_support::Median(steps[1]));
+    state.counters["floor_exponent"] =
+        exponent(bench_support::Median(floors[0]), bench_support::Median(floors[1]));
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_BodyPairsScaling)->Iterations(15)->Unit(benchmark::kMillisecond);
@@ -326,7 +322,7 @@ void BM_SpheresOnGroundBesideOde(benchmark::State& state)
     }
     state.counters["step_us"] = ours / kSteps * 1e6;
     state.counters["ode_step_us"] = ode / kSteps * 1e6;
-    state.counters["ratio"] = ours > 0.0 ? ode / ours : 0.0;
+    state.counters["ratio_to_ode"] = ode > 0.0 ? ours / ode : 0.0;
     state.counters["allocations_per_step"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_SpheresOnGroundBesideOde)->Iterations(1)->Unit(benchmark::kMillisecond);

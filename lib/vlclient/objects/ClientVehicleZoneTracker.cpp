@@ -9,7 +9,9 @@
 #include "game_objects/model/game_object_events.h"
 #include "vlclient/objects/ClientGameObject.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -95,6 +97,82 @@ void ClientVehicleZoneTracker::ClearCandidates()
 {
     m_candidates.clear();
     m_candidateGroundCodes.clear();
+    m_columns.clear();
+    m_columnSlots.clear();
+    m_columnBits.clear();
+}
+
+namespace {
+
+size_t ColumnSlotOf(int64_t key, size_t mask)
+{
+    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+size_t ColumnBitOf(int64_t key, size_t mask)
+{
+    return static_cast<size_t>((static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full) >> 24) & mask;
+}
+
+} // namespace
+
+int32_t ClientVehicleZoneTracker::ColumnIndex(float coordinate)
+{
+    const float scaled = std::floor(coordinate / kColumnWidth);
+    return std::fabs(scaled) < 1e9f ? static_cast<int32_t>(scaled) : 0;
+}
+
+int64_t ClientVehicleZoneTracker::ColumnKey(int32_t x, int32_t y)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) |
+                                static_cast<uint32_t>(y));
+}
+
+void ClientVehicleZoneTracker::FileCandidates()
+{
+    std::sort(m_columns.begin(), m_columns.end());
+    size_t columns = 0;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        columns += i == 0 || m_columns[i].first != m_columns[i - 1].first ? 1 : 0;
+    // At most half full, so that a search for a column no candidate stands in ends soon.
+    size_t slots = 16;
+    while (slots < 2 * columns)
+        slots *= 2;
+    m_columnSlots.assign(slots, ColumnSlot{});
+    m_columnBits.assign(slots / 16, 0);
+    const size_t mask = slots - 1;
+    const size_t bitMask = slots * 4 - 1;
+    for (size_t i = 0; i < m_columns.size();) {
+        const int64_t column = m_columns[i].first;
+        size_t end = i;
+        while (end < m_columns.size() && m_columns[end].first == column)
+            ++end;
+        size_t slot = ColumnSlotOf(column, mask);
+        while (m_columnSlots[slot].count != 0)
+            slot = (slot + 1) & mask;
+        m_columnSlots[slot] = {column, static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)};
+        const size_t bit = ColumnBitOf(column, bitMask);
+        m_columnBits[bit / 64] |= uint64_t{1} << (bit % 64);
+        i = end;
+    }
+}
+
+std::pair<const std::pair<int64_t, uint32_t>*, const std::pair<int64_t, uint32_t>*>
+ClientVehicleZoneTracker::CandidatesIn(int64_t key) const
+{
+    if (m_columnSlots.empty())
+        return {nullptr, nullptr};
+    const size_t bit = ColumnBitOf(key, m_columnSlots.size() * 4 - 1);
+    if ((m_columnBits[bit / 64] & (uint64_t{1} << (bit % 64))) == 0)
+        return {nullptr, nullptr};
+    const size_t mask = m_columnSlots.size() - 1;
+    for (size_t slot = ColumnSlotOf(key, mask);; slot = (slot + 1) & mask) {
+        const ColumnSlot& entry = m_columnSlots[slot];
+        if (entry.count == 0)
+            return {nullptr, nullptr};
+        if (entry.column == key)
+            return {m_columns.data() + entry.first, m_columns.data() + entry.first + entry.count};
+    }
 }
 
 void ClientVehicleZoneTracker::RebuildCandidates()
@@ -110,12 +188,65 @@ void ClientVehicleZoneTracker::RebuildCandidates()
         const uint32_t flags = client->GetClientFlags();
         if ((flags & kVehicleHoldsObjects) == 0 || (flags & kVehicleCannotHold) != 0)
             continue;
+        m_columns.emplace_back(
+            ColumnKey(ColumnIndex(vehicle->mPosition.x), ColumnIndex(vehicle->mPosition.y)),
+            static_cast<uint32_t>(m_candidates.size()));
         m_candidates.push_back(vehicle);
         m_candidateGroundCodes.push_back(m_world->GetGroundCode(vehicle->mPosition));
     }
+    FileCandidates();
 }
 
 GameObject* ClientVehicleZoneTracker::FindContainer(GameObject* object)
+{
+    return ContainerOf(object, false);
+}
+
+size_t ClientVehicleZoneTracker::NearestByScan(const Vector3d& position, const GameObject* object) const
+{
+    size_t nearest = m_candidates.size();
+    float nearestSquared = kReachSquared;
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        // A vehicle is never inside itself (it would fade out of the view of everyone outside it).
+        if (m_candidates[i] == object)
+            continue;
+        const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
+        if (squared <= nearestSquared && (nearest == m_candidates.size() || squared < nearestSquared)) {
+            nearest = i;
+            nearestSquared = squared;
+        }
+    }
+    return nearest;
+}
+
+size_t ClientVehicleZoneTracker::NearestFiled(const Vector3d& position, const GameObject* object) const
+{
+    // Of equally near candidates, the first found by the rebuild, as a scan of them all finds it.
+    size_t nearest = m_candidates.size();
+    float nearestSquared = kReachSquared;
+    const int32_t cx = ColumnIndex(position.x);
+    const int32_t cy = ColumnIndex(position.y);
+    const int32_t sx = position.x - static_cast<float>(cx) * kColumnWidth < 0.5f * kColumnWidth ? -1 : 1;
+    const int32_t sy = position.y - static_cast<float>(cy) * kColumnWidth < 0.5f * kColumnWidth ? -1 : 1;
+    for (const int64_t key :
+         {ColumnKey(cx, cy), ColumnKey(cx + sx, cy), ColumnKey(cx, cy + sy), ColumnKey(cx + sx, cy + sy)}) {
+        const auto [first, end] = CandidatesIn(key);
+        for (auto at = first; at != end; ++at) {
+            const size_t i = at->second;
+            if (m_candidates[i] == object)
+                continue;
+            const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
+            if (squared < nearestSquared ||
+                (squared == nearestSquared && (nearest == m_candidates.size() || i < nearest))) {
+                nearest = i;
+                nearestSquared = squared;
+            }
+        }
+    }
+    return nearest;
+}
+
+GameObject* ClientVehicleZoneTracker::ContainerOf(GameObject* object, bool filedThisPass)
 {
     if (m_candidates.empty() || object == nullptr)
         return nullptr;
@@ -130,18 +261,7 @@ GameObject* ClientVehicleZoneTracker::FindContainer(GameObject* object)
     const Vector3d& position = tested->mPosition;
     if (position.x == 0.0f && position.y == 0.0f && position.z == 0.0f)
         return nullptr;
-    size_t nearest = m_candidates.size();
-    float nearestSquared = kReachSquared;
-    for (size_t i = 0; i < m_candidates.size(); ++i) {
-        // A vehicle is never inside itself (it would fade out of the view of everyone outside it).
-        if (m_candidates[i] == object)
-            continue;
-        const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
-        if (squared <= nearestSquared && (nearest == m_candidates.size() || squared < nearestSquared)) {
-            nearest = i;
-            nearestSquared = squared;
-        }
-    }
+    const size_t nearest = filedThisPass ? NearestFiled(position, object) : NearestByScan(position, object);
     if (nearest == m_candidates.size())
         return nullptr;
     GameObject* vehicle = m_candidates[nearest];
@@ -236,7 +356,7 @@ void ClientVehicleZoneTracker::Update(float seconds)
                 if (client == nullptr || (object->mParent != nullptr &&
                                           (client->GetClientFlags() & ClientGameObject::kFlagPlayer) == 0))
                     continue;
-                if (GameObject* vehicle = FindContainer(object)) {
+                if (GameObject* vehicle = ContainerOf(object, true)) {
                     Register(client, vehicle);
                     if ((m_flags & kReapplyOpacity) != 0) {
                         const ClientGameObject* holder = vehicle->mClientObject;

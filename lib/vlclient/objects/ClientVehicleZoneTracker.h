@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ClientGameObject;
@@ -38,8 +39,9 @@ public:
     // The evaluation's period, and the shorter one while the controlled object has client flag 0x100.
     static constexpr float kPeriod = 0.5f;
     static constexpr float kFastPeriod = 0.2f;
-    // The squared distance within which an object can be inside a vehicle.
-    static constexpr float kReachSquared = 144.0f;
+    // The distance within which an object can be inside a vehicle, and its square.
+    static constexpr float kReach = 12.0f;
+    static constexpr float kReachSquared = kReach * kReach;
 
     // With a manager it hears every object's state arrival (7) and deletion (22), and the player object's
     // change (0).
@@ -54,7 +56,8 @@ public:
     void Reset();
     void NotifyObjectChanged(const GameObjectEvent& event) override;
 
-    // The tracked vehicle the object stands inside, or null.
+    // The tracked vehicle the object stands inside, or null: the candidates of the last rebuild where they
+    // stand now (they may have moved since).
     GameObject* FindContainer(GameObject* object);
     bool IsRegistered(ClientGameObject* object) const { return m_registered.count(object) != 0; }
     uint8_t GetFlags() const { return m_flags; }
@@ -82,8 +85,38 @@ private:
 
     ObjectSet m_registered;
     ObjectSet m_pendingRemovals;
+    // Columns of ground twice the reach wide and a little more (so that rounding never matters): the points
+    // within reach of a point lie in its column and the three beside it towards its column's nearest corner.
+    static constexpr float kColumnWidth = 2.0f * kReach + 2.0f;
+    // The column of a coordinate; far off or not a number, column 0 (where a distance test still decides).
+    static int32_t ColumnIndex(float coordinate);
+    static int64_t ColumnKey(int32_t x, int32_t y);
+    // Files the candidates by column, so that a search reads only the four columns a point's reach can touch.
+    // The filing holds while the candidates stand still: within the evaluation that rebuilt them.
+    void FileCandidates();
+    // The candidates of a column: a range of m_columns, empty when none stand in it.
+    std::pair<const std::pair<int64_t, uint32_t>*, const std::pair<int64_t, uint32_t>*>
+    CandidatesIn(int64_t key) const;
+    // The index of the nearest candidate within reach of the point, other than the object itself (the
+    // candidates' count for none): by the filing, or by a look at every candidate where it stands now.
+    size_t NearestFiled(const Vector3d& position, const GameObject* object) const;
+    size_t NearestByScan(const Vector3d& position, const GameObject* object) const;
+    // The vehicle the object stands inside; filedThisPass when the filing still holds.
+    GameObject* ContainerOf(GameObject* object, bool filedThisPass);
+
     std::vector<GameObject*> m_candidates;
     std::vector<int32_t> m_candidateGroundCodes;
+    // (column, candidate index), sorted; and an open-addressed table of the columns that hold any, each with
+    // the first and the count of its entries (count 0: a free slot).
+    std::vector<std::pair<int64_t, uint32_t>> m_columns;
+    struct ColumnSlot {
+        int64_t column = 0;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<ColumnSlot> m_columnSlots;
+    // A bit for each column key's hash: a clear bit tells at once that no candidate stands in a column.
+    std::vector<uint64_t> m_columnBits;
     std::unordered_set<int32_t> m_excludedTypes;
     GameObjectManager* m_manager;
     std::unique_ptr<World> m_world;

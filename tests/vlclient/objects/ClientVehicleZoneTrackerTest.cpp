@@ -14,6 +14,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,43 @@ TEST_F(ClientVehicleZoneTrackerTest, AnObjectIsInsideTheNearestVehicleWithinTwel
     tracker->Update(0.5f);
     EXPECT_EQ(tracker->FindContainer(Box({-95.0f, 0.0f, 0.0f})), nullptr);
     EXPECT_EQ(tracker->FindContainer(Box({-106.0f, 0.0f, 0.0f})), across);
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, EachObjectIsPlacedInTheNearestVehicleWithinReachWhereverVehiclesStand)
+{
+    // Vehicles scattered on both sides of the axes, and soldiers among them: the evaluation places each
+    // soldier in the nearest vehicle within 12 units, as a look at every vehicle finds it.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-60.0f, 60.0f);
+    std::vector<GameObject*> vehicles;
+    for (int i = 0; i < 40; ++i)
+        vehicles.push_back(Vehicle({across(random), across(random), 0.0f}));
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(Box({across(random), across(random), 0.5f}));
+    tracker->Update(0.0f);
+    ASSERT_EQ(tracker->GetCandidateCount(), vehicles.size());
+    int inside = 0;
+    for (GameObject* box : boxes) {
+        GameObject* nearest = nullptr;
+        float best = ClientVehicleZoneTracker::kReachSquared;
+        for (GameObject* vehicle : vehicles) {
+            const Vector3d d = box->mPosition - vehicle->mPosition;
+            if (Dot(d, d) <= best && (nearest == nullptr || Dot(d, d) < best)) {
+                best = Dot(d, d);
+                nearest = vehicle;
+            }
+        }
+        inside += nearest != nullptr ? 1 : 0;
+        EXPECT_EQ(box->mClientObject->GetZone(), nearest != nullptr ? nearest->GetGuid() : 0)
+            << box->mPosition.x << ", " << box->mPosition.y;
+    }
+    EXPECT_GT(inside, 100) << "most soldiers stand near a vehicle";
+
+    // A vehicle that drove on after the evaluation holds a soldier whose state arrives beside it before the
+    // next one.
+    vehicles[0]->SetPosition({200.0f, 200.0f, 0.0f});
+    EXPECT_EQ(tracker->FindContainer(Box({203.0f, 200.0f, 0.0f})), vehicles[0]);
 }
 
 TEST_F(ClientVehicleZoneTrackerTest, AnObjectAtTheOriginIsNeverInside)
