@@ -1,7 +1,8 @@
 // The physics benchmarks' reference: the bodies, geoms and joints of our instances made again directly in
 // ODE and stepped by plain dSpaceCollide, contact joints and dWorldQuickStep, with no filter of ours but the
 // same work as the layer: its space kind and sleeping rules (BareOdeRules.h) and its joints (a car wheel's
-// travel held between its limits, a relative pose fixed or sprung as the layer makes it).
+// travel held between its limits, a relative pose fixed, held by motor rows of at most its strengths, or
+// free, as the layer makes it).
 #pragma once
 
 #include "BareOdeRules.h"
@@ -51,8 +52,8 @@ public:
     // One instance as it stands: bodies at their centres of mass with the same masses and inertias, a geom
     // per model where the model sits, a hinge-2 joint with the same suspension and travel limits per car
     // wheel, and per relative pose a fixed joint when it is rigid, else linear and angular motor rows that
-    // spring it back to its pose each step. Geoms of one instance share a tag and so never collide with each
-    // other; a geom whose data is null (the ground) collides with everything.
+    // take it back to its pose each step with at most its strengths. Geoms of one instance share a tag and so
+    // never collide with each other; a geom whose data is null (the ground) collides with everything.
     void AddInstance(const Physics_C& instance)
     {
         void* tag = reinterpret_cast<void*>(++m_instances);
@@ -120,36 +121,37 @@ public:
                     rigid = rigid && pose.LinearStrength(axis) >= platform::PhysRelativePose::kRigid &&
                             pose.AngularStrength(axis) >= platform::PhysRelativePose::kRigid;
                 if (rigid) {
+                    // Fixed at the pose, as the layer sets it: body 0 put at its target for the setting and
+                    // back where it stands.
                     dJointID joint = dJointCreateFixed(world, nullptr);
                     dJointAttach(joint, body0, body1);
-                    dJointSetFixed(joint);
+                    SetFixedAtPose(joint, pose, body0, body1);
                     continue;
                 }
-                Spring spring{body0,
-                              body1,
-                              dJointCreateLMotor(world, nullptr),
-                              dJointCreateAMotor(world, nullptr),
-                              {},
-                              {},
-                              {},
-                              {}};
+                // A pose with every axis below the least strength holds nothing, as the layer leaves it.
+                bool any = false;
+                for (int axis = 0; axis < 3; ++axis)
+                    any = any || pose.LinearStrength(axis) >= platform::PhysRelativePose::kOff ||
+                          pose.AngularStrength(axis) >= platform::PhysRelativePose::kOff;
+                if (!any)
+                    continue;
+                Spring spring{body0, body1, dJointCreateLMotor(world, nullptr),
+                              dJointCreateAMotor(world, nullptr)};
                 dJointAttach(spring.linear, body0, body1);
                 dJointAttach(spring.angular, body0, body1);
                 dJointSetLMotorNumAxes(spring.linear, 3);
                 dJointSetAMotorMode(spring.angular, dAMotorUser);
                 dJointSetAMotorNumAxes(spring.angular, 3);
-                // Held where it stands: body 0's centre and turn against body 1's.
-                const dReal* p = dBodyGetPosition(body0);
-                if (body1)
-                    dBodyGetPosRelPoint(body1, p[0], p[1], p[2], spring.target);
-                else
-                    spring.target[0] = p[0], spring.target[1] = p[1], spring.target[2] = p[2];
-                const dReal* q0 = dBodyGetQuaternion(body0);
-                dQuaternion q1 = {1, 0, 0, 0};
-                if (body1)
-                    dCopyVector4(q1, dBodyGetQuaternion(body1));
-                dQuaternion inverse = {q1[0], -q1[1], -q1[2], -q1[3]};
-                dQMultiply0(spring.orientation, inverse, q0);
+                // The layer's target: body 0's attachment held on body 1's (the world's without body 1), at
+                // the pose's orientation against body 1.
+                for (int side = 0; side < 2; ++side) {
+                    const platform::PhysVector at = pose.Attachment(side);
+                    spring.attachment[side][0] = at.x, spring.attachment[side][1] = at.y,
+                    spring.attachment[side][2] = at.z;
+                }
+                const platform::PhysQuaternion& turn = pose.RelativeOrientation();
+                spring.orientation[0] = turn.w, spring.orientation[1] = turn.x,
+                spring.orientation[2] = turn.y, spring.orientation[3] = turn.z;
                 for (int axis = 0; axis < 3; ++axis) {
                     spring.linearStrength[axis] = pose.LinearStrength(axis);
                     spring.angularStrength[axis] = pose.AngularStrength(axis);
@@ -157,6 +159,34 @@ public:
                 m_springs.push_back(spring);
             }
         }
+    }
+
+    // Sets a fixed joint with body 0 at the pose's target: its attachment on body 1's (the world's without
+    // body 1), turned by the pose's orientation against body 1.
+    static void SetFixedAtPose(dJointID joint, const platform::PhysRelativePose& pose, dBodyID body0,
+                               dBodyID body1)
+    {
+        const dReal* p = dBodyGetPosition(body0);
+        const dReal* q = dBodyGetQuaternion(body0);
+        const dReal keptPosition[3] = {p[0], p[1], p[2]};
+        const dQuaternion keptTurn = {q[0], q[1], q[2], q[3]};
+        const platform::PhysQuaternion& relative = pose.RelativeOrientation();
+        const dQuaternion turn = {relative.w, relative.x, relative.y, relative.z};
+        dQuaternion target = {turn[0], turn[1], turn[2], turn[3]};
+        if (body1)
+            dQMultiply0(target, dBodyGetQuaternion(body1), turn);
+        dBodySetQuaternion(body0, target);
+        const platform::PhysVector a0 = pose.Attachment(0);
+        const platform::PhysVector a1 = pose.Attachment(1);
+        dVector3 point = {a1.x, a1.y, a1.z};
+        if (body1)
+            dBodyGetRelPointPos(body1, a1.x, a1.y, a1.z, point);
+        dVector3 arm;
+        dBodyVectorToWorld(body0, a0.x, a0.y, a0.z, arm);
+        dBodySetPosition(body0, point[0] - arm[0], point[1] - arm[1], point[2] - arm[2]);
+        dJointSetFixed(joint);
+        dBodySetQuaternion(body0, keptTurn);
+        dBodySetPosition(body0, keptPosition[0], keptPosition[1], keptPosition[2]);
     }
 
     // A ground of triangles (three corners each, x y z), colliding with everything.
@@ -226,37 +256,32 @@ private:
         dBodyID body1;
         dJointID linear;
         dJointID angular;
-        dVector3 target;         // body 0's centre in body 1's frame (the world's without body 1)
-        dQuaternion orientation; // body 0's turn against body 1's
-        float linearStrength[3];
-        float angularStrength[3];
+        dVector3 attachment[2] = {}; // in body 0's frame, and in body 1's (the world's without body 1)
+        dQuaternion orientation = {1, 0, 0, 0}; // body 0's turn against body 1's
+        float linearStrength[3] = {};
+        float angularStrength[3] = {};
     };
 
-    // A row's error reduction, mixing and force limit for a spring of this stiffness and no damping; a
-    // strength below the layer's least leaves the row free.
-    static void SpringRow(float strength, float seconds, dReal& erp, dReal& cfm, dReal& most)
-    {
-        const double sum = seconds * static_cast<double>(strength);
-        erp = sum > 0.0 ? 1.0 : 0.0;
-        cfm = sum > 0.0 ? 1.0 / sum : 1e9;
-        most = strength < platform::PhysRelativePose::kOff ? 0 : dInfinity;
-    }
-
-    // The rows of one relative pose for this step: a speed towards the pose along body 1's axes.
+    // The rows of one relative pose for this step, as the layer sets them: along each of body 1's axes a row
+    // that takes body 0 to the pose within the step, with at most the axis's strength as force; an axis below
+    // the least strength is left free.
     void SetSpring(const Spring& spring) const
     {
         dVector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        dVector3 point = {spring.target[0], spring.target[1], spring.target[2]};
+        dVector3 point = {spring.attachment[1][0], spring.attachment[1][1], spring.attachment[1][2]};
         dQuaternion turn1 = {1, 0, 0, 0};
         if (spring.body1) {
             const dReal* r = dBodyGetRotation(spring.body1);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
                     axes[i][j] = r[j * 4 + i];
-            dBodyGetRelPointPos(spring.body1, spring.target[0], spring.target[1], spring.target[2], point);
+            dBodyGetRelPointPos(spring.body1, spring.attachment[1][0], spring.attachment[1][1],
+                                spring.attachment[1][2], point);
             dCopyVector4(turn1, dBodyGetQuaternion(spring.body1));
         }
-        const dReal* at = dBodyGetPosition(spring.body0);
+        dVector3 at;
+        dBodyGetRelPointPos(spring.body0, spring.attachment[0][0], spring.attachment[0][1],
+                            spring.attachment[0][2], at);
         const dReal offset[3] = {at[0] - point[0], at[1] - point[1], at[2] - point[2]};
         dQuaternion target;
         dQMultiply0(target, turn1, spring.orientation);
@@ -273,18 +298,22 @@ private:
             const int group = i * dParamGroup;
             dJointSetLMotorAxis(spring.linear, i, 0, axes[i][0], axes[i][1], axes[i][2]);
             dJointSetAMotorAxis(spring.angular, i, 0, axes[i][0], axes[i][1], axes[i][2]);
-            dReal erp, cfm, most;
-            SpringRow(spring.linearStrength[i], m_step, erp, cfm, most);
-            dJointSetLMotorParam(spring.linear, dParamVel + group,
-                                 -erp * dCalcVectorDot3(offset, axes[i]) / m_step);
-            dJointSetLMotorParam(spring.linear, dParamCFM + group, cfm);
-            dJointSetLMotorParam(spring.linear, dParamFMax + group, most);
-            SpringRow(spring.angularStrength[i], m_step, erp, cfm, most);
-            dJointSetAMotorParam(spring.angular, dParamVel + group,
-                                 -erp * dCalcVectorDot3(turn, axes[i]) / m_step);
-            dJointSetAMotorParam(spring.angular, dParamCFM + group, cfm);
-            dJointSetAMotorParam(spring.angular, dParamFMax + group, most);
+            SetRow(spring.linear, dJointSetLMotorParam, group, spring.linearStrength[i],
+                   dCalcVectorDot3(offset, axes[i]));
+            SetRow(spring.angular, dJointSetAMotorParam, group, spring.angularStrength[i],
+                   dCalcVectorDot3(turn, axes[i]));
         }
+    }
+    void SetRow(dJointID motor, void (*set)(dJointID, int, dReal), int group, float strength,
+                dReal error) const
+    {
+        if (strength < platform::PhysRelativePose::kOff) {
+            set(motor, dParamFMax + group, 0);
+            return;
+        }
+        set(motor, dParamVel + group, -error / m_step);
+        set(motor, dParamCFM + group, 0);
+        set(motor, dParamFMax + group, strength);
     }
 
     // A wheel past its travel limit is put back on it and loses the speed that carried it out.

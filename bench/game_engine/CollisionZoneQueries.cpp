@@ -1,6 +1,6 @@
 // A collision zone gathering through the universe's walk from a triangulated ground placed in the objects
 // quadtree, then answering a ground height and a sphere-contact query, beside a brute-force scan of every
-// world triangle for the same two answers; the ratio column is the scan's time over the zone's.
+// world triangle for the same two answers; speedup_over_brute is the scan's time over the zone's.
 #include "../tests/game_engine/WorldTestKit.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/spatial/CollisionZone.h"
@@ -113,7 +113,7 @@ void BM_ZoneBesideBruteForce(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(world.size());
     state.counters["zone_us"] = zoneSeconds / static_cast<double>(queries) * 1e6;
     state.counters["scan_us"] = bruteSeconds / static_cast<double>(queries) * 1e6;
-    state.counters["ratio"] = zoneSeconds > 0.0 ? bruteSeconds / zoneSeconds : 0.0;
+    state.counters["speedup_over_brute"] = zoneSeconds > 0.0 ? bruteSeconds / zoneSeconds : 0.0;
     CollisionZone::Destroy(zone);
     CollisionZone::ReleaseScratch();
     universe.SetStructures(nullptr, nullptr, nullptr, nullptr);

@@ -1,6 +1,6 @@
 // Box, segment and vertical queries of the mesh BSP over terrain meshes of 1,000 to 100,000 triangles, each
 // beside a brute-force loop over the same triangles. Every tree benchmark also times the loop on the same
-// queries and reports it (brute_us) with the speed-up (ratio = loop time / tree time).
+// queries and reports it (brute_us) with the speed-up (speedup_over_brute = loop time / tree time).
 #include "../tests/game_engine/SyntheticMeshSystem.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/spatial/MeshSystemAABB.h"
@@ -172,7 +172,7 @@ template <class Tree, class Brute> void Compare(benchmark::State& state, Tree tr
     }
     const double treeSeconds = Seconds(since) / static_cast<double>(std::max<int64_t>(queries, 1));
     state.counters["brute_us"] = bruteSeconds * 1e6;
-    state.counters["ratio"] = bruteSeconds / treeSeconds;
+    state.counters["speedup_over_brute"] = bruteSeconds / treeSeconds;
 }
 
 void BM_MeshBspBoxQuery(benchmark::State& state)

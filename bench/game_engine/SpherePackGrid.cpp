@@ -1,7 +1,7 @@
 // The sphere-pack factory's visibility scan, ray walk and sphere query over 1,000 to 100,000 sphere packs
 // spread over the world, each beside a brute-force scan of every sphere pack with the same test. Every
-// benchmark also times the scan on the same queries and reports it (brute_us) with the speed-up (ratio =
-// scan time / grid time).
+// benchmark also times the scan on the same queries and reports it (brute_us) with the speed-up
+// (speedup_over_brute = scan time / grid time).
 #include "game_engine/core/MyMem.h"
 #include "game_engine/mesh/Sphere.h"
 #include "game_engine/render/RenderCore.h"
@@ -150,7 +150,7 @@ template <class Grid, class Brute> void Compare(benchmark::State& state, Grid gr
     }
     const double gridSeconds = Seconds(since) / static_cast<double>(std::max<int64_t>(queries, 1));
     state.counters["brute_us"] = bruteSeconds * 1e6;
-    state.counters["ratio"] = bruteSeconds / gridSeconds;
+    state.counters["speedup_over_brute"] = bruteSeconds / gridSeconds;
 }
 
 void BM_SpherePackVisibilityScan(benchmark::State& state)

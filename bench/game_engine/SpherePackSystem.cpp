@@ -1,8 +1,8 @@
 // The two-dimensional tree's radius query (radius 100, at most 128 results) over 1,000 to 100,000 sphere
-// packs beside a scan of every item with the same test (brute_us, ratio = scan time / tree time); the
-// tree's rebuild of 4096 sphere packs in a random order; and one frame of the sphere-pack system with 4096
-// listeners, 256 range searches of each type and 1,000 messages sent, measured against its 0.5 ms budget
-// (of_budget = frame time / budget) with the allocations inside the frame counted.
+// packs beside a scan of every item with the same test (brute_us, speedup_over_brute = scan time / tree
+// time); the tree's rebuild of 4096 sphere packs in a random order; and one frame of the sphere-pack system
+// with 4096 listeners, 256 range searches of each type and 1,000 messages sent, measured against its 0.5 ms
+// budget (of_budget = frame time / budget) with the allocations inside the frame counted.
 #include "game_engine/spatial/SpherePackSystem.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/render/RenderCore.h"
@@ -132,7 +132,7 @@ void BM_Tree2DFindInRadius(benchmark::State& state)
     const double treeSeconds = Seconds(since) / static_cast<double>(std::max<int64_t>(queries, 1));
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(std::max<int64_t>(queries, 1));
     state.counters["brute_us"] = scanSeconds * 1e6;
-    state.counters["ratio"] = scanSeconds / treeSeconds;
+    state.counters["speedup_over_brute"] = scanSeconds / treeSeconds;
 }
 
 // The system's rebuild: clear, then 4096 insertions in an order drawn with the process-wide generator.

@@ -1,7 +1,8 @@
 // Box and ray queries of the world quadtree over 1,000 to 20,000 placed objects (within the 23,000 leaves of
 // the memory manager's pool), and the universe's ground height over them, each beside a brute-force scan of
 // the same objects that hands the same objects to the same mesh queries. Every benchmark also times the scan
-// on the same queries and reports it (brute_us) with the speed-up (ratio = scan time / tree time).
+// on the same queries and reports it (brute_us) with the speed-up (speedup_over_brute = scan time / tree
+// time).
 #include "../tests/game_engine/WorldTestKit.h"
 #include "game_engine/core/EngineSinTable.h"
 #include "game_engine/core/MyMemPools.h"
@@ -203,7 +204,7 @@ template <class Tree, class Brute> void Compare(benchmark::State& state, Tree tr
     }
     const double treeSeconds = Seconds(since) / static_cast<double>(std::max<int64_t>(queries, 1));
     state.counters["brute_us"] = bruteSeconds * 1e6;
-    state.counters["ratio"] = bruteSeconds / treeSeconds;
+    state.counters["speedup_over_brute"] = bruteSeconds / treeSeconds;
     state.counters["nodes"] = Memory().GetPools().Get<QuadTreeNode>().GetInUse();
 }
 

@@ -4,6 +4,7 @@
 // making a contact joint for every point it finds. BM_RestingInstancesStep steps 100 boxes resting on the
 // ground with the filter and the reports, beside BM_RestingBoxesBareOde: the same boxes stepped by plain ODE
 // with contact joints.
+#include "BareOdeRules.h"
 #include "support/AllocationCounter.h"
 
 #include "physics/CollisionUserData.h"
@@ -266,7 +267,7 @@ void BM_BareOdeNearCallback(benchmark::State& state)
     platform::PhysInitOde();
     BareContacts bare;
     bare.world = dWorldCreate();
-    bare.space = dHashSpaceCreate(nullptr);
+    bare.space = bare_ode::CreateSpace(); // the layer's space kind
     bare.joints = dJointGroupCreate(0);
     dGeomID ground = dCreateBox(bare.space, 400.0, 400.0, 1.0);
     dGeomSetPosition(ground, 0, 0, -0.5);
@@ -338,7 +339,7 @@ void BM_RestingBoxesBareOde(benchmark::State& state)
     platform::PhysInitOde();
     BareContacts bare;
     bare.world = dWorldCreate();
-    bare.space = dHashSpaceCreate(nullptr);
+    bare.space = bare_ode::CreateSpace(); // the layer's space kind
     bare.joints = dJointGroupCreate(0);
     dWorldSetGravity(bare.world, 0, 0, -9.81);
     dWorldSetCFM(bare.world, 0.001);

@@ -300,7 +300,8 @@ void BM_PhysicsInstancesBareOde(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsInstancesBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Both runs from the same starting state in every iteration; "ratio" is the layer's time over bare ODE's.
+// Both runs from the same starting state in every iteration; "ratio_to_bare_ode" is the layer's time over
+// bare ODE's.
 void BM_PhysicsInstancesOverBareOde(benchmark::State& state)
 {
     double layer = 0.0;
@@ -324,7 +325,7 @@ void BM_PhysicsInstancesOverBareOde(benchmark::State& state)
     state.counters["bare_contacts_per_step"] = static_cast<double>(bareContacts) / (runs * kSteps);
     state.counters["layer_ms"] = layer * 1000.0 / runs;
     state.counters["bare_ode_ms"] = bare * 1000.0 / runs;
-    state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
+    state.counters["ratio_to_bare_ode"] = bare > 0.0 ? layer / bare : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_PhysicsInstancesOverBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -370,7 +370,7 @@ void BM_ProcessOverBareOde(benchmark::State& state)
     const double steps = static_cast<double>(state.iterations()) * kSteps;
     state.counters["process_ms_per_step"] = layer * 1000.0 / steps;
     state.counters["bare_ode_ms_per_step"] = bare * 1000.0 / steps;
-    state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
+    state.counters["ratio_to_bare_ode"] = bare > 0.0 ? layer / bare : 0.0;
     state.counters["contacts_per_step"] = static_cast<double>(layerContacts) / steps;
     state.counters["bare_contacts_per_step"] = static_cast<double>(bareContacts) / steps;
     state.counters["load_average"] = bench_support::LoadAverage();

@@ -181,7 +181,7 @@ template <typename Scene> double Seconds()
     return bench_support::ThreadSeconds() - start;
 }
 
-// Both runs in every iteration; "ratio" is the layer's time over bare ODE's.
+// Both runs in every iteration; "ratio_to_bare_ode" is the layer's time over bare ODE's.
 void BM_PhysicsLayerOverBareOde(benchmark::State& state)
 {
     double layer = 0.0;
@@ -193,7 +193,7 @@ void BM_PhysicsLayerOverBareOde(benchmark::State& state)
     const double runs = static_cast<double>(state.iterations());
     state.counters["layer_ms"] = layer * 1000.0 / runs;
     state.counters["bare_ode_ms"] = bare * 1000.0 / runs;
-    state.counters["ratio"] = bare > 0.0 ? layer / bare : 0.0;
+    state.counters["ratio_to_bare_ode"] = bare > 0.0 ? layer / bare : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_PhysicsLayerOverBareOde)->Unit(benchmark::kMillisecond)->Iterations(3);

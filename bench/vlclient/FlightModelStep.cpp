@@ -1,7 +1,8 @@
 // One fixed physics step of 200 locally flown aircraft: the flight model's forced step each (level flight
-// with a turn, a strafe and Flight Elevate, so that every part of it runs) on the recording physics of the
-// test kit, beside what the rigid-body kit spends on the same bodies: 200 free boxes given a force each and
-// stepped by dWorldQuickStep.
+// with a turn, a strafe and Flight Elevate, so that every part of it runs) on the test kit's quiet physics,
+// so that the flight model alone is timed; beside it, as a scale and not a same-work reference, what the
+// rigid-body kit spends stepping as many bodies: 200 free boxes given a force each and stepped by
+// dWorldQuickStep.
 #include "VehicleFleetStage.h"
 #include "game_objects/model/FlightVehicle.h"
 #include "utils/InputRecords.h"
@@ -64,7 +65,7 @@ void BM_FlightModelForcedStep(benchmark::State& state)
 }
 BENCHMARK(BM_FlightModelForcedStep)->Unit(benchmark::kMicrosecond);
 
-// The reference: 200 free bodies of the aircraft's mass, each given a force, stepped once.
+// The scale: 200 free bodies of the aircraft's mass, each given a force, stepped once.
 void BM_BareOdeQuickStepOfTheBodies(benchmark::State& state)
 {
     vehiclefleet::StepBareBodies(state, kAircraft, {2000.0, {4.0, 5.0, 1.2}, 60.0, {20.0, 1.0, 0.5}}, kStep);

@@ -1,7 +1,8 @@
 // One fixed physics step of 200 locally driven hover vehicles: the hover drive's forced step each (full
 // throttle and steered, so that the turn, the strafe ramp, the incline and the water rules all run) on the
-// recording physics of the test kit, beside what the rigid-body kit spends on the same bodies: 200 free boxes
-// given a force each and stepped by dWorldQuickStep.
+// test kit's quiet physics, so that the drive alone is timed; beside it, as a scale and not a same-work
+// reference, what the rigid-body kit spends stepping as many bodies: 200 free boxes given a force each and
+// stepped by dWorldQuickStep.
 #include "VehicleFleetStage.h"
 #include "game_objects/model/Vehicle.h"
 #include "vlclient/vehicles/ClientHoverVehicle.h"
@@ -67,7 +68,7 @@ void BM_HoverStep(benchmark::State& state)
 }
 BENCHMARK(BM_HoverStep)->Unit(benchmark::kMicrosecond);
 
-// The reference: 200 free bodies of the hover vehicle's mass, each given a force, stepped once.
+// The scale: 200 free bodies of the hover vehicle's mass, each given a force, stepped once.
 void BM_BareOdeQuickStepOfTheHulls(benchmark::State& state)
 {
     vehiclefleet::StepBareBodies(state, kVehicles, {kMass, {2.0, 3.6, 0.8}, 2.0, {0.0, 0.0, 0.0}}, kStep);
@@ -83,7 +84,16 @@ int main(int argc, char** argv)
     bench_support::RefuseUnknownArguments(argc, argv);
     KeepingReporter reporter;
     const int status = bench_support::Run(reporter);
-    reporter.PrintRatio("hover drive step of " + std::to_string(kVehicles) + " vehicles", "BM_HoverStep",
-                        "BM_BareOdeQuickStepOfTheHulls", "the rigid-body step's time");
+    // No ratio: nothing else runs the hover drive's rules. The rigid-body step of the same bodies is shown as
+    // a scale of what a step costs.
+    for (const std::string& view : reporter.Views()) {
+        const double hover = reporter.Time(view, "BM_HoverStep");
+        const double bodies = reporter.Time(view, "BM_BareOdeQuickStepOfTheHulls");
+        if (hover >= 0.0 && bodies >= 0.0)
+            std::printf(
+                "hover drive step: %.3f us a vehicle; the rigid-body kit steps a body in %.3f us (a scale, "
+                "not the same work)%s\n",
+                hover / kVehicles, bodies / kVehicles, view.empty() ? "" : (" (" + view + ")").c_str());
+    }
     return status;
 }

@@ -1,6 +1,6 @@
 // What the benchmarks of locally driven vehicles share: a grid of one class's vehicles made by the client
-// object manager on the test kit's recording physics, and the rigid-body kit's step of as many free bodies
-// beside it.
+// object manager on the test kit's physics (quiet: it keeps pose and velocity and costs nothing else), and
+// the rigid-body kit's step of as many free bodies beside it, a scale (it steps bodies; it runs no drive).
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -55,6 +55,8 @@ template <class T> struct Fleet {
             auto* body = static_cast<testkit::FakePhysics*>(vehicle->GetPhysics());
             body->enabled = true;
             body->answersPose = true;
+            // The drive is timed, not the recording of its calls.
+            body->quiet = true;
             place(i, *vehicle, *body);
             fleet.push_back(vehicle);
             bodies.push_back(body);
@@ -67,13 +69,9 @@ template <class T> struct Fleet {
         Timer::SetInstanceClock(nullptr);
     }
 
-    // The recording physics and host keep what they are told: emptied every step so that they do not grow.
-    void Forget()
-    {
-        for (testkit::FakePhysics* body : bodies)
-            body->bodyCalls.clear();
-        host.journal.clear();
-    }
+    // The host keeps what it is told: emptied every step so that it does not grow (the quiet bodies keep
+    // nothing).
+    void Forget() { host.journal.clear(); }
 
     testkit::FakeTimerClock clock;
     testkit::FakeClientObjectHost host;
@@ -98,8 +96,8 @@ struct BareBody {
     double velocity[3];
 };
 
-// The reference: `count` free boxes on the same grid, each given a force lifting its weight and pushing it,
-// stepped once by dWorldQuickStep an iteration.
+// The scale: `count` free boxes on the same grid, each given a force lifting its weight and pushing it,
+// stepped once by dWorldQuickStep an iteration. It does other work than a drive, so no ratio is taken.
 inline void StepBareBodies(benchmark::State& state, int count, const BareBody& shape, float step)
 {
     platform::PhysInitOde();
@@ -121,6 +119,7 @@ inline void StepBareBodies(benchmark::State& state, int count, const BareBody& s
         dWorldQuickStep(world, step);
     }
     dWorldDestroy(world);
+    state.SetLabel("scale: a rigid-body step of the bodies, not a drive");
 }
 
 } // namespace vehiclefleet

@@ -45,6 +45,9 @@ public:
     };
     std::vector<BodyCall> bodyCalls;
     float friction = -1.0f;
+    // With quiet the instance keeps its pose and velocity but records nothing: for benchmarks that time the
+    // code calling it, not the recording.
+    bool quiet = false;
 
     float GetStepSize() override { return {}; }
     void GetRootConstraintPosition(Vector3d& /*position*/) override {}
@@ -82,11 +85,13 @@ public:
     void ConstrainOrientation(bool /*on*/) override {}
     void ConstrainPosition(float x, float y, float z) override
     {
-        Note("physics ConstrainPosition " + Floats(x, y, z));
+        if (!quiet)
+            Note("physics ConstrainPosition " + Floats(x, y, z));
     }
     void ConstrainOrientation(float x, float y, float z) override
     {
-        Note("physics ConstrainOrientation " + Floats(x, y, z));
+        if (!quiet)
+            Note("physics ConstrainOrientation " + Floats(x, y, z));
     }
     void DebugDraw() override {}
     bool IsTouching() override { return {}; }
@@ -117,10 +122,13 @@ public:
     void ClearModelImpulses(PhysicsPart* /*part*/) override {}
     void AddModelForce(PhysicsPart* part, const Vector3d& force) override
     {
-        bodyCalls.push_back({"force", part, force});
+        if (!quiet)
+            bodyCalls.push_back({"force", part, force});
     }
     void AddModelForce(PhysicsPart* part, float x, float y, float z) override
     {
+        if (quiet)
+            return;
         bodyCalls.push_back({"force", part, {x, y, z}});
         char text[96];
         std::snprintf(text, sizeof text, "physics AddModelForce %g,%g,%g", x, y, z);
@@ -136,11 +144,13 @@ public:
     void GetModelTorque(PhysicsPart* /*part*/, Vector3d& /*torque*/) override {}
     void AddModelImpulse(PhysicsPart* part, const Vector3d& impulse) override
     {
-        bodyCalls.push_back({"impulse", part, impulse});
+        if (!quiet)
+            bodyCalls.push_back({"impulse", part, impulse});
     }
     void AddModelImpulse(PhysicsPart* part, float x, float y, float z) override
     {
-        bodyCalls.push_back({"impulse", part, {x, y, z}});
+        if (!quiet)
+            bodyCalls.push_back({"impulse", part, {x, y, z}});
     }
     void AddModelImpulseAtPosition(PhysicsPart* /*part*/, const Vector3d& /*impulse*/,
                                    const Vector3d& /*position*/) override
@@ -185,6 +195,8 @@ public:
     const char* FindMaterialById(int /*id*/) override { return {}; }
     void SetSecondMemberHeight(float z) override
     {
+        if (quiet)
+            return;
         char text[32];
         std::snprintf(text, sizeof text, "%g", z);
         Note(std::string("physics SetSecondMemberHeight ") + text);
@@ -207,7 +219,11 @@ public:
     void DisableFeet() override {}
 
 private:
-    void Note(const std::string& text) { m_journal.push_back(text); }
+    void Note(const std::string& text)
+    {
+        if (!quiet)
+            m_journal.push_back(text);
+    }
     static bool Lists(const std::vector<std::string>& names, const char* name)
     {
         return name != nullptr && std::find(names.begin(), names.end(), name) != names.end();
