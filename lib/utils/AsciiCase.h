@@ -28,7 +28,7 @@ int AsciiCompareNoCase(std::string_view a, std::string_view b);
 int AsciiCompareNoCase(std::u16string_view a, std::u16string_view b);
 
 // Inline: property and tag names are compared this way at every attribute of every page.
-inline bool AsciiEqualsNoCase(std::string_view a, std::string_view b)
+template <class View> inline bool AsciiEqualsNoCaseOf(View a, View b)
 {
     if (a.size() != b.size())
         return false;
@@ -37,14 +37,13 @@ inline bool AsciiEqualsNoCase(std::string_view a, std::string_view b)
             return false;
     return true;
 }
+inline bool AsciiEqualsNoCase(std::string_view a, std::string_view b)
+{
+    return AsciiEqualsNoCaseOf(a, b);
+}
 inline bool AsciiEqualsNoCase(std::u16string_view a, std::u16string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
-            return false;
-    return true;
+    return AsciiEqualsNoCaseOf(a, b);
 }
 
 // Lower- or upper-cased copies.
