@@ -2,6 +2,7 @@
 // text into its document tree: generated pages, and the shipped pages hud.ui and options.ui as the game
 // loads them (within the shipped root, texts read once outside the timing for both); and template rows built
 // per data item.
+#include "support/Median.h"
 #include "support/ThreadClock.h"
 #include "testkit/ui/FakeTextureCanvas.h"
 #include "testkit/ui/FreshUIManager.h"
@@ -84,14 +85,14 @@ void BM_TinyXmlParse(benchmark::State& state)
 BENCHMARK(BM_TinyXmlParse)->Arg(100)->Arg(2000);
 
 // A shipped page loaded as the game loads it: included in the shipped root page (ui_root.ui), which holds the
-// styles, cursors and data sources the page refers to, with the fonts it includes (ui_font.ui and
-// overhead_font.ui) and none of the other pages. The texts are read from data/startup once; loads read them
-// from memory.
+// styles, cursors and data sources the page refers to, with the fonts and the control faces it includes
+// (ui_font.ui, overhead_font.ui and widget_styles.ui) and none of the other pages. The texts are read from
+// data/startup once; loads read them from memory.
 class ShippedPageInRoot final : public FileSource {
 public:
     explicit ShippedPageInRoot(const std::string& page)
     {
-        for (const char* name : {"ui_font.ui", "overhead_font.ui", page.c_str()})
+        for (const char* name : {"ui_font.ui", "overhead_font.ui", "widget_styles.ui", page.c_str()})
             m_files[name] = ReadShipped(name);
         // The root without the includes of the other pages.
         std::istringstream lines(ReadShipped("ui_root.ui"));
@@ -190,7 +191,14 @@ void BM_ShippedPageBesideTinyXml(benchmark::State& state)
     size_t objects = 0, reports = 0;
     bool parsed = true;
     std::vector<double> loads, parses;
-    const UILog::Writer previous = UILog::Instance().SetWriter([&reports](std::string_view) { ++reports; });
+    // The log is written in parts; a report is a line.
+    std::string firstReport;
+    const UILog::Writer previous =
+        UILog::Instance().SetWriter([&reports, &firstReport](std::string_view text) {
+            if (reports == 0)
+                firstReport += text;
+            reports += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        });
     for (auto _ : state) {
         double start = bench_support::ThreadSeconds();
         {
@@ -227,15 +235,17 @@ void BM_ShippedPageBesideTinyXml(benchmark::State& state)
     // The page is in the root with its windows, and nothing of it was reported: the game's own path.
     if (objects < 10 || !parsed)
         state.SkipWithError("the shipped page did not load, or TinyXML did not read it");
+    else if (reports != 0)
+        state.SkipWithError(
+            ("the shipped page's load reported " + std::to_string(reports) + " lines, first: " + firstReport)
+                .c_str());
     state.SetLabel(shipped.file);
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
-    };
     state.counters["report_lines"] =
         benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kAvgIterations);
-    state.counters["tinyxml_us"] = median(parses) * 1e6;
-    state.counters["ratio_to_tinyxml"] = median(parses) > 0.0 ? median(loads) / median(parses) : 0.0;
+    state.counters["tinyxml_us"] = bench_support::Median(parses) * 1e6;
+    state.counters["ratio_to_tinyxml"] = bench_support::Median(parses) > 0.0
+                                             ? bench_support::Median(loads) / bench_support::Median(parses)
+                                             : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.Bytes()));
 }
