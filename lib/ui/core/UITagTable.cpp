@@ -27,6 +27,9 @@ size_t UITagTable::NoCaseHash::operator()(std::string_view tag) const
 
 UILoaderExtension* UITagTable::Find(std::string_view tag) const
 {
+    // A loader's own table is mostly empty: no hash for it.
+    if (m_extensions.empty())
+        return nullptr;
     const auto it = m_extensions.find(tag);
     return it == m_extensions.end() ? nullptr : it->second;
 }

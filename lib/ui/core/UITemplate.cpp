@@ -66,8 +66,12 @@ void UITemplate::SetMarkup(const UIString& markup)
 
 bool UITemplate::IsScriptOrEffectorProperty(std::string_view name)
 {
-    const size_t separator = name.find_last_of("./");
-    const std::string_view last = separator == std::string_view::npos ? name : name.substr(separator + 1);
+    // The last part of a path ("a.b/c"): found by a plain backward scan, as it is asked for every attribute
+    // of every row.
+    size_t start = name.size();
+    while (start > 0 && name[start - 1] != '.' && name[start - 1] != '/')
+        --start;
+    const std::string_view last = name.substr(start);
     constexpr std::string_view suffix = "Effector";
     return (last.size() >= 2 && AsciiEqualsNoCase(last.substr(0, 2), "On")) ||
            (last.size() >= suffix.size() &&
