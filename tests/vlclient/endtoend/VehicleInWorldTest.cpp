@@ -8,13 +8,14 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/Vehicle.h"
+#include "messages/AttachmentMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/MountMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "physics/Physics.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
-#include "physics/Physics.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientObjectHost.h"
@@ -284,6 +285,40 @@ TEST_F(VehicleInWorldTest, APassengerAtRestBailsWithCtrlEAndTheServerHearsOneDis
             dismounted.push_back(message.GetGuid());
     }
     EXPECT_EQ(dismounted, std::vector<uint16_t>{kSoldierGuid});
+}
+
+TEST_F(VehicleInWorldTest, ThePassengerMovedToTheDriversSeatDrivesAndMovedBackLeavesItEmpty)
+{
+    Enter({{kOwnBuggyGuid, kOwnFrom}});
+    bool driverSent = false;
+    bool passengerSent = false;
+    const testkit::StepTrace trace = RunSeated(
+        1, {"the world server moves him to the driver's seat: he drives", "and back: nobody drives"},
+        [&](testkit::StepTrace& t, GameObject& soldier, GameObject& buggy, int since) {
+            auto& vehicle = static_cast<Vehicle&>(buggy);
+            if (since < 5)
+                return;
+            const bool driving = vehicle.GetDriver() == &soldier && vehicle.GetSeatOccupant(1) == nullptr &&
+                                 buggy.mController == &soldier && vehicle.GetOwner() == &soldier;
+            if (!driverSent) {
+                driverSent = true;
+                ObjectAttachMessage attach(kOwnBuggyGuid, kSoldierGuid, 0);
+                client.world.SendRecords({&attach});
+                return;
+            }
+            if (!passengerSent) {
+                if (t.Check(soldier.mParent == &buggy && driving)) {
+                    passengerSent = true;
+                    ObjectAttachMessage attach(kOwnBuggyGuid, kSoldierGuid, 1);
+                    client.world.SendRecords({&attach});
+                }
+                return;
+            }
+            t.Check(soldier.mParent == &buggy && soldier.mSlotIndex == 1 &&
+                    vehicle.GetSeatOccupant(1) == &soldier && !vehicle.HasDriver() &&
+                    buggy.mController == nullptr);
+        });
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
 }
 
 // The seated driver holds W from 20 frames after he was seated, and other keys at planned frames counted from
