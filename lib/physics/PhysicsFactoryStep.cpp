@@ -673,7 +673,38 @@ void PhysicsFactory_C::SyncWorldStatics(Physics* instance)
                 triangle.word = m_services.engine->GetSurfaceType(triangles[i].material);
             m_triangles.push_back(triangle);
         }
+        if (zone->GathersWater() && instance->GetOwner() != nullptr)
+            AppendWaterTriangles(*zone, *instance->GetOwner());
         m_universe->SetTriangles(list, m_triangles.data(), static_cast<int>(m_triangles.size()));
+    }
+}
+
+void PhysicsFactory_C::AppendWaterTriangles(const PhysicsZone& zone, PhysicsOwner& owner)
+{
+    // The map's water comes as level rectangles from the owner; each inside the gathered box becomes two
+    // triangles facing up, lowered or raised by the zone's water offset as gathered water is.
+    Vector3d minimum;
+    Vector3d maximum;
+    zone.GetGatheredBox(minimum, maximum);
+    m_waterPatches.clear();
+    owner.GetWaterPatches(minimum, maximum, m_waterPatches);
+    for (const PhysicsOwner::WaterPatch& patch : m_waterPatches) {
+        const float z = patch.height + zone.GetWaterOffset();
+        const float x0 = std::max(patch.minimumX, minimum.x);
+        const float y0 = std::max(patch.minimumY, minimum.y);
+        const float x1 = std::min(patch.maximumX, maximum.x);
+        const float y1 = std::min(patch.maximumY, maximum.y);
+        if (!(x0 < x1 && y0 < y1 && z >= minimum.z && z <= maximum.z))
+            continue;
+        const platform::PhysVector corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+        for (const int third : {2, 3}) {
+            platform::PhysTriangle triangle;
+            triangle.corners[0] = corners[0];
+            triangle.corners[1] = corners[third - 1];
+            triangle.corners[2] = corners[third];
+            triangle.word = CollisionZone::kSurfaceWater;
+            m_triangles.push_back(triangle);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "physics/PhysicsFactory.h"
 #include "physics/PhysicsModelTemplate.h"
 #include "physics/PhysicsModelTypes.h"
+#include "physics/PhysicsOwner.h"
 #include "utils/CommandHandler.h"
 #include "utils/InternedName.h"
 
@@ -181,6 +182,8 @@ public:
     int ActivateNearPhysics();
     // The world statics of an active instance follow its collision zone; released when it is deactivated.
     void SyncWorldStatics(Physics* instance);
+    // Adds the map's water in the zone's gathered box, as the owner gives it, to the world triangles.
+    void AppendWaterTriangles(const PhysicsZone& zone, PhysicsOwner& owner);
     void ReleaseWorldStatics(Physics* instance);
     // What an instance's activation asks of the factory: the active list, its world triangle model kept apart
     // from every other instance and fixed model, and its collisions with the other active instances.
@@ -359,6 +362,7 @@ private:
     // Scratch lists of the step, kept to spare allocations.
     std::vector<void*> m_nearValues;
     std::vector<platform::PhysTriangle> m_triangles;
+    std::vector<PhysicsOwner::WaterPatch> m_waterPatches;
 
     std::vector<Physics*> m_instances; // owned
     std::vector<Physics*> m_activeInstances;

@@ -6,6 +6,7 @@
 #include "utils/InternedName.h"
 
 #include <cstdint>
+#include <vector>
 
 struct EngineHandle;
 class Physics;
@@ -92,6 +93,20 @@ public:
     virtual bool GetZoneOptions(bool& /*first*/, bool& /*second*/) { return false; }
     // The water offset of a vehicle whose class properties mark it as floating; false for others.
     virtual bool GetFloatingWaterOffset(float& /*offset*/) { return false; }
+    // A level rectangle of the map's water surface.
+    struct WaterPatch {
+        float minimumX = 0.0f;
+        float minimumY = 0.0f;
+        float maximumX = 0.0f;
+        float maximumY = 0.0f;
+        float height = 0.0f;
+    };
+    // The map's water surface inside the box, as level rectangles, for the collision zone of an object that
+    // gathers water (a vehicle whose class wants water).
+    virtual void GetWaterPatches(const Vector3d& /*minimum*/, const Vector3d& /*maximum*/,
+                                 std::vector<WaterPatch>& /*patches*/)
+    {
+    }
     // The object's own name (an avatar's character name), as the physics debug file shows it.
     virtual const char* GetObjectName() { return "null"; }
 

@@ -37,7 +37,9 @@ void PhysicsZone::SetRegionSize(float size, bool optionA, bool optionB)
     if (!MakeZone())
         return;
     m_engine->SetAcquireRegion(m_zone, size);
-    m_engine->SetCollisionZoneState(m_zone, StateFlags(optionA, optionB));
+    m_regionMinimum = {-size, -size, -size};
+    m_regionMaximum = {size, size, size};
+    SetState(StateFlags(optionA, optionB));
 }
 
 void PhysicsZone::SetRegion(const Vector3d& minimum, const Vector3d& maximum, float value1, float value2,
@@ -46,13 +48,23 @@ void PhysicsZone::SetRegion(const Vector3d& minimum, const Vector3d& maximum, fl
     if (!MakeZone())
         return;
     m_engine->SetAcquireRegion(m_zone, minimum, maximum, value1, value2);
-    m_engine->SetCollisionZoneState(m_zone, StateFlags(optionA, optionB));
+    m_regionMinimum = minimum;
+    m_regionMaximum = maximum;
+    SetState(StateFlags(optionA, optionB));
 }
 
 void PhysicsZone::SetState(int32_t state)
 {
-    if (m_zone != nullptr && m_engine != nullptr)
-        m_engine->SetCollisionZoneState(m_zone, state);
+    if (m_zone == nullptr || m_engine == nullptr)
+        return;
+    m_engine->SetCollisionZoneState(m_zone, state);
+    m_state = state;
+}
+
+void PhysicsZone::GetGatheredBox(Vector3d& minimum, Vector3d& maximum) const
+{
+    minimum = m_gatheredAt + m_regionMinimum;
+    maximum = m_gatheredAt + m_regionMaximum;
 }
 
 void PhysicsZone::Clear()
@@ -63,13 +75,18 @@ void PhysicsZone::Clear()
 
 bool PhysicsZone::Acquire(const Vector3d& point)
 {
-    return m_zone && m_engine->AcquireCollisionZone(m_zone, point);
+    if (!m_zone || !m_engine->AcquireCollisionZone(m_zone, point))
+        return false;
+    m_gatheredAt = point;
+    return true;
 }
 
 void PhysicsZone::ReAcquire(const Vector3d& point)
 {
-    if (m_zone)
-        m_engine->ReAcquireCollisionZone(m_zone, point);
+    if (!m_zone)
+        return;
+    m_engine->ReAcquireCollisionZone(m_zone, point);
+    m_gatheredAt = point;
 }
 
 void PhysicsZone::Render()
@@ -124,8 +141,10 @@ void PhysicsZone::UpdateGroundZ(bool withSurface)
 
 void PhysicsZone::SetWaterOffset(float offset)
 {
-    if (m_zone)
-        m_engine->SetWaterOffset(m_zone, offset);
+    if (!m_zone)
+        return;
+    m_engine->SetWaterOffset(m_zone, offset);
+    m_waterOffset = offset;
 }
 
 void PhysicsZone::Release()
@@ -133,4 +152,6 @@ void PhysicsZone::Release()
     if (m_zone && m_engine)
         m_engine->ReleaseCollisionZone(m_zone);
     m_zone = nullptr;
+    m_state = 0;
+    m_waterOffset = 0.0f;
 }

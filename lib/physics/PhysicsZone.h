@@ -33,6 +33,8 @@ public:
                    bool optionB);
     // The engine state flags of the two options: 0x80 plus 15 (a on) or 7 (a off), plus 0x40 with b on.
     static int32_t StateFlags(bool optionA, bool optionB);
+    // The state bit that has a gather take the water in.
+    static constexpr int32_t kGatherWater = 0x08;
 
     void Clear();
     bool Acquire(const Vector3d& point);
@@ -54,6 +56,13 @@ public:
     // Releases the engine zone; the record keeps its other values.
     void Release();
 
+    // Whether the zone's gathers take the water in (its state has the water bit).
+    bool GathersWater() const { return m_zone != nullptr && (m_state & kGatherWater) != 0; }
+    // The world box the last gather covered (the region about the point it gathered at).
+    void GetGatheredBox(Vector3d& minimum, Vector3d& maximum) const;
+    // The height added to the water the zone gathers.
+    float GetWaterOffset() const { return m_waterOffset; }
+
     EngineHandle* Handle() const { return m_zone; }
     bool HasZone() const { return m_zone != nullptr; }
 
@@ -68,4 +77,9 @@ private:
     PhysicsEngineServices* m_engine = nullptr;
     EngineHandle* m_zone = nullptr;
     Vector3d m_lastQuery;
+    int32_t m_state = 0;
+    Vector3d m_regionMinimum;
+    Vector3d m_regionMaximum;
+    Vector3d m_gatheredAt;
+    float m_waterOffset = 0.0f;
 };

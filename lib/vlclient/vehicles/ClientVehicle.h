@@ -366,6 +366,13 @@ public:
     int32_t GetVehicleKind() override;
     // The definitions carry no zone options: none.
     bool GetZoneOption() override { return false; }
+    // A vehicle that wants water gathers the map's water into its collision zone (the first option), so that
+    // its hull rests on the surface; one whose class floats at its drag depth rides that deep in it.
+    bool GetZoneOptions(bool& first, bool& second) override;
+    bool GetFloatingWaterOffset(float& offset) override;
+    // The map's water grid's wet cells inside the box.
+    void GetWaterPatches(const Vector3d& minimum, const Vector3d& maximum,
+                         std::vector<WaterPatch>& patches) override;
     // The body that takes the drive forces.
     InternedName GetDrivePart() override { return InternedName("root"); }
     void SetDrivePower(float factor) override { m_drivePower = factor; }

@@ -5,6 +5,7 @@
 #include "game_engine/core/EngineAngle.h"
 #include "game_objects/model/GameObject.h"
 #include "physics/Physics.h"
+#include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 // How near the ground the falling vehicle is set down.
 constexpr float kBailFlashHeight = 4.0f;
+// How near the water's surface it counts as meeting it (a floating hull rests just above it).
+constexpr float kBailWaterReach = 0.5f;
 constexpr float kBailFlashGravity = 9.81f;
 constexpr int32_t kBailFlashEffectMode = 1; // free, at a point
 
@@ -36,7 +39,23 @@ void ClientVehicle::PlayBailImpactFlash()
         return;
     const Vector3d at = generic->mPosition;
     const float ground = BailLandingHeight(at);
-    if (!std::isfinite(at.z) || !std::isfinite(ground) || at.z - ground > kBailFlashHeight)
+    if (!std::isfinite(at.z) || !std::isfinite(ground))
+        return;
+    // Over the map's water the vehicle meets the surface first, however deep the water: the flash is on the
+    // water, and the water (for a class that floats) or the bed takes the vehicle from there.
+    float surface = 0.0f;
+    bool secondLayer = false;
+    if (WaterHeightManager::Instance().GetWaterInfoAt(at.x, at.y, surface, secondLayer) && surface > ground) {
+        if (at.z - surface > kBailWaterReach)
+            return;
+        const Vector3d splash{at.x, at.y, surface};
+        const EngineAngles none{};
+        ClientObjectHost::Get().GetEngine().CreateEffect(InternedName("vehicle_bail_impact_flash"), &splash,
+                                                         &none, nullptr, 0, kBailFlashEffectMode);
+        SetStateFlag(kStateBailFlashPending, false);
+        return;
+    }
+    if (at.z - ground > kBailFlashHeight)
         return;
     const Vector3d landed{at.x, at.y, ground};
     Physics* physics = GetPhysics();

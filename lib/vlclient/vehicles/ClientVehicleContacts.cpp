@@ -57,6 +57,8 @@ constexpr int32_t kImpactSoundPriority = 1000;
 constexpr uint32_t kLeftDirtKinds[3] = {128, 256, 512};
 constexpr uint32_t kRightDirtKinds[3] = {2048, 4096, 8192};
 constexpr float kDirtFade = 0.2f;
+// A collision zone spans a few metres: a box wider than this many water cells is not one.
+constexpr int32_t kMaxWaterCellsPerSide = 64;
 constexpr float kDirtFastSpeed = 3000.0f;
 constexpr float kDirtHeldSpeed = 10000.0f;
 constexpr float kDirtSlowForward = 1.5f;
@@ -666,6 +668,45 @@ bool ClientVehicle::GetSurfaceContact(InternedName cookie, const Vector3d& norma
 }
 
 // ---- Water ----
+
+bool ClientVehicle::GetZoneOptions(bool& first, bool& second)
+{
+    first = WantsWater();
+    second = true;
+    return true;
+}
+
+bool ClientVehicle::GetFloatingWaterOffset(float& offset)
+{
+    Vehicle* vehicle = GetVehicle();
+    const VehicleProperties* properties = vehicle != nullptr ? vehicle->GetVehicleProperties() : nullptr;
+    if (m_definition == nullptr || properties == nullptr || !m_definition->water_floatsatmaxdragdepth)
+        return false;
+    offset = properties->water_maxdragdepth;
+    return true;
+}
+
+void ClientVehicle::GetWaterPatches(const Vector3d& minimum, const Vector3d& maximum,
+                                    std::vector<WaterPatch>& patches)
+{
+    const WaterHeightManager& water = WaterHeightManager::Instance();
+    const auto cell = static_cast<float>(water.GetCellSize());
+    if (!(cell > 0.0f) || !(minimum.x <= maximum.x && minimum.y <= maximum.y))
+        return;
+    // Each wet cell that the box touches, asked at its centre.
+    const auto first = [cell](float value) { return static_cast<int32_t>(std::floor(value / cell)); };
+    const int32_t columns = std::min(first(maximum.x) - first(minimum.x) + 1, kMaxWaterCellsPerSide);
+    const int32_t rows = std::min(first(maximum.y) - first(minimum.y) + 1, kMaxWaterCellsPerSide);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column) {
+            const float x = static_cast<float>(first(minimum.x) + column) * cell;
+            const float y = static_cast<float>(first(minimum.y) + row) * cell;
+            float height = 0.0f;
+            bool second = false;
+            if (water.GetWaterInfoAt(x + 0.5f * cell, y + 0.5f * cell, height, second))
+                patches.push_back({x, y, x + cell, y + cell, height});
+        }
+}
 
 float ClientVehicle::WaterFactorAtDepth(float depth)
 {

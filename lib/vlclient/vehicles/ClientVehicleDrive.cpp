@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -105,6 +106,12 @@ void ClientVehicle::StepSteering(float seconds)
     for (const std::unique_ptr<ClientWheel>& wheel : m_wheels) {
         if (!wheel->steers)
             continue;
+        // Steered the other way, a wheel takes its angle to the new side at once, as far as the new side
+        // asks: swinging through the whole lock would keep the vehicle turning the old way after the keys
+        // changed.
+        if ((wheel->steeringAngle > 0 && target < 0) || (wheel->steeringAngle < 0 && target > 0))
+            wheel->steeringAngle =
+                std::abs(wheel->steeringAngle) <= std::abs(target) ? -wheel->steeringAngle : target;
         wheel->steeringAngle = StepToward(wheel->steeringAngle, target, step);
         m_steeringAngle = wheel->steeringAngle;
     }

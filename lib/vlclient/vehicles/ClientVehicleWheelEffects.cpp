@@ -86,8 +86,10 @@ void ClientVehicle::UpdateWheelEffects(float seconds)
         const ClientWheelProperties* definition = wheel->GetDefinition();
         const float radius = definition != nullptr ? definition->radius : 1.0f;
         const int32_t member = definition != nullptr ? definition->wakeindex : 0;
+        // The wheel model is the joint the drive powers, which has no body and so no place of its own; the
+        // wheel's body is its bone's model.
         Vector3d point;
-        physics->GetPartPosition(wheel->wheelModel != nullptr ? wheel->wheelModel : wheel->boneModel, point);
+        physics->GetPartPosition(wheel->boneModel != nullptr ? wheel->boneModel : wheel->wheelModel, point);
         point.z -= radius;
         float surface = 0.0f;
         bool secondLayer = false;
