@@ -22,7 +22,8 @@ constexpr float kExitPathReachSquared = 900.0f;
 // looks less far.
 constexpr int32_t kWheeledLookahead = 4096;
 constexpr int32_t kTreadedLookahead = 2730;
-// Past this long on the last segment the vehicle is put at the path's end.
+// Past this long on its way the vehicle is put at the path's end (on the last segment) or given back to its
+// driver where it stands (blocked before it).
 constexpr float kGiveUpSeconds = 25.0f;
 
 void ShowAutoDriveMessage(const char* key)
@@ -111,13 +112,16 @@ void ClientVehicle::AutoDriveStep(float seconds)
         host.StepBuildingPath(vehicle->mAutoDrivePath, vehicle->mPosition, vehicle->mOrientation, lookahead);
     if (!step.ended) {
         m_autoDriveTime += seconds;
-        if (m_autoDriveTime > kGiveUpSeconds && step.lastSegment) {
-            // Stuck short of the way out: put at the end, which ends the path.
-            if (physics != nullptr && IsSimulated(physics)) {
-                physics->WarpToPosition(step.end);
-                physics->SetVelocityVector({});
+        if (m_autoDriveTime > kGiveUpSeconds) {
+            // Stuck on the last segment, short of the way out: put at the end. Stuck before it, the way is
+            // blocked: the driver takes over where the vehicle stands rather than be held for good.
+            if (step.lastSegment) {
+                if (physics != nullptr && IsSimulated(physics)) {
+                    physics->WarpToPosition(step.end);
+                    physics->SetVelocityVector({});
+                }
+                vehicle->SetPosition(step.end);
             }
-            vehicle->SetPosition(step.end);
         } else {
             ShowAutoDriveMessage("@AutoDrivingOutOfBldg");
             const float curvature =

@@ -2,7 +2,8 @@
 // map writers, with a room, its way out and an exit path of named points; the world server makes a buggy
 // inside it and seats the player's soldier at its wheel, and the buggy drives itself out along the path and
 // gives the driver the controls back at its end. With a wall across the path's last stretch the buggy is
-// put at the path's end once it has tried for 25 s.
+// put at the path's end once it has tried for 25 s; with one across an earlier stretch it gives the driver
+// the controls back where it stands.
 #include "support/PathBuilding.h"
 #include "support/VehicleClasses.h"
 #include "support/WorldServerTest.h"
@@ -38,32 +39,36 @@ constexpr const char* kBuggy = "two_man_assault_buggy";
 const Vector3d kGarageAt{60.0f, 40.0f, 0.0f};
 const Vector3d kSoldierAt{50.0f, 40.0f, 2.0f};
 const float kPathY[] = {3.0f, 8.0f, 14.0f, 20.0f, 26.0f, 32.0f};
-// The wall across the last stretch (y 20 .. 26) when the way is blocked.
-const Vector3d kWallLow{-6.0f, 23.0f, -1.0f};
-const Vector3d kWallHigh{6.0f, 24.0f, 3.0f};
+// Where a wall blocks the way: nowhere, across the last stretch (y 20 .. 26), or across the second (y 8 ..
+// 14).
+enum class Blocked { kNo, kLastStretch, kEarlyStretch };
+constexpr float kLastWallY = 23.0f;
+constexpr float kEarlyWallY = 10.0f;
 
-// The garage, with the wall across its path's last stretch when the way is blocked.
-endtoend::PathBuilding Garage(bool blocked)
+// The garage, with the wall across its path where the way is blocked.
+endtoend::PathBuilding Garage(Blocked blocked)
 {
     endtoend::PathBuilding garage{"garage", kGarageAt, "exit", {}, std::nullopt};
     for (float y : kPathY)
         garage.path.push_back({0.0f, y, 0.5f});
-    if (blocked)
-        garage.wall = {kWallLow, kWallHigh};
+    if (blocked != Blocked::kNo) {
+        const float y = blocked == Blocked::kLastStretch ? kLastWallY : kEarlyWallY;
+        garage.wall = {Vector3d{-6.0f, y, -1.0f}, Vector3d{6.0f, y + 1.0f, 3.0f}};
+    }
     return garage;
 }
 
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    Garage(false).AddClass(adb);
+    Garage(Blocked::kNo).AddClass(adb);
     endtoend::DefineBuggy(adb, kBuggy, {});
     return adb;
 }
 
 class VehicleDriveOutInWorldTest : public endtoend::WorldServerTest {
 protected:
-    void StartIn(bool blocked)
+    void StartIn(Blocked blocked)
     {
         entry.playerGuid = kSoldierGuid;
         entry.createRecords = endtoend::CreateRecords(
@@ -100,6 +105,7 @@ protected:
         float widest = 0.0f;
         Vector3d endedAt;
         bool endedOutside = false;
+        bool controlsBack = false;
         float seconds = 0.0f;
         std::string state;
     };
@@ -143,6 +149,8 @@ protected:
                 if (t.Check(buggy->mAutoDrivePath == -1)) {
                     drive.endedAt = buggy->mPosition;
                     drive.endedOutside = own->IsOutside();
+                    drive.controlsBack =
+                        (own->GetVehicleStateFlags() & ClientVehicle::kStateControlsLimited) == 0;
                 }
             },
             kMaxFrames, kFrameMs);
@@ -153,7 +161,7 @@ protected:
 
 TEST_F(VehicleDriveOutInWorldTest, SeatedAtTheWheelInsideTheGarageTheBuggyDrivesItselfOutAlongTheExitPath)
 {
-    ASSERT_NO_FATAL_FAILURE(StartIn(false));
+    ASSERT_NO_FATAL_FAILURE(StartIn(Blocked::kNo));
     Drive drive;
     const testkit::StepTrace trace = Run(drive);
     RecordProperty("reached", trace.Describe());
@@ -171,7 +179,7 @@ TEST_F(VehicleDriveOutInWorldTest, SeatedAtTheWheelInsideTheGarageTheBuggyDrives
 
 TEST_F(VehicleDriveOutInWorldTest, AWallAcrossTheLastStretchHoldsTheBuggyUntilItIsPutAtThePathsEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(StartIn(true));
+    ASSERT_NO_FATAL_FAILURE(StartIn(Blocked::kLastStretch));
     Drive drive;
     const testkit::StepTrace trace = Run(drive);
     RecordProperty("reached", trace.Describe());
@@ -180,6 +188,21 @@ TEST_F(VehicleDriveOutInWorldTest, AWallAcrossTheLastStretchHoldsTheBuggyUntilIt
     EXPECT_GT(drive.seconds, 25.0f);
     EXPECT_NEAR(drive.endedAt.x, kGarageAt.x, 0.01f);
     EXPECT_NEAR(drive.endedAt.y, kGarageAt.y + kPathY[4], 0.01f);
+}
+
+TEST_F(VehicleDriveOutInWorldTest,
+       AWallAcrossAnEarlierStretchGivesTheDriverTheControlsBackWhereTheBuggyStands)
+{
+    ASSERT_NO_FATAL_FAILURE(StartIn(Blocked::kEarlyStretch));
+    Drive drive;
+    const testkit::StepTrace trace = Run(drive);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; " << drive.state;
+    EXPECT_GT(drive.seconds, 25.0f);
+    EXPECT_TRUE(drive.controlsBack);
+    // Before the wall, not moved past it.
+    EXPECT_LT(drive.endedAt.y, kGarageAt.y + kEarlyWallY);
 }
 
 } // namespace
