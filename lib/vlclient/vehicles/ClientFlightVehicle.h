@@ -507,6 +507,8 @@ private:
     // Elevate counted.
     float VerticalForceStep(float f, float m, const Vector3d& position, bool& elevate);
     void ClearVerticalForce();
+    // The vertical speed the vertical force asks of the velocity tracking (mass m).
+    float ClimbSpeed(float m) const;
     // The too-fast and no-landing-place hints while lowering near the ground.
     void ShowLandingHint(const Vector3d& position);
     // The sum of the last 30 steps' turning pushes.

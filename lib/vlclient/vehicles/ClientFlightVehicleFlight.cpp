@@ -64,6 +64,8 @@ constexpr float kCeilingBand = 35.0f;
 constexpr float kHoverSpeed = 0.1f;
 constexpr float kCeilingNoseDown = 0.5f;
 constexpr float kClimbingSpeed = 0.5f;
+// The vertical speed Flight Elevate and Flight Lower ask for: their acceleration over this time.
+constexpr float kClimbResponseSeconds = 1.0f;
 constexpr float kLandedSpeedSquared = 0.1f;
 constexpr float kSnap = 0.001f;
 constexpr float kHelicopterFeelSpeed = 0.15f;
@@ -319,7 +321,9 @@ void ClientFlightVehicle::UpdateThrottleFromKeys(float /*seconds*/)
             SetFlightState(kStateFlyingAlt2);
         else if (HasDriveFlag(kDriveStateSelect5))
             SetFlightState(kStateFlyingAlt1);
-        else if (state != kStateLanding)
+        else if (state != kStateLanding && !IsAboveCeiling())
+            // Above the ceiling the level-flight step holds the vehicle in its ceiling state; setting normal
+            // flight here would flip the state, and fire its change, every frame.
             SetFlightState(kStateFlying);
     }
     if (dead) {
@@ -513,7 +517,7 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
         m_trackingForce.x = (wanted.x - v.x) * k;
         m_trackingForce.y = (wanted.y - v.y) * k;
         if (!IsVerticalThrustLocked())
-            m_trackingForce.z = (wanted.z - v.z) * k;
+            m_trackingForce.z = (wanted.z + ClimbSpeed(m) - v.z) * k;
         else if (m_trackingForce.z > 0.0f)
             m_trackingForce.z = 0.0f;
         momentum = MomentumTurn(state, f, dt, m, v);
@@ -693,6 +697,17 @@ float ClientFlightVehicle::VerticalForceStep(float f, float m, const Vector3d& p
     if (IsFlightLowerHeld() && flying)
         ShowLandingHint(position);
     return force;
+}
+
+float ClientFlightVehicle::ClimbSpeed(float m) const
+{
+    // The tracking force holds the vertical speed within a step; aiming it at the nose's alone would cancel
+    // Flight Elevate and Flight Lower, leaving a climb of the vertical force's one step of acceleration.
+    // It aims instead at the speed the vertical force gives in a second, the same ceiling factor taken off.
+    float force = m_verticalForce;
+    if (force > 0.0f)
+        force *= m_ceilingFactor;
+    return SafeDiv(force, m, 0.0f) * kClimbResponseSeconds;
 }
 
 void ClientFlightVehicle::ClearVerticalForce()

@@ -121,11 +121,14 @@ TEST_F(FlightModelTest, FlightElevateClimbsByTheWeightedForceOfTheLastThirtyStep
     DefineAircraft().Set("flightcanelevate", "true");
     ClientFlightVehicle& aircraft = Fly(ClientFlightVehicle::kStateFlying);
     aircraft.SetOwnDriveFlags(ClientFlightVehicle::kDriveFlightElevate, true);
-    // At rest the authority is whole: each step adds 10 / 30 x m, weighted (30 - i) / 30 by its age.
+    // At rest the authority is whole: each step adds 10 / 30 x m, weighted (30 - i) / 30 by its age. The
+    // tracking force, standing still, asks for the climb that force gives in a second (vertical / m), which
+    // takes vertical / dt more.
     const float c = 10.0f / 30.0f * kMass;
     const float expected[] = {c, c * (1.0f + 29.0f / 30.0f), c * (1.0f + 29.0f / 30.0f + 28.0f / 30.0f)};
     for (float vertical : expected) {
-        ExpectCalls(Step(aircraft), {{}, {0.0f, 0.0f, kWeight + vertical}, {}, {}, {}});
+        ExpectCalls(Step(aircraft), {{}, {0.0f, 0.0f, kWeight + vertical + vertical / kStep}, {}, {}, {}},
+                    0.5f);
         EXPECT_NEAR(aircraft.GetVerticalForce(), vertical, 0.01f);
     }
     // Let go, the pushes age out: the newest entry is 0 and the three older ones count a step less each.
@@ -237,11 +240,12 @@ TEST_F(FlightModelTest, HoveringAboveTheCeilingLocksTheVerticalThrustUntilBelowI
     EXPECT_EQ(aircraft.GetCurrentFlightState(), ClientFlightVehicle::kStateFlyingAlt2);
     EXPECT_THAT(hud.chat, ElementsAre(testing::HasSubstr("FlyingAboveFlightCeiling")));
 
-    // Sunk 10 below it: unlocked; the lift is back and the new vertical force is scaled by (120 - 110) / 35.
+    // Sunk 10 below it: unlocked; the lift is back and the new vertical force, and the climb the tracking
+    // asks for by it, are scaled by (120 - 110) / 35.
     Body(aircraft).position.z = 110.0f;
     aircraft.SetOwnDriveFlags(ClientFlightVehicle::kDriveFlightElevate, true);
-    const float c = 10.0f / 30.0f * kMass;
-    ExpectCalls(Step(aircraft), {{}, {0.0f, 0.0f, kWeight + c * 10.0f / 35.0f}, {}, {}, {}});
+    const float vertical = 10.0f / 30.0f * kMass * 10.0f / 35.0f;
+    ExpectCalls(Step(aircraft), {{}, {0.0f, 0.0f, kWeight + vertical + vertical / kStep}, {}, {}, {}}, 0.5f);
     EXPECT_FALSE(aircraft.IsVerticalThrustLocked());
     EXPECT_THAT(hud.chat.back(), testing::HasSubstr("FlyingNowBelowFlightCeiling"));
 }

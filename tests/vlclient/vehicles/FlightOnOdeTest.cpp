@@ -51,8 +51,6 @@ protected:
             .Set("maxspeed", "36")
             .Set("radius", "3")
             .Set("flightcanelevate", "true")
-            .Set("flightelevateacceleration", "300")
-            .Set("flightloweracceleration", "150")
             .Set("flightmaxheight", "20");
         definitions.Define("pilot").Set("type", "avatar");
         // The cells around the landing place carry the landing mark; the ground is at 0 as the zones' is.

@@ -1,0 +1,189 @@
+// An aircraft flown by the player in the running program with the loopback world server: the world server
+// seats the soldier at the mosquito's controls; Space (Flight Elevate) lifts it off and climbs it, and with
+// Space let go and Left Ctrl (Flight Lower) held it comes down onto its skids and lands, each change of its
+// flight state made once.
+#include "support/WorldServerTest.h"
+
+#include "game_objects/model/FlightVehicle.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectEvent.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectObserver.h"
+#include "messages/MountMessages.h"
+#include "testkit/AdbWriter.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/vehicles/ClientFlightVehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_scancode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kToken = "e2e-token-aircraft-flown-012345678";
+constexpr uint16_t kSoldierGuid = 300;
+constexpr uint16_t kAircraftGuid = 323;
+const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
+const Vector3d kAircraftAt{52.0f, 40.0f, 0.5f};
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 2400;
+constexpr const char* kAircraft = "mosquito";
+
+// The mosquito on the flight definition's defaults but for its speed, seat and size.
+testkit::AdbWriter Definitions()
+{
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    adb.Section(kAircraft)
+        .Line("add_resource mosquito")
+        .Line("add_property mosquito type flightvehicle")
+        .Line("add_property mosquito usesphysics true")
+        .Line("add_property mosquito physics mosquito")
+        .Line("add_property mosquito maxspeed 200")
+        .Line("add_property mosquito radius 3")
+        .Line("add_property mosquito flightcanelevate true")
+        .Line("add_property mosquito mountpoint1_name driver")
+        .Line("add_property mosquito mountpoint1_isdriver true");
+    return adb;
+}
+
+// The mosquito's physics template: a hull over three legs whose cookies make them its skids.
+void AppendAircraftTemplate(const std::string& path)
+{
+    std::ofstream physics(path, std::ios::app);
+    physics << "\nphys_model mosquito\n"
+            << "phys_box root 2000 4 5 1.2 0 0 1.5\nphys_cookie hull\nphys_aggregate hull\n";
+    const float legs[3][2] = {{1.5f, 1.8f}, {-1.5f, 1.8f}, {0.0f, -1.8f}};
+    const char* names[3] = {"gear_a", "gear_b", "gear_c"};
+    for (int i = 0; i < 3; ++i)
+        physics << "phys_box " << names[i] << " 20 0.3 0.3 0.8 " << legs[i][0] << " " << legs[i][1]
+                << " 0.4\nphys_cookie dirt_gear\nphys_aggregate gear\n";
+}
+
+// The flight states one object changes to, in order.
+class FlightStateEvents final : public GameObjectObserver {
+public:
+    void NotifyObjectChanged(const GameObjectEvent& event) override
+    {
+        if (event.id == kEventFlightStateChanged && event.object != nullptr)
+            states.push_back(static_cast<FlightVehicle*>(event.object)->GetFlightState());
+    }
+    std::vector<int32_t> states;
+};
+
+class AircraftFlownInWorldTest : public endtoend::WorldServerTest {
+protected:
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {kAircraft, kAircraftGuid, kAircraftAt}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        AppendAircraftTemplate(client.dir.File("physics.lst"));
+        SetUpWorld(kToken, Definitions());
+    }
+    void TearDown() override
+    {
+        for (SDL_Scancode key : {SDL_SCANCODE_SPACE, SDL_SCANCODE_W, SDL_SCANCODE_LCTRL})
+            testkit::HeadlessClient::HoldKey(key, false);
+    }
+    static GameObject* Object(uint16_t guid)
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        return objects != nullptr ? objects->GetObject(guid) : nullptr;
+    }
+
+    Entry entry;
+};
+
+TEST_F(AircraftFlownInWorldTest, ThePilotTakesOffClimbsAndLandsEachStateChangingOnce)
+{
+    FlightStateEvents events;
+    GameObject* observed = nullptr;
+    int frame = 0;
+    int stepFrame = 0;
+    float liftClimb = 0.0f;
+    float previousZ = 0.0f;
+    float highest = -1000.0f;
+    float seatedAt = 0.0f;
+    int32_t finalState = -1;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the aircraft's controls", "Space lifts it off",
+         "Space climbs it", "with Space let go Left Ctrl brings it down", "it lands on its skids and stands"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* generic = Object(kAircraftGuid);
+            auto* aircraft =
+                generic != nullptr ? dynamic_cast<ClientFlightVehicle*>(generic->mClientObject) : nullptr;
+            if (soldier == nullptr || aircraft == nullptr)
+                return;
+            ++frame;
+            const int32_t state = static_cast<FlightVehicle*>(generic)->GetFlightState();
+            const float z = generic->mPosition.z;
+            const float climb = (z - previousZ) * 1000.0f / static_cast<float>(kFrameMs);
+            previousZ = z;
+            highest = std::max(highest, z);
+            switch (t.Next()) {
+            case 4:
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kAircraftGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (t.Check(soldier->mParent == generic && frame > 40)) {
+                    seatedAt = z;
+                    observed = generic;
+                    GameObjectManager::Instance()->StartObservingObject(&events, generic,
+                                                                        kEventFlightStateChanged);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, true);
+                }
+                break;
+            case 5:
+                if (t.Check(ClientFlightVehicle::IsFlyingState(state)))
+                    stepFrame = frame;
+                break;
+            case 6:
+                liftClimb = std::max(liftClimb, climb);
+                if (t.Check(frame >= stepFrame + 40)) {
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, false);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, true);
+                }
+                break;
+            case 7:
+                t.Check(state == ClientFlightVehicle::kStateLanding ||
+                        state == ClientFlightVehicle::kStateGrounded);
+                break;
+            case 8:
+                finalState = state;
+                if (t.Check(state == ClientFlightVehicle::kStateGrounded)) {
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, false);
+                    GameObjectManager::Instance()->StopObservingObject(&events, observed,
+                                                                       kEventFlightStateChanged);
+                }
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    // The program's objects are gone with it: nothing is left to withdraw from.
+    events.mObservationRecords.clear();
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " at height " << previousZ << ", seated at "
+                                << seatedAt << ", highest " << highest << ", climbs " << liftClimb;
+    EXPECT_GE(liftClimb, 5.0f) << "Flight Elevate";
+    EXPECT_EQ(finalState, ClientFlightVehicle::kStateGrounded);
+    // Lift-off, landing, landed: each change once, none flipping back and forth.
+    EXPECT_EQ(events.states,
+              (std::vector<int32_t>{ClientFlightVehicle::kStateFlying, ClientFlightVehicle::kStateLanding,
+                                    ClientFlightVehicle::kStateGrounded}));
+}
+
+} // namespace
