@@ -401,10 +401,9 @@ TEST_F(VehicleTurnInWorldTest, TurnRightOnDTurnsTheRollingBuggyClockwise)
     EXPECT_LT(after, before - 10.0f) << before << " " << after;
 }
 
-// Turning left, the driver lets go of A and presses D in the same frame: the steering input is right's from the
-// next frame on (the released key counts until its frame ends), the wheels swing across at their rate (from
-// full left at this speed they pass straight in about half a second, "secondstomaxwheel") and the buggy, its
-// turn carried on by its swing, bends back clockwise.
+// Turning left, the driver lets go of A and presses D in the same frame: the steering input is right's from
+// the next frame on (the released key counts until its frame ends), the wheels take their lock to the right
+// at once, and the buggy bends back clockwise.
 TEST_F(VehicleTurnInWorldTest, TurnLeftSwappedForTurnRightInOneFrameSteersRightFromTheNextFrame)
 {
     constexpr int kSwap = kRollFrames + kTurnFrames;
@@ -419,9 +418,8 @@ TEST_F(VehicleTurnInWorldTest, TurnLeftSwappedForTurnRightInOneFrameSteersRightF
     EXPECT_EQ(input(kSwap + 1), 1.0f);
     EXPECT_EQ(input(kSwap + 2), -1.0f);
     EXPECT_GT(wheel(kSwap + 2), 0);
-    EXPECT_LT(wheel(kSwap + 16), 0);
     for (int at = kSwap + 3; at <= kSwap + 16; ++at)
-        EXPECT_LT(wheel(at), wheel(at - 1)) << "frame " << at - kSwap << " after the swap";
+        EXPECT_LT(wheel(at), 0) << "frame " << at - kSwap << " after the swap";
     float peak = 0.0f;
     for (int at = kSwap; at <= kSwap + kAfter; ++at)
         peak = std::max(peak, Heading(path, at));
