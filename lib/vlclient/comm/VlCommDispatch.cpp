@@ -59,7 +59,8 @@ template <int Type, auto Operation = kOnReceive, int Flags = kCommon> constexpr 
     return Case<Type, kToGame<Operation>, Flags>();
 }
 
-// A case whose handler belongs to another part of the client, reached only when that part exists.
+// A case whose handler belongs to another part of the client, reached only while the program has made that
+// part; without it the message is only logged.
 template <int Type, auto Target, auto Operation> constexpr CaseRow TargetCase()
 {
     return Case<Type, kToTarget<Target, Operation>>();

@@ -22,8 +22,8 @@
 namespace vlcommtest {
 namespace {
 
-// Ids acted on only by a downstream log line (with the base message's generic dump), among them the types
-// whose handling belongs to parts of the client still to come.
+// Ids acted on only by a downstream log line (with the base message's generic dump): nothing in the client
+// acts on them.
 const std::set<int> kLoggedOnly = {
     0, 1, 2, 3, 5, 6, 7, 9, 17, 31, 41, 43, 44, 45, 46, 51, 52, 53, 56, 57, 58, 66, 71, 74, 77, 82, 88, 91,
     92, 95, 97, 100, 101, 109, 110, 111, 114, 122, 124, 125, 126, 131, 136, 137, 139, 140, 142, 149, 152, 155,
