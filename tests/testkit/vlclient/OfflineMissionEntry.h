@@ -14,6 +14,20 @@ namespace testkit {
 
 class OfflineMissionEntry {
 public:
+    // Readies the client for the offline program with its own game controller, on the training map, with a
+    // first lesson whose script only waits, so that the soldier stays in the world while a test acts (the
+    // shipped one moves on with the player, and its end takes him away). False when the files could not be
+    // written.
+    static bool PrepareWaitingLesson(HeadlessClient& client)
+    {
+        if (!client.RewriteStartupFile("training_moving.txt", "$begin welcome\n$wait 60000\n$end\n") ||
+            !client.WriteTrainingMap())
+            return false;
+        client.realGame = true;
+        client.commandLine = "-off -headless";
+        return true;
+    }
+
     // The path of the mission's button on the mission page ("selectmissionoffline.Mission0.Button").
     explicit OfflineMissionEntry(std::string missionButton) : m_missionButton(std::move(missionButton)) {}
 

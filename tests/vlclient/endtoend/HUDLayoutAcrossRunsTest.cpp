@@ -35,11 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client.packed);
-        // The first lesson's script only waits, so that the soldier stays in the world while the test acts.
-        ASSERT_TRUE(client.RewriteStartupFile("training_moving.txt", "$begin welcome\n$wait 60000\n$end\n"));
-        ASSERT_TRUE(client.WriteTrainingMap());
-        client.realGame = true;
-        client.commandLine = "-off -headless";
+        ASSERT_TRUE(testkit::OfflineMissionEntry::PrepareWaitingLesson(client));
     }
 
     // One run into the first lesson: the radar's state when the HUD is up, then N tapped and the state the

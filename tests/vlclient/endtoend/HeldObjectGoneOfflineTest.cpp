@@ -31,12 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client.packed);
-        // The first lesson's script only waits, so that the soldier stays in the world while the test acts
-        // (the shipped one moves on with the player, and its end takes him away).
-        ASSERT_TRUE(client.RewriteStartupFile("training_moving.txt", "$begin welcome\n$wait 60000\n$end\n"));
-        ASSERT_TRUE(client.WriteTrainingMap());
-        client.realGame = true;
-        client.commandLine = "-off -headless";
+        ASSERT_TRUE(testkit::OfflineMissionEntry::PrepareWaitingLesson(client));
     }
 
     static bool Run(const std::string& line) { return CommandParser::Global()->ExecuteLine(line); }
