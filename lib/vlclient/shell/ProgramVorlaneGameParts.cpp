@@ -53,12 +53,6 @@
 #include <algorithm>
 #include <cstdint>
 
-ProgramVorlaneGameParts& ProgramVorlaneGameParts::Instance()
-{
-    static ProgramVorlaneGameParts parts;
-    return parts;
-}
-
 void ProgramVorlaneGameParts::StartupStep(const char* label)
 {
     StartupTrace(GetOutputLog(), label);
@@ -594,7 +588,8 @@ public:
 private:
     static HUDOverheadMap* Map()
     {
-        HUD* hud = ProgramVorlaneGameParts::Instance().GetHud();
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUD* hud = ui != nullptr ? ui->GetHud() : nullptr;
         return hud != nullptr ? hud->GetOverheadMap() : nullptr;
     }
 };

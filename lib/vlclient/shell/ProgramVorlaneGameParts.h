@@ -9,11 +9,9 @@
 
 #include <optional>
 
+// The program's UI parts make one and hand it to the game controller they make; it goes with them.
 class ProgramVorlaneGameParts final : public VorlaneGameParts {
 public:
-    // The program's one set of parts.
-    static ProgramVorlaneGameParts& Instance();
-
     void StartupStep(const char* label) override;
     void Trace(const char* text) override;
     HUD* GetHud() override;

@@ -217,7 +217,7 @@ std::unique_ptr<FadeOverlay> ProgramVorlaneUIParts::CreateFadeOverlay()
 
 std::unique_ptr<VorlaneGame> ProgramVorlaneUIParts::CreateGame()
 {
-    return std::make_unique<VorlaneGame>(ProgramVorlaneGameParts::Instance());
+    return std::make_unique<VorlaneGame>(m_gameParts);
 }
 
 std::unique_ptr<VlComm> ProgramVorlaneUIParts::CreateVlComm()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vlclient/frontend/GameObjectServices.h"
+#include "vlclient/shell/ProgramVorlaneGameParts.h"
 #include "vlclient/shell/VorlaneUIParts.h"
 
 class ProgramWorld;
@@ -62,7 +63,11 @@ public:
     // Observation of the game's objects, through the object manager the game makes.
     GameObjectServices* GetObjectServices() override { return &m_objectServices; }
 
+    // The parts the game controller made by CreateGame runs on; they go with these.
+    ProgramVorlaneGameParts& GetGameParts() { return m_gameParts; }
+
 private:
     ProgramWorld* m_world = nullptr;
     GameObjectManagerServices m_objectServices;
+    ProgramVorlaneGameParts m_gameParts;
 };

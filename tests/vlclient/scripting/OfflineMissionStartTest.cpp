@@ -31,7 +31,7 @@ protected:
         files.Add("lesson1.txt", "$begin lesson1\n$wait 1000\n");
     }
 
-    ProgramVorlaneGameParts& parts = ProgramVorlaneGameParts::Instance();
+    ProgramVorlaneGameParts parts;
     OfflineTraining* training = nullptr;
 };
 

@@ -25,7 +25,7 @@ TEST(ProgramVorlaneUIParts, TheWorldSessionJudgesHacksByTheObjectModelsRulesAndF
     EXPECT_EQ(comm->GetTargets().hackRules, &ObjectHackRules::Instance());
     // The building and hot-spot messages reach the zone data the game controller reads.
     ASSERT_NE(comm->GetTargets().zoneData, nullptr);
-    EXPECT_EQ(comm->GetTargets().zoneData, ProgramVorlaneGameParts::Instance().GetZoneData());
+    EXPECT_EQ(comm->GetTargets().zoneData, parts.GetGameParts().GetZoneData());
     // The zone data read its files through the file database it made; a new process would have neither.
     ClientZoneDataManager::Destroy();
     DatabaseManager::Destroy();
@@ -36,9 +36,10 @@ TEST(ProgramVorlaneGameParts, TheTrainingSwitchSetsAndClearsTheOptionsTrainingBi
 {
     ClientOptions& options = ClientOptions::Global();
     const uint32_t saved = options.featureFlags;
-    ProgramVorlaneGameParts::Instance().SetTrainingOption(true);
+    ProgramVorlaneGameParts parts;
+    parts.SetTrainingOption(true);
     EXPECT_TRUE(options.IsEngineFeatureEnabled(kFeatureTraining));
-    ProgramVorlaneGameParts::Instance().SetTrainingOption(false);
+    parts.SetTrainingOption(false);
     EXPECT_FALSE(options.IsEngineFeatureEnabled(kFeatureTraining));
     EXPECT_EQ(options.featureFlags, saved & ~kFeatureTraining);
     options.featureFlags = saved;
