@@ -39,6 +39,7 @@
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
 #include "vlclient/shell/SystemCheck.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/FriendsList.h"
 
 #include <cerrno>
 #include <cstring>
@@ -101,7 +102,8 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
     };
 }
 
-// The option store is process-wide and outlives the run: it must not keep the owners this object held.
+// The option store's services are this run's owners (display, music, joysticks, system check): the store made
+// over them goes with them, and the next run makes its own over its own.
 ProgramBootServices::~ProgramBootServices()
 {
     // A start that ended before the log files opened still says its errors, on standard error.
@@ -111,6 +113,7 @@ ProgramBootServices::~ProgramBootServices()
         Options().SetEngine(nullptr);
     KeyMapManager::SetInstanceServices({});
     if (m_displayOptions) {
+        UserOptions::Destroy();
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);
     }
@@ -391,7 +394,8 @@ void ProgramBootServices::DestroyApp()
 
 // A running mission script ends while the objects, pages and console it holds on to are still there, and its
 // engine goes first; the zone data shows on the controller's HUD over its game's objects and goes next; the
-// offline training state outlives the pages that read it and saves the player's progress as it goes.
+// offline training state outlives the pages that read it and saves the player's progress as it goes. The
+// friends list shows in the controller's pages and goes with them.
 void ProgramBootServices::DestroyUIController()
 {
     if (MissionScript* script = MissionScript::Get())
@@ -400,6 +404,7 @@ void ProgramBootServices::DestroyUIController()
     ClientZoneDataManager::Destroy();
     ClientZoneDataManager::SetObjectManager(nullptr);
     VorlaneUI::Destroy();
+    FriendsList::Destroy();
     OfflineTraining::Destroy();
 }
 

@@ -49,6 +49,8 @@ FriendsList* FriendsList::Instance()
 void FriendsList::Destroy()
 {
     TheList().reset();
+    // The list goes with the UI controller whose data source it shows in; the next one looks it up afresh.
+    sDataSourceLookedUp = false;
 }
 
 HUD* FriendsList::GetHud()
