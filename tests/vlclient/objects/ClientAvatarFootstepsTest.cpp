@@ -251,7 +251,7 @@ TEST_F(ClientAvatarFootstepsTest, ThreeStepsNeverRepeatAVariantAndTheRateAndVolu
         EXPECT_LE(played[0].volume, 0.249f + 1e-6f);
         // 0.95 + 0.002 x (0..49) of the sample's 22050.
         EXPECT_GE(played[0].rate, 20947);
-        EXPECT_LE(played[0].rate, 23107);
+        EXPECT_LE(played[0].rate, 23108);
         rates.insert(played[0].rate);
     }
     EXPECT_EQ(variants.size(), 3u);

@@ -234,6 +234,8 @@ TEST_F(ActionWaitsTest, AnEmptyWeaponWithoutReloadIsRefilledWhileTheDestroyWaitR
     testkit::TempDir dir;
     platform::ChangeDirectory(dir.Path());
     dir.Write("Basic_Ammo.mp3", "ID3 ammo");
+    // A file database over this folder, not one an earlier user left over another.
+    DatabaseManager::Destroy();
     DatabaseManager::Instance();
     parser.SetFileSource(&files);
     platform::RecordingSoundLibrary library;

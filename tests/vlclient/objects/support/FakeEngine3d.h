@@ -14,12 +14,22 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
 struct EngineHandle;
 
 namespace testkit {
+
+// Names compared as the engine compares interned names: without ASCII case, since a name's text is the first
+// spelling the process saw.
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
 
 class FakeEngine3d final : public ClientObjectEngine {
 public:
@@ -710,7 +720,7 @@ public:
     std::vector<SpherePackContext> queryResults;
     std::vector<SpherePackContext> visibilityChanges;
     // Avatar appearance.
-    std::map<std::string, int32_t> bones;
+    std::map<std::string, int32_t, NoCaseLess> bones;
     std::map<int32_t, Vector3d> bonePositions;
     // The decal packages the engine knows.
     std::vector<std::string> decalPackages;
