@@ -18,7 +18,13 @@ struct OfflineTrainingTest : ::testing::Test {
     std::string start = platform::CurrentDirectory();
     CommandParser parser;
 
-    OfflineTrainingTest() { platform::ChangeDirectory(dir.Path()); }
+    OfflineTrainingTest()
+    {
+        platform::ChangeDirectory(dir.Path());
+        // The training state and the file database over this folder, not ones an earlier user left.
+        OfflineTraining::Destroy();
+        DatabaseManager::Destroy();
+    }
     ~OfflineTrainingTest() override
     {
         OfflineTraining::Destroy();
