@@ -16,6 +16,7 @@
 #include "ui/widgets/UICheckbox.h"
 #include "ui/widgets/UIDropdownbox.h"
 #include "ui/widgets/UIListbox.h"
+#include "ui/widgets/UIScrollbar.h"
 #include "ui/widgets/UISliderbar.h"
 #include "utils/CommandParser.h"
 #include "vlclient/frontend/DisplayModeList.h"
@@ -506,6 +507,74 @@ TEST_F(VideoOptionsUITest, TheVideoTabListsTheSquareModesAndReadsItsControls)
     for (int group = 0; group < OptionSettings::kFullResGroups; ++group)
         EXPECT_TRUE(Store().Current().fullRes[group]) << group;
     EXPECT_EQ(Store().Current().prefetchLevel, 2);
+}
+
+// A resolution list longer than the drop-down's list: the wheel over the open list walks its selection to
+// the last row and scrolls it into view, and the scroll bar beside the list, its thumb dragged to the end,
+// shows the last row; a click on the list's bottom row then picks it either way.
+TEST_F(VideoOptionsUITest, TheResolutionListReachesItsLastRowByTheWheelAndByItsScrollBar)
+{
+    modes.clear();
+    for (int32_t width = 640; width <= 1940; width += 100)
+        modes.push_back({width, width * 3 / 4});
+    const int32_t last = int32_t(modes.size()) - 1;
+    Begin();
+    ui->OpenOptionsWindow(VideoOptionsUI::kVideoTab, true);
+    const std::string path = "VideoOptionsPage.GeneralVideo.VideoResolution";
+    UIDropdownbox* box = Drop(path);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(Resolutions().size(), modes.size());
+    const int32_t rowHeight = box->GetRowTemplate()->GetSize().y;
+    const auto at = [](int32_t type, int32_t x, int32_t y, int16_t wheel = 0, uint8_t left = 0) {
+        UIMessage message;
+        message.type = type;
+        message.x = x;
+        message.y = y;
+        message.wheel = wheel;
+        message.leftButton = left;
+        UIManager::Instance().ProcessMessage(message);
+    };
+    const auto open = [&] {
+        Frame(1000);
+        ASSERT_TRUE(Click("VideoOptions." + path));
+        ASSERT_TRUE(box->IsOpen());
+        ASSERT_NE(box->GetScrollbar(), nullptr) << "the list's rows do not fit: it needs a bar";
+        Frame(1000);
+    };
+    // The player's click on the open list's bottom row.
+    const auto pickBottomRow = [&] {
+        ASSERT_TRUE(box->IsOpen());
+        const UIRect list = box->GetListbox()->GetWorldRect();
+        for (int32_t type : {UIMessageMouseMove, UIMessageLeftDown, UIMessageLeftUp})
+            at(type, list.left + 10, list.bottom - rowHeight / 2);
+        EXPECT_FALSE(box->IsOpen());
+    };
+
+    Choose(path, 0);
+    open();
+    const UIRect list = box->GetListbox()->GetWorldRect();
+    ASSERT_LT(list.bottom - list.top, rowHeight * int32_t(modes.size()));
+    at(UIMessageMouseMove, list.left + 10, list.top + 10);
+    for (int32_t notch = 0; notch < last + 2; ++notch)
+        at(UIMessageWheel, list.left + 10, list.top + 10, -1);
+    EXPECT_EQ(box->GetListbox()->GetSelectedIndex(), last);
+    pickBottomRow();
+    EXPECT_EQ(box->GetSelectedItemIndex(), last) << "the wheel";
+
+    Choose(path, 0);
+    open();
+    UIScrollbar* bar = box->GetScrollbar();
+    int32_t thumbAt = 0, thumbLength = 0;
+    bar->GetThumbRect(thumbAt, thumbLength);
+    const UIRect track = bar->GetWorldRect();
+    const int32_t x = (track.left + track.right) / 2;
+    at(UIMessageMouseMove, x, track.top + thumbAt + thumbLength / 2);
+    at(UIMessageLeftDown, x, track.top + thumbAt + thumbLength / 2, 0, 1);
+    at(UIMessageMouseMove, x, track.bottom + 40, 0, 1);
+    at(UIMessageLeftUp, x, track.bottom + 40);
+    EXPECT_EQ(box->GetSelectedItemIndex(), 0) << "the bar scrolls and picks nothing";
+    pickBottomRow();
+    EXPECT_EQ(box->GetSelectedItemIndex(), last) << "the scroll bar";
 }
 
 TEST_F(VideoOptionsUITest, PresetsSetTheResolutionByMachineClassAndOpenTheCustomControls)
