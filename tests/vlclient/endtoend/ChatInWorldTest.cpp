@@ -1,6 +1,6 @@
 // The chat window in the running program: the pointer on the window opens its input, a typed line reaches the
-// loopback world server as open chat, a typed squad command as squad chat, and a squad line the server sends
-// shows in the chat area.
+// loopback world server as open chat, a typed squad command as squad chat, and a squad line and another
+// player's open line that the server sends show in the chat area of the open channel the window starts on.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/GameObject.h"
@@ -78,7 +78,7 @@ TEST_F(ChatInWorldTest, ThePointerOpensTheInputATypedLineGoesOutAndASquadLineSho
         entry,
         {"the pointer on the chat window opens its input", "\"hello\" and Enter reach the world server",
          "\"/squad hi\" typed leaves as squad chat a frame later",
-         "the world server's squad line from Ann shows in the chat area"},
+         "the world server's squad line from Ann and Rook's open line show in the chat area"},
         [&](testkit::StepTrace& steps) {
             HUDChat* chat = Chat();
             if (chat == nullptr)
@@ -114,21 +114,26 @@ TEST_F(ChatInWorldTest, ThePointerOpensTheInputATypedLineGoesOutAndASquadLineSho
                 squad.SetChannel(5);
                 squad.SetName(u"Ann");
                 squad.SetNarrowText("regroup at the tower");
-                squadSent = client.world.SendRecords({&squad});
+                ChatMessage open;
+                open.SetChannel(4);
+                open.SetName(u"Rook");
+                open.SetNarrowText("anyone near the tower?");
+                squadSent = client.world.SendRecords({&squad, &open});
             }
             auto* area =
                 static_cast<UIText*>(VorlaneUI::Get()->FindObject("hud.Chat.OutputChat", UITypeText));
             if (area != nullptr)
                 chatArea = NarrowShown(area->GetLocalText());
-            steps.Check(chatArea.find("Ann: regroup at the tower") != std::string::npos);
+            steps.Check(chatArea.find("Rook: anyone near the tower?") != std::string::npos);
         },
         kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
-    // The squad's colour, its prefix, the sender and the text, on one line.
-    EXPECT_EQ(chatArea, "\\#00FF00[Squad] Ann: regroup at the tower");
+    // The squad's colour, its prefix, the sender and the text, on one line; open chat in white without a
+    // prefix.
+    EXPECT_EQ(chatArea, "\\#00FF00[Squad] Ann: regroup at the tower\n\\#FFFFFFRook: anyone near the tower?");
     // The input closed after Enter and kept the line in its history.
     EXPECT_FALSE(Chat() != nullptr && Chat()->IsInTextEntry());
 }
