@@ -87,10 +87,15 @@ TEST_F(HUDEquipmentGlTest, TheSelectionFrameCoversTheClickedIcon)
         EXPECT_TRUE(testkit::Near(after[at(x, y)], expected, 3))
             << x - area.left << "," << y - top << std::hex << " " << after[at(x, y)] << " for " << expected;
     }
-    // Left of it, between the two icons, nothing changed.
-    const size_t beside = at(area.left - 2, top + 13);
-    EXPECT_TRUE(testkit::Near(after[beside], before[beside], 2))
-        << std::hex << after[beside] << " was " << before[beside];
+    // Left of it, between the two icons, right of it past the icon's edge above the pointer (drawn from the
+    // click's point down and to the right), and below it in the next row: nothing changed.
+    for (const auto& [x, y] : {std::pair{area.left - 2, top + 13}, std::pair{area.right + 4, top + 2},
+                               std::pair{area.left + 25, area.bottom + 1}}) {
+        const size_t beside = at(x, y);
+        EXPECT_TRUE(testkit::Near(after[beside], before[beside], 2))
+            << x - area.left << "," << y - top << std::hex << " " << after[beside] << " was "
+            << before[beside];
+    }
 }
 
 } // namespace
