@@ -1,6 +1,8 @@
 // The equipment terminal in the running program: the world server makes the soldier and an order terminal
 // beside it and has the soldier use it; the terminal's pane shows beside the inventory, a row clicked and Buy
-// pressed reach the world server as an item transaction, and its refusal shows its text in the OK dialog.
+// pressed reach the world server as an item transaction, and its refusal shows its text in the OK dialog. In
+// the program's window, the pane and each of its tabs are drawn as a player must see them.
+#include "support/DrawnControls.h"
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/GameObject.h"
@@ -9,6 +11,7 @@
 #include "messages/MessageTypes.h"
 #include "messages/TerminalMessages.h"
 #include "testkit/AdbWriter.h"
+#include "testkit/OffscreenDisplay.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIManager.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,11 +47,11 @@ testkit::AdbWriter OrderDefinitions()
     adb.Section("order")
         .Line("add_resource order")
         .Line("add_property order type order_terminal")
-        .Line("add_property order forsale1_rifle ordertype_weapon");
-    adb.Section("rifle")
-        .Line("add_resource rifle")
-        .Line("add_property rifle type weapon")
-        .Line("add_property rifle certification standard_assault");
+        .Line("add_property order forsale1_pistol ordertype_weapon");
+    adb.Section("pistol")
+        .Line("add_resource pistol")
+        .Line("add_property pistol type weapon")
+        .Line("add_property pistol certification standard_assault");
     return adb;
 }
 
@@ -116,14 +120,14 @@ TEST_F(EquipmentTerminalInWorldTest, TheUsedTerminalShowsItsPaneABuyReachesTheSe
                 auto* list = static_cast<UIListbox*>(testkit::HeadlessClient::Widget(kOrderList));
                 if (list == nullptr || list->GetDataSource() == nullptr)
                     return;
-                // The rifle's row, under the weapons' heading, chosen as the world list's row is (the
+                // The pistol's row, under the weapons' heading, chosen as the world list's row is (the
                 // inventory opened beside the pane covers the list in this screen's layout), then Buy
                 // pressed.
                 const UIData* chosen = list->GetSelectedData();
-                if (chosen == nullptr || chosen->GetName() != "rifle") {
+                if (chosen == nullptr || chosen->GetName() != "pistol") {
                     const auto& rows = list->GetDataSource()->GetItems();
                     for (size_t row = 0; row < rows.size(); ++row)
-                        if (rows[row]->GetName() == "rifle")
+                        if (rows[row]->GetName() == "pistol")
                             list->SetSelectedIndex(static_cast<int32_t>(row));
                     return;
                 }
@@ -131,7 +135,7 @@ TEST_F(EquipmentTerminalInWorldTest, TheUsedTerminalShowsItsPaneABuyReachesTheSe
                     testkit::HeadlessClient::Click(kBuy);
                 // A purchase (type 2) on the weapons tab (0).
                 for (const std::string& deal : Transactions())
-                    steps.Check(deal == std::to_string(kTerminalGuid) + " 2 0 rifle");
+                    steps.Check(deal == std::to_string(kTerminalGuid) + " 2 0 pistol");
                 return;
             }
             if (!refused) {
@@ -151,6 +155,66 @@ TEST_F(EquipmentTerminalInWorldTest, TheUsedTerminalShowsItsPaneABuyReachesTheSe
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     // The shipped text of the code.
     EXPECT_EQ(dialogText, "You cannot take another vehicle yet.");
+}
+
+// The program with its window (SDL's offscreen driver over Mesa): the pane drawn again alone on the GL device
+// and read back, on each tab a player clicks.
+class EquipmentTerminalDrawnGlTest : public EquipmentTerminalInWorldTest {
+protected:
+    void SetUp() override
+    {
+        testkit::UseOffscreenVideo();
+        EquipmentTerminalInWorldTest::SetUp();
+        client.headless = false;
+    }
+};
+
+TEST_F(EquipmentTerminalDrawnGlTest, EachTabOfThePaneDrawsEveryControlOverABackdrop)
+{
+    constexpr int kSettleFrames = 3;
+    const char* const tabs[] = {"WeaponTab", "ArmorTab", "EquipmentTab", "VehicleAmmoTab", "FavoritesTab"};
+    endtoend::DrawnControls controls;
+    std::vector<std::string> faults;
+    bool used = false;
+    size_t tab = 0;
+    int settled = 0;
+    const testkit::StepTrace trace = RunInWorld(
+        entry, {"the world server's use of the terminal shows its pane", "each tab clicked is drawn in turn"},
+        [&](testkit::StepTrace& steps) {
+            if (steps.Next() == 4) {
+                if (!used) {
+                    UseItemMessage use(kSoldierGuid, 0, kTerminalGuid, 0, -1, false);
+                    used = client.world.SendRecords({&use});
+                }
+                steps.Check(Shown("hud.EquipmentTerminal"));
+                return;
+            }
+            if (++settled < kSettleFrames)
+                return;
+            settled = 0;
+            UIWidget* pane = testkit::HeadlessClient::Widget("hud.EquipmentTerminal");
+            for (const std::string& fault : controls.Check(*pane))
+                faults.push_back(std::string(tabs[tab]) + ": " + fault);
+            // The middle of the pane hides the screen behind it.
+            const UIRect r = pane->GetWorldRect();
+            const UIRect middle{r.left + 100, r.top + 100, r.right - 100, r.bottom - 100};
+            if (controls.Picture().Matching(middle, endtoend::DrawnControls::kClearColour, 6) > 0)
+                faults.push_back(std::string(tabs[tab]) + ": the screen behind shows through the pane");
+            if (++tab == std::size(tabs)) {
+                steps.Check(true);
+                return;
+            }
+            testkit::HeadlessClient::Click((std::string("hud.EquipmentTerminal.") + tabs[tab]).c_str());
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    std::string told;
+    for (const std::string& fault : faults)
+        told += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << told;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The interface as a player sees it in offline training: the program with its window (SDL's offscreen driver
 // over Mesa) on a copy of the shipped data with the generated training map, the empire and the first mission
-// chosen with the pointer, and then the HUD, the radar with a soldier of another empire near the player, the
+// chosen with the pointer, and then the HUD, the radar with a soldier of the player's empire near him, the
 // overhead map, the panes of the button bar and the options window's tabs and key-mapping page opened in
 // turn as a player opens them. Each is drawn again alone on the GL device and read back: every control of it
 // is held to what a player must see (support/DrawnControls.h), and the radar and the map to their pictures.
@@ -9,6 +9,7 @@
 #include "game_objects/model/GameObject.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/OfflineMissionEntry.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIString.h"
@@ -76,31 +77,8 @@ protected:
     // The menus clicked through until the map has loaded; true from then on.
     bool MapLoaded()
     {
-        const uint64_t now = client.clock.ticks;
-        const std::string page = HeadlessClient::ActivePage();
-        const UIWidget* dialog = HeadlessClient::Widget("Dialogs.DefaultOKDialog");
-        const bool mayClick = now >= lastClickAt + 1000;
-        if (dialog != nullptr && dialog->IsVisible()) {
-            if (mayClick) {
-                HeadlessClient::Click("Dialogs.DefaultOKDialog.OK");
-                lastClickAt = now;
-            }
+        if (!entry.Step(client.clock.ticks))
             return false;
-        }
-        if (page == "SplashScreen")
-            HeadlessClient::Click("SplashScreen");
-        if (mayClick && page == "selectempireoffline") {
-            HeadlessClient::Click(empirePicked ? "selectempireoffline.FrontendBasic.NextButton"
-                                               : "selectempireoffline.Logos.NC.Button");
-            empirePicked = true;
-            lastClickAt = now;
-        }
-        if (mayClick && page == "selectmissionoffline") {
-            HeadlessClient::Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
-                                                : "selectmissionoffline.Mission0.Button");
-            missionPicked = true;
-            lastClickAt = now;
-        }
         VorlaneGame* game = VorlaneGame::Get();
         return game != nullptr && game->IsMapLoaded() && !game->IsMapLoadPending();
     }
@@ -154,6 +132,19 @@ protected:
             controls.Picture().Keep(std::string(keep) + "." + path + ".ppm");
     }
 
+    // A window hides what lies behind it: the middle half of its rectangle shows the plain screen behind
+    // the interface hardly anywhere.
+    void ExpectHidesBehind(const char* path)
+    {
+        const UIRect r = Rect(path);
+        const int32_t w = (r.right - r.left) / 4, h = (r.bottom - r.top) / 4;
+        const UIRect middle{r.left + w, r.top + h, r.right - w, r.bottom - h};
+        const int area = (middle.right - middle.left) * (middle.bottom - middle.top);
+        ASSERT_GT(area, 0) << path;
+        EXPECT_LT(controls.Picture().Matching(middle, endtoend::DrawnControls::kClearColour, 6) * 20, area)
+            << path << " lets the screen behind it show through";
+    }
+
     static UIRect Rect(const char* path)
     {
         const UIWidget* widget = HeadlessClient::Widget(path);
@@ -161,10 +152,8 @@ protected:
     }
 
     HeadlessClient client;
+    testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission0.Button"};
     endtoend::DrawnControls controls;
-    uint64_t lastClickAt = 0;
-    bool empirePicked = false;
-    bool missionPicked = false;
 };
 
 // The radar shows the continent faintly behind its blips: the player's own in its middle and one in the
@@ -249,6 +238,64 @@ TEST_F(InterfaceDrawnGlTest, TheHUDTheRadarAndTheOverheadMapShowTheirPicturesAnd
         {"M closes it", [&] { client.TapKey(SDL_SCANCODE_M); },
          [&] { EXPECT_FALSE(HeadlessClient::Widget("hud.OverheadMap")->IsVisible()); }},
     });
+}
+
+// The panes of the HUD's button bar, then the options window from the game menu: each of its tabs, the video
+// tab's advanced page and the key-mapping page's modes and devices, opened with the pointer as a player opens
+// them, every control of each drawn as it must be.
+TEST_F(InterfaceDrawnGlTest, TheButtonBarsPanesAndTheOptionsWindowsTabsDrawEveryControl)
+{
+    std::vector<Step> steps;
+    const auto click = [](const std::string& path) {
+        return [path] { ASSERT_TRUE(HeadlessClient::Click(path.c_str())) << path; };
+    };
+    const auto drawn = [this](const std::string& path) {
+        return [this, path] { ExpectDrawn(path.c_str()); };
+    };
+    steps.push_back({"Left Alt brings the pointer", [&] { client.TapKey(SDL_SCANCODE_LALT); }, [] {}});
+    // Each pane opened from the bar hides what lies behind it, and closes as a player closes it: the
+    // inventory by its key, the others by their close buttons.
+    const struct {
+        const char* button;
+        const char* pane;
+        std::function<void()> close;
+    } panes[] = {
+        {"button_inventory", "hud.Inventory", [&] { client.TapKey(SDL_SCANCODE_I); }},
+        {"button_character", "hud.CharacterPane", click("hud.CharacterPane.CloseButton")},
+        {"button_player", "hud.PlayerPane", click("hud.PlayerPane.CloseButton")},
+    };
+    for (const auto& [button, pane, close] : panes) {
+        const std::string path = std::string("hud.SoldierManagement.") + button;
+        steps.push_back({path + " opens " + pane, click(path), [this, pane] {
+                             ExpectDrawn(pane);
+                             ExpectHidesBehind(pane);
+                         }});
+        steps.push_back({std::string(pane) + " closes", close, [pane] {
+                             const UIWidget* shown = HeadlessClient::Widget(pane);
+                             EXPECT_TRUE(shown != nullptr && !shown->IsVisible()) << pane;
+                         }});
+    }
+    steps.push_back(
+        {"Escape shows the game menu", [&] { client.TapKey(SDL_SCANCODE_ESCAPE); }, drawn("hud.EscapeMenu")});
+    steps.push_back({"its video entry opens the options window on the video tab",
+                     [] {
+                         const UIRect menu = Rect("hud.EscapeMenu.MenuPage.Menu");
+                         constexpr int32_t kItemHeight = 24, kVideoItem = 2;
+                         HeadlessClient::ClickAt((menu.left + menu.right) / 2,
+                                                 menu.top + kVideoItem * kItemHeight + kItemHeight / 2);
+                     },
+                     [this] {
+                         ExpectDrawn("VideoOptions");
+                         ExpectHidesBehind("VideoOptions");
+                     }});
+    for (const char* tab :
+         {"VideoOptionsPage.AdvancedTab", "SoundCheckbox", "OptionsCheckbox", "KeymapCheckbox",
+          "KeymapOptionsPage.OverheadTab", "KeymapOptionsPage.HUDTab", "KeymapOptionsPage.SoldierTab",
+          "KeymapOptionsPage.VehicleTab", "KeymapOptionsPage.GroundTab", "KeymapOptionsPage.AirTab",
+          "KeymapOptionsPage.BettyTab", "KeymapOptionsPage.MouseCheckbox"})
+        steps.push_back({std::string(tab) + " shows its page", click(std::string("VideoOptions.") + tab),
+                         drawn("VideoOptions")});
+    Play(steps);
 }
 
 // The zone the player enters is named, the training map too, and once: a mission that loads the map he is

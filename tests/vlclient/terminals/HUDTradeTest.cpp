@@ -498,8 +498,8 @@ TEST_F(HUDTradeGlTest, TheOwnGridDrawsTheReceivedItemOnceTheTradeIsComplete)
     ASSERT_EQ(after.size(), before.size());
 
     // The icon's template fills its 64 x 96 pixels from the first cell with its colour (#2C4A66 at 0.8 over
-    // the black screen); nothing beside it.
-    constexpr uint32_t kIcon = 0x233B52, kNothing = 0x000000;
+    // the pane's backdrop, which is #1A2633 at 0.8 over the black screen); the backdrop alone beside it.
+    constexpr uint32_t kIcon = 0x27415A, kNothing = 0x151E29;
     const struct {
         int32_t x, y;
         uint32_t colour;

@@ -14,8 +14,8 @@ namespace {
 
 // The harness's screen, which the HUD page fills.
 constexpr uint32_t kWidth = 800, kHeight = 600;
-// The colour of the page's frame, a one-pixel outline.
-constexpr uint32_t kFrame = 0x1A2633;
+// The colour of the page's backdrop and of its frame.
+constexpr uint32_t kBackdrop = 0x1A2633;
 
 class HUDTrunkGlTest : public terminalstest::ItemPaneHarness {};
 
@@ -45,15 +45,18 @@ TEST_F(HUDTrunkGlTest, APageOpenedNearTheRightEdgeEndsOnTheHudsEdge)
     RenderCore::Get()->SetDevice(nullptr);
     ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
     auto at = [&pixels](int32_t x, int32_t y) { return pixels[size_t(y) * kWidth + size_t(x)]; };
-    // Below the buttons and above the grid (the page's row 27): the frame's left line on the page's first
-    // column and its right line on the screen's last, black between and beside.
+    // Below the buttons and above the grid (the page's row 27): the page's backdrop from its first column to
+    // the screen's last, black beside it.
     const int32_t y = top + 27;
     const int32_t right = int32_t(kWidth) - 1;
     const struct {
         int32_t x;
         uint32_t colour;
-    } samples[] = {
-        {left - 1, 0x000000}, {left, kFrame}, {left + 1, 0x000000}, {right - 1, 0x000000}, {right, kFrame}};
+    } samples[] = {{left - 1, 0x000000},
+                   {left, kBackdrop},
+                   {left + 1, kBackdrop},
+                   {right - 1, kBackdrop},
+                   {right, kBackdrop}};
     for (const auto& sample : samples)
         EXPECT_TRUE(testkit::Near(at(sample.x, y), sample.colour))
             << sample.x << std::hex << " " << at(sample.x, y);
