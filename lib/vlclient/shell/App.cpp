@@ -79,10 +79,8 @@ App::App() = default;
 
 App::~App()
 {
-    if (m_input) {
+    if (m_input)
         m_events.RemoveSink(m_input);
-        m_input->ReleaseDevices();
-    }
     if (Renderer::Get()) {
         if (Engine3d* engine = Engine3d::Get())
             if (engine->GetDevice() == Renderer::Get()->GetDevice())

@@ -4,7 +4,6 @@
 #include "game_engine/core/Engine3d.h"
 #include "platform/input/InputSystem.h"
 #include "platform/sys/MessageBox.h"
-#include "platform/window/Window.h"
 #include "utils/DebugTrace.h"
 #include "utils/InputQueue.h"
 #include "utils/LogSink.h"
@@ -21,8 +20,6 @@ constexpr int kReacquireAttempts = 3;
 
 struct InputState {
     void* window = nullptr;
-    // The window's SDL id, 0 without one.
-    uint32_t windowId = 0;
     platform::InputSystem* input = nullptr;
     platform::MouseInput* mouse = nullptr;
     bool swappedButtons = false;
@@ -67,7 +64,6 @@ platform::InputSystem* GetInputObject()
 int32_t CreateMouseInput(void* window)
 {
     g_state.window = window;
-    g_state.windowId = platform::Window::IdOf(window);
     g_state.input = &GetInputSystem();
     g_state.mouse = &g_state.input->Mouse();
 
@@ -143,8 +139,6 @@ int32_t ReleaseInput()
     Win32Keyboard::Destroy();
     DirectInputJoystick::Destroy();
     g_state.input = nullptr;
-    g_state.window = nullptr;
-    g_state.windowId = 0;
     return 0;
 }
 
@@ -169,25 +163,7 @@ public:
     {
         KeyEventQueue::Instance().Push({0, static_cast<int32_t>(character), KeyEvent::kDown, 0});
     }
-    // The focus goes with the window, and with it the keys held in it: a run that follows must not find
-    // them still down.
-    void ReleaseDevices() override
-    {
-        platform::InputSystem* input = GetInputObject();
-        ::ReleaseInput();
-        if (input)
-            input->SetFocus(false);
-    }
-    // The focus is the input window's alone: a window of an earlier run, gone with its events still queued,
-    // would otherwise take it from this one (or from a run without a window) and every key would be dropped.
-    void OnSdlEvent(const SDL_Event& event) override
-    {
-        if (event.type == SDL_WINDOWEVENT &&
-            (g_state.window == nullptr ||
-             (g_state.windowId != 0 && event.window.windowID != g_state.windowId)))
-            return;
-        GetInputSystem().HandleEvent(event);
-    }
+    void OnSdlEvent(const SDL_Event& event) override { GetInputSystem().HandleEvent(event); }
 };
 
 } // namespace

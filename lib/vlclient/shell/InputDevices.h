@@ -26,9 +26,6 @@ public:
     virtual int32_t AcquireMouse() = 0;
     // Queues this frame's mouse state; called once per frame before the engine's frame.
     virtual int32_t UpdateInputState() = 0;
-    // Lets go of what CreateMouseInput made (the window is going); an event of that window that is still
-    // queued no longer reaches the devices.
-    virtual void ReleaseDevices() = 0;
     // The keyboard's focus notices (Win32Keyboard::NotifyGotFocus and NotifyLostFocus).
     virtual void NotifyGotFocus() = 0;
     virtual void NotifyLostFocus() = 0;

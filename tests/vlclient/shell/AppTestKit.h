@@ -76,8 +76,6 @@ struct FakeInput final : InputDevices {
         trace.push_back("UpdateInputState");
         return 0;
     }
-    void ReleaseDevices() override { ++released; }
-    int released = 0;
     void NotifyGotFocus() override { trace.push_back("NotifyGotFocus"); }
     void NotifyLostFocus() override { trace.push_back("NotifyLostFocus"); }
     void QueueCharacter(char16_t character) override

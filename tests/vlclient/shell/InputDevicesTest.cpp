@@ -100,25 +100,6 @@ TEST_F(InputDevicesTest, ReleasedInputQueuesNothing)
     EXPECT_TRUE(Frame().empty());
 }
 
-// A run without a window holds the focus whatever window events are still queued (a window of an earlier
-// run, gone); the window's going takes the focus and the keys held in it, so a run that follows starts with
-// none down.
-TEST_F(InputDevicesTest, WithoutAWindowNoFocusEventTakesTheFocusAndTheWindowsGoingDropsTheHeldKeys)
-{
-    Feed(Key(SDL_SCANCODE_LSHIFT, true));
-    InputDevices::Instance().ReleaseDevices();
-    EXPECT_EQ(GetInputObject(), nullptr);
-    EXPECT_FALSE(input.HasFocus());
-    EXPECT_FALSE(input.IsKeyDownNow(platform::vk::kShift));
-
-    ASSERT_EQ(InputDevices::Instance().CreateMouseInput(nullptr), 0);
-    EXPECT_TRUE(input.HasFocus());
-    Feed(Focus(false));
-    EXPECT_TRUE(input.HasFocus());
-    Feed(Key(SDL_SCANCODE_LSHIFT, true));
-    EXPECT_TRUE(input.IsKeyDownNow(platform::vk::kShift));
-}
-
 TEST_F(InputDevicesTest, TypedCharactersQueueAsKeyDownsWithoutScanCode)
 {
     // Characters come from the window's character messages, never from the raw events.
