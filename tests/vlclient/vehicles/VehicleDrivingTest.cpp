@@ -661,10 +661,10 @@ TEST_F(VehicleDrivingTest, InsideABuildingTheDriversBuggyDrivesItselfOutAlongThe
     EXPECT_EQ(vehicle.GetTargetThrottle(), 1.0f);
 }
 
-// A drive out that has not ended after 25 s on the path's last segment puts the vehicle at the end, which ends
-// it; short of the last segment it keeps driving. No path within 30 units, or a vehicle out in the open, starts
-// none.
-TEST_F(VehicleDrivingTest, ADriveOutStuckOnTheLastSegmentPastTwentyFiveSecondsEndsAtThePathsEnd)
+// A drive out that has not ended after 25 s puts the vehicle at the path's end when it is on the last
+// segment, which ends it; short of the last segment the way is blocked, and the driver gets the controls back
+// where the vehicle stands. No path within 30 units, or a vehicle out in the open, starts none.
+TEST_F(VehicleDrivingTest, ADriveOutStuckPastTwentyFiveSecondsEndsAtThePathsEndOrGivesTheControlsBack)
 {
     using Step = ClientObjectHost::BuildingPathStep;
     Buggy();
@@ -675,24 +675,36 @@ TEST_F(VehicleDrivingTest, ADriveOutStuckOnTheLastSegmentPastTwentyFiveSecondsEn
     ClientVehicle& vehicle = Drive(avatar);
     PhysicsOf(vehicle).enabled = true;
     avatar.FinishMount();
-    for (int i = 0; i < 300; ++i)
+    const Vector3d standing = vehicle.GetVehicle()->mPosition;
+    for (int i = 0; i < 240; ++i)
         vehicle.OnBehaviourUpdate(0.1f);
     EXPECT_EQ(vehicle.GetVehicle()->mAutoDrivePath, 0);
-    EXPECT_NEAR(vehicle.GetAutoDriveTime(), 30.0f, 1e-3f);
+    EXPECT_TRUE(vehicle.HasStateFlag(ClientVehicle::kStateControlsLimited));
+    for (int i = 0; i < 20; ++i)
+        vehicle.OnBehaviourUpdate(0.1f);
+    EXPECT_EQ(vehicle.GetVehicle()->mAutoDrivePath, -1);
+    EXPECT_FALSE(vehicle.HasStateFlag(ClientVehicle::kStateControlsLimited));
+    EXPECT_EQ(vehicle.GetVehicle()->mPosition.x, standing.x);
+    EXPECT_EQ(vehicle.GetVehicle()->mPosition.y, standing.y);
 
     host.pathStep = Step{false, true, {70.0f, 80.0f, 2.0f}, 0};
-    vehicle.OnBehaviourUpdate(0.1f);
-    EXPECT_EQ(vehicle.GetVehicle()->mAutoDrivePath, -1);
-    EXPECT_EQ(vehicle.GetVehicle()->mPosition.x, 70.0f);
-    EXPECT_EQ(vehicle.GetVehicle()->mPosition.y, 80.0f);
-    EXPECT_FALSE(vehicle.HasStateFlag(ClientVehicle::kStateControlsLimited));
+    vehicle.GetGameObject()->RemoveChild(avatar.GetGameObject());
+    ClientVehicle& stuck = Drive(avatar);
+    PhysicsOf(stuck).enabled = true;
+    avatar.FinishMount();
+    for (int i = 0; i < 260; ++i)
+        stuck.OnBehaviourUpdate(0.1f);
+    EXPECT_EQ(stuck.GetVehicle()->mAutoDrivePath, -1);
+    EXPECT_EQ(stuck.GetVehicle()->mPosition.x, 70.0f);
+    EXPECT_EQ(stuck.GetVehicle()->mPosition.y, 80.0f);
+    EXPECT_FALSE(stuck.HasStateFlag(ClientVehicle::kStateControlsLimited));
 
     struct Case {
         bool outside;
         float distanceSquared;
         int32_t expected;
     };
-    GameObject* seatedIn = vehicle.GetGameObject();
+    GameObject* seatedIn = stuck.GetGameObject();
     for (const Case& c : {Case{false, 900.5f, -1}, Case{true, 1.0f, -1}, Case{false, 1.0f, 0}}) {
         host.engine.outside = c.outside;
         host.nearestPathDistanceSquared = c.distanceSquared;
