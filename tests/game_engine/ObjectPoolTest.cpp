@@ -14,10 +14,13 @@ namespace {
 
 struct Record {
     static constexpr MyMemKind kMyMemKind = MyMemKind::Wiretri;
+    static int builds;
     static int cleanUps;
     int value = 0;
+    Record() { ++builds; }
     ~Record() { ++cleanUps; }
 };
+int Record::builds = 0;
 int Record::cleanUps = 0;
 
 constexpr MyMem::PoolCapacities kNoPools = {0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -99,9 +102,10 @@ TEST_F(ObjectPoolTest, InitCleansUpOldStorageAndKeepsTheMostInUse)
     pool.Init(5);
     pool.Acquire()->value = 1;
     pool.Acquire();
+    pool.GetStorageItem(2)->value = 3;
     Record::cleanUps = 0;
     pool.Init(2);
-    EXPECT_EQ(Record::cleanUps, 5) << "every record, in use or not";
+    EXPECT_EQ(Record::cleanUps, 3) << "every record built, in use or not";
     EXPECT_EQ(pool.GetInUse(), 0);
     EXPECT_EQ(pool.GetFree(), 2);
     EXPECT_EQ(pool.GetMaxInUse(), 2);
@@ -109,6 +113,32 @@ TEST_F(ObjectPoolTest, InitCleansUpOldStorageAndKeepsTheMostInUse)
     pool.Destroy();
     EXPECT_EQ(memory.GetKindStats(MyMemKind::Wiretri).liveBlocks, 0);
     EXPECT_EQ(pool.Acquire(), nullptr);
+}
+
+TEST_F(ObjectPoolTest, BuildsARecordWhenItIsFirstHandedOutOrReachedAndReusesReturnedOnesAsLeft)
+{
+    Record::builds = 0;
+    pool.Init(1000);
+    EXPECT_EQ(Record::builds, 0) << "a large pool touches none of its storage until it hands a record out";
+    EXPECT_EQ(pool.GetFree(), 1000);
+    Record* a = pool.Acquire();
+    a->value = 7;
+    pool.Acquire();
+    EXPECT_EQ(Record::builds, 2);
+    pool.Release(a);
+    EXPECT_EQ(pool.Acquire(), a);
+    EXPECT_EQ(a->value, 7) << "a returned record comes back as its last user left it";
+    EXPECT_EQ(Record::builds, 2);
+
+    // A walk over the storage builds what it reaches; those records are still handed out in storage order.
+    Record* fourth = pool.GetStorageItem(3);
+    EXPECT_EQ(Record::builds, 4);
+    EXPECT_EQ(pool.Acquire(), pool.GetStorageItem(2));
+    EXPECT_EQ(pool.Acquire(), fourth);
+    EXPECT_EQ(pool.Acquire(), pool.GetStorageItem(4));
+    EXPECT_EQ(Record::builds, 5);
+    EXPECT_EQ(pool.GetInUse(), 5);
+    EXPECT_EQ(pool.GetFree(), 995);
 }
 
 #ifndef NDEBUG

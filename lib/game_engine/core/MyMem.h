@@ -5,6 +5,7 @@
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/MyMemKind.h"
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -144,6 +145,15 @@ public:
         return first;
     }
 
+    // Room for count elements with none of them built: the caller builds each in index order before its
+    // first use and gives the block back through DeleteBuilt, saying how many it built. The memory of an
+    // element never built is never touched.
+    template <class T, MyMemKind K = KindOf<T>()> T* NewUnbuilt(size_t count)
+    {
+        CheckTypedUse<T>();
+        return static_cast<T*>(Alloc(K, sizeof(T), count));
+    }
+
     // n zero bytes under one of the byte-buffer kinds.
     template <MyMemKind K> char* NewBuffer(size_t bytes)
     {
@@ -162,7 +172,9 @@ public:
 
     // Releases an object or an array: checks the header, cleans up every element in index order, checks the
     // header again and frees the block once. A damaged header stops the release before any clean-up.
-    template <class T> void Delete(T* first)
+    template <class T> void Delete(T* first) { DeleteBuilt(first, SIZE_MAX); }
+    // The same for a block of which only the first built elements were made (NewUnbuilt).
+    template <class T> void DeleteBuilt(T* first, size_t built)
     {
         static_assert(!kMyMemPooled<std::remove_cv_t<T>>, "pooled types go back through Return");
         if (!first)
@@ -172,7 +184,7 @@ public:
             return;
         if constexpr (!std::is_trivially_destructible_v<T> || MyMemHandleCarrier<T>) {
             const auto* info = static_cast<const MyMemBlockHeader*>(header);
-            const size_t count = info->count;
+            const size_t count = std::min<size_t>(info->count, built);
             const size_t stride = info->elementSize; // the built type's size, also through a base pointer
             for (size_t i = 0; i < count; ++i)
                 CleanUp(reinterpret_cast<T*>(reinterpret_cast<char*>(first) + i * stride));

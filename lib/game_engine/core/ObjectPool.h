@@ -12,8 +12,11 @@
 // cursor. The pool only answers null when it is empty; what that means is the owner's decision.
 //
 // The two link words live in the slot beside each record, so constructing or destroying a record never
-// disturbs them. Records stay constructed for the whole life of the storage: Acquire hands out a record as
-// the last user left it, and Init and Destroy run the clean-up of every record, in use or not.
+// disturbs them. The storage is reserved whole but each record is built when it is first handed out (or
+// reached by GetStorageItem), in storage order, so a large pool touches only the memory of the records it
+// has given out. Once built, a record stays constructed for the whole life of the storage: Acquire hands
+// out a returned record as the last user left it, and Init and Destroy run the clean-up of every record
+// built, in use or not.
 template <class T> class ObjectPool {
 public:
     struct Slot {
@@ -33,40 +36,39 @@ public:
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
 
-    // (Re)builds the pool with capacity default-initialised records, all free, linked in storage order. Old
-    // storage is cleaned up and freed first; the most records ever in use is kept.
+    // (Re)makes the pool with room for capacity records, all free, none built yet. Old storage is cleaned up
+    // and freed first; the most records ever in use is kept.
     void Init(int32_t capacity)
     {
         MyMem* memory = MyMem::Get();
         assert(memory && "pools take their storage from the memory manager, which must exist");
         if (m_storage)
-            memory->Delete(m_storage);
-        m_storage = nullptr;
+            memory->DeleteBuilt(m_storage, static_cast<size_t>(m_built));
         m_capacity = capacity > 0 ? capacity : 0;
-        m_storage = memory->NewArray<Slot, KindOf<T>()>(static_cast<size_t>(m_capacity));
+        m_storage = memory->NewUnbuilt<Slot, KindOf<T>()>(static_cast<size_t>(m_capacity));
         if (!m_storage)
             m_capacity = 0;
-        for (int32_t i = 0; i < m_capacity; ++i) {
-            m_storage[i].next = i + 1 < m_capacity ? &m_storage[i + 1] : nullptr;
-            m_storage[i].prev = i > 0 ? &m_storage[i - 1] : nullptr;
-#ifndef NDEBUG
-            m_storage[i].inUse = false;
-#endif
-        }
-        m_freeHead = m_capacity > 0 ? m_storage : nullptr;
+        m_built = m_fresh = 0;
+        m_freeHead = nullptr;
         m_inUseHead = nullptr;
         m_cursor = nullptr;
         m_inUse = 0;
         m_free = m_capacity;
     }
 
-    // The first free record, now the newest in use; null when none is free.
+    // The last returned record, or else the next one never handed out (built now if it is not yet), now the
+    // newest in use; null when none is free.
     T* Acquire()
     {
         Slot* slot = m_freeHead;
-        if (!slot)
+        if (slot)
+            m_freeHead = slot->next;
+        else if (m_fresh < m_capacity) {
+            if (m_fresh == m_built)
+                BuildNext();
+            slot = &m_storage[m_fresh++];
+        } else
             return nullptr;
-        m_freeHead = slot->next;
         slot->next = m_inUseHead;
         if (m_inUseHead)
             m_inUseHead->prev = slot;
@@ -133,17 +135,17 @@ public:
     void Clear()
     {
         m_storage = m_freeHead = m_inUseHead = m_cursor = nullptr;
-        m_capacity = m_inUse = m_free = m_maxInUse = 0;
+        m_capacity = m_built = m_fresh = m_inUse = m_free = m_maxInUse = 0;
     }
 
-    // Cleans up every record, in use or not, and frees the storage.
+    // Cleans up every record built, in use or not, and frees the storage.
     void Destroy()
     {
         if (m_storage)
-            MyMem::Get()->Delete(m_storage);
+            MyMem::Get()->DeleteBuilt(m_storage, static_cast<size_t>(m_built));
         m_storage = nullptr;
         m_freeHead = m_inUseHead = m_cursor = nullptr;
-        m_capacity = m_inUse = m_free = 0;
+        m_capacity = m_built = m_fresh = m_inUse = m_free = 0;
     }
 
     // Writes the pool's memory-report line and adds its bytes in use, free and reserved to the sums.
@@ -177,13 +179,29 @@ public:
     {
         return m_maxInUse;
     }
-    // The record at a storage index, in use or not.
+    // The record at a storage index, in use or not; the records up to it are built first.
     T* GetStorageItem(int32_t index)
     {
+        while (m_built <= index && m_built < m_capacity)
+            BuildNext();
         return &m_storage[index].item;
+    }
+    // Records built so far.
+    int32_t GetBuilt() const
+    {
+        return m_built;
     }
 
 private:
+    // Builds the next record in storage order; its links are set when it is handed out.
+    void BuildNext()
+    {
+        [[maybe_unused]] Slot* slot = ::new (static_cast<void*>(m_storage + m_built)) Slot;
+        ++m_built;
+#ifndef NDEBUG
+        slot->inUse = false;
+#endif
+    }
     Slot* SlotOf(T* item) const
     {
         if (!m_storage)
@@ -196,6 +214,8 @@ private:
     }
 
     int32_t m_capacity = 0;
+    int32_t m_built = 0; // records [0, m_built) are constructed
+    int32_t m_fresh = 0; // records [m_fresh, m_capacity) have never been handed out
     Slot* m_cursor = nullptr;
     Slot* m_storage = nullptr;
     Slot* m_inUseHead = nullptr;
