@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     std::string line = CommandLine::Join(argc, argv);
     CommandLine::WipeLoginTokens(argc, argv);
 
-    // "-headless": no window and no sound device, for machines without a display and for CI.
+    // "-headless": no window, no sound device and nothing drawn, for machines without a display and for CI.
     const bool headless = request.headless;
     std::string noDisplay;
     if (!headless && !platform::DisplayAnswers(noDisplay)) {
@@ -37,13 +37,11 @@ int main(int argc, char** argv)
     if (headless) {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // Nobody sees a headless run's frames: where Mesa's software rasteriser draws them, it draws on the
-        // program's own thread, whose small frames cost less than waking its pool of helper threads.
-        setenv("LP_NUM_THREADS", "0", 0);
     }
 
     ProgramBootServices services;
     services.SetHeadless(headless);
+    services.SetDrawsNothing(headless);
     const int code = ClientBoot(services).Run(line);
     CommandLine::Wipe(line);
     return code;

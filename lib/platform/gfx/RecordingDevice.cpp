@@ -436,12 +436,13 @@ uint32_t TypeFloats(const std::string& type)
     static const struct {
         const char* prefix;
         uint32_t rows;
-    } kScalars[] = {{"float", 1}, {"half", 1}, {"int", 1}, {"uint", 1}, {"bool", 1},
+    } kScalars[] = {{"float", 1}, {"half", 1}, {"int", 1},  {"uint", 1}, {"bool", 1},
                     {"vec", 0},   {"ivec", 0}, {"uvec", 0}, {"bvec", 0}};
     auto digit = [&](size_t at) { return at < type.size() && type[at] >= '1' && type[at] <= '4'; };
     if (type.starts_with("mat") && digit(3)) {
         const uint32_t columns = uint32_t(type[3] - '0');
-        const uint32_t rows = type.size() == 6 && type[4] == 'x' && digit(5) ? uint32_t(type[5] - '0') : columns;
+        const uint32_t rows =
+            type.size() == 6 && type[4] == 'x' && digit(5) ? uint32_t(type[5] - '0') : columns;
         return type.size() == 4 || type.size() == 6 ? columns * rows : 0;
     }
     for (const auto& scalar : kScalars) {
@@ -514,8 +515,7 @@ bool ReadProgramParameters(const std::string& source, std::vector<ProgramParamet
             const size_t bracket = line.find('[', line.find(p.name));
             if (bracket != std::string::npos)
                 p.floats *= uint32_t(std::max(0, std::atoi(line.c_str() + bracket + 1)));
-        }
-        else if (qualifier == "out" || qualifier == "varying")
+        } else if (qualifier == "out" || qualifier == "varying")
             p.output = true;
         else if (qualifier != "in" && qualifier != "attribute")
             continue;
@@ -651,21 +651,21 @@ void RecordingDevice::ReleaseBindings()
 
 GfxResult RecordingDevice::Fail(const std::string& call, GfxResult result)
 {
-    calls_.push_back(call + " -> error " + ResultText(result));
+    Log(call + " -> error " + ResultText(result));
     return result;
 }
 
 void RecordingDevice::NoteStateBlockCall(const std::string& call, GfxResult result)
 {
     if (result == kGfxOk)
-        calls_.push_back(call);
+        Log(call);
     else
         Fail(call, result);
 }
 
 GfxResult RecordingDevice::TestCooperativeLevel()
 {
-    calls_.push_back("TestCooperativeLevel()");
+    Log("TestCooperativeLevel()");
     return cooperativeLevel_;
 }
 
@@ -680,7 +680,7 @@ GfxResult RecordingDevice::Reset(const PresentParams& params)
     ReleaseBindings();
     if (LiveResourceCount(Pool::Default) != 0)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     blocks_.clear();
     recording_.reset();
     for (GfxResource** slot : {&renderTarget_, &depthStencil_, &backBuffer_, &depthBuffer_})
@@ -695,7 +695,7 @@ GfxResult RecordingDevice::Reset(const PresentParams& params)
 
 GfxResult RecordingDevice::Present()
 {
-    calls_.push_back("Present()");
+    Log("Present()");
     ++presents_;
     if (auto* back = Find<RecordingSurface>(backBuffer_))
         frontBuffer_ = back->Memory()->bytes;
@@ -704,7 +704,7 @@ GfxResult RecordingDevice::Present()
 
 uint32_t RecordingDevice::GetAvailableTextureMem()
 {
-    calls_.push_back("GetAvailableTextureMem()");
+    Log("GetAvailableTextureMem()");
     uint64_t used = 0;
     for (const auto& [resource, record] : live_)
         used += record->textureBytes_;
@@ -713,12 +713,12 @@ uint32_t RecordingDevice::GetAvailableTextureMem()
 
 void RecordingDevice::SetCursorPosition(int32_t x, int32_t y)
 {
-    calls_.push_back(Text("SetCursorPosition(%d, %d)", x, y));
+    Log(Text("SetCursorPosition(%d, %d)", x, y));
 }
 
 bool RecordingDevice::ShowCursor(bool show)
 {
-    calls_.push_back(Text("ShowCursor(%d)", show ? 1 : 0));
+    Log(Text("ShowCursor(%d)", show ? 1 : 0));
     const bool was = cursorShown_;
     cursorShown_ = show;
     return was;
@@ -728,7 +728,7 @@ GfxResult RecordingDevice::BeginScene()
 {
     if (inScene_)
         return Fail("BeginScene()", kGfxInvalidCall);
-    calls_.push_back("BeginScene()");
+    Log("BeginScene()");
     inScene_ = true;
     return kGfxOk;
 }
@@ -737,14 +737,14 @@ GfxResult RecordingDevice::EndScene()
 {
     if (!inScene_)
         return Fail("EndScene()", kGfxInvalidCall);
-    calls_.push_back("EndScene()");
+    Log("EndScene()");
     inScene_ = false;
     return kGfxOk;
 }
 
 GfxResult RecordingDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
-    calls_.push_back(Text("Clear(%u, 0x%08x, %g, %u)", flags, color, z, stencil));
+    Log(Text("Clear(%u, 0x%08x, %g, %u)", flags, color, z, stencil));
     auto* target = Find<RecordingSurface>(renderTarget_);
     if (!(flags & kClearTarget) || !target)
         return kGfxOk;
@@ -769,7 +769,7 @@ GfxResult RecordingDevice::SetRenderState(RenderStateId state, uint32_t value)
     const std::string call = Text("SetRenderState(%u, %u)", s, value);
     if (s >= kRenderStateCount)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (recording_)
         recording_->renderStates[s] = value;
     else
@@ -783,7 +783,7 @@ GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, StageStateId sta
     const std::string call = Text("SetTextureStageState(%u, %u, %u)", stage, s, value);
     if (stage >= kMaxTextureStages || s >= kStageStateCount)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (recording_)
         recording_->stageStates[{stage, s}] = value;
     else
@@ -798,7 +798,7 @@ GfxResult RecordingDevice::SetTransform(TransformId which, const Matrix4& matrix
     Matrix4* slot = state_.Transform(which);
     if (!slot)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (recording_)
         recording_->transforms[static_cast<uint32_t>(which)] = matrix;
     else
@@ -812,7 +812,7 @@ GfxResult RecordingDevice::SetViewport(const Viewport& v)
         Text("SetViewport(%u, %u, %u, %u, %g, %g)", v.x, v.y, v.width, v.height, v.minZ, v.maxZ);
     if (v.minZ < 0 || v.maxZ > 1 || v.minZ > v.maxZ)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (recording_)
         recording_->viewport = v;
     else
@@ -826,15 +826,14 @@ GfxResult RecordingDevice::SetGammaRamp(uint32_t flags, const GammaRamp& ramp)
                                   ramp.blue[0], ramp.red[255], ramp.green[255], ramp.blue[255]);
     if (!gammaAvailable_)
         return Fail(call, kGfxNotAvailable);
-    calls_.push_back(call);
+    Log(call);
     gamma_ = ramp;
     return kGfxOk;
 }
 
 GfxResult RecordingDevice::SetLight(uint32_t index, const Light& l)
 {
-    calls_.push_back(
-        Text("SetLight(%u, {%u d(%s) s(%s) a(%s) p(%s) dir(%s) r %g f %g att(%g %g %g) th %g ph %g})", index,
+    Log(Text("SetLight(%u, {%u d(%s) s(%s) a(%s) p(%s) dir(%s) r %g f %g att(%g %g %g) th %g ph %g})", index,
              static_cast<uint32_t>(l.type), ColorText(l.diffuse).c_str(), ColorText(l.specular).c_str(),
              ColorText(l.ambient).c_str(), VectorText(l.position).c_str(), VectorText(l.direction).c_str(),
              l.range, l.falloff, l.attenuation0, l.attenuation1, l.attenuation2, l.theta, l.phi));
@@ -847,7 +846,7 @@ GfxResult RecordingDevice::SetLight(uint32_t index, const Light& l)
 
 GfxResult RecordingDevice::LightEnable(uint32_t index, bool enable)
 {
-    calls_.push_back(Text("LightEnable(%u, %d)", index, enable ? 1 : 0));
+    Log(Text("LightEnable(%u, %d)", index, enable ? 1 : 0));
     if (recording_)
         recording_->lightEnables[index] = enable;
     else
@@ -857,9 +856,9 @@ GfxResult RecordingDevice::LightEnable(uint32_t index, bool enable)
 
 GfxResult RecordingDevice::SetMaterial(const Material& m)
 {
-    calls_.push_back(Text("SetMaterial({d(%s) a(%s) s(%s) e(%s) p %g})", ColorText(m.diffuse).c_str(),
-                          ColorText(m.ambient).c_str(), ColorText(m.specular).c_str(),
-                          ColorText(m.emissive).c_str(), m.power));
+    Log(Text("SetMaterial({d(%s) a(%s) s(%s) e(%s) p %g})", ColorText(m.diffuse).c_str(),
+             ColorText(m.ambient).c_str(), ColorText(m.specular).c_str(), ColorText(m.emissive).c_str(),
+             m.power));
     if (recording_)
         recording_->material = m;
     else
@@ -872,7 +871,7 @@ GfxResult RecordingDevice::SetVertexFormat(uint32_t fvf)
     const std::string call = Text("SetVertexFormat(0x%x)", fvf);
     if (FvfStride(fvf) == 0)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (recording_)
         recording_->fvf = fvf;
     else
@@ -885,7 +884,7 @@ GfxResult RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer
     const std::string call = Text("SetStreamSource(%u, %s, %u)", stream, NameOf(buffer).c_str(), stride);
     if (stream != 0 || (buffer && !Find<RecordingVertexBuffer>(buffer)))
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     Hold(stream_, buffer);
     streamStride_ = stride;
     return kGfxOk;
@@ -896,7 +895,7 @@ GfxResult RecordingDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertex)
     const std::string call = Text("SetIndices(%s, %u)", NameOf(buffer).c_str(), baseVertex);
     if (buffer && !Find<RecordingIndexBuffer>(buffer))
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     Hold(indices_, buffer);
     baseVertex_ = baseVertex;
     return kGfxOk;
@@ -917,7 +916,8 @@ void RecordingDevice::RecordDraw(DrawRecord record, uint32_t primCount)
 {
     record.fvf = programs_[0] ? 0 : state_.fvf;
     primitives_ += primCount;
-    draws_.push_back(std::move(record));
+    if (keepRecords_)
+        draws_.push_back(std::move(record));
 }
 
 GfxResult RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primCount)
@@ -931,7 +931,7 @@ GfxResult RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVerte
     if (!vb || vb->store_.locked || streamStride_ == 0 ||
         (uint64_t(startVertex) + count) * streamStride_ > vb->store_.bytes.size())
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     DrawRecord record{type, primCount, streamStride_, 0, startVertex, {}, {}};
     const uint8_t* from = vb->store_.bytes.data() + size_t(startVertex) * streamStride_;
     record.vertices.assign(from, from + size_t(count) * streamStride_);
@@ -965,7 +965,7 @@ GfxResult RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t min
             return Fail(call, kGfxInvalidCall);
         record.indices.push_back(index);
     }
-    calls_.push_back(call);
+    Log(call);
     const uint8_t* from = vb->store_.bytes.data() + size_t(first) * streamStride_;
     record.vertices.assign(from, from + size_t(numVertices) * streamStride_);
     RecordDraw(std::move(record), primCount);
@@ -981,7 +981,7 @@ GfxResult RecordingDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primCoun
         return r;
     if (!vertices || stride == 0)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     Hold(stream_, nullptr);
     Hold(indices_, nullptr);
     streamStride_ = 0;
@@ -1014,7 +1014,7 @@ GfxResult RecordingDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t m
             return Fail(call, kGfxInvalidCall);
         record.indices.push_back(index);
     }
-    calls_.push_back(call);
+    Log(call);
     Hold(stream_, nullptr);
     Hold(indices_, nullptr);
     streamStride_ = 0;
@@ -1032,7 +1032,7 @@ GfxResult RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, ui
     if (!out || bytes == 0 || (fvf != 0 && FvfStride(fvf) == 0))
         return Fail(call, kGfxInvalidCall);
     auto* vb = new RecordingVertexBuffer(this, bytes, usage, fvf, pool);
-    calls_.push_back(call + " -> " + Register(vb, vb, "vb"));
+    Log(call + " -> " + Register(vb, vb, "vb"));
     *out = vb;
     return kGfxOk;
 }
@@ -1045,7 +1045,7 @@ GfxResult RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, For
     if (!out || bytes == 0 || (format != Format::Index16 && format != Format::Index32))
         return Fail(call, kGfxInvalidCall);
     auto* ib = new RecordingIndexBuffer(this, bytes, usage, format, pool);
-    calls_.push_back(call + " -> " + Register(ib, ib, "ib"));
+    Log(call + " -> " + Register(ib, ib, "ib"));
     *out = ib;
     return kGfxOk;
 }
@@ -1069,7 +1069,7 @@ GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32
     texture->store_.pool = pool;
     texture->store_.Init(width, height, levels == 0 || levels > chain ? chain : levels, 1);
     texture->textureBytes_ = texture->store_.TotalBytes();
-    calls_.push_back(call + " -> " + Register(texture, texture, "tex"));
+    Log(call + " -> " + Register(texture, texture, "tex"));
     *out = texture;
     return kGfxOk;
 }
@@ -1091,7 +1091,7 @@ GfxResult RecordingDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uin
     cube->store_.pool = pool;
     cube->store_.Init(edge, edge, levels == 0 || levels > chain ? chain : levels, kCubeFaceCount);
     cube->textureBytes_ = cube->store_.TotalBytes();
-    calls_.push_back(call + " -> " + Register(cube, cube, "cube"));
+    Log(call + " -> " + Register(cube, cube, "cube"));
     *out = cube;
     return kGfxOk;
 }
@@ -1103,7 +1103,7 @@ GfxResult RecordingDevice::CreateImageSurface(uint32_t width, uint32_t height, F
     if (!out || width == 0 || height == 0 || !IsColorFormat(format))
         return Fail(call, kGfxInvalidCall);
     auto* surface = new RecordingSurface(this, width, height, format, 0, Pool::SystemMem);
-    calls_.push_back(call + " -> " + Register(surface, surface, "surf"));
+    Log(call + " -> " + Register(surface, surface, "surf"));
     *out = surface;
     return kGfxOk;
 }
@@ -1113,7 +1113,7 @@ GfxResult RecordingDevice::SetTexture(uint32_t stage, BaseTexture* texture)
     const std::string call = Text("SetTexture(%u, %s)", stage, NameOf(texture).c_str());
     if (stage >= kMaxTextureStages || (texture && !Find<TextureCore>(texture)))
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (recording_)
         recording_->SetTexture(stage, texture);
     else
@@ -1140,7 +1140,7 @@ GfxResult RecordingDevice::GetRenderTarget(Surface** out)
         return Fail("GetRenderTarget()", kGfxInvalidCall);
     target->AddRef();
     *out = target;
-    calls_.push_back("GetRenderTarget() -> " + target->name_);
+    Log("GetRenderTarget() -> " + target->name_);
     return kGfxOk;
 }
 
@@ -1151,7 +1151,7 @@ GfxResult RecordingDevice::GetDepthStencilSurface(Surface** out)
         return Fail("GetDepthStencilSurface()", kGfxNotAvailable);
     depth->AddRef();
     *out = depth;
-    calls_.push_back("GetDepthStencilSurface() -> " + depth->name_);
+    Log("GetDepthStencilSurface() -> " + depth->name_);
     return kGfxOk;
 }
 
@@ -1163,7 +1163,7 @@ GfxResult RecordingDevice::SetRenderTarget(Surface* color, Surface* depth)
     if ((color && (!c || !(c->GetDesc().usage & kUsageRenderTarget))) ||
         (depth && (!d || !(d->GetDesc().usage & kUsageDepthStencil))))
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     if (c) {
         Hold(renderTarget_, c);
         const SurfaceDesc desc = c->GetDesc();
@@ -1184,7 +1184,7 @@ GfxResult RecordingDevice::CopyFrontBuffer(Surface* destination)
     LevelStore::Level* from = back->Memory();
     if (to->width != from->width || to->height != from->height || frontBuffer_.size() != to->bytes.size())
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     to->bytes = frontBuffer_;
     if (back->PixelFormat() == Format::X8R8G8B8)
         for (size_t i = 3; i < to->bytes.size(); i += 4)
@@ -1217,7 +1217,7 @@ GfxResult RecordingDevice::CreateProgram(ProgramStage stage, const std::string& 
     if (result)
         return Fail(call, result);
     auto* program = new RecordingProgram(this, stage, std::move(parameters));
-    calls_.push_back(call + " -> " + Register(program, program, "prog"));
+    Log(call + " -> " + Register(program, program, "prog"));
     *out = program;
     return kGfxOk;
 }
@@ -1228,7 +1228,7 @@ GfxResult RecordingDevice::SetProgram(ProgramStage stage, Program* program)
                                   NameOf(program).c_str());
     if (program && (!Find<RecordingProgram>(program) || program->Stage() != stage))
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     Hold(programs_[static_cast<uint32_t>(stage)], program);
     return kGfxOk;
 }
@@ -1244,7 +1244,7 @@ GfxResult RecordingDevice::SetProgramUniform(Program* program, uint32_t paramete
     if (!p || !values || count == 0 || parameter >= p->Parameters().size() ||
         !p->Parameters()[parameter].uniform)
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     uniforms_[{program, parameter}].assign(values, values + count);
     return kGfxOk;
 }
@@ -1256,7 +1256,7 @@ GfxResult RecordingDevice::SetProgramTexture(Program* program, uint32_t paramete
     auto* p = Find<RecordingProgram>(program);
     if (!p || parameter >= p->Parameters().size() || (texture && !Find<TextureCore>(texture)))
         return Fail(call, kGfxInvalidCall);
-    calls_.push_back(call);
+    Log(call);
     return kGfxOk;
 }
 

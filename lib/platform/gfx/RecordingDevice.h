@@ -52,6 +52,14 @@ public:
     void ClearDraws() { draws_.clear(); }
     // Primitives drawn since creation.
     uint64_t PrimitivesSubmitted() const { return primitives_; }
+    // A device nobody inspects (the program's run that draws nothing) keeps neither the call log nor the
+    // draws, which would grow with every frame.
+    void KeepNoRecords()
+    {
+        keepRecords_ = false;
+        calls_.clear();
+        draws_.clear();
+    }
 
     // Capability refusals and conditions, for testing fallbacks.
     // Texture and cube creation in a refused format fails with kGfxNotAvailable.
@@ -140,7 +148,11 @@ public:
     std::vector<float> ProgramUniform(const Program* program, uint32_t parameter) const;
 
     // Called by the device's resources; not for other callers.
-    void Log(const std::string& line) { calls_.push_back(line); }
+    void Log(const std::string& line)
+    {
+        if (keepRecords_)
+            calls_.push_back(line);
+    }
     void Forget(RecordingResource* resource);
     std::string NameOf(const GfxResource* resource) const;
     std::string Register(RecordingResource* resource, GfxResource* asResource, const char* prefix);
@@ -160,6 +172,7 @@ private:
     PresentParams params_;
     std::vector<std::string> calls_;
     std::vector<DrawRecord> draws_;
+    bool keepRecords_ = true;
     uint64_t primitives_ = 0;
     uint32_t presents_ = 0;
 

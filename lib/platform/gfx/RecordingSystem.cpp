@@ -31,6 +31,17 @@ RecordingSystem::RecordingSystem()
     adapters.push_back(adapter);
 }
 
+std::unique_ptr<RecordingSystem> RecordingSystem::ForUnwatchedRun()
+{
+    auto system = std::make_unique<RecordingSystem>();
+    system->keepRecords = false;
+    AdapterInfo& info = system->adapters[0].info;
+    info.description = "none: this run draws nothing";
+    info.driver = "none";
+    info.apiVersion = info.shadingLanguageVersion = "none";
+    return system;
+}
+
 const RecordingAdapter* RecordingSystem::Adapter(uint32_t adapter, DeviceKind kind) const
 {
     if (adapter >= adapters.size())
@@ -141,7 +152,10 @@ GfxResult RecordingSystem::CreateDevice(uint32_t adapter, DeviceKind kind, void*
         used.window = window;
     DeviceCaps caps = a->hardwareCaps;
     caps.kind = kind;
-    *out = new RecordingDevice(used, caps);
+    auto* device = new RecordingDevice(used, caps);
+    if (!keepRecords)
+        device->KeepNoRecords();
+    *out = device;
     return kGfxOk;
 }
 

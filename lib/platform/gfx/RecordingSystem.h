@@ -1,10 +1,12 @@
 // A graphics system with adapters, modes and format support set up by the caller, whose devices are
-// recording devices: for testing device enumeration and set-up without a display.
+// recording devices: for testing device enumeration and set-up without a display, and for a run that draws
+// nothing.
 #pragma once
 
 #include "platform/gfx/GraphicsSystem.h"
 #include "platform/gfx/RecordingDevice.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +38,12 @@ public:
     std::vector<RecordingAdapter> adapters;
     // The result the next CreateDevice gives; a failure creates no device.
     GfxResult createResult = kGfxOk;
+    // Whether the devices it makes keep their call logs and draws (see RecordingDevice::KeepNoRecords).
+    bool keepRecords = true;
+
+    // The system of a run nobody watches (the program's headless run): one adapter that names itself so,
+    // whose devices hold every resource in memory, draw nothing and keep no records. No GL is opened.
+    static std::unique_ptr<RecordingSystem> ForUnwatchedRun();
 
     const std::vector<std::string>& Calls() const { return calls_; }
 

@@ -62,6 +62,8 @@ uint64_t ReadNumberFile(const std::string& path)
 
 class LinuxSystemInfo : public SystemInfo {
 public:
+    explicit LinuxSystemInfo(GraphicsSystemFactory graphics) : m_makeGraphics(std::move(graphics)) {}
+
     bool ProbeDisplay() override { return Graphics().AdapterCount() > 0; }
 
     CpuIdRegisters CpuId(uint32_t leaf) override
@@ -227,7 +229,7 @@ public:
     bool Adapters(std::vector<DisplayAdapter>& out) override
     {
         out.clear();
-        GlSystem& gl = Graphics();
+        GraphicsSystem& gl = Graphics();
         if (gl.AdapterCount() == 0)
             return false;
         for (uint32_t i = 0; i < gl.AdapterCount(); ++i) {
@@ -297,14 +299,15 @@ public:
     }
 
 private:
-    GlSystem& Graphics()
+    GraphicsSystem& Graphics()
     {
         if (!m_gl)
-            m_gl = std::make_unique<GlSystem>();
+            m_gl = m_makeGraphics();
         return *m_gl;
     }
 
-    std::unique_ptr<GlSystem> m_gl;
+    GraphicsSystemFactory m_makeGraphics;
+    std::unique_ptr<GraphicsSystem> m_gl;
 };
 
 } // namespace
@@ -324,7 +327,12 @@ void SetSystemInfo(SystemInfo* info)
 
 std::unique_ptr<SystemInfo> MakeLinuxSystemInfo()
 {
-    return std::make_unique<LinuxSystemInfo>();
+    return MakeLinuxSystemInfo([] { return std::make_unique<GlSystem>(); });
+}
+
+std::unique_ptr<SystemInfo> MakeLinuxSystemInfo(GraphicsSystemFactory graphics)
+{
+    return std::make_unique<LinuxSystemInfo>(std::move(graphics));
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,13 @@ SystemInfo& GetSystemInfo();
 // Installs a provider (not owned) in place of the Linux one; null goes back to it.
 void SetSystemInfo(SystemInfo* info);
 
+class GraphicsSystem;
+using GraphicsSystemFactory = std::function<std::unique_ptr<GraphicsSystem>()>;
+
 // The provider over /proc, uname, sysinfo, cpuid, the GL graphics system, OpenAL and SDL.
 std::unique_ptr<SystemInfo> MakeLinuxSystemInfo();
+// The same provider describing the graphics through the system the factory makes on first use, in place of
+// GL (a run that draws nothing describes the device it draws with, and never opens GL).
+std::unique_ptr<SystemInfo> MakeLinuxSystemInfo(GraphicsSystemFactory graphics);
 
 } // namespace platform

@@ -4,8 +4,10 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_objects/model/EffectTimeScale.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "platform/gfx/RecordingSystem.h"
 #include "platform/sys/FileAttributes.h"
 #include "platform/sys/FileSystem.h"
+#include "platform/sys/SystemInfo.h"
 #include "platform/sys/TerminationSignal.h"
 #include "platform/window/EventPump.h"
 #include "utils/CommandParser.h"
@@ -37,6 +39,7 @@
 #include "vlclient/shell/InputDevices.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/ProgramVorlaneUIParts.h"
+#include "vlclient/shell/Renderer.h"
 #include "vlclient/shell/SystemCheck.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/FriendsList.h"
@@ -106,6 +109,7 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 // over them goes with them, and the next run makes its own over its own.
 ProgramBootServices::~ProgramBootServices()
 {
+    SetDrawsNothing(false);
     // A start that ended before the log files opened still says its errors, on standard error.
     g_startupLog.Flush();
     platform::SetDialogDisplay(m_previousDialogs);
@@ -124,6 +128,24 @@ void ProgramBootServices::SetHeadless(bool headless)
     m_headless = headless;
     platform::SetDialogDisplay(headless ? platform::DialogDisplay::None
                                         : platform::DialogDisplay::AnyDisplay);
+}
+
+void ProgramBootServices::SetDrawsNothing(bool drawsNothing)
+{
+    if (drawsNothing == (m_systemInfo != nullptr))
+        return;
+    if (drawsNothing) {
+        const auto unwatched = [] {
+            return std::unique_ptr<platform::GraphicsSystem>(platform::RecordingSystem::ForUnwatchedRun());
+        };
+        m_systemInfo = platform::MakeLinuxSystemInfo(unwatched);
+        platform::SetSystemInfo(m_systemInfo.get());
+        Renderer::SetSystemFactory(unwatched);
+    } else {
+        platform::SetSystemInfo(nullptr);
+        Renderer::SetSystemFactory(nullptr);
+        m_systemInfo.reset();
+    }
 }
 
 // The option store reaches the owners that exist once the window, the input devices and sound are up.

@@ -24,7 +24,8 @@ class ScriptRunGuard;
 class VorlaneUIParts;
 namespace platform {
 class SoundLibrary;
-}
+class SystemInfo;
+} // namespace platform
 
 // Optional data the shipped folder lacks (the uber animations, the texture packs, the camera-shake
 // animation) is named in the log once and start-up goes on without it.
@@ -42,6 +43,10 @@ public:
     // A run without a window or sound device, and without dialogs: nobody is there to answer them. Set
     // before the run. Otherwise dialogs show wherever a display is named, even before the window opens.
     void SetHeadless(bool headless);
+    // A run nobody watches (the program's "-headless"): its graphics device holds every resource in memory
+    // but draws nothing, and the run never opens GL, not even to describe the machine. A test that reads
+    // back what a headless run draws leaves it off. Set before the run.
+    void SetDrawsNothing(bool drawsNothing);
     // The sound library the program plays through; null (the default) is the machine's. Set before the run.
     void SetSoundLibrary(platform::SoundLibrary* library) { m_soundLibrary = library; }
     // Called after every frame's UI update (tests watch the run from here).
@@ -99,6 +104,7 @@ private:
     void Note(const char* source, const std::string& text);
 
     bool m_headless = false;
+    std::unique_ptr<platform::SystemInfo> m_systemInfo; // installed while the run draws nothing
     platform::DialogDisplay m_previousDialogs;
     platform::SoundLibrary* m_soundLibrary = nullptr;
     AudioOptionsAdapter m_audioOptions;
