@@ -34,25 +34,28 @@ UITextStyle::UITextStyle() = default;
 
 UITextStyle::~UITextStyle()
 {
-    // Collect first: detaching may destroy a glyph, and the maps must not be walked while they change.
-    std::vector<UIFontCharacter*> filings;
-    for (UIFontCharacter* glyph : m_glyphs) {
-        if (glyph != nullptr)
-            filings.push_back(glyph);
-    }
-    for (const auto& entry : m_codedGlyphs)
-        filings.push_back(entry.second);
-    for (const auto& entry : m_namedGlyphs)
-        filings.push_back(entry.second);
+    // Taken out first: detaching may destroy a glyph, and the tables must not be walked while they change.
+    // The tables move rather than being copied into a list, so that a font's teardown allocates nothing.
+    const std::array<UIFontCharacter*, 256> glyphs = m_glyphs;
+    const std::unordered_map<uint16_t, UIFontCharacter*> coded = std::move(m_codedGlyphs);
+    const std::unordered_map<std::string, UIFontCharacter*> named = std::move(m_namedGlyphs);
     m_glyphs.fill(nullptr);
     m_codedGlyphs.clear();
     m_namedGlyphs.clear();
-    for (UIFontCharacter* glyph : filings) {
+    const auto forEachFiling = [&](auto&& action) {
+        for (UIFontCharacter* glyph : glyphs)
+            if (glyph != nullptr)
+                action(glyph);
+        for (const auto& entry : coded)
+            action(entry.second);
+        for (const auto& entry : named)
+            action(entry.second);
+    };
+    forEachFiling([this](UIFontCharacter* glyph) {
         if (glyph->GetParent() == this)
             glyph->SetParent(nullptr);
-    }
-    for (UIFontCharacter* glyph : filings)
-        glyph->Detach(this);
+    });
+    forEachFiling([this](UIFontCharacter* glyph) { glyph->Detach(this); });
 }
 
 void UITextStyle::GetPropertyNames(UIPropertyNameSet& names) const
