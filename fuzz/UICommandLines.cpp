@@ -2,8 +2,10 @@
 // (`UICommands::RunLine`, only the UI's commands acting): a UI controller over the recording fakes of the
 // parts still to come, with the program's own command handler and a recording sound library. Pages shown
 // and purged, dialogs, page sets pushed and popped, properties, the HUD colour, the switches, sound, music
-// and "quit". Each input is at most 64 lines, then one frame; the controller is made afresh for every
-// input, so nothing piles up from one to the next.
+// and "quit". Each input is at most 64 lines, then one frame. The controller is made once for the process;
+// after each input it goes back to the login page the way the program does when the player leaves a world
+// (every dialog hidden, the page sets dropped, the login page shown), so what an input leaves behind is what
+// the program itself would carry into the next session.
 #include "ConsoleLines.h"
 #include "ScratchFolder.h"
 
@@ -74,8 +76,9 @@ struct Rig {
         Audio::SetHost(&audioHost);
         Audio::SetLibrary(&sounds);
         // The process's sky and weather, made once and without an engine (the weather is not what these
-        // inputs search): each input's world uses them rather than building its own.
+        // inputs search): the controller's world uses them rather than building its own.
         WeatherManager::Create(nullptr, nullptr);
+        ui = std::make_unique<VorlaneUI>(false, parts);
     }
 
     DiscardingLogSink sink;
@@ -86,6 +89,8 @@ struct Rig {
     testkit::StillAudioHost audioHost;
     platform::RecordingSoundLibrary sounds;
     CommandParser parser;
+    CommandParts parts;
+    std::unique_ptr<VorlaneUI> ui;
 };
 
 } // namespace
@@ -97,20 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.clientFlags = 0;
     options.displayFlags = 0;
     options.diagnosticFlags = 0;
-    {
-        CommandParts parts;
-        VorlaneUI ui(false, parts);
-        ForEachConsoleLine(data, size, kMaxLines,
-                           [](std::string_view line) { UICommands::RunLine(std::string(line).c_str()); });
-        rig->clock.ticks += 16;
-        ui.Update();
-        if (rig->parser.SecureHandler1() != nullptr)
-            __builtin_trap(); // the restricted run must put the parser back as it found it
-    }
-    UserOptions::Destroy();
-    KeyMapManager::Destroy();
-    // Every controller opens the client's log files anew: they close with the log devices, as at the
-    // program's end, rather than piling up open.
-    LogDeviceManager::DestroyInstance();
+    ForEachConsoleLine(data, size, kMaxLines,
+                       [](std::string_view line) { UICommands::RunLine(std::string(line).c_str()); });
+    rig->clock.ticks += 16;
+    rig->ui->Update();
+    if (rig->parser.SecureHandler1() != nullptr)
+        __builtin_trap(); // the restricted run must put the parser back as it found it
+    // Back to the login page as the program goes there; the fakes' records of the input go too.
+    rig->ui->ReturnToLogin();
+    rig->parts.journal.clear();
+    rig->sounds.ClearCalls();
     return 0;
 }
