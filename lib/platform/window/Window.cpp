@@ -12,6 +12,37 @@ SDL_Window* Sdl(void* window)
     return static_cast<SDL_Window*>(window);
 }
 
+// The window an event of a window, its keyboard or its mouse came to; 0 for any other event.
+Uint32 WindowOf(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    case SDL_TEXTEDITING:
+        return event.edit.windowID;
+    case SDL_TEXTINPUT:
+        return event.text.windowID;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
+// Keeps every queued event but those of the window whose id `gone` points to.
+int KeepUnlessOfWindow(void* gone, SDL_Event* event)
+{
+    return WindowOf(*event) == *static_cast<const Uint32*>(gone) ? 0 : 1;
+}
+
 } // namespace
 
 std::unique_ptr<Window> Window::Create(const std::string& title, const ScreenRect& client, bool fullScreen,
@@ -30,9 +61,14 @@ std::unique_ptr<Window> Window::Create(const std::string& title, const ScreenRec
     return std::unique_ptr<Window>(new Window(window));
 }
 
+// The window's own events still queued go with it: above all the focus loss its destruction queues, which
+// the input layer would otherwise take as the next window's, that window then losing every key.
 Window::~Window()
 {
+    Uint32 id = SDL_GetWindowID(Sdl(window_));
     SDL_DestroyWindow(Sdl(window_));
+    if (id != 0)
+        SDL_FilterEvents(KeepUnlessOfWindow, &id);
 }
 
 uint32_t Window::Id() const
