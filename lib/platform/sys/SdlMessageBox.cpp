@@ -1,18 +1,23 @@
-// SDL dialogs for the message boxes.
+// SDL dialogs for the message boxes, shown by a process of their own.
 #include "platform/sys/SdlMessageBox.h"
 
 #include "platform/sys/TerminationSignal.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace platform {
 
@@ -95,37 +100,198 @@ struct ChildAnswer {
     char error[256] = {};
 };
 
-// SDL's dialog shown by a child process that leads a process group of its own (SDL may show it from a child
-// of that child), the answer coming back through a pipe. A modal dialog holds the thread that asked for it,
-// so a SIGTERM or SIGINT that comes meanwhile would wait for a player who may never answer: it ends the
-// group instead, which takes the dialog off the display, and the dialog counts as closed. Where no child can
-// be made, SDL shows the dialog from this process and a termination request waits for the answer.
+// The dialog's request as the dialog's process reads it: the flags and the texts, each text after its length.
+void PutNumber(std::string& out, uint32_t value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+void PutText(std::string& out, const char* text)
+{
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    PutNumber(out, static_cast<uint32_t>(length));
+    out.append(text != nullptr ? text : "", length);
+}
+
+std::string Request(const SDL_MessageBoxData& data)
+{
+    std::string out;
+    PutNumber(out, data.flags);
+    PutText(out, data.title);
+    PutText(out, data.message);
+    PutNumber(out, static_cast<uint32_t>(data.numbuttons));
+    for (int i = 0; i < data.numbuttons; ++i) {
+        PutNumber(out, data.buttons[i].flags);
+        PutNumber(out, static_cast<uint32_t>(data.buttons[i].buttonid));
+        PutText(out, data.buttons[i].text);
+    }
+    return out;
+}
+
+// Reads the request back, for the dialog's process; false when it is cut short.
+class RequestReader {
+public:
+    explicit RequestReader(const std::string& in) : m_in(in) {}
+    bool Number(uint32_t& value)
+    {
+        if (m_in.size() - m_at < sizeof(value))
+            return false;
+        std::memcpy(&value, m_in.data() + m_at, sizeof(value));
+        m_at += sizeof(value);
+        return true;
+    }
+    bool Text(std::string& text)
+    {
+        uint32_t length = 0;
+        if (!Number(length) || m_in.size() - m_at < length)
+            return false;
+        text.assign(m_in, m_at, length);
+        m_at += length;
+        return true;
+    }
+
+private:
+    const std::string& m_in;
+    size_t m_at = 0;
+};
+
+// Set in the environment of the dialog's process.
+constexpr const char* kDialogProcessVariable = "VORLANE_DIALOG_PROCESS";
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+// The dialog's process is this program started anew with kDialogProcessVariable set: ahead of the
+// program's own start (before any other constructor of the program runs) it shows the dialog its standard
+// input asks for, writes the answer to its standard output and ends. Being a new process, it holds no
+// thread or lock of the program that asked (a fork of a process with threads may hold a lock for good, and
+// the dialog would never appear).
+__attribute__((constructor(101))) void RunAsDialogProcess()
+{
+    const char* marked = std::getenv(kDialogProcessVariable);
+    if (marked == nullptr || std::strcmp(marked, "1") != 0)
+        return;
+    ::unsetenv(kDialogProcessVariable);
+    std::string in;
+    char block[4096];
+    for (;;) {
+        const ssize_t got = ::read(0, block, sizeof(block));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        in.append(block, size_t(got));
+    }
+    RequestReader reader(in);
+    uint32_t flags = 0, count = 0;
+    std::string title, message;
+    if (!reader.Number(flags) || !reader.Text(title) || !reader.Text(message) || !reader.Number(count) ||
+        count > 3)
+        ::_exit(2);
+    std::string texts[3];
+    SDL_MessageBoxButtonData buttons[3] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        if (!reader.Number(buttons[i].flags) || !reader.Number(id) || !reader.Text(texts[i]))
+            ::_exit(2);
+        buttons[i].buttonid = static_cast<int>(id);
+        buttons[i].text = texts[i].c_str();
+    }
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.title = title.c_str();
+    data.message = message.c_str();
+    data.numbuttons = static_cast<int>(count);
+    data.buttons = buttons;
+    ChildAnswer answer;
+    answer.result = SDL_ShowMessageBox(&data, &answer.button);
+    if (answer.result != 0)
+        std::snprintf(answer.error, sizeof(answer.error), "%s", SDL_GetError());
+    ::_exit(WriteAll(1, reinterpret_cast<const char*>(&answer), sizeof(answer)) ? 0 : 1);
+}
+
+// Starts the dialog's process, leading a process group of its own (SDL may show the dialog from a child of
+// it), its standard input and output on the given ends; its process id, -1 when it could not start.
+pid_t StartDialogProcess(int requestEnd, int answerEnd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requestEnd, 0);
+    posix_spawn_file_actions_adddup2(&actions, answerEnd, 1);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaulted;
+    sigemptyset(&defaulted);
+    sigaddset(&defaulted, SIGTERM);
+    sigaddset(&defaulted, SIGINT);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaulted);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.push_back(*variable);
+    std::string marker = std::string(kDialogProcessVariable) + "=1";
+    environment.push_back(marker.data());
+    environment.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* const argv[] = {self, nullptr};
+
+    pid_t child = -1;
+    if (posix_spawn(&child, self, &actions, &attributes, argv, environment.data()) != 0)
+        child = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// SDL's dialog shown by the dialog's process, the answer coming back through a pipe. A modal dialog holds
+// the thread that asked for it, so a SIGTERM or SIGINT that comes meanwhile would wait for a player who may
+// never answer: it ends the process's group instead, which takes the dialog off the display, and the dialog
+// counts as closed. Where no process can be started, SDL shows the dialog from this process and a
+// termination request waits for the answer.
 int ShowEndingOnTermination(const SDL_MessageBoxData& data, int& button)
 {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+    int requestEnds[2];
+    int answerEnds[2];
+    if (::pipe2(requestEnds, O_CLOEXEC) != 0)
         return SDL_ShowMessageBox(&data, &button);
-    const pid_t child = ::fork();
+    if (::pipe2(answerEnds, O_CLOEXEC) != 0) {
+        ::close(requestEnds[0]);
+        ::close(requestEnds[1]);
+        return SDL_ShowMessageBox(&data, &button);
+    }
+    const pid_t child = StartDialogProcess(requestEnds[0], answerEnds[1]);
+    ::close(requestEnds[0]);
+    ::close(answerEnds[1]);
     if (child < 0) {
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
+        ::close(requestEnds[1]);
+        ::close(answerEnds[0]);
         return SDL_ShowMessageBox(&data, &button);
     }
-    if (child == 0) {
-        ::setpgid(0, 0);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        ::close(pipeEnds[0]);
-        ChildAnswer answer;
-        answer.result = SDL_ShowMessageBox(&data, &answer.button);
-        if (answer.result != 0)
-            std::snprintf(answer.error, sizeof(answer.error), "%s", SDL_GetError());
-        const ssize_t written = ::write(pipeEnds[1], &answer, sizeof(answer));
-        ::_exit(written == ssize_t(sizeof(answer)) ? 0 : 1);
-    }
-    // Set on both sides, so that the group exists before either side acts on it.
-    ::setpgid(child, child);
-    ::close(pipeEnds[1]);
+    // A dialog process that ended early closes its end: the write fails rather than raising SIGPIPE.
+    const std::string request = Request(data);
+    void (*pipeAction)(int) = std::signal(SIGPIPE, SIG_IGN);
+    WriteAll(requestEnds[1], request.data(), request.size());
+    std::signal(SIGPIPE, pipeAction);
+    ::close(requestEnds[1]);
+
     ChildAnswer answer;
     bool ended = false;
     size_t received = 0;
@@ -135,20 +301,20 @@ int ShowEndingOnTermination(const SDL_MessageBoxData& data, int& button)
             ended = true;
             break;
         }
-        pollfd wait{pipeEnds[0], POLLIN, 0};
+        pollfd wait{answerEnds[0], POLLIN, 0};
         const int ready = ::poll(&wait, 1, kTerminationPollMs);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
             continue;
         const ssize_t got =
-            ::read(pipeEnds[0], reinterpret_cast<char*>(&answer) + received, sizeof(answer) - received);
+            ::read(answerEnds[0], reinterpret_cast<char*>(&answer) + received, sizeof(answer) - received);
         if (got > 0)
             received += size_t(got);
         else if (got == 0 || errno != EINTR)
-            break; // the child ended without a whole answer
+            break; // the dialog's process ended without a whole answer
     }
-    ::close(pipeEnds[0]);
+    ::close(answerEnds[0]);
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     if (ended) {
