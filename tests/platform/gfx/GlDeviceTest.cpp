@@ -4,6 +4,7 @@
 #include "platform/gfx/gl/GlSystem.h"
 
 #include "testkit/GlTestDevice.h"
+#include "testkit/OffscreenDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gmock/gmock.h>
@@ -612,7 +613,7 @@ TEST(GlSystem, OffersOneHardwareAdapterAndMakesOffscreenDevices)
 TEST(GlSystem, DrawsIntoAnSdlWindowAndPresentsIt)
 {
     // SDL's offscreen video driver gives windows with GL contexts and no display.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    testkit::OffscreenVideo offscreen;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("gl", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL);
     ASSERT_TRUE(window) << SDL_GetError();

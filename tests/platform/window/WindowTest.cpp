@@ -18,11 +18,11 @@ namespace {
 using platform::ScreenRect;
 
 struct WindowTest : ::testing::Test {
+    testkit::OffscreenVideo offscreen;
     std::unique_ptr<platform::VideoSession> session;
 
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         std::string error;
         session = platform::VideoSession::Start(platform::VideoSession::Kind::Display, error);
         ASSERT_TRUE(session) << error;

@@ -75,9 +75,10 @@ std::string Texture(const uint8_t bgra[4])
 
 class DecalsShadowsInWorldGlTest : public endtoend::WorldServerTest {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         entry.playerGuid = kSoldierGuid;
         entry.createRecords = endtoend::CreateRecords(
             Definitions(), {{"soldier", kSoldierGuid, SoldierAt()}, {"crate", kCrateGuid, Caster()}});

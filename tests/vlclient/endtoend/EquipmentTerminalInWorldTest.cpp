@@ -161,9 +161,10 @@ TEST_F(EquipmentTerminalInWorldTest, TheUsedTerminalShowsItsPaneABuyReachesTheSe
 // and read back, on each tab a player clicks.
 class EquipmentTerminalDrawnGlTest : public EquipmentTerminalInWorldTest {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         EquipmentTerminalInWorldTest::SetUp();
         client.headless = false;
     }

@@ -855,9 +855,10 @@ TEST_F(MapDoorInPlayTest, TheWorldServersStateMessagesOpenAndCloseTheMapsDoor)
 // GL device.
 class GameInPlayOnGlTest : public GameInPlayTest {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         GameInPlayTest::SetUp();
         client.headless = false;
     }

@@ -57,6 +57,8 @@ std::string Joined(const std::vector<std::string>& lines)
 
 class InterfaceDrawnGlTest : public ::testing::Test {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     // One thing the player does and what the test then checks, a few frames later.
     struct Step {
         std::string name;
@@ -66,7 +68,6 @@ protected:
 
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         ASSERT_TRUE(client.packed);
         ASSERT_TRUE(client.WriteTrainingMap());
         client.realGame = true;

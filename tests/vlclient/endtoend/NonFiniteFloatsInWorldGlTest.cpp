@@ -206,9 +206,10 @@ testkit::LoopbackServer::Bytes Framed(const std::vector<uint8_t>& message)
 
 class NonFiniteFloatsInWorldGlTest : public endtoend::WorldServerTest {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         entry.playerGuid = kSoldierGuid;
         entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, TrainingMapWriter::kStart);
         ASSERT_FALSE(entry.createRecords.empty());

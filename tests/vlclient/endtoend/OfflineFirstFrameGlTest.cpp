@@ -31,9 +31,10 @@ constexpr int kFramesAfterLoad = 3;
 
 class OfflineFirstFrameGlTest : public ::testing::Test {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
-        testkit::UseOffscreenVideo();
         ASSERT_TRUE(client.packed);
         ASSERT_TRUE(client.WriteTrainingMap());
         client.realGame = true;

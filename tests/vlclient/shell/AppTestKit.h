@@ -152,6 +152,7 @@ struct AppFixture : ::testing::Test {
     FakeOwner weather{trace, "weather"};
     FakeOwner world{trace, "world"};
     FakeApplication application{trace};
+    testkit::OffscreenVideo offscreen;
     // The system the renderer makes is a copy of this one.
     platform::RecordingSystem prototype;
     platform::RecordingSystem* system = nullptr;
@@ -160,7 +161,6 @@ struct AppFixture : ::testing::Test {
 
     AppFixture()
     {
-        testkit::UseOffscreenVideo();
         platform::CancelPostedQuit();
         // Events an earlier test pushed and never pumped (a close, a quit) would reach this test's pump.
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
