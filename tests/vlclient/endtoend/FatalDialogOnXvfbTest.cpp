@@ -3,8 +3,10 @@
 // on an X server of the test's own (Xvfb) the fatal dialog waits for the player, and a SIGTERM meanwhile
 // takes the dialog away and ends the program within two seconds, with the exit code it has headless.
 //
-// The fatal error ends the process, so each run is a child of the test: the program runs in a fork of this
-// process, with SIGTERM and SIGINT handled as its entry handles them.
+// The fatal error ends the process, so each run is a child of the test: this test program started anew with
+// the same test alone, which runs the program with SIGTERM and SIGINT handled as its entry handles them. A
+// fork of this process would not do: after other tests it holds threads (the sound library's among them)
+// whose locks a fork may copy held, and the child's program then never starts.
 #include "support/WorldServerTest.h"
 
 #include "platform/sys/TerminationSignal.h"
@@ -16,11 +18,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -31,6 +39,8 @@ constexpr int kMaxFrames = 600;
 // The exit code of a child whose run came back: the fatal error never came.
 constexpr int kNoFatalError = 99;
 constexpr const char* kFatalTitle = "Fatal Application Error";
+// Set in the child's environment: "headless" or "windowed", the way the child runs the program.
+constexpr const char* kChildRun = "VL_FATAL_DIALOG_CHILD_RUN";
 
 class FatalDialogOnXvfbTest : public endtoend::WorldServerTest {
 protected:
@@ -44,16 +54,50 @@ protected:
         SetUpWorld(kToken, endtoend::SoldierDefinitions());
     }
 
-    // Starts the program in a child that runs into the world; its process id.
-    pid_t StartChild()
+    // In the child started by StartChild: runs the program into the world (the fatal error ends the
+    // process) and true; false in the test's own process.
+    bool RunAsChild()
     {
-        const pid_t child = fork();
-        if (child == 0) {
-            platform::InstallTerminationHandler();
-            RunInWorld(
-                entry, {}, [](testkit::StepTrace&) {}, kMaxFrames, kFrameMs);
-            _exit(kNoFatalError);
-        }
+        const char* run = std::getenv(kChildRun);
+        if (run == nullptr)
+            return false;
+        client.headless = std::string(run) != "windowed";
+        platform::InstallTerminationHandler();
+        RunInWorld(
+            entry, {}, [](testkit::StepTrace&) {}, kMaxFrames, kFrameMs);
+        _exit(kNoFatalError);
+    }
+
+    // Starts this test alone in a new process of this program, which runs into the world headless or in
+    // a window on the display DISPLAY names; its process id, -1 when it could not start. The child's
+    // temporary files go into this test's folder, which goes with the test: the child ends without
+    // removing its own.
+    pid_t StartChild(bool windowed)
+    {
+        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter =
+            std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
+        const std::string childTemp = client.dir.File("child");
+        std::filesystem::create_directory(childTemp);
+        const char* temp = std::getenv("TMPDIR");
+        const std::optional<std::string> savedTemp = temp ? std::optional<std::string>(temp) : std::nullopt;
+        setenv("TMPDIR", childTemp.c_str(), 1);
+        setenv(kChildRun, windowed ? "windowed" : "headless", 1);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The child's own test report would only repeat this test's name in the log.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char program[] = "/proc/self/exe";
+        char* const argv[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+        pid_t child = -1;
+        if (posix_spawn(&child, program, &actions, nullptr, argv, environ) != 0)
+            child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        unsetenv(kChildRun);
+        if (savedTemp)
+            setenv("TMPDIR", savedTemp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         return child;
     }
 
@@ -79,22 +123,25 @@ protected:
 
 TEST_F(FatalDialogOnXvfbTest, HeadlessTheMissingMapEndsTheProgramAtOnceWithCode1)
 {
-    const pid_t child = StartChild();
+    if (RunAsChild())
+        return;
+    const pid_t child = StartChild(false);
     ASSERT_GT(child, 0);
     EXPECT_EQ(AwaitExit(child, 60000), 1);
 }
 
 TEST_F(FatalDialogOnXvfbTest, WindowedTheFatalDialogEndsWithinTwoSecondsOfSigtermWithTheSameCode)
 {
+    if (RunAsChild())
+        return;
     testkit::XvfbDisplay xvfb;
     if (xvfb.Name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
+    // The child's display.
     testkit::XvfbVideo video(xvfb.Name());
-    client.headless = false;
-    // Opened before the child starts: its dialog comes from a fork of a fork of this process.
     testkit::DialogAnswerer player(xvfb.Name());
 
-    const pid_t child = StartChild();
+    const pid_t child = StartChild(true);
     ASSERT_GT(child, 0);
     const bool shown = player.Await(kFatalTitle, true, 60000);
     if (!shown) {
