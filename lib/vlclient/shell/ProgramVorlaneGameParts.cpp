@@ -81,10 +81,28 @@ PhysicsFactory* ProgramVorlaneGameParts::GetPhysicsFactory()
     return PhysicsFactory_C::GetInstance();
 }
 
+namespace {
+
+// Proximity registration reaches the engine while the program's object manager lives: installed ahead of the
+// manager, and taken away only after the manager's objects let go of their registrations, so that no later
+// object manager of the process (the next game's, one without an engine) reaches an engine that has gone.
+class ProximityThroughEngine {
+protected:
+    ProximityThroughEngine() { ProximityServices::Set(&EngineProximityServices::Instance()); }
+    ~ProximityThroughEngine()
+    {
+        if (ProximityServices::Get() == &EngineProximityServices::Instance())
+            ProximityServices::Set(nullptr);
+    }
+};
+
+class ProgramObjectManager final : private ProximityThroughEngine, public ClientGameObjectManager {};
+
+} // namespace
+
 std::unique_ptr<ClientGameObjectManager> ProgramVorlaneGameParts::CreateObjectManager()
 {
-    ProximityServices::Set(&EngineProximityServices::Instance());
-    return std::make_unique<ClientGameObjectManager>();
+    return std::make_unique<ProgramObjectManager>();
 }
 
 std::unique_ptr<NameLabelCanvas> ProgramVorlaneGameParts::CreateNameLabels(ClientGameObjectManager& objects)
