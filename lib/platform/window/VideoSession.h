@@ -27,8 +27,10 @@ public:
     std::string DriverName() const;
 
 private:
-    explicit VideoSession(Kind kind) : kind_(kind) {}
+    VideoSession(Kind kind, bool restricted) : kind_(kind), restricted_(restricted) {}
     Kind kind_;
+    // It asked SDL for the drivers of the displays the environment names.
+    bool restricted_;
 };
 
 } // namespace platform
