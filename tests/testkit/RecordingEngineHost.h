@@ -4,10 +4,12 @@
 
 #include "game_engine/core/EngineHost.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace testkit {
@@ -34,7 +36,7 @@ public:
         reads.push_back(name ? name : "");
         if (onRead)
             onRead(reads.back());
-        const auto found = files.find(reads.back());
+        const auto found = Find(reads.back());
         if (found == files.end()) {
             data.clear();
             return false;
@@ -43,7 +45,7 @@ public:
         return true;
     }
 
-    bool FileExists(const char* name) override { return name && files.count(name) != 0; }
+    bool FileExists(const char* name) override { return name && Find(name) != files.end(); }
 
     // A file the host holds is found under its own name.
     bool GetFilePath(const char* name, std::string& path) override
@@ -83,6 +85,18 @@ public:
     std::map<std::string, PackEntry> packEntries;
 
 private:
+    // A file by its name, its case aside as the program's file database takes it: the engine asks by an
+    // interned name, which keeps the spelling the process met first (another test's, it may be).
+    std::map<std::string, std::string>::const_iterator Find(const std::string& name) const
+    {
+        const auto exact = files.find(name);
+        if (exact != files.end())
+            return exact;
+        return std::find_if(files.begin(), files.end(), [&](const auto& file) {
+            return strcasecmp(file.first.c_str(), name.c_str()) == 0;
+        });
+    }
+
     EngineHost* m_previous;
 };
 

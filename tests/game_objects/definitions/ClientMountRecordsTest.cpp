@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,13 @@ TEST(ClientMountRecords, ABuildingZoneKeepsItsClientKeysAndPassesTheRest)
     ASSERT_NE(building, nullptr);
     auto* zone = dynamic_cast<ClientBuildingMountZoneProperties*>(building->mount_zones.at(0).get());
     ASSERT_NE(zone, nullptr);
-    EXPECT_EQ(zone->acceptedBuildings, (std::vector<std::string>{"tower_a", "tower b", "tower_c"}));
+    // Compared without case: interned names keep the spelling the process met first ("Tower_A" of another
+    // test, it may be).
+    std::vector<std::string> accepted = zone->acceptedBuildings;
+    for (std::string& name : accepted)
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(accepted, (std::vector<std::string>{"tower_a", "tower b", "tower_c"}));
     EXPECT_EQ(zone->zorient, 4096);
     EXPECT_EQ(zone->effect, N("beam"));
     EXPECT_EQ(zone->mountstring, N(""));
