@@ -11,6 +11,7 @@
 #include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/SurfaceTile.h"
 #include "vlengine/TerrainSurfaces.h"
+#include "vlengine/TrainingGroundsWriter.h"
 #include "vlengine/WeaponFigureWriter.h"
 
 #include <cstdio>
@@ -47,6 +48,7 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
                         ((row + column) & 1) ? TrainingMapWriter::kGrassLightColour
                                              : TrainingMapWriter::kGrassColour,
                         "cdtri_ground");
+            TrainingGroundsWriter::AddToSection(meshes, x0, y0, size);
             if (!meshes.End()) {
                 error = "could not save " + name + ".msh";
                 return false;
@@ -76,7 +78,8 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
     for (const std::string& armour : TrainingMapWriter::ArmourNames())
         if (!SoldierFigureWriter::Write(engine, armour, error))
             return false;
-    return WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error);
+    return WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error) &&
+           TrainingGroundsWriter::WriteMeshes(engine, error);
 }
 
 bool WriteContents(const std::string& directory, std::string& error)
@@ -94,6 +97,7 @@ bool WriteContents(const std::string& directory, std::string& error)
         record.scale = {1, 1, 1};
         contents.objects.push_back(record);
     }
+    TrainingGroundsWriter::Place(contents);
     if (!contents.Write(directory)) {
         error = "could not write " + MapContents::FileName(TrainingMapWriter::kMapName);
         return false;
@@ -144,6 +148,7 @@ bool WriteMapPictures(const std::string& directory, std::string& error)
                              southUp);
         for (const Vector3d& at : TrainingMapWriter::CratePositions())
             picture.Fill(at.x - 6, at.y - 6, at.x + 6, at.y + 6, TrainingMapWriter::kCrateColour, southUp);
+        TrainingGroundsWriter::Paint(picture, southUp);
         const std::string name =
             southUp ? TrainingMapWriter::MapTilePictureName() : TrainingMapWriter::MapPictureName();
         if (!picture.Write(directory + "/" + name + ".dds")) {
@@ -224,6 +229,8 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
             std::string("meshsequence ") + kRifleModel, "parent_bone_attachment bip01_r_hand",
             "child_bone_attachment weapon",
             std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone});
+    for (std::string& line : TrainingGroundsWriter::ObjectClassLines())
+        lines.push_back(std::move(line));
     return lines;
 }
 
@@ -266,5 +273,7 @@ bool TrainingMapWriter::Write(Engine3d& engine, const std::string& directory, st
     const bool meshes = WriteMeshes(engine, error);
     platform::ChangeDirectory(start);
     return meshes && WriteContents(directory, error) && WriteSurfaces(directory, error) &&
-           WriteMapPictures(directory, error) && WriteObjectClasses(directory, error);
+           WriteMapPictures(directory, error) && WriteObjectClasses(directory, error) &&
+           TrainingGroundsWriter::WriteWater(directory, kMapName, kSectionSize * float(kSectionsPerSide),
+                                             error);
 }

@@ -458,10 +458,6 @@ protected:
                     classes.Section(line.substr(resource.size()));
                 classes.Line(line);
             }
-            // The game's ranges, the pickup's among them (the training map's classes give none).
-            classes.Section("game_properties")
-                .Line("add_resource game_properties")
-                .Line("add_property game_properties pickup_range 2");
             classes.Section("pickup_sidearm")
                 .Line("add_resource pickup_sidearm")
                 .Line("add_property pickup_sidearm type weapon")

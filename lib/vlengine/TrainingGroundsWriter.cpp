@@ -1,0 +1,293 @@
+// Building and writing the training grounds' figures, meshes, placements, pictures and water.
+#include "vlengine/TrainingGroundsWriter.h"
+
+#include "game_engine/mesh/ColouredMeshBuilder.h"
+#include "utils/InternedName.h"
+#include "vlengine/BoxFigureWriter.h"
+#include "vlengine/MapContents.h"
+#include "vlengine/MapPicture.h"
+#include "vlengine/SoldierFigureWriter.h"
+#include "vlengine/TrainingMapWriter.h"
+#include "vlengine/WeaponFigureWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using Grounds = TrainingGroundsWriter;
+
+constexpr uint32_t kBuggyColour = 0xFFE0C020;
+constexpr uint32_t kHoverColour = 0xFF8040C0;
+constexpr uint32_t kAircraftColour = 0xFF8890A0;
+constexpr uint32_t kWheelColour = 0xFF202020;
+constexpr uint32_t kAmmoColour = 0xFF405020;
+
+const char* const kCorners[4] = {"fl", "fr", "rl", "rr"};
+const float kCornerX[4] = {-0.9f, 0.9f, -0.9f, 0.9f};
+const float kCornerY[4] = {1.2f, 1.2f, -1.2f, -1.2f};
+
+// A vehicle on four corners (its wheels or pads, named prefix<corner> as the physics template names the
+// bodies that drive them), its hull a box from low to high, a seat and a windscreen on top.
+bool WriteFourCornerFigure(Engine3d& engine, const std::string& name, const char* prefix, float cornerZ,
+                           float cornerRadius, const Vector3d& low, const Vector3d& high, uint32_t colour,
+                           std::string& error)
+{
+    std::vector<BoxFigureWriter::Bone> bones = {{"root", -1, {0, 0, 0}}};
+    std::vector<BoxFigureWriter::Box> boxes = {
+        {name + "_hull", 0, low, high, colour},
+        {name + "_seat", 0, {-0.5f, -0.6f, high.z}, {0.5f, 0.2f, high.z + 0.5f}, kWheelColour},
+        {name + "_screen", 0, {-0.9f, 0.6f, high.z}, {0.9f, 0.7f, high.z + 0.6f}, 0xFF90C0E0},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const std::string bone = std::string(prefix) + kCorners[i];
+        const Vector3d at{kCornerX[i], kCornerY[i], cornerZ};
+        bones.push_back({bone, 0, at});
+        const Vector3d half{0.2f, cornerRadius, cornerRadius};
+        boxes.push_back({name + "_" + bone, int32_t(bones.size() - 1), at - half, at + half, kWheelColour});
+    }
+    return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
+}
+
+// The aircraft: a fuselage, wings and a tail over three legs, as its physics template shapes it.
+bool WriteAircraftFigure(Engine3d& engine, std::string& error)
+{
+    const std::string name = Grounds::kAircraft;
+    const std::vector<BoxFigureWriter::Bone> bones = {{"root", -1, {0, 0, 0}}};
+    const std::vector<BoxFigureWriter::Box> boxes = {
+        {name + "_body", 0, {-1.0f, -2.5f, 0.9f}, {1.0f, 2.5f, 2.1f}, kAircraftColour},
+        {name + "_wings", 0, {-4.5f, -0.5f, 1.6f}, {4.5f, 1.0f, 1.8f}, kAircraftColour},
+        {name + "_tail", 0, {-0.1f, -3.5f, 1.5f}, {0.1f, -2.5f, 3.0f}, kAircraftColour},
+        {name + "_canopy", 0, {-0.6f, 0.8f, 2.1f}, {0.6f, 2.0f, 2.6f}, 0xFF90C0E0},
+        {name + "_gear_a", 0, {1.35f, 1.65f, 0.0f}, {1.65f, 1.95f, 0.9f}, kWheelColour},
+        {name + "_gear_b", 0, {-1.65f, 1.65f, 0.0f}, {-1.35f, 1.95f, 0.9f}, kWheelColour},
+        {name + "_gear_c", 0, {-0.15f, -1.95f, 0.0f}, {0.15f, -1.65f, 0.9f}, kWheelColour},
+    };
+    return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
+}
+
+bool Fail(std::string& error, const std::string& what)
+{
+    error = what;
+    return false;
+}
+
+// The building: four walls with the doorway in the front one, a roof over them, the room inside as one
+// region with a portal each way through the doorway, and the door placed in it.
+bool WriteBuilding(ColouredMeshBuilder& meshes, std::string& error)
+{
+    if (!meshes.Begin(Grounds::kBuilding, true))
+        return Fail(error, std::string("could not make the mesh system ") + Grounds::kBuilding);
+    const char* material = TrainingMapWriter::kCrateMaterial;
+    const float depth = Grounds::kRoomDepth;
+    const float height = Grounds::kRoomHeight;
+    const float door = Grounds::kDoorHalfWidth;
+    const float wall = 0.25f;
+    const uint32_t colour = Grounds::kWallColour;
+    meshes.Box(material, {-4, depth - wall, 0}, {4, depth, height}, colour, "cdbox_back");
+    meshes.Box(material, {-4, 0, 0}, {-4 + wall, depth, height}, colour, "cdbox_left");
+    meshes.Box(material, {4 - wall, 0, 0}, {4, depth, height}, colour, "cdbox_right");
+    meshes.Box(material, {-4, 0, 0}, {-door, wall, height}, colour, "cdbox_front_left");
+    meshes.Box(material, {door, 0, 0}, {4, wall, height}, colour, "cdbox_front_right");
+    meshes.Box(material, {-door, 0, Grounds::kDoorHeight}, {door, wall, height}, colour, "cdbox_lintel");
+    meshes.Box(material, {-4.5f, -0.5f, height}, {4.5f, depth + 0.5f, height + 0.3f}, Grounds::kRoofColour,
+               "cdbox_roof");
+    meshes.SetObject("bv_1_0");
+    meshes.Box(material, {-4, 0, -1}, {4, depth, height}, colour);
+    for (const char* portal : {"pt_1_o_1", "pt_o_1_1"}) {
+        meshes.SetObject(portal);
+        const Vector3d doorway[4] = {
+            {-door, 0, 0}, {door, 0, 0}, {door, 0, Grounds::kDoorHeight}, {-door, 0, Grounds::kDoorHeight}};
+        meshes.Quad(material, doorway, colour);
+    }
+    meshes.SetObject(nullptr);
+    meshes.Item("door_1", Grounds::kDoor, {0, wall / 2, 0});
+    if (!meshes.End())
+        return Fail(error, std::string("could not save ") + Grounds::kBuilding + ".msh");
+    return true;
+}
+
+// A box of the colour from low to high as a mesh system of its own.
+bool WriteBoxMesh(ColouredMeshBuilder& meshes, const char* name, const Vector3d& low, const Vector3d& high,
+                  uint32_t colour, std::string& error)
+{
+    if (!meshes.Begin(name))
+        return Fail(error, std::string("could not make the mesh system ") + name);
+    meshes.Box(TrainingMapWriter::kCrateMaterial, low, high, colour);
+    if (!meshes.End())
+        return Fail(error, std::string("could not save ") + name + ".msh");
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
+{
+    std::vector<std::string> lines;
+    const auto define = [&lines](const std::string& name, const std::vector<std::string>& properties) {
+        lines.push_back("add_resource " + name);
+        for (const std::string& property : properties)
+            lines.push_back("add_property " + name + " " + property);
+    };
+    const auto add = [&lines](const std::string& name, const std::vector<std::string>& properties) {
+        for (const std::string& property : properties)
+            lines.push_back("add_property " + name + " " + property);
+    };
+    // The ranges of the game: items are picked up from 2 units.
+    define("game_properties", {"pickup_range 2", "player_interaction_range 1.5"});
+    define(kCrate, {"type generic"});
+
+    // The rifle lies on the ground to be picked up, with a box of its rounds; the sidearm beside it fires
+    // its own rounds, from the same model's muzzle.
+    add("training_rifle", {"radius 0.5"});
+    add("training_rifle_ammo", {std::string("meshsequence ") + kRifleAmmoModel, "radius 0.4"});
+    define("training_sidearm_round", {"type projectile", "initial_velocity 80", "lifespan 1.5"});
+    define(kSidearmAmmo, {"type ammunition", "projectile training_sidearm_round",
+                          std::string("meshsequence ") + kRifleAmmoModel, "radius 0.4"});
+    define(kSidearm,
+           {"type weapon", "fitsinhipholster true", std::string("firemode0_ammo_types ") + kSidearmAmmo,
+            "firemode0_ammo_max 12", "firemode0_refiretime 300", "clientfiremode0_crosshair DefaultCrosshair",
+            std::string("meshsequence ") + kSidearm, "parent_bone_attachment bip01_r_hand",
+            "child_bone_attachment weapon",
+            std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone, "radius 0.5"});
+
+    // The vehicles: one driver's seat each, reached from a mount zone at the middle; the buggy and the hover
+    // vehicle float on water.
+    const auto seat = [](float mountX) {
+        return std::vector<std::string>{"useradius 10",
+                                        "radius 3",
+                                        "mountpoint1_name driver",
+                                        "mountpoint1_isdriver true",
+                                        "mountpoint1_viewpoint 0 1 1.5",
+                                        "mountzone1_mountpointindexes 1",
+                                        "mountzone1_location " + std::to_string(mountX) + " 0 0",
+                                        "usesphysics true"};
+    };
+    const auto wheeled = [&](const char* name, const char* type, const char* physics, const char* joints,
+                             const char* bones, const std::vector<std::string>& own) {
+        std::vector<std::string> properties = {std::string("type ") + type,
+                                               std::string("physics ") + physics};
+        const std::vector<std::string> driver = seat(kBuggyMountX);
+        properties.insert(properties.end(), driver.begin(), driver.end());
+        properties.insert(properties.end(), own.begin(), own.end());
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i + 1);
+            properties.push_back("wheel" + n + "_model " + joints + kCorners[i]);
+            properties.push_back("wheel" + n + "_bonename " + bones + kCorners[i]);
+        }
+        define(name, properties);
+    };
+    wheeled(kBuggy, "vehicle", "two_man_assault_buggy", "axle_", "wheel_",
+            {"maxforward 36", "wantswater true"});
+    wheeled(kHover, "hovervehicle", "twomanhoverbuggy", "mount_", "pad_",
+            {"maxspeed 36", "hover_animzoffset -0.5", "hover_animzoffsettime 0.5", "wantswater true",
+             "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4"});
+    std::vector<std::string> aircraft = {"type flightvehicle", std::string("physics ") + kAircraft,
+                                         "maxspeed 60", "flightcanelevate true"};
+    const std::vector<std::string> pilot = seat(kAircraftMountX);
+    aircraft.insert(aircraft.end(), pilot.begin(), pilot.end());
+    define(kAircraft, aircraft);
+
+    // The equipment terminal sells the two guns; the building's door opens as a soldier comes near, and its
+    // barrier stands beside it.
+    define(kTerminal, {"type order_terminal", "radius 1", "forsale1_training_rifle ordertype_weapon",
+                       std::string("forsale2_") + kSidearm + " ordertype_weapon"});
+    define(kDoor, {"type door"});
+    define(kBarrierClass, {"type barrier"});
+    define(kBuilding, {"type building", "barrier1 8 -4 1.5", "physicsbarrier1 avatar_barrier"});
+    return lines;
+}
+
+bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
+{
+    if (!WeaponFigureWriter::Write(engine, kSidearm, error))
+        return false;
+    if (!WriteFourCornerFigure(engine, kBuggy, "wheel_", 0.45f, 0.45f, {-1.0f, -1.8f, 0.5f},
+                               {1.0f, 1.8f, 1.3f}, kBuggyColour, error) ||
+        !WriteFourCornerFigure(engine, kHover, "pad_", 0.4f, 0.4f, {-1.0f, -1.8f, 0.7f}, {1.0f, 1.8f, 1.5f},
+                               kHoverColour, error) ||
+        !WriteAircraftFigure(engine, error))
+        return false;
+    ColouredMeshBuilder meshes(engine);
+    return WriteBuilding(meshes, error) &&
+           WriteBoxMesh(meshes, kDoor, {-kDoorHalfWidth, -0.05f, 0}, {kDoorHalfWidth, 0.05f, kDoorHeight},
+                        kDoorColour, error) &&
+           WriteBoxMesh(meshes, kTerminal, {-0.5f, -0.3f, 0}, {0.5f, 0.3f, 1.6f}, kTerminalColour, error) &&
+           WriteBoxMesh(meshes, kRifleAmmoModel, {-0.2f, -0.12f, 0}, {0.2f, 0.12f, 0.2f}, kAmmoColour, error);
+}
+
+void TrainingGroundsWriter::AddToSection(ColouredMeshBuilder& meshes, float x0, float y0, float size)
+{
+    const float lowX = std::max(kLakeLowX, x0), lowY = std::max(kLakeLowY, y0);
+    const float highX = std::min(kLakeHighX, x0 + size), highY = std::min(kLakeHighY, y0 + size);
+    if (lowX >= highX || lowY >= highY)
+        return;
+    const Vector3d surface[4] = {{lowX, lowY, kLakeSurface},
+                                 {highX, lowY, kLakeSurface},
+                                 {highX, highY, kLakeSurface},
+                                 {lowX, highY, kLakeSurface}};
+    meshes.Quad(TrainingMapWriter::kGroundMaterial, surface, kLakeColour);
+}
+
+void TrainingGroundsWriter::Place(MapContents& contents)
+{
+    const auto place = [&contents](const char* name, const Vector3d& at) {
+        MapObjectRecord record;
+        record.nameIndex = uint16_t(contents.names.size());
+        record.position = at;
+        record.scale = {1, 1, 1};
+        contents.names.push_back(InternedName(name));
+        contents.objects.push_back(record);
+    };
+    place(kBuilding, kBuildingAt);
+    place(kTerminal, kTerminalAt);
+}
+
+void TrainingGroundsWriter::Paint(MapPicture& picture, bool southUp)
+{
+    picture.Fill(kLakeLowX, kLakeLowY, kLakeHighX, kLakeHighY, kLakeColour, southUp);
+    picture.Fill(kBuildingAt.x - 4, kBuildingAt.y, kBuildingAt.x + 4, kBuildingAt.y + kRoomDepth, kRoofColour,
+                 southUp);
+}
+
+bool TrainingGroundsWriter::WriteWater(const std::string& directory, const std::string& mapName,
+                                       float mapSize, std::string& error)
+{
+    // The header (the map's size and the cell's), one layer's palette of heights, then each row of cells
+    // from the south as runs: wet or dry, a wet run's palette index, and its length in cells.
+    std::string bytes;
+    const auto i32 = [&bytes](int32_t value) { bytes.append(reinterpret_cast<const char*>(&value), 4); };
+    const auto u8 = [&bytes](uint8_t value) { bytes.push_back(char(value)); };
+    const int32_t cells = int32_t(mapSize) / kWaterCellSize;
+    i32(int32_t(mapSize));
+    i32(kWaterCellSize);
+    i32(1);
+    const float surface = kLakeSurface;
+    bytes.append(reinterpret_cast<const char*>(&surface), 4);
+    const int32_t firstColumn = int32_t(kLakeLowX) / kWaterCellSize;
+    const int32_t endColumn = int32_t(kLakeHighX) / kWaterCellSize;
+    const int32_t firstRow = int32_t(kLakeLowY) / kWaterCellSize;
+    const int32_t endRow = int32_t(kLakeHighY) / kWaterCellSize;
+    for (int32_t row = 0; row < cells; ++row) {
+        if (row < firstRow || row >= endRow) {
+            u8(0);
+            i32(cells);
+            continue;
+        }
+        u8(0);
+        i32(firstColumn);
+        u8(1);
+        u8(0);
+        i32(endColumn - firstColumn);
+        u8(0);
+        i32(cells - endColumn);
+    }
+    const std::string path = directory + "/" + mapName + ".water";
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!file)
+        return Fail(error, "could not write " + path);
+    return true;
+}

@@ -1,0 +1,77 @@
+// The training map's grounds around the start, beside its grass and crates: a small building with a door,
+// a barrier and a roof, an equipment terminal before it, a lake, and the classes of what the vehicles lesson
+// puts near the start (a sidearm and a rifle to pick up with their ammunition, a buggy, a hover vehicle and
+// an aircraft), with their placeholder figures of boxes.
+#pragma once
+
+#include "game_engine/core/Vector3d.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ColouredMeshBuilder;
+class Engine3d;
+class MapContents;
+class MapPicture;
+
+class TrainingGroundsWriter {
+public:
+    // The classes the vehicles lesson creates.
+    static constexpr const char* kSidearm = "training_sidearm";
+    static constexpr const char* kSidearmAmmo = "training_sidearm_ammo";
+    static constexpr const char* kRifleAmmoModel = "training_ammo_box";
+    static constexpr const char* kBuggy = "training_buggy";
+    static constexpr const char* kHover = "training_hover";
+    static constexpr const char* kAircraft = "training_aircraft";
+    // The map's own objects: the building, its door and barrier, and the terminal.
+    static constexpr const char* kBuilding = "training_hut";
+    static constexpr const char* kDoor = "training_door";
+    static constexpr const char* kTerminal = "training_terminal";
+    static constexpr const char* kBarrierClass = "barrier";
+    static constexpr const char* kCrate = "crate";
+
+    // Where they stand (feet, or the building's corner), around the start: the guns just east of it, the
+    // buggy east facing north toward the lake, the aircraft and the hover vehicle north and north-west, the
+    // building north-west with its doorway facing the start (-y) and the terminal before it.
+    static constexpr Vector3d kRifleAt{522.0f, 512.0f, 0.0f};
+    static constexpr Vector3d kSidearmAt{522.0f, 506.0f, 0.0f};
+    static constexpr Vector3d kBuggyAt{576.0f, 532.0f, 0.0f};
+    static constexpr Vector3d kAircraftAt{528.0f, 560.0f, 0.0f};
+    static constexpr Vector3d kHoverAt{495.0f, 540.0f, 0.0f};
+    static constexpr Vector3d kBuildingAt{480.0f, 590.0f, 0.0f};
+    static constexpr Vector3d kTerminalAt{472.0f, 584.0f, 0.0f};
+    // The room, from the building's corner: x -4 .. 4, y 0 .. kRoomDepth, walls kRoomHeight high; its doorway
+    // (x -kDoorHalfWidth .. kDoorHalfWidth, z 0 .. kDoorHeight) in the wall at y 0.
+    static constexpr float kRoomDepth = 8.0f;
+    static constexpr float kRoomHeight = 4.0f;
+    static constexpr float kDoorHalfWidth = 1.5f;
+    static constexpr float kDoorHeight = 3.0f;
+    // Each vehicle's driver gets in from beside its left flank, this far from its middle.
+    static constexpr float kBuggyMountX = -1.6f;
+    static constexpr float kAircraftMountX = -2.6f;
+    // The lake: water over the cells of the rectangle, its surface this high over the flat ground.
+    static constexpr float kLakeLowX = 544.0f, kLakeLowY = 560.0f, kLakeHighX = 608.0f, kLakeHighY = 640.0f;
+    static constexpr float kLakeSurface = 0.3f;
+    static constexpr int kWaterCellSize = 16;
+    static constexpr uint32_t kLakeColour = 0xFF2050C0;
+    static constexpr uint32_t kRoofColour = 0xFF704040;
+    static constexpr uint32_t kWallColour = 0xFFC8C0A8;
+    static constexpr uint32_t kDoorColour = 0xFF603010;
+    static constexpr uint32_t kTerminalColour = 0xFF2090A0;
+
+    // The classes, as "add_resource" and "add_property" lines that follow the map's own.
+    static std::vector<std::string> ObjectClassLines();
+    // Writes the figures and meshes into the working directory; false with the reason in error.
+    static bool WriteMeshes(Engine3d& engine, std::string& error);
+    // The lake's surface, drawn into the terrain section that holds it (no collision: the water map holds
+    // the lake).
+    static void AddToSection(ColouredMeshBuilder& meshes, float x0, float y0, float size);
+    // The building and the terminal placed on the map's contents.
+    static void Place(MapContents& contents);
+    // The building and the lake on the map's pictures.
+    static void Paint(MapPicture& picture, bool southUp);
+    // The water map "<map>.water": dry but for the lake. False with the reason in error.
+    static bool WriteWater(const std::string& directory, const std::string& mapName, float mapSize,
+                           std::string& error);
+};

@@ -1,0 +1,149 @@
+// The generated training map as the offline program loads it, with the shipped lessons: the fourth lesson,
+// open once the first three are done, is entered from the mission page. Every class the map places and the
+// lesson creates is found: the building with its door and barrier, the equipment terminal, the guns and
+// their ammunition, the three vehicles; the lake is in the water map; and no log line names a class, a map
+// object or a model that could not be made.
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/OfflineMissionEntry.h"
+#include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/scripting/MissionScript.h"
+#include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/vehicles/ClientBuilding.h"
+#include "vlengine/TrainingGroundsWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Grounds = TrainingGroundsWriter;
+
+// The fourth lesson's objects, by the guids its script gives them.
+struct Created {
+    uint16_t guid;
+    const char* className;
+    GameObjectTypeId type;
+};
+const std::vector<Created> kCreated = {
+    {400, "training_rifle", kGameObjectTypeWeapon},
+    {401, "training_rifle_ammo", kGameObjectTypeAmmunition},
+    {402, Grounds::kSidearm, kGameObjectTypeWeapon},
+    {403, Grounds::kSidearmAmmo, kGameObjectTypeAmmunition},
+    {410, Grounds::kBuggy, kGameObjectTypeVehicle},
+    {411, Grounds::kHover, kGameObjectTypeHoverVehicle},
+    {412, Grounds::kAircraft, kGameObjectTypeFlightVehicle},
+};
+
+class TrainingGroundsOfflineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.packed);
+        ASSERT_TRUE(client.WriteTrainingMap());
+        // The first three lessons done: the fourth is open.
+        std::ofstream progress(client.dir.File("training.bin"), std::ios::binary);
+        progress.write("\x04\x00\x00\x00\x00", 5);
+        ASSERT_TRUE(progress.good());
+        client.realGame = true;
+        client.commandLine = "-off -headless";
+    }
+    void TearDown() override { WaterHeightManager::Instance() = WaterHeightManager{}; }
+
+    static std::string Current()
+    {
+        MissionScript* script = MissionScript::Get();
+        ScriptEvent* event = script != nullptr && !script->stopped ? script->currentEvent : nullptr;
+        return event != nullptr ? event->GetName().Text() : "";
+    }
+    static std::vector<GameObject*> OfType(GameObjectTypeId type)
+    {
+        std::vector<GameObject*> objects;
+        if (GameObjectManager::Instance() != nullptr)
+            GameObjectManager::Instance()->GetObjectsOfType(type, objects);
+        return objects;
+    }
+
+    testkit::HeadlessClient client;
+    testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission3.Button"};
+};
+
+TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScriptNeed)
+{
+    std::vector<std::string> found;
+    std::string buildingClass, doorClass, terminalClass;
+    size_t barriers = 0;
+    bool doorInBuilding = false;
+    float lakeHeight = -1.0f, startHeight = 0.0f;
+    bool lakeWet = false, startWet = true;
+    testkit::StepTrace trace{{"the fourth lesson waits for the rifle to be picked up",
+                              "every object it made and the map's own are there"}};
+    const int code = client.Run(
+        "",
+        [&] {
+            if (!entry.Step(client.clock.ticks))
+                return false;
+            if (trace.Next() == 1) {
+                trace.Check(Current() == "$get");
+                return false;
+            }
+            GameObjectManager* objects = GameObjectManager::Instance();
+            for (const Created& created : kCreated) {
+                GameObject* object = objects != nullptr ? objects->GetObject(created.guid) : nullptr;
+                if (object != nullptr && object->mTypeCode == created.type)
+                    found.push_back(object->GetClassName());
+            }
+            for (GameObject* building : OfType(kGameObjectTypeBuilding)) {
+                buildingClass = building->GetClassName();
+                if (auto* own = dynamic_cast<ClientBuilding*>(building->mClientObject))
+                    barriers = own->GetBarriers().size();
+            }
+            for (GameObject* door : OfType(kGameObjectTypeDoor)) {
+                doorClass = door->GetClassName();
+                doorInBuilding = door->mParent != nullptr && door->mParent->IsKindOf(kGameObjectTypeBuilding);
+            }
+            for (GameObject* terminal : OfType(kGameObjectTypeOrderTerminal))
+                terminalClass = terminal->GetClassName();
+            bool second = false;
+            lakeWet = WaterHeightManager::Instance().GetWaterInfoAt(
+                (Grounds::kLakeLowX + Grounds::kLakeHighX) / 2,
+                (Grounds::kLakeLowY + Grounds::kLakeHighY) / 2, lakeHeight, second);
+            startWet = WaterHeightManager::Instance().GetWaterInfoAt(512.0f, 512.0f, startHeight, second);
+            return trace.Check(true);
+        },
+        1200, 50);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current();
+
+    std::vector<std::string> expected;
+    for (const Created& created : kCreated)
+        expected.emplace_back(created.className);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(buildingClass, Grounds::kBuilding);
+    EXPECT_EQ(barriers, 1u);
+    EXPECT_EQ(doorClass, Grounds::kDoor);
+    EXPECT_TRUE(doorInBuilding);
+    EXPECT_EQ(terminalClass, Grounds::kTerminal);
+    EXPECT_TRUE(lakeWet);
+    EXPECT_FLOAT_EQ(lakeHeight, Grounds::kLakeSurface);
+    EXPECT_FALSE(startWet);
+
+    std::string log;
+    for (const char* name : {"client_error.log", "client_info.log", "client_debug.log", "client_map.log"})
+        log += client.Log(name);
+    for (const char* failure :
+         {"could not create object of type", "Did not create a game object for map object",
+          "Could not initialize mesh sequence", "Unknown class", "not found"})
+        EXPECT_EQ(log.find(failure), std::string::npos)
+            << failure << " in:\n"
+            << log.substr(log.find(failure) == std::string::npos ? 0 : log.find(failure), 300);
+}
+
+} // namespace
