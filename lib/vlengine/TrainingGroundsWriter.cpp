@@ -2,6 +2,7 @@
 #include "vlengine/TrainingGroundsWriter.h"
 
 #include "game_engine/mesh/ColouredMeshBuilder.h"
+#include "game_engine/mesh/Plane.h"
 #include "utils/InternedName.h"
 #include "vlengine/BoxFigureWriter.h"
 #include "vlengine/MapContents.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -68,6 +70,34 @@ bool WriteAircraftFigure(Engine3d& engine, std::string& error)
     return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
 }
 
+// A quad wound to face along facing (the builder's triangles face by their winding).
+void FacingQuad(ColouredMeshBuilder& meshes, Vector3d a, Vector3d b, Vector3d c, Vector3d d,
+                const Vector3d& facing)
+{
+    if (Dot(Plane::FromTriangle(a, b, c).Normal(), facing) < 0.0f)
+        std::swap(b, d);
+    const Vector3d corners[4] = {a, b, c, d};
+    meshes.Quad(TrainingMapWriter::kCrateMaterial, corners, Grounds::kWallColour);
+}
+
+// A region's hull: the six faces of the box, each facing out, so that a point is within it when it lies
+// behind every face.
+void Hull(ColouredMeshBuilder& meshes, const Vector3d& lo, const Vector3d& hi)
+{
+    FacingQuad(meshes, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z},
+               {-1, 0, 0});
+    FacingQuad(meshes, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z},
+               {1, 0, 0});
+    FacingQuad(meshes, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z},
+               {0, -1, 0});
+    FacingQuad(meshes, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
+               {0, 1, 0});
+    FacingQuad(meshes, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+               {0, 0, -1});
+    FacingQuad(meshes, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
+               {0, 0, 1});
+}
+
 bool Fail(std::string& error, const std::string& what)
 {
     error = what;
@@ -94,14 +124,15 @@ bool WriteBuilding(ColouredMeshBuilder& meshes, std::string& error)
     meshes.Box(material, {-door, 0, Grounds::kDoorHeight}, {door, wall, height}, colour, "cdbox_lintel");
     meshes.Box(material, {-4.5f, -0.5f, height}, {4.5f, depth + 0.5f, height + 0.3f}, Grounds::kRoofColour,
                "cdbox_roof");
+    // The room's hull reaches below the floor (a vehicle's origin sits a little under the ground); the
+    // doorway is a portal each way.
     meshes.SetObject("bv_1_0");
-    meshes.Box(material, {-4, 0, -1}, {4, depth, height}, colour);
-    for (const char* portal : {"pt_1_o_1", "pt_o_1_1"}) {
-        meshes.SetObject(portal);
-        const Vector3d doorway[4] = {
-            {-door, 0, 0}, {door, 0, 0}, {door, 0, Grounds::kDoorHeight}, {-door, 0, Grounds::kDoorHeight}};
-        meshes.Quad(material, doorway, colour);
-    }
+    Hull(meshes, {-4, 0, -1}, {4, depth, height});
+    const float top = Grounds::kDoorHeight;
+    meshes.SetObject("pt_1_o_1");
+    FacingQuad(meshes, {-door, 0, 0}, {door, 0, 0}, {door, 0, top}, {-door, 0, top}, {0, -1, 0});
+    meshes.SetObject("pt_o_1_1");
+    FacingQuad(meshes, {-door, 0, 0}, {door, 0, 0}, {door, 0, top}, {-door, 0, top}, {0, 1, 0});
     meshes.SetObject(nullptr);
     meshes.Item("door_1", Grounds::kDoor, {0, wall / 2, 0});
     if (!meshes.End())
