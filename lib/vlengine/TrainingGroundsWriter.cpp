@@ -162,18 +162,10 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
         for (const std::string& property : properties)
             lines.push_back("add_property " + name + " " + property);
     };
-    const auto add = [&lines](const std::string& name, const std::vector<std::string>& properties) {
-        for (const std::string& property : properties)
-            lines.push_back("add_property " + name + " " + property);
-    };
     // The ranges of the game: items are picked up from 2 units.
     define("game_properties", {"pickup_range 2", "player_interaction_range 1.5"});
-    define(kCrate, {"type generic"});
 
-    // The rifle lies on the ground to be picked up, with a box of its rounds; the sidearm beside it fires
-    // its own rounds, from the same model's muzzle.
-    add("training_rifle", {"radius 0.5"});
-    add("training_rifle_ammo", {std::string("meshsequence ") + kRifleAmmoModel, "radius 0.4"});
+    // The sidearm lies beside the rifle to be picked up, with a box of its own rounds; they leave its muzzle.
     define("training_sidearm_round", {"type projectile", "initial_velocity 80", "lifespan 1.5"});
     define(kSidearmAmmo, {"type ammunition", "projectile training_sidearm_round",
                           std::string("meshsequence ") + kRifleAmmoModel, "radius 0.4"});

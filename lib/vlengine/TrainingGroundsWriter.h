@@ -29,7 +29,6 @@ public:
     static constexpr const char* kDoor = "training_door";
     static constexpr const char* kTerminal = "training_terminal";
     static constexpr const char* kBarrierClass = "barrier";
-    static constexpr const char* kCrate = "crate";
 
     // Where they stand (feet, or the building's corner), around the start: the guns just east of it, the
     // buggy east facing north toward the lake, the aircraft and the hover vehicle north and north-west, the

@@ -222,13 +222,15 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     // hand with the rifle model, its rounds leaving the model's muzzle at 100 units a second for two seconds,
     // every 200 ms, aimed with the cone-of-fire crosshair.
     define("training_rifle_round", {"type projectile", "initial_velocity 100", "lifespan 2"});
-    define("training_rifle_ammo", {"type ammunition", "projectile training_rifle_round"});
+    define("training_rifle_ammo",
+           {"type ammunition", "projectile training_rifle_round",
+            std::string("meshsequence ") + TrainingGroundsWriter::kRifleAmmoModel, "radius 0.4"});
     define("training_rifle",
            {"type weapon", "fitsinhipholster true", "firemode0_ammo_types training_rifle_ammo",
             "firemode0_ammo_max 30", "firemode0_refiretime 200", "clientfiremode0_crosshair DefaultCrosshair",
             std::string("meshsequence ") + kRifleModel, "parent_bone_attachment bip01_r_hand",
             "child_bone_attachment weapon",
-            std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone});
+            std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone, "radius 0.5"});
     for (std::string& line : TrainingGroundsWriter::ObjectClassLines())
         lines.push_back(std::move(line));
     return lines;

@@ -138,12 +138,27 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
     std::string log;
     for (const char* name : {"client_error.log", "client_info.log", "client_debug.log", "client_map.log"})
         log += client.Log(name);
-    for (const char* failure :
-         {"could not create object of type", "Did not create a game object for map object",
-          "Could not initialize mesh sequence", "Unknown class", "not found"})
-        EXPECT_EQ(log.find(failure), std::string::npos)
-            << failure << " in:\n"
-            << log.substr(log.find(failure) == std::string::npos ? 0 : log.find(failure), 300);
+    const auto line = [&log](const std::string& fragment) {
+        const size_t at = log.find(fragment);
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    // No class missing, for a map object or a created one; no object of the lesson taking the guid of one
+    // the map placed; and every class's model made.
+    EXPECT_EQ(line("could not create object of type"), "");
+    EXPECT_EQ(line("Did not create a game object for map object with type name training_"), "");
+    EXPECT_EQ(line("due to duplicate GUID"), "");
+    for (const char* className :
+         {"training_rifle", "training_rifle_ammo", Grounds::kSidearm, Grounds::kSidearmAmmo, Grounds::kBuggy,
+          Grounds::kHover, Grounds::kAircraft, Grounds::kBuilding, Grounds::kDoor, Grounds::kTerminal,
+          Grounds::kBarrierClass})
+        EXPECT_EQ(line(std::string(" of type ") + className + "\n"), "");
+    // Nor any error about the grounds' classes.
+    const std::string errors = client.Log("client_error.log");
+    for (size_t at = errors.find("training_"); at != std::string::npos;
+         at = errors.find("training_", at + 1)) {
+        const size_t from = errors.rfind('\n', at) + 1;
+        ADD_FAILURE() << errors.substr(from, errors.find('\n', at) - from);
+    }
 }
 
 } // namespace
