@@ -30,6 +30,7 @@ constexpr ListedMission kListed[] = {
     {0, "training_moving.txt"},
     {1, "training_staging.txt"},
     {2, "training_lesson.txt"},
+    {3, "training_vehicles.txt"},
 };
 
 std::string Localized(const std::string& key)

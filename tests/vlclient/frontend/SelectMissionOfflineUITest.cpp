@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(platform::ChangeDirectory(engine.directory.Path()));
         training = OfflineTraining::Create();
         training->levelReached = 2;
-        for (const char* map : {"z1", "Home", "z2"}) {
+        for (const char* map : {"z1", "Home", "z2", "z3"}) {
             OfflineMission mission;
             mission.mapName = InternedName(map);
             training->missions.push_back(mission);
@@ -104,10 +104,10 @@ private:
 TEST_F(SelectMissionOfflineTest, TheProgressUnlocksTheFirstSlotsAndNamesTheirState)
 {
     ui->FindPopup("selectmissionoffline");
-    ASSERT_EQ(Page().GetMissionCount(), 3);
-    const char* states[3] = {"@OfflineMissionCompleted", "@OfflineMissionAvailable",
-                             "@OfflineMissionUnavailable"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Page().GetMissionCount(), 4);
+    const char* states[4] = {"@OfflineMissionCompleted", "@OfflineMissionAvailable",
+                             "@OfflineMissionUnavailable", "@OfflineMissionUnavailable"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Status(i), Localized(states[i])) << i;
         EXPECT_EQ(Button(i)->IsEnabled(), i < 2) << i;
     }
