@@ -69,10 +69,7 @@ bool UILoader::LoadFromResource(std::string_view name, UIObjectList& tops, bool 
     m_includeStack.emplace_back(name);
     m_loaded.emplace_back(name);
 
-    const size_t depth = m_includeStack.size() - 1;
-    if (m_texts.size() <= depth)
-        m_texts.resize(depth + 1);
-    std::string& text = m_texts[depth];
+    std::string text;
     if (!ReadResource(name, text)) {
         log.WriteAll(" :: Could not access resource ", name, "\n");
         m_includeStack.pop_back();

@@ -6,7 +6,6 @@
 #include "ui/core/UIMarkupToken.h"
 #include "ui/core/UITagTable.h"
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,9 +113,6 @@ private:
     UITagTable m_ownTags;
     std::vector<std::string> m_includeStack; // innermost last
     std::vector<std::string> m_loaded;
-    // The texts being read, one per include depth: a text read at a depth reuses the storage of the last one
-    // read there.
-    std::deque<std::string> m_texts; // a deque: growing it moves no text that is being read
     std::vector<OpenElement> m_open;
     std::vector<UIBaseObject*> m_orphans;
     std::vector<PendingReference> m_pendingReferences;
