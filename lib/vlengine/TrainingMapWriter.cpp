@@ -9,6 +9,7 @@
 #include "vlengine/MapContents.h"
 #include "vlengine/MapPicture.h"
 #include "vlengine/SoldierFigureWriter.h"
+#include "vlengine/StandardIssueArmour.h"
 #include "vlengine/SurfaceTile.h"
 #include "vlengine/TerrainSurfaces.h"
 #include "vlengine/TrainingGroundsWriter.h"
@@ -78,6 +79,8 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
     for (const std::string& armour : TrainingMapWriter::ArmourNames())
         if (!SoldierFigureWriter::Write(engine, armour, error))
             return false;
+    if (!StandardIssueArmour::WriteFigures(engine, error))
+        return false;
     return WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error) &&
            TrainingGroundsWriter::WriteMeshes(engine, error);
 }
@@ -212,6 +215,8 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     define("avatar_bot", {"type avatar_bot", "turn_rate 120"});
     for (const std::string& armour : ArmourNames())
         define(armour, {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6", "can_jump true"});
+    const std::vector<std::string> standardIssue = StandardIssueArmour::ClassLines();
+    lines.insert(lines.end(), standardIssue.begin(), standardIssue.end());
     define("droppod", {"type flightvehicle"});
     // The map's size, which its overhead map and radar pictures cover: one medium-resolution tile.
     const int mapSize = int(kSectionSize) * kSectionsPerSide;

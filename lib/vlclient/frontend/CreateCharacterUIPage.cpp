@@ -157,6 +157,10 @@ void CreateCharacterUIPage::Update(uint32_t /*milliseconds*/)
 
 void CreateCharacterUIPage::SetEmpire(int32_t empire)
 {
+    // An account without characters that reaches the page from a free slot has no empire yet: its new
+    // character is made for the first empire, the one the page then shows and asks for.
+    if (empire < GameObject::kEmpireTR || empire > GameObject::kEmpireVS)
+        empire = GameObject::kEmpireTR;
     if (empire == m_empire)
         return;
     m_empire = empire;
