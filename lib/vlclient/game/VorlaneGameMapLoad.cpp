@@ -5,6 +5,7 @@
 
 #include "game_objects/definitions/BuildingProperties.h"
 #include "game_objects/definitions/ValueParsers.h"
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/Building.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectTypes.h"
@@ -14,6 +15,7 @@
 #include "utils/Timer.h"
 #include "utils/TypedTextFormat.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/game/DropzonManager.h"
 #include "vlclient/game/LocalizedTemplate.h"
 #include "vlclient/game/MapLoader.h"
@@ -39,6 +41,19 @@ constexpr int32_t kStepFinish = 30;
 constexpr int32_t kTrainingAvatarGuid = 15010;
 constexpr uint32_t kTrainingMissionDelayMs = 5000;
 constexpr size_t kChatLineUnits = 256;
+
+// No server names the offline soldier: he takes the character named on the command line, else the
+// localised name of a new soldier, so that his chat lines and his name label read like anyone's.
+void NameOfflineSoldier(GameObject& player, VorlaneStringMap* strings)
+{
+    if (!player.IsKindOf(kGameObjectTypeAvatar))
+        return;
+    const std::string& chosen = ClientOptions::Global().CommandLineCharacterName;
+    UIString name = UINarrowToWide(chosen);
+    if (name.empty() && strings != nullptr)
+        name = strings->LookupString("@OfflineSoldierName");
+    static_cast<Avatar&>(player).SetName(name);
+}
 
 uint32_t NowSeconds()
 {
@@ -383,8 +398,10 @@ void VorlaneGame::FinishMapLoad()
             std::snprintf(line, sizeof(line), format, kTrainingAvatarGuid);
             m_parts.ExecuteCommand(line);
         }
-        if (GameObject* player = GetPlayerObject())
+        if (GameObject* player = GetPlayerObject()) {
             player->SetOrientation(EulerAngles16{0, 0, yaw});
+            NameOfflineSoldier(*player, strings);
+        }
         if (!mission.started && m_scheduler != nullptr)
             m_scheduler->Schedule(kEventStartOfflineMission, kTrainingMissionDelayMs, 0, 0, nullptr, this);
     } else {

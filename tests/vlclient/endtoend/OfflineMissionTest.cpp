@@ -4,7 +4,8 @@
 // to its end with that soldier: the first lesson, whose walking and facing waits the player ends with the
 // movement keys and the mouse, and the staging lesson, whose map wait the player ends with the map key and
 // the mouse wheel (the program with its window on an X server of the test's own, the key and the wheel from
-// that server's keyboard and pointer); and a weapon lying before the soldier picked up with the use key.
+// that server's keyboard and pointer); a weapon lying before the soldier picked up with the use key; and a
+// line typed in the chat shown under the soldier's name.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -17,8 +18,12 @@
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
 #include "testkit/vlclient/SoldierAim.h"
+#include "testkit/vlclient/TrainingClasses.h"
 #include "ui/core/UIMessage.h"
 #include "ui/core/UIPage.h"
+#include "ui/core/UIString.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
 #include "ui/core/UIWidget.h"
 #include "utils/PackDirectory.h"
 #include "vlclient/comm/VlComm.h"
@@ -32,6 +37,7 @@
 #include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/Audio.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/social/HUDChat.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/TrainingMapWriter.h"
 
@@ -451,13 +457,7 @@ protected:
             "$begin welcome\n$change_action_lock DAT 11 1\n$change_action_lock GOT 6 1\n"
             "$get pickup_sidearm\n$wait 60000\n$end\n"));
         ASSERT_TRUE(client.WriteTrainingMap([](const std::string& folder) {
-            testkit::AdbWriter classes;
-            for (const std::string& line : TrainingMapWriter::ObjectClassLines()) {
-                const std::string resource = "add_resource ";
-                if (line.compare(0, resource.size(), resource) == 0)
-                    classes.Section(line.substr(resource.size()));
-                classes.Line(line);
-            }
+            testkit::AdbWriter classes = testkit::TrainingClasses();
             classes.Section("pickup_sidearm")
                 .Line("add_resource pickup_sidearm")
                 .Line("add_property pickup_sidearm type weapon")
@@ -494,10 +494,11 @@ protected:
             player->mOrientation = {0, 0, 0};
             player->SetViewAngles(0, 0, 0);
             GameObjectManager* objects = GameObjectManager::Instance();
-            sidearm = objects != nullptr ? objects->CreateLocalGameObject(InternedName("pickup_sidearm"),
-                                                                         player->mPosition + Vector3d{1.0f, 0.0f, 1.5f},
-                                                                         player->mOrientation)
-                                         : nullptr;
+            sidearm = objects != nullptr
+                          ? objects->CreateLocalGameObject(InternedName("pickup_sidearm"),
+                                                           player->mPosition + Vector3d{1.0f, 0.0f, 1.5f},
+                                                           player->mOrientation)
+                          : nullptr;
         }
         if (trace.Next() == 2 && sidearm != nullptr && player != nullptr) {
             player->SetViewAngles(0, 0, 0);
@@ -541,7 +542,8 @@ protected:
 
 TEST_F(OfflinePickupTest, TheUseKeyPicksUpASidearmIntoTheFirstFreeHipHolsterWithItsAmmunition)
 {
-    const int code = client.Run("", [this] { return Frame(); }, 1200, 50);
+    const int code = client.Run(
+        "", [this] { return Frame(); }, 1200, 50);
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; aimed at " << aimedAt << ", the prompt " << prompt;
     const int32_t firstFreeHip = freeBefore[0] ? 0 : (freeBefore[1] ? 1 : -1);
@@ -550,5 +552,65 @@ TEST_F(OfflinePickupTest, TheUseKeyPicksUpASidearmIntoTheFirstFreeHipHolsterWith
     EXPECT_EQ(ammoClass, "training_rifle_ammo") << "fire mode 0's ammunition";
     EXPECT_EQ(ammoQuantity, 12);
 }
+
+// The offline soldier's name: a line the player types in the chat shows in the chat area under his soldier's
+// name, the localised name of a new soldier, or the character named on the command line when one is.
+struct NameCase {
+    const char* commandLine; // added to "-off -headless"
+    const char* line;        // what the chat area shows
+};
+
+class OfflineChatNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(OfflineChatNameTest, ATypedLineShowsUnderTheSoldiersName)
+{
+    testkit::HeadlessClient client;
+    ASSERT_TRUE(client.packed);
+    ASSERT_TRUE(testkit::OfflineMissionEntry::PrepareWaitingLesson(client));
+    client.commandLine += GetParam().commandLine;
+    testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission0.Button"};
+    testkit::StepTrace trace({"the soldier stands in the offline lesson's world",
+                              "\"ready\" typed in the chat and Enter show it in the chat area"});
+    bool typed = false;
+    std::string area;
+    const int exitCode = client.Run(
+        "",
+        [&] {
+            if (!entry.Step(client.clock.ticks))
+                return false;
+            VorlaneGame* game = VorlaneGame::Get();
+            GameObject* soldier = game != nullptr ? game->GetPlayerObject() : nullptr;
+            if (trace.Next() == 1) {
+                trace.Check(soldier != nullptr && client.ActivePage() == "hud");
+                return false;
+            }
+            if (!typed) {
+                // The pointer on the chat window opens its input.
+                HUD* hud = VorlaneUI::Get()->GetHud();
+                HUDChat* chat = hud != nullptr ? hud->GetChat() : nullptr;
+                testkit::HeadlessClient::MoveOnto("hud.Chat");
+                if (chat == nullptr || !chat->IsInTextEntry())
+                    return false;
+                typed = testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "ready");
+                if (typed)
+                    testkit::HeadlessClient::PressKey(UIMessage::Enter);
+                return false;
+            }
+            auto* output =
+                static_cast<UIText*>(VorlaneUI::Get()->FindObject("hud.Chat.OutputChat", UITypeText));
+            area = output != nullptr ? UIWideToNarrow(output->GetLocalText()) : "";
+            return trace.Check(area.find("ready") != std::string::npos);
+        },
+        600, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the chat area: " << area;
+    EXPECT_NE(area.find(GetParam().line), std::string::npos) << area;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OfflineChatNameTest,
+                         ::testing::Values(NameCase{"", "Recruit: ready"},
+                                           NameCase{" -C:Vanguard", "Vanguard: ready"}));
 
 } // namespace
