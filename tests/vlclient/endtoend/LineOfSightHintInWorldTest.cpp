@@ -6,6 +6,7 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/AvatarStateMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
@@ -54,11 +55,18 @@ testkit::AdbWriter Definitions()
 
 class LineOfSightHintInWorldTest : public endtoend::WorldServerTest {
 protected:
-    void SetUp() override
+    // The player and the trainer where he stands first. Call under ASSERT_NO_FATAL_FAILURE.
+    void Place(const Vector3d& trainerAt)
     {
         SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
                    {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, endtoend::DressLightTrooper},
-                    {"trainer", kTrainerGuid, kAside, endtoend::DressLightTrooper}});
+                    {"trainer", kTrainerGuid, trainerAt, endtoend::DressLightTrooper}});
+    }
+    // The world server's report of the player's death (or of his life again).
+    bool SendDeadState(int32_t state)
+    {
+        AvatarDeadStateMessage message(state, 10000, 9000, {40.0f, 40.0f, 2.0f}, 0);
+        return client.world.SendRecords({&message});
     }
 
     static bool PopupShown()
@@ -73,12 +81,24 @@ protected:
         ClientGameObject* target = game != nullptr ? game->GetUseTarget() : nullptr;
         return target != nullptr ? target->GetGameObject() : nullptr;
     }
+    static GameObject* Trainer()
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        return objects != nullptr ? objects->GetObject(kTrainerGuid) : nullptr;
+    }
+    // The player's client object, else null.
+    static ClientGameObject* Player()
+    {
+        VorlaneGame* game = VorlaneGame::Get();
+        return game != nullptr ? game->GetPlayer() : nullptr;
+    }
 
     Entry entry;
 };
 
 TEST_F(LineOfSightHintInWorldTest, TheHintShowsOnceTheCrosshairRestsOnItsObject)
 {
+    ASSERT_NO_FATAL_FAILURE(Place(kAside));
     int frame = 0;
     bool shownAside = false;
     bool aimedAside = false;
@@ -88,10 +108,8 @@ TEST_F(LineOfSightHintInWorldTest, TheHintShowsOnceTheCrosshairRestsOnItsObject)
          "the world server moves the trainer under the crosshair", "the help popup shows his hint"},
         [&](testkit::StepTrace& steps) {
             ++frame;
-            GameObjectManager* objects = GameObjectManager::Instance();
-            GameObject* trainer = objects != nullptr ? objects->GetObject(kTrainerGuid) : nullptr;
-            VorlaneGame* game = VorlaneGame::Get();
-            ClientGameObject* player = game != nullptr ? game->GetPlayer() : nullptr;
+            GameObject* trainer = Trainer();
+            ClientGameObject* player = Player();
             if (trainer == nullptr || player == nullptr)
                 return;
             const bool drawn = trainer->mClientObject != nullptr &&
@@ -126,6 +144,59 @@ TEST_F(LineOfSightHintInWorldTest, TheHintShowsOnceTheCrosshairRestsOnItsObject)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_FALSE(aimedAside);
     EXPECT_FALSE(shownAside) << "no hint while the crosshair is off the trainer";
+}
+
+TEST_F(LineOfSightHintInWorldTest, TheHintWaitsWhileHintsAreSuppressedAndShowsOnceTheyAreNot)
+{
+    ASSERT_NO_FATAL_FAILURE(Place(kAhead));
+    int frame = 0;
+    bool deathSent = false;
+    bool shownWhileDead = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server reports the player dead: hints are suppressed",
+         "the player sees the trainer under his crosshair and the trainer's hint is queued",
+         "while he is dead the help popup stays shut; then the world server reports him alive",
+         "the help popup shows the trainer's hint"},
+        [&](testkit::StepTrace& steps) {
+            ++frame;
+            GameObject* trainer = Trainer();
+            ClientGameObject* player = Player();
+            VorlaneGame* game = VorlaneGame::Get();
+            if (trainer == nullptr || player == nullptr)
+                return;
+            if (steps.Next() == 4) {
+                if (!deathSent)
+                    deathSent = SendDeadState(AvatarDeadStateMessage::kDead);
+                steps.Check(game->AreHintsSuppressed());
+                return;
+            }
+            if (steps.Next() == 5) {
+                const bool drawn =
+                    trainer->mClientObject != nullptr &&
+                    (trainer->mClientObject->GetClientFlags() & ClientGameObject::kFlagDrawn) != 0;
+                if (!drawn || UseTarget() != trainer)
+                    return;
+                player->QueueFirstTimeEvent(trainer, InternedName("xpe_trainer"));
+                steps.Check(true);
+                frame = 0;
+                return;
+            }
+            if (steps.Next() == 6) {
+                shownWhileDead = shownWhileDead || PopupShown();
+                if (frame == kWaitFrames)
+                    steps.Check(UseTarget() == trainer && game->AreHintsSuppressed() &&
+                                SendDeadState(AvatarDeadStateMessage::kAlive));
+                return;
+            }
+            steps.Check(PopupShown());
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_FALSE(shownWhileDead) << "no hint while hints are suppressed";
 }
 
 } // namespace
