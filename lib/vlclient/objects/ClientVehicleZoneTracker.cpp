@@ -24,9 +24,14 @@ constexpr int32_t kZoneHighestType = 54;
 // tracked vehicle that goes forces a rebuild, whether or not it holds anything).
 constexpr std::array<int32_t, 3> kManagerEvents = {kEventStateReceivedChanged, kEventControlledObjectChanged,
                                                    kEventObjectDeleted};
-// The client flags of a vehicle that can hold objects: it moves freely, and has no timed states and is not
-// being taken apart.
-constexpr uint32_t kVehicleHoldsObjects = ClientGameObject::kFlagFreeMotion;
+// A vehicle that can hold objects moves free of the physics step: it is set free (client flag 0x80000), or
+// its class moves without physics (the server alone moves it). A vehicle driven on physics, such as a buggy,
+// is no room to be inside: everyone beside it would be. And it cannot hold objects while it has timed states
+// or is being taken apart.
+bool MovesFree(ClientGameObject& vehicle)
+{
+    return (vehicle.GetClientFlags() & ClientGameObject::kFlagFreeMotion) != 0 || !vehicle.HasPhysics();
+}
 constexpr uint32_t kVehicleCannotHold =
     ClientGameObject::kFlagTimedStates | ClientGameObject::kFlagDeconstructing;
 
@@ -39,6 +44,16 @@ int32_t VehicleStateCode(const GameObject& object)
 bool IsVehicleInStateZero(const GameObject* object)
 {
     return object != nullptr && object->IsKindOf(kGameObjectTypeVehicle) && VehicleStateCode(*object) == 0;
+}
+
+// Whether the vehicle carries the object, seated or stowed in it at any depth: the seat already gives an
+// object its vehicle's zone, and a vehicle that held its own rider would hide itself from him.
+bool Carries(const GameObject* vehicle, const GameObject* object)
+{
+    for (const GameObject* container = object->mParent; container != nullptr; container = container->mParent)
+        if (container == vehicle)
+            return true;
+    return false;
 }
 
 float ZoneDistanceSquared(const Vector3d& a, const Vector3d& b)
@@ -185,8 +200,7 @@ void ClientVehicleZoneTracker::RebuildCandidates()
         if (client == nullptr || VehicleStateCode(*vehicle) != 0 || vehicle->IsDestroyed() ||
             (vehicle->mFlags & GameObject::kFlagStateReceived) == 0)
             continue;
-        const uint32_t flags = client->GetClientFlags();
-        if ((flags & kVehicleHoldsObjects) == 0 || (flags & kVehicleCannotHold) != 0)
+        if (!MovesFree(*client) || (client->GetClientFlags() & kVehicleCannotHold) != 0)
             continue;
         m_columns.emplace_back(
             ColumnKey(ColumnIndex(vehicle->mPosition.x), ColumnIndex(vehicle->mPosition.y)),
@@ -207,8 +221,9 @@ size_t ClientVehicleZoneTracker::NearestByScan(const Vector3d& position, const G
     size_t nearest = m_candidates.size();
     float nearestSquared = kReachSquared;
     for (size_t i = 0; i < m_candidates.size(); ++i) {
-        // A vehicle is never inside itself (it would fade out of the view of everyone outside it).
-        if (m_candidates[i] == object)
+        // A vehicle is never inside itself (it would fade out of the view of everyone outside it), nor an
+        // object inside the vehicle that carries it.
+        if (m_candidates[i] == object || Carries(m_candidates[i], object))
             continue;
         const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
         if (squared <= nearestSquared && (nearest == m_candidates.size() || squared < nearestSquared)) {
@@ -233,7 +248,7 @@ size_t ClientVehicleZoneTracker::NearestFiled(const Vector3d& position, const Ga
         const auto [first, end] = CandidatesIn(key);
         for (auto at = first; at != end; ++at) {
             const size_t i = at->second;
-            if (m_candidates[i] == object)
+            if (m_candidates[i] == object || Carries(m_candidates[i], object))
                 continue;
             const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
             if (squared < nearestSquared ||
@@ -293,10 +308,13 @@ void ClientVehicleZoneTracker::Register(ClientGameObject* client, GameObject* ve
 void ClientVehicleZoneTracker::SetZone(ClientGameObject* client, int32_t zone)
 {
     client->SetZone(zone);
-    // The player carried into or out of a vehicle takes the controller's zone along, so that the world he
-    // left fades out and the one he entered fades in.
+    // The player carried into or out of a vehicle, on foot or in a vehicle that carries him (whose zone its
+    // riders take), takes the controller's zone along, so that the world he left fades out and the one he
+    // entered fades in.
     GameObject* player = m_world->GetPlayerAvatar();
-    if (player != nullptr && player->mClientObject == client)
+    GameObject* generic = client->GetGameObject();
+    if (player != nullptr && player->mClientObject != nullptr && player->mClientObject->GetZone() == zone &&
+        (player == generic || Carries(generic, player)))
         m_world->SetPlayerZone(zone);
 }
 
@@ -407,7 +425,7 @@ void ClientVehicleZoneTracker::NotifyObjectChanged(const GameObjectEvent& event)
     case kEventChildAdded: {
         GameObject* child = static_cast<const ChildEvent&>(event).child;
         if (child != nullptr && child->mClientObject != nullptr && client != nullptr)
-            child->mClientObject->SetZone(client->GetZone());
+            SetZone(child->mClientObject, client->GetZone());
         m_flags |= kRebuild | kReapplyOpacity;
         break;
     }

@@ -76,7 +76,7 @@ private:
     void RebuildCandidates();
     void ClearCandidates();
     void Register(ClientGameObject* client, GameObject* vehicle);
-    // The object's zone, and the controller's too when the object is the player's avatar.
+    // The object's zone, and the controller's too when the object is the player's avatar or carries it.
     void SetZone(ClientGameObject* client, int32_t zone);
     void QueueRemoval(ClientGameObject* client);
     void FlushPendingRemovals();

@@ -2,7 +2,8 @@
 // given a shallow lake in its water map, and the world server seats the player's soldier at the buggy's
 // controls. W drives it from the grass onto the lake: a class that wants water gathers the lake into its
 // collision zone and floats at the water line; one that does not runs on the lake's bed under the water. On
-// the grass, the turn keys swapped in one frame turn it the other way at once.
+// the grass, the turn keys swapped in one frame turn it the other way at once. Driven into a carrier, it
+// takes the player's zone along.
 #include "support/WorldServerTest.h"
 
 #include "support/VehicleClasses.h"
@@ -14,7 +15,9 @@
 #include "testkit/StepTrace.h"
 #include "testkit/ZoneGridFiles.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "vlengine/TrainingMapWriter.h"
 
@@ -229,6 +232,90 @@ TEST_F(BuggyDrivenInWorldTest, TurnKeysSwappedInOneFrameTurnItTheOtherWayWithinH
     // 0.5 s at 50 ms a frame.
     EXPECT_GE(framesToTurnBack, 1);
     EXPECT_LE(framesToTurnBack, 10);
+}
+
+// The player's zone: the world server seats the player's soldier at a buggy's controls (the buggy is not a
+// zone of its own to its rider) and W drives it into a carrier standing ahead, which the server alone moves;
+// the buggy and its rider take the carrier's zone, the game controller's zone follows them, and a soldier
+// standing outside fades from the player's view.
+const std::string kZoneToken = "e2e-token-player-zone-0123456789";
+constexpr uint16_t kCarrierGuid = 325;
+constexpr uint16_t kBystanderGuid = 326;
+// W drives the buggy north (+y), into the carrier, whose hold reaches well above it.
+const Vector3d kCarrierAt{46.0f, 80.0f, 0.5f};
+const Vector3d kBystanderAt{30.0f, 40.0f, 2.0f};
+
+// On the buggy test's world, without its lake.
+class PlayerZoneInVehicleInWorldTest : public BuggyDrivenInWorldTest {
+protected:
+    void SetUp() override
+    {
+        testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+        endtoend::DefineBuggy(adb, kBuggy, {"radius 3"});
+        adb.Section("carrier")
+            .Line("add_resource carrier")
+            .Line("add_property carrier type vehicle")
+            .Line("add_property carrier radius 8");
+        SetUpEntry(entry, kZoneToken, adb, kSoldierGuid,
+                   {{"soldier", kSoldierGuid, kSoldierAt},
+                    {kBuggy, kBuggyGuid, kBuggyFrom},
+                    {"carrier", kCarrierGuid, kCarrierAt},
+                    {"soldier", kBystanderGuid, kBystanderAt}});
+    }
+};
+
+TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePlayersZoneAndTheFadeFollows)
+{
+    int frame = 0;
+    int32_t zoneSeated = -1;
+    int32_t buggyZone = -1;
+    float bystanderBefore = -1.0f;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the buggy's controls", "W drives the buggy into the carrier",
+         "the game controller's zone is the carrier's", "the soldier outside fades from view"},
+        [&](testkit::StepTrace& steps) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kBuggyGuid);
+            GameObject* bystander = Object(kBystanderGuid);
+            VorlaneGame* game = VorlaneGame::Get();
+            if (soldier == nullptr || buggy == nullptr || bystander == nullptr ||
+                bystander->mClientObject == nullptr || game == nullptr)
+                return;
+            ++frame;
+            switch (steps.Next()) {
+            case 4:
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (steps.Check(soldier->mParent == buggy && frame > 60)) {
+                    zoneSeated = game->GetPlayerZone();
+                    bystanderBefore = bystander->mClientObject->GetOpacityScale();
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                }
+                break;
+            case 5:
+                if (steps.Check(buggy->mPosition.y > kCarrierAt.y - 10.0f))
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
+                break;
+            case 6:
+                if (steps.Check(game->GetPlayerZone() == kCarrierGuid) && buggy->mClientObject != nullptr)
+                    buggyZone = buggy->mClientObject->GetZone();
+                break;
+            default:
+                steps.Check(bystander->mClientObject->GetOpacityScale() < 0.5f);
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(zoneSeated, 0) << "the buggy is not a zone of its own to its rider";
+    EXPECT_FLOAT_EQ(bystanderBefore, 1.0f);
+    EXPECT_EQ(buggyZone, kCarrierGuid);
 }
 
 } // namespace

@@ -188,6 +188,34 @@ TEST_F(ClientVehicleZoneTrackerTest, ThePlayerCarriedIntoAVehicleTakesTheControl
     EXPECT_EQ(player->mClientObject->GetZone(), 0);
 }
 
+TEST_F(ClientVehicleZoneTrackerTest, ARiderIsNotInsideHisVehicleButGoesWithItIntoAnother)
+{
+    GameObject* buggy = Vehicle({10.0f, 10.0f, 0.0f});
+    // A buggy driven on physics is no room: a soldier beside it stays outside.
+    GameObject* driven = Create("buggy");
+    driven->mFlags |= GameObject::kFlagStateReceived;
+    driven->SetPosition({100.0f, 10.0f, 0.0f});
+    GameObject* beside = Box({101.0f, 10.0f, 0.0f});
+    player->SetPosition({10.0f, 10.0f, 0.5f});
+    ASSERT_TRUE(buggy->AddChild(player, 0));
+    world->playerZone = 0;
+    tracker->Update(0.0f);
+    EXPECT_FALSE(tracker->IsRegistered(player->mClientObject)) << "a rider is not inside his own vehicle";
+    EXPECT_EQ(world->playerZone, 0);
+    EXPECT_FALSE(tracker->IsRegistered(beside->mClientObject));
+
+    // A vehicle that carries the buggy: the rider goes with it, and out again.
+    GameObject* carrier = Vehicle({14.0f, 10.0f, 0.0f});
+    tracker->Update(0.5f);
+    EXPECT_EQ(buggy->mClientObject->GetZone(), carrier->GetGuid());
+    EXPECT_EQ(player->mClientObject->GetZone(), carrier->GetGuid());
+    EXPECT_EQ(world->playerZone, carrier->GetGuid());
+
+    carrier->SetPosition({60.0f, 10.0f, 0.0f});
+    tracker->Update(0.5f);
+    EXPECT_EQ(world->playerZone, 0);
+}
+
 TEST_F(ClientVehicleZoneTrackerTest, TheControlledObjectsFlagShortensThePeriodAndNoPlayNeedsAFullRebuild)
 {
     Vehicle({10.0f, 10.0f, 0.0f});
