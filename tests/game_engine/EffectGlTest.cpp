@@ -1,12 +1,15 @@
 // Effect layers drawn by the effect system's per-frame update on the GL device: sprites, beams and trails
 // light the pixels that the renderer's quad builders draw for the arguments the layers predict, and a mesh
-// layer's colour reaches the picture through its override.
+// layer's colour reaches the picture through its override. The engine's visible force-field spheres are drawn
+// with them as translucent shells.
 #include "game_engine/core/EngineCommandParser.h"
 #include "game_engine/core/EngineSinTable.h"
+#include "game_engine/core/ForceFieldSpheres.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/Effector.h"
+#include "game_engine/effects/ForceFieldShells.h"
 #include "game_engine/render/EngineMeshRender.h"
 #include "game_engine/render/EngineScreenPipeline.h"
 #include "game_engine/render/EngineSpritePipeline.h"
@@ -19,8 +22,8 @@
 #include "KeywordListFiles.h"
 #include "MeshTestKit.h"
 #include "testkit/CapturingLogSink.h"
-#include "testkit/GlRenderCore.h"
 #include "testkit/GlEngineFrame.h"
+#include "testkit/GlRenderCore.h"
 #include "testkit/GlTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +36,17 @@ namespace {
 
 using testkit::kSize;
 
-// One material, "flare", that draws its vertex colours.
+// Two materials that draw their vertex colours: "flare", and the force fields' own.
 class OneMaterial final : public MaterialFactory {
 public:
     Material* GetMaterial(InternedName name) override
     {
+        if (name == InternedName(ForceFieldShells::kMaterialName))
+            return &shell;
         return name == InternedName("flare") ? &flare : nullptr;
     }
     Material flare;
+    Material shell;
 };
 
 class EffectGlTest : public ::testing::Test {
@@ -144,6 +150,32 @@ TEST_F(EffectGlTest, ABeamLayerLightsWhatTheBeamBuilderDraws)
     });
     EXPECT_GT(Lit(drawn), 20);
     EXPECT_EQ(drawn, predicted);
+}
+
+TEST_F(EffectGlTest, AVisibleForceFieldIsDrawnAsATranslucentShellUntilHiddenOrRemoved)
+{
+    ForceFieldSpheres& spheres = ForceFieldSpheres::Get();
+    spheres.Clear();
+    effects = std::make_unique<EffectFactory>();
+    const auto centre = [&] {
+        const std::vector<uint32_t> drawn = Frame([&] { effects->UpdateAll({0, 0, 0}, 0.1f); });
+        return drawn[size_t(kSize / 2) * kSize + kSize / 2];
+    };
+    ASSERT_TRUE(spheres.Add(7, {0, 10, 0}, 3.0f, true));
+    const uint32_t shown = centre();
+    // The world shows through the shell: neither the clear colour nor the shell's own.
+    EXPECT_FALSE(testkit::Near(shown, RenderCore::kDefaultClearColor)) << std::hex << shown;
+    EXPECT_FALSE(testkit::Near(shown, ForceFieldShells::kColour | 0xFF000000u)) << std::hex << shown;
+
+    ASSERT_TRUE(spheres.SetVisible(7, false));
+    EXPECT_TRUE(testkit::Near(centre(), RenderCore::kDefaultClearColor)) << "hidden";
+    ASSERT_TRUE(spheres.SetVisible(7, true));
+    ASSERT_TRUE(spheres.Remove(7));
+    EXPECT_TRUE(testkit::Near(centre(), RenderCore::kDefaultClearColor)) << "removed";
+    // A sphere of no size draws nothing.
+    ASSERT_TRUE(spheres.Add(8, {0, 10, 0}, 0.0f, true));
+    EXPECT_TRUE(testkit::Near(centre(), RenderCore::kDefaultClearColor)) << "no size";
+    spheres.Clear();
 }
 
 TEST_F(EffectGlTest, ATrailLayerLightsWhatTheTrailBuilderDrawsForItsPoints)

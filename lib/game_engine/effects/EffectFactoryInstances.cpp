@@ -1,6 +1,7 @@
 // The effect system's instances: creation, pools and storage, the per-frame update, sounds and releases.
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/core/AudioServices.h"
+#include "game_engine/core/ForceFieldSpheres.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/PerformanceMonitor.h"
 #include "game_engine/effects/Effect.h"
@@ -8,6 +9,8 @@
 #include "game_engine/effects/EffectFactory.h"
 #include "game_engine/effects/EffectRound.h"
 #include "game_engine/effects/Effector.h"
+#include "game_engine/effects/ForceFieldShells.h"
+#include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderCore.h"
 #include "platform/sys/Rand.h"
 #include "utils/LogSink.h"
@@ -302,6 +305,15 @@ void EffectFactory::UpdateAll(const Vector3d& camera, float frameTime)
         if (m_collisionSet)
             m_collisionSet->Step(scaled);
         BeginEffectDrawing(false);
+        // The force fields are drawn as the effects are, so that the effects inside show through them.
+        if (RenderCore* drawing = RenderCore::Get();
+            drawing != nullptr && ForceFieldSpheres::Get().Count() > 0) {
+            MaterialFactory* materials = MaterialFactory::Get();
+            ForceFieldShells::Draw(*drawing, ForceFieldSpheres::Get(),
+                                   materials != nullptr
+                                       ? materials->GetMaterial(InternedName(ForceFieldShells::kMaterialName))
+                                       : nullptr);
+        }
         for (int index = 0; index < kRunningLists; ++index) {
             ObjectPool<EffectReference>& pool = m_pools[index];
             pool.BeginWalk();
