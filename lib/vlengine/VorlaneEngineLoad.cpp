@@ -3,6 +3,7 @@
 #include "vlengine/VorlaneEngine.h"
 
 #include "game_engine/core/EulerAngles16.h"
+#include "game_engine/core/ForceFieldSpheres.h"
 #include "messages/CharacterMessages.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -133,6 +134,8 @@ const char* VorlaneEngine::LoadMap(InternedName name)
                 m_engine->ReleaseQuadTree(tree);
         m_engine->ClearLights();
     }
+    // The force fields of the zone left behind go with it.
+    ForceFieldSpheres::Get().Clear();
     m_query->ReleaseMapTrees();
 
     isContinentMap = std::strncmp(name.Text(), "map", 3) == 0;

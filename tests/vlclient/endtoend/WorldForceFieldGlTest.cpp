@@ -1,0 +1,194 @@
+// A mobile base's force field in the running program's own frame: the program with its window (SDL's
+// offscreen driver over Mesa) and the loopback world server on the training map. The world server deploys
+// the base before the player's soldier: its force field is drawn over the world behind it as a translucent
+// shell; undeployed, it is gone; deployed again and then zoning into the map anew, the zone's force fields
+// go with the zone.
+#include "support/WorldServerTest.h"
+
+#include "game_engine/core/ForceFieldSpheres.h"
+#include "game_engine/effects/ForceFieldShells.h"
+#include "game_engine/render/RenderCore.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/Vehicle.h"
+#include "messages/SpawnMessages.h"
+#include "testkit/OffscreenDisplay.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/ProgramScreen.h"
+#include "vlclient/game/VorlaneGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string kToken = "e2e-token-force-field-0123456789";
+constexpr uint16_t kSoldierGuid = 300;
+constexpr uint16_t kBaseGuid = 400;
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 900;
+// Frames drawn after each change before the picture is read.
+constexpr int kSettleFrames = 3;
+
+// The soldier on the grass looking east, and the base ahead of him, outside its field's reach.
+const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
+const Vector3d kBaseAt{70.0f, 40.0f, 0.5f};
+// Where the world behind the field shows through it on the screen: above the base, inside the shell.
+const Vector3d kSpot = kBaseAt + Vector3d{0.0f, 0.0f, 5.0f};
+
+// A mobile base drawn with the map's crate mesh, deploying at once (it has no rig to unfold).
+testkit::AdbWriter Definitions()
+{
+    testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+    adb.Section("ams")
+        .Line("add_resource ams")
+        .Line("add_property ams type vehicle")
+        .Line("add_property ams meshsequence crate")
+        .Line("add_property ams canvehiclebedeployed true");
+    return adb;
+}
+
+class WorldForceFieldGlTest : public endtoend::WorldServerTest {
+protected:
+    void SetUp() override
+    {
+        ForceFieldSpheres::Get().Clear();
+        testkit::UseOffscreenVideo();
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {"ams", kBaseGuid, kBaseAt}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, Definitions());
+        client.headless = false;
+    }
+    void TearDown() override { ForceFieldSpheres::Get().Clear(); }
+
+    static uint32_t PixelOf(const testkit::ProgramScreen& picture, const Vector3d& point, bool& visible)
+    {
+        ProjectedPoint projected;
+        visible = false;
+        RenderCore::Get()->ProjectToScreen(point, projected, visible);
+        visible = visible && projected.x >= 0 && projected.y >= 0 && uint32_t(projected.x) < picture.width &&
+                  uint32_t(projected.y) < picture.height;
+        return visible ? picture.At(uint32_t(projected.x), uint32_t(projected.y)) : 0;
+    }
+    bool Deploy(int32_t state)
+    {
+        DeployRequestMessage answer(kSoldierGuid, kBaseGuid, 0, state);
+        return client.world.SendRecords({&answer});
+    }
+
+    Entry entry;
+};
+
+int Channel(uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+// How far apart two pixels are, in the largest of their colour channels.
+int Difference(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (const int shift : {0, 8, 16})
+        most = std::max(most, std::abs(Channel(a, shift) - Channel(b, shift)));
+    return most;
+}
+
+TEST_F(WorldForceFieldGlTest, ADeployedBaseShowsItsFieldUntilUndeployedAndAZoneChangeTakesItAway)
+{
+    testkit::ProgramScreen before, deployed, undeployed, rezoned;
+    uint32_t bare = 0, shielded = 0, afterUndeploy = 0, afterZoning = 0;
+    bool visible = true;
+    int settle = 0;
+    bool zoningSent = false;
+    bool loadSent = false;
+    bool loadSeenPending = false;
+    const auto field = [] { return ForceFieldSpheres::Get().Find(kBaseGuid); };
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world behind the base is read back", "the world server deploys the base: its field shows",
+         "the world server undeploys it: the field is gone", "deployed again", "the player zones anew",
+         "the zone's fields went with it"},
+        [&](testkit::StepTrace& t) {
+            GameObjectManager* objects = GameObjectManager::Instance();
+            GameObject* soldier = objects != nullptr ? objects->GetObject(kSoldierGuid) : nullptr;
+            auto* base = objects != nullptr ? static_cast<Vehicle*>(objects->GetObject(kBaseGuid)) : nullptr;
+            VorlaneGame* game = VorlaneGame::Get();
+            if (t.Next() < 8 && (soldier == nullptr || base == nullptr))
+                return;
+            if (soldier != nullptr)
+                soldier->SetPosition(kSoldierAt);
+            if (++settle < kSettleFrames)
+                return;
+            bool seen = false;
+            switch (t.Next()) {
+            case 4:
+                if (t.Check(before.Read())) {
+                    bare = PixelOf(before, kSpot, seen);
+                    visible = visible && seen;
+                    Deploy(2);
+                    settle = 0;
+                }
+                break;
+            case 5:
+                if (base->GetDeployState() == 3 && field() != nullptr && field()->visible &&
+                    t.Check(deployed.Read())) {
+                    shielded = PixelOf(deployed, kSpot, seen);
+                    visible = visible && seen;
+                    Deploy(1);
+                    settle = 0;
+                }
+                break;
+            case 6:
+                if (base->GetDeployState() == 0 && field() == nullptr && t.Check(undeployed.Read())) {
+                    afterUndeploy = PixelOf(undeployed, kSpot, seen);
+                    Deploy(2);
+                    settle = 0;
+                }
+                break;
+            case 7:
+                if (t.Check(base->GetDeployState() == 3 && field() != nullptr)) {
+                    BeginZoningMessage zoning;
+                    zoningSent = client.world.SendRecords({&zoning});
+                }
+                break;
+            case 8:
+                if (!loadSent && zoningSent) {
+                    LoadMapMessage load(entry.map.c_str(), entry.zone.c_str(), 1, 2, false, 0, 0);
+                    loadSent = client.world.SendRecords({&load});
+                }
+                loadSeenPending = loadSeenPending || (game != nullptr && game->IsMapLoadPending());
+                if (t.Check(loadSeenPending && game != nullptr && game->IsMapLoaded()))
+                    settle = 0;
+                break;
+            case 9:
+                if (t.Check(rezoned.Read()))
+                    afterZoning = PixelOf(rezoned, kSpot, seen);
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+        before.Keep(std::string(keep) + ".bare.ppm");
+        deployed.Keep(std::string(keep) + ".field.ppm");
+    }
+    EXPECT_TRUE(visible) << "the spot is in view";
+    // The shell tints the world behind it, which still shows through: it is neither the world's colour nor
+    // the shell's own.
+    EXPECT_GT(Difference(shielded, bare), 0x10) << std::hex << shielded << " over " << bare;
+    EXPECT_GT(Difference(shielded, ForceFieldShells::kColour), 0x10) << std::hex << shielded;
+    EXPECT_LE(Difference(afterUndeploy, bare), 4) << std::hex << afterUndeploy << " over " << bare;
+    EXPECT_EQ(ForceFieldSpheres::Get().Count(), 0u);
+    EXPECT_LE(Difference(afterZoning, bare), 4) << std::hex << afterZoning << " over " << bare;
+}
+
+} // namespace
