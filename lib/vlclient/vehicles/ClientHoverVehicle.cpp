@@ -383,8 +383,15 @@ void ClientHoverVehicle::Render(const RenderContext& context)
     if (!shaken)
         shake = {};
     const bool moved = shaken || m_hoverOffset != 0.0f;
-    if (moved)
-        engine.SetPos(shown, 0, generic->mPosition + shake + Vector3d{0.0f, 0.0f, m_hoverOffset});
+    // Both copies go down: what the vehicle carries hangs on the bones of the copy at rest.
+    const Vector3d drawnOffset = shake + Vector3d{0.0f, 0.0f, m_hoverOffset};
+    if (moved) {
+        for (EngineHandle* copy : *meshes)
+            engine.SetPos(copy, 0, generic->mPosition + drawnOffset);
+        // Riders stand where the object model seats them, in the hull at rest: they are drawn in the hull as
+        // it is drawn. A mesh hung on the hull's bones refuses the move and follows the hull.
+        PlaceDrawnChildren(drawnOffset);
+    }
     // The look the base keeps on its meshes when it changes: the copy drawn now may not have had it yet.
     if ((GetClientFlags() & kFlagVrEffect) != 0) {
         engine.SetFirstPassState(shown, true, true);
@@ -399,7 +406,24 @@ void ClientHoverVehicle::Render(const RenderContext& context)
     own.applyOffset = false;
     ClientVehicle::Render(own);
     meshes->swap(copies);
-    // The drawing has taken the mesh's placement; the copy goes back to rest for whoever reads its bones.
-    if (moved)
-        engine.SetPos(shown, 0, generic->mPosition);
+    // The drawing has taken the meshes' placement; they go back to rest for whoever reads their bones.
+    if (moved) {
+        for (EngineHandle* copy : *meshes)
+            engine.SetPos(copy, 0, generic->mPosition);
+        PlaceDrawnChildren({});
+    }
+}
+
+void ClientHoverVehicle::PlaceDrawnChildren(const Vector3d& offset)
+{
+    GameObject* generic = GetGameObject();
+    const int32_t count = GetVisibleChildCount();
+    ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
+    for (int32_t i = 0; i < count && generic != nullptr; ++i) {
+        GameObject* child = generic->GetChildAt(static_cast<uint32_t>(i));
+        ClientGameObject* client = child != nullptr ? child->mClientObject : nullptr;
+        EngineHandle* body = client != nullptr ? client->GetMeshSequence(0) : nullptr;
+        if (body != nullptr && (client->GetClientFlags() & (kFlagDraw | kFlagAlwaysDraw)) != 0)
+            engine.SetPos(body, 0, child->mPosition + offset);
+    }
 }

@@ -69,8 +69,11 @@ public:
     EngineHandle* GetMainMesh() override;
     // The model at rest and its lowered copy (the base's names while destroyed).
     std::vector<InternedName> GetMeshSequenceNames() override;
-    // One copy drawn, the lowered one as far below the vehicle as the hull has sunk.
+    // One copy drawn, the lowered one as far below the vehicle as the hull has sunk; its riders and weapons
+    // are drawn as far down with it.
     void Render(const RenderContext& context) override;
+    // Places the meshes of the children drawn with the vehicle by the offset from their object's place.
+    void PlaceDrawnChildren(const Vector3d& offset);
     void UpdateWheelEffects(float /*seconds*/) override {}
     void UpdateDirtEffects(float /*speed*/, const char* /*emitter*/) override {}
     void UpdateThrottleFromKeys(float seconds) override;
