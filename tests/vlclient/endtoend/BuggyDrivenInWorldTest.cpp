@@ -3,23 +3,27 @@
 // controls. W drives it from the grass onto the lake: a class that wants water gathers the lake into its
 // collision zone and floats at the water line; one that does not runs on the lake's bed under the water. On
 // the grass, the turn keys swapped in one frame turn it the other way at once. Driven into a carrier, it
-// takes the player's zone along.
+// takes the player's zone along. In deep water, one that cannot float drowns once when the world server's air
+// for it runs out.
 #include "support/WorldServerTest.h"
 
+#include "support/TrainingLake.h"
 #include "support/VehicleClasses.h"
 
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/CharacterStatusMessages.h"
 #include "messages/MountMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
-#include "testkit/ZoneGridFiles.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientVehicle.h"
-#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +31,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,35 +44,10 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
 // The buggy class on the shipped template of its name.
 constexpr const char* kBuggy = "two_man_assault_buggy";
-// The water map's cells, and the lake: the columns west of x 128, from y 64 north.
-constexpr int32_t kCellSize = 16;
-constexpr int32_t kLakeColumns = 8;
-constexpr int32_t kLakeFirstRow = 4;
-constexpr int32_t kLakeLastRow = 40;
-constexpr float kLakeShore = 64.0f;
+constexpr float kLakeShore = endtoend::TrainingLake::kSouthShore;
 // The lake's surface above the training map's flat ground: shallower than the wheels are high, so that they
 // climb onto it at the shore.
 constexpr float kSurface = 0.3f;
-
-// The training map's water map: dry but for the lake.
-bool WriteLake(const std::string& folder)
-{
-    const int32_t side =
-        TrainingMapWriter::kSectionsPerSide * static_cast<int32_t>(TrainingMapWriter::kSectionSize);
-    const int32_t cells = side / kCellSize;
-    testkit::WaterLayer layer;
-    layer.palette = {kSurface};
-    for (int32_t row = 0; row < cells; ++row) {
-        if (row >= kLakeFirstRow && row <= kLakeLastRow)
-            layer.rows.push_back({{1, 0, kLakeColumns}, {0, 0, cells - kLakeColumns}});
-        else
-            layer.rows.push_back({{0, 0, cells}});
-    }
-    std::ofstream file(folder + "/" + TrainingMapWriter::kMapName + ".water", std::ios::binary);
-    const std::string bytes = testkit::WaterFile(side, kCellSize, layer);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
 
 class BuggyDrivenInWorldTest : public endtoend::WorldServerTest {
 protected:
@@ -78,18 +57,24 @@ protected:
             testkit::HeadlessClient::HoldKey(key, false);
         WaterHeightManager::Instance() = WaterHeightManager{};
     }
-    void Enter(const std::string& token, bool wantsWater, const Vector3d& at = kBuggyFrom)
+    void Enter(const std::string& token, bool wantsWater, const Vector3d& at = kBuggyFrom,
+               const std::vector<std::string>& more = {}, float surface = kSurface)
     {
         // The program starts in a fresh process: no water map of an earlier test's run on the same map.
         WaterHeightManager::Instance() = WaterHeightManager{};
         testkit::AdbWriter adb = endtoend::SoldierDefinitions();
         // Its radius sizes the collision zone the world's geometry and water are gathered into.
-        endtoend::DefineBuggy(adb, kBuggy, {"radius 3", wantsWater ? "wantswater true" : "wantswater false"});
+        std::vector<std::string> properties = {"radius 3",
+                                               wantsWater ? "wantswater true" : "wantswater false"};
+        properties.insert(properties.end(), more.begin(), more.end());
+        endtoend::DefineBuggy(adb, kBuggy, properties);
         entry.playerGuid = kSoldierGuid;
         entry.createRecords =
             endtoend::CreateRecords(adb, {{"soldier", kSoldierGuid, kSoldierAt}, {kBuggy, kBuggyGuid, at}});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(token, adb, WriteLake);
+        SetUpWorld(token, adb, [surface](const std::string& folder) {
+            return endtoend::TrainingLake::Write(folder, surface);
+        });
     }
     static GameObject* Object(uint16_t guid)
     {
@@ -316,6 +301,97 @@ TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePl
     EXPECT_EQ(zoneSeated, 0) << "the buggy is not a zone of its own to its rider";
     EXPECT_FLOAT_EQ(bystanderBefore, 1.0f);
     EXPECT_EQ(buggyZone, kCarrierGuid);
+}
+
+// The chat window's status area, where the game's own lines go, narrowed.
+std::string ChatArea()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    auto* area =
+        ui != nullptr ? static_cast<UIText*>(ui->FindObject("hud.Chat.OutputStatus", UITypeText)) : nullptr;
+    std::string out;
+    if (area != nullptr)
+        for (char16_t unit : area->GetLocalText())
+            out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    return out;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Driven into the lake deeper than its drag depth, a buggy that cannot float runs on the bed at its water
+// share; the world server's oxygen state of it running out drowns it: it stops, and the player reads so
+// once. The client tells the world server nothing of it: the server keeps the vehicle's air.
+TEST_F(BuggyDrivenInWorldTest, ABuggyThatCannotFloatDrownsOnceWhenTheServersAirRunsOut)
+{
+    constexpr float kDeep = 1.5f;
+    ASSERT_NO_FATAL_FAILURE(Enter("e2e-token-buggy-drowns-012345678", false, kBuggyFrom,
+                                  {"water_maxdragdepth 0.5", "water_maxspeedpercentage 0.3",
+                                   "water_underwaterlifespan 2", "water_underwaterlifespanrecovery 8"},
+                                  kDeep));
+    const std::string kDrowned = "Vehicle is disabled due to water";
+    int frame = 0;
+    int oxygenAt = 0;
+    int drownedAt = 0;
+    float speedAfter = -1.0f;
+    size_t linesAfter = 0;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the buggy's controls", "W drives it into the lake",
+         "the world server's oxygen state of it runs out: it drowns", "it stays drowned and stopped"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kBuggyGuid);
+            auto* own = buggy != nullptr ? dynamic_cast<ClientVehicle*>(buggy->mClientObject) : nullptr;
+            if (soldier == nullptr || own == nullptr)
+                return;
+            ++frame;
+            const bool drowned = (own->GetVehicleStateFlags() & ClientVehicle::kStateDisabledByWater) != 0;
+            switch (t.Next()) {
+            case 4:
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (t.Check(soldier->mParent == buggy && frame > 60))
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                break;
+            case 5:
+                if (t.Check(buggy->mPosition.y > kLakeShore + 8.0f)) {
+                    // A quarter of its 2 s of air left, counting down.
+                    OxygenStateMessage oxygen(kSoldierGuid, 1.0f, false);
+                    oxygen.SetVehicle(kBuggyGuid, 0.25f, true);
+                    if (client.world.SendRecords({&oxygen}))
+                        oxygenAt = frame;
+                }
+                break;
+            case 6:
+                EXPECT_EQ(Occurrences(ChatArea(), kDrowned), 0u) << "before it drowned";
+                if (t.Check(drowned))
+                    drownedAt = frame;
+                break;
+            case 7:
+                speedAfter = own->GetSpeed();
+                linesAfter = Occurrences(ChatArea(), kDrowned);
+                t.Check(drowned && frame >= drownedAt + 40);
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // 0.5 s of air at 50 ms a frame.
+    EXPECT_NEAR(drownedAt - oxygenAt, 10, 3);
+    EXPECT_EQ(linesAfter, 1u) << ChatArea();
+    EXPECT_LT(speedAfter, 0.5f) << "W still held, the drowned buggy has stopped";
 }
 
 } // namespace

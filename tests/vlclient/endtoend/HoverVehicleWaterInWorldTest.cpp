@@ -6,6 +6,7 @@
 // no longer wants water.
 #include "support/WorldServerTest.h"
 
+#include "support/TrainingLake.h"
 #include "support/VehicleClasses.h"
 
 #include "game_engine/core/EngineHandleCheck.h"
@@ -19,11 +20,9 @@
 #include "physics/PhysicsZone.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
-#include "testkit/ZoneGridFiles.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/vehicles/ClientHoverVehicle.h"
-#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -46,11 +44,6 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
 // A hover class: the physics gives its pads the hover contact rule by the name.
 constexpr const char* kHover = "twomanhoverbuggy";
-// The water map's cells, and the lake: the columns west of x 128, from y 64 north.
-constexpr int32_t kCellSize = 16;
-constexpr int32_t kLakeColumns = 8;
-constexpr int32_t kLakeFirstRow = 4;
-constexpr int32_t kLakeLastRow = 40;
 // The world's physics gives a vehicle no water to float on: the hull rides over the lake's flat bed, and the
 // lake's surface lies where it rides (its origin 0.9 above the ground), deeper than its drag depth 0.5.
 constexpr float kSurface = 0.9f;
@@ -68,21 +61,7 @@ testkit::AdbWriter Definitions()
 // The training map's water map: dry but for the lake.
 bool WriteLake(const std::string& folder)
 {
-    const int32_t side =
-        TrainingMapWriter::kSectionsPerSide * static_cast<int32_t>(TrainingMapWriter::kSectionSize);
-    const int32_t cells = side / kCellSize;
-    testkit::WaterLayer layer;
-    layer.palette = {kSurface};
-    for (int32_t row = 0; row < cells; ++row) {
-        if (row >= kLakeFirstRow && row <= kLakeLastRow)
-            layer.rows.push_back({{1, 0, kLakeColumns}, {0, 0, cells - kLakeColumns}});
-        else
-            layer.rows.push_back({{0, 0, cells}});
-    }
-    std::ofstream file(folder + "/" + TrainingMapWriter::kMapName + ".water", std::ios::binary);
-    const std::string bytes = testkit::WaterFile(side, kCellSize, layer);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    return endtoend::TrainingLake::Write(folder, kSurface);
 }
 
 class HoverVehicleWaterInWorldTest : public endtoend::WorldServerTest {

@@ -1,7 +1,7 @@
 // A carrier in the running program with the loopback world server: the server's cargo message names the
 // ground vehicle being loaded, the bay opens and holds it until it has a driver, the server puts it in the
 // bay and the carrier flies off with it riding at the bay's offset; let go in the air, the vehicle lands with
-// its flash.
+// its flash, on the ground or on a deep lake's surface.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/CargoMountPoint.h"
@@ -10,8 +10,10 @@
 #include "game_objects/model/Vehicle.h"
 #include "messages/AttachmentMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "support/TrainingLake.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/vehicles/ClientCargoBay.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 
@@ -35,6 +37,8 @@ constexpr int32_t kBaySlot = 1;
 constexpr float kBayDrop = 2.0f;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
+// The lake's surface above the map's flat ground: deeper than the 4 m within which the ground ends a fall.
+constexpr float kDeepSurface = 6.0f;
 
 testkit::AdbWriter Definitions()
 {
@@ -67,10 +71,9 @@ protected:
     void SetUp() override
     {
         entry.playerGuid = kSoldierGuid;
-        entry.createRecords =
-            endtoend::CreateRecords(Definitions(), {{"soldier", kSoldierGuid, kSoldierAt},
-                                                    {"lifter", kCarrierGuid, kCarrierAt},
-                                                    {"rover", kRoverGuid, kRoverAt}});
+        entry.createRecords = endtoend::CreateRecords(Definitions(), {{"soldier", kSoldierGuid, kSoldierAt},
+                                                                      {"lifter", kCarrierGuid, kCarrierAt},
+                                                                      {"rover", kRoverGuid, kRoverAt}});
         ASSERT_FALSE(entry.createRecords.empty());
         SetUpWorld(kToken, Definitions());
     }
@@ -92,6 +95,17 @@ protected:
         client.world.SendRecords({&message});
     }
 
+    // The training map gets a lake deeper than the ground's reach.
+    void UseLake()
+    {
+        WaterHeightManager::Instance() = WaterHeightManager{};
+        SetUpWorld(kToken, Definitions(), [](const std::string& folder) {
+            return endtoend::TrainingLake::Write(folder, kDeepSurface);
+        });
+    }
+    void LetGo(const Vector3d& flyAt, const Vector3d& landAt, bool& pendingInTheAir, int& framesOnLanding);
+    void TearDown() override { WaterHeightManager::Instance() = WaterHeightManager{}; }
+
     Entry entry;
 };
 
@@ -107,7 +121,8 @@ TEST_F(WorldServerCargoBayTest, TheServerLoadsAGroundVehicleAndItRidesInTheBay)
     Vector3d carrierAt;
     const testkit::StepTrace trace = RunInWorld(
         entry,
-        {"the carrier is a flight vehicle with a client bay", "the server's cargo message: the rover is being loaded",
+        {"the carrier is a flight vehicle with a client bay",
+         "the server's cargo message: the rover is being loaded",
          "the bay opens and holds the driverless rover locked", "the server puts the rover in the bay",
          "flying, the rover rides at the bay's offset"},
         [&](testkit::StepTrace& t) {
@@ -145,10 +160,12 @@ TEST_F(WorldServerCargoBayTest, TheServerLoadsAGroundVehicleAndItRidesInTheBay)
                 return;
             default:
                 if (frame % 5 == 0)
-                    SendCarrierState(Vector3d{kCarrierAt.x, kCarrierAt.y, 30.0f}, ClientFlightVehicle::kStateFlying);
+                    SendCarrierState(Vector3d{kCarrierAt.x, kCarrierAt.y, 30.0f},
+                                     ClientFlightVehicle::kStateFlying);
                 carried = ride->mPosition;
                 carrierAt = lifter->mPosition;
-                t.Check(static_cast<FlightVehicle*>(lifter)->GetFlightState() == ClientFlightVehicle::kStateFlying &&
+                t.Check(static_cast<FlightVehicle*>(lifter)->GetFlightState() ==
+                            ClientFlightVehicle::kStateFlying &&
                         carrierAt.z > 10.0f && std::fabs(carried.z - (carrierAt.z - kBayDrop)) < 1e-3f &&
                         std::fabs(carried.x - carrierAt.x) < 1e-3f);
                 return;
@@ -162,19 +179,22 @@ TEST_F(WorldServerCargoBayTest, TheServerLoadsAGroundVehicleAndItRidesInTheBay)
     EXPECT_NEAR(carried.y, carrierAt.y, 1e-3f);
 }
 
-TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
+// The server lets the rover go from the carrier flying at flyAt, then brings it down to landAt: whether its
+// landing flash was pending in the air, and how many frames after it stood at landAt the flash ended it.
+void WorldServerCargoBayTest::LetGo(const Vector3d& flyAt, const Vector3d& landAt, bool& pendingInTheAir,
+                                    int& framesOnLanding)
 {
     ClientFlightVehicle* carrier = nullptr;
     ClientVehicle* rover = nullptr;
     int frame = 0;
+    int landedAt = -1;
     bool attachSent = false;
     bool detachSent = false;
-    bool pendingInTheAir = false;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the carrier and the rover are client vehicles", "the server puts the rover in the bay",
          "the carrier flies", "the server lets the rover go in the air: its landing flash waits",
-         "the server brings the rover down: near the ground it lands with its flash"},
+         "the server brings the rover down: where it lands, it lands with its flash"},
         [&](testkit::StepTrace& t) {
             GameObject* lifter = nullptr;
             GameObject* ride = nullptr;
@@ -197,9 +217,10 @@ TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
                 return;
             case 6:
                 if (frame % 5 == 0)
-                    SendCarrierState(Vector3d{kCarrierAt.x, kCarrierAt.y, 30.0f}, ClientFlightVehicle::kStateFlying);
-                t.Check(static_cast<FlightVehicle*>(lifter)->GetFlightState() == ClientFlightVehicle::kStateFlying &&
-                        lifter->mPosition.z > 20.0f);
+                    SendCarrierState(flyAt, ClientFlightVehicle::kStateFlying);
+                t.Check(static_cast<FlightVehicle*>(lifter)->GetFlightState() ==
+                            ClientFlightVehicle::kStateFlying &&
+                        lifter->mPosition.z > 20.0f && std::fabs(lifter->mPosition.y - flyAt.y) < 0.1f);
                 return;
             case 7:
                 if (!detachSent) {
@@ -216,11 +237,14 @@ TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
                 if (frame % 5 == 0) {
                     VehicleStateMessage::State state;
                     state.guid = kRoverGuid;
-                    state.position = {kRoverAt.x, kRoverAt.y, kRoverAt.z};
+                    state.position = {landAt.x, landAt.y, landAt.z};
                     VehicleStateMessage message(state);
                     client.world.SendRecords({&message});
                 }
-                t.Check(!rover->HasStateFlag(ClientVehicle::kStateBailFlashPending));
+                if (landedAt < 0 && std::fabs(ride->mPosition.z - landAt.z) < 0.01f)
+                    landedAt = frame;
+                if (t.Check(!rover->HasStateFlag(ClientVehicle::kStateBailFlashPending)))
+                    framesOnLanding = landedAt < 0 ? -1 : frame - landedAt;
                 return;
             }
         },
@@ -228,7 +252,31 @@ TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
     RecordProperty("reached", trace.Describe());
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+}
+
+TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
+{
+    bool pendingInTheAir = false;
+    int framesOnLanding = -1;
+    ASSERT_NO_FATAL_FAILURE(
+        LetGo({kCarrierAt.x, kCarrierAt.y, 30.0f}, kRoverAt, pendingInTheAir, framesOnLanding));
     EXPECT_TRUE(pendingInTheAir);
+}
+
+// Over the lake, deeper than the 4 m within which the ground ends the fall, the rover that floats at the
+// water line ends its fall there: its flash is not kept waiting for a ground it never reaches.
+TEST_F(WorldServerCargoBayTest, AVehicleLetGoOverDeepWaterEndsItsFallAtTheWaterLineWithinHalfASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(UseLake());
+    const Vector3d overLake{kCarrierAt.x, 200.0f, 30.0f};
+    bool pendingInTheAir = false;
+    int framesOnLanding = -1;
+    ASSERT_NO_FATAL_FAILURE(
+        LetGo(overLake, {overLake.x, overLake.y, kDeepSurface}, pendingInTheAir, framesOnLanding));
+    EXPECT_TRUE(pendingInTheAir);
+    // 0.5 s at 50 ms a frame.
+    EXPECT_GE(framesOnLanding, 0);
+    EXPECT_LE(framesOnLanding, 10);
 }
 
 } // namespace
