@@ -196,6 +196,41 @@ TEST_F(ClientHoverVehicleTest, ALeavingRiderStandsAtHisMountPointAndIsDrawnInThe
     EXPECT_EQ(vehicle->GetQueuedRiderCount(), 0u);
 }
 
+// Getting on while the hull sinks, the rider is drawn as far down as the drawn hull, and his body is put back
+// where his object stands once the drawing is done.
+TEST_F(ClientHoverVehicleTest, ARiderGettingOnIsDrawnAsFarDownAsTheSinkingHull)
+{
+    DefineHover();
+    Start();
+    ClientHoverVehicle* vehicle = MakeHover();
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->GetGameObject()->SetPosition({10.0f, 20.0f, 5.0f});
+    ClientAvatar& rider = Rider();
+    Seat(rider, *vehicle, 1);
+    vehicle->Update(0.25f);
+    ASSERT_EQ(vehicle->GetQueuedRiderCount(), 1u);
+    ASSERT_FLOAT_EQ(vehicle->GetCameraHeightOffset(), -0.5f);
+    rider.GetGameObject()->SetPosition({10.0f, 20.0f, 6.0f});
+    rider.SetClientFlags(ClientGameObject::kFlagDraw, true);
+
+    journal.clear();
+    vehicle->Render(RenderContext{});
+    const auto first = [&](const std::string& prefix, const std::string& suffix) {
+        const auto found = std::find_if(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.rfind(prefix, 0) == 0 && line.ends_with(suffix);
+        });
+        return found - journal.begin();
+    };
+    const auto end = static_cast<std::ptrdiff_t>(journal.size());
+    const std::ptrdiff_t lowered = first("engine SetPos seq:trmdef", " 0 10,20,5.5");
+    const std::ptrdiff_t drawn = first("engine RenderMeshSequence seq:trmdef", "");
+    const std::ptrdiff_t restored = first("engine SetPos seq:trmdef", " 0 10,20,6");
+    ASSERT_LT(drawn, end) << "the rider is drawn with the hull";
+    EXPECT_LT(lowered, drawn) << "lowered with the hull before he is drawn";
+    EXPECT_GT(restored, drawn);
+    EXPECT_LT(restored, end) << "back where his object stands after the drawing";
+}
+
 // Floating at the surface with every pad over water deeper than its drag depth, the hull's drive falls
 // linearly to its water share over the ramp time and stops past the underwater lifespan; lifted off the
 // surface it is no longer over deep water and the surface under it is no longer water. A class whose air
@@ -371,7 +406,9 @@ TEST_F(ClientHoverVehicleTest, CruiseStepsSetTheHoverSpeedAndResetControlsCentre
         {{86}, 0.5f * v, true},
         {{86, ClientHoverVehicle::kCommandCruise0}, 0.5f * v, true},
         {{ClientHoverVehicle::kCommandCruise100, ClientHoverVehicle::kCommandCruiseUp}, v, true},
-        {{82, ClientHoverVehicle::kCommandCruiseDown, ClientHoverVehicle::kCommandCruiseDown}, 0.08f * v, true},
+        {{82, ClientHoverVehicle::kCommandCruiseDown, ClientHoverVehicle::kCommandCruiseDown},
+         0.08f * v,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands.front());

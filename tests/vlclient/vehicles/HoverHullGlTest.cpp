@@ -1,7 +1,7 @@
 // The hover vehicle's hull drawn by the client object manager on the real engine over the GL device (Mesa)
 // and read back from the side: at rest it covers its rows; with a rider queued it is drawn as far lower as
 // the hull has sunk, all the way down by the class's offset when the rider is let on, and at rest again
-// after; the rider seated in the sunk hull is drawn as far down with it.
+// after.
 #include "testkit/vlclient/GlObjectStage.h"
 #include "testkit/vlclient/SmallWorldMap.h"
 #include "vlclient/objects/ClientAvatar.h"
@@ -20,7 +20,6 @@ namespace {
 using testkit::kSize;
 
 constexpr uint32_t kRed = 0xFFE02020;
-constexpr uint32_t kGreen = 0xFF20E020;
 constexpr uint32_t kClearBlue = 0xFF2020E0;
 // The hull's face: 4 wide and 4 high, 6 ahead of the eye.
 constexpr float kHullHeight = 4.0f;
@@ -36,11 +35,6 @@ protected:
         const Vector3d reversed[4] = {corners[3], corners[2], corners[1], corners[0]};
         meshes.Quad("skimmer", "hull", corners, kRed);
         meshes.Quad("skimmer", "hull", reversed, kRed);
-        // The rider: a green face right of the hull's, as high.
-        const Vector3d side[4] = {{2.5f, 6, -2}, {3.5f, 6, -2}, {3.5f, 6, 2}, {2.5f, 6, 2}};
-        const Vector3d sideBack[4] = {side[3], side[2], side[1], side[0]};
-        meshes.Quad("rider", "body", side, kGreen);
-        meshes.Quad("rider", "body", sideBack, kGreen);
         ASSERT_TRUE(meshes.SaveAll());
         Aim({0, 0, 0}, {0, 6, 0}, {0, 0, 1});
 
@@ -85,17 +79,9 @@ protected:
         GlObjectStage::Frame(kClearBlue, [&](Engine3d&) {
             vehicles->manager->RenderObjects({0, 0, 0}, 0.016f, nullptr, false);
         });
-        return RowsOf(kRed, kSize / 2, kSize / 2 + 1);
-    }
-    // The rows of the last frame with the colour in the columns from first to before last.
-    Rows RowsOf(uint32_t colour, uint32_t first = 0, uint32_t last = kSize)
-    {
         Rows rows;
         for (int row = 0; row < int(kSize); ++row) {
-            bool found = false;
-            for (uint32_t column = first; column < last && !found; ++column)
-                found = testkit::ColourNear(run.At(column, uint32_t(row)), colour, 8);
-            if (!found)
+            if (!testkit::ColourNear(run.At(kSize / 2, uint32_t(row)), kRed, 8))
                 continue;
             if (rows.top < 0)
                 rows.top = row;
@@ -144,30 +130,6 @@ TEST_F(HoverHullGlTest, WithARiderQueuedTheHullIsDrawnAsLowAsItHasSunk)
     const Rows again = Frame();
     EXPECT_EQ(again.top, rest.top);
     EXPECT_EQ(again.bottom, rest.bottom);
-}
-
-TEST_F(HoverHullGlTest, ARiderSeatedInTheSunkHullIsDrawnAsFarDownWithIt)
-{
-    const Rows hullAtRest = Frame();
-    ASSERT_GT(hullAtRest.Height(), 10);
-    const float rowsPerMetre = static_cast<float>(hullAtRest.Height()) / kHullHeight;
-
-    rider->SetClientFlags(ClientGameObject::kFlagDraw, true);
-    ASSERT_TRUE(hover->GetGameObject()->AddChild(rider->GetGameObject(), 0));
-    rider->GetGameObject()->SetPosition({0, 0, 0});
-    for (int i = 0; i < 4 && hover->GetQueuedRiderCount() > 0; ++i)
-        hover->UpdateHoverOffset(0.5f);
-    ASSERT_EQ(hover->GetQueuedRiderCount(), 0u);
-    ASSERT_EQ(rider->GetGameObject()->mParent, hover->GetGameObject());
-    ASSERT_FLOAT_EQ(hover->GetCameraHeightOffset(), -kDepth);
-
-    const Rows hull = Frame();
-    const Rows seated = RowsOf(kGreen);
-    ASSERT_GT(seated.Height(), 10) << "the rider is drawn with the hull";
-    EXPECT_NEAR(static_cast<float>(std::abs(hull.bottom - hullAtRest.bottom)) / rowsPerMetre, kDepth,
-                1.5f / rowsPerMetre);
-    EXPECT_EQ(seated.top, hull.top) << "the rider is as far down as the hull: not at rest above it";
-    EXPECT_EQ(seated.bottom, hull.bottom);
 }
 
 } // namespace
