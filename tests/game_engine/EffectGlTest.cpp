@@ -157,6 +157,7 @@ TEST_F(EffectGlTest, AVisibleForceFieldIsDrawnAsATranslucentShellUntilHiddenOrRe
     ForceFieldSpheres& spheres = ForceFieldSpheres::Get();
     spheres.Clear();
     effects = std::make_unique<EffectFactory>();
+    materials.shell.SetPipeline(Material::kAlphaBlend);
     const auto centre = [&] {
         const std::vector<uint32_t> drawn = Frame([&] { effects->UpdateAll({0, 0, 0}, 0.1f); });
         return drawn[size_t(kSize / 2) * kSize + kSize / 2];
@@ -172,9 +173,12 @@ TEST_F(EffectGlTest, AVisibleForceFieldIsDrawnAsATranslucentShellUntilHiddenOrRe
     ASSERT_TRUE(spheres.SetVisible(7, true));
     ASSERT_TRUE(spheres.Remove(7));
     EXPECT_TRUE(testkit::Near(centre(), RenderCore::kDefaultClearColor)) << "removed";
-    // A sphere of no size draws nothing.
+    // A sphere of no size draws nothing; nor does a shell whose material would hide what it holds.
     ASSERT_TRUE(spheres.Add(8, {0, 10, 0}, 0.0f, true));
     EXPECT_TRUE(testkit::Near(centre(), RenderCore::kDefaultClearColor)) << "no size";
+    ASSERT_TRUE(spheres.Add(9, {0, 10, 0}, 3.0f, true));
+    materials.shell.SetPipeline(Material::kOpaque);
+    EXPECT_TRUE(testkit::Near(centre(), RenderCore::kDefaultClearColor)) << "an opaque material";
     spheres.Clear();
 }
 

@@ -2,6 +2,7 @@
 #include "game_engine/effects/ForceFieldShells.h"
 
 #include "game_engine/core/ForceFieldSpheres.h"
+#include "game_engine/render/Material.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_engine/render/SpriteVertex.h"
 
@@ -24,6 +25,9 @@ Vector3d OnSphere(int slice, int stack)
 
 void ForceFieldShells::Draw(RenderCore& core, const ForceFieldSpheres& spheres, Material* material)
 {
+    // A shell hides what stands inside it unless its material blends: an opaque one is not drawn at all.
+    if (material == nullptr || material->pipeline == Material::kOpaque)
+        return;
     for (size_t i = 0; i < spheres.Count(); ++i) {
         const ForceFieldSpheres::Sphere& sphere = spheres.At(i);
         if (!sphere.visible || !(sphere.radius > 0.0f) || !std::isfinite(sphere.radius))

@@ -15,6 +15,7 @@ public:
     static constexpr int kSlices = 16;
     static constexpr int kStacks = 8;
 
-    // Appends every visible sphere's shell to the material's sprite batch; spheres of no size are skipped.
+    // Appends every visible sphere's shell to the material's sprite batch; spheres of no size are skipped, and
+    // nothing is drawn without a material that blends.
     static void Draw(RenderCore& core, const ForceFieldSpheres& spheres, Material* material);
 };
