@@ -371,7 +371,8 @@ TEST_F(BuggyDrivenInWorldTest, ABuggyThatCannotFloatDrownsOnceWhenTheServersAirR
                 }
                 break;
             case 6:
-                EXPECT_EQ(Occurrences(ChatArea(), kDrowned), 0u) << "before it drowned";
+                if (!drowned)
+                    EXPECT_EQ(Occurrences(ChatArea(), kDrowned), 0u) << "before it drowned";
                 if (t.Check(drowned))
                     drownedAt = frame;
                 break;

@@ -75,7 +75,11 @@ protected:
                                                                       {"lifter", kCarrierGuid, kCarrierAt},
                                                                       {"rover", kRoverGuid, kRoverAt}});
         ASSERT_FALSE(entry.createRecords.empty());
-        SetUpWorld(kToken, Definitions());
+        // The training map gets a lake deeper than the ground's reach, north of where the carrier stands.
+        WaterHeightManager::Instance() = WaterHeightManager{};
+        SetUpWorld(kToken, Definitions(), [](const std::string& folder) {
+            return endtoend::TrainingLake::Write(folder, kDeepSurface);
+        });
     }
     // The carrier and the rover once the program has them both.
     static bool CarrierAndRover(GameObject*& lifter, GameObject*& ride)
@@ -95,15 +99,8 @@ protected:
         client.world.SendRecords({&message});
     }
 
-    // The training map gets a lake deeper than the ground's reach.
-    void UseLake()
-    {
-        WaterHeightManager::Instance() = WaterHeightManager{};
-        SetUpWorld(kToken, Definitions(), [](const std::string& folder) {
-            return endtoend::TrainingLake::Write(folder, kDeepSurface);
-        });
-    }
-    void LetGo(const Vector3d& flyAt, const Vector3d& landAt, bool& pendingInTheAir, int& framesOnLanding);
+    void LetGo(const Vector3d& flyAt, const Vector3d& landAt, bool& pendingInTheAir, int& framesOnLanding,
+               Vector3d& endedAt);
     void TearDown() override { WaterHeightManager::Instance() = WaterHeightManager{}; }
 
     Entry entry;
@@ -180,9 +177,10 @@ TEST_F(WorldServerCargoBayTest, TheServerLoadsAGroundVehicleAndItRidesInTheBay)
 }
 
 // The server lets the rover go from the carrier flying at flyAt, then brings it down to landAt: whether its
-// landing flash was pending in the air, and how many frames after it stood at landAt the flash ended it.
+// landing flash was pending in the air, how many frames after it came down to landAt the flash ended its
+// fall, and where it was then.
 void WorldServerCargoBayTest::LetGo(const Vector3d& flyAt, const Vector3d& landAt, bool& pendingInTheAir,
-                                    int& framesOnLanding)
+                                    int& framesOnLanding, Vector3d& endedAt)
 {
     ClientFlightVehicle* carrier = nullptr;
     ClientVehicle* rover = nullptr;
@@ -241,10 +239,14 @@ void WorldServerCargoBayTest::LetGo(const Vector3d& flyAt, const Vector3d& landA
                     VehicleStateMessage message(state);
                     client.world.SendRecords({&message});
                 }
-                if (landedAt < 0 && std::fabs(ride->mPosition.z - landAt.z) < 0.01f)
+                // The server's states carry it down over a few frames: it lands as it comes within half a
+                // metre.
+                if (landedAt < 0 && ride->mPosition.z <= landAt.z + 0.5f)
                     landedAt = frame;
-                if (t.Check(!rover->HasStateFlag(ClientVehicle::kStateBailFlashPending)))
+                if (t.Check(!rover->HasStateFlag(ClientVehicle::kStateBailFlashPending))) {
                     framesOnLanding = landedAt < 0 ? -1 : frame - landedAt;
+                    endedAt = ride->mPosition;
+                }
                 return;
             }
         },
@@ -258,8 +260,9 @@ TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
 {
     bool pendingInTheAir = false;
     int framesOnLanding = -1;
+    Vector3d endedAt;
     ASSERT_NO_FATAL_FAILURE(
-        LetGo({kCarrierAt.x, kCarrierAt.y, 30.0f}, kRoverAt, pendingInTheAir, framesOnLanding));
+        LetGo({kCarrierAt.x, kCarrierAt.y, 30.0f}, kRoverAt, pendingInTheAir, framesOnLanding, endedAt));
     EXPECT_TRUE(pendingInTheAir);
 }
 
@@ -267,16 +270,17 @@ TEST_F(WorldServerCargoBayTest, AVehicleLetGoInTheAirFlashesWhereItLands)
 // water line ends its fall there: its flash is not kept waiting for a ground it never reaches.
 TEST_F(WorldServerCargoBayTest, AVehicleLetGoOverDeepWaterEndsItsFallAtTheWaterLineWithinHalfASecond)
 {
-    ASSERT_NO_FATAL_FAILURE(UseLake());
     const Vector3d overLake{kCarrierAt.x, 200.0f, 30.0f};
     bool pendingInTheAir = false;
     int framesOnLanding = -1;
+    Vector3d endedAt;
     ASSERT_NO_FATAL_FAILURE(
-        LetGo(overLake, {overLake.x, overLake.y, kDeepSurface}, pendingInTheAir, framesOnLanding));
+        LetGo(overLake, {overLake.x, overLake.y, kDeepSurface}, pendingInTheAir, framesOnLanding, endedAt));
     EXPECT_TRUE(pendingInTheAir);
-    // 0.5 s at 50 ms a frame.
+    // 0.5 s at 50 ms a frame, at the water line.
     EXPECT_GE(framesOnLanding, 0);
     EXPECT_LE(framesOnLanding, 10);
+    EXPECT_NEAR(endedAt.z, kDeepSurface, 0.5f);
 }
 
 } // namespace
