@@ -53,10 +53,11 @@ testkit::AdbWriter Definitions()
 
 class WorldForceFieldGlTest : public endtoend::WorldServerTest {
 protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
         ForceFieldSpheres::Get().Clear();
-        testkit::UseOffscreenVideo();
         entry.playerGuid = kSoldierGuid;
         entry.createRecords = endtoend::CreateRecords(
             Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {"ams", kBaseGuid, kBaseAt}});
