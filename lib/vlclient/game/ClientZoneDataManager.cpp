@@ -150,6 +150,36 @@ void ClientZoneDataManager::ClearHotSpots()
     m_hotSpotsChanged = true;
 }
 
+void ClientZoneDataManager::ForgetWorldState()
+{
+    const BuildingInformation unset;
+    for (BuildingInformation* found : GetBuildings()) {
+        WarpgateOverlayObject* building = AsOverlayObject(found);
+        building->SetOwner(unset.owner);
+        building->SetGeneratorState(unset.generatorState);
+        building->SetHackEmpire(unset.hackEmpire);
+        building->SetResourceLevel(unset.resourceLevel);
+        building->SetSpawnTubesActive(unset.spawnTubesActive != 0);
+    }
+    for (BuildingLink* link : GetAllBuildingLinks())
+        static_cast<LinkLine*>(link)->Refresh();
+    HUDOverheadMap* map = OverheadMapOf(m_hud);
+    for (ZoneInformation* zone : GetZoneList()) {
+        UpdateAmpStationBenefits(zone->zoneId);
+        if (zone->lockEmpire == -1)
+            continue;
+        zone->lockEmpire = -1;
+        if (map != nullptr)
+            map->OnContinentLockChanged(zone->zoneId, -1);
+    }
+    for (const auto& record : m_hotSpotRecords) {
+        record->priority = kUnsetPriority;
+        record->flag = 0;
+    }
+    ClearHotSpots();
+    RefreshHotSpotMarkers(true);
+}
+
 UIString ClientZoneDataManager::GetBuildingName(int32_t zoneId, int32_t mapGuid) const
 {
     BuildingInformation* building = FindBuilding(zoneId, mapGuid);

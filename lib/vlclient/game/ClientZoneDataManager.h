@@ -60,6 +60,10 @@ public:
 
     // Deletes every zone's points; the next marker refresh runs.
     void ClearHotSpots();
+    // Forgets what the world server said (building owners and states, continent locks, hot spots and their
+    // priorities), as the records stood before its first message; the map shows it at once. The next world
+    // tells its own.
+    void ForgetWorldState();
     // The building's shown name; empty for no such building.
     UIString GetBuildingName(int32_t zoneId, int32_t mapGuid) const;
     // False when the zone has no record.

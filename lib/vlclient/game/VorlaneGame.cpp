@@ -14,9 +14,21 @@
 #include "vlclient/comm/VorlaneUIFrontEnd.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/NewsReader.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDAddSoulMark.h"
+#include "vlclient/hud/HUDAlarm.h"
+#include "vlclient/hud/HUDEscapeMenu.h"
+#include "vlclient/hud/HUDOutfitInvitation.h"
+#include "vlclient/hud/HUDRankPopup.h"
+#include "vlclient/hud/HUDRespawnMenu.h"
+#include "vlclient/hud/HUDSoulMarkPane.h"
+#include "vlclient/hud/HUDSquadInvitation.h"
+#include "vlclient/hud/HUDSquadList.h"
+#include "vlclient/hud/HUDVoiceInvitation.h"
+#include "vlclient/hud/HUDWindow.h"
 #include "vlclient/hud/PerformancePane.h"
 #include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -28,13 +40,16 @@
 #include "vlclient/objects/VehicleZoneTracker.h"
 #include "vlclient/shell/MusicManager.h"
 #include "vlclient/shell/ViewState.h"
+#include "vlclient/social/HUDChat.h"
 #include "vlclient/social/OutfitManager.h"
 #include "vlclient/social/SquadManager.h"
 #include "vlclient/social/VoiceClient.h"
+#include "vlclient/terminals/HUDCSManagement.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 VorlaneGame* VorlaneGame::s_instance = nullptr;
 VorlaneGameParts* VorlaneGame::s_parts = nullptr;
@@ -57,6 +72,23 @@ enum CommandId {
 uint32_t NowMs()
 {
     return Timer::Instance()->GetMilliseconds();
+}
+
+// The HUD as the character leaves it: besides the session's panes and exclusive windows, the windows of his
+// squad, invitations, respawn, menus and map close and his chat is emptied, so that nothing of his shows to
+// the next character.
+void EndHudSession(HUD& hud)
+{
+    hud.Reset();
+    for (HUDWindow* window : std::initializer_list<HUDWindow*>{
+             hud.GetSquadList(), hud.GetSquadInvitation(), hud.GetOutfitInvitation(),
+             hud.GetVoiceInvitation(), hud.GetRespawnMenu(), hud.GetRankPopup(), hud.GetEscapeMenu(),
+             hud.GetSoulMark(), hud.GetAddSoulMark(), hud.GetCSManagement(), hud.GetCSNewRequest(),
+             hud.GetAlarm(), hud.GetGriefWarningDialog(), hud.GetOverheadMap()})
+        if (window != nullptr)
+            window->Hide();
+    if (HUDChat* chat = hud.GetChat())
+        chat->EndSession();
 }
 
 } // namespace
@@ -341,6 +373,11 @@ void VorlaneGame::OnWorldConnectionClosed(bool userRequested)
         SetZone("");
         ResetSession();
         m_announcedZone.clear();
+        // The character's chat and windows go with his session, and the world's state with the world.
+        if (HUD* hud = m_parts.GetHud())
+            EndHudSession(*hud);
+        if (ClientZoneDataManager* zones = m_parts.GetZoneData())
+            zones->ForgetWorldState();
     }
     m_frontEnd->OnWorldDisconnected(userRequested);
     if (MusicManager* music = m_parts.GetMusic())

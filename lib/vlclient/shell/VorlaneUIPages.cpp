@@ -20,6 +20,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/PlayerStatistics.h"
 #include "vlclient/shell/App.h"
+#include "vlclient/social/FriendsList.h"
 
 #include <algorithm>
 
@@ -260,6 +261,9 @@ void VorlaneUI::ShowSelectServerError(std::string_view key)
 
 void VorlaneUI::OnWorldDisconnected(bool expected)
 {
+    // The character's friends and counters end with his session, whether he left or lost the world.
+    FriendsList::Instance()->Clear();
+    PlayerStatistics::Instance().Reset();
     ClientOptions& options = ClientOptions::Global();
     options.CommandLineWorldName.clear();
     options.CommandLineCharacterName.clear();

@@ -53,6 +53,12 @@ void FriendsList::Destroy()
     sDataSourceLookedUp = false;
 }
 
+void FriendsList::Clear()
+{
+    mEntries.clear();
+    RefreshRows();
+}
+
 HUD* FriendsList::GetHud()
 {
     VorlaneUI* ui = VorlaneUI::Get();

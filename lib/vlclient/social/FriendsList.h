@@ -50,6 +50,9 @@ public:
     void SendRemove(const FriendEntry& entry);
     // The server's answer to a request, or its word that a friend came online or went offline (type 115).
     virtual void HandleServerReply(FriendsResponseMessage& message);
+    // Forgets every friend and empties the rows: the list is the logged-in character's, asked for again
+    // after the next login.
+    void Clear();
     // Sorts the entries (online first, then by name code unit by code unit) and rebuilds every row.
     void RefreshRows();
 

@@ -132,6 +132,9 @@ public:
                                 const HUD::KillReportParty& victim);
     // The chat area emptied and every kept message shown again, without dialogs or copies.
     void RedisplayHistory();
+    // The character's session is over: the kept and queued messages, the typed lines and the last tell's
+    // sender are forgotten, both areas emptied and the input closed.
+    void EndSession();
     // The server's copy of the filter: channel, language filter and flags, then the lists and redisplay.
     virtual void ApplyChatSettings(SetChatFilterMessage& message);
     void SendChatFilter();

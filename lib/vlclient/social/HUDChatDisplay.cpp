@@ -422,6 +422,22 @@ void HUDChat::ClearChatArea()
     mChatArea->SetScrollLocation({0, 0});
 }
 
+void HUDChat::EndSession()
+{
+    if (mInputActive)
+        EndInput();
+    mReceived.clear();
+    mOutgoing.clear();
+    mInputHistory.clear();
+    mHistoryCursor = 0;
+    mLastTellSender.clear();
+    ClearChatArea();
+    if (mStatusArea != nullptr) {
+        mStatusArea->SetLocalText(UIString());
+        mStatusArea->SetScrollLocation({0, 0});
+    }
+}
+
 void HUDChat::RedisplayHistory()
 {
     ClearChatArea();

@@ -7,6 +7,7 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "platform/audio/RecordingSoundLibrary.h"
+#include "support/LightFootsteps.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -26,45 +27,28 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
 constexpr int kWalkFrames = 60;
 constexpr int kStandFrames = 30;
-// The ranges of a light soldier's steps, which tell them from every other sound.
-constexpr float kRunRange = 37.0f;
-constexpr float kWalkRange = 23.0f;
 
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    adb.Section("trmlite")
-        .Line("add_resource trmlite")
-        .Line("add_property trmlite armortype lite_armor")
-        .Line("add_property trmlite footstep_run_range 37")
-        .Line("add_property trmlite footstep_run_volume 0.9")
-        .Line("add_property trmlite footstep_walk_range 23")
-        .Line("add_property trmlite footstep_walk_volume 0.5");
+    endtoend::DefineLightFootsteps(adb);
     return adb;
-}
-
-// Every light soldier's step on every surface, in the sound bank's index.
-std::string StepIndex()
-{
-    std::string index;
-    for (const char* gait : {"walk", "run"})
-        for (const char* surface : {"dirt", "grass", "lava", "metal", "concrete", "sand", "snow", "water"})
-            for (int variant = 1; variant <= 3; ++variant)
-                index += std::string("light_") + gait + "_" + surface + "_0" + std::to_string(variant) +
-                         ".wav 0 2000 22050 16\n";
-    return index;
 }
 
 class FootstepsInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
     {
-        UseSoundBank(library, StepIndex());
+        UseSoundBank(library, endtoend::LightStepIndex());
         SetUpEntry(entry, kToken, Definitions(), kSoldierGuid,
                    {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, endtoend::DressLightTrooper}});
     }
 
-    int Steps() { return VoicesOfRange(library, kRunRange) + VoicesOfRange(library, kWalkRange); }
+    int Steps()
+    {
+        return VoicesOfRange(library, endtoend::kLightRunRange) +
+               VoicesOfRange(library, endtoend::kLightWalkRange);
+    }
 
     platform::RecordingSoundLibrary library;
     Entry entry;
