@@ -15,6 +15,7 @@
 #include "vlengine/MapQuery.h"
 #include "vlengine/MapScript.h"
 #include "vlengine/MaterialLister.h"
+#include "vlengine/TerrainSurfaces.h"
 #include "vlengine/TriangleWeb.h"
 #include "vlengine/WarpgateDecals.h"
 #include "vlengine/WaypointCommands.h"
@@ -100,6 +101,10 @@ VorlaneEngine::~VorlaneEngine()
     // instance states their leaves hold are still there.
     m_query->ReleaseMapTrees();
     ReleaseMapHelpers();
+    // The map's surface tiles go with it too: the process's surfaces answer nothing until the next load.
+    if (m_engine != nullptr)
+        m_engine->SetSurfaceSource(nullptr);
+    TerrainSurfaces::Instance().Release();
     groundCover.reset();
     if (m_engine != nullptr)
         for (EngineHandle* tree : {objectsTree, terrainTree, waterTree, virtualSpaceTree})

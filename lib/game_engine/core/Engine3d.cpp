@@ -12,6 +12,7 @@
 #include "game_engine/core/EngineLog.h"
 #include "game_engine/core/EngineMonitoredRenderer.h"
 #include "game_engine/core/EngineSinTable.h"
+#include "game_engine/core/ForceFieldSpheres.h"
 #include "game_engine/core/HostChunkFileSource.h"
 #include "game_engine/core/MyMem.h"
 #include "game_engine/core/MyThunk.h"
@@ -438,6 +439,8 @@ void Engine3d::DestroySingletons()
     Release(g_engine.log);
     RenderAppAdapter::Instance().SetApplication(nullptr);
     AudioServices::Set(nullptr);
+    // The domes the engine drew end with it.
+    ForceFieldSpheres::Get().Clear();
 
     delete g_engine.memory;
     g_engine = EngineSingletons{};

@@ -4,6 +4,7 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_objects/model/EffectTimeScale.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "physics/PhysicsFactory_C.h"
 #include "platform/gfx/RecordingSystem.h"
 #include "platform/sys/FileAttributes.h"
 #include "platform/sys/FileSystem.h"
@@ -106,7 +107,9 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 }
 
 // The option store's services are this run's owners (display, music, joysticks, system check): the store made
-// over them goes with them, and the next run makes its own over its own.
+// over them goes with them, and the next run makes its own over its own. The process-wide services the run
+// made go with it last, so that the next run of the process starts from nothing: the game's physics, then
+// the engine's factories and memory (the physics' zones hold the engine's objects).
 ProgramBootServices::~ProgramBootServices()
 {
     SetDrawsNothing(false);
@@ -121,6 +124,8 @@ ProgramBootServices::~ProgramBootServices()
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);
     }
+    PhysicsFactory_C::DestroyInstance();
+    Engine3d::DestroySingletons();
 }
 
 void ProgramBootServices::SetHeadless(bool headless)
@@ -489,3 +494,4 @@ void ProgramBootServices::DestroyPlatformReport()
     SystemCheck::Destroy();
     PlatformStats::Destroy();
 }
+
