@@ -509,6 +509,8 @@ private:
     void ClearVerticalForce();
     // The vertical speed the vertical force asks of the velocity tracking (mass m).
     float ClimbSpeed(float m) const;
+    // The vertical speed the tracking asks for, held from driving the body into the ground.
+    float GroundBoundClimb(float climb, const Vector3d& position, const Vector3d& v, float dt);
     // The too-fast and no-landing-place hints while lowering near the ground.
     void ShowLandingHint(const Vector3d& position);
     // The sum of the last 30 steps' turning pushes.

@@ -517,7 +517,7 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
         m_trackingForce.x = (wanted.x - v.x) * k;
         m_trackingForce.y = (wanted.y - v.y) * k;
         if (!IsVerticalThrustLocked())
-            m_trackingForce.z = (wanted.z + ClimbSpeed(m) - v.z) * k;
+            m_trackingForce.z = (GroundBoundClimb(wanted.z + ClimbSpeed(m), position, v, dt) - v.z) * k;
         else if (m_trackingForce.z > 0.0f)
             m_trackingForce.z = 0.0f;
         momentum = MomentumTurn(state, f, dt, m, v);
@@ -708,6 +708,21 @@ float ClientFlightVehicle::ClimbSpeed(float m) const
     if (force > 0.0f)
         force *= m_ceilingFactor;
     return SafeDiv(force, m, 0.0f) * kClimbResponseSeconds;
+}
+
+float ClientFlightVehicle::GroundBoundClimb(float climb, const Vector3d& position, const Vector3d& v,
+                                            float dt)
+{
+    // The tracking force makes up any vertical speed within one step, far beyond what a contact with the
+    // ground can hold against: a dive asked of it would drive the body through the ground. It asks no descent
+    // below the ground under the body at the step's end, and none at all while the body touches something.
+    if (climb >= 0.0f)
+        return climb;
+    if (m_contactCount > 0)
+        return 0.0f;
+    const Vector3d ahead{position.x + v.x * dt, position.y + v.y * dt, position.z};
+    const float ground = std::max(GetGroundHeight(position, true), GetGroundHeight(ahead, true));
+    return std::max(climb, std::min(ground - position.z, 0.0f) / dt);
 }
 
 void ClientFlightVehicle::ClearVerticalForce()

@@ -1,7 +1,9 @@
 // An aircraft flown by the player in the running program with the loopback world server: the world server
-// seats the soldier at the mosquito's controls; Space (Flight Elevate) lifts it off and climbs it, and with
-// Space let go and Left Ctrl (Flight Lower) held it comes down onto its skids and lands, each change of its
-// flight state made once.
+// seats the soldier at the mosquito's controls; Space (Flight Elevate) lifts it off and climbs it, with or
+// without W (full forward throttle), and with the keys let go and Left Ctrl (Flight Lower) held it comes
+// down onto its skids and lands, each change of its flight state made once and its lift-off and landing
+// sounds played once each on the program's sound library. Dived at full throttle into the ground, it stays
+// on it.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/FlightVehicle.h"
@@ -10,6 +12,7 @@
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectObserver.h"
 #include "messages/MountMessages.h"
+#include "platform/audio/RecordingSoundLibrary.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -20,6 +23,7 @@
 #include <SDL2/SDL_scancode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -35,8 +39,11 @@ const Vector3d kAircraftAt{52.0f, 40.0f, 0.5f};
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 2400;
 constexpr const char* kAircraft = "mosquito";
+// The lift-off and landing sounds' ranges tell their voices from any other.
+constexpr float kLiftOffRange = 171.0f;
+constexpr float kLandingRange = 172.0f;
 
-// The mosquito on the flight definition's defaults but for its speed, seat and size.
+// The mosquito on the flight definition's defaults but for its speed, seat, size and sounds.
 testkit::AdbWriter Definitions()
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
@@ -49,7 +56,9 @@ testkit::AdbWriter Definitions()
         .Line("add_property mosquito radius 3")
         .Line("add_property mosquito flightcanelevate true")
         .Line("add_property mosquito mountpoint1_name driver")
-        .Line("add_property mosquito mountpoint1_isdriver true");
+        .Line("add_property mosquito mountpoint1_isdriver true")
+        .Line("add_property mosquito sound_liftoff liftoff.wav 0.8 171")
+        .Line("add_property mosquito sound_landing landing.wav 0.8 172");
     return adb;
 }
 
@@ -77,6 +86,12 @@ public:
     std::vector<int32_t> states;
 };
 
+// The aircraft's horizontal speed.
+float GroundSpeed(const GameObject& object)
+{
+    return std::hypot(object.mVelocity.x, object.mVelocity.y);
+}
+
 class AircraftFlownInWorldTest : public endtoend::WorldServerTest {
 protected:
     void SetUp() override
@@ -86,6 +101,7 @@ protected:
             Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {kAircraft, kAircraftGuid, kAircraftAt}});
         ASSERT_FALSE(entry.createRecords.empty());
         AppendAircraftTemplate(client.dir.File("physics.lst"));
+        UseSoundBank(library, "liftoff.wav 0 2000 22050 16\nlanding.wav 2000 2000 22050 16\n");
         SetUpWorld(kToken, Definitions());
     }
     void TearDown() override
@@ -98,25 +114,55 @@ protected:
         GameObjectManager* objects = GameObjectManager::Instance();
         return objects != nullptr ? objects->GetObject(guid) : nullptr;
     }
+    // Whether the world server has seated the soldier in the aircraft, asking it to at the 20th frame.
+    bool Seated(int frame, const GameObject& soldier, const GameObject& aircraft)
+    {
+        if (frame == 20) {
+            MountVehicleMessage seat(kSoldierGuid, kAircraftGuid, 0);
+            client.world.SendRecords({&seat});
+        }
+        return soldier.mParent == &aircraft && frame > 40;
+    }
+    // Every voice the library started of a sound of this range was heard: played at some volume.
+    bool Heard(float range)
+    {
+        for (platform::Sample3dHandle handle : library.Samples()) {
+            const platform::RecordingSoundLibrary::SampleRecord* record = library.Sample(handle);
+            if (record != nullptr && record->maximumDistance == range && !(record->volume > 0.0f))
+                return false;
+        }
+        return true;
+    }
 
     Entry entry;
+    platform::RecordingSoundLibrary library;
 };
 
-TEST_F(AircraftFlownInWorldTest, ThePilotTakesOffClimbsAndLandsEachStateChangingOnce)
+// Flown with Space alone, or with W held as well: full forward throttle.
+class AircraftFlownByThrottleTest : public AircraftFlownInWorldTest,
+                                    public testing::WithParamInterface<bool> {};
+
+TEST_P(AircraftFlownByThrottleTest, ThePilotTakesOffClimbsFliesAndLandsEachStateAndSoundOnce)
 {
+    const bool fullThrottle = GetParam();
     FlightStateEvents events;
     GameObject* observed = nullptr;
     int frame = 0;
     int stepFrame = 0;
     float liftClimb = 0.0f;
+    float topSpeed = 0.0f;
     float previousZ = 0.0f;
     float highest = -1000.0f;
+    float lowest = 1000.0f;
     float seatedAt = 0.0f;
     int32_t finalState = -1;
+    int liftOffVoices = -1;
+    int landingVoices = -1;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the world server seats the soldier at the aircraft's controls", "Space lifts it off",
-         "Space climbs it", "with Space let go Left Ctrl brings it down", "it lands on its skids and stands"},
+         "it climbs and flies", "with the keys let go Left Ctrl brings it down",
+         "it lands on its skids and stands"},
         [&](testkit::StepTrace& t) {
             GameObject* soldier = Object(kSoldierGuid);
             GameObject* generic = Object(kAircraftGuid);
@@ -130,18 +176,17 @@ TEST_F(AircraftFlownInWorldTest, ThePilotTakesOffClimbsAndLandsEachStateChanging
             const float climb = (z - previousZ) * 1000.0f / static_cast<float>(kFrameMs);
             previousZ = z;
             highest = std::max(highest, z);
+            if (observed != nullptr)
+                lowest = std::min(lowest, z);
             switch (t.Next()) {
             case 4:
-                if (frame == 20) {
-                    MountVehicleMessage seat(kSoldierGuid, kAircraftGuid, 0);
-                    client.world.SendRecords({&seat});
-                }
-                if (t.Check(soldier->mParent == generic && frame > 40)) {
+                if (t.Check(Seated(frame, *soldier, *generic))) {
                     seatedAt = z;
                     observed = generic;
                     GameObjectManager::Instance()->StartObservingObject(&events, generic,
                                                                         kEventFlightStateChanged);
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, true);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, fullThrottle);
                 }
                 break;
             case 5:
@@ -150,8 +195,11 @@ TEST_F(AircraftFlownInWorldTest, ThePilotTakesOffClimbsAndLandsEachStateChanging
                 break;
             case 6:
                 liftClimb = std::max(liftClimb, climb);
-                if (t.Check(frame >= stepFrame + 40)) {
+                topSpeed = std::max(topSpeed, GroundSpeed(*generic));
+                // At full throttle it flies on for ten seconds, to more than half its top speed.
+                if (t.Check(frame >= stepFrame + (fullThrottle ? 200 : 40))) {
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, false);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, true);
                 }
                 break;
@@ -165,6 +213,8 @@ TEST_F(AircraftFlownInWorldTest, ThePilotTakesOffClimbsAndLandsEachStateChanging
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_LCTRL, false);
                     GameObjectManager::Instance()->StopObservingObject(&events, observed,
                                                                        kEventFlightStateChanged);
+                    liftOffVoices = VoicesOfRange(library, kLiftOffRange);
+                    landingVoices = VoicesOfRange(library, kLandingRange);
                 }
                 break;
             default:
@@ -177,13 +227,96 @@ TEST_F(AircraftFlownInWorldTest, ThePilotTakesOffClimbsAndLandsEachStateChanging
     RecordProperty("reached", trace.Describe());
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " at height " << previousZ << ", seated at "
-                                << seatedAt << ", highest " << highest << ", climbs " << liftClimb;
+                                << seatedAt << ", highest " << highest << ", lowest " << lowest << ", climbs "
+                                << liftClimb;
     EXPECT_GE(liftClimb, 5.0f) << "Flight Elevate";
+    if (fullThrottle)
+        EXPECT_GE(topSpeed, 25.0f);
+    EXPECT_GT(lowest, seatedAt - 1.0f) << "never below the ground it stood on";
     EXPECT_EQ(finalState, ClientFlightVehicle::kStateGrounded);
-    // Lift-off, landing, landed: each change once, none flipping back and forth.
+    // Lift-off, landing, landed: each change once, none flipping back and forth, each sound once.
     EXPECT_EQ(events.states,
               (std::vector<int32_t>{ClientFlightVehicle::kStateFlying, ClientFlightVehicle::kStateLanding,
                                     ClientFlightVehicle::kStateGrounded}));
+    EXPECT_EQ(liftOffVoices, 1);
+    EXPECT_EQ(landingVoices, 1);
+    EXPECT_TRUE(Heard(kLiftOffRange));
+    EXPECT_TRUE(Heard(kLandingRange));
+}
+
+INSTANTIATE_TEST_SUITE_P(Throttle, AircraftFlownByThrottleTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FullForward" : "Idle";
+                         });
+
+TEST_F(AircraftFlownInWorldTest, DivedAtFullThrottleItStaysOnTheGround)
+{
+    int frame = 0;
+    int stepFrame = 0;
+    int groundFrame = 0;
+    float previousZ = 0.0f;
+    float seatedAt = 0.0f;
+    float lowest = 1000.0f;
+    float dive = 0.0f;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the aircraft's controls", "Space and W lift it off",
+         "the mouse puts its nose down at speed", "it dives at 10 m/s or more", "it meets the ground",
+         "it stays on the ground for five seconds"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* generic = Object(kAircraftGuid);
+            if (soldier == nullptr || generic == nullptr ||
+                dynamic_cast<ClientFlightVehicle*>(generic->mClientObject) == nullptr)
+                return;
+            ++frame;
+            const int32_t state = static_cast<FlightVehicle*>(generic)->GetFlightState();
+            const float z = generic->mPosition.z;
+            const float climb = (z - previousZ) * 1000.0f / static_cast<float>(kFrameMs);
+            previousZ = z;
+            if (stepFrame > 0)
+                lowest = std::min(lowest, z);
+            switch (t.Next()) {
+            case 4:
+                if (t.Check(Seated(frame, *soldier, *generic))) {
+                    seatedAt = z;
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, true);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                }
+                break;
+            case 5:
+                if (t.Check(ClientFlightVehicle::IsFlyingState(state)))
+                    stepFrame = frame;
+                break;
+            case 6:
+                if (frame >= stepFrame + 200) {
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, false);
+                    testkit::HeadlessClient::MoveMouse(0, -100);
+                    t.Check(frame >= stepFrame + 210);
+                }
+                break;
+            case 7:
+                dive = std::min(dive, climb);
+                t.Check(climb <= -10.0f);
+                break;
+            case 8:
+                dive = std::min(dive, climb);
+                if (t.Check(z < seatedAt + 2.0f))
+                    groundFrame = frame;
+                break;
+            case 9:
+                t.Check(frame >= groundFrame + 100);
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " at height " << previousZ << ", seated at "
+                                << seatedAt << ", lowest " << lowest << ", dive " << dive;
+    EXPECT_GT(lowest, seatedAt - 1.0f) << "dived at " << dive << " m/s";
 }
 
 } // namespace
