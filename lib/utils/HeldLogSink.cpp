@@ -1,14 +1,21 @@
 // Keeping and handing on the start's log lines.
 #include "utils/HeldLogSink.h"
 
+#include "utils/LogSinkChain.h"
+
+HeldLogSink::~HeldLogSink()
+{
+    RemoveLogSink(this);
+}
+
 void HeldLogSink::Hold()
 {
     if (m_holding)
         return;
     m_holding = true;
-    LogSink* previous = SetLogSink(this);
-    if (previous != this)
-        m_previous = previous;
+    // Held again after a release, it goes back on top of whatever was installed since.
+    RemoveLogSink(this);
+    SetLogSink(this);
 }
 
 void HeldLogSink::Release()
@@ -20,23 +27,23 @@ void HeldLogSink::Release()
     lines.swap(m_lines);
     LogSink* target = GetLogSink();
     if (target == this)
-        target = m_previous;
+        target = LogSinkBefore(this);
     for (const Line& line : lines)
         target->Write(line.level, line.category.c_str(), line.source.c_str(), line.text.c_str());
 }
 
 void HeldLogSink::Flush()
 {
-    if (m_previous == nullptr)
+    LogSink* before = LogSinkBefore(this);
+    if (before == nullptr)
         return;
     m_holding = false;
     std::vector<Line> lines;
     lines.swap(m_lines);
     for (const Line& line : lines)
         if (line.level >= LOG_ERROR)
-            m_previous->Write(line.level, line.category.c_str(), line.source.c_str(), line.text.c_str());
-    if (GetLogSink() == this)
-        SetLogSink(m_previous);
+            before->Write(line.level, line.category.c_str(), line.source.c_str(), line.text.c_str());
+    RemoveLogSink(this);
 }
 
 void HeldLogSink::Write(int level, const char* category, const char* source, const char* text)
@@ -45,6 +52,6 @@ void HeldLogSink::Write(int level, const char* category, const char* source, con
         m_lines.push_back({level, category ? category : "", source ? source : "", text ? text : ""});
         return;
     }
-    if (m_previous != nullptr)
-        m_previous->Write(level, category, source, text);
+    if (LogSink* before = LogSinkBefore(this))
+        before->Write(level, category, source, text);
 }

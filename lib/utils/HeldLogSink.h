@@ -8,11 +8,16 @@
 
 // While held, the sink takes every line and keeps it. Release hands the kept lines, in order, to the sink
 // installed after this one (the log files) and stops keeping: lines that still reach this sink go on to the
-// sink that was in place before it. Flush ends the hold where the files never opened: kept lines at
-// LOG_ERROR and above go to that earlier sink (standard error by default), and the earlier sink is put back.
-// Meant to live as long as the process, since a sink installed after it keeps a pointer to it.
+// sink installed before it. Flush ends the hold where the files never opened: kept lines at LOG_ERROR and
+// above go to that earlier sink (standard error by default), and this sink takes itself out. Ending, it takes
+// itself out of the installed sinks wherever it stands.
 class HeldLogSink final : public LogSink {
 public:
+    HeldLogSink() = default;
+    ~HeldLogSink() override;
+    HeldLogSink(const HeldLogSink&) = delete;
+    HeldLogSink& operator=(const HeldLogSink&) = delete;
+
     // Installs this sink and starts keeping lines; nothing when it already holds.
     void Hold();
     void Release();
@@ -28,6 +33,5 @@ private:
     };
 
     bool m_holding = false;
-    LogSink* m_previous = nullptr;
     std::vector<Line> m_lines;
 };

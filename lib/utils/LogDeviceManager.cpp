@@ -1,6 +1,7 @@
 // Log device manager: factories by type id, devices by exact name, and the default device.
 #include "utils/LogDeviceManager.h"
 
+#include "utils/LogSinkChain.h"
 #include "utils/StandardLogDevices.h"
 
 namespace {
@@ -41,8 +42,7 @@ LogDeviceManager::LogDeviceManager()
 
 LogDeviceManager::~LogDeviceManager()
 {
-    if (GetLogSink() == this)
-        SetLogSink(m_previousSink);
+    RemoveLogSink(this);
     m_defaultDevice = nullptr;
     m_devices.clear();
     m_replacedDevices.clear();
@@ -133,10 +133,10 @@ void LogDeviceManager::UnregisterDeviceType(int typeId)
 
 void LogDeviceManager::Write(int level, const char* category, const char* source, const char* text)
 {
-    // A device that logs while writing would come back here; its lines go to the previous sink instead.
+    // A device that logs while writing would come back here; its lines go to the sink installed before.
     if (m_inSinkWrite) {
-        if (m_previousSink)
-            m_previousSink->Write(level, category, source, text);
+        if (LogSink* before = LogSinkBefore(this))
+            before->Write(level, category, source, text);
         return;
     }
     m_inSinkWrite = true;

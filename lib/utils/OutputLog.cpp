@@ -11,6 +11,9 @@ OutputLog::OutputLog(const char* name) : m_name(name ? name : "output.txt")
 
 OutputLog::~OutputLog()
 {
+    // A log that ends while it is the global one leaves none behind, not a freed one.
+    if (g_outputLog == this)
+        g_outputLog = nullptr;
     for (std::FILE*& file : m_files) {
         if (file)
             std::fclose(file);

@@ -1,13 +1,15 @@
 // Log capture for tests.
 #include "testkit/CapturingLogSink.h"
 
+#include "utils/LogSinkChain.h"
+
 namespace testkit {
 
 CapturingLogSink::CapturingLogSink() : m_previous(SetLogSink(this)) {}
 
 CapturingLogSink::~CapturingLogSink()
 {
-    SetLogSink(m_previous);
+    RemoveLogSink(this);
 }
 
 void CapturingLogSink::Write(int level, const char* category, const char* source, const char* text)
