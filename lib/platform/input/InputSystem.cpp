@@ -38,6 +38,18 @@ void InputSystem::SetFocus(bool focused)
     m_mouse.SetFocus(focused);
 }
 
+void InputSystem::Reset()
+{
+    // The mouse gives back a held pointer before it is replaced.
+    m_mouse.Unacquire();
+    m_mouse.SetExclusive(false);
+    m_focused = false;
+    m_keyboard = KeyboardInput();
+    m_mouse = MouseInput();
+    m_repeat = KeyRepeatSettings();
+    m_ticks = nullptr;
+}
+
 uint32_t InputSystem::TickCount() const
 {
     return m_ticks ? m_ticks() : TickCountMs();

@@ -44,6 +44,10 @@ public:
     bool HasFocus() const { return m_focused; }
     // Sets the focus directly, as a focus event would.
     void SetFocus(bool focused);
+    // Ends a run of the program: the next starts as the first did, without the focus, with no key or button
+    // held or pressed, the mouse shared, the default repeat settings and the monotonic clock. The controllers
+    // stay open.
+    void Reset();
 
     KeyboardInput& Keyboard() { return m_keyboard; }
     MouseInput& Mouse() { return m_mouse; }

@@ -142,6 +142,16 @@ int32_t ReleaseInput()
     return 0;
 }
 
+void EndInput()
+{
+    ReleaseInput();
+    GetInputSystem().Reset();
+    g_state = InputState();
+    KeyEventQueue::Instance().Clear();
+    MouseStateQueue::Instance().Clear();
+    JoystickEventQueue::Instance().Clear();
+}
+
 bool IsKeyDown(int virtualKey)
 {
     const platform::KeyQuery query = GetInputSystem().QueryKey(virtualKey);

@@ -45,6 +45,10 @@ int32_t AcquireMouse();
 int32_t UpdateInputState();
 // Releases the mouse device, the keyboard and joystick objects and the input object; always 0.
 int32_t ReleaseInput();
+// Ends a run's input: releases as ReleaseInput does, and the input layer and the input queues forget the
+// window, the focus, every held key and button and every queued event, so that a later run in the same
+// process starts as the first did.
+void EndInput();
 // True when the virtual key is down now or was pressed since the last query of it.
 bool IsKeyDown(int virtualKey);
 

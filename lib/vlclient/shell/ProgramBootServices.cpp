@@ -414,9 +414,11 @@ bool ProgramBootServices::RunApp()
     return app->Run(false) != 0;
 }
 
+// The run's input ends with the app that took it: the next run starts without the focus or a held key.
 void ProgramBootServices::DestroyApp()
 {
     App::Destroy();
+    EndInput();
 }
 
 // A running mission script ends while the objects, pages and console it holds on to are still there, and its

@@ -46,3 +46,26 @@ TEST(InputSystem, KeyQueryAnswersDownNowOrPressedSinceTheLastQuery)
     EXPECT_TRUE(input.QueryKey(vk::kRightButton).down);
     EXPECT_FALSE(input.QueryKey('A').down); // keys beyond the buttons and modifiers answer up
 }
+
+TEST(InputSystem, ResetStartsTheNextRunAsTheFirstStarted)
+{
+    platform::InputSystem input(nullptr);
+    input.HandleEvent(Focus(true));
+    ASSERT_EQ(input.Mouse().SetExclusive(true), platform::InputStatus::Ok);
+    input.HandleEvent(Key(SDL_SCANCODE_LSHIFT, true));
+    input.HandleEvent(Button(SDL_BUTTON_LEFT, true));
+    input.SetRepeatSettings({3, 0});
+    input.SetTickSource([] { return 7u; });
+
+    input.Reset();
+    EXPECT_FALSE(input.HasFocus());
+    EXPECT_EQ(input.Keyboard().Acquire(), platform::InputStatus::NoFocus);
+    EXPECT_FALSE(input.Mouse().IsExclusive());
+    for (int key : {vk::kShift, vk::kLeftButton}) {
+        const platform::KeyQuery query = input.QueryKey(key);
+        EXPECT_FALSE(query.down || query.pressedSinceLastQuery) << key;
+    }
+    EXPECT_EQ(input.GetRepeatSettings().speed, platform::KeyRepeatSettings().speed);
+    EXPECT_EQ(input.GetRepeatSettings().delay, platform::KeyRepeatSettings().delay);
+    EXPECT_NE(input.TickCount(), 7u);
+}
