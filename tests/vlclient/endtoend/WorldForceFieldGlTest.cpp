@@ -1,16 +1,18 @@
 // A mobile base's force field in the running program's own frame: the program with its window (SDL's
-// offscreen driver over Mesa) and the loopback world server on the training map. The world server has the
-// base before the player's soldier stand deployed: its field is registered with the engine and shown; the
-// map defines no blending material for it, so no shell hides the base. Undeployed, the field is gone;
+// offscreen driver over Mesa) and the loopback world server on the training map, with the shipped materials.
+// The world server has the base before the player's soldier stand deployed: its field is drawn as a
+// translucent shell that tints the base, which still shows through it. Undeployed, the field is gone;
 // deployed again and then zoning into the map anew, the zone's fields go with the zone.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/ForceFieldSpheres.h"
+#include "game_engine/effects/ForceFieldShells.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/Vehicle.h"
 #include "messages/SpawnMessages.h"
+#include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/ProgramScreen.h"
@@ -18,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,7 +37,7 @@ constexpr int kSettleFrames = 3;
 // The soldier on the grass looking east, and the base ahead of him, outside its field's reach.
 const Vector3d kSoldierAt{40.0f, 40.0f, 2.0f};
 const Vector3d kBaseAt{70.0f, 40.0f, 0.5f};
-// Where the world behind the field shows through it on the screen: above the base, inside the shell.
+// A spot on the base's side facing the soldier, inside the shell.
 const Vector3d kSpot = kBaseAt + Vector3d{0.0f, 0.0f, 5.0f};
 
 // A mobile base drawn with the map's crate mesh; the world server sets its deploy state.
@@ -85,20 +86,20 @@ protected:
     Entry entry;
 };
 
-int Channel(uint32_t pixel, int shift)
+// The pixel with one layer of the shell blended over it by the shell's alpha.
+uint32_t UnderShell(uint32_t pixel)
 {
-    return int((pixel >> shift) & 0xFF);
-}
-// How far apart two pixels are, in the largest of their colour channels.
-int Difference(uint32_t a, uint32_t b)
-{
-    int most = 0;
-    for (const int shift : {0, 8, 16})
-        most = std::max(most, std::abs(Channel(a, shift) - Channel(b, shift)));
-    return most;
+    const int alpha = testkit::Channel(ForceFieldShells::kColour, 24);
+    uint32_t blended = 0xFF000000u;
+    for (const int shift : {0, 8, 16}) {
+        const int under = testkit::Channel(pixel, shift);
+        const int shell = testkit::Channel(ForceFieldShells::kColour, shift);
+        blended |= uint32_t(under + (shell - under) * alpha / 255) << shift;
+    }
+    return blended;
 }
 
-TEST_F(WorldForceFieldGlTest, ADeployedBaseRegistersItsFieldUntilUndeployedAndAZoneChangeClearsIt)
+TEST_F(WorldForceFieldGlTest, ADeployedBaseShowsItsFieldUntilUndeployedAndAZoneChangeTakesItAway)
 {
     testkit::ProgramScreen before, deployed, undeployed, rezoned;
     uint32_t bare = 0, shielded = 0, afterUndeploy = 0;
@@ -181,10 +182,12 @@ TEST_F(WorldForceFieldGlTest, ADeployedBaseRegistersItsFieldUntilUndeployedAndAZ
         deployed.Keep(std::string(keep) + ".field.ppm");
     }
     EXPECT_TRUE(visible) << "the spot is in view";
-    // The map defines no blending material for the shell: the field is registered and shown to the engine,
-    // but not drawn over the base it would hide.
-    EXPECT_LE(Difference(shielded, bare), 4) << std::hex << shielded << " over " << bare;
-    EXPECT_LE(Difference(afterUndeploy, bare), 4) << std::hex << afterUndeploy << " over " << bare;
+    // The shell tints the base towards its colour by its alpha, and the base shows through it: the pixel is
+    // the base's own with one layer of the shell blended over it (the shell's far side is behind the base).
+    EXPECT_TRUE(testkit::Near(shielded, UnderShell(bare), 6))
+        << std::hex << shielded << " over " << bare << ", blended " << UnderShell(bare);
+    EXPECT_FALSE(testkit::Near(shielded, bare, 0x10)) << std::hex << shielded << " over " << bare;
+    EXPECT_TRUE(testkit::Near(afterUndeploy, bare, 4)) << std::hex << afterUndeploy << " over " << bare;
     EXPECT_EQ(ForceFieldSpheres::Get().Count(), 0u) << "the zone's fields went with it";
 }
 
