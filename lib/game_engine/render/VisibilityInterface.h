@@ -15,7 +15,6 @@ public:
         (void)maximum;
         return 0;
     }
-    virtual int Reserved() { return 0; }
     virtual ~VisibilityInterface() = default;
     // membership: the portal spaces the sphere is in, or null; radiusValue: what the caller keeps beside the
     // radius (the radius or its square), which the test does not read.

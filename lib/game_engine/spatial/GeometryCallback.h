@@ -20,8 +20,6 @@ public:
 
     virtual ~GeometryCallback() = default;
 
-    // Not sent by any walk; keeps its place among the operations.
-    virtual void OnPrimitive0(uintptr_t, uintptr_t) {}
     // A cylinder standing on the centre of its base, in world space.
     virtual void OnCylinder(const Vector3d& /*baseCentre*/, float /*height*/, float /*radius*/,
                             uintptr_t /*user1*/, uintptr_t /*user2*/)

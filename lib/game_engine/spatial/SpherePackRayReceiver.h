@@ -20,8 +20,6 @@ public:
         (void)spherePack;
         (void)kind;
     }
-    // Called by no walk; keeps its place among the operations.
-    virtual void OnSpherePackReserved(uintptr_t, uintptr_t, uintptr_t) {}
     // A sphere pack that the ray (start, unit direction, length) meets at hitPoint.
     virtual void OnSpherePackHit(const Vector3d& start, const Vector3d& direction, float length,
                                  const Vector3d& hitPoint, EngineHandle* spherePack)

@@ -23,7 +23,7 @@ public:
     AvatarArmor& operator=(const AvatarArmor&) = delete;
 
     // Whether this is a usable armour; every armour is.
-    virtual bool IsValid() const { return true; }
+    bool IsValid() const { return true; }
 
     const ArmorProperties* GetArmorProperties() const { return mArmorProperties; }
 

@@ -16,8 +16,6 @@ public:
     // The connect attempt failed: time-out, refusal or a failed secure handshake.
     virtual void OnConnectFailed() = 0;
     virtual void OnConnectionOpened() = 0;
-    // A numbered notification; neither client acts on it.
-    virtual void OnNotification(int32_t) {}
     // One received application packet.
     virtual void OnReceive(const uint8_t* data, int length) = 0;
     // The owner's way to send raw bytes through its wrapper.

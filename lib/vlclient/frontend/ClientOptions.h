@@ -134,6 +134,8 @@ public:
     int32_t maxTextureMemoryPerFrame = 32;
     uint32_t fullResFlags = 0;
     int32_t prefetchLevel = 4;
+    // How fast the day passes offline, against the map's own day cycle; no option key sets it.
+    float timeOfDayFactor = 1.0f;
     int32_t textureQuality = 2;
     // The sample limits read from section "Audio".
     int32_t max2dSamples = 16;

@@ -131,6 +131,11 @@ uint32_t ClientWorldHost::GetDebugFlags()
     return m_options.diagnosticFlags;
 }
 
+float ClientWorldHost::GetTimeOfDayFactor()
+{
+    return m_options.timeOfDayFactor;
+}
+
 int32_t ClientWorldHost::GetPrefetchLevel()
 {
     return m_options.prefetchLevel;

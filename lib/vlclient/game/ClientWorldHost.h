@@ -43,6 +43,7 @@ public:
     bool IsEngineFeatureEnabled(uint32_t mask) override;
     uint32_t GetRenderFlags() override;
     uint32_t GetDebugFlags() override;
+    float GetTimeOfDayFactor() override;
     int32_t GetPrefetchLevel() override;
     void SetPrefetchLevel(int32_t level) override;
     uint32_t GetFullResTextureFlags() override;

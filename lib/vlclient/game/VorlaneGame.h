@@ -678,6 +678,7 @@ public:
     void SetWaitingRespawn(bool waiting) { m_waitingRespawn = waiting; }
     // Removes a client-only object; null is ignored.
     void DeleteLocalObject(GameObject* object);
+    // The controller's debug output: it shows nothing to the player.
     void DebugPrint(const char* /*text*/) {}
     // Ends the controlled avatar's cloak; false when the controlled object is no avatar.
     bool DropCloak();

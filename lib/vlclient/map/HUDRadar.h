@@ -111,8 +111,9 @@ protected:
     virtual std::string GetCurrentMapName();
     // The game controller's current zone; 0 without a game.
     virtual int32_t GetCurrentZone();
-    // Whether a vehicle's client definition lets the finder point at it.
-    virtual bool HasVehicleFinder(GameObject* /*vehicle*/) { return true; }
+    // Whether a vehicle's client definition lets the finder point at it: no definition keyword turns the
+    // flag off, so every vehicle's does.
+    bool HasVehicleFinder(GameObject* /*vehicle*/) const { return true; }
     virtual bool IsHiddenFromRadar(ClientGameObject* object);
     // The client objects within the range of the point into mNearby.
     virtual void FindNearby(ClientGameObjectManager* objects, const Vector3d& point);

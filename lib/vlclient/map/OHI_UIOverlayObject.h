@@ -46,7 +46,8 @@ public:
     virtual void SetStateColor(uint32_t color, bool selected);
     // The colour now, multiplied by each of its modifiers in order.
     virtual uint32_t GetStateColor(bool selected);
-    virtual bool WantsDraw() const { return true; }
+    // Every overlay object draws itself; the draw walk asks once.
+    bool WantsDraw() const { return true; }
     // Drawn before and after the children, in the colour ApplyColor left on the canvas.
     virtual void DrawSelf(UICanvas& canvas, const OverlayContext& context);
     virtual void DrawAfterChildren(UICanvas& canvas, const OverlayContext& context);

@@ -57,6 +57,11 @@ public:
         VorlaneGame* game = VorlaneGame::Get();
         return game != nullptr && game->IsMapLoadPending();
     }
+    void DebugOutput(const char* key) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->DebugPrint(key);
+    }
     bool IsMapLoaded() override
     {
         VorlaneGame* game = VorlaneGame::Get();

@@ -126,7 +126,8 @@ public:
     virtual void PlayFootstep(ClientGameObject& avatar, bool walking);
     virtual void RestoreChaseCamera() {}
     virtual bool IsRunByDefault() { return true; }
-    virtual void DebugOutput(const char* /*key*/) {}
+    // A text for the game controller's debug output (the armour's anchoring notices).
+    virtual void DebugOutput(const char* key) = 0;
     // What the game does for the avatar's requests: a dismount done locally (offline), the periodic state
     // upload run at once, an object deleted as the game deletes it (offline), and
     // whether the game lets the avatar reload and change ammunition locally.

@@ -27,8 +27,8 @@ public:
     virtual bool Open(const UIPoint& position) = 0;
     // The HUD is closing the pane.
     virtual void OnClose() {}
-    // While an open pane wants the mouse, the HUD keeps the mouse and the cursor.
-    virtual bool WantsMouse() { return true; }
+    // While an open pane wants the mouse, the HUD keeps the mouse and the cursor: every pane does.
+    bool WantsMouse() const { return true; }
     // The server's answer to an item transaction at the pane's terminal: the vehicle terminal's own reply,
     // and that of the other terminals.
     virtual void OnVehicleTransactionResponse(const ItemTransactionResponseMessage& /*response*/) {}

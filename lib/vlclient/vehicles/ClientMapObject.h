@@ -33,18 +33,18 @@ public:
     // Where the classes reserve their animation indices and look their animations up; nothing here.
     virtual void SetUpAnimations() {}
 
-    // The animation in a reserved index has come to its end, and an animation event of a type.
+    // The animation in a reserved index has come to its end.
     virtual void OnAnimationCallback(int32_t /*index*/) {}
-    virtual void OnAnimationEvent(int32_t /*eventType*/) {}
 
     EngineHandle* GetAnimationSystem() const { return m_animationSystem; }
     // Opens or closes the mesh state the map loader gave the object (doors and their locks); nothing
     // without one.
     void SetMeshStateOpen(bool open);
 
-    // The engine's animation notifications, handed on to the two above.
+    // The engine's animation notifications: an animation's end goes to the class; no placed object acts on
+    // the event frames its animations mark.
     void AnimationEnded(int index) final { OnAnimationCallback(index); }
-    void AnimationTimeReached(int index, float /*time*/) final { OnAnimationEvent(index); }
+    void AnimationTimeReached(int /*index*/, float /*time*/) final {}
 
 private:
     EngineHandle* m_animationSystem = nullptr;
