@@ -213,6 +213,7 @@ public:
                      : std::make_unique<ProgramBootServices>(std::make_unique<HeadlessClientParts>(game));
         ProgramBootServices& services = *boot;
         services.SetHeadless(headless);
+        services.SetDrawsNothing(drawsNothing);
         services.SetSoundLibrary(soundLibrary);
         frames = 0;
         bool ended = false;
@@ -373,6 +374,9 @@ public:
     bool realGame = false;
     // False: the program opens its window and draws (under SDL's offscreen video driver in tests).
     bool headless = true;
+    // True: the headless run draws nothing and opens no GL, as the program's "-headless" does; the tests
+    // that read back what a headless run draws leave it off.
+    bool drawsNothing = false;
     std::string commandLine = "-headless";
     // The sound library the program plays through in place of the machine's, when set.
     platform::SoundLibrary* soundLibrary = nullptr;
