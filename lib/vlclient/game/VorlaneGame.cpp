@@ -74,12 +74,11 @@ uint32_t NowMs()
     return Timer::Instance()->GetMilliseconds();
 }
 
-// The HUD as the character leaves it: besides the session's panes and exclusive windows, the windows of his
-// squad, invitations, respawn, menus and map close and his chat is emptied, so that nothing of his shows to
-// the next character.
+// The HUD as the character leaves it: besides the session's panes and exclusive windows (which the session's
+// reset closed), the windows of his squad, invitations, respawn, menus and map close and his chat is emptied,
+// so that nothing of his shows to the next character.
 void EndHudSession(HUD& hud)
 {
-    hud.Reset();
     for (HUDWindow* window : std::initializer_list<HUDWindow*>{
              hud.GetSquadList(), hud.GetSquadInvitation(), hud.GetOutfitInvitation(),
              hud.GetVoiceInvitation(), hud.GetRespawnMenu(), hud.GetRankPopup(), hud.GetEscapeMenu(),

@@ -1,6 +1,5 @@
 // The whole program in this process on a copy of the sample data, headless: start-up, frames with the
 // front end shown, the quit request, and shutdown in order.
-#include "game_engine/core/Engine3d.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/PrivateProfile.h"
 #include "platform/window/EventPump.h"
@@ -62,7 +61,6 @@ TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
     ClientOptions::Global() = ClientOptions(); // as in a fresh process
     const int code = ClientBoot(services).Run("-W:\"Test World\"");
     ClientOptions::Global() = ClientOptions(); // the command line's world is not the next test's
-    Engine3d::DestroySingletons();             // the program leaves them to the end of its process
     platform::ChangeDirectory(start);
 
     EXPECT_EQ(code, 0);
