@@ -24,13 +24,12 @@ constexpr int32_t kZoneHighestType = 54;
 // tracked vehicle that goes forces a rebuild, whether or not it holds anything).
 constexpr std::array<int32_t, 3> kManagerEvents = {kEventStateReceivedChanged, kEventControlledObjectChanged,
                                                    kEventObjectDeleted};
-// A vehicle that can hold objects moves free of the physics step: it is set free (client flag 0x80000), or
-// its class moves without physics (the server alone moves it). A vehicle driven on physics, such as a buggy,
-// is no room to be inside: everyone beside it would be. And it cannot hold objects while it has timed states
-// or is being taken apart.
+// A vehicle that can hold objects is set free of the physics step (client flag 0x80000); every other vehicle
+// is no room to be inside, since everyone beside it would be. And it cannot hold objects while it has timed
+// states or is being taken apart.
 bool MovesFree(ClientGameObject& vehicle)
 {
-    return (vehicle.GetClientFlags() & ClientGameObject::kFlagFreeMotion) != 0 || !vehicle.HasPhysics();
+    return (vehicle.GetClientFlags() & ClientGameObject::kFlagFreeMotion) != 0;
 }
 constexpr uint32_t kVehicleCannotHold =
     ClientGameObject::kFlagTimedStates | ClientGameObject::kFlagDeconstructing;
