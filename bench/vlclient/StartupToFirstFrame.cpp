@@ -43,7 +43,6 @@ void BM_ClientStartupToFirstFrame(benchmark::State& state)
         services.onFrame = [] { platform::PostQuit(0); };
         if (ClientBoot(services).Run("") != 0)
             state.SkipWithError("the client did not start");
-        Engine3d::DestroySingletons();
         // The client's log services outlive its run (the process ends after it); the next run makes its own.
         LogDeviceManager::DestroyInstance();
     }
