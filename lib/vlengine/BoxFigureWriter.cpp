@@ -15,6 +15,9 @@
 
 namespace {
 
+// The save option that asks for the triangle tree.
+constexpr int32_t kWithTriangleTree = 1;
+
 // The box's six faces, each wound both ways so that it shows from every side whatever the culling.
 void AddBox(Engine3d& engine, EngineHandle* system, const char* material, const BoxFigureWriter::Box& box)
 {
@@ -90,7 +93,7 @@ bool BoxFigureWriter::Write(Engine3d& engine, const std::string& name, const std
     for (const Box& box : boxes)
         AddBox(engine, system, material, box);
     bool saved = AddSkeleton(system, skeleton, bones, boxes);
-    saved = saved && engine.SaveMeshSystem(system, false, 0);
+    saved = saved && engine.SaveMeshSystem(system, false, kWithTriangleTree);
     engine.ReleaseMeshSystem(system);
     if (!saved || !platform::IsRegularFile(name + ".msh")) {
         error = "could not save " + name + ".msh";

@@ -32,8 +32,9 @@ public:
     };
 
     // Writes "<name>.msh" into the working directory: each box as a mesh of its own drawn with the material
-    // and bound to its bone, and the skeleton of that name. False, with the reason in error, when the system
-    // could not be made or saved.
+    // and bound to its bone, the skeleton of that name, and the triangle tree through which the engine's ray
+    // test hits the boxes themselves (a figure without one is never hit: no crosshair finds it). False, with
+    // the reason in error, when the system could not be made or saved.
     static bool Write(Engine3d& engine, const std::string& name, const std::string& skeleton,
                       const char* material, const std::vector<Bone>& bones, const std::vector<Box>& boxes,
                       std::string& error);

@@ -59,13 +59,15 @@ std::string OpposedEmpireTag()
     return PlayerEmpireOfScript() == GameObject::kEmpireVS ? "TR" : "VS";
 }
 
-// The placement of a created object: x and y as given, 1.0 above the ground found under the position.
-void ObjectGroundPlacement(const Vector3d& position, std::string& x, std::string& y, std::string& z)
+// The placement of a created object: x and y as given, 1.0 above the ground found under the position, from
+// where its physics lets it settle. Returns the ground's height.
+float ObjectGroundPlacement(const Vector3d& position, std::string& x, std::string& y, std::string& z)
 {
     const float ground = MissionScript::Instance()->GetHost().GroundHeightAt(position);
     x = ObjectLineWholeNumber(position.x);
     y = ObjectLineWholeNumber(position.y);
     z = ObjectLineWholeNumber(ground + 1.0f);
+    return ground;
 }
 
 // The new object shows to the player: detected by the player's soldier, for as long as it lives.
@@ -92,7 +94,7 @@ std::string ObjectEventPositionText(const Vector3d& position)
 bool CreateObjectEvent::Update()
 {
     std::string x, y, z;
-    ObjectGroundPlacement(position, x, y, z);
+    const float ground = ObjectGroundPlacement(position, x, y, z);
     DispatchObjectLine({"ic_create", className, x, y, z, std::to_string(guid), std::to_string(quantity)});
     // The new object joins the player's empire; without a player it keeps none.
     if (MissionScript::Instance()->GetPlayer() != nullptr) {
@@ -103,6 +105,10 @@ bool CreateObjectEvent::Update()
         DispatchObjectLine({"ic_setempire", std::to_string(guid), tag});
     }
     GameObject* object = ObjectOfGuid(guid);
+    // An item has no physics to bring it down from the lift: it is laid on the ground, where the player
+    // looks for it and picks it up.
+    if (object != nullptr && object->IsKindOf(kGameObjectTypeInventoryObject))
+        object->SetPosition({object->mPosition.x, object->mPosition.y, ground});
     // A scripted "ams" (in that spelling) starts deploying at once, with no message.
     if (className == "ams" && object != nullptr && object->mClientObject != nullptr)
         if (auto* vehicle = dynamic_cast<ClientVehicle*>(object->mClientObject))

@@ -10,7 +10,8 @@
 #include <string>
 
 // Creates an object of the class 1.0 above the ground found under the position, of the player's empire; an
-// "ams" starts deploying, a vehicle shows to the player.
+// item (which has no physics to settle it) is laid on the ground, an "ams" starts deploying, a vehicle shows
+// to the player.
 class CreateObjectEvent : public ScriptEvent {
 public:
     bool Update() override;

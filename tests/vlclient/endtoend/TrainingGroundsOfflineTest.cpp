@@ -3,20 +3,29 @@
 // lesson creates is found: the building with its door and barrier, the equipment terminal, the guns and
 // their ammunition, the three vehicles; the lake is in the water map; and no log line names a class, a map
 // object or a model that could not be made.
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
+#include "testkit/vlclient/SoldierAim.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/TrainingGroundsWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_scancode.h>
+
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -159,6 +168,86 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
         const size_t from = errors.rfind('\n', at) + 1;
         ADD_FAILURE() << errors.substr(from, errors.find('\n', at) - from);
     }
+}
+
+// The player walks from the start to the rifle the lesson laid beside it, stops 1.3 units short, looks down
+// at it with the mouse and presses the use key: the crosshair names it as his use target, the rifle lies on
+// the ground rather than above it, and the key puts it on his soldier, which ends the lesson's wait for it.
+TEST_F(TrainingGroundsOfflineTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
+{
+    constexpr uint16_t kRifle = 400;
+    constexpr float kStandOff = 1.3f;
+    testkit::StepTrace trace{{"the fourth lesson waits for the rifle to be picked up",
+                              "the soldier, turned toward the rifle, walks to 1.3 units from it",
+                              "looking at it, the crosshair finds the rifle as the use target",
+                              "the use key puts the rifle on the soldier and the lesson goes on"}};
+    float rifleHeightAboveGround = -1.0f;
+    bool walking = false;
+    uint64_t lastTapAt = 0;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            const uint64_t now = client.clock.ticks;
+            if (!entry.Step(now))
+                return false;
+            if (trace.Next() == 1) {
+                trace.Check(Current() == "$get");
+                return false;
+            }
+            VorlaneGame* game = VorlaneGame::Get();
+            auto* soldier = game != nullptr ? static_cast<Avatar*>(game->GetPlayerObject()) : nullptr;
+            GameObject* rifle = GameObjectManager::Instance() != nullptr
+                                    ? GameObjectManager::Instance()->GetObject(kRifle)
+                                    : nullptr;
+            if (soldier == nullptr || rifle == nullptr)
+                return false;
+            // The mouse given to the view: the lesson's popup leaves the pointer up.
+            HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+            if (hud != nullptr && hud->IsCursorShown()) {
+                if (now >= lastTapAt + 500) {
+                    client.TapKey(SDL_SCANCODE_LALT);
+                    lastTapAt = now;
+                }
+                return false;
+            }
+            int32_t yaw = 0, pitch = 0;
+            testkit::SoldierAim::Toward(*soldier, rifle->mPosition, yaw, pitch);
+            const int32_t yawError = testkit::SoldierAim::Signed(yaw - testkit::SoldierAim::Yaw(*soldier));
+            const float apart = std::hypot(rifle->mPosition.x - soldier->mPosition.x,
+                                           rifle->mPosition.y - soldier->mPosition.y);
+            if (trace.Next() == 2) {
+                if (std::abs(yawError) > 100)
+                    testkit::HeadlessClient::MoveMouse(testkit::SoldierAim::MotionForYaw(yawError, 60), 0);
+                const bool walk = std::abs(yawError) < 800 && apart > kStandOff;
+                if (walk != walking)
+                    walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, walk) ? walk : walking;
+                if (!walking && apart <= kStandOff && apart > kStandOff - 0.5f)
+                    trace.Check(true);
+                return false;
+            }
+            const int32_t pitchError = pitch - testkit::SoldierAim::Pitch(*soldier);
+            if (trace.Next() == 3) {
+                if (std::abs(yawError) > 30 || std::abs(pitchError) > 30) {
+                    testkit::HeadlessClient::MoveMouse(testkit::SoldierAim::MotionForYaw(yawError, 20),
+                                                       testkit::SoldierAim::MotionForPitch(pitchError, 20));
+                    return false;
+                }
+                rifleHeightAboveGround = rifle->mPosition.z - soldier->mPosition.z;
+                ClientGameObject* target = game->GetUseTarget();
+                trace.Check(target != nullptr && target->GetGameObject() == rifle);
+                return false;
+            }
+            if (trace.Next() == 4 && rifle->mParent == nullptr && now >= lastTapAt + 500) {
+                client.TapKey(SDL_SCANCODE_E);
+                lastTapAt = now;
+            }
+            return trace.Check(trace.Next() == 4 && rifle->mParent == soldier && Current() != "$get");
+        },
+        1200, 50);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current();
+    EXPECT_NEAR(rifleHeightAboveGround, 0.0f, 0.1f);
 }
 
 } // namespace
