@@ -30,8 +30,9 @@ packages=(
     libglm-dev
 )
 
-# One query for the whole list: asking dpkg package by package takes a second.
-installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null |
+# One query for the whole list: asking dpkg package by package takes a second. dpkg-query fails when it
+# knows a package not at all (as on a fresh machine), which must not end the script before it installs.
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true; } |
     awk '$1 == "ii" { printf "%s ", $2 }')"
 missing=()
 for p in "${packages[@]}"; do
