@@ -223,6 +223,30 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
     return lines;
 }
 
+std::vector<std::string> TrainingGroundsWriter::EffectLines()
+{
+    // Lasting (no lifespan), so that the vehicle can switch it on and off; a sheet rising from the wheel.
+    char colour[16];
+    std::snprintf(colour, sizeof(colour), "%08x", unsigned(kSprayColour));
+    return {std::string("ef_begin ") + kWaterSpray,
+            std::string("ef_material ") + kSprayMaterial,
+            "ef_size 1.5",
+            std::string("ef_color ") + colour,
+            "ef_layer",
+            "ef_end"};
+}
+
+std::vector<std::string> TrainingGroundsWriter::EffectPackageLines()
+{
+    // The water spray's four members are the wheels' sides, in the order the vehicle numbers its corners.
+    std::vector<std::string> lines = {std::string("efp_begin ") + kBuggy};
+    for (int i = 0; i < 4; ++i)
+        lines.push_back("efp_effect spray_water" + std::to_string(i + 1) + " " + kWaterSpray + " wheel_" +
+                        kCorners[i]);
+    lines.push_back("efp_end");
+    return lines;
+}
+
 bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
 {
     if (!WeaponFigureWriter::Write(engine, kSidearm, error))

@@ -61,6 +61,14 @@ public:
 
     // The classes, as "add_resource" and "add_property" lines that follow the map's own.
     static std::vector<std::string> ObjectClassLines();
+    // The buggy's effects: the spray each wheel throws up as it runs through water, a translucent white puff
+    // drawn at the wheel, as the engine's effect list ("effects", "ef_" lines) and the buggy's effect
+    // package binding one to each wheel's bone ("epackage", "efp_" lines).
+    static constexpr const char* kWaterSpray = "training_spray_water";
+    static constexpr const char* kSprayMaterial = "training_spray";
+    static constexpr uint32_t kSprayColour = 0xC0F0F8FF;
+    static std::vector<std::string> EffectLines();
+    static std::vector<std::string> EffectPackageLines();
     // Writes the figures and meshes into the working directory; false with the reason in error.
     static bool WriteMeshes(Engine3d& engine, std::string& error);
     // The lake's surface, drawn into the terrain section that holds it (no collision: the water map holds

@@ -162,10 +162,10 @@ bool WriteMapPictures(const std::string& directory, std::string& error)
     return true;
 }
 
-// Serves the class list's text as the one file the compiler reads, in place of the engine's files.
-class ClassListSource final : public ChunkFileSource {
+// Serves a list's text as the one file the compiler reads, in place of the engine's files.
+class ListSource final : public ChunkFileSource {
 public:
-    ClassListSource(std::string name, std::string text) : m_name(std::move(name)), m_text(std::move(text)) {}
+    ListSource(std::string name, std::string text) : m_name(std::move(name)), m_text(std::move(text)) {}
     std::unique_ptr<uint8_t[]> ReadFile(InternedName name, uint32_t& length) override
     {
         if (!(name == InternedName(m_name.c_str())))
@@ -181,23 +181,34 @@ private:
     std::string m_text;
 };
 
-// The class list compiled into "game_objects.adb", as the database compiler compiles a list file.
-bool WriteObjectClasses(const std::string& directory, std::string& error)
+// The list's lines compiled into "<name>.adb" in the directory, as the database compiler compiles a list file
+// whose sections begin with the keyword.
+bool CompileList(const std::string& directory, const char* name, const char* beginKeyword,
+                 const std::vector<std::string>& lines, std::string& error)
 {
-    const std::string base = directory + "/" + TrainingMapWriter::kObjectDatabase;
+    const std::string base = directory + "/" + name;
     std::string text;
-    for (const std::string& line : TrainingMapWriter::ObjectClassLines())
+    for (const std::string& line : lines)
         text += line + "\n";
-    ClassListSource source(base + ".lst", text);
+    ListSource source(base + ".lst", text);
     ChunkFileSource* previous = ChunkReader::SetFileSource(&source);
-    AsciiDatabase classes;
-    const bool compiled = classes.Compile("add_resource", base.c_str());
+    AsciiDatabase list;
+    const bool compiled = list.Compile(beginKeyword, base.c_str());
     ChunkReader::SetFileSource(previous);
     if (!compiled) {
-        error = std::string("could not write ") + TrainingMapWriter::kObjectDatabase + ".adb";
+        error = std::string("could not write ") + name + ".adb";
         return false;
     }
     return true;
+}
+
+// The object classes, and the engine's lists of the vehicles' effects.
+bool WriteLists(const std::string& directory, std::string& error)
+{
+    return CompileList(directory, TrainingMapWriter::kObjectDatabase, "add_resource",
+                       TrainingMapWriter::ObjectClassLines(), error) &&
+           CompileList(directory, "effects", "ef_begin", TrainingGroundsWriter::EffectLines(), error) &&
+           CompileList(directory, "epackage", "efp_begin", TrainingGroundsWriter::EffectPackageLines(), error);
 }
 
 } // namespace
@@ -280,7 +291,7 @@ bool TrainingMapWriter::Write(Engine3d& engine, const std::string& directory, st
     const bool meshes = WriteMeshes(engine, error);
     platform::ChangeDirectory(start);
     return meshes && WriteContents(directory, error) && WriteSurfaces(directory, error) &&
-           WriteMapPictures(directory, error) && WriteObjectClasses(directory, error) &&
+           WriteMapPictures(directory, error) && WriteLists(directory, error) &&
            TrainingGroundsWriter::WriteWater(directory, kMapName, kSectionSize * float(kSectionsPerSide),
                                              error);
 }

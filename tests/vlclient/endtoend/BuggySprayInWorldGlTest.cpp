@@ -1,0 +1,250 @@
+// The training buggy driven into the training grounds' lake in the running program's own frame: the program
+// with its window (SDL's offscreen driver over Mesa) and the loopback world server on the training map with
+// the classes, effects and water it ships. The world server seats the player's soldier at the buggy's
+// controls beside the lake, W drives it in, and its wheels throw up their water spray: each side's spray is
+// switched on where that wheel runs, and is drawn there.
+#include "support/WorldServerTest.h"
+
+#include "game_engine/effects/Effect.h"
+#include "game_engine/effects/EffectPackage.h"
+#include "game_engine/effects/EffectPackageEffect.h"
+#include "game_engine/render/RenderCore.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "messages/MountMessages.h"
+#include "physics/Physics.h"
+#include "testkit/OffscreenDisplay.h"
+#include "testkit/StepTrace.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/ProgramScreen.h"
+#include "testkit/vlclient/TrainingClasses.h"
+#include "vlclient/game/WaterHeightManager.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlengine/TrainingGroundsWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_scancode.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Grounds = TrainingGroundsWriter;
+
+const std::string kToken = "e2e-token-buggy-spray-01234567890";
+constexpr uint16_t kSoldierGuid = 300;
+constexpr uint16_t kBuggyGuid = 410;
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 900;
+// The buggy where the vehicles lesson puts it, facing north toward the lake; the soldier beside it.
+const Vector3d kBuggyAt = Grounds::kBuggyAt;
+const Vector3d kSoldierAt = Grounds::kBuggyAt + Vector3d{-3.0f, 0.0f, 1.0f};
+// How near to a wheel's place on the screen its spray is looked for, and how many pixels of it must show.
+constexpr int kNear = 100;
+constexpr int kSprayedPixels = 200;
+// The wheels' bones, in the order of the spray's members.
+const std::array<const char*, 4> kWheels = {"wheel_fl", "wheel_fr", "wheel_rl", "wheel_rr"};
+
+// The soldier and the training map's own classes.
+testkit::AdbWriter Definitions()
+{
+    testkit::AdbWriter adb = testkit::TrainingClasses();
+    adb.Section("soldier").Line("add_resource soldier").Line("add_property soldier type avatar");
+    return adb;
+}
+
+class BuggySprayInWorldGlTest : public endtoend::WorldServerTest {
+protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
+    void SetUp() override
+    {
+        WaterHeightManager::Instance() = WaterHeightManager{};
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {Grounds::kBuggy, kBuggyGuid, kBuggyAt}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, Definitions());
+        client.headless = false;
+    }
+    void TearDown() override
+    {
+        testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
+        WaterHeightManager::Instance() = WaterHeightManager{};
+    }
+    static GameObject* Object(uint16_t guid)
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        return objects != nullptr ? objects->GetObject(guid) : nullptr;
+    }
+
+    Entry entry;
+};
+
+bool GiveFocus()
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    return SDL_PushEvent(&event) == 1;
+}
+
+// The slot of a key in the object's first effect package, or null.
+EffectPackageEffect* Slot(ClientGameObject& object, const std::string& key)
+{
+    EngineHandle* handle = object.GetEffectPackage(0);
+    auto* package = handle != nullptr ? static_cast<EffectPackage*>(handle->object) : nullptr;
+    return package != nullptr ? package->GetSlot(package->GetEffectIndex(InternedName(key.c_str())))
+                              : nullptr;
+}
+
+bool Lit(const EffectPackageEffect* slot)
+{
+    return slot != nullptr && (slot->flags & EffectPackageEffect::kSwitchedOn) != 0 &&
+           slot->instance != nullptr;
+}
+
+// The colour of n layers of the spray blended by its alpha over the lake.
+uint32_t SprayOverLake(int layers)
+{
+    const int alpha = testkit::Channel(Grounds::kSprayColour, 24);
+    uint32_t blended = Grounds::kLakeColour;
+    for (int layer = 0; layer < layers; ++layer) {
+        uint32_t next = 0xFF000000u;
+        for (const int shift : {0, 8, 16}) {
+            const int under = testkit::Channel(blended, shift);
+            const int spray = testkit::Channel(Grounds::kSprayColour, shift);
+            next |= uint32_t(under + (spray - under) * alpha / 255) << shift;
+        }
+        blended = next;
+    }
+    return blended;
+}
+
+// The pixels within the distance of the point's place on the screen that show the lake through one or two
+// layers of the spray; -1 when the point is out of view.
+int SprayNear(const testkit::ProgramScreen& picture, const Vector3d& point, int distance)
+{
+    ProjectedPoint projected;
+    bool visible = false;
+    RenderCore::Get()->ProjectToScreen(point, projected, visible);
+    if (!visible || projected.x < 0 || projected.y < 0 || uint32_t(projected.x) >= picture.width ||
+        uint32_t(projected.y) >= picture.height)
+        return -1;
+    int count = 0;
+    for (int y = std::max(int(projected.y) - distance, 0);
+         y < std::min(int(projected.y) + distance, int(picture.height)); ++y)
+        for (int x = std::max(int(projected.x) - distance, 0);
+             x < std::min(int(projected.x) + distance, int(picture.width)); ++x) {
+            const uint32_t pixel = picture.At(uint32_t(x), uint32_t(y));
+            count += testkit::Near(pixel, SprayOverLake(1), 6) || testkit::Near(pixel, SprayOverLake(2), 6)
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+float Distance(const Vector3d& a, const Vector3d& b)
+{
+    const Vector3d d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+TEST_F(BuggySprayInWorldGlTest, DrivenIntoTheLakeTheBuggyThrowsUpSprayAtItsWheels)
+{
+    int frame = 0;
+    int lakeFrames = 0;
+    bool litOnLand = false;
+    std::array<Vector3d, 4> spray{};
+    std::array<Vector3d, 4> wheels{};
+    std::array<bool, 4> lit{};
+    std::array<int, 4> sprayed{};
+    testkit::ProgramScreen picture;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the buggy's controls", "W drives it into the lake",
+         "running through the water, its wheels' spray is on and drawn"},
+        [&](testkit::StepTrace& t) {
+            client.ReleaseTappedKey();
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kBuggyGuid);
+            ClientGameObject* own = buggy != nullptr ? buggy->mClientObject : nullptr;
+            if (soldier == nullptr || own == nullptr)
+                return;
+            ++frame;
+            const bool onLake = buggy->mPosition.y > Grounds::kLakeLowY + 4.0f;
+            // Every wheel on the grass: the front ones 1.2 ahead of the middle.
+            const bool onGrass = buggy->mPosition.y + 2.0f < Grounds::kLakeLowY;
+            switch (t.Next()) {
+            case 4:
+                // The window is given the focus, as a player's click would: an offscreen window never gets
+                // it.
+                if (frame == 1)
+                    GiveFocus();
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                // Seated, T turns the chase camera on, which sees the wheels.
+                if (soldier->mParent == buggy && frame == 50)
+                    client.TapKey(SDL_SCANCODE_T);
+                if (t.Check(soldier->mParent == buggy && frame > 60))
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                break;
+            case 5:
+                for (size_t i = 0; onGrass && i < kWheels.size(); ++i)
+                    litOnLand = litOnLand || Lit(Slot(*own, "spray_water" + std::to_string(i + 1)));
+                t.Check(onLake);
+                break;
+            case 6: {
+                Physics* physics = own->GetPhysics();
+                bool all = physics != nullptr;
+                for (size_t i = 0; i < kWheels.size(); ++i) {
+                    const EffectPackageEffect* slot = Slot(*own, "spray_water" + std::to_string(i + 1));
+                    lit[i] = Lit(slot);
+                    all = all && lit[i];
+                    if (lit[i])
+                        spray[i] = slot->instance->worldPosition;
+                    if (physics != nullptr)
+                        physics->GetPartPosition(physics->FindModelById(InternedName(kWheels[i])), wheels[i]);
+                }
+                // A few frames with every side's spray on, then the picture.
+                lakeFrames = all ? lakeFrames + 1 : 0;
+                // The wheels and the hull hide much of the spray; some of it shows around each side's wheels.
+                if (lakeFrames >= 5 && t.Check(picture.Read()))
+                    for (size_t i = 0; i < kWheels.size(); ++i)
+                        sprayed[i] = SprayNear(picture, spray[i], kNear);
+                break;
+            }
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    if (const char* keep = std::getenv("VL_KEEP_FRAME"))
+        picture.Keep(std::string(keep) + ".spray.ppm");
+    EXPECT_FALSE(litOnLand) << "no spray on the grass";
+    for (size_t i = 0; i < kWheels.size(); ++i) {
+        EXPECT_TRUE(lit[i]) << kWheels[i];
+        EXPECT_LT(Distance(spray[i], wheels[i]), 0.5f)
+            << kWheels[i] << " spray at " << spray[i].x << " " << spray[i].y << " " << spray[i].z
+            << ", wheel at " << wheels[i].x << " " << wheels[i].y << " " << wheels[i].z;
+    }
+    // Each side's front or rear wheel shows its spray around it.
+    EXPECT_GT(std::max(sprayed[0], sprayed[2]), kSprayedPixels)
+        << "left, " << sprayed[0] << " " << sprayed[2];
+    EXPECT_GT(std::max(sprayed[1], sprayed[3]), kSprayedPixels)
+        << "right, " << sprayed[1] << " " << sprayed[3];
+}
+
+} // namespace
