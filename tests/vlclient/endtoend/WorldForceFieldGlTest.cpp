@@ -2,7 +2,9 @@
 // offscreen driver over Mesa) and the loopback world server on the training map, with the shipped materials.
 // The world server has the base before the player's soldier stand deployed: its field is drawn as a
 // translucent shell that tints the base, which still shows through it. Undeployed, the field is gone;
-// deployed again and then zoning into the map anew, the zone's fields go with the zone.
+// deployed again and then zoning into the map anew, the zone's fields go with the zone: the loading page
+// shows until the world server names the player's object again, and then the world shows the base where it
+// stood, without its field.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/ForceFieldSpheres.h"
@@ -102,7 +104,8 @@ uint32_t UnderShell(uint32_t pixel)
 TEST_F(WorldForceFieldGlTest, ADeployedBaseShowsItsFieldUntilUndeployedAndAZoneChangeTakesItAway)
 {
     testkit::ProgramScreen before, deployed, undeployed, rezoned;
-    uint32_t bare = 0, shielded = 0, afterUndeploy = 0;
+    bool loadingShown = false;
+    uint32_t bare = 0, shielded = 0, afterUndeploy = 0, afterZoning = 0;
     bool visible = true;
     int settle = 0;
     bool zoningSent = false;
@@ -113,7 +116,7 @@ TEST_F(WorldForceFieldGlTest, ADeployedBaseShowsItsFieldUntilUndeployedAndAZoneC
         entry,
         {"the world behind the base is read back", "the world server deploys the base: its field shows",
          "the world server undeploys it: the field is gone", "deployed again", "the player zones anew",
-         "the zone's fields went with it"},
+         "the world server creates the soldier and the base in the new zone", "the world shows again"},
         [&](testkit::StepTrace& t) {
             GameObjectManager* objects = GameObjectManager::Instance();
             GameObject* soldier = objects != nullptr ? objects->GetObject(kSoldierGuid) : nullptr;
@@ -163,11 +166,24 @@ TEST_F(WorldForceFieldGlTest, ADeployedBaseShowsItsFieldUntilUndeployedAndAZoneC
                     loadSent = client.world.SendRecords({&load});
                 }
                 loadSeenPending = loadSeenPending || (game != nullptr && game->IsMapLoadPending());
-                if (t.Check(loadSeenPending && game != nullptr && game->IsMapLoaded()))
-                    settle = 0;
+                // Until the world server names the player's object again, the loading page shows.
+                if (t.Check(loadSeenPending && game != nullptr && game->IsMapLoaded())) {
+                    loadingShown = testkit::HeadlessClient::ActivePage() == "Loading";
+                    SetCurrentAvatarMessage current(kSoldierGuid);
+                    testkit::LoopbackServer::Bytes payload = entry.createRecords;
+                    const testkit::LoopbackServer::Bytes named = testkit::LoopbackServer::Frame({&current});
+                    payload.insert(payload.end(), named.begin(), named.end());
+                    client.world.SendPayload(payload);
+                }
                 break;
             case 9:
-                t.Check(rezoned.Read());
+                if (t.Check(game != nullptr && game->GetPlayerObject() != nullptr &&
+                            !game->IsMapLoadPending()))
+                    settle = 0;
+                break;
+            case 10:
+                if (t.Check(rezoned.Read()))
+                    afterZoning = PixelOf(rezoned, kSpot, seen);
                 break;
             default:
                 break;
@@ -189,6 +205,9 @@ TEST_F(WorldForceFieldGlTest, ADeployedBaseShowsItsFieldUntilUndeployedAndAZoneC
     EXPECT_FALSE(testkit::Near(shielded, bare, 0x10)) << std::hex << shielded << " over " << bare;
     EXPECT_TRUE(testkit::Near(afterUndeploy, bare, 4)) << std::hex << afterUndeploy << " over " << bare;
     EXPECT_EQ(ForceFieldSpheres::Get().Count(), 0u) << "the zone's fields went with it";
+    EXPECT_TRUE(loadingShown) << "while the world server has not named the player's object";
+    // In the new zone the base stands undeployed where it stood, with no field.
+    EXPECT_TRUE(testkit::Near(afterZoning, bare, 4)) << std::hex << afterZoning << " over " << bare;
 }
 
 } // namespace
