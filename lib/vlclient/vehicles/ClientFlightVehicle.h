@@ -511,6 +511,9 @@ private:
     float ClimbSpeed(float m) const;
     // The vertical speed the tracking asks for, held from driving the body into the ground.
     float GroundBoundClimb(float climb, const Vector3d& position, const Vector3d& v, float dt);
+    // The wanted velocity, its level part no faster toward a surface just ahead than the body already moves.
+    Vector3d ObstacleBoundVelocity(const Vector3d& wanted, const Vector3d& position, const Vector3d& v,
+                                   float dt);
     // The too-fast and no-landing-place hints while lowering near the ground.
     void ShowLandingHint(const Vector3d& position);
     // The sum of the last 30 steps' turning pushes.

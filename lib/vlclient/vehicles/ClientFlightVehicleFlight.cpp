@@ -19,6 +19,7 @@
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/ClientWheel.h"
 #include "vlclient/vehicles/SafeDiv.h"
+#include "vlengine/WorldEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,9 @@ constexpr float kConstraint = 0.2f;
 constexpr float kDropshipConstraint = 0.3f;
 constexpr float kRestingClearance = 0.5f;
 constexpr float kLowSpeedGravityShare = 1.5f;
+// What the look ahead for the level travel meets: the terrain and what stands on it, no liquids.
+constexpr uint32_t kObstacleRayFlags = 7;
+constexpr float kObstacleClearance = 0.5f;
 // The cruise step and the reverse floor as shares of the top speed.
 constexpr float kCruiseStepShare = 0.01f;
 constexpr float kCruiseTenth = 0.1f;
@@ -514,6 +518,8 @@ void ClientFlightVehicle::FlightStep(float dt, bool forced)
     Vector3d momentum;
     if (track) {
         const float k = m / dt;
+        if (IsFlyingState(state))
+            wanted = ObstacleBoundVelocity(wanted, position, v, dt);
         m_trackingForce.x = (wanted.x - v.x) * k;
         m_trackingForce.y = (wanted.y - v.y) * k;
         if (!IsVerticalThrustLocked())
@@ -723,6 +729,31 @@ float ClientFlightVehicle::GroundBoundClimb(float climb, const Vector3d& positio
     const Vector3d ahead{position.x + v.x * dt, position.y + v.y * dt, position.z};
     const float ground = std::max(GetGroundHeight(position, true), GetGroundHeight(ahead, true));
     return std::max(climb, std::min(ground - position.z, 0.0f) / dt);
+}
+
+Vector3d ClientFlightVehicle::ObstacleBoundVelocity(const Vector3d& wanted, const Vector3d& position,
+                                                    const Vector3d& v, float dt)
+{
+    // The tracking force makes up the wanted velocity within one step, far beyond what a contact can hold
+    // against: flown level into a wall or rising ground, the body would be driven into it and, fast enough,
+    // through it. The level travel this step asks for ends where the first surface ahead of the body's middle
+    // comes within the share of its radius that its hull reaches.
+    const float level = std::hypot(wanted.x, wanted.y);
+    GameObject* generic = GetGameObject();
+    WorldEngine* world = ClientObjectHost::Get().GetWorldEngine();
+    if (!(level > 0.0f) || generic == nullptr || world == nullptr)
+        return wanted;
+    const Vector3d direction{wanted.x / level, wanted.y / level, 0.0f};
+    const float clearance = kObstacleClearance * generic->GetRadius();
+    const float reach = std::max(level, std::hypot(v.x, v.y)) * dt + generic->GetRadius();
+    const Vector3d ahead{position.x + direction.x * reach, position.y + direction.y * reach, position.z};
+    WorldRayHit hit;
+    if (!world->RaytraceHit(position, ahead, generic->GetGuid(), kObstacleRayFlags, hit))
+        return wanted;
+    const float room =
+        std::max(std::hypot(hit.point.x - position.x, hit.point.y - position.y) - clearance, 0.0f);
+    const float toward = std::min(room / dt, level);
+    return {direction.x * toward, direction.y * toward, wanted.z};
 }
 
 void ClientFlightVehicle::ClearVerticalForce()

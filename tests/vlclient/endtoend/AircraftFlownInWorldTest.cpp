@@ -3,7 +3,7 @@
 // without W (full forward throttle), and with the keys let go and Left Ctrl (Flight Lower) held it comes
 // down onto its skids and lands, each change of its flight state made once and its lift-off and landing
 // sounds played once each on the program's sound library. Dived at full throttle into the ground, it stays
-// on it.
+// on it; flown level at full throttle into a crate, it stops before it.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/FlightVehicle.h"
@@ -17,6 +17,7 @@
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
+#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,94 @@ TEST_F(AircraftFlownInWorldTest, DivedAtFullThrottleItStaysOnTheGround)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " at height " << previousZ << ", seated at "
                                 << seatedAt << ", lowest " << lowest << ", dive " << dive;
     EXPECT_GT(lowest, seatedAt - 1.0f) << "dived at " << dive << " m/s";
+}
+
+// Flown level at full throttle into the side of one of the training map's crates, it stops against the crate
+// rather than being driven into it (and spun about inside it) or through it.
+class AircraftIntoACrateTest : public AircraftFlownInWorldTest {
+protected:
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            Definitions(), {{"soldier", kSoldierGuid, kRunUp + Vector3d{0.0f, -12.0f, 1.5f}},
+                            {kAircraft, kAircraftGuid, kRunUp}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        AppendAircraftTemplate(client.dir.File("physics.lst"));
+        UseSoundBank(library, "liftoff.wav 0 2000 22050 16\nlanding.wav 2000 2000 22050 16\n");
+        SetUpWorld(kToken, Definitions());
+    }
+    // The crate straight ahead of the nose (+x at the aircraft's heading), 8 units on a side and as high.
+    const Vector3d kCrate = TrainingMapWriter::CratePositions().front();
+    const Vector3d kRunUp = kCrate + Vector3d{-400.0f, 0.0f, 0.5f};
+    static constexpr float kCrateHalf = 4.0f;
+    static constexpr float kCrateHeight = 8.0f;
+};
+
+TEST_F(AircraftIntoACrateTest, FlownLevelIntoACrateItStopsAgainstIt)
+{
+    int frame = 0;
+    int stepFrame = 0;
+    float seatedAt = 0.0f;
+    float speedAtCrate = 0.0f;
+    float furthest = -1000.0f;
+    float lowest = 1000.0f;
+    float highest = -1000.0f;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the aircraft's controls", "Space and W lift it off",
+         "Space let go, it flies level toward the crate", "it meets the crate",
+         "it stays before the crate for three seconds"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* generic = Object(kAircraftGuid);
+            if (soldier == nullptr || generic == nullptr ||
+                dynamic_cast<ClientFlightVehicle*>(generic->mClientObject) == nullptr)
+                return;
+            ++frame;
+            const Vector3d& at = generic->mPosition;
+            if (stepFrame > 0) {
+                furthest = std::max(furthest, at.x);
+                lowest = std::min(lowest, at.z);
+                highest = std::max(highest, at.z);
+            }
+            switch (t.Next()) {
+            case 4:
+                if (t.Check(Seated(frame, *soldier, *generic))) {
+                    seatedAt = at.z;
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, true);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                }
+                break;
+            case 5:
+                if (t.Check(at.z > seatedAt + 2.0f)) {
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, false);
+                    stepFrame = frame;
+                }
+                break;
+            case 6:
+                speedAtCrate = GroundSpeed(*generic);
+                t.Check(at.x > kCrate.x - kCrateHalf - 6.0f || frame > stepFrame + 400);
+                break;
+            case 7:
+                if (t.Check(frame >= stepFrame + 20))
+                    stepFrame = frame;
+                break;
+            case 8:
+                t.Check(frame >= stepFrame + 60);
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_GE(speedAtCrate, 40.0f) << "fast at the crate";
+    EXPECT_LT(highest, kCrate.z + kCrateHeight) << "level, below the crate's top";
+    EXPECT_GT(lowest, seatedAt - 1.0f);
+    EXPECT_LT(furthest, kCrate.x - kCrateHalf) << "at " << speedAtCrate << " m/s";
 }
 
 } // namespace
