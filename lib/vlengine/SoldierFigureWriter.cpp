@@ -4,6 +4,7 @@
 #include "vlengine/BoxFigureWriter.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,10 +56,9 @@ constexpr uint32_t kUniform = SoldierFigureWriter::kUniformColour;
 constexpr uint32_t kSkin = SoldierFigureWriter::kSkinColour;
 constexpr uint32_t kBoot = SoldierFigureWriter::kBootColour;
 
-constexpr std::array<FigurePart, 14> kParts{{
+constexpr std::array<FigurePart, 13> kParts{{
     {"soldier_pelvis", 1, {-0.12f, -0.16f, 0.82f}, {0.12f, 0.16f, 1.0f}, kUniform},
     {"soldier_torso", 3, {-0.13f, -0.18f, 1.0f}, {0.13f, 0.18f, 1.4f}, kUniform},
-    {"soldier_head", 5, {-0.1f, -0.09f, 1.41f}, {0.1f, 0.09f, SoldierFigureWriter::kHeight}, kSkin},
     {"soldier_l_thigh", 6, {-0.08f, 0.03f, 0.5f}, {0.08f, 0.17f, 0.88f}, kUniform},
     {"soldier_l_calf", 7, {-0.07f, 0.04f, 0.08f}, {0.07f, 0.16f, 0.5f}, kUniform},
     {"soldier_l_boot", 8, {-0.08f, 0.04f, 0}, {0.17f, 0.16f, 0.08f}, kBoot},
@@ -71,6 +71,14 @@ constexpr std::array<FigurePart, 14> kParts{{
     {"soldier_r_forearm", 18, {-0.05f, -0.27f, 0.82f}, {0.05f, -0.19f, 1.1f}, kUniform},
     {"soldier_hands", 16, {-0.05f, 0.19f, 0.72f}, {0.05f, 0.27f, 0.82f}, kSkin},
 }};
+
+// The head, drawn by a mesh of its own that hangs from the body's head bone (index 5).
+constexpr FigurePart kHead{"soldier_head", 0, {-0.1f, -0.09f, 1.41f}, {0.1f, 0.09f, SoldierFigureWriter::kHeight},
+                           kSkin};
+constexpr size_t kHeadBoneIndex = 5;
+static_assert(std::string_view(kBones[kHeadBoneIndex].name) == "bip01_head");
+// The head columns of the character creation's grids, which name the head meshes.
+constexpr const char* kHeadLetters = "abcde";
 
 // The tables lay the figure out facing +x with his left at +y; a body model faces -y with his left at +x.
 Vector3d Turned(const Vector3d& at)
@@ -89,4 +97,27 @@ bool SoldierFigureWriter::Write(Engine3d& engine, const std::string& name, std::
     for (const FigurePart& part : kParts)
         boxes.push_back({part.mesh, part.bone, Turned(part.low), Turned(part.high), part.colour});
     return BoxFigureWriter::Write(engine, name, kSkeletonName, kMaterial, bones, boxes, error);
+}
+
+std::vector<std::string> SoldierFigureWriter::HeadNames()
+{
+    std::vector<std::string> names;
+    for (const char letter : std::string(kHeadLetters)) {
+        for (const char* empire : {"tr", "nc", "vs"})
+            for (const char* sex : {"m", "f"})
+                names.push_back(std::string(empire) + "lite_" + sex + "_head_" + letter);
+        for (const char* sex : {"male", "female"})
+            names.push_back(std::string(sex) + "_head_" + letter);
+    }
+    return names;
+}
+
+bool SoldierFigureWriter::WriteHead(Engine3d& engine, const std::string& name, std::string& error)
+{
+    // The box stands where the body's head bone holds it, measured from that bone.
+    const Vector3d neck = kBones[kHeadBoneIndex].at;
+    const std::vector<BoxFigureWriter::Bone> bones = {{kHeadBone, -1, {0.0f, 0.0f, 0.0f}}};
+    const std::vector<BoxFigureWriter::Box> boxes = {
+        {kHead.mesh, 0, Turned(kHead.low - neck), Turned(kHead.high - neck), kHead.colour}};
+    return BoxFigureWriter::Write(engine, name, name, kMaterial, bones, boxes, error);
 }

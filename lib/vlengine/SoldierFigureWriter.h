@@ -1,9 +1,11 @@
-// A soldier's placeholder body: boxes for the pelvis, torso, head, arms, legs and boots, each riding on a bone
-// of the skeleton a soldier's body is posed by, saved as the body mesh file of an armour.
+// A soldier's placeholder body: boxes for the pelvis, torso, arms, legs and boots, each riding on a bone of the
+// skeleton a soldier's body is posed by, saved as the body mesh file of an armour; and his separate head, a
+// box that hangs from the body's head bone.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Engine3d;
 
@@ -25,4 +27,14 @@ public:
     // the skeleton (root "bip01" at the hips, the spine, head, arms, legs, toes and the footsteps bone at the
     // feet). False, with the reason in error, when the system could not be made or saved.
     static bool Write(Engine3d& engine, const std::string& name, std::string& error);
+
+    // The bone of the head mesh by which it hangs from the body's "bip01_head".
+    static constexpr const char* kHeadBone = "head";
+    // The head meshes a soldier of the training data is drawn with: for each lite armour's empire and sex
+    // ("nclite_m_head_a") and for the standard issue of each sex ("male_head_a"), one per head column the
+    // character creation offers (the letters a to e).
+    static std::vector<std::string> HeadNames();
+    // Writes "<name>.msh" into the working directory: the head's box on the one bone kHeadBone at the box's
+    // neck. False, with the reason in error, when the system could not be made or saved.
+    static bool WriteHead(Engine3d& engine, const std::string& name, std::string& error);
 };

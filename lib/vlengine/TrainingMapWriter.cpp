@@ -79,6 +79,13 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
     for (const std::string& armour : TrainingMapWriter::ArmourNames())
         if (!SoldierFigureWriter::Write(engine, armour, error))
             return false;
+    // A soldier whose armour is not set yet is drawn with the model named after his class.
+    for (const char* bare : {"avatar", "avatar_bot"})
+        if (!SoldierFigureWriter::Write(engine, bare, error))
+            return false;
+    for (const std::string& head : SoldierFigureWriter::HeadNames())
+        if (!SoldierFigureWriter::WriteHead(engine, head, error))
+            return false;
     if (!StandardIssueArmour::WriteFigures(engine, error))
         return false;
     return WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error) &&

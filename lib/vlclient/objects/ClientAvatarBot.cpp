@@ -82,8 +82,11 @@ void ClientAvatarBot::DressAtRandom()
     GameObjectManager* manager = ClientObjectHost::Get().GetObjectManager();
     if (manager == nullptr)
         return;
-    GameObject* item = manager->CreateLocalGameObject(BotClassWord(*avatar, "bot_weapon"),
-                                                      Vector3d{0.0f, 0.0f, 0.0f}, EulerAngles16{});
+    // A bot class that names no weapon makes an unarmed bot; there is no class to ask the manager for.
+    const InternedName weapon = BotClassWord(*avatar, "bot_weapon");
+    if (weapon == InternedName("null"))
+        return;
+    GameObject* item = manager->CreateLocalGameObject(weapon, Vector3d{0.0f, 0.0f, 0.0f}, EulerAngles16{});
     if (item == nullptr)
         return;
     if (item->IsKindOf(kGameObjectTypeWeapon)) {

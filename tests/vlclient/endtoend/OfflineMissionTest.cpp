@@ -396,6 +396,9 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     EXPECT_TRUE(missionPageShown);
     EXPECT_TRUE(secondMissionOpen);
     EXPECT_EQ(MissionScript::Get(), nullptr) << "the program's end takes the mission engine with it";
+    // The soldiers of the lesson (the player's and his partner) are drawn from the training data whole: no
+    // body, head or other model is missing, nor anything else the way in and the lesson meet.
+    EXPECT_EQ(client.Log("client_error.log"), "");
 }
 
 // The player who finished the first lesson (its progress file as that lesson leaves it) picks the second.
