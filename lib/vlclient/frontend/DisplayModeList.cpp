@@ -40,32 +40,59 @@ std::vector<DisplayModeSize> DisplayModeList::Select(const std::vector<DisplayMo
     return kept;
 }
 
+namespace {
+
+std::string ItemName(int32_t width, int32_t height)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "%d x %d", width, height);
+    return name;
+}
+
+const UIData* FindSize(const UIDataSource& source, int32_t width, int32_t height)
+{
+    const std::string name = ItemName(width, height);
+    for (const UIData* item : source.GetItems())
+        if (item->GetName() == name)
+            return item;
+    return nullptr;
+}
+
+void AddItem(UIDataSource& source, const DisplayModeSize& size, int32_t index)
+{
+    auto* item = new UIData;
+    item->SetName(ItemName(size.width, size.height).c_str());
+    item->SetProperty("width", UINarrowToWide(std::to_string(size.width)));
+    item->SetProperty("height", UINarrowToWide(std::to_string(size.height)));
+    item->SetProperty("index", UINarrowToWide(std::to_string(index)));
+    source.AddChild(item);
+}
+
+} // namespace
+
 void DisplayModeList::Fill(UIDataSource& source, const std::vector<DisplayModeSize>& sizes)
 {
     source.Clear();
     int32_t index = 0;
-    for (const DisplayModeSize& size : sizes) {
-        char name[48];
-        std::snprintf(name, sizeof name, "%d x %d", size.width, size.height);
-        auto* item = new UIData;
-        item->SetName(name);
-        item->SetProperty("width", UINarrowToWide(std::to_string(size.width)));
-        item->SetProperty("height", UINarrowToWide(std::to_string(size.height)));
-        item->SetProperty("index", UINarrowToWide(std::to_string(index++)));
-        source.AddChild(item);
-    }
+    for (const DisplayModeSize& size : sizes)
+        AddItem(source, size, index++);
 }
 
 int32_t DisplayModeList::IndexOf(const UIDataSource& source, int32_t width, int32_t height)
 {
-    char name[48];
-    std::snprintf(name, sizeof name, "%d x %d", width, height);
-    for (const UIData* item : source.GetItems()) {
-        if (item->GetName() != name)
-            continue;
-        std::string index;
-        item->GetPropertyNarrow("index", index);
-        return std::atoi(index.c_str());
-    }
-    return 0;
+    const UIData* item = FindSize(source, width, height);
+    if (item == nullptr)
+        return 0;
+    std::string index;
+    item->GetPropertyNarrow("index", index);
+    return std::atoi(index.c_str());
+}
+
+int32_t DisplayModeList::Offer(UIDataSource& source, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || FindSize(source, width, height) != nullptr)
+        return IndexOf(source, width, height);
+    const auto index = static_cast<int32_t>(source.GetItems().size());
+    AddItem(source, {width, height}, index);
+    return index;
 }

@@ -26,4 +26,8 @@ public:
     static void Fill(UIDataSource& source, const std::vector<DisplayModeSize>& sizes);
     // The "index" of the first item of that size, or 0 when none has it.
     static int32_t IndexOf(const UIDataSource& source, int32_t width, int32_t height);
+    // The "index" of the item of that size, appending one after the others when none has it, so that a
+    // window whose size is not among the display's modes is shown as it is (and read back unchanged). A size
+    // that is not positive adds nothing and gives IndexOf's answer.
+    static int32_t Offer(UIDataSource& source, int32_t width, int32_t height);
 };

@@ -200,11 +200,12 @@ void VideoOptionsUI::FillVideoPage()
     if (v.contrast != nullptr)
         v.contrast->SetValue(static_cast<int32_t>(std::lround(c.gammaContrast * 1000.0f)), false);
     SelectVideoItem(v.quality, c.videoPreset);
+    // The window's size is shown even when the display offers no such mode, so that reading the tab back
+    // keeps it rather than switching to the first listed mode.
     if (v.resolution != nullptr)
-        SelectVideoItem(v.resolution,
-                        v.resolutions != nullptr
-                            ? DisplayModeList::IndexOf(*v.resolutions, c.screenWidth, c.screenHeight)
-                            : 0);
+        SelectVideoItem(v.resolution, v.resolutions != nullptr
+                                          ? DisplayModeList::Offer(*v.resolutions, c.screenWidth, c.screenHeight)
+                                          : 0);
     SelectVideoItem(v.color, c.colorDepthIndex);
     SelectVideoItem(v.particle, c.effectsQuality);
     SelectVideoItem(v.textureQuality, c.textureQuality);

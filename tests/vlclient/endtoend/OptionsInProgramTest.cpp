@@ -4,9 +4,11 @@
 // the game from Escape's menu onto the video tab, where a preset is picked from its drop-down list with the
 // pointer and Save keeps the player's configuration; and the video tab's brightness slider, pressed with the
 // pointer, fades the device's gamma ramp when the display runs full screen and is shut, with its notice
-// shown, in a window.
+// shown, in a window; and on a display that lists one screen size only, the video tab shows the window's own
+// size, which Save keeps.
 #include "game_objects/model/GameObject.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/gl/GlSystem.h"
 #include "testkit/GammaDisplayGlSystem.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -36,9 +38,44 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The GL system of the program on a display that lists a single screen size, 1280 by 1024, as an X server of
+// one screen does: the shipped window of 1024 by 768 is not among its modes.
+class OneScreenSizeGlSystem final : public platform::GlSystem {
+public:
+    uint32_t AdapterModeCount(uint32_t adapter) const override
+    {
+        return static_cast<uint32_t>(Modes(adapter).size());
+    }
+    platform::GfxResult EnumAdapterMode(uint32_t adapter, uint32_t mode,
+                                        platform::DisplayMode& out) const override
+    {
+        const std::vector<platform::DisplayMode> modes = Modes(adapter);
+        if (mode >= modes.size())
+            return platform::kGfxInvalidCall;
+        out = modes[mode];
+        return platform::kGfxOk;
+    }
+
+private:
+    std::vector<platform::DisplayMode> Modes(uint32_t adapter) const
+    {
+        std::vector<platform::DisplayMode> kept;
+        for (uint32_t m = 0; m < platform::GlSystem::AdapterModeCount(adapter); ++m) {
+            platform::DisplayMode mode;
+            if (!platform::GfxFailed(platform::GlSystem::EnumAdapterMode(adapter, m, mode)) &&
+                mode.width == 1280 && mode.height == 1024) {
+                kept.push_back(mode);
+                break;
+            }
+        }
+        return kept;
+    }
+};
 
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
@@ -428,6 +465,53 @@ TEST_F(GammaSliderInProgramTest, InAWindowTheSliderIsShutAndTheNoticeShown)
     EXPECT_FLOAT_EQ(run.brightnessAfter, run.brightnessBefore);
     for (int i : {10, 100, 200})
         EXPECT_EQ(run.rampAfter.green[i], run.rampBefore.green[i]) << i;
+}
+
+TEST_F(OptionsInProgramTest, OnADisplayOfOneScreenSizeTheVideoTabShowsTheWindowsSizeAndSaveKeepsIt)
+{
+    Renderer::SetSystemFactory([] { return std::make_unique<OneScreenSizeGlSystem>(); });
+    constexpr const char* kResolution = "VideoOptions.VideoOptionsPage.GeneralVideo.VideoResolution";
+    testkit::StepTrace trace({
+        "the empire page's Options button opens the window",
+        "the video tab's box shows the video tab with its resolution list",
+        "Save closes the window",
+    });
+    std::vector<std::string> listed;
+    std::string shown;
+    std::pair<int32_t, int32_t> kept{0, 0};
+    const int code = client.Run(
+        "",
+        [&] {
+            const bool frontEnd = FrontEnd(false);
+            if (trace.Next() == 1 && HeadlessClient::ActivePage() == "selectempireoffline" && !frontEnd &&
+                !OptionsShown() && MayClick())
+                HeadlessClient::Click("selectempireoffline.FrontendBasic.OptionsButton");
+            trace.Check(trace.Next() == 1 && OptionsShown());
+            if (trace.Next() == 2 && MayClick())
+                HeadlessClient::Click("VideoOptions.VideoCheckbox");
+            const auto* box = static_cast<const UIDropdownbox*>(HeadlessClient::Widget(kResolution));
+            const UIDataSource* source = box != nullptr ? box->GetDataSource() : nullptr;
+            if (trace.Check(trace.Next() == 2 && OptionsShown() && Options()->GetCurrentTab() == kVideoTab &&
+                            source != nullptr)) {
+                for (const UIData* item : source->GetItems())
+                    listed.push_back(item->GetName());
+                const UIData* selected = box->GetSelectedData();
+                shown = selected != nullptr ? selected->GetName() : "";
+            }
+            if (trace.Next() == 3 && MayClick())
+                HeadlessClient::Click("VideoOptions.LoadSave.SaveButton");
+            if (trace.Check(trace.Next() == 3 && !OptionsShown()))
+                if (const UserOptions* store = UserOptions::Instance())
+                    kept = {store->Current().screenWidth, store->Current().screenHeight};
+            return trace.IsDone();
+        },
+        kMaxFrames, kFrameMs);
+    Renderer::SetSystemFactory(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(listed, (std::vector<std::string>{"1280 x 1024", "1024 x 768"}));
+    EXPECT_EQ(shown, "1024 x 768");
+    EXPECT_EQ(kept, (std::pair<int32_t, int32_t>{1024, 768})) << "saved as the window is";
 }
 
 } // namespace

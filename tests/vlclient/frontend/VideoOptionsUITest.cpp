@@ -486,8 +486,10 @@ TEST_F(VideoOptionsUITest, TheVideoTabListsTheSquareModesAndReadsItsControls)
     ui->OpenOptionsWindow(VideoOptionsUI::kVideoTab, true);
     EXPECT_TRUE(Shown("VideoOptions.VideoOptionsPage.WarningText"));
     EXPECT_FALSE(Shown("VideoOptions.VideoOptionsPage.AdvancedVideo"));
-    // An unlisted size selects the first item, and reading the tab stores that item's size.
-    EXPECT_EQ(Drop("VideoOptionsPage.GeneralVideo.VideoResolution")->GetSelectedItemIndex(), 0);
+    // A window size the display does not list is shown as it is, after the listed modes, and reading the tab
+    // keeps it.
+    EXPECT_EQ(Resolutions().back(), "6 1152 x 864");
+    EXPECT_EQ(Drop("VideoOptionsPage.GeneralVideo.VideoResolution")->GetSelectedItemIndex(), 6);
 
     Choose("VideoOptionsPage.GeneralVideo.VideoQuality", 4);
     services.calls.clear();
@@ -495,8 +497,8 @@ TEST_F(VideoOptionsUITest, TheVideoTabListsTheSquareModesAndReadsItsControls)
         Slide("VideoOptionsPage.GeneralVideo.VideoYon", slider);
         EXPECT_EQ(Store().Current().viewDistance, distance);
     }
-    EXPECT_EQ(Store().Current().screenWidth, 640);
-    EXPECT_EQ(Store().Current().screenHeight, 480);
+    EXPECT_EQ(Store().Current().screenWidth, 1152);
+    EXPECT_EQ(Store().Current().screenHeight, 864);
     EXPECT_EQ(CountPrefix("DisplayMode("), 0u) << "the front end only stores the size";
 
     ASSERT_TRUE(Click("VideoOptions.VideoOptionsPage.AdvancedTab"));
@@ -518,6 +520,9 @@ TEST_F(VideoOptionsUITest, TheResolutionListReachesItsLastRowByTheWheelAndByItsS
     for (int32_t width = 640; width <= 1940; width += 100)
         modes.push_back({width, width * 3 / 4});
     const int32_t last = int32_t(modes.size()) - 1;
+    // The window's size is a listed mode, so the list holds the modes alone.
+    ClientOptions::Global().width = 640;
+    ClientOptions::Global().height = 480;
     Begin();
     ui->OpenOptionsWindow(VideoOptionsUI::kVideoTab, true);
     const std::string path = "VideoOptionsPage.GeneralVideo.VideoResolution";
