@@ -485,7 +485,8 @@ TEST_F(HUDTradeGlTest, TheOwnGridDrawsTheReceivedItemOnceTheTradeIsComplete)
 {
     HUDTrade* pane = Trading();
     ASSERT_NE(pane, nullptr);
-    Place(*pane, {0, 0});
+    // Below the button bar, which holds the screen's top left corner.
+    Place(*pane, {0, 50});
     // The other side offers a case, two cells wide and three high; the player's side stays empty.
     InventoryObject* received = Carry(other, "case", kFirst);
     Receive(pane, HUDTrade::kActionOffer, kOther, received->GetGuid());
