@@ -66,6 +66,25 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
         error = "could not save crate.msh";
         return false;
     }
+    // The marker a lesson lays on the ground and the training rifle's round: each a small box named after its
+    // class, the marker in a yellow that stands out on the grass, the round as a pale tracer along its flight.
+    const struct {
+        const char* name;
+        Vector3d low, high;
+        uint32_t colour;
+    } small[] = {{"training_marker", {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 0.3f}, 0xFFF0D020},
+                 {"training_rifle_round", {-0.1f, -0.02f, -0.02f}, {0.1f, 0.02f, 0.02f}, 0xFFFFF0A0}};
+    for (const auto& box : small) {
+        if (!meshes.Begin(box.name)) {
+            error = std::string("could not make the mesh system ") + box.name;
+            return false;
+        }
+        meshes.Box(TrainingMapWriter::kCrateMaterial, box.low, box.high, box.colour);
+        if (!meshes.End()) {
+            error = std::string("could not save ") + box.name + ".msh";
+            return false;
+        }
+    }
     if (!meshes.Begin("skydome1")) {
         error = "could not make the mesh system skydome1";
         return false;

@@ -840,6 +840,8 @@ TEST_F(OfflineLessonsOnXvfbTest, ANewcomerPlaysEveryLessonWithKeysAndMouseAndQui
     std::ifstream in(client.dir.File("training.bin"), std::ios::binary);
     const std::string progress((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(progress, std::string("\x04\x00\x00\x00\x00", 5));
+    // Nothing the lessons make or show is missing from the shipped data: the log holds no error.
+    EXPECT_EQ(client.Log("client_error.log"), "");
 }
 
 } // namespace

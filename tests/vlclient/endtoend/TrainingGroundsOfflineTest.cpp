@@ -161,8 +161,9 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
           Grounds::kHover, Grounds::kAircraft, Grounds::kBuilding, Grounds::kDoor, Grounds::kTerminal,
           Grounds::kBarrierClass})
         EXPECT_EQ(line(std::string(" of type ") + className + "\n"), "");
-    // Nor any error about the grounds' classes.
+    // Nor any error about the grounds' classes, nor any other.
     const std::string errors = client.Log("client_error.log");
+    EXPECT_EQ(errors, "");
     for (size_t at = errors.find("training_"); at != std::string::npos;
          at = errors.find("training_", at + 1)) {
         const size_t from = errors.rfind('\n', at) + 1;
