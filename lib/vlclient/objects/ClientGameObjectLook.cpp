@@ -145,7 +145,12 @@ void ClientGameObject::SetZone(int32_t zone)
 
 bool ClientGameObject::IsInPlayerZone()
 {
-    return m_zoneId == ClientObjectHost::Get().GetCurrentZone();
+    const int32_t playerZone = ClientObjectHost::Get().GetCurrentZone();
+    if (m_zoneId == playerZone)
+        return true;
+    // The vehicle whose hold the player is in stays in view around him, as it is in view from outside.
+    const GameObject* generic = GetGameObject();
+    return playerZone != 0 && generic != nullptr && generic->GetGuid() == playerZone;
 }
 
 void ClientGameObject::StartSurfaceEffect(InternedName material, uint32_t colour, float fadeIn, float hold,

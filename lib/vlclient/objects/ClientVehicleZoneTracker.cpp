@@ -24,15 +24,17 @@ constexpr int32_t kZoneHighestType = 54;
 // tracked vehicle that goes forces a rebuild, whether or not it holds anything).
 constexpr std::array<int32_t, 3> kManagerEvents = {kEventStateReceivedChanged, kEventControlledObjectChanged,
                                                    kEventObjectDeleted};
-// A vehicle that can hold objects is set free of the physics step (client flag 0x80000); every other vehicle
-// is no room to be inside, since everyone beside it would be. And it cannot hold objects while it has timed
-// states or is being taken apart.
-bool MovesFree(ClientGameObject& vehicle)
+// A vehicle that can hold objects has a cargo bay: the vehicles it carries, and whoever stands in its hold,
+// are inside it. Every other vehicle is no room to be inside, since everyone beside it would be. And it
+// cannot hold objects while it has timed states or is being taken apart.
+bool HasCargoBay(const GameObject& vehicle)
 {
-    return (vehicle.GetClientFlags() & ClientGameObject::kFlagFreeMotion) != 0;
+    const std::vector<CargoMountPoint*>& bays = static_cast<const Vehicle&>(vehicle).mCargoMountPoints;
+    return std::any_of(bays.begin(), bays.end(), [](const CargoMountPoint* bay) { return bay != nullptr; });
 }
 constexpr uint32_t kVehicleCannotHold =
     ClientGameObject::kFlagTimedStates | ClientGameObject::kFlagDeconstructing;
+constexpr std::array<int32_t, 2> kHoldingTypes = {kGameObjectTypeVehicle, kGameObjectTypeFlightVehicle};
 
 // A vehicle's state code; every other object's is 0.
 int32_t VehicleStateCode(const GameObject& object)
@@ -45,13 +47,23 @@ bool IsVehicleInStateZero(const GameObject* object)
     return object != nullptr && object->IsKindOf(kGameObjectTypeVehicle) && VehicleStateCode(*object) == 0;
 }
 
-// Whether the vehicle carries the object, seated or stowed in it at any depth: the seat already gives an
-// object its vehicle's zone, and a vehicle that held its own rider would hide itself from him.
+// Whether the vehicle carries the object, seated or stowed in it at any depth.
 bool Carries(const GameObject* vehicle, const GameObject* object)
 {
     for (const GameObject* container = object->mParent; container != nullptr; container = container->mParent)
         if (container == vehicle)
             return true;
+    return false;
+}
+
+// Whether the object rides in one of the vehicle's seats, itself or in what it sits in: a vehicle that held
+// its own crew would hide the world around them. A vehicle stowed in its bay, and whoever rides in that, is
+// inside it.
+bool RidesIn(const GameObject* vehicle, const GameObject* object)
+{
+    for (const GameObject* link = object; link->mParent != nullptr; link = link->mParent)
+        if (link->mParent == vehicle)
+            return static_cast<const Vehicle*>(vehicle)->GetCargoMountPointOfChild(link) == nullptr;
     return false;
 }
 
@@ -194,18 +206,21 @@ void ClientVehicleZoneTracker::RebuildCandidates()
     ClearCandidates();
     if (m_manager == nullptr)
         return;
-    for (GameObject* vehicle : m_manager->GetObjectListOfType(kGameObjectTypeVehicle)) {
-        ClientGameObject* client = vehicle->mClientObject;
-        if (client == nullptr || VehicleStateCode(*vehicle) != 0 || vehicle->IsDestroyed() ||
-            (vehicle->mFlags & GameObject::kFlagStateReceived) == 0)
-            continue;
-        if (!MovesFree(*client) || (client->GetClientFlags() & kVehicleCannotHold) != 0)
-            continue;
-        m_columns.emplace_back(
-            ColumnKey(ColumnIndex(vehicle->mPosition.x), ColumnIndex(vehicle->mPosition.y)),
-            static_cast<uint32_t>(m_candidates.size()));
-        m_candidates.push_back(vehicle);
-        m_candidateGroundCodes.push_back(m_world->GetGroundCode(vehicle->mPosition));
+    // Ground vehicles and aircraft alike: the carriers with bays are aircraft.
+    for (const int32_t type : kHoldingTypes) {
+        for (GameObject* vehicle : m_manager->GetObjectListOfType(type)) {
+            ClientGameObject* client = vehicle->mClientObject;
+            if (client == nullptr || VehicleStateCode(*vehicle) != 0 || vehicle->IsDestroyed() ||
+                (vehicle->mFlags & GameObject::kFlagStateReceived) == 0)
+                continue;
+            if (!HasCargoBay(*vehicle) || (client->GetClientFlags() & kVehicleCannotHold) != 0)
+                continue;
+            m_columns.emplace_back(
+                ColumnKey(ColumnIndex(vehicle->mPosition.x), ColumnIndex(vehicle->mPosition.y)),
+                static_cast<uint32_t>(m_candidates.size()));
+            m_candidates.push_back(vehicle);
+            m_candidateGroundCodes.push_back(m_world->GetGroundCode(vehicle->mPosition));
+        }
     }
     FileCandidates();
 }
@@ -220,9 +235,9 @@ size_t ClientVehicleZoneTracker::NearestByScan(const Vector3d& position, const G
     size_t nearest = m_candidates.size();
     float nearestSquared = kReachSquared;
     for (size_t i = 0; i < m_candidates.size(); ++i) {
-        // A vehicle is never inside itself (it would fade out of the view of everyone outside it), nor an
-        // object inside the vehicle that carries it.
-        if (m_candidates[i] == object || Carries(m_candidates[i], object))
+        // A vehicle is never inside itself (it would fade out of the view of everyone outside it), nor its
+        // crew inside it.
+        if (m_candidates[i] == object || RidesIn(m_candidates[i], object))
             continue;
         const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
         if (squared <= nearestSquared && (nearest == m_candidates.size() || squared < nearestSquared)) {
@@ -247,7 +262,7 @@ size_t ClientVehicleZoneTracker::NearestFiled(const Vector3d& position, const Ga
         const auto [first, end] = CandidatesIn(key);
         for (auto at = first; at != end; ++at) {
             const size_t i = at->second;
-            if (m_candidates[i] == object || Carries(m_candidates[i], object))
+            if (m_candidates[i] == object || RidesIn(m_candidates[i], object))
                 continue;
             const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
             if (squared < nearestSquared ||
@@ -336,6 +351,10 @@ void ClientVehicleZoneTracker::FlushPendingRemovals()
             client->SetClientFlags(ClientGameObject::kFlagRefreshLook, true);
             if (generic->IsCloaking())
                 m_flags |= kRebuild | kReapplyOpacity;
+        } else if (generic != nullptr && generic->mParent->mClientObject != nullptr) {
+            // One who took a seat in the vehicle whose hold he stood in is one of its crew now: he is where
+            // his vehicle is, not in its hold.
+            SetZone(client, generic->mParent->mClientObject->GetZone());
         }
         if (m_manager != nullptr)
             for (int32_t event : WatchedEvents(generic))
@@ -364,7 +383,6 @@ void ClientVehicleZoneTracker::Update(float seconds)
     FlushPendingRemovals();
     RebuildCandidates();
     if (m_manager != nullptr) {
-        const int32_t playerZone = m_world->GetPlayerZone();
         for (int32_t type = kZoneHighestType; type >= 1; --type) {
             if (IsExcluded(type))
                 continue;
@@ -375,11 +393,9 @@ void ClientVehicleZoneTracker::Update(float seconds)
                     continue;
                 if (GameObject* vehicle = ContainerOf(object, true)) {
                     Register(client, vehicle);
-                    if ((m_flags & kReapplyOpacity) != 0) {
-                        const ClientGameObject* holder = vehicle->mClientObject;
-                        client->SetOpacityScale(holder != nullptr && holder->GetZone() == playerZone ? 1.0f
-                                                                                                     : 0.0f);
-                    }
+                    // In view when the player is in the same hold (he may have just been carried in).
+                    if ((m_flags & kReapplyOpacity) != 0)
+                        client->SetOpacityScale(client->GetZone() == m_world->GetPlayerZone() ? 1.0f : 0.0f);
                 } else {
                     QueueRemoval(client);
                     if ((m_flags & kReapplyOpacity) != 0)

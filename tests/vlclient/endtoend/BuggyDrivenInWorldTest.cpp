@@ -10,11 +10,14 @@
 #include "support/TrainingLake.h"
 #include "support/VehicleClasses.h"
 
+#include "game_engine/anim/MeshSequence.h"
+#include "game_engine/core/EngineHandleCheck.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "messages/CharacterStatusMessages.h"
 #include "messages/MountMessages.h"
 #include "testkit/AdbWriter.h"
+#include "testkit/OffscreenDisplay.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIText.h"
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <cmath>
@@ -217,6 +221,132 @@ TEST_F(BuggyDrivenInWorldTest, TurnKeysSwappedInOneFrameTurnItTheOtherWayWithinH
     // 0.5 s at 50 ms a frame.
     EXPECT_GE(framesToTurnBack, 1);
     EXPECT_LE(framesToTurnBack, 10);
+}
+
+// The player's zone: the world server seats the player's soldier at a buggy's controls, beside another
+// soldier (a buggy has no hold: he is not inside it), and W drives it into the hold of a carrier standing
+// ahead; the buggy and its rider take the carrier's zone, the game controller's zone follows them, the
+// soldier left outside fades from the player's view while the carrier stays in it.
+const std::string kZoneToken = "e2e-token-player-zone-0123456789";
+constexpr uint16_t kCarrierGuid = 325;
+constexpr uint16_t kBystanderGuid = 326;
+// W drives the buggy north (+y), into the carrier, whose hold reaches well above it.
+const Vector3d kCarrierAt{46.0f, 80.0f, 0.5f};
+const Vector3d kBystanderAt{49.0f, 38.0f, 2.0f};
+
+// On the buggy test's world, without its lake, drawn (SDL's offscreen driver over Mesa): the objects have
+// their meshes, whose alpha the engine draws them with.
+class PlayerZoneInVehicleInWorldTest : public BuggyDrivenInWorldTest {
+protected:
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
+    void SetUp() override
+    {
+        testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+        endtoend::DefineLiteArmours(adb);
+        endtoend::DefineBuggy(adb, kBuggy, {"radius 3"});
+        // An aircraft with a pilot's seat and a cargo bay, standing on the ground.
+        adb.Section("carrier")
+            .Line("add_resource carrier")
+            .Line("add_property carrier type flightvehicle")
+            .Line("add_property carrier radius 8")
+            .Line("add_property carrier mountpoint1_name pilot")
+            .Line("add_property carrier mountpoint1_isdriver true")
+            .Line("add_property carrier cargomountpoint1_name bay")
+            .Line("add_property carrier cargomountzone1_location 0 -6 0");
+        SetUpEntry(entry, kZoneToken, adb, kSoldierGuid,
+                   {{"soldier", kSoldierGuid, kSoldierAt},
+                    {kBuggy, kBuggyGuid, kBuggyFrom},
+                    {"carrier", kCarrierGuid, kCarrierAt},
+                    {"soldier", kBystanderGuid, kBystanderAt, endtoend::DressLightTrooper}});
+        client.headless = false;
+    }
+    // The offscreen window has the keyboard as a player's window has it.
+    static bool GiveFocus()
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        return SDL_PushEvent(&event) == 1;
+    }
+    // The alpha the engine draws the object's first mesh with; -1 without one.
+    static int32_t DrawnAlpha(GameObject* object)
+    {
+        EngineHandle* mesh =
+            object->mClientObject != nullptr ? object->mClientObject->GetMeshSequence(0) : nullptr;
+        const MeshSequence* sequence =
+            mesh != nullptr ? CheckHandle<MeshSequence>(mesh, "DrawnAlpha") : nullptr;
+        return sequence != nullptr ? sequence->GetAlpha() : -1;
+    }
+};
+
+TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePlayersZoneAndTheFadeFollows)
+{
+    int frame = 0;
+    int32_t zoneSeated = -1;
+    int32_t bystanderZoneSeated = -1;
+    float bystanderBefore = -1.0f;
+    int32_t bystanderAlphaBefore = -1;
+    int32_t buggyZone = -1;
+    int32_t bystanderAlphaAfter = -1;
+    float carrierAfter = -1.0f;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the buggy's controls, beside another soldier",
+         "W drives the buggy into the carrier's hold", "the game controller's zone is the carrier's",
+         "the soldier outside fades from view, the carrier stays in it"},
+        [&](testkit::StepTrace& steps) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kBuggyGuid);
+            GameObject* bystander = Object(kBystanderGuid);
+            GameObject* carrier = Object(kCarrierGuid);
+            VorlaneGame* game = VorlaneGame::Get();
+            if (soldier == nullptr || buggy == nullptr || bystander == nullptr || carrier == nullptr ||
+                bystander->mClientObject == nullptr || carrier->mClientObject == nullptr || game == nullptr)
+                return;
+            ++frame;
+            switch (steps.Next()) {
+            case 4:
+                if (frame == 1)
+                    GiveFocus();
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (steps.Check(soldier->mParent == buggy && frame > 60)) {
+                    zoneSeated = game->GetPlayerZone();
+                    bystanderZoneSeated = bystander->mClientObject->GetZone();
+                    bystanderBefore = bystander->mClientObject->GetOpacityScale();
+                    bystanderAlphaBefore = DrawnAlpha(bystander);
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                }
+                break;
+            case 5:
+                if (steps.Check(buggy->mPosition.y > kCarrierAt.y - 10.0f))
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
+                break;
+            case 6:
+                if (steps.Check(game->GetPlayerZone() == kCarrierGuid) && buggy->mClientObject != nullptr)
+                    buggyZone = buggy->mClientObject->GetZone();
+                break;
+            default:
+                bystanderAlphaAfter = DrawnAlpha(bystander);
+                carrierAfter = carrier->mClientObject->GetOpacityScale();
+                steps.Check(bystander->mClientObject->GetOpacityScale() < 0.5f && bystanderAlphaAfter < 128);
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(zoneSeated, 0) << "a buggy is no hold";
+    EXPECT_EQ(bystanderZoneSeated, 0) << "a soldier beside the buggy is not inside it";
+    EXPECT_FLOAT_EQ(bystanderBefore, 1.0f);
+    EXPECT_EQ(bystanderAlphaBefore, 255);
+    EXPECT_EQ(buggyZone, kCarrierGuid);
+    EXPECT_FLOAT_EQ(carrierAfter, 1.0f) << "the carrier stays in view from its hold";
 }
 
 // The chat window's status area, where the game's own lines go, narrowed.

@@ -1,5 +1,6 @@
-// The zones of objects inside vehicles: which object a vehicle holds (distance, origin, ground code, height),
-// the zones and opacities the evaluation gives, its period, and the events that force a rebuild.
+// The zones of objects inside vehicles: which vehicle holds objects (one with a hold), which object it holds
+// (distance, origin, ground code, height, not its crew), the zones and opacities the evaluation gives, the
+// player's zone carried along, its period, and the events that force a rebuild.
 #include "../vehicles/support/VehicleFixture.h"
 
 #include "game_objects/model/GameObject.h"
@@ -40,6 +41,13 @@ protected:
     ClientVehicleZoneTrackerTest()
     {
         DefineBuggy().Set("radius", "3");
+        // A vehicle with a hold: a pilot's seat (slot 0) and a cargo bay (slot 1).
+        definitions.Define("carrier")
+            .Set("type", "vehicle")
+            .Set("radius", "3")
+            .Set("mountpoint1_name", "pilot")
+            .Set("mountpoint1_isdriver", "true")
+            .Set("cargomountpoint1_name", "bay");
         definitions.Define("trmdef").Set("type", "avatar");
         Start();
         auto owned = std::make_unique<FakeZoneWorld>();
@@ -49,17 +57,17 @@ protected:
         player = Create("trmdef");
         player->mFlags |= GameObject::kFlagStateReceived;
         player->SetPosition({500.0f, 500.0f, 0.0f});
+        player->mClientObject->SetClientFlags(ClientGameObject::kFlagPlayer, true);
         world->controlled = player->mClientObject;
         world->player = player;
     }
     ~ClientVehicleZoneTrackerTest() override { tracker.reset(); }
 
-    // A vehicle that can hold objects, at the point.
-    GameObject* Vehicle(const Vector3d& at)
+    // A vehicle of the class at the point, in play: by default one that can hold objects.
+    GameObject* Vehicle(const Vector3d& at, const char* className = "carrier")
     {
-        GameObject* vehicle = Create("buggy");
+        GameObject* vehicle = Create(className);
         vehicle->mFlags |= GameObject::kFlagStateReceived;
-        vehicle->mClientObject->SetClientFlags(ClientGameObject::kFlagFreeMotion, true);
         vehicle->SetPosition(at);
         return vehicle;
     }
@@ -188,31 +196,61 @@ TEST_F(ClientVehicleZoneTrackerTest, ThePlayerCarriedIntoAVehicleTakesTheControl
     EXPECT_EQ(player->mClientObject->GetZone(), 0);
 }
 
-TEST_F(ClientVehicleZoneTrackerTest, ARiderIsNotInsideHisVehicleButGoesWithItIntoAnother)
+TEST_F(ClientVehicleZoneTrackerTest, OnlyAVehicleWithAHoldHoldsAndTheVehicleCarryingThePlayerMovesHisZone)
 {
-    GameObject* buggy = Vehicle({10.0f, 10.0f, 0.0f});
-    // A buggy driven on physics is no room: a soldier beside it stays outside.
-    GameObject* driven = Create("buggy");
-    driven->mFlags |= GameObject::kFlagStateReceived;
-    driven->SetPosition({100.0f, 10.0f, 0.0f});
-    GameObject* beside = Box({101.0f, 10.0f, 0.0f});
+    // A buggy has no hold: a soldier beside it stays outside, and so does its rider.
+    GameObject* buggy = Vehicle({10.0f, 10.0f, 0.0f}, "buggy");
+    GameObject* beside = Box({12.0f, 10.0f, 0.0f});
     player->SetPosition({10.0f, 10.0f, 0.5f});
     ASSERT_TRUE(buggy->AddChild(player, 0));
     world->playerZone = 0;
     tracker->Update(0.0f);
-    EXPECT_FALSE(tracker->IsRegistered(player->mClientObject)) << "a rider is not inside his own vehicle";
-    EXPECT_EQ(world->playerZone, 0);
+    EXPECT_EQ(tracker->GetCandidateCount(), 0u);
     EXPECT_FALSE(tracker->IsRegistered(beside->mClientObject));
+    EXPECT_EQ(world->playerZone, 0);
 
-    // A vehicle that carries the buggy: the rider goes with it, and out again.
+    // A carrier's hold takes the buggy in: its rider, the player, goes with it, and the controller's zone
+    // with him; the soldier beside the buggy is in the hold too.
     GameObject* carrier = Vehicle({14.0f, 10.0f, 0.0f});
     tracker->Update(0.5f);
     EXPECT_EQ(buggy->mClientObject->GetZone(), carrier->GetGuid());
     EXPECT_EQ(player->mClientObject->GetZone(), carrier->GetGuid());
     EXPECT_EQ(world->playerZone, carrier->GetGuid());
+    EXPECT_EQ(beside->mClientObject->GetZone(), carrier->GetGuid());
 
-    carrier->SetPosition({60.0f, 10.0f, 0.0f});
+    // Stowed in the bay, the buggy and its rider stay in the hold; out of reach again, they are outside.
+    ASSERT_TRUE(carrier->AddChild(buggy, 1));
     tracker->Update(0.5f);
+    EXPECT_EQ(world->playerZone, carrier->GetGuid());
+    carrier->RemoveChild(buggy);
+    buggy->SetPosition({60.0f, 10.0f, 0.0f});
+    player->SetPosition({60.0f, 10.0f, 0.5f});
+    tracker->Update(0.5f);
+    EXPECT_EQ(world->playerZone, 0);
+    EXPECT_EQ(player->mClientObject->GetZone(), 0);
+}
+
+TEST_F(ClientVehicleZoneTrackerTest, ThePlayerWhoTakesTheCarriersSeatIsOutOfItsHoldAndTheHoldSeesTheCarrier)
+{
+    GameObject* carrier = Vehicle({10.0f, 10.0f, 0.0f});
+    player->SetPosition({11.0f, 10.0f, 0.0f});
+    world->playerZone = 0;
+    tracker->Update(0.0f);
+    ASSERT_EQ(world->playerZone, carrier->GetGuid());
+    // From the hold the carrier stays in view, while the world outside fades.
+    GameObject* outside = Box({40.0f, 10.0f, 0.0f});
+    host.currentZone = world->playerZone;
+    carrier->mClientObject->SetOpacityScale(1.0f);
+    carrier->mClientObject->UpdateZoneFade(0.5f);
+    outside->mClientObject->UpdateZoneFade(0.5f);
+    EXPECT_FLOAT_EQ(carrier->mClientObject->GetOpacityScale(), 1.0f);
+    EXPECT_LT(outside->mClientObject->GetOpacityScale(), 0.5f);
+
+    // In the pilot's seat he is its crew, where the carrier is: outside its hold.
+    ASSERT_TRUE(carrier->AddChild(player, 0));
+    tracker->Update(0.5f);
+    EXPECT_FALSE(tracker->IsRegistered(player->mClientObject));
+    EXPECT_EQ(player->mClientObject->GetZone(), 0);
     EXPECT_EQ(world->playerZone, 0);
 }
 
