@@ -35,7 +35,15 @@ public:
     std::vector<int32_t> ids;
 };
 
-class ClientAvatarReloadTest : public testing::Test, public testkit::ClientAvatarFixture {
+// The scheduler the avatars' reload events wait in: a base ahead of the avatars' fixture, so that it outlives
+// the avatars, which cancel their events as they go.
+struct ReloadScheduler {
+    EventScheduler scheduler{0};
+};
+
+class ClientAvatarReloadTest : public testing::Test,
+                               protected ReloadScheduler,
+                               public testkit::ClientAvatarFixture {
 protected:
     ClientAvatarReloadTest()
     {
@@ -50,7 +58,8 @@ protected:
         host.comm = &comm;
     }
 
-    // The player's avatar, a male soldier of the TR in light armour with its backpack, holding a rifle whose magazine holds `loaded` rounds.
+    // The player's avatar, a male soldier of the TR in light armour with its backpack, holding a rifle whose
+    // magazine holds `loaded` rounds.
     OpenClientAvatar& Armed(int32_t loaded)
     {
         OpenClientAvatar& avatar = Make();
@@ -83,7 +92,6 @@ protected:
         return box;
     }
 
-    EventScheduler scheduler{0};
     testkit::RecordingStubHUD hud;
     testkit::CapturingVlComm comm;
     Weapon* rifle = nullptr;
@@ -196,7 +204,8 @@ protected:
 // Clip times in milliseconds scaled by the reload factor 1.5: hidden at 600 ms, shown at 1350 ms; the weapon
 // is ready after its reload time over the factor (1333 ms), and a second reload while it is not yet ready
 // moves the magazine again but not the ready time.
-TEST_F(ClientAvatarReloadTimingTest, TheMagazineGoesAtItsScaledClipTimesAndTheWeaponIsReadyOnceAfterItsReloadTime)
+TEST_F(ClientAvatarReloadTimingTest,
+       TheMagazineGoesAtItsScaledClipTimesAndTheWeaponIsReadyOnceAfterItsReloadTime)
 {
     generic->mReloadSpeedFactor = 1.5f;
     journal.clear();
