@@ -165,6 +165,10 @@ public:
         ground = universe.CreateModel(universe.CreateBox(400.0f, 400.0f, 1.0f),
                                       platform::PhysMatrix::Translation(0, 0, -0.5f));
         universe.Insert(ground);
+        // Instances are made in a universe that is already stepping, as in the game: a step has given ODE the
+        // universe's solver values, which a fixed joint takes when it is made (before the first step it would
+        // take ODE's own, a hundred million times stiffer, and the bare reference's joints would not match).
+        universe.Step(kStep);
     }
     ~InstanceWorld()
     {
