@@ -161,14 +161,18 @@ BENCHMARK(BM_BodyPairsBesideGrid)
 // How the step grows from 10,000 to 100,000 bodies at the same density: both worlds stepped in turn (so a
 // change of the machine's load falls on both), the exponent of the medians, log(t100k / t10k) / log(10),
 // beside the grid floor's over the same bodies (which shows what the memory alone adds as the bodies
-// outgrow the caches).
+// outgrow the caches). On a loaded machine the larger world loses more to the other processes' use of the
+// shared caches; "exponent_over_floor" takes that out without hiding a cost of the step's own: each step is
+// timed beside the grid floor run right after it over the same bodies (a linear pass reading them all and
+// finding the same pairs), and 1 + log10 of how their ratio grows tenfold is the step's exponent with the
+// floor's counted as 1. A step that grew faster than linearly in its own work still shows above 1.
 void BM_BodyPairsScaling(benchmark::State& state)
 {
     MyMem memory{128 << 20, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     ZoneScratch scratch;
     FloatingBodies small(10'000);
     FloatingBodies large(100'000);
-    std::vector<double> steps[2], floors[2];
+    std::vector<double> steps[2], floors[2], overFloor[2];
     for (auto _ : state) {
         FloatingBodies* scenes[2] = {&small, &large};
         for (int i = 0; i < 2; ++i) {
@@ -176,6 +180,8 @@ void BM_BodyPairsScaling(benchmark::State& state)
             scenes[i]->Time(step, floor);
             steps[i].push_back(step);
             floors[i].push_back(floor);
+            if (floor > 0.0)
+                overFloor[i].push_back(step / floor);
         }
     }
     if (small.pairs == 0 || large.pairs == 0)
@@ -186,6 +192,8 @@ void BM_BodyPairsScaling(benchmark::State& state)
     state.counters["exponent"] = exponent(bench_support::Median(steps[0]), bench_support::Median(steps[1]));
     state.counters["floor_exponent"] =
         exponent(bench_support::Median(floors[0]), bench_support::Median(floors[1]));
+    state.counters["exponent_over_floor"] =
+        1.0 + exponent(bench_support::Median(overFloor[0]), bench_support::Median(overFloor[1]));
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_BodyPairsScaling)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -209,14 +209,20 @@ BENCHMARK(BM_PlainNearestVehicleScan)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // How an evaluation grows from 6,000 to 60,000 objects (300 to 3,000 vehicles) at the same density, beside
 // the plain search and the bare walk of the objects (what the memory alone adds as the objects outgrow the
-// caches): each scene built in turn three times (a change of the machine's load falls on
-// both), the exponent of the medians, log(t60k / t6k) / log(10). The object model's 16-bit ids hold at most
-// 65,535 objects, so the tenfold range ends at 60,000.
+// caches): each scene built in turn three times (a change of the machine's load falls on both), the exponent
+// of the medians, log(t60k / t6k) / log(10). The object model's 16-bit ids hold at most 65,535 objects, so the
+// tenfold range ends at 60,000.
+// On a loaded machine the larger scene loses more to the other processes' use of the shared caches, and the
+// bare walk's own exponent shows how much. "exponent_over_plain" takes that out without hiding a cost of the
+// tracker's own: each evaluation is timed beside the plain search run right after it on the same objects (a
+// linear pass with the same reads and a column lookup per object), and 1 + log10 of how their ratio grows
+// tenfold is the tracker's exponent with the plain search's counted as 1. A step that grew faster than
+// linearly in its own work still shows above 1.
 void BM_VehicleZoneTrackerScaling(benchmark::State& state)
 {
     constexpr int kCounts[2] = {6'000, 60'000};
-    constexpr int kRounds = 3, kEvaluations = 5;
-    std::vector<double> tracker[2], plain[2], walk[2];
+    constexpr int kRounds = 3, kEvaluations = 7;
+    std::vector<double> tracker[2], plain[2], walk[2], overPlain[2];
     bool placed = true;
     for (auto _ : state)
         for (int round = 0; round < kRounds; ++round)
@@ -233,6 +239,8 @@ void BM_VehicleZoneTrackerScaling(benchmark::State& state)
                     start = bench_support::ThreadSeconds();
                     benchmark::DoNotOptimize(WalkFloor(scene));
                     walk[size].push_back(bench_support::ThreadSeconds() - start);
+                    if (plain[size].back() > 0.0)
+                        overPlain[size].push_back(tracker[size].back() / plain[size].back());
                 }
             }
     if (!placed)
@@ -246,6 +254,8 @@ void BM_VehicleZoneTrackerScaling(benchmark::State& state)
         exponent(bench_support::Median(plain[0]), bench_support::Median(plain[1]));
     state.counters["walk_exponent"] =
         exponent(bench_support::Median(walk[0]), bench_support::Median(walk[1]));
+    state.counters["exponent_over_plain"] =
+        1.0 + exponent(bench_support::Median(overPlain[0]), bench_support::Median(overPlain[1]));
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_VehicleZoneTrackerScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
