@@ -26,6 +26,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -174,6 +175,15 @@ public:
     }
 };
 
+// The allocator gathers the small blocks freed so far into larger ones when a large block is next asked for:
+// asked here, outside the timing, so that neither side pays for gathering what the other's teardown freed.
+void GatherFreedBlocks()
+{
+    void* large = std::malloc(16 * 1024);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
+
 // The page loaded, and (in turn, so that a change of the machine's load falls on both) TinyXML parsing the
 // same texts (the root and what it includes) into document trees: the reference. Each one's thread time is
 // kept; the iteration time is the load's, and the ratio is of the two medians.
@@ -200,6 +210,7 @@ void BM_ShippedPageBesideTinyXml(benchmark::State& state)
             reports += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
         });
     for (auto _ : state) {
+        GatherFreedBlocks();
         double start = bench_support::ThreadSeconds();
         {
             UILoader loader;
@@ -219,6 +230,7 @@ void BM_ShippedPageBesideTinyXml(benchmark::State& state)
             objects = page != nullptr ? static_cast<size_t>(page->GetChildCount()) : 0;
             UILoader::ReleaseUnreferenced(tops);
         }
+        GatherFreedBlocks();
         const double middle = bench_support::ThreadSeconds();
         for (const std::string& text : xml) {
             TiXmlDocument document;

@@ -10,8 +10,10 @@
 #include "utils/DatabaseManager.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 UILoader::~UILoader()
 {
@@ -185,11 +187,38 @@ void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
 
 namespace {
 
-UIPropertyNameSet& LoaderProgramProperties()
+// Property names hashed and compared with ASCII case ignored: asked once for every attribute an object keeps
+// as a dynamic property.
+struct NoCaseNameHash {
+    using is_transparent = void;
+    // FNV-1a over the bytes with bit 5 set, which the two cases of a letter share.
+    size_t operator()(std::string_view name) const
+    {
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : name) {
+            hash ^= static_cast<uint8_t>(c | 0x20);
+            hash *= 1099511628211ull;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
+struct NoCaseNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return AsciiEqualsNoCase(a, b); }
+};
+using NoCaseNames = std::unordered_set<std::string, NoCaseNameHash, NoCaseNameEqual>;
+
+NoCaseNames& LoaderProgramProperties()
 {
-    static UIPropertyNameSet names;
+    static NoCaseNames names;
     return names;
 }
+
+// The names of one class, and the type name they were listed under.
+struct ClassNames {
+    std::string type;
+    NoCaseNames names;
+};
 
 } // namespace
 
@@ -204,15 +233,18 @@ bool UILoader::IsClassProperty(const UIBaseObject& object, std::string_view name
         object.IsA(UITypeUnknown) || LoaderProgramProperties().count(name) != 0)
         return true;
     // A class's names are the same for all its objects (each class has a type name of its own; unknown tags,
-    // which take theirs from the markup, answered above): listed once per class.
-    static std::map<std::string, UIPropertyNameSet, std::less<>> classNames;
-    const std::string_view type = object.GetTypeName();
-    auto names = classNames.find(type);
-    if (names == classNames.end()) {
-        names = classNames.emplace(std::string(type), UIPropertyNameSet()).first;
-        UIGetClassPropertyNames(object, names->second);
+    // which take theirs from the markup, answered above): listed once per class, found by the address of
+    // its type name and confirmed by the text.
+    static std::unordered_map<const char*, ClassNames> classNames;
+    const char* const type = object.GetTypeName();
+    ClassNames& entry = classNames[type];
+    if (entry.type != type) {
+        UIPropertyNameSet names;
+        UIGetClassPropertyNames(object, names);
+        entry.type = type;
+        entry.names = NoCaseNames(names.begin(), names.end());
     }
-    return names->second.count(name) != 0;
+    return entry.names.count(name) != 0;
 }
 
 void UILoader::LinkAndReport(const UIObjectList& tops)

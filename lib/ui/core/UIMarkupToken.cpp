@@ -62,10 +62,24 @@ UIMarkupAttributes::value_type& UIMarkupAttributes::AppendUnordered()
 
 void UIMarkupAttributes::Order()
 {
-    // Few entries: an insertion sort that keeps equal names in the order they came.
-    for (size_t i = 1; i < m_size; ++i)
-        for (size_t j = i; j > 0 && m_entries[j].first < m_entries[j - 1].first; --j)
-            std::swap(m_entries[j], m_entries[j - 1]);
+    // Few entries: an insertion sort that keeps equal names in the order they came, moving an entry only once
+    // it is known to be out of place. Names mostly differ in their first byte, compared before the rest.
+    const auto less = [](const std::string& a, const std::string& b) {
+        if (!a.empty() && !b.empty() && a[0] != b[0])
+            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+        return a < b;
+    };
+    for (size_t i = 1; i < m_size; ++i) {
+        if (!less(m_entries[i].first, m_entries[i - 1].first))
+            continue;
+        value_type moving = std::move(m_entries[i]);
+        size_t j = i;
+        do {
+            m_entries[j] = std::move(m_entries[j - 1]);
+            --j;
+        } while (j > 0 && less(moving.first, m_entries[j - 1].first));
+        m_entries[j] = std::move(moving);
+    }
     // Of equal names the last stands; the ones before it become spare storage.
     size_t kept = 0;
     for (size_t i = 0; i < m_size; ++i) {

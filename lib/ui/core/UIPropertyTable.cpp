@@ -18,10 +18,11 @@ UIPropertyTable::UIPropertyTable(std::initializer_list<std::string_view> names) 
 
 uint32_t UIPropertyTable::Hash(std::string_view name)
 {
-    // FNV-1a over the folded bytes.
+    // FNV-1a over the bytes with bit 5 set, which the two cases of a letter share (so do a few other pairs,
+    // which the comparison tells apart).
     uint32_t hash = 2166136261u;
     for (char c : name) {
-        hash ^= static_cast<uint8_t>(AsciiToLower(c));
+        hash ^= static_cast<uint8_t>(c | 0x20);
         hash *= 16777619u;
     }
     return hash;
