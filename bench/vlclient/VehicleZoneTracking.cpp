@@ -90,7 +90,8 @@ struct Scene {
     explicit Scene(int objectCount) : objects(objectCount), vehicles(objectCount / 20)
     {
         definitions.Define("trooper").Set("type", "avatar").Set("radius", "1");
-        definitions.Define("truck").Set("type", "vehicle").Set("radius", "4");
+        // A vehicle holds objects when it has a cargo bay.
+        definitions.Define("truck").Set("type", "vehicle").Set("radius", "4").Set("cargomountpoint1_name", "bay");
         definitions.Define("game_properties");
         manager = std::make_unique<BenchObjects>(definitions.Database());
         manager->Initialize();
@@ -106,7 +107,6 @@ struct Scene {
             const float y = 50.0f + 100.0f * static_cast<float>(cell / side);
             if (vehicle) {
                 object->SetPosition({x, y, 0.0f});
-                object->mClientObject->SetClientFlags(ClientGameObject::kFlagFreeMotion, true);
             } else if (i % 5 == 0) {
                 object->SetPosition({x + 2.0f, y + 1.0f, 0.5f});
             } else {
