@@ -351,6 +351,10 @@ void ClientVehicle::CheckTerrainImpacts(float /*seconds*/)
 void ClientVehicle::PostPhysicsStep()
 {
     CheckTerrainImpacts(0.0f);
+    // The impulses are the step's own: one kept on would be weighed again at every later step (a vehicle
+    // that once touched the ground would report an impact at every step of its flight).
+    m_terrainImpulse = {};
+    m_objectImpulse = {};
 }
 
 // ---- Impact feedback ----

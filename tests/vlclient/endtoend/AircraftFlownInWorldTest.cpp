@@ -339,6 +339,12 @@ protected:
     const Vector3d kCrate = TrainingMapWriter::CratePositions().front();
     const Vector3d kRunUp = kCrate + Vector3d{-400.0f, 0.0f, 0.5f};
     static constexpr float kCrateHalf = 4.0f;
+    // The impacts the client has reported to the world server.
+    size_t Impacts() const
+    {
+        const std::vector<int>& types = client.world.ReceivedTypes();
+        return size_t(std::count(types.begin(), types.end(), int(PPT_AIRVEHICLEIMPACT)));
+    }
     static constexpr float kCrateHeight = 8.0f;
 };
 
@@ -348,6 +354,7 @@ TEST_F(AircraftIntoACrateTest, FlownLevelIntoACrateItStopsAgainstIt)
     int stepFrame = 0;
     float seatedAt = 0.0f;
     float speedAtCrate = 0.0f;
+    size_t impactsInOpenAir = 0;
     float furthest = -1000.0f;
     float lowest = 1000.0f;
     float highest = -1000.0f;
@@ -385,7 +392,8 @@ TEST_F(AircraftIntoACrateTest, FlownLevelIntoACrateItStopsAgainstIt)
                 break;
             case 6:
                 speedAtCrate = GroundSpeed(*generic);
-                t.Check(at.x > kCrate.x - kCrateHalf - 6.0f || frame > stepFrame + 400);
+                if (t.Check(at.x > kCrate.x - kCrateHalf - 6.0f || frame > stepFrame + 400))
+                    impactsInOpenAir = Impacts();
                 break;
             case 7:
                 if (t.Check(frame >= stepFrame + 20))
@@ -403,6 +411,7 @@ TEST_F(AircraftIntoACrateTest, FlownLevelIntoACrateItStopsAgainstIt)
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_GE(speedAtCrate, 40.0f) << "fast at the crate";
+    EXPECT_EQ(impactsInOpenAir, 0u) << "flying level through the open air hits nothing";
     EXPECT_LT(highest, kCrate.z + kCrateHeight) << "level, below the crate's top";
     EXPECT_GT(lowest, seatedAt - 1.0f);
     EXPECT_LT(furthest, kCrate.x - kCrateHalf) << "at " << speedAtCrate << " m/s";

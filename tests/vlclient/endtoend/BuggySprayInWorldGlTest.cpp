@@ -2,7 +2,8 @@
 // with its window (SDL's offscreen driver over Mesa) and the loopback world server on the training map with
 // the classes, effects and water it ships. The world server seats the player's soldier at the buggy's
 // controls beside the lake, W drives it in, and its wheels throw up their water spray: each side's spray is
-// switched on where that wheel runs, and is drawn there.
+// switched on where that wheel runs, and is drawn there. On the flat grass it meets nothing to report as an
+// impact.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/effects/Effect.h"
@@ -162,6 +163,7 @@ TEST_F(BuggySprayInWorldGlTest, DrivenIntoTheLakeTheBuggyThrowsUpSprayAtItsWheel
     int frame = 0;
     int lakeFrames = 0;
     bool litOnLand = false;
+    size_t impacts = 0;
     std::array<Vector3d, 4> spray{};
     std::array<Vector3d, 4> wheels{};
     std::array<bool, 4> lit{};
@@ -199,6 +201,10 @@ TEST_F(BuggySprayInWorldGlTest, DrivenIntoTheLakeTheBuggyThrowsUpSprayAtItsWheel
                     testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
                 break;
             case 5:
+                if (onGrass) {
+                    const std::vector<int>& types = client.world.ReceivedTypes();
+                    impacts = size_t(std::count(types.begin(), types.end(), int(PPT_GROUNDVEHICLEIMPACT)));
+                }
                 for (size_t i = 0; onGrass && i < kWheels.size(); ++i)
                     litOnLand = litOnLand || Lit(Slot(*own, "spray_water" + std::to_string(i + 1)));
                 t.Check(onLake);
@@ -234,6 +240,7 @@ TEST_F(BuggySprayInWorldGlTest, DrivenIntoTheLakeTheBuggyThrowsUpSprayAtItsWheel
     if (const char* keep = std::getenv("VL_KEEP_FRAME"))
         picture.Keep(std::string(keep) + ".spray.ppm");
     EXPECT_FALSE(litOnLand) << "no spray on the grass";
+    EXPECT_EQ(impacts, 0u) << "driving over the flat grass hits nothing";
     for (size_t i = 0; i < kWheels.size(); ++i) {
         EXPECT_TRUE(lit[i]) << kWheels[i];
         EXPECT_LT(Distance(spray[i], wheels[i]), 0.5f)
