@@ -3,66 +3,75 @@
 
 #include "utils/AsciiCase.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Encountered unexpected end of file";
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 char16_t Widen(char c)
 {
     return static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(c)));
 }
 
-// A set of bytes, for finding the end of a run in one pass.
-class ByteSet {
-public:
-    constexpr explicit ByteSet(std::string_view bytes)
-    {
-        for (char c : bytes)
-            m_in[static_cast<uint8_t>(c)] = true;
-    }
-    constexpr bool Has(char c) const { return m_in[static_cast<uint8_t>(c)]; }
-
-private:
-    bool m_in[256] = {};
+// What each byte is to the reader, looked up once per byte rather than compared against every candidate.
+enum ByteClass : uint8_t {
+    kBlank = 1,
+    kNameChar = 2,      // letters and digits: tag names
+    kAttributeChar = 4, // letters, digits and '.': attribute names
+    kDataStop = 8,      // '<' and the backslash end a run of character data
+    kUnquotedStop = 16, // blanks, '>', '/' and the backslash end an unquoted value
 };
 
-constexpr ByteSet kDataStops("<\\");
-constexpr ByteSet kUnquotedStops(" \t\n\v\f\r>/\\");
+struct ByteClasses {
+    uint8_t of[256] = {};
+
+    constexpr ByteClasses()
+    {
+        for (char c : std::string_view(" \t\n\v\f\r"))
+            of[static_cast<uint8_t>(c)] |= kBlank | kUnquotedStop;
+        for (int c = 0; c < 256; ++c) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+                of[c] |= kNameChar | kAttributeChar;
+        }
+        of[static_cast<uint8_t>('.')] |= kAttributeChar;
+        of[static_cast<uint8_t>('<')] |= kDataStop;
+        of[static_cast<uint8_t>('\\')] |= kDataStop | kUnquotedStop;
+        of[static_cast<uint8_t>('>')] |= kUnquotedStop;
+        of[static_cast<uint8_t>('/')] |= kUnquotedStop;
+    }
+    bool Is(char c, ByteClass kind) const { return (of[static_cast<uint8_t>(c)] & kind) != 0; }
+};
+constexpr ByteClasses kBytes;
 
 // Appends a run of bytes, each widened.
-void AppendWidened(UIString& out, std::string_view run)
+void AppendWidened(UIString& out, const char* run, size_t length)
 {
     const size_t at = out.size();
-    out.resize(at + run.size());
-    for (size_t i = 0; i < run.size(); ++i)
-        out[at + i] = Widen(run[i]);
+    out.resize(at + length);
+    char16_t* to = out.data() + at;
+    for (size_t i = 0; i < length; ++i)
+        to[i] = Widen(run[i]);
 }
 
-// Walks one token; every step that needs more text checks for the end.
+// Walks one token over a pointer into the text; every step that needs more text checks for the end. The
+// scanning loops read the position into a local, so that writing the token's strings (whose bytes may alias
+// anything) does not make the compiler reload it at every byte.
 class TokenReader {
 public:
     TokenReader(UIMarkupToken& token, std::string_view text, size_t& position, std::string& error)
-        : m_token(token), m_text(text), m_position(position), m_pos(position), m_error(error)
+        : m_token(token), m_begin(text.data()), m_end(text.data() + text.size()),
+          m_pos(text.data() + std::min(position, text.size())), m_position(position), m_error(error)
     {
     }
 
-    // The position is read and written in a local copy and handed back once the token is read.
+    // The position is handed back once the token is read.
     bool Read()
     {
         const bool read = ReadToken();
-        m_position = m_pos;
+        m_position = static_cast<size_t>(m_pos - m_begin);
         return read;
     }
 
@@ -80,8 +89,8 @@ private:
         if (AtEnd())
             return EndOfFile();
         if (Current() == '!' || Current() == '?') {
-            const size_t close = m_text.find('>', m_pos);
-            m_pos = close == std::string_view::npos ? m_text.size() : close + 1;
+            const void* close = std::memchr(m_pos, '>', static_cast<size_t>(m_end - m_pos));
+            m_pos = close == nullptr ? m_end : static_cast<const char*>(close) + 1;
             return false;
         }
         if (Current() == '/') {
@@ -92,18 +101,20 @@ private:
         return ReadTag();
     }
 
-    bool AtEnd() const { return m_pos >= m_text.size(); }
-    char Current() const { return m_text[m_pos]; }
+    bool AtEnd() const { return m_pos >= m_end; }
+    char Current() const { return *m_pos; }
 
     void SkipBlanks()
     {
-        while (!AtEnd() && IsBlank(Current()))
-            ++m_pos;
+        const char* p = m_pos;
+        while (p < m_end && kBytes.Is(*p, kBlank))
+            ++p;
+        m_pos = p;
     }
 
     bool EndOfFile()
     {
-        m_pos = m_text.size();
+        m_pos = m_end;
         m_error = kUnexpectedEnd;
         return false;
     }
@@ -118,28 +129,33 @@ private:
         return false;
     }
 
-    // The run from the position up to the first stop byte (or the end), consumed.
-    std::string_view TakeUntil(const ByteSet& stops)
+    // Appends the run from the position up to the first byte of the class (or the end), widened, and
+    // consumes it.
+    void TakeUntil(ByteClass stops, UIString& out)
     {
-        const size_t start = m_pos;
-        while (!AtEnd() && !stops.Has(Current()))
-            ++m_pos;
-        return m_text.substr(start, m_pos - start);
+        const char* const start = m_pos;
+        const char* p = start;
+        while (p < m_end && !kBytes.Is(*p, stops))
+            ++p;
+        m_pos = p;
+        AppendWidened(out, start, static_cast<size_t>(p - start));
     }
     // The same up to the quote or a backslash.
-    std::string_view TakeQuoted(char quote)
+    void TakeQuoted(char quote, UIString& out)
     {
-        const size_t start = m_pos;
-        while (!AtEnd() && Current() != quote && Current() != '\\')
-            ++m_pos;
-        return m_text.substr(start, m_pos - start);
+        const char* const start = m_pos;
+        const char* p = start;
+        while (p < m_end && *p != quote && *p != '\\')
+            ++p;
+        m_pos = p;
+        AppendWidened(out, start, static_cast<size_t>(p - start));
     }
 
     bool ReadData()
     {
         m_token.isData = true;
         while (true) {
-            AppendWidened(m_token.text, TakeUntil(kDataStops));
+            TakeUntil(kDataStop, m_token.text);
             if (AtEnd() || Current() == '<')
                 return true;
             // A backslash: the byte after it is taken as it is.
@@ -153,13 +169,15 @@ private:
 
     bool ReadTag()
     {
-        const size_t start = m_pos;
-        while (!AtEnd() && IsNameChar(Current()))
-            ++m_pos;
-        AppendWidened(m_token.text, m_text.substr(start, m_pos - start));
+        const char* const start = m_pos;
+        const char* p = start;
+        while (p < m_end && kBytes.Is(*p, kNameChar))
+            ++p;
+        m_pos = p;
+        AppendWidened(m_token.text, start, static_cast<size_t>(p - start));
         if (AtEnd())
             return EndOfFile();
-        if (IsBlank(Current())) {
+        if (kBytes.Is(Current(), kBlank)) {
             SkipBlanks();
             if (AtEnd())
                 return EndOfFile();
@@ -199,13 +217,18 @@ private:
     {
         // The entry is filled in place; the tag's end puts the entries in name order.
         UIMarkupAttributes::value_type& entry = m_token.attributes.AppendUnordered();
-        const size_t start = m_pos;
-        while (!AtEnd() && (IsNameChar(Current()) || Current() == '.'))
-            ++m_pos;
+        const char* const start = m_pos;
+        const char* p = start;
+        while (p < m_end && kBytes.Is(*p, kAttributeChar))
+            ++p;
+        m_pos = p;
+        // The name lower-cased as it is copied.
         std::string& name = entry.first;
-        name.assign(m_text.substr(start, m_pos - start));
-        for (char& c : name)
-            c = AsciiToLower(c);
+        const size_t length = static_cast<size_t>(p - start);
+        name.resize(length);
+        char* to = name.data();
+        for (size_t i = 0; i < length; ++i)
+            to[i] = AsciiToLower(start[i]);
         SkipBlanks();
         if (AtEnd())
             return EndOfFile();
@@ -222,7 +245,10 @@ private:
         }
         UIString& value = entry.second;
         while (true) {
-            AppendWidened(value, quote != 0 ? TakeQuoted(quote) : TakeUntil(kUnquotedStops));
+            if (quote != 0)
+                TakeQuoted(quote, value);
+            else
+                TakeUntil(kUnquotedStop, value);
             if (AtEnd())
                 return EndOfFile();
             if (Current() != '\\')
@@ -244,9 +270,10 @@ private:
     }
 
     UIMarkupToken& m_token;
-    std::string_view m_text;
+    const char* const m_begin;
+    const char* const m_end;
+    const char* m_pos;
     size_t& m_position;
-    size_t m_pos;
     std::string& m_error;
 };
 
