@@ -5,33 +5,67 @@
 
 void UITagTable::Register(std::string_view tag, UILoaderExtension* extension)
 {
-    const auto it = m_extensions.find(tag);
-    if (it != m_extensions.end()) {
-        it->second = extension;
+    if (const int32_t index = IndexOf(tag); index >= 0) {
+        m_entries[static_cast<size_t>(index)].extension = extension;
         return;
     }
-    m_extensions.emplace(std::string(tag), extension);
+    m_entries.push_back({std::string(tag), extension});
     m_order.emplace_back(tag);
+    if (m_entries.size() * 2 > m_slots.size()) {
+        Grow();
+        return;
+    }
+    const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
+    uint32_t slot = Hash(tag) & mask;
+    while (m_slots[slot] >= 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = static_cast<int32_t>(m_entries.size() - 1);
 }
 
-size_t UITagTable::NoCaseHash::operator()(std::string_view tag) const
+void UITagTable::Grow()
 {
-    // FNV-1a over the folded bytes.
-    size_t hash = 14695981039346656037ull;
+    size_t size = 16;
+    while (size < m_entries.size() * 2)
+        size *= 2;
+    m_slots.assign(size, -1);
+    const uint32_t mask = static_cast<uint32_t>(size - 1);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        uint32_t slot = Hash(m_entries[i].tag) & mask;
+        while (m_slots[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = static_cast<int32_t>(i);
+    }
+}
+
+uint32_t UITagTable::Hash(std::string_view tag)
+{
+    // FNV-1a over the bytes with bit 5 set, which the two cases of a letter share (so do a few other pairs,
+    // which the comparison tells apart).
+    uint32_t hash = 2166136261u;
     for (char c : tag) {
-        hash ^= static_cast<uint8_t>(AsciiToLower(c));
-        hash *= 1099511628211ull;
+        hash ^= static_cast<uint8_t>(c | 0x20);
+        hash *= 16777619u;
     }
     return hash;
 }
 
-UILoaderExtension* UITagTable::Find(std::string_view tag) const
+int32_t UITagTable::IndexOf(std::string_view tag) const
 {
     // A loader's own table is mostly empty: no hash for it.
-    if (m_extensions.empty())
-        return nullptr;
-    const auto it = m_extensions.find(tag);
-    return it == m_extensions.end() ? nullptr : it->second;
+    if (m_slots.empty())
+        return -1;
+    const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
+    for (uint32_t slot = Hash(tag) & mask;; slot = (slot + 1) & mask) {
+        const int32_t index = m_slots[slot];
+        if (index < 0 || AsciiEqualsNoCase(m_entries[static_cast<size_t>(index)].tag, tag))
+            return index;
+    }
+}
+
+UILoaderExtension* UITagTable::Find(std::string_view tag) const
+{
+    const int32_t index = IndexOf(tag);
+    return index < 0 ? nullptr : m_entries[static_cast<size_t>(index)].extension;
 }
 
 const UITagTable& UITagTable::Standard()

@@ -5,9 +5,9 @@
 #include "ui/core/UILoaderExtension.h"
 #include "utils/AsciiCase.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class UITagTable {
@@ -31,17 +31,22 @@ public:
     static const UITagTable& Standard();
 
 private:
-    // Hashed and compared with ASCII case ignored: a tag is looked up once per element of every page.
-    struct NoCaseHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view tag) const;
-    };
-    struct NoCaseEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return AsciiEqualsNoCase(a, b); }
-    };
+    // Open addressing over a power-of-two array, hashed and compared with ASCII case ignored: a tag is looked
+    // up once per element of every page.
+    static uint32_t Hash(std::string_view tag);
+    // The entry's index, or -1.
+    int32_t IndexOf(std::string_view tag) const;
+    // Sizes the slots for the entries and places them all again.
+    void Grow();
 
-    std::unordered_map<std::string, UILoaderExtension*, NoCaseHash, NoCaseEqual> m_extensions;
+    struct Entry {
+        std::string tag;
+        UILoaderExtension* extension;
+    };
+    // In registration order; m_order spells each tag as first registered.
+    std::vector<Entry> m_entries;
+    // The index of an entry in each slot, or -1 for an empty one; empty while the table is.
+    std::vector<int32_t> m_slots;
     std::vector<std::string> m_order;
 };
 
