@@ -2,6 +2,7 @@
 // object paths, cloning, duplication and linking.
 #pragma once
 
+#include "ui/core/UINameCase.h"
 #include "ui/core/UIString.h"
 #include "ui/core/UITypeIds.h"
 #include "ui/core/UITypes.h"
@@ -88,7 +89,7 @@ public:
 
     const std::string& GetName() const { return m_name; }
     void SetName(std::string_view name) { m_name = name; }
-    bool IsNamed(std::string_view text) const { return AsciiEqualsNoCase(m_name, text); }
+    bool IsNamed(std::string_view text) const { return UINamesEqualNoCase(m_name, text); }
 
     UIBaseObject* GetParent() const { return m_parent; }
     // Stores the pointer without taking a reference; containers call it on insertion and removal.

@@ -3,6 +3,7 @@
 
 #include "ui/core/UIClassPropertyNames.h"
 #include "ui/core/UILog.h"
+#include "ui/core/UINameCase.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIPropertyNotes.h"
 #include "ui/core/UITemplate.h"
@@ -204,7 +205,7 @@ struct NoCaseNameHash {
 };
 struct NoCaseNameEqual {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return AsciiEqualsNoCase(a, b); }
+    bool operator()(std::string_view a, std::string_view b) const { return UINamesEqualNoCase(a, b); }
 };
 using NoCaseNames = std::unordered_set<std::string, NoCaseNameHash, NoCaseNameEqual>;
 

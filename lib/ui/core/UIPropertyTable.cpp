@@ -1,6 +1,8 @@
 // Property name tables: hashing names without regard to ASCII case.
 #include "ui/core/UIPropertyTable.h"
 
+#include "ui/core/UINameCase.h"
+
 UIPropertyTable::UIPropertyTable(std::initializer_list<std::string_view> names) : m_names(names)
 {
     size_t size = 8;
@@ -34,7 +36,7 @@ int UIPropertyTable::Find(std::string_view name) const
         const int id = m_slots[slot];
         if (id == NotFound)
             return NotFound;
-        if (AsciiEqualsNoCase(m_names[static_cast<size_t>(id)], name))
+        if (UINamesEqualNoCase(m_names[static_cast<size_t>(id)], name))
             return id;
     }
 }

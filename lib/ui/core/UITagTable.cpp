@@ -1,6 +1,8 @@
 // The tag table and the shared standard table.
 #include "ui/core/UITagTable.h"
 
+#include "ui/core/UINameCase.h"
+
 #include <cstdint>
 
 void UITagTable::Register(std::string_view tag, UILoaderExtension* extension)
@@ -57,7 +59,7 @@ int32_t UITagTable::IndexOf(std::string_view tag) const
     const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
     for (uint32_t slot = Hash(tag) & mask;; slot = (slot + 1) & mask) {
         const int32_t index = m_slots[slot];
-        if (index < 0 || AsciiEqualsNoCase(m_entries[static_cast<size_t>(index)].tag, tag))
+        if (index < 0 || UINamesEqualNoCase(m_entries[static_cast<size_t>(index)].tag, tag))
             return index;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "ui/core/UICanvas.h"
 #include "ui/core/UIManager.h"
+#include "ui/core/UINameCase.h"
 #include "ui/core/UIMath.h"
 #include "ui/core/UIValueCodec.h"
 
@@ -15,22 +16,22 @@ void UIText::GetPropertyNames(UIPropertyNameSet& names) const
 
 bool UIText::SetProperty(std::string_view name, const UIString& value)
 {
-    if (AsciiEqualsNoCase(name, "Text")) {
+    if (UINamesEqualNoCase(name, "Text")) {
         SetText(value);
         return true;
     }
-    if (AsciiEqualsNoCase(name, "LocalText")) {
+    if (UINamesEqualNoCase(name, "LocalText")) {
         SetLocalText(value);
         return true;
     }
-    if (AsciiEqualsNoCase(name, "Margin")) {
+    if (UINamesEqualNoCase(name, "Margin")) {
         UIRect margin;
         if (!UIParseRect(value, margin))
             return false;
         SetMargin(margin);
         return true;
     }
-    if (AsciiEqualsNoCase(name, "MaxLines"))
+    if (UINamesEqualNoCase(name, "MaxLines"))
         return UIParseInteger(value, m_maxLines);
     const auto base = [&] { return UIWidget::SetProperty(name, value); };
     // A new font or shadow changes the text's layout.
@@ -40,46 +41,46 @@ bool UIText::SetProperty(std::string_view name, const UIString& value)
             m_layoutDirty = true;
         };
     };
-    if (AsciiEqualsNoCase(name, "Font"))
+    if (UINamesEqualNoCase(name, "Font"))
         return m_font.SetFromTextOrBase(value, setAndRelayout(m_font), base);
-    if (AsciiEqualsNoCase(name, "ShadowStyle"))
+    if (UINamesEqualNoCase(name, "ShadowStyle"))
         return m_shadowStyle.SetFromTextOrBase(value, setAndRelayout(m_shadowStyle), base);
-    if (AsciiEqualsNoCase(name, "TextAlignment"))
+    if (UINamesEqualNoCase(name, "TextAlignment"))
         return UIParseTextAlignment(value, m_alignment);
-    if (AsciiEqualsNoCase(name, "TextAlignmentVertical"))
+    if (UINamesEqualNoCase(name, "TextAlignmentVertical"))
         return UIParseTextAlignmentVertical(value, m_verticalAlignment);
-    if (AsciiEqualsNoCase(name, "TextColor"))
+    if (UINamesEqualNoCase(name, "TextColor"))
         return UIParseColor(value, m_textColor);
-    if (AsciiEqualsNoCase(name, "TruncateElipsis"))
+    if (UINamesEqualNoCase(name, "TruncateElipsis"))
         return UIParseBoolean(value, m_truncateElipsis);
     return UIWidget::SetProperty(name, value);
 }
 
 bool UIText::GetProperty(std::string_view name, UIString& value) const
 {
-    if (AsciiEqualsNoCase(name, "Text")) {
+    if (UINamesEqualNoCase(name, "Text")) {
         value = m_sourceText;
         return true;
     }
-    if (AsciiEqualsNoCase(name, "LocalText")) {
+    if (UINamesEqualNoCase(name, "LocalText")) {
         value = m_displayedText;
         return true;
     }
-    if (AsciiEqualsNoCase(name, "Margin"))
+    if (UINamesEqualNoCase(name, "Margin"))
         return UIFormatRect(value, m_margin);
-    if (AsciiEqualsNoCase(name, "MaxLines"))
+    if (UINamesEqualNoCase(name, "MaxLines"))
         return UIFormatInteger(value, m_maxLines);
-    if (AsciiEqualsNoCase(name, "Font"))
+    if (UINamesEqualNoCase(name, "Font"))
         return m_font.Format(value) || UIWidget::GetProperty(name, value);
-    if (AsciiEqualsNoCase(name, "ShadowStyle"))
+    if (UINamesEqualNoCase(name, "ShadowStyle"))
         return m_shadowStyle.Format(value) || UIWidget::GetProperty(name, value);
-    if (AsciiEqualsNoCase(name, "TextAlignment"))
+    if (UINamesEqualNoCase(name, "TextAlignment"))
         return UIFormatTextAlignment(value, m_alignment);
-    if (AsciiEqualsNoCase(name, "TextAlignmentVertical"))
+    if (UINamesEqualNoCase(name, "TextAlignmentVertical"))
         return UIFormatTextAlignmentVertical(value, m_verticalAlignment);
-    if (AsciiEqualsNoCase(name, "TextColor"))
+    if (UINamesEqualNoCase(name, "TextColor"))
         return UIFormatColor(value, m_textColor);
-    if (AsciiEqualsNoCase(name, "TruncateElipsis"))
+    if (UINamesEqualNoCase(name, "TruncateElipsis"))
         return UIFormatBoolean(value, m_truncateElipsis);
     return UIWidget::GetProperty(name, value);
 }
