@@ -168,15 +168,18 @@ void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
             object.SetProperty(attribute, value);
         return;
     }
+    // Data sources answer every write with false, taken or not; they, data items and unknown tags hold any
+    // name. Asked once for the element rather than at each attribute.
+    const bool dataSource = object.IsA(UITypeDataSourceBase);
+    const bool holdsAnyName = dataSource || object.IsA(UITypeData) || object.IsA(UITypeUnknown);
     for (const auto& [attribute, value] : token.attributes) {
         UIPropertyNotes notes;
-        // Data sources answer every write with false, taken or not.
-        const bool refused = !object.SetProperty(attribute, value) && !object.IsA(UITypeDataSourceBase);
+        const bool refused = !object.SetProperty(attribute, value) && !dataSource;
         if (refused || notes.HasPartialValue())
             UILog::Instance().WriteAll(CurrentSource(), ": ", UIPropertyNotes::Describe(object),
                                        ": property '", attribute, "' does not take the value '", value,
                                        "'\n");
-        else if (!IsClassProperty(object, attribute))
+        else if (!holdsAnyName && !IsClassProperty(object, attribute))
             UILog::Instance().WriteAll(CurrentSource(), ": ", UIPropertyNotes::Describe(object), ": '",
                                        attribute, "' is no property of ", object.GetTypeName(),
                                        "; kept as a dynamic property\n");

@@ -81,9 +81,12 @@ void UIMarkupAttributes::Order()
         m_entries[j] = std::move(moving);
     }
     // Of equal names the last stands; the ones before it become spare storage.
+    const auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
+    };
     size_t kept = 0;
     for (size_t i = 0; i < m_size; ++i) {
-        if (i + 1 < m_size && m_entries[i + 1].first == m_entries[i].first)
+        if (i + 1 < m_size && same(m_entries[i + 1].first, m_entries[i].first))
             continue;
         if (kept != i)
             std::swap(m_entries[kept], m_entries[i]);
