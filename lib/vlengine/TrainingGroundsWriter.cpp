@@ -188,8 +188,9 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
                                         "mountzone1_location " + std::to_string(mountX) + " 0 0",
                                         "usesphysics true"};
     };
+    // Each wheel of the class has the radius given, or the default where it is 0.
     const auto wheeled = [&](const char* name, const char* type, const char* physics, const char* joints,
-                             const char* bones, const std::vector<std::string>& own) {
+                             const char* bones, const std::vector<std::string>& own, float wheelRadius) {
         std::vector<std::string> properties = {std::string("type ") + type,
                                                std::string("physics ") + physics};
         const std::vector<std::string> driver = seat(kBuggyMountX);
@@ -199,14 +200,17 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
             const std::string n = std::to_string(i + 1);
             properties.push_back("wheel" + n + "_model " + joints + kCorners[i]);
             properties.push_back("wheel" + n + "_bonename " + bones + kCorners[i]);
+            if (wheelRadius > 0.0f)
+                properties.push_back("wheel" + n + "_radius " + std::to_string(wheelRadius));
         }
         define(name, properties);
     };
     wheeled(kBuggy, "vehicle", "two_man_assault_buggy", "axle_", "wheel_",
-            {"maxforward 36", "wantswater true"});
+            {"maxforward 36", "wantswater true"}, kBuggyWheelRadius);
     wheeled(kHover, "hovervehicle", "twomanhoverbuggy", "mount_", "pad_",
             {"maxspeed 36", "hover_animzoffset -0.5", "hover_animzoffsettime 0.5", "wantswater true",
-             "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4"});
+             "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4"},
+            0.0f);
     std::vector<std::string> aircraft = {"type flightvehicle", std::string("physics ") + kAircraft,
                                          "maxspeed 60", "flightcanelevate true"};
     const std::vector<std::string> pilot = seat(kAircraftMountX);
@@ -251,8 +255,8 @@ bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
 {
     if (!WeaponFigureWriter::Write(engine, kSidearm, error))
         return false;
-    if (!WriteFourCornerFigure(engine, kBuggy, "wheel_", 0.45f, 0.45f, {-1.0f, -1.8f, 0.5f},
-                               {1.0f, 1.8f, 1.3f}, kBuggyColour, error) ||
+    if (!WriteFourCornerFigure(engine, kBuggy, "wheel_", kBuggyWheelRadius, kBuggyWheelRadius,
+                               {-1.0f, -1.8f, 0.5f}, {1.0f, 1.8f, 1.3f}, kBuggyColour, error) ||
         !WriteFourCornerFigure(engine, kHover, "pad_", 0.4f, 0.4f, {-1.0f, -1.8f, 0.7f}, {1.0f, 1.8f, 1.5f},
                                kHoverColour, error) ||
         !WriteAircraftFigure(engine, error))

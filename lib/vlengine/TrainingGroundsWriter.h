@@ -49,6 +49,9 @@ public:
     // Each vehicle's driver gets in from beside its left flank, this far from its middle.
     static constexpr float kBuggyMountX = -1.6f;
     static constexpr float kAircraftMountX = -2.6f;
+    // The buggy's wheels, as tall as the shipped physics template's: the class gives each its radius, where
+    // the wheel meets the ground and the water.
+    static constexpr float kBuggyWheelRadius = 0.45f;
     // The lake: water over the cells of the rectangle, its surface this high over the flat ground.
     static constexpr float kLakeLowX = 544.0f, kLakeLowY = 560.0f, kLakeHighX = 608.0f, kLakeHighY = 640.0f;
     static constexpr float kLakeSurface = 0.3f;

@@ -10,6 +10,7 @@
 #include "game_engine/effects/EffectPackage.h"
 #include "game_engine/effects/EffectPackageEffect.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_objects/definitions/ClientWheelProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "messages/MountMessages.h"
@@ -21,6 +22,8 @@
 #include "testkit/vlclient/TrainingClasses.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/vehicles/ClientVehicle.h"
+#include "vlclient/vehicles/ClientWheel.h"
 #include "vlengine/TrainingGroundsWriter.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +255,49 @@ TEST_F(BuggySprayInWorldGlTest, DrivenIntoTheLakeTheBuggyThrowsUpSprayAtItsWheel
         << "left, " << sprayed[0] << " " << sprayed[2];
     EXPECT_GT(std::max(sprayed[1], sprayed[3]), kSprayedPixels)
         << "right, " << sprayed[1] << " " << sprayed[3];
+}
+
+// Standing on the flat grass, the buggy's wheels meet the ground where its class says they do: each wheel's
+// lowest point, its centre lowered by the class's wheel radius (where the wheel tells the ground from the
+// water), lies on the ground, and the radius is the one the physics rolls the wheel on.
+TEST_F(BuggySprayInWorldGlTest, OnTheGrassTheBuggysWheelsMeetTheGroundWhereItsClassSaysTheyDo)
+{
+    int frame = 0;
+    std::array<float, 4> radius{};
+    std::array<float, 4> rolled{};
+    std::array<float, 4> lowest{};
+    const testkit::StepTrace trace = RunInWorld(
+        entry, {"the buggy has stood on the grass for two seconds, its wheels on their physics"},
+        [&](testkit::StepTrace& t) {
+            GameObject* buggy = Object(kBuggyGuid);
+            auto* own = buggy != nullptr ? dynamic_cast<ClientVehicle*>(buggy->mClientObject) : nullptr;
+            Physics* physics = own != nullptr ? own->GetPhysics() : nullptr;
+            if (physics == nullptr || ++frame < 40 || own->GetWheels().size() != kWheels.size())
+                return;
+            for (size_t i = 0; i < kWheels.size(); ++i) {
+                const ClientWheel& wheel = *own->GetWheels()[i];
+                if (wheel.boneModel == nullptr || wheel.GetDefinition() == nullptr)
+                    return;
+                Vector3d centre;
+                physics->GetPartPosition(wheel.boneModel, centre);
+                radius[i] = wheel.GetDefinition()->radius;
+                rolled[i] = wheel.size;
+                lowest[i] = centre.z - radius[i];
+            }
+            t.Check(true);
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    for (size_t i = 0; i < kWheels.size(); ++i) {
+        SCOPED_TRACE(kWheels[i]);
+        EXPECT_FLOAT_EQ(radius[i], Grounds::kBuggyWheelRadius);
+        EXPECT_NEAR(rolled[i], radius[i], 1e-4f);
+        // The grass is the map's flat ground at height 0. The wheels' bodies settle 0.14 into it under the
+        // buggy's weight in the present physics (its joints and contacts yield): a unit-tall wheel would reach
+        // 0.55 further down.
+        EXPECT_NEAR(lowest[i], 0.0f, 0.2f);
+    }
 }
 
 } // namespace
