@@ -26,7 +26,8 @@ constexpr std::array<int32_t, 3> kManagerEvents = {kEventStateReceivedChanged, k
                                                    kEventObjectDeleted};
 // A vehicle that can hold objects has a cargo bay: the vehicles it carries, and whoever stands in its hold,
 // are inside it. Every other vehicle is no room to be inside, since everyone beside it would be. And it
-// cannot hold objects while it has timed states or is being taken apart.
+// cannot hold objects while it has timed states or is being taken apart. Its hold lies within its hull: the
+// sphere of its class's radius about its centre, so that one who stands beside it is outside.
 bool HasCargoBay(const GameObject& vehicle)
 {
     const std::vector<CargoMountPoint*>& bays = static_cast<const Vehicle&>(vehicle).mCargoMountPoints;
@@ -65,6 +66,17 @@ bool RidesIn(const GameObject* vehicle, const GameObject* object)
         if (link->mParent == vehicle)
             return static_cast<const Vehicle*>(vehicle)->GetCargoMountPointOfChild(link) == nullptr;
     return false;
+}
+
+// The vehicle whose cargo bay carries the object, itself or in what it rides in (a buggy's driver rides in
+// the hold with his buggy); null when nothing carries it.
+GameObject* CarrierOf(GameObject* object)
+{
+    for (GameObject* link = object; link->mParent != nullptr; link = link->mParent)
+        if (link->mParent->IsKindOf(kGameObjectTypeVehicle) &&
+            static_cast<const Vehicle*>(link->mParent)->GetCargoMountPointOfChild(link) != nullptr)
+            return link->mParent;
+    return nullptr;
 }
 
 float ZoneDistanceSquared(const Vector3d& a, const Vector3d& b)
@@ -122,6 +134,7 @@ void ClientVehicleZoneTracker::Reset()
 void ClientVehicleZoneTracker::ClearCandidates()
 {
     m_candidates.clear();
+    m_candidateCentres.clear();
     m_candidateGroundCodes.clear();
     m_columns.clear();
     m_columnSlots.clear();
@@ -152,6 +165,12 @@ int64_t ClientVehicleZoneTracker::ColumnKey(int32_t x, int32_t y)
 {
     return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) |
                                 static_cast<uint32_t>(y));
+}
+
+float ClientVehicleZoneTracker::HoldReachSquared(const GameObject& vehicle)
+{
+    const float reach = std::min(vehicle.GetRadius(), kReach);
+    return reach * reach;
 }
 
 void ClientVehicleZoneTracker::FileCandidates()
@@ -215,10 +234,11 @@ void ClientVehicleZoneTracker::RebuildCandidates()
                 continue;
             if (!HasCargoBay(*vehicle) || (client->GetClientFlags() & kVehicleCannotHold) != 0)
                 continue;
-            m_columns.emplace_back(
-                ColumnKey(ColumnIndex(vehicle->mPosition.x), ColumnIndex(vehicle->mPosition.y)),
-                static_cast<uint32_t>(m_candidates.size()));
+            const Vector3d centre = vehicle->GetSphereCenter();
+            m_columns.emplace_back(ColumnKey(ColumnIndex(centre.x), ColumnIndex(centre.y)),
+                                   static_cast<uint32_t>(m_candidates.size()));
             m_candidates.push_back(vehicle);
+            m_candidateCentres.push_back(centre);
             m_candidateGroundCodes.push_back(m_world->GetGroundCode(vehicle->mPosition));
         }
     }
@@ -239,7 +259,9 @@ size_t ClientVehicleZoneTracker::NearestByScan(const Vector3d& position, const G
         // crew inside it.
         if (m_candidates[i] == object || RidesIn(m_candidates[i], object))
             continue;
-        const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
+        const float squared = ZoneDistanceSquared(position, m_candidates[i]->GetSphereCenter());
+        if (squared > HoldReachSquared(*m_candidates[i]))
+            continue;
         if (squared <= nearestSquared && (nearest == m_candidates.size() || squared < nearestSquared)) {
             nearest = i;
             nearestSquared = squared;
@@ -264,7 +286,9 @@ size_t ClientVehicleZoneTracker::NearestFiled(const Vector3d& position, const Ga
             const size_t i = at->second;
             if (m_candidates[i] == object || RidesIn(m_candidates[i], object))
                 continue;
-            const float squared = ZoneDistanceSquared(position, m_candidates[i]->mPosition);
+            const float squared = ZoneDistanceSquared(position, m_candidateCentres[i]);
+            if (squared > HoldReachSquared(*m_candidates[i]))
+                continue;
             if (squared < nearestSquared ||
                 (squared == nearestSquared && (nearest == m_candidates.size() || i < nearest))) {
                 nearest = i;
@@ -279,6 +303,10 @@ GameObject* ClientVehicleZoneTracker::ContainerOf(GameObject* object, bool filed
 {
     if (m_candidates.empty() || object == nullptr)
         return nullptr;
+    // What a carrier's bay carries is in its hold wherever it stands, and so is whoever rides in it.
+    if (GameObject* carrier = CarrierOf(object))
+        return std::find(m_candidates.begin(), m_candidates.end(), carrier) != m_candidates.end() ? carrier
+                                                                                                  : nullptr;
     // Inside a deployed vehicle that holds the player, the player's avatar stands for it.
     GameObject* tested = object;
     if (object->IsKindOf(kGameObjectTypeVehicle) && VehicleStateCode(*object) != 0)
@@ -388,8 +416,11 @@ void ClientVehicleZoneTracker::Update(float seconds)
                 continue;
             for (GameObject* object : m_manager->GetObjectListOfType(type)) {
                 ClientGameObject* client = object->mClientObject;
+                // Of what stands in something, only the player's own and what a carrier carries: the rest is
+                // where its container is.
                 if (client == nullptr || (object->mParent != nullptr &&
-                                          (client->GetClientFlags() & ClientGameObject::kFlagPlayer) == 0))
+                                          (client->GetClientFlags() & ClientGameObject::kFlagPlayer) == 0 &&
+                                          CarrierOf(object) != object->mParent))
                     continue;
                 if (GameObject* vehicle = ContainerOf(object, true)) {
                     Register(client, vehicle);

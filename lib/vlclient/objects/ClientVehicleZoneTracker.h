@@ -39,7 +39,8 @@ public:
     // The evaluation's period, and the shorter one while the controlled object has client flag 0x100.
     static constexpr float kPeriod = 0.5f;
     static constexpr float kFastPeriod = 0.2f;
-    // The distance within which an object can be inside a vehicle, and its square.
+    // The farthest an object can be from a vehicle's centre and be inside it, and its square; within it, a
+    // vehicle's hold reaches as far as the radius of its class.
     static constexpr float kReach = 12.0f;
     static constexpr float kReachSquared = kReach * kReach;
 
@@ -56,8 +57,9 @@ public:
     void Reset();
     void NotifyObjectChanged(const GameObjectEvent& event) override;
 
-    // The tracked vehicle the object stands inside, or null: the candidates of the last rebuild where they
-    // stand now (they may have moved since).
+    // The tracked vehicle the object stands inside (within its hull's sphere, on its ground, below its top)
+    // or is carried in, or null: the candidates of the last rebuild where they stand now (they may have moved
+    // since).
     GameObject* FindContainer(GameObject* object);
     bool IsRegistered(ClientGameObject* object) const { return m_registered.count(object) != 0; }
     uint8_t GetFlags() const { return m_flags; }
@@ -104,7 +106,12 @@ private:
     // The vehicle the object stands inside; filedThisPass when the filing still holds.
     GameObject* ContainerOf(GameObject* object, bool filedThisPass);
 
+    // The square of the distance from the vehicle's centre that its hold reaches.
+    static float HoldReachSquared(const GameObject& vehicle);
+
     std::vector<GameObject*> m_candidates;
+    // Where each candidate's hull is centred at the rebuild, which its filing holds to.
+    std::vector<Vector3d> m_candidateCentres;
     std::vector<int32_t> m_candidateGroundCodes;
     // (column, candidate index), sorted; and an open-addressed table of the columns that hold any, each with
     // the first and the count of its entries (count 0: a free slot).

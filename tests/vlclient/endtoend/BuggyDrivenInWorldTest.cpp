@@ -2,9 +2,9 @@
 // given a shallow lake in its water map, and the world server seats the player's soldier at the buggy's
 // controls. W drives it from the grass onto the lake: a class that wants water gathers the lake into its
 // collision zone and floats at the water line; one that does not runs on the lake's bed under the water. On
-// the grass, the turn keys swapped in one frame turn it the other way at once. Driven into a carrier, it
-// takes the player's zone along. In deep water, one that cannot float drowns once when the world server's air
-// for it runs out.
+// the grass, the turn keys swapped in one frame turn it the other way at once. Loaded into a carrier's bay,
+// it takes the player's zone along, and from outside it is hidden once the bay's door shuts. In deep water,
+// one that cannot float drowns once when the world server's air for it runs out.
 #include "support/WorldServerTest.h"
 
 #include "support/TrainingLake.h"
@@ -14,6 +14,7 @@
 #include "game_engine/core/EngineHandleCheck.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/AttachmentMessages.h"
 #include "messages/CharacterStatusMessages.h"
 #include "messages/MountMessages.h"
 #include "testkit/AdbWriter.h"
@@ -223,16 +224,20 @@ TEST_F(BuggyDrivenInWorldTest, TurnKeysSwappedInOneFrameTurnItTheOtherWayWithinH
     EXPECT_LE(framesToTurnBack, 10);
 }
 
-// The player's zone: the world server seats the player's soldier at a buggy's controls, beside another
-// soldier (a buggy has no hold: he is not inside it), and W drives it into the hold of a carrier standing
-// ahead; the buggy and its rider take the carrier's zone, the game controller's zone follows them, the
-// soldier left outside fades from the player's view while the carrier stays in it.
+// The player's zone: the world server seats the player's soldier at a buggy's controls beside a parked
+// carrier (a vehicle with a hold, its hull 8 units about its middle): he is outside its hold and keeps the
+// world in view. The server then loads the buggy into the carrier's bay: the buggy and its rider are in the
+// hold, the game controller's zone follows them, and another soldier out in the world fades from the
+// player's view while the carrier stays in it.
 const std::string kZoneToken = "e2e-token-player-zone-0123456789";
 constexpr uint16_t kCarrierGuid = 325;
 constexpr uint16_t kBystanderGuid = 326;
-// W drives the buggy north (+y), into the carrier, whose hold reaches well above it.
 const Vector3d kCarrierAt{46.0f, 80.0f, 0.5f};
+// Ten units east of the carrier's middle: beside its hull, well within twelve units of it.
+const Vector3d kBesideCarrier{56.0f, 80.0f, 0.5f};
 const Vector3d kBystanderAt{49.0f, 38.0f, 2.0f};
+// The carrier's pilot seat is its slot 0, its bay slot 1.
+constexpr uint16_t kBaySlot = 1;
 
 // On the buggy test's world, without its lake, drawn (SDL's offscreen driver over Mesa): the objects have
 // their meshes, whose alpha the engine draws them with.
@@ -240,7 +245,8 @@ class PlayerZoneInVehicleInWorldTest : public BuggyDrivenInWorldTest {
 protected:
     // Ahead of the program, which it outlives.
     testkit::OffscreenVideo offscreen;
-    void SetUp() override
+    // The player's soldier where given, the buggy beside the carrier, and another soldier far from both.
+    void Place(const Vector3d& soldierAt)
     {
         testkit::AdbWriter adb = endtoend::SoldierDefinitions();
         endtoend::DefineLiteArmours(adb);
@@ -255,8 +261,8 @@ protected:
             .Line("add_property carrier cargomountpoint1_name bay")
             .Line("add_property carrier cargomountzone1_location 0 -6 0");
         SetUpEntry(entry, kZoneToken, adb, kSoldierGuid,
-                   {{"soldier", kSoldierGuid, kSoldierAt},
-                    {kBuggy, kBuggyGuid, kBuggyFrom},
+                   {{"soldier", kSoldierGuid, soldierAt},
+                    {kBuggy, kBuggyGuid, kBesideCarrier},
                     {"carrier", kCarrierGuid, kCarrierAt},
                     {"soldier", kBystanderGuid, kBystanderAt, endtoend::DressLightTrooper}});
         client.headless = false;
@@ -278,13 +284,20 @@ protected:
             mesh != nullptr ? CheckHandle<MeshSequence>(mesh, "DrawnAlpha") : nullptr;
         return sequence != nullptr ? sequence->GetAlpha() : -1;
     }
+    // The world server puts the buggy in the carrier's bay.
+    bool LoadBuggy()
+    {
+        ObjectAttachMessage attach(kCarrierGuid, kBuggyGuid, kBaySlot);
+        return client.world.SendRecords({&attach});
+    }
 };
 
-TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePlayersZoneAndTheFadeFollows)
+TEST_F(PlayerZoneInVehicleInWorldTest, BesideACarrierThePlayerKeepsTheWorldAndCarriedInItsHoldHeIsInside)
 {
+    ASSERT_NO_FATAL_FAILURE(Place({56.0f, 76.0f, 2.0f}));
     int frame = 0;
+    int32_t zoneStanding = -1;
     int32_t zoneSeated = -1;
-    int32_t bystanderZoneSeated = -1;
     float bystanderBefore = -1.0f;
     int32_t bystanderAlphaBefore = -1;
     int32_t buggyZone = -1;
@@ -292,8 +305,9 @@ TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePl
     float carrierAfter = -1.0f;
     const testkit::StepTrace trace = RunInWorld(
         entry,
-        {"the world server seats the soldier at the buggy's controls, beside another soldier",
-         "W drives the buggy into the carrier's hold", "the game controller's zone is the carrier's",
+        {"the world server seats the soldier at the buggy's controls beside the parked carrier",
+         "the world server loads the buggy into the carrier's bay",
+         "the game controller's zone is the carrier's",
          "the soldier outside fades from view, the carrier stays in it"},
         [&](testkit::StepTrace& steps) {
             GameObject* soldier = Object(kSoldierGuid);
@@ -309,21 +323,21 @@ TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePl
             case 4:
                 if (frame == 1)
                     GiveFocus();
+                // A second on his feet beside the carrier: two of the tracker's evaluations.
                 if (frame == 20) {
+                    zoneStanding = game->GetPlayerZone();
                     MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
                     client.world.SendRecords({&seat});
                 }
                 if (steps.Check(soldier->mParent == buggy && frame > 60)) {
                     zoneSeated = game->GetPlayerZone();
-                    bystanderZoneSeated = bystander->mClientObject->GetZone();
                     bystanderBefore = bystander->mClientObject->GetOpacityScale();
                     bystanderAlphaBefore = DrawnAlpha(bystander);
-                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                    LoadBuggy();
                 }
                 break;
             case 5:
-                if (steps.Check(buggy->mPosition.y > kCarrierAt.y - 10.0f))
-                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
+                steps.Check(buggy->mParent == carrier);
                 break;
             case 6:
                 if (steps.Check(game->GetPlayerZone() == kCarrierGuid) && buggy->mClientObject != nullptr)
@@ -341,8 +355,8 @@ TEST_F(PlayerZoneInVehicleInWorldTest, ACarrierTakingThePlayersBuggyInMovesThePl
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
-    EXPECT_EQ(zoneSeated, 0) << "a buggy is no hold";
-    EXPECT_EQ(bystanderZoneSeated, 0) << "a soldier beside the buggy is not inside it";
+    EXPECT_EQ(zoneStanding, 0) << "a soldier standing beside the carrier is not in its hold";
+    EXPECT_EQ(zoneSeated, 0) << "nor is one in a buggy beside it";
     EXPECT_FLOAT_EQ(bystanderBefore, 1.0f);
     EXPECT_EQ(bystanderAlphaBefore, 255);
     EXPECT_EQ(buggyZone, kCarrierGuid);

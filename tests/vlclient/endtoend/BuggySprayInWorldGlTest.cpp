@@ -3,16 +3,21 @@
 // the classes, effects and water it ships. The world server seats the player's soldier at the buggy's
 // controls beside the lake, W drives it in, and its wheels throw up their water spray: each side's spray is
 // switched on where that wheel runs, and is drawn there. On the flat grass it meets nothing to report as an
-// impact.
+// impact, and its wheels rest on the ground. Loaded into a carrier's bay, it is no longer drawn.
 #include "support/WorldServerTest.h"
 
+#include "game_engine/anim/MeshSequence.h"
+#include "game_engine/core/EngineHandleCheck.h"
 #include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectPackage.h"
 #include "game_engine/effects/EffectPackageEffect.h"
 #include "game_engine/render/RenderCore.h"
 #include "game_objects/definitions/ClientWheelProperties.h"
+#include "game_objects/model/CargoMountPoint.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/Vehicle.h"
+#include "messages/AttachmentMessages.h"
 #include "messages/MountMessages.h"
 #include "physics/Physics.h"
 #include "testkit/OffscreenDisplay.h"
@@ -20,8 +25,10 @@
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "testkit/vlclient/TrainingClasses.h"
+#include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/vehicles/ClientCargoBay.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 #include "vlclient/vehicles/ClientWheel.h"
 #include "vlengine/TrainingGroundsWriter.h"
@@ -298,6 +305,107 @@ TEST_F(BuggySprayInWorldGlTest, OnTheGrassTheBuggysWheelsMeetTheGroundWhereItsCl
         // 0.55 further down.
         EXPECT_NEAR(lowest[i], 0.0f, 0.2f);
     }
+}
+
+// The training buggy, empty, beside a carrier on the grass; the player's soldier stands south of them,
+// facing them, beyond the reach of the carrier's hold. The world server loads the buggy into the carrier's
+// bay: carried there (a bay is no seat, whose occupant shows), the engine no longer draws the buggy, while
+// it draws the carrier, and the player stays out in the world.
+const std::string kCarrierToken = "e2e-token-carried-buggy-012345678";
+constexpr uint16_t kCarrierGuid = 420;
+// The carrier's pilot seat is its slot 0, its bay slot 1.
+constexpr uint16_t kBaySlot = 1;
+
+// A quarter turn from the world's x axis: facing north.
+bool FaceNorth(GameObject& soldier)
+{
+    soldier.mOrientation.z = 4096;
+    return true;
+}
+
+class CarriedBuggyInWorldGlTest : public BuggySprayInWorldGlTest {
+protected:
+    void SetUp() override
+    {
+        testkit::AdbWriter adb = Definitions();
+        // An aircraft with a pilot's seat and a cargo bay, its hull 8 units about its middle, drawn with the
+        // training aircraft's figure.
+        adb.Section("carrier")
+            .Line("add_resource carrier")
+            .Line("add_property carrier type flightvehicle")
+            .Line("add_property carrier radius 8")
+            .Line(std::string("add_property carrier meshsequence ") + Grounds::kAircraft)
+            .Line("add_property carrier mountpoint1_name pilot")
+            .Line("add_property carrier mountpoint1_isdriver true")
+            .Line("add_property carrier cargomountpoint1_name bay");
+        WaterHeightManager::Instance() = WaterHeightManager{};
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            adb, {{"soldier", kSoldierGuid, kBuggyAt + Vector3d{0, -12, 1}, FaceNorth},
+                  {Grounds::kBuggy, kBuggyGuid, kBuggyAt},
+                  {"carrier", kCarrierGuid, kBuggyAt + Vector3d{-10, 0, 0}}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kCarrierToken, adb);
+        client.headless = false;
+    }
+    // Whether the engine drew the object's first mesh in the last frames.
+    static bool Drawn(GameObject* object)
+    {
+        EngineHandle* mesh =
+            object->mClientObject != nullptr ? object->mClientObject->GetMeshSequence(0) : nullptr;
+        const MeshSequence* sequence = mesh != nullptr ? CheckHandle<MeshSequence>(mesh, "Drawn") : nullptr;
+        bool translucent = false;
+        return sequence != nullptr && sequence->WasDrawnRecently(translucent);
+    }
+};
+
+TEST_F(CarriedBuggyInWorldGlTest, ABuggyLoadedIntoTheBayIsHiddenFromThePlayerOutside)
+{
+    int frame = 0;
+    int hiddenFrames = 0;
+    bool carrierDrawn = true;
+    int32_t zoneAfter = -1;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the empty buggy beside the carrier is drawn", "the world server loads it into the carrier's bay",
+         "the bay's door shuts", "the buggy is no longer drawn; the carrier is"},
+        [&](testkit::StepTrace& t) {
+            GameObject* buggy = Object(kBuggyGuid);
+            GameObject* carrier = Object(kCarrierGuid);
+            VorlaneGame* game = VorlaneGame::Get();
+            if (buggy == nullptr || carrier == nullptr || game == nullptr)
+                return;
+            ++frame;
+            CargoMountPoint* bay = static_cast<Vehicle*>(carrier)->GetCargoMountPoint(kBaySlot);
+            switch (t.Next()) {
+            case 4:
+                if (frame == 1)
+                    GiveFocus();
+                t.Check(frame > 40 && Drawn(buggy) && Drawn(carrier));
+                break;
+            case 5: {
+                ObjectAttachMessage attach(kCarrierGuid, kBuggyGuid, kBaySlot);
+                t.Check(client.world.SendRecords({&attach}));
+                break;
+            }
+            case 6:
+                t.Check(buggy->mParent == carrier && ClientCargoBay::Of(bay) != nullptr &&
+                        ClientCargoBay::Of(bay)->IsClosed());
+                break;
+            default:
+                hiddenFrames = Drawn(buggy) ? 0 : hiddenFrames + 1;
+                carrierDrawn = carrierDrawn && Drawn(carrier);
+                zoneAfter = game->GetPlayerZone();
+                t.Check(hiddenFrames >= 10);
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(carrierDrawn);
+    EXPECT_EQ(zoneAfter, 0) << "the player stays outside the hold";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The zones of objects inside vehicles: which vehicle holds objects (one with a hold), which object it holds
-// (distance, origin, ground code, height, not its crew), the zones and opacities the evaluation gives, the
-// player's zone carried along, its period, and the events that force a rebuild.
+// (within its hull, carried in its bay, origin, ground code, height, not its crew), the zones and opacities
+// the evaluation gives, the player's zone carried along, its period, and the events that force a rebuild.
 #include "../vehicles/support/VehicleFixture.h"
 
 #include "game_objects/model/GameObject.h"
@@ -48,6 +48,11 @@ protected:
             .Set("mountpoint1_name", "pilot")
             .Set("mountpoint1_isdriver", "true")
             .Set("cargomountpoint1_name", "bay");
+        // One larger than the farthest any hold reaches.
+        definitions.Define("hauler")
+            .Set("type", "vehicle")
+            .Set("radius", "20")
+            .Set("cargomountpoint1_name", "bay");
         definitions.Define("trmdef").Set("type", "avatar");
         Start();
         auto owned = std::make_unique<FakeZoneWorld>();
@@ -84,42 +89,46 @@ protected:
     GameObject* player = nullptr;
 };
 
-TEST_F(ClientVehicleZoneTrackerTest, AnObjectIsInsideTheNearestVehicleWithinTwelveUnitsBelowItsTopOnItsGround)
+TEST_F(ClientVehicleZoneTrackerTest, AnObjectIsInsideACarriersHullOnItsGroundBelowItsTop)
 {
     GameObject* vehicle = Vehicle({10.0f, 10.0f, 0.0f});
+    GameObject* hauler = Vehicle({100.0f, 10.0f, 0.0f}, "hauler");
     tracker->Update(0.0f);
-    ASSERT_EQ(tracker->GetCandidateCount(), 1u);
+    ASSERT_EQ(tracker->GetCandidateCount(), 2u);
     const struct {
         const char* what;
         Vector3d at;
-        bool inside;
+        GameObject* inside;
     } cases[] = {
-        {"exactly 12 units away", {22.0f, 10.0f, 0.0f}, true},
-        {"12.01 units away", {22.01f, 10.0f, 0.0f}, false},
-        {"below the top (z + radius 3)", {10.0f, 10.0f, 2.9f}, true},
-        {"at the top", {10.0f, 10.0f, 3.0f}, false},
+        {"at the hull's edge (radius 3)", {13.0f, 10.0f, 0.0f}, vehicle},
+        {"just outside the hull", {13.01f, 10.0f, 0.0f}, nullptr},
+        {"standing beside it", {16.0f, 10.0f, 0.0f}, nullptr},
+        {"below the top (z + radius 3)", {10.0f, 10.0f, 2.9f}, vehicle},
+        {"at the top", {10.0f, 10.0f, 3.0f}, nullptr},
+        {"12 units into a larger hull", {112.0f, 10.0f, 0.0f}, hauler},
+        {"beyond 12 units in it", {112.01f, 10.0f, 0.0f}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GameObject* box = Box(c.at);
-        EXPECT_EQ(tracker->FindContainer(box), c.inside ? vehicle : nullptr);
+        EXPECT_EQ(tracker->FindContainer(box), c.inside);
     }
     // Another ground (a building's floor under the vehicle's terrain) never relates the two.
-    GameObject* across = Vehicle({-105.0f, 0.0f, 0.0f});
+    GameObject* across = Vehicle({-102.0f, 0.0f, 0.0f});
     tracker->Update(0.5f);
-    EXPECT_EQ(tracker->FindContainer(Box({-95.0f, 0.0f, 0.0f})), nullptr);
-    EXPECT_EQ(tracker->FindContainer(Box({-106.0f, 0.0f, 0.0f})), across);
+    EXPECT_EQ(tracker->FindContainer(Box({-99.5f, 0.0f, 0.0f})), nullptr);
+    EXPECT_EQ(tracker->FindContainer(Box({-101.0f, 0.0f, 0.0f})), across);
 }
 
 TEST_F(ClientVehicleZoneTrackerTest, EachObjectIsPlacedInTheNearestVehicleWithinReachWhereverVehiclesStand)
 {
-    // Vehicles scattered on both sides of the axes, and soldiers among them: the evaluation places each
-    // soldier in the nearest vehicle within 12 units, as a look at every vehicle finds it.
+    // Large carriers scattered on both sides of the axes, and soldiers among them: the evaluation places each
+    // soldier in the nearest carrier within 12 units, as a look at every carrier finds it.
     std::mt19937 random(5);
     std::uniform_real_distribution<float> across(-60.0f, 60.0f);
     std::vector<GameObject*> vehicles;
     for (int i = 0; i < 40; ++i)
-        vehicles.push_back(Vehicle({across(random), across(random), 0.0f}));
+        vehicles.push_back(Vehicle({across(random), across(random), 0.0f}, "hauler"));
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 300; ++i)
         boxes.push_back(Box({across(random), across(random), 0.5f}));
@@ -200,7 +209,7 @@ TEST_F(ClientVehicleZoneTrackerTest, OnlyAVehicleWithAHoldHoldsAndTheVehicleCarr
 {
     // A buggy has no hold: a soldier beside it stays outside, and so does its rider.
     GameObject* buggy = Vehicle({10.0f, 10.0f, 0.0f}, "buggy");
-    GameObject* beside = Box({12.0f, 10.0f, 0.0f});
+    GameObject* beside = Box({10.0f, 12.0f, 0.0f});
     player->SetPosition({10.0f, 10.0f, 0.5f});
     ASSERT_TRUE(buggy->AddChild(player, 0));
     world->playerZone = 0;
@@ -209,23 +218,29 @@ TEST_F(ClientVehicleZoneTrackerTest, OnlyAVehicleWithAHoldHoldsAndTheVehicleCarr
     EXPECT_FALSE(tracker->IsRegistered(beside->mClientObject));
     EXPECT_EQ(world->playerZone, 0);
 
-    // A carrier's hold takes the buggy in: its rider, the player, goes with it, and the controller's zone
-    // with him; the soldier beside the buggy is in the hold too.
+    // A carrier parked beside them, well within 12 units, holds none of them.
     GameObject* carrier = Vehicle({14.0f, 10.0f, 0.0f});
+    tracker->Update(0.5f);
+    EXPECT_EQ(tracker->GetCandidateCount(), 1u);
+    EXPECT_EQ(buggy->mClientObject->GetZone(), 0);
+    EXPECT_EQ(world->playerZone, 0);
+    EXPECT_EQ(beside->mClientObject->GetZone(), 0);
+
+    // Stowed in its bay, the buggy is in the hold, and its rider, the player, with it: the controller's zone
+    // goes with him. The soldier beside is still outside.
+    ASSERT_TRUE(carrier->AddChild(buggy, 1));
     tracker->Update(0.5f);
     EXPECT_EQ(buggy->mClientObject->GetZone(), carrier->GetGuid());
     EXPECT_EQ(player->mClientObject->GetZone(), carrier->GetGuid());
     EXPECT_EQ(world->playerZone, carrier->GetGuid());
-    EXPECT_EQ(beside->mClientObject->GetZone(), carrier->GetGuid());
+    EXPECT_EQ(beside->mClientObject->GetZone(), 0);
 
-    // Stowed in the bay, the buggy and its rider stay in the hold; out of reach again, they are outside.
-    ASSERT_TRUE(carrier->AddChild(buggy, 1));
-    tracker->Update(0.5f);
-    EXPECT_EQ(world->playerZone, carrier->GetGuid());
+    // Let go and driven off, they are outside again.
     carrier->RemoveChild(buggy);
     buggy->SetPosition({60.0f, 10.0f, 0.0f});
     player->SetPosition({60.0f, 10.0f, 0.5f});
     tracker->Update(0.5f);
+    EXPECT_EQ(buggy->mClientObject->GetZone(), 0);
     EXPECT_EQ(world->playerZone, 0);
     EXPECT_EQ(player->mClientObject->GetZone(), 0);
 }
