@@ -147,6 +147,27 @@ TEST_F(EventPumpTest, AQuitRequestEndsAWaitOnceWithTheFirstCode)
 
 TEST_F(EventPumpTest, InterruptAndTerminateSignalsAskTheProgramToClose)
 {
+    // A shell starts a background job with SIGINT ignored, and a session keeps a signal the process was started
+    // ignoring, as programs should; this asks for what a program started from a terminal gets, whatever started
+    // the test, and gives the process its dispositions back afterwards.
+    struct sigaction startedWith[2] {};
+    sigaction(SIGINT, nullptr, &startedWith[0]);
+    sigaction(SIGTERM, nullptr, &startedWith[1]);
+    session.reset();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::string error;
+    session = platform::VideoSession::Start(platform::VideoSession::Kind::Events, error);
+    ASSERT_TRUE(session) << error;
+    struct RestoreDispositions {
+        const struct sigaction* startedWith;
+        ~RestoreDispositions()
+        {
+            sigaction(SIGINT, &startedWith[0], nullptr);
+            sigaction(SIGTERM, &startedWith[1], nullptr);
+        }
+    } restore{startedWith};
+
     for (int signal : {SIGINT, SIGTERM}) {
         struct sigaction current {};
         sigaction(signal, nullptr, &current);
