@@ -259,6 +259,8 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     const int mapSize = int(kSectionSize) * kSectionsPerSide;
     define(kMapName, {"mapWidth " + std::to_string(mapSize), "mapHeight " + std::to_string(mapSize),
                       "mapMediumResScaleFactor " + std::to_string(2048 / mapSize)});
+    // The crates stand on the grass as objects of their own, drawn with the crate's box.
+    define("crate", {"type generic"});
     define("training_marker", {"type generic"});
     // The rifle a lesson hands the player, its magazine and the round it fires: drawn in the soldier's right
     // hand with the rifle model, its rounds leaving the model's muzzle at 100 units a second for two seconds,

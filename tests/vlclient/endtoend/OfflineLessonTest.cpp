@@ -45,7 +45,7 @@ namespace {
 
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 2000;
-constexpr uint16_t kTargetGuid = 310;
+constexpr uint16_t kTargetGuid = 16310;
 // The lesson's waypoint.
 constexpr float kWaypointX = 540.0f, kWaypointY = 470.0f;
 constexpr float kWaypointRadius = 12.0f;
@@ -235,7 +235,7 @@ protected:
         if (trace.Check(trace.Next() == 10 && current == "$wait_until_destroyed" && target != nullptr))
             targetSeenAt = now;
         if (trace.Next() == 11 && now >= targetSeenAt + 1000 && !shot) {
-            shot = CommandParser::Global()->ExecuteLine("ic_sethealth 310 0");
+            shot = CommandParser::Global()->ExecuteLine("ic_sethealth 16310 0");
             shotRan = true;
         }
         trace.Check(trace.Next() == 11 && shotRan && current != "$wait_until_destroyed");

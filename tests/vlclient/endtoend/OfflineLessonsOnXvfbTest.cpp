@@ -46,8 +46,8 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 9000;
 // The lessons' soldiers: the one to face, the target, and the scout; the waypoint and the awaited respawn
 // place of the third lesson.
-constexpr uint16_t kPartnerGuid = 320;
-constexpr uint16_t kTargetGuid = 310;
+constexpr uint16_t kPartnerGuid = 16320;
+constexpr uint16_t kTargetGuid = 16310;
 constexpr float kWaypointX = 540.0f, kWaypointY = 470.0f;
 constexpr float kAwaitedSpawnX = 560.0f, kAwaitedSpawnY = 540.0f;
 constexpr const char* kChatLine = "good morning";
@@ -544,7 +544,7 @@ void OfflineLessonsOnXvfbTest::Reconnaissance(const std::string& page)
         Reach(StartMission(page, "selectmissionoffline.Mission1.Button"));
         return;
     case 17: // the map once the scout is there; the wheel a notch at a time
-        if (Object(300) == nullptr)
+        if (Object(16300) == nullptr)
             return;
         if (zoom < 0 && StepFrames() > 10 && StepFrames() % 20 == 0)
             input.PressKey(XK_m);

@@ -331,11 +331,11 @@ protected:
     std::unique_ptr<testkit::XvfbInput> hands;
     std::unique_ptr<testkit::XvfbVideo> video;
     static constexpr unsigned long kKeyM = 'm'; // Latin-1 key symbols are their characters' codes
-    static constexpr uint16_t kScoutGuid = 300;
-    static constexpr uint16_t kPartnerGuid = 320;
+    static constexpr uint16_t kScoutGuid = 16300;
+    static constexpr uint16_t kPartnerGuid = 16320;
     bool walking = false;
     bool turned = false;
-    static constexpr uint16_t kMarkerGuid = 301;
+    static constexpr uint16_t kMarkerGuid = 16301;
     const char* missionButton = "selectmissionoffline.Mission0.Button";
     bool staging = false;
     uint64_t scoutSeenAt = 0;

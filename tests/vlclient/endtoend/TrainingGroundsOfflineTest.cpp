@@ -1,8 +1,8 @@
 // The generated training map as the offline program loads it, with the shipped lessons: the fourth lesson,
 // open once the first three are done, is entered from the mission page. Every class the map places and the
 // lesson creates is found: the building with its door and barrier, the equipment terminal, the guns and
-// their ammunition, the three vehicles; the lake is in the water map; and no log line names a class, a map
-// object or a model that could not be made.
+// their ammunition, the three vehicles, the crates; the lake is in the water map; and no log line names a
+// class, a map object or a model that could not be made.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -42,13 +42,13 @@ struct Created {
     GameObjectTypeId type;
 };
 const std::vector<Created> kCreated = {
-    {400, "training_rifle", kGameObjectTypeWeapon},
-    {401, "training_rifle_ammo", kGameObjectTypeAmmunition},
-    {402, Grounds::kSidearm, kGameObjectTypeWeapon},
-    {403, Grounds::kSidearmAmmo, kGameObjectTypeAmmunition},
-    {410, Grounds::kBuggy, kGameObjectTypeVehicle},
-    {411, Grounds::kHover, kGameObjectTypeHoverVehicle},
-    {412, Grounds::kAircraft, kGameObjectTypeFlightVehicle},
+    {16400, "training_rifle", kGameObjectTypeWeapon},
+    {16401, "training_rifle_ammo", kGameObjectTypeAmmunition},
+    {16402, Grounds::kSidearm, kGameObjectTypeWeapon},
+    {16403, Grounds::kSidearmAmmo, kGameObjectTypeAmmunition},
+    {16410, Grounds::kBuggy, kGameObjectTypeVehicle},
+    {16411, Grounds::kHover, kGameObjectTypeHoverVehicle},
+    {16412, Grounds::kAircraft, kGameObjectTypeFlightVehicle},
 };
 
 class TrainingGroundsOfflineTest : public ::testing::Test {
@@ -154,7 +154,7 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
     // No class missing, for a map object or a created one; no object of the lesson taking the guid of one
     // the map placed; and every class's model made.
     EXPECT_EQ(line("could not create object of type"), "");
-    EXPECT_EQ(line("Did not create a game object for map object with type name training_"), "");
+    EXPECT_EQ(line("Did not create a game object for map object with type name"), "");
     EXPECT_EQ(line("due to duplicate GUID"), "");
     for (const char* className :
          {"training_rifle", "training_rifle_ammo", Grounds::kSidearm, Grounds::kSidearmAmmo, Grounds::kBuggy,
@@ -176,7 +176,7 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
 // the ground rather than above it, and the key puts it on his soldier, which ends the lesson's wait for it.
 TEST_F(TrainingGroundsOfflineTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
 {
-    constexpr uint16_t kRifle = 400;
+    constexpr uint16_t kRifle = 16400;
     constexpr float kStandOff = 1.3f;
     testkit::StepTrace trace{{"the fourth lesson waits for the rifle to be picked up",
                               "the soldier, turned toward the rifle, walks to 1.3 units from it",
