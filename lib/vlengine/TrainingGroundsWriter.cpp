@@ -140,13 +140,14 @@ bool WriteBuilding(ColouredMeshBuilder& meshes, std::string& error)
     return true;
 }
 
-// A box of the colour from low to high as a mesh system of its own.
+// A box of the colour from low to high as a mesh system of its own; solid (a soldier stands against it and
+// his crosshair finds it) with the collision primitive's name.
 bool WriteBoxMesh(ColouredMeshBuilder& meshes, const char* name, const Vector3d& low, const Vector3d& high,
-                  uint32_t colour, std::string& error)
+                  uint32_t colour, std::string& error, const char* solid = nullptr)
 {
     if (!meshes.Begin(name))
         return Fail(error, std::string("could not make the mesh system ") + name);
-    meshes.Box(TrainingMapWriter::kCrateMaterial, low, high, colour);
+    meshes.Box(TrainingMapWriter::kCrateMaterial, low, high, colour, solid);
     if (!meshes.End())
         return Fail(error, std::string("could not save ") + name + ".msh");
     return true;
@@ -176,24 +177,28 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
             "child_bone_attachment weapon",
             std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone, "radius 0.5"});
 
-    // The vehicles: one driver's seat each, reached from a mount zone at the middle; the buggy and the hover
-    // vehicle float on water.
-    const auto seat = [](float mountX) {
+    // The vehicles: one driver's seat each, reached from a mount zone beside the left flank, and the trunk
+    // at the tail (a vehicle's trunk is at its middle unless placed, and the trunk within reach wins over
+    // the seat, so that the driver's door would offer the trunk); the driver's eye is over the windscreen
+    // or the canopy, clear of the hull's box; the buggy and the hover vehicle float on water.
+    const auto seat = [](float mountX, float tailY, const char* eye) {
         return std::vector<std::string>{"useradius 10",
+                                        "trunklocation 0 " + std::to_string(tailY) + " 0.5",
                                         "radius 3",
                                         "mountpoint1_name driver",
                                         "mountpoint1_isdriver true",
-                                        "mountpoint1_viewpoint 0 1 1.5",
+                                        std::string("mountpoint1_viewpoint ") + eye,
                                         "mountzone1_mountpointindexes 1",
                                         "mountzone1_location " + std::to_string(mountX) + " 0 0",
                                         "usesphysics true"};
     };
     // Each wheel of the class has the radius given, or the default where it is 0.
     const auto wheeled = [&](const char* name, const char* type, const char* physics, const char* joints,
-                             const char* bones, const std::vector<std::string>& own, float wheelRadius) {
+                             const char* bones, const char* eye, const std::vector<std::string>& own,
+                             float wheelRadius) {
         std::vector<std::string> properties = {std::string("type ") + type,
                                                std::string("physics ") + physics};
-        const std::vector<std::string> driver = seat(kBuggyMountX);
+        const std::vector<std::string> driver = seat(kBuggyMountX, -2.2f, eye);
         properties.insert(properties.end(), driver.begin(), driver.end());
         properties.insert(properties.end(), own.begin(), own.end());
         for (int i = 0; i < 4; ++i) {
@@ -205,15 +210,15 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
         }
         define(name, properties);
     };
-    wheeled(kBuggy, "vehicle", "two_man_assault_buggy", "axle_", "wheel_",
+    wheeled(kBuggy, "vehicle", "two_man_assault_buggy", "axle_", "wheel_", "0 -0.2 2.3",
             {"maxforward 36", "wantswater true"}, kBuggyWheelRadius);
-    wheeled(kHover, "hovervehicle", "twomanhoverbuggy", "mount_", "pad_",
+    wheeled(kHover, "hovervehicle", "twomanhoverbuggy", "mount_", "pad_", "0 -0.2 2.5",
             {"maxspeed 36", "hover_animzoffset -0.5", "hover_animzoffsettime 0.5", "wantswater true",
              "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4"},
             0.0f);
     std::vector<std::string> aircraft = {"type flightvehicle", std::string("physics ") + kAircraft,
                                          "maxspeed 60", "flightcanelevate true"};
-    const std::vector<std::string> pilot = seat(kAircraftMountX);
+    const std::vector<std::string> pilot = seat(kAircraftMountX, -3.2f, "0 0.4 3.0");
     aircraft.insert(aircraft.end(), pilot.begin(), pilot.end());
     define(kAircraft, aircraft);
 
@@ -265,7 +270,8 @@ bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
     return WriteBuilding(meshes, error) &&
            WriteBoxMesh(meshes, kDoor, {-kDoorHalfWidth, -0.05f, 0}, {kDoorHalfWidth, 0.05f, kDoorHeight},
                         kDoorColour, error) &&
-           WriteBoxMesh(meshes, kTerminal, {-0.5f, -0.3f, 0}, {0.5f, 0.3f, 1.6f}, kTerminalColour, error) &&
+           WriteBoxMesh(meshes, kTerminal, {-0.5f, -0.3f, 0}, {0.5f, 0.3f, 1.6f}, kTerminalColour, error,
+                        "cdbox_terminal") &&
            WriteBoxMesh(meshes, kRifleAmmoModel, {-0.2f, -0.12f, 0}, {0.2f, 0.12f, 0.2f}, kAmmoColour, error);
 }
 

@@ -1,0 +1,555 @@
+// The training grounds as a player meets them on a desktop: the program as "./run -off" starts it, with its
+// window on an X server of the test's own (Xvfb), the shipped data and settings, and nothing but the server's
+// keyboard and pointer. The front end leads to the fourth lesson; the soldier walks to the rifle and picks it
+// up with E, draws it and fires a round from his hands, walks to the buggy, gets in with E and drives it
+// with W into the lake, where it floats; he gets out, walks to the aircraft, gets in, takes off with Space,
+// lands with Left Ctrl and gets out. Each step's picture is read back from the program's GL device and
+// compared with the one before, where the thing shown is.
+//
+// The progress file says the first three lessons are done, as a player who has played them has it: the
+// fourth lesson is open only then, and the other Xvfb test plays the first three.
+#include "game_objects/model/Avatar.h"
+#include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleMountZone.h"
+#include "testkit/StepTrace.h"
+#include "testkit/XvfbDisplay.h"
+#include "testkit/XvfbInput.h"
+#include "testkit/vlclient/HeadlessClient.h"
+#include "testkit/vlclient/ProgramScreen.h"
+#include "testkit/vlclient/SoldierAim.h"
+#include "ui/core/UIWidget.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/scripting/MissionScript.h"
+#include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/TrainingGroundsWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Grounds = TrainingGroundsWriter;
+using testkit::SoldierAim;
+
+constexpr uint32_t kFrameMs = 50;
+constexpr int kMaxFrames = 12000;
+// The frames a step of the lesson may take: a minute and a half of the game's time.
+constexpr int kStepFrames = 1800;
+// The fourth lesson's rifle, buggy and aircraft, by the numbers its script gives them.
+constexpr uint16_t kRifleGuid = 16400;
+constexpr uint16_t kBuggyGuid = 16410;
+constexpr uint16_t kAircraftGuid = 16412;
+// The part of the screen the world fills above the HUD's bottom bar, and its middle, where the crosshair is.
+const UIRect kWorldArea{0, 120, 1024, 600};
+const UIRect kCentre{412, 284, 612, 484};
+// How high the aircraft climbs before it is brought down again.
+constexpr float kClimb = 6.0f;
+
+const std::vector<std::string> kSteps = {
+    "the front end leads with keys and the pointer to the fourth lesson, which waits for the rifle",
+    "the soldier walks to the rifle and looks down at it",
+    "E puts the rifle on the soldier and the lesson goes on",
+    "the rifle's holster key draws it",
+    "the left button fires a round from the soldier's hands",
+    "the soldier walks to the buggy's flank",
+    "E seats him at the buggy's controls",
+    "W drives the buggy into the lake, where it floats",
+    "E gets him out of the buggy",
+    "the soldier walks to the aircraft's flank",
+    "E seats him at the aircraft's controls",
+    "Space lifts the aircraft off and climbs it",
+    "Left Ctrl brings it down onto the ground",
+    "E gets him out of the aircraft",
+};
+
+// Pixels of the area (clipped to both pictures) that differ between two pictures by more than a little in
+// some channel.
+int Differing(const testkit::ProgramScreen& a, const testkit::ProgramScreen& b, const UIRect& area)
+{
+    if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+        return -1;
+    int count = 0;
+    for (int32_t y = std::max<int32_t>(area.top, 0); y < std::min<int32_t>(area.bottom, int32_t(a.height));
+         ++y)
+        for (int32_t x = std::max<int32_t>(area.left, 0); x < std::min<int32_t>(area.right, int32_t(a.width));
+             ++x) {
+            const uint32_t p = a.At(uint32_t(x), uint32_t(y)), q = b.At(uint32_t(x), uint32_t(y));
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+int Area(const UIRect& rect)
+{
+    return std::max(0, rect.Width()) * std::max(0, rect.Height());
+}
+
+float Apart(const Vector3d& a, const Vector3d& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+class TrainingGroundsOnXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (xvfb.Name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        video = std::make_unique<testkit::XvfbVideo>(xvfb.Name());
+        ASSERT_TRUE(input.IsReady()) << "the X server has its test extension";
+        ASSERT_TRUE(client.packed);
+        ASSERT_TRUE(client.WriteTrainingMap());
+        std::ofstream progress(client.dir.File("training.bin"), std::ios::binary);
+        progress.write("\x04\x00\x00\x00\x00", 5);
+        ASSERT_TRUE(progress.good());
+        client.realGame = true;
+        client.headless = false;
+        client.commandLine = "-off";
+    }
+    void TearDown() override
+    {
+        // Keys and buttons a failed run left down are let go on the server.
+        for (unsigned long key : {XK_w, XK_Left, XK_Right, XK_space, XK_Control_L})
+            input.HoldKey(key, false);
+        input.HoldButton(1, false);
+    }
+
+    // The program's window, given the focus when it is new, as a window manager gives it, and its origin on
+    // the screen, read every frame: the program may set its window up again on the way into the world.
+    bool FindWindow()
+    {
+        const unsigned long current = testkit::XvfbInput::CurrentProgramWindow();
+        if (current == 0 || !input.Origin(current, originX, originY))
+            return false;
+        if (current != window) {
+            window = current;
+            input.Focus(window);
+        }
+        return true;
+    }
+    void PointAt(const UIRect& rect)
+    {
+        input.MoveTo(originX + (rect.left + rect.right) / 2, originY + (rect.top + rect.bottom) / 2);
+    }
+    static UIRect RectOf(const char* path)
+    {
+        const UIWidget* widget = testkit::HeadlessClient::Widget(path);
+        return widget != nullptr ? widget->GetWorldRect() : UIRect{};
+    }
+    static bool Shown(const char* path)
+    {
+        const UIWidget* widget = testkit::HeadlessClient::Widget(path);
+        return widget != nullptr && widget->IsVisible();
+    }
+    // The mission script's current event, "" when none runs.
+    static std::string Current()
+    {
+        MissionScript* engine = MissionScript::Get();
+        ScriptEvent* event = engine != nullptr && !engine->stopped ? engine->currentEvent : nullptr;
+        return event != nullptr ? event->GetName().Text() : "";
+    }
+    static VorlaneGame* Game() { return VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetGame() : nullptr; }
+    static HUD* Hud() { return VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr; }
+    static Avatar* Player()
+    {
+        VorlaneGame* game = Game();
+        GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+        return player != nullptr && player->IsKindOf(kGameObjectTypeAvatar) ? static_cast<Avatar*>(player)
+                                                                            : nullptr;
+    }
+    static GameObject* Object(uint16_t guid)
+    {
+        return GameObjectManager::Instance() != nullptr ? GameObjectManager::Instance()->GetObject(guid)
+                                                        : nullptr;
+    }
+    // True once the number of frames has passed since the first call of this wait.
+    bool Waited(int count)
+    {
+        if (waitFrom < 0)
+            waitFrom = client.frames;
+        if (client.frames - waitFrom < count)
+            return false;
+        waitFrom = -1;
+        return true;
+    }
+    int StepFrames() const { return client.frames - stepFrom; }
+    bool Reach(bool holds)
+    {
+        if (!trace.Check(holds))
+            return false;
+        stepFrom = client.frames;
+        waitFrom = -1;
+        return true;
+    }
+    bool Snap(const std::string& name) { return shots[name].Read(); }
+    bool HasShot(const std::string& name) const
+    {
+        return shots.count(name) != 0 && !shots.at(name).pixels.empty();
+    }
+    // A key pressed once the step has waited a while since the last press of it, so that one that went
+    // unheard (the program busy loading) is pressed again.
+    void PressEvery(unsigned long key, int frames)
+    {
+        if (Waited(frames))
+            input.PressKey(key);
+    }
+
+    // Turns the view toward a yaw and a pitch: the arrow keys for a wide turn, the mouse for the rest; true
+    // once the view is within the tolerances.
+    bool Steer(int32_t yaw, int32_t pitch, int32_t yawTolerance, int32_t pitchTolerance)
+    {
+        const Avatar* player = Player();
+        if (player == nullptr)
+            return false;
+        const int32_t yawError = SoldierAim::Signed(yaw - SoldierAim::Yaw(*player));
+        const int32_t pitchError = pitch - SoldierAim::Pitch(*player);
+        const bool wide = std::abs(yawError) > 2500;
+        input.HoldKey(XK_Left, wide && yawError > 0);
+        input.HoldKey(XK_Right, wide && yawError < 0);
+        if (wide)
+            return false;
+        const int dx = std::abs(yawError) > yawTolerance ? SoldierAim::MotionForYaw(yawError, 40) : 0;
+        const int dy = std::abs(pitchError) > pitchTolerance ? SoldierAim::MotionForPitch(pitchError, 20) : 0;
+        if (dx != 0 || dy != 0)
+            input.MoveBy(dx, dy);
+        return dx == 0 && dy == 0;
+    }
+    // The mouse back to aiming: Left Alt while the HUD shows the pointer; true once the game has it.
+    bool MouseToAiming()
+    {
+        HUD* hud = Hud();
+        if (hud == nullptr || !hud->IsCursorShown())
+            return true;
+        PressEvery(XK_Alt_L, 10);
+        return false;
+    }
+    // Walks the soldier toward a point with W, facing it; true once he stands within the distance of it,
+    // with W let go.
+    bool WalkTo(const Vector3d& at, float within)
+    {
+        const Avatar* player = Player();
+        if (player == nullptr || !MouseToAiming())
+            return false;
+        if (Apart(player->mPosition, at) <= within) {
+            input.HoldKey(XK_w, false);
+            input.HoldKey(XK_Left, false);
+            input.HoldKey(XK_Right, false);
+            return true;
+        }
+        int32_t yaw = 0, pitch = 0;
+        SoldierAim::Toward(*player, at, yaw, pitch);
+        const bool facing = Steer(yaw, 0, 300, 600);
+        const int32_t yawError = SoldierAim::Signed(yaw - SoldierAim::Yaw(*player));
+        input.HoldKey(XK_w, facing || std::abs(yawError) < 1000);
+        return false;
+    }
+    // Looks at a point; true once the crosshair is on it.
+    bool LookAt(const Vector3d& at)
+    {
+        const Avatar* player = Player();
+        if (player == nullptr || !MouseToAiming())
+            return false;
+        int32_t yaw = 0, pitch = 0;
+        SoldierAim::Toward(*player, at, yaw, pitch);
+        return Steer(yaw, pitch, 30, 30);
+    }
+    // The world place of the vehicle's driver's mount zone, from which he gets in: beside its left flank,
+    // turned with its heading.
+    static Vector3d MountPlace(const GameObject& object)
+    {
+        const auto& vehicle = static_cast<const Vehicle&>(object);
+        float distance = 0.0f;
+        const VehicleMountZone* zone = vehicle.FindNearestMountZone(vehicle.mPosition, false, distance);
+        if (zone == nullptr)
+            return vehicle.mPosition;
+        const Vector3d at = zone->GetProperties()->location;
+        const float heading = float(vehicle.mOrientation.z) * 6.2831853f / float(SoldierAim::kTurn);
+        return vehicle.mPosition + Vector3d{at.x * std::cos(heading) - at.y * std::sin(heading),
+                                            at.x * std::sin(heading) + at.y * std::cos(heading), 0.0f};
+    }
+    // Presses the use key while the condition has not come about, a second apart.
+    bool UseUntil(bool done)
+    {
+        if (done)
+            return true;
+        PressEvery(XK_e, 20);
+        return false;
+    }
+
+    bool Frame();
+    void FrontEnd(const std::string& page);
+    void Rifle();
+    void Buggy();
+    void Aircraft();
+
+    testkit::XvfbDisplay xvfb{"1280x1024x24"};
+    testkit::XvfbInput input{xvfb.Name()};
+    std::unique_ptr<testkit::XvfbVideo> video;
+    testkit::HeadlessClient client;
+    testkit::StepTrace trace{kSteps};
+    std::map<std::string, testkit::ProgramScreen> shots;
+    unsigned long window = 0;
+    int originX = 0, originY = 0;
+    int waitFrom = -1;
+    int stepFrom = 0;
+    bool missionPicked = false;
+
+    // What the steps saw.
+    Vector3d roundFrom, soldierAt;
+    bool roundSeen = false;
+    Vector3d buggyFrom, buggyInLake, aircraftFrom;
+    float aircraftAloft = 0.0f, aircraftLanded = 0.0f;
+    bool detoured = false;
+    bool empireClicked = false;
+};
+
+bool TrainingGroundsOnXvfbTest::Frame()
+{
+    if (!FindWindow())
+        return false;
+    const int next = trace.Next();
+    if (next == 1)
+        FrontEnd(client.ActivePage());
+    else if (next <= 5)
+        Rifle();
+    else if (next <= 9)
+        Buggy();
+    else if (next != 0)
+        Aircraft();
+    // A step that has not come about in its time ends the run: the report names it.
+    return trace.IsDone() || (trace.Next() > 1 && StepFrames() > kStepFrames);
+}
+
+void TrainingGroundsOnXvfbTest::FrontEnd(const std::string& page)
+{
+    // Space passes the splash's logos, Return the first-run hint and the empire page; the fourth lesson is
+    // clicked on the mission page and started with Return.
+    if (page == "SplashScreen") {
+        PressEvery(XK_space, 10);
+    } else if (Shown("Dialogs.DefaultOKDialog")) {
+        PressEvery(XK_Return, 10);
+    } else if (page == "selectempireoffline") {
+        if (Waited(20)) {
+            if (!empireClicked) {
+                PointAt(RectOf("selectempireoffline.Logos.NC.Button"));
+                input.Click();
+                empireClicked = true;
+            } else {
+                input.PressKey(XK_Return);
+            }
+        }
+    } else if (page == "selectmissionoffline") {
+        if (Waited(20)) {
+            if (!missionPicked) {
+                PointAt(RectOf("selectmissionoffline.Mission3.Button"));
+                input.Click();
+                missionPicked = true;
+            } else {
+                input.PressKey(XK_Return);
+            }
+        }
+    }
+    Reach(Current() == "$get" && Player() != nullptr && Object(kRifleGuid) != nullptr);
+}
+
+void TrainingGroundsOnXvfbTest::Rifle()
+{
+    Avatar* player = Player();
+    GameObject* rifle = Object(kRifleGuid);
+    if (player == nullptr || rifle == nullptr)
+        return;
+    switch (trace.Next()) {
+    case 2: {
+        if (!WalkTo(rifle->mPosition, 1.4f) || !LookAt(rifle->mPosition))
+            return;
+        ClientGameObject* target = Game()->GetUseTarget();
+        if (target != nullptr && target->GetGameObject() == rifle && Waited(5))
+            Reach(Snap("rifle on the ground"));
+        return;
+    }
+    case 3:
+        if (!UseUntil(rifle->mParent == player))
+            return;
+        if (Current() != "$get" && Waited(10))
+            Reach(Snap("rifle taken"));
+        return;
+    case 4: {
+        // The key of the holster the rifle went into: 2 for the right hip's (the first), 1 for the left's,
+        // 4 and 3 for the back's, as the lesson's text says.
+        const ClientGameObject* controlled = Game()->GetControlledObject();
+        if (controlled != nullptr && const_cast<ClientGameObject*>(controlled)->GetHeldWeapon() != nullptr) {
+            if (Waited(20))
+                Reach(Snap("rifle drawn"));
+            return;
+        }
+        const unsigned long keys[5] = {XK_2, XK_1, XK_4, XK_3, XK_5};
+        for (uint32_t slot = 0; slot < 5; ++slot)
+            if (player->GetChildAt(slot) == rifle)
+                PressEvery(keys[slot], 40);
+        return;
+    }
+    case 5: {
+        // Level, at the open ground to the south; the button held until a round is in flight, and its
+        // picture read while it is near.
+        if (!LookAt(player->mPosition + Vector3d{0.0f, -40.0f, 1.55f}))
+            return;
+        if (!HasShot("aimed")) {
+            if (Waited(10))
+                Snap("aimed");
+            return;
+        }
+        std::vector<GameObject*> rounds;
+        GameObjectManager::Instance()->GetObjectsOfType(kGameObjectTypeProjectile, rounds);
+        input.HoldButton(1, rounds.empty() && !roundSeen);
+        if (!rounds.empty() && !roundSeen) {
+            roundSeen = true;
+            roundFrom = rounds.front()->mPosition;
+            soldierAt = player->mPosition;
+            return;
+        }
+        // A frame on, the picture of the round in flight is on the screen.
+        if (roundSeen && !rounds.empty() && Waited(2)) {
+            input.HoldButton(1, false);
+            Reach(Snap("round fired"));
+        }
+        return;
+    }
+    }
+}
+
+void TrainingGroundsOnXvfbTest::Buggy()
+{
+    Avatar* player = Player();
+    GameObject* buggy = Object(kBuggyGuid);
+    if (player == nullptr || buggy == nullptr)
+        return;
+    switch (trace.Next()) {
+    case 6:
+        if (WalkTo(MountPlace(*buggy), 1.0f) && LookAt(buggy->mPosition + Vector3d{0, 0, 1.0f}) &&
+            Waited(5))
+            Reach(Snap("at the buggy"));
+        return;
+    case 7:
+        if (UseUntil(player->mParent == buggy) && Waited(20)) {
+            buggyFrom = buggy->mPosition;
+            Reach(Snap("in the buggy"));
+        }
+        return;
+    case 8: {
+        const bool inLake = buggy->mPosition.x > Grounds::kLakeLowX && buggy->mPosition.x < Grounds::kLakeHighX &&
+                            buggy->mPosition.y > Grounds::kLakeLowY + 8.0f &&
+                            buggy->mPosition.y < Grounds::kLakeHighY;
+        input.HoldKey(XK_w, !inLake);
+        if (inLake && Waited(40)) {
+            buggyInLake = buggy->mPosition;
+            Reach(Snap("buggy in the lake"));
+        }
+        return;
+    }
+    case 9:
+        if (UseUntil(player->mParent == nullptr) && Waited(20))
+            Reach(Snap("out of the buggy"));
+        return;
+    }
+}
+
+void TrainingGroundsOnXvfbTest::Aircraft()
+{
+    Avatar* player = Player();
+    GameObject* aircraft = Object(kAircraftGuid);
+    if (player == nullptr || aircraft == nullptr)
+        return;
+    switch (trace.Next()) {
+    case 10: {
+        // Round its tail to the flank its driver gets in from.
+        const Vector3d mount = MountPlace(*aircraft);
+        if (!detoured) {
+            detoured = WalkTo(aircraft->mPosition + Vector3d{0.0f, -7.0f, 0.0f}, 1.5f);
+            return;
+        }
+        if (WalkTo(mount, 1.0f) && LookAt(aircraft->mPosition + Vector3d{0, 0, 1.5f}) && Waited(5))
+            Reach(Snap("at the aircraft"));
+        return;
+    }
+    case 11:
+        if (UseUntil(player->mParent == aircraft) && Waited(20)) {
+            aircraftFrom = aircraft->mPosition;
+            Reach(Snap("in the aircraft"));
+        }
+        return;
+    case 12:
+        input.HoldKey(XK_space, aircraft->mPosition.z < aircraftFrom.z + kClimb);
+        if (aircraft->mPosition.z >= aircraftFrom.z + kClimb) {
+            input.HoldKey(XK_space, false);
+            aircraftAloft = aircraft->mPosition.z;
+            Reach(Snap("aircraft aloft"));
+        }
+        return;
+    case 13: {
+        const float heightOff = aircraft->mPosition.z - aircraftFrom.z;
+        input.HoldKey(XK_Control_L, heightOff > 0.3f);
+        if (heightOff < 0.3f && Waited(40)) {
+            input.HoldKey(XK_Control_L, false);
+            aircraftLanded = aircraft->mPosition.z;
+            Reach(Snap("aircraft landed"));
+        }
+        return;
+    }
+    case 14:
+        if (UseUntil(player->mParent == nullptr) && Waited(20))
+            Reach(Snap("out of the aircraft"));
+        return;
+    }
+}
+
+TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndMouse)
+{
+    const int code = client.Run(
+        "", [this] { return Frame(); }, kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    if (const char* keep = std::getenv("VL_KEEP_FRAME"))
+        for (const auto& [name, shot] : shots)
+            shot.Keep(std::string(keep) + "-" + name + ".ppm");
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current();
+
+    const int world = Area(kWorldArea);
+    // The rifle under the crosshair is gone from the ground once taken.
+    EXPECT_GT(Differing(shots["rifle on the ground"], shots["rifle taken"], kCentre), Area(kCentre) / 50);
+    // The round leaves the rifle in the soldier's hands, below his eye: first seen within a frame's flight
+    // (100 units a second) of them.
+    EXPECT_LT(Apart(roundFrom, soldierAt), 1.5f + 100.0f * float(kFrameMs) / 1000.0f);
+    EXPECT_GT(roundFrom.z, soldierAt.z + 0.5f);
+    EXPECT_LT(roundFrom.z, soldierAt.z + SoldierAim::kEyeHeight + 0.3f);
+    // The buggy ran from its place into the lake, and the view from its seat with it.
+    EXPECT_GT(buggyInLake.y - buggyFrom.y, 20.0f);
+    EXPECT_GT(Differing(shots["in the buggy"], shots["buggy in the lake"], kWorldArea), world / 10);
+    // The aircraft rose and came down again where it rose, and the view from its seat with it.
+    EXPECT_GE(aircraftAloft - aircraftFrom.z, kClimb);
+    EXPECT_NEAR(aircraftLanded, aircraftFrom.z, 0.5f);
+    EXPECT_GT(Differing(shots["in the aircraft"], shots["aircraft aloft"], kWorldArea), world / 10);
+    EXPECT_GT(Differing(shots["aircraft aloft"], shots["aircraft landed"], kWorldArea), world / 10);
+    // Nothing on the way logged an error.
+    EXPECT_EQ(client.Log("client_error.log"), "");
+}
+
+} // namespace
