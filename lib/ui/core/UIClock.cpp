@@ -51,6 +51,11 @@ void UIClock::Advance(int n)
 UIClock& UIClock::Instance()
 {
     if (g_defaultClock == nullptr) {
+        // A clock registers with the manager, and a new manager asks for the default clock: the manager comes
+        // first, so that the clock it made is the one default clock and no second one is made (and lost).
+        UIManager::Instance();
+    }
+    if (g_defaultClock == nullptr) {
         g_defaultClock = new UIClock;
         g_defaultClock->Attach(static_cast<UIBaseObject*>(nullptr));
     }
