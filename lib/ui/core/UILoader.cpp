@@ -31,9 +31,11 @@ void UILoader::RegisterExtension(std::string_view tag, UILoaderExtension* extens
 
 UILoaderExtension* UILoader::FindExtension(std::string_view tag) const
 {
-    if (UILoaderExtension* own = m_ownTags.Find(tag))
+    // Hashed once for both tables.
+    const uint32_t hash = UITagTable::Hash(tag);
+    if (UILoaderExtension* own = m_ownTags.Find(tag, hash))
         return own;
-    return UITagTable::Standard().Find(tag);
+    return UITagTable::Standard().Find(tag, hash);
 }
 
 bool UILoader::IsSafeResourceName(std::string_view name)

@@ -7,7 +7,8 @@
 
 void UITagTable::Register(std::string_view tag, UILoaderExtension* extension)
 {
-    if (const int32_t index = IndexOf(tag); index >= 0) {
+    const uint32_t hash = Hash(tag);
+    if (const int32_t index = IndexOf(tag, hash); index >= 0) {
         m_entries[static_cast<size_t>(index)].extension = extension;
         return;
     }
@@ -18,7 +19,7 @@ void UITagTable::Register(std::string_view tag, UILoaderExtension* extension)
         return;
     }
     const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
-    uint32_t slot = Hash(tag) & mask;
+    uint32_t slot = hash & mask;
     while (m_slots[slot] >= 0)
         slot = (slot + 1) & mask;
     m_slots[slot] = static_cast<int32_t>(m_entries.size() - 1);
@@ -51,22 +52,22 @@ uint32_t UITagTable::Hash(std::string_view tag)
     return hash;
 }
 
-int32_t UITagTable::IndexOf(std::string_view tag) const
+int32_t UITagTable::IndexOf(std::string_view tag, uint32_t hash) const
 {
     // A loader's own table is mostly empty: no hash for it.
     if (m_slots.empty())
         return -1;
     const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
-    for (uint32_t slot = Hash(tag) & mask;; slot = (slot + 1) & mask) {
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int32_t index = m_slots[slot];
         if (index < 0 || UINamesEqualNoCase(m_entries[static_cast<size_t>(index)].tag, tag))
             return index;
     }
 }
 
-UILoaderExtension* UITagTable::Find(std::string_view tag) const
+UILoaderExtension* UITagTable::Find(std::string_view tag, uint32_t hash) const
 {
-    const int32_t index = IndexOf(tag);
+    const int32_t index = IndexOf(tag, hash);
     return index < 0 ? nullptr : m_entries[static_cast<size_t>(index)].extension;
 }
 

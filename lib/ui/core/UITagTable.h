@@ -22,7 +22,10 @@ public:
     }
 
     // Null when the tag is not in the table.
-    UILoaderExtension* Find(std::string_view tag) const;
+    UILoaderExtension* Find(std::string_view tag) const { return Find(tag, Hash(tag)); }
+    // The same with the tag's hash, for a caller that looks the tag up in more than one table.
+    UILoaderExtension* Find(std::string_view tag, uint32_t hash) const;
+    static uint32_t Hash(std::string_view tag);
     // The tags in the order they were first registered, spelt as then.
     const std::vector<std::string>& GetTags() const { return m_order; }
     size_t GetCount() const { return m_order.size(); }
@@ -33,9 +36,8 @@ public:
 private:
     // Open addressing over a power-of-two array, hashed and compared with ASCII case ignored: a tag is looked
     // up once per element of every page.
-    static uint32_t Hash(std::string_view tag);
     // The entry's index, or -1.
-    int32_t IndexOf(std::string_view tag) const;
+    int32_t IndexOf(std::string_view tag, uint32_t hash) const;
     // Sizes the slots for the entries and places them all again.
     void Grow();
 
