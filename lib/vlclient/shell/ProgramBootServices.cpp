@@ -124,6 +124,11 @@ ProgramBootServices::~ProgramBootServices()
         UserOptions::SetInstanceServices(UserOptionsServices{});
         Options().SetAudio(nullptr);
     }
+    // The sound service's host and sound library are this run's: a sound service made after the run (the
+    // next run's, or an option store's) is made over its own and never over what went with this one.
+    Audio::Destroy();
+    Audio::SetHost(nullptr);
+    Audio::SetLibrary(nullptr);
     PhysicsFactory_C::DestroyInstance();
     Engine3d::DestroySingletons();
 }
