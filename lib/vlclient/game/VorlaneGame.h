@@ -712,8 +712,6 @@ public:
     void GetShownObjects(std::vector<ClientGameObject*>& objects) const;
     const std::map<uint16_t, ClientGameObject*>& GetDetectedObjects() const { return m_detected; }
     const std::vector<ClientGameObject*>& GetSightCandidates() const { return m_sightCandidates; }
-    // The identification range is read once per run; tests forget it.
-    static void ResetIdentificationRange();
 
     // Handlers that take the whole message.
     virtual void ChangeFireState(ChangeFireStateMessage& message);
@@ -910,6 +908,9 @@ private:
     // Detection (VorlaneGameDetection.cpp) and the services (VorlaneGameServices.cpp).
     bool m_losTestDone = false;
     float m_detectionReportTimer = 0.0f;
+    // The square of the game property "enemy_identification_range", read once from this game's definitions.
+    float m_identificationRangeSquared = 0.0f;
+    bool m_identificationRangeRead = false;
     void SetDetection(ClientGameObject* object, const DetectionResult& result);
     void DropSightCandidate(ClientGameObject* object);
     std::string m_savedView;

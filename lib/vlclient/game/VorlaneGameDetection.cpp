@@ -49,10 +49,6 @@ constexpr int32_t kDeployed = 3;
 constexpr int32_t kTargetingImplant = 1;
 constexpr int32_t kFlightStateDetecting = 10;
 
-// The square of the game property "enemy_identification_range", read once per run.
-float g_identificationRangeSquared = 0.0f;
-bool g_identificationRangeRead = false;
-
 bool IsAvatar(GameObject* object)
 {
     return object->IsKindOf(kGameObjectTypeAvatar);
@@ -76,12 +72,6 @@ float HorizontalDistanceSquared(const Vector3d& a, const Vector3d& b)
 }
 
 } // namespace
-
-void VorlaneGame::ResetIdentificationRange()
-{
-    g_identificationRangeSquared = 0.0f;
-    g_identificationRangeRead = false;
-}
 
 void VorlaneGame::SetDetection(ClientGameObject* object, const DetectionResult& result)
 {
@@ -227,11 +217,11 @@ VorlaneGame::DetectionResult VorlaneGame::TestEnemyDetection(ClientGameObject* o
     const bool avatar = IsAvatar(game);
     const bool vehicleOrSensor = IsVehicleOrSensor(game);
 
-    if (!g_identificationRangeRead && m_objectManager != nullptr) {
+    if (!m_identificationRangeRead && m_objectManager != nullptr) {
         if (const GameProperties* properties = m_objectManager->GetGameProperties()) {
-            g_identificationRangeSquared =
+            m_identificationRangeSquared =
                 properties->enemy_identification_range * properties->enemy_identification_range;
-            g_identificationRangeRead = true;
+            m_identificationRangeRead = true;
         }
     }
 
@@ -267,7 +257,7 @@ VorlaneGame::DetectionResult VorlaneGame::TestEnemyDetection(ClientGameObject* o
         // is in the view ray. A first candidate passed over that way still goes to the end of the list, so
         // that one soldier close by but out of view does not keep the ray from the others.
         if (!m_losTestDone && m_sightCandidates.front() == object) {
-            if (distanceSquared > g_identificationRangeSquared ||
+            if (distanceSquared > m_identificationRangeSquared ||
                 IsInViewRay(object, viewRay, distanceSquared, false)) {
                 Vector3d target = PositionOf(game);
                 const bool crouching = static_cast<Avatar*>(game)->IsCrouching();

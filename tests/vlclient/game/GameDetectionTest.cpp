@@ -51,7 +51,6 @@ protected:
     GameDetectionTest()
     {
         BuildSinCosTables();
-        VorlaneGame::ResetIdentificationRange();
         definitions.Define("trooper").Set("type", "avatar").Set("radius", "1");
         definitions.Define("jeep").Set("type", "vehicle").Set("radius", "1");
         definitions.Define("sensor").Set("type", "motion_alarm_sensor_dest").Set("radius", "1");
