@@ -16,6 +16,7 @@
 #include "vlclient/frontend/NewsReader.h"
 #include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/RaytraceQueries.h"
+#include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDAddSoulMark.h"
@@ -231,6 +232,9 @@ VorlaneGame::~VorlaneGame()
     m_voice = nullptr;
     if (m_physicsFactory != nullptr)
         m_physicsFactory->SetGameContext(nullptr);
+    // The continent's water goes with the game that loaded it: a later game reads its own map's, even one
+    // of the same name.
+    WaterHeightManager::Instance() = WaterHeightManager{};
     if (s_instance == this) {
         s_instance = nullptr;
         s_ownedBySingleton = false;
