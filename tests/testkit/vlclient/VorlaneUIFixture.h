@@ -58,7 +58,11 @@ protected:
         // The string table and the file database the controller made on first use go too.
         VorlaneStringMap::Destroy();
         DatabaseManager::Destroy();
+        // The option store and the key maps go with the services this test gave them, which go with it.
         UserOptions::Destroy();
+        UserOptions::SetInstanceServices({});
+        KeyMapManager::Destroy();
+        KeyMapManager::SetInstanceServices({});
         Win32Keyboard::Destroy();
         Timer::Destroy();
         Timer::SetInstanceClock(nullptr);
