@@ -122,6 +122,7 @@ struct SampleDataTest : ::testing::Test {
         size_t files = 0;
         ASSERT_TRUE(PackDirectory("startup", kDataDir + "/startup", files));
         EXPECT_GE(files, 10u);
+        DatabaseManager::Destroy(); // a database an earlier test made indexes another directory
         DatabaseManager::Instance();
         parser.ExecuteLine("db_open_pack startup");
     }
@@ -286,6 +287,7 @@ TEST(SampleData, KeyMapScriptsRunWithoutErrors)
     const std::string start = platform::CurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(kDataDir));
     CommandParser parser;
+    DatabaseManager::Destroy(); // a database an earlier test made indexes another directory
     DatabaseManager::Instance();
     KeyMapCommands commands;
     for (const char* suffix :

@@ -10,6 +10,7 @@
 #include "vlclient/vehicles/ClientSeatTurretRecord.h"
 #include "vlclient/vehicles/ClientVehicleSeat.h"
 #include "vlclient/vehicles/ClientWheel.h"
+#include "utils/InternedName.h"
 
 #include "support/VehicleFixture.h"
 
@@ -221,8 +222,10 @@ TEST_F(ClientVehicleTest, SkinsFollowHealthAndEmpireOnEveryMesh)
         generic.mEmpire = c.empire;
         journal.clear();
         vehicle->ApplySkins();
-        EXPECT_EQ(Count(std::string("engine SetSwapPackage seq:hull ") + c.package), 1);
-        EXPECT_EQ(Count(std::string("engine SetSwapPackage seq:tracks ") + c.package), 1);
+        // The package is an interned name, spelt as the process's name table first met it ("vs" or "VS").
+        const std::string package = InternedName(c.package).Text();
+        EXPECT_EQ(Count("engine SetSwapPackage seq:hull " + package), 1);
+        EXPECT_EQ(Count("engine SetSwapPackage seq:tracks " + package), 1);
     }
 }
 
