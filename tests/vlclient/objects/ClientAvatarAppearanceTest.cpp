@@ -54,6 +54,7 @@ class ClientAvatarAppearanceTest : public testing::Test {
 protected:
     ClientAvatarAppearanceTest()
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
         definitions.Define("soldier").Set("type", "avatar");

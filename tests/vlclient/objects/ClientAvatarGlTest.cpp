@@ -42,6 +42,7 @@ class ClientAvatarGlTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         BuildSinCosTables();
         device = testkit::MakeGlDevice();

@@ -32,6 +32,7 @@ class VorlaneFirstPersonGlTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         BuildSinCosTables();
         device = testkit::MakeGlDevice();

@@ -31,6 +31,7 @@ class VorlaneFirstPersonTest : public testing::Test {
 protected:
     VorlaneFirstPersonTest()
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
         avatarHost.scheduler = &scheduler;

@@ -75,6 +75,7 @@ class ManagerFixture {
 public:
     ManagerFixture()
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
     }

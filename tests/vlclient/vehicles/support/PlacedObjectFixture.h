@@ -24,6 +24,7 @@ class PlacedObjectFixture {
 public:
     PlacedObjectFixture()
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
         BuildSinCosTables(); // placed parts turn with their objects through the application's tables

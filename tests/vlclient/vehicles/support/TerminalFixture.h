@@ -62,6 +62,7 @@ class TerminalFixture {
 public:
     TerminalFixture()
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
     }

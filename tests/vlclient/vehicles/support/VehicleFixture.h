@@ -27,6 +27,7 @@ class VehicleFixture {
 public:
     VehicleFixture()
     {
+        Timer::Destroy(); // a timer an earlier test left reads its own clock, not this one
         Timer::SetInstanceClock(&clock);
         host.offlineTraining = true;
         avatarHost.scheduler = &scheduler;
