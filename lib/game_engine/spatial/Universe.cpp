@@ -265,7 +265,9 @@ int32_t Universe::GetPortalCode(const Vector3d& point, PortalRegion** region, Le
         *region = found;
     if (leaf)
         *leaf = located;
-    return (located->id * 1024) | spaceCode;
+    // Placed leaves' ids run past 2^21: the code is packed in unsigned arithmetic, where the id's high bits
+    // wrap away instead of overflowing.
+    return static_cast<int32_t>((static_cast<uint32_t>(located->id) << 10) | static_cast<uint32_t>(spaceCode));
 }
 
 bool Universe::GetQuadTreeTri(int32_t kind, Vector3d& point, Vector3d corners[3])
