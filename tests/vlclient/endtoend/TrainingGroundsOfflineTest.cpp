@@ -87,6 +87,8 @@ protected:
 TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScriptNeed)
 {
     std::vector<std::string> found;
+    // What the crosshair, the use prompt and the panes call each of the lesson's objects.
+    std::vector<std::pair<std::string, std::u16string>> shownNames;
     std::string buildingClass, doorClass, terminalClass;
     size_t barriers = 0;
     bool doorInBuilding = false;
@@ -108,6 +110,8 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
                 GameObject* object = objects != nullptr ? objects->GetObject(created.guid) : nullptr;
                 if (object != nullptr && object->mTypeCode == created.type)
                     found.push_back(object->GetClassName());
+                if (object != nullptr && object->mClientObject != nullptr)
+                    shownNames.emplace_back(created.className, object->mClientObject->GetDisplayName());
             }
             for (GameObject* building : OfType(kGameObjectTypeBuilding)) {
                 buildingClass = building->GetClassName();
@@ -135,6 +139,10 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
     for (const Created& created : kCreated)
         expected.emplace_back(created.className);
     EXPECT_EQ(found, expected);
+    ASSERT_EQ(shownNames.size(), kCreated.size());
+    for (const auto& [className, shown] : shownNames)
+        EXPECT_TRUE(!shown.empty() && shown.find(u"training_") == std::u16string::npos)
+            << className << " is shown by its raw class name";
     EXPECT_EQ(buildingClass, Grounds::kBuilding);
     EXPECT_EQ(barriers, 1u);
     EXPECT_EQ(doorClass, Grounds::kDoor);
