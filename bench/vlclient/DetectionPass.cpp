@@ -121,7 +121,6 @@ struct Scene {
     Scene()
     {
         BuildSinCosTables();
-        VorlaneGame::ResetIdentificationRange();
         definitions.Define("trooper").Set("type", "avatar").Set("radius", "1");
         definitions.Define("jeep").Set("type", "vehicle").Set("radius", "2");
         definitions.Define("sensor").Set("type", "motion_alarm_sensor_dest").Set("radius", "1");
