@@ -231,8 +231,9 @@ TEST_P(AircraftFlownByThrottleTest, ThePilotTakesOffClimbsFliesAndLandsEachState
                                 << seatedAt << ", highest " << highest << ", lowest " << lowest << ", climbs "
                                 << liftClimb;
     EXPECT_GE(liftClimb, 5.0f) << "Flight Elevate";
-    if (fullThrottle)
+    if (fullThrottle) {
         EXPECT_GE(topSpeed, 25.0f);
+    }
     EXPECT_GT(lowest, seatedAt - 1.0f) << "never below the ground it stood on";
     EXPECT_EQ(finalState, ClientFlightVehicle::kStateGrounded);
     // Lift-off, landing, landed: each change once, none flipping back and forth, each sound once.

@@ -431,8 +431,9 @@ TEST_F(BuggyDrivenInWorldTest, ABuggyThatCannotFloatDrownsOnceWhenTheServersAirR
                 }
                 break;
             case 6:
-                if (!drowned)
+                if (!drowned) {
                     EXPECT_EQ(Occurrences(ChatArea(), kDrowned), 0u) << "before it drowned";
+                }
                 if (t.Check(drowned))
                     drownedAt = frame;
                 break;
