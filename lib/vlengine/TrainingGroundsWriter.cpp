@@ -192,7 +192,7 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
                                         "mountzone1_location " + std::to_string(mountX) + " 0 0",
                                         "usesphysics true"};
     };
-    // Each wheel of the class has the radius given, or the default where it is 0.
+    // Each wheel (or pad) of the class has the radius given.
     const auto wheeled = [&](const char* name, const char* type, const char* physics, const char* joints,
                              const char* bones, const char* eye, const std::vector<std::string>& own,
                              float wheelRadius) {
@@ -205,8 +205,7 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
             const std::string n = std::to_string(i + 1);
             properties.push_back("wheel" + n + "_model " + joints + kCorners[i]);
             properties.push_back("wheel" + n + "_bonename " + bones + kCorners[i]);
-            if (wheelRadius > 0.0f)
-                properties.push_back("wheel" + n + "_radius " + std::to_string(wheelRadius));
+            properties.push_back("wheel" + n + "_radius " + std::to_string(wheelRadius));
         }
         define(name, properties);
     };
@@ -215,7 +214,7 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
     wheeled(kHover, "hovervehicle", "twomanhoverbuggy", "mount_", "pad_", "0 -0.2 2.5",
             {"maxspeed 36", "hover_animzoffset -0.5", "hover_animzoffsettime 0.5", "wantswater true",
              "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4"},
-            0.0f);
+            kHoverPadRadius);
     std::vector<std::string> aircraft = {"type flightvehicle", std::string("physics ") + kAircraft,
                                          "maxspeed 60", "flightcanelevate true"};
     const std::vector<std::string> pilot = seat(kAircraftMountX, -3.2f, "0 0.4 3.0");
@@ -262,8 +261,8 @@ bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
         return false;
     if (!WriteFourCornerFigure(engine, kBuggy, "wheel_", kBuggyWheelRadius, kBuggyWheelRadius,
                                {-1.0f, -1.8f, 0.5f}, {1.0f, 1.8f, 1.3f}, kBuggyColour, error) ||
-        !WriteFourCornerFigure(engine, kHover, "pad_", 0.4f, 0.4f, {-1.0f, -1.8f, 0.7f}, {1.0f, 1.8f, 1.5f},
-                               kHoverColour, error) ||
+        !WriteFourCornerFigure(engine, kHover, "pad_", kHoverPadRadius, kHoverPadRadius, {-1.0f, -1.8f, 0.7f},
+                               {1.0f, 1.8f, 1.5f}, kHoverColour, error) ||
         !WriteAircraftFigure(engine, error))
         return false;
     ColouredMeshBuilder meshes(engine);

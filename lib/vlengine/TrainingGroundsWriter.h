@@ -52,6 +52,8 @@ public:
     // The buggy's wheels, as tall as the shipped physics template's: the class gives each its radius, where
     // the wheel meets the ground and the water.
     static constexpr float kBuggyWheelRadius = 0.45f;
+    // The hover vehicle's pads, as the shipped physics template has them: the class gives each its radius.
+    static constexpr float kHoverPadRadius = 0.4f;
     // The lake: water over the cells of the rectangle, its surface this high over the flat ground.
     static constexpr float kLakeLowX = 544.0f, kLakeLowY = 560.0f, kLakeHighX = 608.0f, kLakeHighY = 640.0f;
     static constexpr float kLakeSurface = 0.3f;
