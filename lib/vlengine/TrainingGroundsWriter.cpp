@@ -246,12 +246,16 @@ std::vector<std::string> TrainingGroundsWriter::EffectLines()
 
 std::vector<std::string> TrainingGroundsWriter::EffectPackageLines()
 {
-    // The water spray's four members are the wheels' sides, in the order the vehicle numbers its corners.
-    std::vector<std::string> lines = {std::string("efp_begin ") + kBuggy};
-    for (int i = 0; i < 4; ++i)
-        lines.push_back("efp_effect spray_water" + std::to_string(i + 1) + " " + kWaterSpray + " wheel_" +
-                        kCorners[i]);
-    lines.push_back("efp_end");
+    // The water spray's four members are the wheels' (or the pads') sides, in the order the vehicle numbers
+    // its corners: the buggy's wheels throw it up, and the hover vehicle's pads as it rides over water.
+    std::vector<std::string> lines;
+    for (const auto& [vehicle, bones] : {std::pair{kBuggy, "wheel_"}, std::pair{kHover, "pad_"}}) {
+        lines.push_back(std::string("efp_begin ") + vehicle);
+        for (int i = 0; i < 4; ++i)
+            lines.push_back("efp_effect spray_water" + std::to_string(i + 1) + " " + kWaterSpray + " " +
+                            bones + kCorners[i]);
+        lines.push_back("efp_end");
+    }
     return lines;
 }
 

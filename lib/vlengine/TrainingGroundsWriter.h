@@ -66,9 +66,10 @@ public:
 
     // The classes, as "add_resource" and "add_property" lines that follow the map's own.
     static std::vector<std::string> ObjectClassLines();
-    // The buggy's effects: the spray each wheel throws up as it runs through water, a translucent white puff
-    // drawn at the wheel, as the engine's effect list ("effects", "ef_" lines) and the buggy's effect
-    // package binding one to each wheel's bone ("epackage", "efp_" lines).
+    // The vehicles' effects: the spray each wheel or hover pad throws up as it runs through or over water, a
+    // translucent white puff drawn at the wheel or pad, as the engine's effect list ("effects", "ef_" lines)
+    // and the buggy's and the hover vehicle's effect packages binding one to each wheel's or pad's bone
+    // ("epackage", "efp_" lines).
     static constexpr const char* kWaterSpray = "training_spray_water";
     static constexpr const char* kSprayMaterial = "training_spray";
     static constexpr uint32_t kSprayColour = 0xC0F0F8FF;

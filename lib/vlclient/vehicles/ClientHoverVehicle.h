@@ -76,6 +76,9 @@ public:
     void PlaceDrawnChildren(const Vector3d& offset);
     void UpdateWheelEffects(float /*seconds*/) override {}
     void UpdateDirtEffects(float /*speed*/, const char* /*emitter*/) override {}
+    // The steering wheel by the steering input; with a driver, the lights, the exhaust and the spray of the
+    // surface the pads ride on (ground, snow or water).
+    void UpdateSteeringAndEffects(float seconds) override;
     void UpdateThrottleFromKeys(float seconds) override;
     // The vehicle's part of a rider's seat animations; their end lets the hull rise, and a mount run to
     // its end at once raises it at once.

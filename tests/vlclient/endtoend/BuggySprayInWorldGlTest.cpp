@@ -6,12 +6,11 @@
 // impact, and its wheels rest on the ground. Loaded into a carrier's bay, it is no longer drawn.
 #include "support/WorldServerTest.h"
 
+#include "support/WaterSpray.h"
+
 #include "game_engine/anim/MeshSequence.h"
 #include "game_engine/core/EngineHandleCheck.h"
 #include "game_engine/effects/Effect.h"
-#include "game_engine/effects/EffectPackage.h"
-#include "game_engine/effects/EffectPackageEffect.h"
-#include "game_engine/render/RenderCore.h"
 #include "game_objects/definitions/ClientWheelProperties.h"
 #include "game_objects/model/CargoMountPoint.h"
 #include "game_objects/model/GameObject.h"
@@ -35,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <algorithm>
@@ -99,68 +97,10 @@ protected:
     Entry entry;
 };
 
-bool GiveFocus()
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    return SDL_PushEvent(&event) == 1;
-}
-
-// The slot of a key in the object's first effect package, or null.
-EffectPackageEffect* Slot(ClientGameObject& object, const std::string& key)
-{
-    EngineHandle* handle = object.GetEffectPackage(0);
-    auto* package = handle != nullptr ? static_cast<EffectPackage*>(handle->object) : nullptr;
-    return package != nullptr ? package->GetSlot(package->GetEffectIndex(InternedName(key.c_str())))
-                              : nullptr;
-}
-
-bool Lit(const EffectPackageEffect* slot)
-{
-    return slot != nullptr && (slot->flags & EffectPackageEffect::kSwitchedOn) != 0 &&
-           slot->instance != nullptr;
-}
-
-// The colour of n layers of the spray blended by its alpha over the lake.
-uint32_t SprayOverLake(int layers)
-{
-    const int alpha = testkit::Channel(Grounds::kSprayColour, 24);
-    uint32_t blended = Grounds::kLakeColour;
-    for (int layer = 0; layer < layers; ++layer) {
-        uint32_t next = 0xFF000000u;
-        for (const int shift : {0, 8, 16}) {
-            const int under = testkit::Channel(blended, shift);
-            const int spray = testkit::Channel(Grounds::kSprayColour, shift);
-            next |= uint32_t(under + (spray - under) * alpha / 255) << shift;
-        }
-        blended = next;
-    }
-    return blended;
-}
-
-// The pixels within the distance of the point's place on the screen that show the lake through one or two
-// layers of the spray; -1 when the point is out of view.
-int SprayNear(const testkit::ProgramScreen& picture, const Vector3d& point, int distance)
-{
-    ProjectedPoint projected;
-    bool visible = false;
-    RenderCore::Get()->ProjectToScreen(point, projected, visible);
-    if (!visible || projected.x < 0 || projected.y < 0 || uint32_t(projected.x) >= picture.width ||
-        uint32_t(projected.y) >= picture.height)
-        return -1;
-    int count = 0;
-    for (int y = std::max(int(projected.y) - distance, 0);
-         y < std::min(int(projected.y) + distance, int(picture.height)); ++y)
-        for (int x = std::max(int(projected.x) - distance, 0);
-             x < std::min(int(projected.x) + distance, int(picture.width)); ++x) {
-            const uint32_t pixel = picture.At(uint32_t(x), uint32_t(y));
-            count += testkit::Near(pixel, SprayOverLake(1), 6) || testkit::Near(pixel, SprayOverLake(2), 6)
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
+using endtoend::EffectSlot;
+using endtoend::GiveFocus;
+using endtoend::Lit;
+using endtoend::SprayNear;
 
 float Distance(const Vector3d& a, const Vector3d& b)
 {
@@ -216,14 +156,14 @@ TEST_F(BuggySprayInWorldGlTest, DrivenIntoTheLakeTheBuggyThrowsUpSprayAtItsWheel
                     impacts = size_t(std::count(types.begin(), types.end(), int(PPT_GROUNDVEHICLEIMPACT)));
                 }
                 for (size_t i = 0; onGrass && i < kWheels.size(); ++i)
-                    litOnLand = litOnLand || Lit(Slot(*own, "spray_water" + std::to_string(i + 1)));
+                    litOnLand = litOnLand || Lit(EffectSlot(*own, "spray_water" + std::to_string(i + 1)));
                 t.Check(onLake);
                 break;
             case 6: {
                 Physics* physics = own->GetPhysics();
                 bool all = physics != nullptr;
                 for (size_t i = 0; i < kWheels.size(); ++i) {
-                    const EffectPackageEffect* slot = Slot(*own, "spray_water" + std::to_string(i + 1));
+                    const EffectPackageEffect* slot = EffectSlot(*own, "spray_water" + std::to_string(i + 1));
                     lit[i] = Lit(slot);
                     all = all && lit[i];
                     if (lit[i])
@@ -301,8 +241,8 @@ TEST_F(BuggySprayInWorldGlTest, OnTheGrassTheBuggysWheelsMeetTheGroundWhereItsCl
         EXPECT_FLOAT_EQ(radius[i], Grounds::kBuggyWheelRadius);
         EXPECT_NEAR(rolled[i], radius[i], 1e-4f);
         // The grass is the map's flat ground at height 0. The wheels' bodies settle 0.14 into it under the
-        // buggy's weight in the present physics (its joints and contacts yield): a unit-tall wheel would reach
-        // 0.55 further down.
+        // buggy's weight in the present physics (its joints and contacts yield): a unit-tall wheel would
+        // reach 0.55 further down.
         EXPECT_NEAR(lowest[i], 0.0f, 0.2f);
     }
 }
