@@ -3,7 +3,8 @@
 // the classes, effects and water it ships. The world server seats the player's soldier at the buggy's
 // controls beside the lake, W drives it in, and its wheels throw up their water spray: each side's spray is
 // switched on where that wheel runs, and is drawn there. On the flat grass it meets nothing to report as an
-// impact, and its wheels rest on the ground. Loaded into a carrier's bay, it is no longer drawn.
+// impact, and its wheels rest on the ground. Loaded into a carrier's bay, it is no longer drawn, nor is the
+// player who rides in it.
 #include "support/WorldServerTest.h"
 
 #include "support/WaterSpray.h"
@@ -247,10 +248,12 @@ TEST_F(BuggySprayInWorldGlTest, OnTheGrassTheBuggysWheelsMeetTheGroundWhereItsCl
     }
 }
 
-// The training buggy, empty, beside a carrier on the grass; the player's soldier stands south of them,
-// facing them, beyond the reach of the carrier's hold. The world server loads the buggy into the carrier's
-// bay: carried there (a bay is no seat, whose occupant shows), the engine no longer draws the buggy, while
-// it draws the carrier, and the player stays out in the world.
+// The training buggy beside a carrier on the grass; the player's soldier stands south of them, facing them,
+// beyond the reach of the carrier's hold. The world server loads the buggy into the carrier's bay: carried
+// there (a bay is no seat, whose occupant shows), the engine no longer draws the buggy, while it draws the
+// carrier. A closed hold hides its cargo with whoever rides in it from every viewer, the rider himself
+// included: the carrier's own hull is what surrounds a carried vehicle, so a player who rides into the bay
+// in his buggy sees neither it nor his soldier until it is unloaded.
 const std::string kCarrierToken = "e2e-token-carried-buggy-012345678";
 constexpr uint16_t kCarrierGuid = 420;
 // The carrier's pilot seat is its slot 0, its bay slot 1.
@@ -296,6 +299,12 @@ protected:
         const MeshSequence* sequence = mesh != nullptr ? CheckHandle<MeshSequence>(mesh, "Drawn") : nullptr;
         bool translucent = false;
         return sequence != nullptr && sequence->WasDrawnRecently(translucent);
+    }
+    // Whether the object is marked to be drawn (the test's soldier has no figure of his own to draw).
+    static bool ToBeDrawn(GameObject* object)
+    {
+        return object->mClientObject != nullptr &&
+               (object->mClientObject->GetClientFlags() & ClientGameObject::kFlagDraw) != 0;
     }
 };
 
@@ -346,6 +355,64 @@ TEST_F(CarriedBuggyInWorldGlTest, ABuggyLoadedIntoTheBayIsHiddenFromThePlayerOut
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(carrierDrawn);
     EXPECT_EQ(zoneAfter, 0) << "the player stays outside the hold";
+}
+
+TEST_F(CarriedBuggyInWorldGlTest, ARiderLoadedIntoTheBayInHisBuggySeesNeitherItNorHimself)
+{
+    int frame = 0;
+    int hiddenFrames = 0;
+    bool carrierDrawn = true;
+    int32_t zoneAfter = -1;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the buggy's controls; the chase camera shows the buggy",
+         "the world server loads the buggy into the carrier's bay", "the bay's door shuts",
+         "neither the buggy nor its rider is drawn; the carrier is, and the player's zone is the carrier's"},
+        [&](testkit::StepTrace& t) {
+            client.ReleaseTappedKey();
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* buggy = Object(kBuggyGuid);
+            GameObject* carrier = Object(kCarrierGuid);
+            VorlaneGame* game = VorlaneGame::Get();
+            if (soldier == nullptr || buggy == nullptr || carrier == nullptr || game == nullptr)
+                return;
+            ++frame;
+            CargoMountPoint* bay = static_cast<Vehicle*>(carrier)->GetCargoMountPoint(kBaySlot);
+            switch (t.Next()) {
+            case 4:
+                if (frame == 1)
+                    GiveFocus();
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kBuggyGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (soldier->mParent == buggy && frame == 50)
+                    client.TapKey(SDL_SCANCODE_T);
+                t.Check(soldier->mParent == buggy && frame > 70 && Drawn(buggy) && ToBeDrawn(soldier));
+                break;
+            case 5: {
+                ObjectAttachMessage attach(kCarrierGuid, kBuggyGuid, kBaySlot);
+                t.Check(client.world.SendRecords({&attach}));
+                break;
+            }
+            case 6:
+                t.Check(buggy->mParent == carrier && soldier->mParent == buggy &&
+                        ClientCargoBay::Of(bay) != nullptr && ClientCargoBay::Of(bay)->IsClosed());
+                break;
+            default:
+                hiddenFrames = Drawn(buggy) || ToBeDrawn(soldier) ? 0 : hiddenFrames + 1;
+                carrierDrawn = carrierDrawn && Drawn(carrier);
+                zoneAfter = game->GetPlayerZone();
+                t.Check(hiddenFrames >= 10);
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(carrierDrawn);
+    EXPECT_EQ(zoneAfter, kCarrierGuid) << "the rider is in the carrier's hold";
 }
 
 } // namespace
