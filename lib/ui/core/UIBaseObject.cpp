@@ -426,7 +426,13 @@ UIBaseObject* UIBaseObject::GetObjectFromPath(std::string_view path, int typeId)
 
 UIBaseObject* UIBaseObject::GetObjectFromPath(std::u16string_view path, int typeId) const
 {
-    return GetObjectFromPath(UIWideToNarrow(path), typeId);
+    // Reference texts are short: narrowed on the stack, as UIWideToNarrow would narrow them.
+    char buffer[128];
+    if (path.size() > sizeof buffer)
+        return GetObjectFromPath(UIWideToNarrow(path), typeId);
+    for (size_t i = 0; i < path.size(); ++i)
+        buffer[i] = static_cast<char>(static_cast<uint8_t>(path[i] & 0xFF));
+    return GetObjectFromPath(std::string_view(buffer, path.size()), typeId);
 }
 
 UIBaseObject* UIBaseObject::ResolveReference(std::u16string_view path, int typeId) const

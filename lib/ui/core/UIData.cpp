@@ -3,6 +3,7 @@
 
 #include "ui/core/UIManager.h"
 
+#include <cstring>
 #include <string>
 
 bool UIData::IsLocalName(std::string_view name)
@@ -24,7 +25,18 @@ bool UIData::SetProperty(std::string_view name, const UIString& value)
     if (!IsLocalName(name)) {
         UIString localized;
         UIManager::Instance().LocalizeString(value, localized);
-        const std::string shadow = "Local" + std::string(name);
+        // The shadow's name, on the stack for the usual short names.
+        char buffer[64];
+        std::string longName;
+        std::string_view shadow;
+        if (name.size() + 5 <= sizeof buffer) {
+            std::memcpy(buffer, "Local", 5);
+            std::memcpy(buffer + 5, name.data(), name.size());
+            shadow = std::string_view(buffer, name.size() + 5);
+        } else {
+            longName = "Local" + std::string(name);
+            shadow = longName;
+        }
         if (localized != value)
             UIBaseObject::SetProperty(shadow, localized);
         else

@@ -174,8 +174,10 @@ void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
     // name. Asked once for the element rather than at each attribute.
     const bool dataSource = object.IsA(UITypeDataSourceBase);
     const bool holdsAnyName = dataSource || object.IsA(UITypeData) || object.IsA(UITypeUnknown);
+    // One collector for the element, asked after each attribute.
+    UIPropertyNotes notes;
     for (const auto& [attribute, value] : token.attributes) {
-        UIPropertyNotes notes;
+        notes.ClearValueNotes();
         const bool refused = !object.SetProperty(attribute, value) && !dataSource;
         if (refused || notes.HasPartialValue())
             UILog::Instance().WriteAll(CurrentSource(), ": ", UIPropertyNotes::Describe(object),
@@ -311,7 +313,7 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         return true;
     }
 
-    const std::string tag = UIWideToNarrow(token.text);
+    std::string tag = UIWideToNarrow(token.text);
     if (token.isClose) {
         if (m_open.empty()) {
             log.Write("Encountered unmatched end of container\n");
@@ -342,7 +344,7 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
     if (object == nullptr) {
         log.WriteAll("Creation of object having type '", tag, "' failed", "\n");
         if (token.isOpen)
-            m_open.push_back({nullptr, tag, name});
+            m_open.push_back({nullptr, std::move(tag), std::move(name)});
         return true;
     }
 
@@ -366,7 +368,7 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
 
     if (token.isOpen) {
         object->Attach(nullptr);
-        m_open.push_back({object, tag, name, true});
+        m_open.push_back({object, std::move(tag), std::move(name), true});
     } else {
         ReleaseIfOrphan(object);
     }
@@ -432,11 +434,12 @@ void UILoader::ReleaseUnreferenced(const UIObjectList& objects)
 
 void UILoader::PopElement()
 {
-    const OpenElement element = m_open.back();
+    UIBaseObject* const object = m_open.back().object;
+    const bool held = m_open.back().held;
     m_open.pop_back();
-    if (element.held)
-        element.object->ReleaseHold();
-    ReleaseIfOrphan(element.object);
+    if (held)
+        object->ReleaseHold();
+    ReleaseIfOrphan(object);
 }
 
 void UILoader::CloseOpenElements()

@@ -173,13 +173,22 @@ void UIManager::AddLocalizedStringFactory(UILocalizedStringFactory* factory)
 
 void UIManager::LocalizeString(std::u16string_view text, UIString& out) const
 {
+    // Written into out's own storage: a widget's localised text is set again and again.
     if (text.empty() || text[0] != u'@') {
-        out = UIString(text);
+        out.assign(text);
         return;
     }
     if (QueryLocalizedStringFactories(UIWideToNarrow(text.substr(1)), out))
         return;
-    out = u"[" + UIString(text) + u"]";
+    // The text may be out's own.
+    if (text.data() >= out.data() && text.data() < out.data() + out.size()) {
+        out = u"[" + UIString(text) + u"]";
+        return;
+    }
+    out.clear();
+    out += u'[';
+    out += text;
+    out += u']';
 }
 
 bool UIManager::QueryLocalizedStringFactories(std::string_view key, UIString& out) const

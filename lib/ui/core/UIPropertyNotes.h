@@ -44,6 +44,9 @@ public:
     static std::string Describe(const UIBaseObject& object);
 
     bool HasPartialValue() const { return m_partialValue; }
+    // Forgets the partial value and unresolved reference noted so far (the unresolved properties stay), so
+    // that one collector serves a run of writes asked about one by one.
+    void ClearValueNotes() { m_partialValue = m_unresolvedReference = false; }
     bool HasUnresolvedReference() const { return m_unresolvedReference; }
     const std::vector<Unresolved>& GetUnresolvedProperties() const { return m_unresolvedProperties; }
 

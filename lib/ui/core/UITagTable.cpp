@@ -2,6 +2,7 @@
 #include "ui/core/UITagTable.h"
 
 #include "ui/core/UINameCase.h"
+#include "ui/core/UIPropertyTable.h"
 
 #include <cstdint>
 
@@ -42,14 +43,8 @@ void UITagTable::Grow()
 
 uint32_t UITagTable::Hash(std::string_view tag)
 {
-    // FNV-1a over the bytes with bit 5 set, which the two cases of a letter share (so do a few other pairs,
-    // which the comparison tells apart).
-    uint32_t hash = 2166136261u;
-    for (char c : tag) {
-        hash ^= static_cast<uint8_t>(c | 0x20);
-        hash *= 16777619u;
-    }
-    return hash;
+    // The property tables' hash, which ignores ASCII case.
+    return UIPropertyTable::Hash(tag);
 }
 
 int32_t UITagTable::IndexOf(std::string_view tag, uint32_t hash) const

@@ -7,6 +7,7 @@
 #include "ui/core/UIWidget.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void UITemplate::GetPropertyNames(UIPropertyNameSet& names) const
 {
@@ -92,8 +93,21 @@ void UITemplate::ExpandParameters(const UIBaseObject* item, std::u16string_view 
         }
         const size_t close = text.find(u'$', i + 1);
         const size_t end = close == std::u16string_view::npos ? text.size() : close;
+        // The parameter's name, narrowed on the stack when short, as UIWideToNarrow narrows.
+        const std::u16string_view wide = text.substr(i + 1, end - i - 1);
+        char buffer[64];
+        std::string longName;
+        std::string_view name;
+        if (wide.size() <= sizeof buffer) {
+            for (size_t c = 0; c < wide.size(); ++c)
+                buffer[c] = static_cast<char>(static_cast<uint8_t>(wide[c] & 0xFF));
+            name = std::string_view(buffer, wide.size());
+        } else {
+            longName = UIWideToNarrow(wide);
+            name = longName;
+        }
         UIString value;
-        if (item != nullptr && item->GetProperty(UIWideToNarrow(text.substr(i + 1, end - i - 1)), value))
+        if (item != nullptr && item->GetProperty(name, value))
             out += value;
         i = close == std::u16string_view::npos ? text.size() : close + 1;
     }

@@ -347,8 +347,41 @@ bool UIParseFloatPair(std::u16string_view text, UIFloatPoint& value)
     return true;
 }
 
+namespace {
+
+// The plain form of most points, "x,y" with optional '-' and nothing else, read in one pass; false (value
+// untouched) for any other text.
+bool ParsePlainPoint(std::u16string_view text, UIPoint& value)
+{
+    int32_t parts[2];
+    size_t pos = 0;
+    for (int part = 0; part < 2; ++part) {
+        const bool negative = pos < text.size() && text[pos] == u'-';
+        if (negative)
+            ++pos;
+        const size_t digitsStart = pos;
+        const uint32_t magnitude = AccumulateDigits(text, pos);
+        if (pos == digitsStart)
+            return false;
+        parts[part] = ApplySign(magnitude, negative);
+        if (part == 0) {
+            if (pos == text.size() || text[pos] != u',')
+                return false;
+            ++pos;
+        }
+    }
+    if (pos != text.size())
+        return false;
+    value = {parts[0], parts[1]};
+    return true;
+}
+
+} // namespace
+
 bool UIParsePoint(std::u16string_view text, UIPoint& value)
 {
+    if (ParsePlainPoint(text, value))
+        return true;
     const size_t comma = text.find(u',');
     if (text.empty() || comma == std::u16string_view::npos)
         return false;
