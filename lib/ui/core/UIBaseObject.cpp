@@ -124,7 +124,10 @@ bool UIBaseObject::SetProperty(std::string_view name, const UIString& value)
     if (StripPrefixNoCase(name, "../", rest) || StripPrefixNoCase(name, "parent.", rest))
         return m_parent != nullptr && m_parent->SetProperty(rest, value);
     if (AsciiEqualsNoCase(name, "Name")) {
-        m_name = UIWideToNarrow(value);
+        // Narrowed into the name's own storage, as UIWideToNarrow narrows.
+        m_name.resize(value.size());
+        for (size_t i = 0; i < value.size(); ++i)
+            m_name[i] = static_cast<char>(static_cast<uint8_t>(value[i] & 0xFF));
         return true;
     }
     if (value.empty()) {

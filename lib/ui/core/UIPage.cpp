@@ -133,6 +133,12 @@ bool UIPage::InsertChildAt(UIBaseObject* child, size_t index)
 {
     if (child == nullptr || child == this)
         return false;
+    // Room for a few children at once: pages are filled a child at a time as their markup is read.
+    constexpr size_t kFirstRoom = 8;
+    if (m_children.capacity() == 0)
+        m_children.reserve(kFirstRoom);
+    if (m_focusOrder.capacity() == 0)
+        m_focusOrder.reserve(kFirstRoom);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
     UIWidget* widget = AsWidget(child);
     if (widget != nullptr)

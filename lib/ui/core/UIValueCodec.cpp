@@ -4,6 +4,7 @@
 #include "ui/core/UIPropertyNotes.h"
 #include "utils/AsciiCase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -349,13 +350,13 @@ bool UIParseFloatPair(std::u16string_view text, UIFloatPoint& value)
 
 namespace {
 
-// The plain form of most points, "x,y" with optional '-' and nothing else, read in one pass; false (value
-// untouched) for any other text.
-bool ParsePlainPoint(std::u16string_view text, UIPoint& value)
+// The plain form of most points and rectangles, Count integers with optional '-' joined by commas and
+// nothing else, read in one pass; false (parts untouched) for any other text, which the lenient reader takes.
+template <int Count> bool ParsePlainIntegers(std::u16string_view text, int32_t (&parts)[Count])
 {
-    int32_t parts[2];
+    int32_t read[Count];
     size_t pos = 0;
-    for (int part = 0; part < 2; ++part) {
+    for (int part = 0; part < Count; ++part) {
         const bool negative = pos < text.size() && text[pos] == u'-';
         if (negative)
             ++pos;
@@ -363,14 +364,23 @@ bool ParsePlainPoint(std::u16string_view text, UIPoint& value)
         const uint32_t magnitude = AccumulateDigits(text, pos);
         if (pos == digitsStart)
             return false;
-        parts[part] = ApplySign(magnitude, negative);
-        if (part == 0) {
+        read[part] = ApplySign(magnitude, negative);
+        if (part + 1 < Count) {
             if (pos == text.size() || text[pos] != u',')
                 return false;
             ++pos;
         }
     }
     if (pos != text.size())
+        return false;
+    std::copy(read, read + Count, parts);
+    return true;
+}
+
+bool ParsePlainPoint(std::u16string_view text, UIPoint& value)
+{
+    int32_t parts[2];
+    if (!ParsePlainIntegers(text, parts))
         return false;
     value = {parts[0], parts[1]};
     return true;
@@ -393,6 +403,10 @@ bool UIParsePoint(std::u16string_view text, UIPoint& value)
 
 bool UIParseRect(std::u16string_view text, UIRect& value)
 {
+    if (int32_t parts[4]; ParsePlainIntegers(text, parts)) {
+        value = {parts[0], parts[1], parts[2], parts[3]};
+        return true;
+    }
     // The places after the first three commas, found without a list (a rectangle is read for many elements).
     size_t commas[3];
     size_t found = 0;
