@@ -129,6 +129,8 @@ TEST(UIValueCodec, PointsAndFloatPairsReadEachPartLeniently)
     } points[] = {
         {u"3", false, {}},         {u"", false, {}},         {u"a,b", true, {0, 0}},
         {u" 7 , 8", true, {7, 8}}, {u"3,4,5", true, {3, 4}}, {u"+2,-9x", true, {2, -9}},
+        {u"-12,40", true, {-12, 40}}, {u"4294967297,-0", true, {1, 0}}, {u"-,5", true, {0, 5}},
+        {u"1,", true, {1, 0}},
     };
     for (const auto& c : points) {
         UIPoint value{-1, -1};
@@ -170,6 +172,10 @@ TEST(UIValueCodec, Rectangles)
     EXPECT_EQ(rect, (UIRect{1, 2, 3, 4}));
     ASSERT_TRUE(UIParseRect(u",,,", rect));
     EXPECT_EQ(rect, (UIRect{0, 0, 0, 0}));
+    ASSERT_TRUE(UIParseRect(u"-1,20,-300,4000", rect));
+    EXPECT_EQ(rect, (UIRect{-1, 20, -300, 4000}));
+    ASSERT_TRUE(UIParseRect(u"1, 2,3 ,4x", rect));
+    EXPECT_EQ(rect, (UIRect{1, 2, 3, 4}));
 
     UIString text;
     UIFormatRect(text, {1, -2, 3, 4});
@@ -272,6 +278,7 @@ TEST(UIValueCodec, LenientReadsNoteTextsTheyTookOnlyInPart)
         {Pair, u"1.5,-2e1", false}, {Pair, u".5,1.", false},     {Pair, u"1e,2", true},
         {Pair, u"1,2 px", true},    {Rect, u"1,2,3,4", false},   {Rect, u"1,2,3,4,5", true},
         {Rect, u"1,2,,4", true},    {List, u"1,2,3.5,4", false}, {List, u"1,2,x,4", true},
+        {Point, u"-,5", true},      {Point, u"-12,40", false},   {Rect, u"-1,20,-300,4000", false},
     };
     for (const auto& c : cases) {
         UIPropertyNotes notes;
