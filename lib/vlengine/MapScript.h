@@ -16,6 +16,11 @@ public:
     // Places a map mesh into the quadtree (over every tile of a tiled space); answers the next id.
     virtual int32_t PlaceMesh(EngineHandle* quadTree, InternedName meshName, int32_t id,
                               const Vector3d& position, const Vector3d& scale, const int32_t angles[3]) = 0;
+    // Places one of the map's objects (a building, a terminal, a crate) once where it stands, in a tiled
+    // space too: the ground repeats over the tiles, but every copy of an object would be a game object of
+    // its own off the map the player is on. Answers the next id.
+    virtual int32_t PlaceObject(EngineHandle* quadTree, InternedName meshName, int32_t id,
+                                const Vector3d& position, const Vector3d& scale, const int32_t angles[3]) = 0;
 
     // A tiled virtual space repeats the map over TileCountX x TileCountY tiles.
     virtual bool IsTiled() const { return false; }

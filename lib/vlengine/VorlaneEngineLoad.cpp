@@ -445,7 +445,7 @@ const char* VorlaneEngine::LoadMapObjects(int32_t* percent)
         const int32_t id = nextObjectId;
         if (mapLoader)
             nextObjectId =
-                mapLoader->PlaceMesh(objectsTree, name, id, position, record.scale, record.rotation);
+                mapLoader->PlaceObject(objectsTree, name, id, position, record.scale, record.rotation);
 
         MapObjectPlacement placement;
         placement.name = name;
@@ -474,8 +474,8 @@ const char* VorlaneEngine::LoadMapObjects(int32_t* percent)
         for (const MapObjectRecord& record : contents->objects) {
             if (record.nameIndex >= nameCount || contents->names[record.nameIndex] != warpgate || !mapLoader)
                 continue;
-            nextObjectId = mapLoader->PlaceMesh(objectsTree, InternedName("domea"), nextObjectId,
-                                                record.position, record.scale, record.rotation);
+            nextObjectId = mapLoader->PlaceObject(objectsTree, InternedName("domea"), nextObjectId,
+                                                  record.position, record.scale, record.rotation);
             if (warpgateDecals)
                 warpgateDecals->Add(uint32_t(nextObjectId), record.position);
         }

@@ -234,10 +234,13 @@ TEST_F(VorlaneEngineLoadTest, ObjectHeightsNamesAndWarpgates)
     rig.engine.heightFixups[3] = 1.0f;
     testkit::CapturingLogSink logSink;
     Load("map05");
-    EXPECT_EQ(Placed(""),
-              (std::vector<std::string>{"PlaceMesh mainbase_a 1 10 10 10.4", "PlaceMesh warpgate 2 20 20 20",
-                                        "PlaceMesh rock 3 30 30 31.2", "PlaceMesh rock 4 40 40 40.2",
-                                        "PlaceMesh rock 5 50 50 50.2", "PlaceMesh domea 6 20 20 20"}));
+    // Each object once, where it stands, as the ground is not (a tiled space repeats only the ground).
+    EXPECT_EQ(
+        rig.log.Starting("PlaceObject "),
+        (std::vector<std::string>{"PlaceObject mainbase_a 1 10 10 10.4", "PlaceObject warpgate 2 20 20 20",
+                                  "PlaceObject rock 3 30 30 31.2", "PlaceObject rock 4 40 40 40.2",
+                                  "PlaceObject rock 5 50 50 50.2", "PlaceObject domea 6 20 20 20"}));
+    EXPECT_EQ(Placed(""), std::vector<std::string>{});
     EXPECT_TRUE(rig.log.Has("GetObjectHeightFixup map05 3"));
     // Instance names: none or the object's own name give "<name>_<n>"; the later "gate_one" replaces the
     // earlier.

@@ -46,6 +46,13 @@ public:
                                  p.y, p.z, scale.x, angles[0], angles[1], angles[2]));
         return id + 3;
     }
+    int32_t PlaceObject(EngineHandle*, InternedName mesh, int32_t id, const Vector3d& p,
+                        const Vector3d& scale, const int32_t angles[3]) override
+    {
+        m_calls.push_back(Format("PlaceObject %s %d at %g %g %g scale %g angles %d %d %d", mesh.Text(), id,
+                                 p.x, p.y, p.z, scale.x, angles[0], angles[1], angles[2]));
+        return id + 3;
+    }
     void AttachEditor(EngineHandle*) override { m_calls.push_back("AttachEditor"); }
     const char* GetEditorStatus() override { return "status line"; }
     void AddScriptObject(InternedName name, InternedName type, const Vector3d& p,

@@ -569,6 +569,12 @@ public:
         m_log.Note(Format("PlaceMesh %s %d %g %g %g", mesh.Text(), id, p.x, p.y, p.z));
         return id + 1;
     }
+    int32_t PlaceObject(EngineHandle*, InternedName mesh, int32_t id, const Vector3d& p, const Vector3d&,
+                        const int32_t[3]) override
+    {
+        m_log.Note(Format("PlaceObject %s %d %g %g %g", mesh.Text(), id, p.x, p.y, p.z));
+        return id + 1;
+    }
     void AttachEditor(EngineHandle*) override {}
     const char* GetEditorStatus() override { return "editing"; }
     void AddScriptObject(InternedName, InternedName, const Vector3d&, const int32_t[3]) override {}

@@ -85,13 +85,8 @@ void MapLoader::CommandCallback(int id, const std::vector<std::string>& args)
 int32_t MapLoader::PlaceMesh(EngineHandle* quadTree, InternedName meshName, int32_t id,
                              const Vector3d& position, const Vector3d& scale, const int32_t angles[3])
 {
-    if (m_engine == nullptr)
-        return id + 1;
-    if (!m_tiled) {
-        if (m_engine->LocateMeshSystem(meshName) != nullptr)
-            m_engine->AddQuadTree(quadTree, meshName, id, position, scale, angles);
-        return id + 1;
-    }
+    if (m_engine == nullptr || !m_tiled)
+        return PlaceObject(quadTree, meshName, id, position, scale, angles);
     if (!InsideTile(position.x, m_tileSize) || !InsideTile(position.y, m_tileSize))
         return id;
     for (int32_t row = 0; row < m_tilesY; ++row) {
@@ -105,27 +100,30 @@ int32_t MapLoader::PlaceMesh(EngineHandle* quadTree, InternedName meshName, int3
     return id + 1;
 }
 
+int32_t MapLoader::PlaceObject(EngineHandle* quadTree, InternedName meshName, int32_t id,
+                               const Vector3d& position, const Vector3d& scale, const int32_t angles[3])
+{
+    if (m_engine != nullptr && m_engine->LocateMeshSystem(meshName) != nullptr)
+        m_engine->AddQuadTree(quadTree, meshName, id, position, scale, angles);
+    return id + 1;
+}
+
 void MapLoader::CreateScriptObjects(GameObjectManager& objectManager, IdAllocator& idPool)
 {
     for (const ScriptObjectRecord& record : m_records) {
-        for (int32_t row = 0; row < m_tilesY; ++row) {
-            for (int32_t column = 0; column < m_tilesX; ++column) {
-                uint16_t guid = 0;
-                GameObject* object = nullptr;
-                if (idPool.Allocate(guid))
-                    object = objectManager.CreateGameObject(record.name, guid, 0);
-                if (object == nullptr) {
-                    if (guid != 0)
-                        idPool.Release(guid);
-                    DebugMessage("FAILED TO CREATE SCRIPT OBJECT: %s!!!!\n", record.name.Text());
-                    continue;
-                }
-                object->SetPosition({record.position.x + float(column) * m_tileSize,
-                                     record.position.y + float(row) * m_tileSize, record.position.z});
-                object->SetOrientation(EulerAngles16{record.angles[0], record.angles[1], record.angles[2]});
-                object->SetScale({1.0f, 1.0f, 1.0f});
-            }
+        uint16_t guid = 0;
+        GameObject* object = nullptr;
+        if (idPool.Allocate(guid))
+            object = objectManager.CreateGameObject(record.name, guid, 0);
+        if (object == nullptr) {
+            if (guid != 0)
+                idPool.Release(guid);
+            DebugMessage("FAILED TO CREATE SCRIPT OBJECT: %s!!!!\n", record.name.Text());
+            continue;
         }
+        object->SetPosition(record.position);
+        object->SetOrientation(EulerAngles16{record.angles[0], record.angles[1], record.angles[2]});
+        object->SetScale({1.0f, 1.0f, 1.0f});
     }
 }
 

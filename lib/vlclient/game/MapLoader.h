@@ -1,6 +1,7 @@
 // The map's script: "scriptobject" lines naming extra objects with a position and a heading, read at map
 // load, shown and edited in the world's script editor, written back, and made into game objects; and the
-// placing of every map mesh into the engine's quadtrees, over all tiles of a tiled virtual space.
+// placing of every map mesh into the engine's quadtrees: the ground over all tiles of a tiled virtual space,
+// the map's objects once.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -41,7 +42,10 @@ public:
 
     int32_t PlaceMesh(EngineHandle* quadTree, InternedName meshName, int32_t id, const Vector3d& position,
                       const Vector3d& scale, const int32_t angles[3]) override;
-    // Creates the script's objects (one per tile in a tiled space), each with its own guid.
+    // Places the mesh once, when it exists; the id moves on either way.
+    int32_t PlaceObject(EngineHandle* quadTree, InternedName meshName, int32_t id, const Vector3d& position,
+                        const Vector3d& scale, const int32_t angles[3]) override;
+    // Creates the script's objects, once each in a tiled space too, each with its own guid.
     void CreateScriptObjects(GameObjectManager& objectManager, IdAllocator& idPool);
 
     void AttachEditor(EngineHandle* quadTree) override;

@@ -20,6 +20,7 @@
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/TrainingGroundsWriter.h"
+#include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
     // What the crosshair, the use prompt and the panes call each of the lesson's objects.
     std::vector<std::pair<std::string, std::u16string>> shownNames;
     std::string buildingClass, doorClass, terminalClass;
-    size_t barriers = 0;
+    size_t barriers = 0, buildings = 0, doors = 0, terminals = 0, crates = 0;
     bool doorInBuilding = false;
     float lakeHeight = -1.0f, startHeight = 0.0f;
     bool lakeWet = false, startWet = true;
@@ -124,6 +125,17 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
             }
             for (GameObject* terminal : OfType(kGameObjectTypeOrderTerminal))
                 terminalClass = terminal->GetClassName();
+            buildings = OfType(kGameObjectTypeBuilding).size();
+            doors = OfType(kGameObjectTypeDoor).size();
+            terminals = OfType(kGameObjectTypeOrderTerminal).size();
+            std::vector<GameObject*> everything;
+            std::vector<float> distances;
+            if (objects != nullptr)
+                objects->FindObjectsInRange({4096, 4096, 0}, kGameObjectTypeGeneric, 20000.0f, everything,
+                                            distances);
+            crates = 0;
+            for (GameObject* object : everything)
+                crates += std::string(object->GetClassName()) == "crate";
             bool second = false;
             lakeWet = WaterHeightManager::Instance().GetWaterInfoAt(
                 (Grounds::kLakeLowX + Grounds::kLakeHighX) / 2,
@@ -148,6 +160,12 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
     EXPECT_EQ(doorClass, Grounds::kDoor);
     EXPECT_TRUE(doorInBuilding);
     EXPECT_EQ(terminalClass, Grounds::kTerminal);
+    // The map holds each of its objects once: the training map is one tile of its tiled space, whose
+    // ground repeats, but whose objects are not made again on every tile.
+    EXPECT_EQ(buildings, 1u);
+    EXPECT_EQ(doors, 1u);
+    EXPECT_EQ(terminals, 1u);
+    EXPECT_EQ(crates, TrainingMapWriter::CratePositions().size());
     EXPECT_TRUE(lakeWet);
     EXPECT_FLOAT_EQ(lakeHeight, Grounds::kLakeSurface);
     EXPECT_FALSE(startWet);

@@ -123,6 +123,15 @@ TEST_F(MapLoaderTest, TiledSpacesPlaceOneCopyPerTileAndRefuseMeshesOutsideTheFir
     EXPECT_EQ(7, loader.PlaceMesh(tree, InternedName("rock"), 7, {5000, 200, 0}, {1, 1, 1}, angles));
     EXPECT_EQ(7, loader.PlaceMesh(tree, InternedName("rock"), 7, {std::nanf(""), 200, 0}, {1, 1, 1}, angles));
     EXPECT_EQ(4u, engine.placements.size());
+    // The map's objects stand once, where they are placed, whichever tile that is.
+    engine.AddMeshSystem("hut");
+    EXPECT_EQ(8, loader.PlaceObject(tree, InternedName("hut"), 7, {5000, 200, 0}, {1, 1, 1}, angles));
+    EXPECT_EQ(9, loader.PlaceObject(tree, InternedName("rock"), 8, {100, 200, 0}, {1, 1, 1}, angles));
+    ASSERT_EQ(5u, engine.placements.size());
+    EXPECT_EQ("hut", engine.placements.back().mesh);
+    EXPECT_EQ(7, engine.placements.back().id);
+    EXPECT_FLOAT_EQ(5000, engine.placements.back().position.x);
+    engine.placements.pop_back();
 
     // Untiled: only meshes that exist are placed; the id moves on either way.
     MapLoader plain(InternedName("map07"), &engine);
@@ -134,7 +143,7 @@ TEST_F(MapLoaderTest, TiledSpacesPlaceOneCopyPerTileAndRefuseMeshesOutsideTheFir
     EXPECT_EQ(11, engine.placements.back().id);
 }
 
-TEST_F(MapLoaderTest, ScriptObjectsAreMadeOncePerTileWithTheirOwnGuids)
+TEST_F(MapLoaderTest, ScriptObjectsAreMadeOnceInATiledSpaceToo)
 {
     testkit::DefinitionsFixture definitions;
     definitions.Define("barrel").Set("type", "generic");
@@ -143,15 +152,12 @@ TEST_F(MapLoaderTest, ScriptObjectsAreMadeOncePerTileWithTheirOwnGuids)
     auto loader =
         Load("map15", "scriptobject gameobject barrel 10 20 30 90\nscriptobject x nothing 1 1 1 0\n");
     loader->CreateScriptObjects(objects, ids);
-    const float xs[4] = {10, 4106, 10, 4106};
-    const float ys[4] = {20, 20, 4116, 4116};
-    for (uint16_t i = 0; i < 4; ++i) {
-        GameObject* object = objects.GetObject(uint16_t(500 + i));
-        ASSERT_NE(nullptr, object) << i;
-        EXPECT_FLOAT_EQ(xs[i], object->mPosition.x);
-        EXPECT_FLOAT_EQ(ys[i], object->mPosition.y);
-        EXPECT_EQ(4096, object->mOrientation.z);
-    }
+    GameObject* object = objects.GetObject(500);
+    ASSERT_NE(nullptr, object);
+    EXPECT_FLOAT_EQ(10, object->mPosition.x);
+    EXPECT_FLOAT_EQ(20, object->mPosition.y);
+    EXPECT_EQ(4096, object->mOrientation.z);
+    EXPECT_EQ(nullptr, objects.GetObject(501));
     // The failed creations gave their guids back.
     uint16_t next = 0;
     EXPECT_TRUE(ids.Allocate(next));
