@@ -221,9 +221,11 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
     aircraft.insert(aircraft.end(), pilot.begin(), pilot.end());
     define(kAircraft, aircraft);
 
-    // The equipment terminal sells the two guns; the building's door opens as a soldier comes near, and its
-    // barrier stands beside it.
-    define(kTerminal, {"type order_terminal", "radius 1", "forsale1_training_rifle ordertype_weapon",
+    // The equipment terminal sells the two guns; its sphere reaches past every face of its box, and the
+    // crosshair names it though it belongs to no empire. The building's door opens as a soldier comes near,
+    // and its barrier stands beside it.
+    define(kTerminal, {"type order_terminal", "radius " + std::to_string(kTerminalHalfSize.Length() + 0.05f),
+                       "namevisiblebynamedisplaymanager true", "forsale1_training_rifle ordertype_weapon",
                        std::string("forsale2_") + kSidearm + " ordertype_weapon"});
     define(kDoor, {"type door"});
     define(kBarrierClass, {"type barrier"});
@@ -273,8 +275,8 @@ bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
     return WriteBuilding(meshes, error) &&
            WriteBoxMesh(meshes, kDoor, {-kDoorHalfWidth, -0.05f, 0}, {kDoorHalfWidth, 0.05f, kDoorHeight},
                         kDoorColour, error) &&
-           WriteBoxMesh(meshes, kTerminal, {-0.5f, -0.3f, 0}, {0.5f, 0.3f, 1.6f}, kTerminalColour, error,
-                        "cdbox_terminal") &&
+           WriteBoxMesh(meshes, kTerminal, kTerminalHalfSize.Scaled(-1.0f), kTerminalHalfSize,
+                        kTerminalColour, error, "cdbox_terminal") &&
            WriteBoxMesh(meshes, kRifleAmmoModel, {-0.2f, -0.12f, 0}, {0.2f, 0.12f, 0.2f}, kAmmoColour, error);
 }
 

@@ -39,7 +39,11 @@ public:
     static constexpr Vector3d kAircraftAt{528.0f, 560.0f, 0.0f};
     static constexpr Vector3d kHoverAt{495.0f, 540.0f, 0.0f};
     static constexpr Vector3d kBuildingAt{480.0f, 590.0f, 0.0f};
-    static constexpr Vector3d kTerminalAt{472.0f, 584.0f, 0.0f};
+    // The terminal stands by itself on the map, not in a building: the crosshair finds it by its sphere,
+    // which is centred on its place and so has to take in its whole box. Its place is therefore the box's
+    // middle, half its height over the ground (the box's faces, map geometry, name no object).
+    static constexpr Vector3d kTerminalHalfSize{0.5f, 0.3f, 0.8f};
+    static constexpr Vector3d kTerminalAt{472.0f, 584.0f, kTerminalHalfSize.z};
     // The room, from the building's corner: x -4 .. 4, y 0 .. kRoomDepth, walls kRoomHeight high; its doorway
     // (x -kDoorHalfWidth .. kDoorHalfWidth, z 0 .. kDoorHeight) in the wall at y 0.
     static constexpr float kRoomDepth = 8.0f;

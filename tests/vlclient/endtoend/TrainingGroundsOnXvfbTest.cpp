@@ -3,26 +3,36 @@
 // keyboard and pointer. The front end leads to the fourth lesson; the soldier walks to the rifle and picks it
 // up with E, draws it and fires a round from his hands, walks to the buggy, gets in with E and drives it
 // with W into the lake, where it floats; he gets out, walks to the aircraft, gets in, takes off with Space,
-// lands with Left Ctrl and gets out. Each step's picture is read back from the program's GL device and
+// lands with Left Ctrl and gets out. He walks to the equipment terminal before the building, whose use
+// prompt the crosshair brings up; E opens its pane beside his inventory, with the list of the weapons it
+// sells, and its Cancel button closes it. Last he walks to the building's doorway, whose door opens as he
+// nears, and through it into the room. Each step's picture is read back from the program's GL device and
 // compared with the one before, where the thing shown is.
 //
 // The progress file says the first three lessons are done, as a player who has played them has it: the
 // fourth lesson is open only then, and the other Xvfb test plays the first three.
 #include "game_objects/model/Avatar.h"
+#include "game_objects/model/Door.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/InteractionCodes.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
 #include "testkit/vlclient/SoldierAim.h"
 #include "testkit/vlclient/XvfbPlayerTest.h"
+#include "ui/core/UIData.h"
+#include "ui/core/UIDataSource.h"
 #include "ui/core/UIWidget.h"
+#include "ui/widgets/UIListbox.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/vehicles/ClientBarrier.h"
+#include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/TrainingGroundsWriter.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +80,11 @@ const std::vector<std::string> kSteps = {
     "Space lifts the aircraft off and climbs it",
     "Left Ctrl brings it down onto the ground",
     "E gets him out of the aircraft",
+    "the soldier walks to the terminal, whose use prompt the crosshair brings up",
+    "E opens the terminal's pane with its list of weapons",
+    "the pane's Cancel button closes it",
+    "the soldier walks to the building's doorway and its door opens",
+    "he walks through the doorway into the room",
 };
 
 float Apart(const Vector3d& a, const Vector3d& b)
@@ -154,6 +169,28 @@ protected:
     void Rifle();
     void Buggy();
     void Aircraft();
+    void Terminal();
+    void Building();
+
+    // The names of the rows of a list box (an item's row is named after its class), each followed by a
+    // space.
+    static std::string RowNames(const char* path)
+    {
+        const auto* list = dynamic_cast<const UIListbox*>(testkit::HeadlessClient::Widget(path));
+        const UIDataSource* rows = list != nullptr ? list->GetDataSource() : nullptr;
+        std::string names;
+        for (int row = 0; rows != nullptr && row < rows->GetChildCount(); ++row)
+            if (const UIData* data = rows->GetDataAt(row))
+                names += data->GetName() + " ";
+        return names;
+    }
+    static GameObject* OnlyOfType(GameObjectTypeId type)
+    {
+        std::vector<GameObject*> objects;
+        if (GameObjectManager::Instance() != nullptr)
+            GameObjectManager::Instance()->GetObjectsOfType(type, objects);
+        return objects.size() == 1 ? objects.front() : nullptr;
+    }
 
     bool missionPicked = false;
 
@@ -162,7 +199,13 @@ protected:
     bool roundSeen = false;
     Vector3d buggyFrom, buggyInLake, aircraftFrom;
     float aircraftAloft = 0.0f, aircraftLanded = 0.0f;
-    bool detoured = false;
+    UIString terminalName;
+    int32_t terminalPrompt = 0;
+    std::string listedWeapons;
+    UIRect paneArea;
+    Vector3d barrierAt, inRoom;
+    bool doorOpenInside = false;
+    bool detoured = false, doorwayApproached = false;
     bool empireClicked = false;
 };
 
@@ -177,8 +220,12 @@ bool TrainingGroundsOnXvfbTest::Frame()
         Rifle();
     else if (next <= 9)
         Buggy();
-    else if (next != 0)
+    else if (next <= 14)
         Aircraft();
+    else if (next <= 17)
+        Terminal();
+    else if (next != 0)
+        Building();
     // A step that has not come about in its time ends the run: the report names it.
     return trace.IsDone() || (trace.Next() > 1 && StepFrames() > kStepFrames);
 }
@@ -288,8 +335,7 @@ void TrainingGroundsOnXvfbTest::Buggy()
         return;
     switch (trace.Next()) {
     case 6:
-        if (WalkTo(MountPlace(*buggy), 1.0f) && LookAt(buggy->mPosition + Vector3d{0, 0, 1.0f}) &&
-            Waited(5))
+        if (WalkTo(MountPlace(*buggy), 1.0f) && LookAt(buggy->mPosition + Vector3d{0, 0, 1.0f}) && Waited(5))
             Reach(Snap("at the buggy"));
         return;
     case 7:
@@ -299,9 +345,9 @@ void TrainingGroundsOnXvfbTest::Buggy()
         }
         return;
     case 8: {
-        const bool inLake = buggy->mPosition.x > Grounds::kLakeLowX && buggy->mPosition.x < Grounds::kLakeHighX &&
-                            buggy->mPosition.y > Grounds::kLakeLowY + 8.0f &&
-                            buggy->mPosition.y < Grounds::kLakeHighY;
+        const bool inLake =
+            buggy->mPosition.x > Grounds::kLakeLowX && buggy->mPosition.x < Grounds::kLakeHighX &&
+            buggy->mPosition.y > Grounds::kLakeLowY + 8.0f && buggy->mPosition.y < Grounds::kLakeHighY;
         input.HoldKey(XK_w, !inLake);
         if (inLake && Waited(40)) {
             buggyInLake = buggy->mPosition;
@@ -365,6 +411,85 @@ void TrainingGroundsOnXvfbTest::Aircraft()
     }
 }
 
+void TrainingGroundsOnXvfbTest::Terminal()
+{
+    Avatar* player = Player();
+    GameObject* terminal = OnlyOfType(kGameObjectTypeOrderTerminal);
+    HUD* hud = Hud();
+    if (player == nullptr || terminal == nullptr || hud == nullptr)
+        return;
+    switch (trace.Next()) {
+    case 15: {
+        // Before it, on the side facing the start, looking at its screen.
+        if (!WalkTo(terminal->mPosition + Vector3d{0.0f, -1.8f, 0.0f}, 0.6f) ||
+            !LookAt(terminal->mPosition + Vector3d{0.0f, 0.0f, 0.4f}))
+            return;
+        ClientGameObject* target = Game()->GetUseTarget();
+        if (target == nullptr || target->GetGameObject() != terminal || !Waited(10))
+            return;
+        terminalName = hud->GetTargetName();
+        terminalPrompt = Game()->GetInteractionPrompt();
+        Reach(Snap("at the terminal"));
+        return;
+    }
+    case 16:
+        if (!UseUntil(Shown("hud.EquipmentTerminal")) || !Waited(20))
+            return;
+        paneArea = RectOf("hud.EquipmentTerminal");
+        listedWeapons = RowNames("hud.EquipmentTerminal.OrderPage.ListPage.OrderTerminalListbox");
+        Reach(Snap("terminal pane"));
+        return;
+    case 17:
+        if (Shown("hud.EquipmentTerminal")) {
+            if (Waited(20)) {
+                PointAt(RectOf("hud.EquipmentTerminal.CancelButton"));
+                input.Click();
+            }
+            return;
+        }
+        if (Waited(10))
+            Reach(Snap("terminal closed"));
+        return;
+    }
+}
+
+void TrainingGroundsOnXvfbTest::Building()
+{
+    Avatar* player = Player();
+    GameObject* building = OnlyOfType(kGameObjectTypeBuilding);
+    auto* door = static_cast<Door*>(OnlyOfType(kGameObjectTypeDoor));
+    if (player == nullptr || building == nullptr || door == nullptr)
+        return;
+    // The doorway's middle, and the room's middle beyond it.
+    const Vector3d doorway = building->mPosition;
+    const Vector3d room = building->mPosition + Vector3d{0.0f, Grounds::kRoomDepth / 2, 0.0f};
+    switch (trace.Next()) {
+    case 18:
+        // Round the terminal, then straight at the doorway from before it.
+        if (!doorwayApproached) {
+            doorwayApproached = WalkTo(doorway + Vector3d{0.0f, -4.0f, 0.0f}, 0.6f);
+            return;
+        }
+        if (!WalkTo(doorway + Vector3d{0.0f, -2.0f, 0.0f}, 0.6f) ||
+            !LookAt(room + Vector3d{0.0f, 0.0f, SoldierAim::kEyeHeight}))
+            return;
+        if (door->IsOpen() && Waited(20)) {
+            if (const auto* own = dynamic_cast<const ClientBuilding*>(building->mClientObject);
+                own != nullptr && own->GetBarriers().size() == 1)
+                barrierAt = own->GetBarriers().front()->GetGameObject()->mPosition;
+            Reach(Snap("door open"));
+        }
+        return;
+    case 19:
+        if (!WalkTo(room, 0.8f) || !Waited(20))
+            return;
+        inRoom = player->mPosition;
+        doorOpenInside = door->IsOpen();
+        Reach(Snap("in the room"));
+        return;
+    }
+}
+
 TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndMouse)
 {
     const int code = client.Run(
@@ -393,6 +518,24 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_NEAR(aircraftLanded, aircraftFrom.z, 0.5f);
     EXPECT_GT(Differing(shots["in the aircraft"], shots["aircraft aloft"], kWorldArea), world / 10);
     EXPECT_GT(Differing(shots["aircraft aloft"], shots["aircraft landed"], kWorldArea), world / 10);
+    // The terminal stands drawn under the crosshair, and its prompt names it as what E uses.
+    EXPECT_NE(terminalName.find(u"Equipment terminal"), UIString::npos);
+    EXPECT_EQ(terminalPrompt, kInteractionOrderTerminal);
+    EXPECT_GT(Differing(shots["out of the aircraft"], shots["at the terminal"], kCentre), Area(kCentre) / 2);
+    // Its pane covers the view where it opened, and lists the rifle it sells; it is gone once closed.
+    EXPECT_GT(Area(paneArea), 0);
+    EXPECT_GT(Differing(shots["at the terminal"], shots["terminal pane"], paneArea), Area(paneArea) / 4);
+    EXPECT_NE(listedWeapons.find("training_rifle "), std::string::npos) << listedWeapons;
+    EXPECT_GT(Differing(shots["terminal pane"], shots["terminal closed"], paneArea), Area(paneArea) / 4);
+    // The barrier stands where the building's class puts it, from the building's corner.
+    EXPECT_NEAR(barrierAt.x, Grounds::kBuildingAt.x + 8.0f, 0.1f);
+    EXPECT_NEAR(barrierAt.y, Grounds::kBuildingAt.y - 4.0f, 0.1f);
+    // He stands in the room, the door open behind him, and sees its walls rather than the grounds.
+    EXPECT_GT(inRoom.y, Grounds::kBuildingAt.y + 1.0f);
+    EXPECT_LT(inRoom.y, Grounds::kBuildingAt.y + Grounds::kRoomDepth);
+    EXPECT_LT(std::abs(inRoom.x - Grounds::kBuildingAt.x), 4.0f);
+    EXPECT_TRUE(doorOpenInside);
+    EXPECT_GT(Differing(shots["door open"], shots["in the room"], kWorldArea), world / 10);
     // Nothing on the way logged an error.
     EXPECT_EQ(client.Log("client_error.log"), "");
 }
