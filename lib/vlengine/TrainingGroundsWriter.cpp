@@ -27,6 +27,8 @@ constexpr uint32_t kAircraftColour = 0xFF8890A0;
 constexpr uint32_t kWheelColour = 0xFF202020;
 constexpr uint32_t kAmmoColour = 0xFF405020;
 
+constexpr float kWallThickness = 0.25f;
+
 const char* const kCorners[4] = {"fl", "fr", "rl", "rr"};
 const float kCornerX[4] = {-0.9f, 0.9f, -0.9f, 0.9f};
 const float kCornerY[4] = {1.2f, 1.2f, -1.2f, -1.2f};
@@ -104,26 +106,44 @@ bool Fail(std::string& error, const std::string& what)
     return false;
 }
 
-// The building: four walls with the doorway in the front one, a roof over them, the room inside as one
-// region with a portal each way through the doorway, and the door placed in it.
-bool WriteBuilding(ColouredMeshBuilder& meshes, std::string& error)
+// The building's walls with the doorway in the front one and the roof over them; each a solid with the
+// collision primitive's name when solid.
+void WriteShell(ColouredMeshBuilder& meshes, bool solid)
 {
-    if (!meshes.Begin(Grounds::kBuilding, true))
-        return Fail(error, std::string("could not make the mesh system ") + Grounds::kBuilding);
     const char* material = TrainingMapWriter::kCrateMaterial;
     const float depth = Grounds::kRoomDepth;
     const float height = Grounds::kRoomHeight;
     const float door = Grounds::kDoorHalfWidth;
-    const float wall = 0.25f;
+    const float wall = kWallThickness;
     const uint32_t colour = Grounds::kWallColour;
-    meshes.Box(material, {-4, depth - wall, 0}, {4, depth, height}, colour, "cdbox_back");
-    meshes.Box(material, {-4, 0, 0}, {-4 + wall, depth, height}, colour, "cdbox_left");
-    meshes.Box(material, {4 - wall, 0, 0}, {4, depth, height}, colour, "cdbox_right");
-    meshes.Box(material, {-4, 0, 0}, {-door, wall, height}, colour, "cdbox_front_left");
-    meshes.Box(material, {door, 0, 0}, {4, wall, height}, colour, "cdbox_front_right");
-    meshes.Box(material, {-door, 0, Grounds::kDoorHeight}, {door, wall, height}, colour, "cdbox_lintel");
-    meshes.Box(material, {-4.5f, -0.5f, height}, {4.5f, depth + 0.5f, height + 0.3f}, Grounds::kRoofColour,
-               "cdbox_roof");
+    const auto box = [&](const Vector3d& low, const Vector3d& high, uint32_t tint, const char* primitive) {
+        meshes.Box(material, low, high, tint, solid ? primitive : nullptr);
+    };
+    box({-4, depth - wall, 0}, {4, depth, height}, colour, "cdbox_back");
+    box({-4, 0, 0}, {-4 + wall, depth, height}, colour, "cdbox_left");
+    box({4 - wall, 0, 0}, {4, depth, height}, colour, "cdbox_right");
+    box({-4, 0, 0}, {-door, wall, height}, colour, "cdbox_front_left");
+    box({door, 0, 0}, {4, wall, height}, colour, "cdbox_front_right");
+    box({-door, 0, Grounds::kDoorHeight}, {door, wall, height}, colour, "cdbox_lintel");
+    box({-4.5f, -0.5f, height}, {4.5f, depth + 0.5f, height + 0.3f}, Grounds::kRoofColour, "cdbox_roof");
+}
+
+// The building: its walls and roof, the room inside as one region with a portal each way through the
+// doorway, and the door placed in it. Seen from within the room only the region's own geometry is drawn
+// (and the outside through the doorway): the walls, the roof and a floor are drawn there again, in the
+// region's object (named after the system and the region's number), or the room would show nothing.
+bool WriteBuilding(ColouredMeshBuilder& meshes, std::string& error)
+{
+    if (!meshes.Begin(Grounds::kBuilding, true))
+        return Fail(error, std::string("could not make the mesh system ") + Grounds::kBuilding);
+    const float depth = Grounds::kRoomDepth;
+    const float height = Grounds::kRoomHeight;
+    const float door = Grounds::kDoorHalfWidth;
+    WriteShell(meshes, true);
+    meshes.SetObject((std::string(Grounds::kBuilding) + "_001").c_str());
+    WriteShell(meshes, false);
+    const Vector3d floor[4] = {{-4, 0, 0.02f}, {4, 0, 0.02f}, {4, depth, 0.02f}, {-4, depth, 0.02f}};
+    meshes.Quad(TrainingMapWriter::kGroundMaterial, floor, TrainingMapWriter::kGrassColour);
     // The room's hull reaches below the floor (a vehicle's origin sits a little under the ground); the
     // doorway is a portal each way.
     meshes.SetObject("bv_1_0");
@@ -134,7 +154,7 @@ bool WriteBuilding(ColouredMeshBuilder& meshes, std::string& error)
     meshes.SetObject("pt_o_1_1");
     FacingQuad(meshes, {-door, 0, 0}, {door, 0, 0}, {door, 0, top}, {-door, 0, top}, {0, 1, 0});
     meshes.SetObject(nullptr);
-    meshes.Item("door_1", Grounds::kDoor, {0, wall / 2, 0});
+    meshes.Item("door_1", Grounds::kDoor, {0, kWallThickness / 2, 0});
     if (!meshes.End())
         return Fail(error, std::string("could not save ") + Grounds::kBuilding + ".msh");
     return true;

@@ -521,7 +521,7 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     // The terminal stands drawn under the crosshair, and its prompt names it as what E uses.
     EXPECT_NE(terminalName.find(u"Equipment terminal"), UIString::npos);
     EXPECT_EQ(terminalPrompt, kInteractionOrderTerminal);
-    EXPECT_GT(Differing(shots["out of the aircraft"], shots["at the terminal"], kCentre), Area(kCentre) / 2);
+    EXPECT_GT(shots["at the terminal"].Matching(kCentre, Grounds::kTerminalColour, 40), Area(kCentre) / 2);
     // Its pane covers the view where it opened, and lists the rifle it sells; it is gone once closed.
     EXPECT_GT(Area(paneArea), 0);
     EXPECT_GT(Differing(shots["at the terminal"], shots["terminal pane"], paneArea), Area(paneArea) / 4);
@@ -530,12 +530,15 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     // The barrier stands where the building's class puts it, from the building's corner.
     EXPECT_NEAR(barrierAt.x, Grounds::kBuildingAt.x + 8.0f, 0.1f);
     EXPECT_NEAR(barrierAt.y, Grounds::kBuildingAt.y - 4.0f, 0.1f);
-    // He stands in the room, the door open behind him, and sees its walls rather than the grounds.
+    // The door before him opened: through the doorway he sees the room's back wall, not the door.
+    EXPECT_LT(shots["door open"].Matching(kCentre, Grounds::kDoorColour, 24), Area(kCentre) / 20);
+    EXPECT_GT(shots["door open"].Matching(kCentre, Grounds::kWallColour, 40), Area(kCentre) / 2);
+    // He stands in the room, the door open behind him, and sees its back wall before him.
     EXPECT_GT(inRoom.y, Grounds::kBuildingAt.y + 1.0f);
     EXPECT_LT(inRoom.y, Grounds::kBuildingAt.y + Grounds::kRoomDepth);
     EXPECT_LT(std::abs(inRoom.x - Grounds::kBuildingAt.x), 4.0f);
     EXPECT_TRUE(doorOpenInside);
-    EXPECT_GT(Differing(shots["door open"], shots["in the room"], kWorldArea), world / 10);
+    EXPECT_GT(shots["in the room"].Matching(kCentre, Grounds::kWallColour, 40), Area(kCentre) / 2);
     // Nothing on the way logged an error.
     EXPECT_EQ(client.Log("client_error.log"), "");
 }
