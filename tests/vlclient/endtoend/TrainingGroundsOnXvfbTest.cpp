@@ -62,6 +62,8 @@ constexpr uint16_t kAircraftGuid = 16412;
 // The part of the screen the world fills above the HUD's bottom bar, and its middle, where the crosshair is.
 const UIRect kWorldArea{0, 120, 1024, 600};
 const UIRect kCentre{412, 284, 612, 484};
+// How far before the equipment terminal the soldier stands to use it: near the edge of its reach, 5 units.
+constexpr float kTerminalStandOff = 4.2f;
 // How high the aircraft climbs before it is brought down again.
 constexpr float kClimb = 6.0f;
 
@@ -200,6 +202,8 @@ protected:
     Vector3d buggyFrom, buggyInLake, aircraftFrom;
     float aircraftAloft = 0.0f, aircraftLanded = 0.0f;
     UIString terminalName;
+    float openedFrom = 0.0f;
+    int paneFrames = 0;
     int32_t terminalPrompt = 0;
     std::string listedWeapons;
     UIRect paneArea;
@@ -420,8 +424,8 @@ void TrainingGroundsOnXvfbTest::Terminal()
         return;
     switch (trace.Next()) {
     case 15: {
-        // Before it, on the side facing the start, looking at its screen.
-        if (!WalkTo(terminal->mPosition + Vector3d{0.0f, -1.8f, 0.0f}, 0.6f) ||
+        // Before it, on the side facing the start, near the edge of its reach, looking at its screen.
+        if (!WalkTo(terminal->mPosition + Vector3d{0.0f, -kTerminalStandOff, 0.0f}, 0.3f) ||
             !LookAt(terminal->mPosition + Vector3d{0.0f, 0.0f, 0.4f}))
             return;
         ClientGameObject* target = Game()->GetUseTarget();
@@ -433,7 +437,15 @@ void TrainingGroundsOnXvfbTest::Terminal()
         return;
     }
     case 16:
-        if (!UseUntil(Shown("hud.EquipmentTerminal")) || !Waited(20))
+        // Opened from where he stands, the pane stays open frame after frame.
+        if (!Shown("hud.EquipmentTerminal")) {
+            paneFrames = 0;
+            PressEvery(XK_e, 20);
+            return;
+        }
+        if (paneFrames++ == 0)
+            openedFrom = (terminal->mPosition - player->mPosition).Length();
+        if (paneFrames < 20)
             return;
         paneArea = RectOf("hud.EquipmentTerminal");
         listedWeapons = RowNames("hud.EquipmentTerminal.OrderPage.ListPage.OrderTerminalListbox");
@@ -522,6 +534,8 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_NE(terminalName.find(u"Equipment terminal"), UIString::npos);
     EXPECT_EQ(terminalPrompt, kInteractionOrderTerminal);
     EXPECT_GT(shots["at the terminal"].Matching(kCentre, Grounds::kTerminalColour, 40), Area(kCentre) / 2);
+    // Used from near the edge of its reach, its pane opened and stayed open.
+    EXPECT_GT(openedFrom, kTerminalStandOff - 0.4f);
     // Its pane covers the view where it opened, and lists the rifle it sells; it is gone once closed.
     EXPECT_GT(Area(paneArea), 0);
     EXPECT_GT(Differing(shots["at the terminal"], shots["terminal pane"], paneArea), Area(paneArea) / 4);
