@@ -368,6 +368,10 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
 
     if (token.isOpen) {
         object->Attach(nullptr);
+        // Room for the usual nesting at once.
+        constexpr size_t kUsualDepth = 16;
+        if (m_open.capacity() == 0)
+            m_open.reserve(kUsualDepth);
         m_open.push_back({object, std::move(tag), std::move(name), true});
     } else {
         ReleaseIfOrphan(object);

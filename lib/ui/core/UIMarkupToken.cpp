@@ -6,6 +6,16 @@
 
 UIMarkupAttributes::const_iterator UIMarkupAttributes::find(std::string_view name) const
 {
+    // A tag's few attributes are read in turn, lengths first; a long list is searched by halves.
+    constexpr size_t kFew = 8;
+    if (m_size <= kFew) {
+        for (const_iterator entry = begin(); entry != end(); ++entry) {
+            if (entry->first.size() == name.size() &&
+                std::char_traits<char>::compare(entry->first.data(), name.data(), name.size()) == 0)
+                return entry;
+        }
+        return end();
+    }
     const const_iterator at =
         std::lower_bound(begin(), end(), name,
                          [](const value_type& entry, std::string_view key) { return entry.first < key; });
