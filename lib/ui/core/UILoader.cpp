@@ -6,6 +6,7 @@
 #include "ui/core/UINameCase.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIPropertyNotes.h"
+#include "ui/core/UIPropertyTable.h"
 #include "ui/core/UITemplate.h"
 #include "ui/widgets/UIUnknown.h"
 #include "utils/DatabaseManager.h"
@@ -199,16 +200,8 @@ namespace {
 // as a dynamic property.
 struct NoCaseNameHash {
     using is_transparent = void;
-    // FNV-1a over the bytes with bit 5 set, which the two cases of a letter share.
-    size_t operator()(std::string_view name) const
-    {
-        uint64_t hash = 14695981039346656037ull;
-        for (char c : name) {
-            hash ^= static_cast<uint8_t>(c | 0x20);
-            hash *= 1099511628211ull;
-        }
-        return static_cast<size_t>(hash);
-    }
+    // The property tables' hash, which ignores ASCII case.
+    size_t operator()(std::string_view name) const { return UIPropertyTable::Hash(name); }
 };
 struct NoCaseNameEqual {
     using is_transparent = void;
