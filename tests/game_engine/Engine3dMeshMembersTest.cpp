@@ -426,6 +426,23 @@ TEST_F(Engine3dSequenceMembersTest, AnAttachmentWithARuleTurnsTheParentBoneAndSe
     EXPECT_NEAR(BonePos(rifle, 0).z, 5.0f, 1e-4f);
 }
 
+TEST_F(Engine3dSequenceMembersTest, EachPlacementTurnedAboutAPivotMovesTheBones)
+{
+    // Placed anew every frame, as a view places a figure before the eye: turned about the gunhand (the pivot
+    // reaches it from the root), which stays where the placement puts it while the spine swings about it.
+    const Vector3d pivot{0, 0, 2};
+    ASSERT_TRUE(e().SetPosRot(trooper, 0, Vector3d{10, 0, 0}, EngineAngles{}, pivot));
+    EXPECT_NEAR(BonePos(trooper, 1).x, 10.0f, 1e-4f);
+    ASSERT_TRUE(e().SetPosRot(trooper, 0, Vector3d{20, 0, 0}, EngineAngles{4096, 0, 0}, pivot));
+    const Vector3d hand = BonePos(trooper, 2);
+    EXPECT_NEAR(hand.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(hand.z, 2.0f, 1e-3f);
+    const Vector3d spine = BonePos(trooper, 1);
+    EXPECT_NEAR(spine.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(spine.y), 1.0f, 1e-3f) << "a quarter turn about x";
+    EXPECT_NEAR(spine.z, 2.0f, 1e-3f);
+}
+
 TEST_F(Engine3dSequenceMembersTest, BoneQueriesCheckTheIndexAndGiveTheRotationAsAQuaternion)
 {
     Vector3d position{7, 7, 7};

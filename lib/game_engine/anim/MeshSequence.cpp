@@ -403,6 +403,8 @@ void MeshSequence::SetPosRotPivot(int32_t bone, const Vector3d& position, const 
                                   EngineAngle x, EngineAngle y, EngineAngle z)
 {
     const Quaternion rotation = Quaternion::FromAngles16(x, y, z);
+    // The bones are composed again before they are next drawn or read, as after any other placement.
+    m_dirty = true;
     if (bone == 0) {
         m_position = position;
         m_rootRotation = rotation;
