@@ -165,8 +165,10 @@ void VorlaneFirstPerson::ApplyLook()
     for (EngineHandle* mesh : {m_armsMesh, m_weaponMesh}) {
         if (mesh == nullptr)
             continue;
-        // The engine's flag keeps the first pass when set: the training look draws only its second pass.
-        m_engine.SetFirstPassState(mesh, !training, true);
+        // The arms and the weapon keep their own look, the first pass; the training look adds its second
+        // pass over it. (Without the first pass a mesh shows only a second pass, and one with none shows
+        // nothing.)
+        m_engine.SetFirstPassState(mesh, true, true);
         if (training) {
             m_engine.SetTfactor(mesh, kTrainingTfactor, true);
             m_engine.SetSecondPassMaterial(mesh, InternedName(kTrainingMaterial), true);

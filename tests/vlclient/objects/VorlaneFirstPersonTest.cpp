@@ -432,7 +432,8 @@ TEST_F(VorlaneFirstPersonTest, TheTrainingLookAndTheCloakEnd)
     host.training = true;
     Avatar& avatar = Soldier();
     view->Render({}, {}, {}, 0.01f);
-    EXPECT_TRUE(engine.Saw("SetFirstPassState mesh:fp_bare_hands 0")); // the second pass only
+    EXPECT_TRUE(engine.Saw("SetFirstPassState mesh:fp_bare_hands 1")); // its own look, and the second pass
+    EXPECT_FALSE(engine.Saw("SetFirstPassState mesh:fp_bare_hands 0"));
     EXPECT_TRUE(engine.Saw("SetTfactor mesh:fp_bare_hands 80FFFFFF"));
     EXPECT_TRUE(engine.Saw("SetSecondPassMaterial mesh:fp_bare_hands vr_effect"));
     engine.journal.clear();
