@@ -121,3 +121,23 @@ bool SoldierFigureWriter::WriteHead(Engine3d& engine, const std::string& name, s
         {kHead.mesh, 0, Turned(kHead.low - neck), Turned(kHead.high - neck), kHead.colour}};
     return BoxFigureWriter::Write(engine, name, name, kMaterial, bones, boxes, error);
 }
+
+bool SoldierFigureWriter::WriteArms(Engine3d& engine, std::string& error)
+{
+    // The right hand a little ahead of the eye, to its right and below it, where a gun held at the shoulder
+    // has its grip; the left hand under the barrel's front.
+    const float eye = kArmsDrop;
+    const Vector3d hand{0.6f, -0.2f, eye - 0.25f};
+    const std::vector<BoxFigureWriter::Bone> bones = {{"bip01", -1, {0.0f, 0.0f, 0.0f}},
+                                                      {kRightHandBone, 0, hand}};
+    const auto box = [&](const char* part, const Vector3d& low, const Vector3d& high, uint32_t colour) {
+        return BoxFigureWriter::Box{std::string(kArmsName) + part, 0, hand + low, hand + high, colour};
+    };
+    const std::vector<BoxFigureWriter::Box> boxes = {
+        box("_r_forearm", {-0.38f, -0.04f, -0.12f}, {-0.04f, 0.04f, -0.04f}, kUniformColour),
+        box("_r_hand", {-0.05f, -0.04f, -0.13f}, {0.05f, 0.04f, -0.02f}, kSkinColour),
+        box("_l_forearm", {-0.2f, 0.0f, -0.16f}, {0.22f, 0.08f, -0.1f}, kUniformColour),
+        box("_l_hand", {0.22f, -0.04f, -0.12f}, {0.32f, 0.04f, -0.05f}, kSkinColour),
+    };
+    return BoxFigureWriter::Write(engine, kArmsName, kArmsName, kMaterial, bones, boxes, error);
+}

@@ -1,6 +1,6 @@
-// A soldier's placeholder body: boxes for the pelvis, torso, arms, legs and boots, each riding on a bone of the
-// skeleton a soldier's body is posed by, saved as the body mesh file of an armour; and his separate head, a
-// box that hangs from the body's head bone.
+// A soldier's placeholder body: boxes for the pelvis, torso, arms, legs and boots, each riding on a bone of
+// the skeleton a soldier's body is posed by, saved as the body mesh file of an armour; his separate head, a
+// box that hangs from the body's head bone; and his arms as he sees them in first person.
 #pragma once
 
 #include <cstdint>
@@ -37,4 +37,15 @@ public:
     // Writes "<name>.msh" into the working directory: the head's box on the one bone kHeadBone at the box's
     // neck. False, with the reason in error, when the system could not be made or saved.
     static bool WriteHead(Engine3d& engine, const std::string& name, std::string& error);
+
+    // The first-person view's arms: the forearms and hands of the uniform reaching ahead from below the eye,
+    // holding a gun there. The model's origin lies kArmsDrop below the eye, with its ahead along +x and its
+    // left at +y, as the view places it; a weapon's first-person model hangs by its grip from the right
+    // hand's bone.
+    static constexpr const char* kArmsName = "fp_bare_hands";
+    static constexpr const char* kRightHandBone = "bip01_r_hand";
+    static constexpr float kArmsDrop = 1.6f;
+    // Writes "<kArmsName>.msh" into the working directory; false, with the reason in error, when it could
+    // not.
+    static bool WriteArms(Engine3d& engine, std::string& error);
 };

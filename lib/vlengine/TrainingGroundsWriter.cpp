@@ -186,8 +186,11 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
     // The ranges of the game: items are picked up from 2 units.
     define("game_properties", {"pickup_range 2", "player_interaction_range 1.5"});
 
-    // The sidearm lies beside the rifle to be picked up, with a box of its own rounds; they leave its muzzle.
-    define("training_sidearm_round", {"type projectile", "initial_velocity 80", "lifespan 1.5"});
+    // The sidearm lies beside the rifle to be picked up, with a box of its own rounds; they leave its muzzle,
+    // drawn as the rifle's tracer.
+    define("training_sidearm_round",
+           {"type projectile", "initial_velocity 80", "lifespan 1.5", "meshsequence training_rifle_round",
+            std::string("projectile_effect ") + kTracer});
     define(kSidearmAmmo, {"type ammunition", "projectile training_sidearm_round",
                           std::string("meshsequence ") + kRifleAmmoModel, "radius 0.4"});
     define(kSidearm,
@@ -255,13 +258,25 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
 
 std::vector<std::string> TrainingGroundsWriter::EffectLines()
 {
-    // Lasting (no lifespan), so that the vehicle can switch it on and off; a sheet rising from the wheel.
-    char colour[16];
-    std::snprintf(colour, sizeof(colour), "%08x", unsigned(kSprayColour));
+    const auto hex = [](uint32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%08x", unsigned(value));
+        return std::string(text);
+    };
+    // The spray lasts (no lifespan), so that the vehicle can switch it on and off; a sheet rising from the
+    // wheel. The tracer lasts until its round ends it: a thin ribbon facing the eye along the points the
+    // round passed, one every half unit, the last kTracerPoints of them.
     return {std::string("ef_begin ") + kWaterSpray,
             std::string("ef_material ") + kSprayMaterial,
             "ef_size 1.5",
-            std::string("ef_color ") + colour,
+            "ef_color " + hex(kSprayColour),
+            "ef_layer",
+            "ef_end",
+            std::string("ef_begin ") + kTracer,
+            std::string("ef_material ") + kTracerMaterial,
+            "ef_initial_width " + std::to_string(kTracerHalfWidth),
+            "ef_color " + hex(kTracerColour),
+            "ef_point_trail " + std::to_string(kTracerPoints) + " 0.5 1",
             "ef_layer",
             "ef_end"};
 }
@@ -283,7 +298,8 @@ std::vector<std::string> TrainingGroundsWriter::EffectPackageLines()
 
 bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
 {
-    if (!WeaponFigureWriter::Write(engine, kSidearm, error))
+    if (!WeaponFigureWriter::Write(engine, kSidearm, error) ||
+        !WeaponFigureWriter::WriteFirstPerson(engine, kSidearm, error))
         return false;
     if (!WriteFourCornerFigure(engine, kBuggy, "wheel_", kBuggyWheelRadius, kBuggyWheelRadius,
                                {-1.0f, -1.8f, 0.5f}, {1.0f, 1.8f, 1.3f}, kBuggyColour, error) ||

@@ -77,6 +77,13 @@ public:
     static constexpr const char* kWaterSpray = "training_spray_water";
     static constexpr const char* kSprayMaterial = "training_spray";
     static constexpr uint32_t kSprayColour = 0xC0F0F8FF;
+    // The guns' rounds draw a tracer, also in the effect list: a pale streak along the path they flew, from
+    // the muzzle.
+    static constexpr const char* kTracer = "training_tracer";
+    static constexpr const char* kTracerMaterial = "training_tracer";
+    static constexpr uint32_t kTracerColour = 0xE0FFF0A0;
+    static constexpr float kTracerHalfWidth = 0.06f;
+    static constexpr int kTracerPoints = 64;
     static std::vector<std::string> EffectLines();
     static std::vector<std::string> EffectPackageLines();
     // Writes the figures and meshes into the working directory; false with the reason in error.

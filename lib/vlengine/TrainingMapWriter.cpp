@@ -107,7 +107,10 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
             return false;
     if (!StandardIssueArmour::WriteFigures(engine, error))
         return false;
-    return WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error) &&
+    // The player's own arms before his eye, and the rifle in them, drawn by the first-person view.
+    return SoldierFigureWriter::WriteArms(engine, error) &&
+           WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error) &&
+           WeaponFigureWriter::WriteFirstPerson(engine, "training_rifle", error) &&
            TrainingGroundsWriter::WriteMeshes(engine, error);
 }
 
@@ -264,8 +267,9 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
     define("training_marker", {"type generic"});
     // The rifle a lesson hands the player, its magazine and the round it fires: drawn in the soldier's right
     // hand with the rifle model, its rounds leaving the model's muzzle at 100 units a second for two seconds,
-    // every 200 ms, aimed with the cone-of-fire crosshair.
-    define("training_rifle_round", {"type projectile", "initial_velocity 100", "lifespan 2"});
+    // every 200 ms, aimed with the cone-of-fire crosshair; each round draws its tracer from the muzzle.
+    define("training_rifle_round", {"type projectile", "initial_velocity 100", "lifespan 2",
+                                    std::string("projectile_effect ") + TrainingGroundsWriter::kTracer});
     define("training_rifle_ammo",
            {"type ammunition", "projectile training_rifle_round",
             std::string("meshsequence ") + TrainingGroundsWriter::kRifleAmmoModel, "radius 0.4"});

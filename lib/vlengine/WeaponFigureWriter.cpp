@@ -1,4 +1,4 @@
-// Building and saving a hand weapon's placeholder model.
+// Building and saving a hand weapon's placeholder models.
 #include "vlengine/WeaponFigureWriter.h"
 
 #include "vlengine/BoxFigureWriter.h"
@@ -6,34 +6,58 @@
 
 namespace {
 
+// A point of the gun, given ahead along the barrel, to its left and up, in the model's own axes.
+using Axes = Vector3d (*)(float forward, float side, float up);
+
 // The gun lies along the model's -y, which is the way a soldier's body model faces, so that it points ahead
 // in his right hand; the muzzle bone is turned a quarter turn about z so that its x axis, along which shots
 // leave, points along the barrel too.
 constexpr float kHalfRoot = 0.70710678f;
 
-Vector3d Ahead(float forward, float side, float up)
+Vector3d BodyAhead(float forward, float side, float up)
 {
     return {side, -forward, up};
+}
+
+// The first-person view faces +x with its left at +y: the gun points the way it looks, and the muzzle bone's
+// own x axis lies along the barrel unturned.
+Vector3d ViewAhead(float forward, float side, float up)
+{
+    return {forward, side, up};
+}
+
+bool WriteGun(Engine3d& engine, const std::string& name, const char* muzzleBone, Axes ahead,
+              const Quaternion& muzzleTurn, std::string& error)
+{
+    const float muzzleUp = WeaponFigureWriter::kMuzzleUp;
+    const std::vector<BoxFigureWriter::Bone> bones = {
+        {"weapon", -1, {0.0f, 0.0f, 0.0f}},
+        {muzzleBone, 0, ahead(WeaponFigureWriter::kMuzzleForward, 0.0f, muzzleUp), muzzleTurn},
+    };
+    const auto box = [&](const char* part, const Vector3d& low, const Vector3d& high) {
+        return BoxFigureWriter::Box{name + part, 0, ahead(low.x, low.y, low.z), ahead(high.x, high.y, high.z),
+                                    WeaponFigureWriter::kColour};
+    };
+    const std::vector<BoxFigureWriter::Box> boxes = {
+        box("_stock", {-0.3f, -0.03f, -0.08f}, {0.0f, 0.03f, 0.05f}),
+        box("_body", {0.0f, -0.035f, -0.05f}, {0.35f, 0.035f, 0.08f}),
+        box("_grip", {0.05f, -0.025f, -0.18f}, {0.12f, 0.025f, -0.05f}),
+        box("_barrel", {0.35f, -0.015f, muzzleUp - 0.015f},
+            {WeaponFigureWriter::kMuzzleForward, 0.015f, muzzleUp + 0.015f}),
+    };
+    return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
 }
 
 } // namespace
 
 bool WeaponFigureWriter::Write(Engine3d& engine, const std::string& name, std::string& error)
 {
-    const std::vector<BoxFigureWriter::Bone> bones = {
-        {"weapon", -1, {0.0f, 0.0f, 0.0f}},
-        {kMuzzleBone, 0, Ahead(kMuzzleForward, 0.0f, kMuzzleUp),
-         Quaternion{0.0f, 0.0f, -kHalfRoot, kHalfRoot}},
-    };
-    const auto box = [&](const char* part, const Vector3d& low, const Vector3d& high) {
-        return BoxFigureWriter::Box{name + part, 0, Ahead(low.x, low.y, low.z), Ahead(high.x, high.y, high.z),
-                                    kColour};
-    };
-    const std::vector<BoxFigureWriter::Box> boxes = {
-        box("_stock", {-0.3f, -0.03f, -0.08f}, {0.0f, 0.03f, 0.05f}),
-        box("_body", {0.0f, -0.035f, -0.05f}, {0.35f, 0.035f, 0.08f}),
-        box("_grip", {0.05f, -0.025f, -0.18f}, {0.12f, 0.025f, -0.05f}),
-        box("_barrel", {0.35f, -0.015f, kMuzzleUp - 0.015f}, {kMuzzleForward, 0.015f, kMuzzleUp + 0.015f}),
-    };
-    return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
+    return WriteGun(engine, name, kMuzzleBone, BodyAhead, Quaternion{0.0f, 0.0f, -kHalfRoot, kHalfRoot},
+                    error);
+}
+
+bool WeaponFigureWriter::WriteFirstPerson(Engine3d& engine, const std::string& name, std::string& error)
+{
+    return WriteGun(engine, kFirstPersonPrefix + name, kFirstPersonMuzzleBone, ViewAhead, Quaternion{},
+                    error);
 }

@@ -1,5 +1,6 @@
-// A hand weapon's placeholder model: a grey gun of boxes, pointing the way a soldier's body model faces, with
-// a bone at the barrel's tip where its shots leave, saved as the weapon's mesh file.
+// A hand weapon's placeholder models: a grey gun of boxes with a bone at the barrel's tip where its shots
+// leave, saved as the weapon's mesh file (pointing the way a soldier's body model faces) and as its
+// first-person model (pointing the way the first-person view faces, held at its grip).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,16 @@ public:
     static constexpr float kMuzzleForward = 0.75f;
     static constexpr float kMuzzleUp = 0.05f;
     static constexpr uint32_t kColour = 0xFF505858;
+    // The first-person model is named after the weapon with this prefix, and its muzzle bone by the name the
+    // first-person view looks up; the grip's bone is the model's root, which the view hangs in the arms'
+    // right hand.
+    static constexpr const char* kFirstPersonPrefix = "fp_";
+    static constexpr const char* kFirstPersonMuzzleBone = "muzzlea";
 
     // Writes "<name>.msh" into the working directory; false, with the reason in error, when it could not.
     static bool Write(Engine3d& engine, const std::string& name, std::string& error);
+    // Writes the first-person model "fp_<name>.msh" into the working directory: the same gun along +x, the
+    // view's ahead, its muzzle bone unturned so that shots leave along the barrel. False, with the reason in
+    // error, when it could not.
+    static bool WriteFirstPerson(Engine3d& engine, const std::string& name, std::string& error);
 };
