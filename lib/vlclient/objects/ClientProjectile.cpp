@@ -23,7 +23,11 @@
 
 namespace {
 
+// One-shot effects (hits, bounces, splashes) are looked up among the finite ones, which run out on their own.
+// A trail is followed and ended by its projectile, so it is looked up among all: the engine hands out a
+// handle only to a lasting effect, and a finite one could not be moved along the flight.
 constexpr int32_t kShotFreeEffectMode = 1;
+constexpr int32_t kShotTrailEffectMode = 3;
 // 16384 angle units a turn.
 constexpr float kShotAngleUnitsPerRadian = 2607.5945f;
 constexpr int32_t kShotAngleMask = 0x3fff;
@@ -194,7 +198,7 @@ void ClientProjectile::NotifyObjectChanged(const GameObjectEvent& event)
                     engine.TerminateEffect(m_trail);
                 const EngineAngles angles = ShotProjectileAngles(*generic);
                 m_trail = engine.CreateEffect(definition->water_effect, &generic->mPosition, &angles, nullptr,
-                                              0, kShotFreeEffectMode);
+                                              0, kShotTrailEffectMode);
             }
         }
         break;
@@ -353,7 +357,7 @@ void ClientProjectile::CreateTrail()
         return;
     const EngineAngles angles = ShotProjectileAngles(*generic);
     m_trail = ClientObjectHost::Get().GetEngine().CreateEffect(effect, &generic->mPosition, &angles, nullptr,
-                                                               0, kShotFreeEffectMode);
+                                                               0, kShotTrailEffectMode);
 }
 
 void ClientProjectile::SyncPosition()
@@ -366,12 +370,9 @@ void ClientProjectile::SyncPosition()
             m_startPosition = generic->mPosition;
             CreateTrail();
         } else if (m_trail != nullptr && (m_projectileFlags & kTrailReleased) == 0) {
-            ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-            Behavior* behavior = GetBehavior();
-            if (behavior != nullptr && behavior->IsLocallyControlled())
-                engine.SetEffectPosition(m_trail, generic->mPosition);
-            else
-                engine.SetEffectPosSpool(m_trail, generic->mPosition, ShotProjectileAngles(*generic, m_roll));
+            // The trail is made by name, which the engine never spools (a spool takes no position): it is
+            // moved to each new place, whoever drives the projectile, the local game or the server.
+            ClientObjectHost::Get().GetEngine().SetEffectPosition(m_trail, generic->mPosition);
         }
     }
     ClientGameObject::SyncPosition();

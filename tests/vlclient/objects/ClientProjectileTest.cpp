@@ -194,7 +194,7 @@ TEST_F(ClientProjectileTest, TheTrailIsMadeAtTheFirstPlacementFollowsAndIsReleas
     Projectile* shot = Shot("shell", 100, {1.0f, 0.0f, 0.0f});
     EXPECT_EQ(EngineLines("CreateEffect smoke_trail").size(), 1u);
     shot->SetPosition({2.0f, 0.0f, 0.0f});
-    EXPECT_EQ(EngineLines("SetEffectPosSpool effect:smoke_trail 2,0,0").size(), 1u);
+    EXPECT_EQ(EngineLines("SetEffectPosition effect:smoke_trail 2,0,0").size(), 1u);
 
     ClientOf(shot).SetLaunchPoint({-10.0f, 0.0f, 0.0f});
     shot->Detonate(nullptr, nullptr);
