@@ -64,6 +64,11 @@ const UIRect kWorldArea{0, 120, 1024, 600};
 const UIRect kCentre{412, 284, 612, 484};
 // How far before the equipment terminal the soldier stands to use it: near the edge of its reach, 5 units.
 constexpr float kTerminalStandOff = 4.2f;
+// Where the drawn rifle is held in the first-person view, below and right of the crosshair; the line of fire
+// from its muzzle to the crosshair; and the sky over the far left, which neither reaches.
+const UIRect kHeld{560, 440, 1024, 660};
+const UIRect kLineOfFire{505, 385, 600, 470};
+const UIRect kFarSky{0, 220, 300, 370};
 // How high the aircraft climbs before it is brought down again.
 constexpr float kClimb = 6.0f;
 
@@ -517,6 +522,12 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     const int world = Area(kWorldArea);
     // The rifle under the crosshair is gone from the ground once taken.
     EXPECT_GT(Differing(shots["rifle on the ground"], shots["rifle taken"], kCentre), Area(kCentre) / 50);
+    // The drawn rifle is seen in his hands, below and right of the crosshair.
+    EXPECT_GT(Differing(shots["rifle taken"], shots["rifle drawn"], kHeld), Area(kHeld) / 10);
+    // The round's tracer is seen on the line from the muzzle to the crosshair, and nothing else in the view
+    // changed.
+    EXPECT_GT(Differing(shots["aimed"], shots["round fired"], kLineOfFire), 40);
+    EXPECT_LT(Differing(shots["aimed"], shots["round fired"], kFarSky), 10);
     // The round leaves the rifle in the soldier's hands, below his eye: first seen within a frame's flight
     // (100 units a second) of them.
     EXPECT_LT(Apart(roundFrom, soldierAt), 1.5f + 100.0f * float(kFrameMs) / 1000.0f);
