@@ -134,9 +134,9 @@ bool SoldierFigureWriter::WriteArms(Engine3d& engine, std::string& error)
         return BoxFigureWriter::Box{std::string(kArmsName) + part, 0, hand + low, hand + high, colour};
     };
     const std::vector<BoxFigureWriter::Box> boxes = {
-        box("_r_forearm", {-0.38f, -0.04f, -0.12f}, {-0.04f, 0.04f, -0.04f}, kUniformColour),
+        box("_r_forearm", {-0.38f, -0.04f, -0.12f}, {-0.04f, 0.04f, -0.04f}, kSleeveColour),
         box("_r_hand", {-0.05f, -0.04f, -0.13f}, {0.05f, 0.04f, -0.02f}, kSkinColour),
-        box("_l_forearm", {-0.2f, 0.0f, -0.16f}, {0.22f, 0.08f, -0.1f}, kUniformColour),
+        box("_l_forearm", {-0.2f, 0.0f, -0.16f}, {0.22f, 0.08f, -0.1f}, kSleeveColour),
         box("_l_hand", {0.22f, -0.04f, -0.12f}, {0.32f, 0.04f, -0.05f}, kSkinColour),
     };
     return BoxFigureWriter::Write(engine, kArmsName, kArmsName, kMaterial, bones, boxes, error);

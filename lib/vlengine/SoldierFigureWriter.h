@@ -45,6 +45,8 @@ public:
     static constexpr const char* kArmsName = "fp_bare_hands";
     static constexpr const char* kRightHandBone = "bip01_r_hand";
     static constexpr float kArmsDrop = 1.6f;
+    // The sleeves seen from the eye, a shade darker than the uniform that others see in the light.
+    static constexpr uint32_t kSleeveColour = 0xFF902424;
     // Writes "<kArmsName>.msh" into the working directory; false, with the reason in error, when it could
     // not.
     static bool WriteArms(Engine3d& engine, std::string& error);
