@@ -45,11 +45,12 @@ void BM_HeadlessAppFrame(benchmark::State& state)
     const bench_support::TemporaryWorkingFolder folder("vl_bench_frame");
     QuietHost host;
     SetEngineHost(&host);
-    static constexpr MyMem::PoolCapacities kNoPools = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // A few of each pooled kind: the application makes its device's materials from the engine's pools.
+    static constexpr MyMem::PoolCapacities kFewPooled = {64, 64, 64, 64, 64, 64, 64, 64, 64};
     EngineInitParams params;
     params.host = &host;
     params.arenaSize = 4 << 20;
-    params.poolCapacities = &kNoPools;
+    params.poolCapacities = &kFewPooled;
     auto engine = std::make_unique<Engine3d>(params);
     ClearingApplication application;
     engine->SetRenderApp(&application);
