@@ -10,6 +10,8 @@
 #include "game_engine/render/AsciiDatabase.h"
 #include "game_engine/render/RenderCore.h"
 
+#include <algorithm>
+
 namespace {
 
 // Where a placed slot stands: the bone's reference key under the transform for a bone past the root, else
@@ -191,8 +193,11 @@ void EffectPackageFactory::ReleaseEffectPackage(EffectPackage* package)
 {
     if (!package)
         return;
-    const auto found = m_packages.find(package->GetId());
-    if (found == m_packages.end() || found->second.get() != package)
+    // Found by address, never through the package: one released already is freed, and a second release of
+    // it must leave the factory as it is.
+    const auto found = std::find_if(m_packages.begin(), m_packages.end(),
+                                    [package](const auto& entry) { return entry.second.get() == package; });
+    if (found == m_packages.end())
         return;
     for (EffectPackage*& queued : m_queue)
         if (queued == package)
