@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,9 +71,17 @@ protected:
         factory = e().CreateSpherePackFactory();
         e().SetUniverse(nullptr, nullptr, factory, nullptr);
     }
+    // The factory goes back before the engine: its sphere packs release the records of the fixture's ears.
+    ~Engine3dSpherePackMembersTest() override
+    {
+        if (factory)
+            e().ReleaseSpherePackFactory(factory);
+    }
 
     Engine3d& e() { return **engine; }
 
+    // A listener that outlives the sphere packs that name it, as a game object's does.
+    Ear& NewEar() { return ears.emplace_back(); }
     EngineHandle* Pack(int32_t guid, const Vector3d& position, float radius = 1.0f)
     {
         return e().CreateSpherePack(factory, position, radius, nullptr, guid, "pack");
@@ -100,11 +110,12 @@ protected:
     testkit::CapturingLogSink log;
     std::unique_ptr<testkit::TestEngine> engine;
     EngineHandle* factory = nullptr;
+    std::deque<Ear> ears;
 };
 
 TEST_F(Engine3dSpherePackMembersTest, BadHandlesGiveEachMemberItsFailureResult)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     EngineHandle* pack = Listening(7, {1, 2, 3}, ear);
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(e().GetSpherePackPos(pack).x, 1.0f);
@@ -235,25 +246,25 @@ TEST_F(Engine3dSpherePackMembersTest, AMeshSequenceIsBoundToThePackAndItsPortalM
 TEST_F(Engine3dSpherePackMembersTest, ListenersSearchesAndMessagesReachTheSystem)
 {
     // A listener of its own with a null position source is still registered (and the check still logs).
-    Ear watcher;
+    Ear& watcher = NewEar();
     EXPECT_TRUE(e().SetSpherePackListener(&watcher, 0, 0, 0, nullptr));
     EXPECT_NE(watcher.record, nullptr);
     EXPECT_TRUE(log.Contains("Null SpherePack Pointer Passed to SetSpherePackListener"));
     EXPECT_TRUE(e().SetListenerRangeSearch(&watcher, 0, 10, 1, nullptr)) << "mask 0 only ends the search";
-    Ear stranger;
+    Ear& stranger = NewEar();
     EXPECT_FALSE(e().SetListenerRangeSearch(&stranger, 1, 10, 1, nullptr)) << "no messenger";
     EXPECT_FALSE(e().SetSpherePackTimer(&stranger, 1, 1.0f));
     EXPECT_FALSE(e().CancelRaytrace(&stranger));
     EXPECT_TRUE(e().ReleaseSpherePackListener(&stranger, nullptr));
     // Releasing a listener that has no sphere pack of its own is no fault: nothing is logged.
-    Ear loner;
+    Ear& loner = NewEar();
     ASSERT_TRUE(e().SetSpherePackListener(&loner, 0, 0, 0, nullptr));
     log.Clear();
     EXPECT_TRUE(e().ReleaseSpherePackListener(&loner, nullptr));
     EXPECT_EQ(loner.record, nullptr);
     EXPECT_FALSE(log.Contains("Passed to ReleaseSpherePackListener"));
 
-    Ear ear;
+    Ear& ear = NewEar();
     EngineHandle* sender = Listening(1, {100, 100, 0}, ear, 0x2);
     EngineHandle* deaf = Pack(2, {105, 100, 0});
     EXPECT_FALSE(e().CancelRangeSearch(sender)) << "never anything but false";
@@ -296,7 +307,7 @@ TEST_F(Engine3dSpherePackMembersTest, ListenersSearchesAndMessagesReachTheSystem
 
 TEST_F(Engine3dSpherePackMembersTest, AMessengerHasThirtyTwoTimersAndAKeySetTwiceKeepsOneSlot)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     EngineHandle* pack = Listening(1, {0, 0, 0}, ear);
     ASSERT_NE(pack, nullptr);
     EXPECT_TRUE(e().SetSpherePackTimer(&ear, 1, 5.0f));
@@ -313,7 +324,7 @@ TEST_F(Engine3dSpherePackMembersTest, QueriesAnswerInTheSharedArrayOfFourHundred
     EXPECT_EQ(e().QuerySpherePacks({100, 100, 0}, 50, 0, count, 0), nullptr);
     EXPECT_EQ(count, 0);
 
-    Ear ear;
+    Ear& ear = NewEar();
     for (int32_t guid = 1; guid <= 500; ++guid)
         Listening(guid, {100.0f + float(guid % 20), 100.0f + float(guid / 20), 0}, ear);
     e().UpdateSpherePacks(0.0f); // files the listeners in the system's tree
@@ -362,9 +373,9 @@ TEST_F(Engine3dSpherePackMembersTest, QueuedRaysReachTheirListenersWhenProcessed
         << "the ignored guid is passed through";
 
     // A line of sight from a listener's sphere pack comes back as message 3 with the guid hit.
-    Ear ear;
+    Ear& ear = NewEar();
     Listening(1, {100, 70, 0}, ear);
-    Ear stranger;
+    Ear& stranger = NewEar();
     EXPECT_FALSE(e().BeginRaytrace(&stranger, target, nullptr, nullptr, 1, 4))
         << "a listener without messenger";
     EXPECT_TRUE(e().BeginRaytrace(&ear, target, nullptr, nullptr, 1, 4));
@@ -380,7 +391,7 @@ TEST_F(Engine3dSpherePackMembersTest, LeavingTheWorldDropsQueuedRaysAndListeners
 {
     EngineHandle* target = Pack(9, {100, 100, 0}, 2.0f);
     RayEar listener;
-    Ear ear;
+    Ear& ear = NewEar();
     Listening(1, {100, 70, 0}, ear);
     ASSERT_TRUE(e().QueueRaytraceWithListener({100, 80, 0}, {100, 120, 0}, &listener, 0, 0, 1, 4));
     ASSERT_TRUE(e().SetSpherePackTimer(&ear, 1, 5.0f));
@@ -409,13 +420,14 @@ TEST_F(Engine3dSpherePackMembersTest, LeavingTheWorldDropsQueuedRaysAndListeners
 
 TEST_F(Engine3dSpherePackMembersTest, ReleasingTheUniversesFactoryLetsGoOfItsSpherePacks)
 {
-    Ear target, watcher;
+    Ear& target = NewEar();
+    Ear& watcher = NewEar();
     EngineHandle* aimed = Listening(9, {100, 100, 0}, target);
     // A listener of its own, outside the factory, whose line of sight aims at one of the factory's packs.
     ASSERT_TRUE(e().SetSpherePackListener(&watcher, 0, 0, 0, nullptr));
     ASSERT_TRUE(e().BeginRaytrace(&watcher, aimed, nullptr, nullptr, 1, 4));
 
-    EXPECT_TRUE(e().ReleaseSpherePackFactory(factory));
+    EXPECT_TRUE(e().ReleaseSpherePackFactory(std::exchange(factory, nullptr)));
     EXPECT_EQ(e().GetSpherePackFromGuid(9), nullptr);
     EXPECT_EQ(target.record, nullptr);
     e().ProcessRaytraces();

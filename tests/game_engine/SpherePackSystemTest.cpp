@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -89,6 +90,9 @@ protected:
         EXPECT_TRUE(system.SetSpherePackListener(pack, &ear, flags, mask, typeFlags));
         return pack;
     }
+    // A listener that lives as long as the fixture: the factory's deletion in TearDown still releases the
+    // records that name it, as a game object's listener outlives its sphere packs.
+    Ear& NewEar() { return ears.emplace_back(); }
     // One frame: the renderer's clock advances and the system updates.
     void Frame(float seconds = 0.0f)
     {
@@ -109,13 +113,14 @@ protected:
     SpherePackFactory* packs = memory.New<SpherePackFactory>();
     RaytraceFactory rays{64, 256, 256, 32, 32, 8};
     SpherePackSystem system;
+    std::deque<Ear> ears;
 };
 
 TEST_F(SpherePackSystemTest, ATrackingSearchReportsWhoEntersAndWhoLeaves)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* owner = Listening(1, {100, 100, 0}, ear, SearchMessenger::kReportRange, 0, 0x1);
-    Ear other;
+    Ear& other = NewEar();
     SpherePack* a = Listening(2, {110, 100, 0}, other, 0, 0, 0x2);
     SpherePack* b = Listening(3, {90, 100, 0}, other, 0, 0, 0x2);
     Listening(4, {100, 110, 0}, other, 0, 0, 0x4); // not of a wanted type
@@ -148,9 +153,9 @@ TEST_F(SpherePackSystemTest, ATrackingSearchReportsWhoEntersAndWhoLeaves)
 
 TEST_F(SpherePackSystemTest, AReleasedSphereInTheResultsIsReportedGoneOnce)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* owner = Listening(1, {100, 100, 0}, ear, SearchMessenger::kReportRange, 0, 0x1);
-    Ear other;
+    Ear& other = NewEar();
     SpherePack* a = Listening(2, {110, 100, 0}, other, 0, 0, 0x2);
     ASSERT_TRUE(system.SetSpherePackRangeSearch(owner, 0x2, 30.0f, 1));
     Frame();
@@ -176,16 +181,16 @@ TEST_F(SpherePackSystemTest, AReleasedSphereInTheResultsIsReportedGoneOnce)
 
 TEST_F(SpherePackSystemTest, GlobalListenersHearOfAppearancesAndReleases)
 {
-    Ear quiet;
+    Ear& quiet = NewEar();
     Listening(1, {10, 10, 0}, quiet, 0, 0, 0x2);
     Listening(2, {20, 10, 0}, quiet, 0, 0, 0x4);
-    Ear first;
+    Ear& first = NewEar();
     ASSERT_TRUE(system.SetSpherePackListener(nullptr, &first, SearchMessenger::kGlobal, 0x2, 0));
     Drain();
     EXPECT_THAT(first.Take(), ElementsAre(Heard{5, 1, 0}));
 
     // A second global listener: every global listener hears again of every sphere pack it wants.
-    Ear second;
+    Ear& second = NewEar();
     ASSERT_TRUE(system.SetSpherePackListener(nullptr, &second, SearchMessenger::kGlobal, 0x6, 0));
     Drain();
     EXPECT_THAT(first.Take(), ElementsAre(Heard{5, 1, 0}));
@@ -220,7 +225,7 @@ TEST_F(SpherePackSystemTest, EachSearchTypeRunsWithinItsBudget)
     } cases[] = {{1, 2}, {2, 4}, {3, 8}};
     for (const auto& c : cases) {
         system.Reset();
-        Ear ear;
+        Ear& ear = NewEar();
         std::vector<SpherePack*> owners;
         for (int32_t i = 0; i < 10; ++i) {
             owners.push_back(Listening(100 * c.searchType + i, {200.0f + i, 200, 0}, ear, 0, 0, 0x1));
@@ -247,7 +252,7 @@ TEST_F(SpherePackSystemTest, EachSearchTypeRunsWithinItsBudget)
 
 TEST_F(SpherePackSystemTest, SettingAndEndingSearches)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* owner = Listening(1, {100, 100, 0}, ear, 0, 0, 0x1);
     SpherePack* bare = Pack(2, {0, 0, 0});
     EXPECT_FALSE(system.SetSpherePackRangeSearch(bare, 0x1, 10.0f, 1)) << "no listener";
@@ -276,7 +281,7 @@ TEST_F(SpherePackSystemTest, SettingAndEndingSearches)
 
 TEST_F(SpherePackSystemTest, GetInRangeWithAMaskPacksTheMatches)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* owner = Listening(1, {100, 100, 0}, ear, 0, 0, 0x1);
     const uint32_t types[] = {0x2, 0x4, 0x2, 0x8, 0x6};
     for (int32_t i = 0; i < 5; ++i)
@@ -311,7 +316,7 @@ TEST_F(SpherePackSystemTest, GetInRangeWithAMaskPacksTheMatches)
 
 TEST_F(SpherePackSystemTest, DeferredMessagesComeFirstAndTheQueueGivesThirtyTwoPerUpdate)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* receiver = Listening(1, {10, 10, 0}, ear, SearchMessenger::kGlobal, 0x2, 0x1);
     SpherePack* sender = Listening(2, {20, 10, 0}, ear, 0, 0, 0x2);
     Drain();
@@ -347,7 +352,7 @@ TEST_F(SpherePackSystemTest, DeferredMessagesComeFirstAndTheQueueGivesThirtyTwoP
 TEST_F(SpherePackSystemTest, AFullQueueRefusesInsteadOfOverwriting)
 {
     testkit::CapturingLogSink log;
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* receiver = Listening(1, {10, 10, 0}, ear, 0, 0, 0x1);
     int32_t accepted = 0;
     for (int32_t i = 0; i < SpherePackSystem::kQueueCapacity + 5; ++i) {
@@ -378,7 +383,7 @@ TEST_F(SpherePackSystemTest, AFullQueueRefusesInsteadOfOverwriting)
 
 TEST_F(SpherePackSystemTest, TimersReportAfterTheirDelay)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* pack = Listening(1, {10, 10, 0}, ear, SearchMessenger::kReportTimers, 0, 0x1);
     SearchMessenger* record = system.GetRecord(pack);
     ASSERT_NE(record, nullptr);
@@ -408,7 +413,7 @@ TEST_F(SpherePackSystemTest, TimersReportAfterTheirDelay)
     EXPECT_THAT(ear.Take(), ElementsAre(Heard{8, 0, 5}));
 
     // A listener with a search hears of its timers at its search's turn.
-    Ear searching;
+    Ear& searching = NewEar();
     SpherePack* owner = Listening(2, {20, 10, 0}, searching, SearchMessenger::kReportTimers, 0, 0x1);
     ASSERT_TRUE(system.SetSpherePackRangeSearch(owner, 0x1, 5.0f, 1));
     ASSERT_TRUE(system.GetRecord(owner)->SetTimer(9, 0.25f));
@@ -419,10 +424,10 @@ TEST_F(SpherePackSystemTest, TimersReportAfterTheirDelay)
 
 TEST_F(SpherePackSystemTest, ATrackedSphereThatLeavesCancelsItsTimer)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* owner = Listening(1, {100, 100, 0}, ear,
                                   SearchMessenger::kReportRange | SearchMessenger::kReportTimers, 0, 0x1);
-    Ear other;
+    Ear& other = NewEar();
     SpherePack* a = Listening(2, {110, 100, 0}, other, 0, 0, 0x2);
     ASSERT_TRUE(system.SetSpherePackRangeSearch(owner, 0x2, 30.0f, 1));
     Frame();
@@ -438,7 +443,7 @@ TEST_F(SpherePackSystemTest, ATrackedSphereThatLeavesCancelsItsTimer)
 
 TEST_F(SpherePackSystemTest, LineOfSightReportsAndGoesAgainUntilCancelled)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* looker = Listening(1, {100, 100, 10}, ear, 0, 0, 0x1);
     SpherePack* target = Pack(2, {200, 100, 10}, 2.0f);
     SearchMessenger* record = system.GetRecord(looker);
@@ -479,13 +484,13 @@ TEST_F(SpherePackSystemTest, LineOfSightReportsAndGoesAgainUntilCancelled)
 
 TEST_F(SpherePackSystemTest, AListenerWithoutSpherePackFollowsItsPositionSource)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* source = Pack(1, {100, 100, 0});
     ASSERT_TRUE(system.SetSpherePackListener(nullptr, &ear, SearchMessenger::kReportRange, 0, 0, source));
     SearchMessenger* record = system.GetRecord(&ear);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->spherePack, nullptr);
-    Ear other;
+    Ear& other = NewEar();
     Listening(2, {110, 100, 0}, other, 0, 0, 0x2);
     Listening(3, {300, 100, 0}, other, 0, 0, 0x2);
     ASSERT_TRUE(system.SetListenerRangeSearch(record, 0x2, 20.0f, 1, nullptr));
@@ -510,7 +515,7 @@ TEST_F(SpherePackSystemTest, AListenerWithoutSpherePackFollowsItsPositionSource)
 
 TEST_F(SpherePackSystemTest, SettingAListenerAgainEndsWhatItWasDoing)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* pack = Listening(1, {100, 100, 10}, ear, SearchMessenger::kGlobal, 0x1, 0x1);
     SpherePack* target = Pack(2, {200, 100, 10});
     SearchMessenger* record = system.GetRecord(pack);
@@ -518,7 +523,7 @@ TEST_F(SpherePackSystemTest, SettingAListenerAgainEndsWhatItWasDoing)
     ASSERT_TRUE(system.BeginRaytrace(record, target, nullptr, nullptr, 1, kRaytraceSpherePacks));
     ASSERT_TRUE(record->SetTimer(4, 1.0f));
 
-    Ear next;
+    Ear& next = NewEar();
     ASSERT_TRUE(system.SetSpherePackListener(pack, &next, SearchMessenger::kGlobal, 0x1, 0x8));
     EXPECT_EQ(system.GetRecord(pack), record) << "the record is set again";
     EXPECT_EQ(next.record, record);
@@ -536,7 +541,7 @@ TEST_F(SpherePackSystemTest, SettingAListenerAgainEndsWhatItWasDoing)
 
 TEST_F(SpherePackSystemTest, ReleasingAListenerClearsEveryLinkToIt)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* pack = Listening(1, {100, 100, 0}, ear, SearchMessenger::kReportRange, 0x1, 0x1);
     SearchMessenger* record = system.GetRecord(pack);
     ASSERT_TRUE(system.SetSpherePackRangeSearch(pack, 0x1, 10.0f, 2));
@@ -562,7 +567,9 @@ TEST_F(SpherePackSystemTest, ReleasingAListenerClearsEveryLinkToIt)
 // A listener may release itself or others, or set listeners, while a message is delivered to it.
 TEST_F(SpherePackSystemTest, ReleasesFromInsideADeliveryDropWhatIsQueuedForTheReleased)
 {
-    Ear first, second, third;
+    Ear& first = NewEar();
+    Ear& second = NewEar();
+    Ear& third = NewEar();
     SpherePack* a = Listening(1, {10, 10, 0}, first, SearchMessenger::kGlobal, 0x2, 0x1);
     SpherePack* b = Listening(2, {20, 10, 0}, second, SearchMessenger::kGlobal, 0x2, 0x1);
     SpherePack* c = Listening(3, {30, 10, 0}, third, 0, 0, 0x1);
@@ -570,7 +577,7 @@ TEST_F(SpherePackSystemTest, ReleasesFromInsideADeliveryDropWhatIsQueuedForTheRe
     for (int32_t i = 0; i < 3; ++i)
         for (SpherePack* to : {a, b, c})
             system.SpherePackSendMessage(nullptr, to, 1000 + i, kWords);
-    Ear late;
+    Ear& late = NewEar();
     first.onMessage = [&](int32_t kind) {
         if (kind != 1000)
             return;
@@ -589,7 +596,7 @@ TEST_F(SpherePackSystemTest, ReleasesFromInsideADeliveryDropWhatIsQueuedForTheRe
     EXPECT_EQ(system.GetListenerCount(), 2);
 
     // From a deferred delivery too: the newer global listener hears first, and releases the older one.
-    Ear fourth;
+    Ear& fourth = NewEar();
     SpherePack* d = Listening(4, {40, 10, 0}, fourth, SearchMessenger::kGlobal, 0x1, 0x2);
     Drain();
     fourth.Take();
@@ -611,7 +618,7 @@ TEST_F(SpherePackSystemTest, ReleasesFromInsideADeliveryDropWhatIsQueuedForTheRe
 
 TEST_F(SpherePackSystemTest, AResetDropsEverythingQueuedAndHeld)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     SpherePack* pack = Listening(1, {100, 100, 0}, ear, SearchMessenger::kGlobal | 1, 0x1, 0x1);
     SpherePack* target = Pack(2, {200, 100, 0});
     ASSERT_TRUE(system.SetSpherePackRangeSearch(pack, 0x1, 10.0f, 3));
@@ -639,7 +646,7 @@ TEST_F(SpherePackSystemTest, AResetDropsEverythingQueuedAndHeld)
     EXPECT_EQ(system.GetRecord(pack), nullptr);
     EXPECT_EQ(system.GetRecord(&ear), nullptr);
     EXPECT_FALSE(system.SetSpherePackRangeSearch(pack, 0x1, 10.0f, 3));
-    Ear fresh;
+    Ear& fresh = NewEar();
     ASSERT_TRUE(system.SetSpherePackListener(pack, &fresh, 0, 0, 0x1));
     EXPECT_EQ(system.GetListenerCount(), 1);
     packs->ReleaseSpherePack(pack);
@@ -648,7 +655,7 @@ TEST_F(SpherePackSystemTest, AResetDropsEverythingQueuedAndHeld)
 
 TEST_F(SpherePackSystemTest, TheTreeIsRebuiltEverySecondAndAfterACreation)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     Listening(1, {100, 100, 0}, ear, 0, 0, 0x1);
     Pack(2, {100, 100, 0}); // no listener: not filed
     Frame();
@@ -673,7 +680,7 @@ TEST_F(SpherePackSystemTest, TheTreeIsRebuiltEverySecondAndAfterACreation)
 
 TEST_F(SpherePackSystemTest, ListenerRecordsRunOut)
 {
-    Ear ear;
+    Ear& ear = NewEar();
     for (int32_t i = 0; i < SpherePackSystem::kListenerCapacity; ++i)
         ASSERT_TRUE(system.SetSpherePackListener(nullptr, nullptr, 0, 0, 0));
     EXPECT_FALSE(system.SetSpherePackListener(nullptr, &ear, 0, 0, 0));

@@ -99,6 +99,8 @@ TEST(ParticleSystemTest, RespawnAtOrUnderTheTerrainStaysDeadUntilALaterFrame)
     FixedSeed();
     TerrainHost host;
     host.height = [](float, float) { return 15.0f; }; // above every candidate (z below 15)
+    // Declared first: the source gives its buffers and state blocks back to the device as it ends.
+    platform::RecordingDevice device;
     ParticleSource source(&host);
     source.SetPosition({0, 0, 0});
     ASSERT_TRUE(source.Create(64, ParticleSystem::kSnow, false, false));
@@ -110,7 +112,6 @@ TEST(ParticleSystemTest, RespawnAtOrUnderTheTerrainStaysDeadUntilALaterFrame)
     }
     EXPECT_EQ(host.queries.size(), 64u);
     // Dead particles are not drawn.
-    platform::RecordingDevice device;
     ASSERT_EQ(source.RestoreDevice(&device), 0);
     device.BeginScene();
     EXPECT_EQ(source.Render(&device, {0, -100, 5}, kForward, kUp, kRight, false), 0);
@@ -129,6 +130,7 @@ TEST(ParticleSystemTest, CameraRelativeDustAsksTheTerrainAtItsOwnXAndY)
 {
     FixedSeed();
     TerrainHost host;
+    platform::RecordingDevice device;
     ParticleSource source(&host);
     source.SetPosition({4000, 3000, 120});
     ASSERT_TRUE(source.Create(16, ParticleSystem::kDust, true, true));
@@ -143,7 +145,6 @@ TEST(ParticleSystemTest, CameraRelativeDustAsksTheTerrainAtItsOwnXAndY)
     for (int i = 0; i < 16; ++i)
         EXPECT_LE(std::abs(s.PositionX()[i]), 2.5f);
     // Drawn around the camera.
-    platform::RecordingDevice device;
     source.RestoreDevice(&device);
     device.BeginScene();
     const Vector3d camera{500, 600, 700};
@@ -197,11 +198,11 @@ TEST(ParticleSystemTest, UnknownKindMakesNoSystem)
 TEST(ParticleSystemTest, ActiveFractionChoosesHowManyAreDrawnNotHowManyMove)
 {
     FixedSeed();
+    platform::RecordingDevice device;
     ParticleSource source;
     source.SetPosition({0, 0, 10}); // the box above the ground at 0
     ASSERT_TRUE(source.Create(100, ParticleSystem::kSnow, false, false));
     ParticleSystem& s = *source.GetSystem();
-    platform::RecordingDevice device;
     ASSERT_EQ(source.RestoreDevice(&device), 0);
     device.BeginScene();
     source.Update(0.0f);
@@ -247,12 +248,12 @@ TEST(ParticleSystemTest, ActiveFractionChoosesHowManyAreDrawnNotHowManyMove)
 TEST(ParticleSystemTest, ParticleInTheCamerasSidePlaneIsNotDrawn)
 {
     FixedSeed();
+    platform::RecordingDevice device;
     ParticleSource source;
     ASSERT_TRUE(source.Create(4, ParticleSystem::kSnow, false, false));
     ParticleSystem& s = *source.GetSystem();
     source.Update(0.0f);
     s.SetActiveFraction(0.25f); // particle 0 only
-    platform::RecordingDevice device;
     source.RestoreDevice(&device);
     device.BeginScene();
     const Vector3d p{s.PositionX()[0], s.PositionY()[0], s.PositionZ()[0]};
@@ -265,13 +266,13 @@ TEST(ParticleSystemTest, ParticleInTheCamerasSidePlaneIsNotDrawn)
 TEST(ParticleSystemTest, RainStreaksRunHalfAUnitFromTheDropAwayFromItsAnchor)
 {
     FixedSeed();
+    platform::RecordingDevice device;
     ParticleSource source;
     ASSERT_TRUE(source.Create(4, ParticleSystem::kRain, false, false));
     const auto& s = static_cast<const RainParticleSystem&>(*source.GetSystem());
     source.Update(0.0f);
     EXPECT_FLOAT_EQ(s.AnchorZ()[0], s.PositionZ()[0] + 1.0f);
     source.Update(0.1f); // the drop falls away from its anchor
-    platform::RecordingDevice device;
     source.RestoreDevice(&device);
     device.BeginScene();
     ASSERT_EQ(source.Render(&device, {0, -100, 5}, kForward, kUp, kRight, false), 0);
@@ -299,10 +300,10 @@ TEST(ParticleSystemTest, StateBlocksHoldTheKindsStatesAndRestoreTheDevice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
+        platform::RecordingDevice device;
         ParticleSource source;
         ASSERT_TRUE(source.Create(8, c.kind, false, false));
         ParticleSystem& s = *source.GetSystem();
-        platform::RecordingDevice device;
         platform::Texture* texture = nullptr;
         ASSERT_EQ(
             device.CreateTexture(4, 4, 1, 0, platform::Format::A8R8G8B8, platform::Pool::Managed, &texture),
@@ -369,9 +370,9 @@ TEST(ParticleSystemTest, StateBlocksHoldTheKindsStatesAndRestoreTheDevice)
 TEST(ParticleSystemTest, DustDrawsInItsMaterialAndPutsTheDevicesBack)
 {
     FixedSeed();
+    platform::RecordingDevice device;
     ParticleSource source;
     ASSERT_TRUE(source.Create(16, ParticleSystem::kDust, false, true));
-    platform::RecordingDevice device;
     source.RestoreDevice(&device);
     platform::Material before;
     before.diffuse = {0.1f, 0.2f, 0.3f, 0.4f};
@@ -390,9 +391,9 @@ TEST(ParticleSystemTest, DustDrawsInItsMaterialAndPutsTheDevicesBack)
 
 TEST(ParticleSystemTest, RestoreRefusesWhatSixteenBitIndicesCannotReach)
 {
+    platform::RecordingDevice device;
     ParticleSource source;
     ASSERT_TRUE(source.Create(ParticleSystem::kMaxDrawnCapacity + 4, ParticleSystem::kSnow, false, false));
-    platform::RecordingDevice device;
     const size_t live = device.LiveResourceCount();
     EXPECT_EQ(source.RestoreDevice(&device), 0); // the source reports 0 whatever happened
     EXPECT_FALSE(source.GetSystem()->HasDeviceObjects());

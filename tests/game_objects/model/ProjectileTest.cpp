@@ -57,6 +57,8 @@ protected:
         manager = std::make_unique<testkit::TestObjectManager>(definitions.Database());
         manager->listener = &listener;
     }
+    // The projectiles go before the collision world whose sweeps they cancel as they end.
+    ~ProjectileTest() override { manager.reset(); }
 
     Projectile* Make(const char* className, uint16_t guid, const Vector3d& velocity = {},
                      CollisionWorld* world = nullptr)
