@@ -351,6 +351,12 @@ void HUD::FindWidgets(UIPage* page)
         mTargetNameText->SetLocalText(UIString());
     }
     mTargetName.clear();
+    // The message line starts empty and clear: as the markup leaves it, fully opaque without a text, it
+    // counted as a message still showing, and no key hint (the use prompts) ever took its place.
+    if (mMessageText != nullptr) {
+        mMessageText->SetOpacity(0.0f);
+        mMessageText->SetLocalText(UIString());
+    }
 }
 
 void HUD::ForgetWidgets()

@@ -62,6 +62,8 @@ constexpr uint16_t kAircraftGuid = 16412;
 // The part of the screen the world fills above the HUD's bottom bar, and its middle, where the crosshair is.
 const UIRect kWorldArea{0, 120, 1024, 600};
 const UIRect kCentre{412, 284, 612, 484};
+// The HUD's message line, where the use prompts show.
+const UIRect kMessageLine{212, 120, 812, 160};
 // How far before the equipment terminal the soldier stands to use it: near the edge of its reach, 5 units.
 constexpr float kTerminalStandOff = 4.2f;
 // Where the drawn rifle is held in the first-person view, below and right of the crosshair; the line of fire
@@ -210,7 +212,7 @@ protected:
     float openedFrom = 0.0f;
     int paneFrames = 0;
     int32_t terminalPrompt = 0;
-    std::string listedWeapons;
+    std::string listedWeapons, closedPrompt;
     UIRect paneArea;
     Vector3d barrierAt, inRoom;
     bool doorOpenInside = false;
@@ -464,8 +466,10 @@ void TrainingGroundsOnXvfbTest::Terminal()
             }
             return;
         }
-        if (Waited(10))
+        if (Waited(10)) {
+            closedPrompt = TextOf("hud.Info");
             Reach(Snap("terminal closed"));
+        }
         return;
     }
 }
@@ -545,6 +549,10 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_NE(terminalName.find(u"Equipment terminal"), UIString::npos);
     EXPECT_EQ(terminalPrompt, kInteractionOrderTerminal);
     EXPECT_GT(shots["at the terminal"].Matching(kCentre, Grounds::kTerminalColour, 40), Area(kCentre) / 2);
+    // With the pane closed and the lesson's help gone with it, the use prompt shows on the message line,
+    // white over the sky.
+    EXPECT_EQ(closedPrompt, "Press E to use the terminal");
+    EXPECT_GT(shots["terminal closed"].Matching(kMessageLine, 0xFFFFFFFF, 40), 20);
     // Used from near the edge of its reach, its pane opened and stayed open.
     EXPECT_GT(openedFrom, kTerminalStandOff - 0.4f);
     // Its pane covers the view where it opened, and lists the rifle it sells; it is gone once closed.

@@ -263,6 +263,15 @@ TEST_F(HUDMessagesTest, KeyHintsYieldToPanesAndToVisibleMessages)
     EXPECT_EQ(Shown("Info"), "No permission");
 }
 
+TEST_F(HUDMessagesTest, TheFirstKeyHintOfAFreshHudShows)
+{
+    hud->keyNames[27] = "E";
+    EXPECT_FLOAT_EQ(Info()->GetOpacity(), 0.0f);
+    hud->ShowMessage(HUDMessage::LockerInfo);
+    EXPECT_EQ(Shown("Info"), "Press E to open the locker");
+    EXPECT_FLOAT_EQ(Info()->GetOpacity(), 1.0f);
+}
+
 TEST_F(HUDMessagesTest, MessagesWithArguments)
 {
     hud->recordMessages = true;
