@@ -9,6 +9,7 @@
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/objects/ClientGameObject.h"
 #include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/TrainingMapWriter.h"
 
@@ -212,6 +213,63 @@ TEST_F(OfflineFirstFrameGlTest, TheSoldierStandsInTheMiddleOfTheThirdPersonView)
     EXPECT_EQ(picture.Matching(picture.Whole(), SoldierFigureWriter::kUniformColour, 24),
               picture.Matching(middle, SoldierFigureWriter::kUniformColour, 24))
         << "and nowhere else";
+}
+
+// The training look goes when its conditions stop holding (here the cloak look, as a cloaking device gives
+// it): the object keeps only the look's second pass, which the shipped materials list defines, and stays
+// drawn in its own colours.
+TEST_F(OfflineFirstFrameGlTest, TheSoldierStaysDrawnWhenHeLosesTheTrainingLook)
+{
+    constexpr int kThirdPerson = kFramesAfterLoad;
+    constexpr int kStanding = kThirdPerson + 30;
+    constexpr int kLookLost = kStanding + 5;
+    bool pushed = true;
+    bool hadLook = false;
+    bool lostLook = false;
+    testkit::ProgramScreen withLook;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            if (!MapLoaded())
+                return false;
+            ++framesLoaded;
+            VorlaneGame* game = VorlaneGame::Get();
+            GameObject* player = game != nullptr ? game->GetPlayerObject() : nullptr;
+            ClientGameObject* own = player != nullptr ? player->mClientObject : nullptr;
+            if (framesLoaded == 1)
+                pushed = GiveFocus();
+            if (framesLoaded == kThirdPerson)
+                client.TapKey(SDL_SCANCODE_T);
+            if (framesLoaded == kStanding && own != nullptr) {
+                hadLook = (own->GetClientFlags() & ClientGameObject::kFlagVrEffect) != 0;
+                read = withLook.Read();
+                own->SetClientFlags(ClientGameObject::kFlagCloakLook, true);
+            } else if (framesLoaded == kLookLost && own != nullptr) {
+                lostLook = (own->GetClientFlags() & ClientGameObject::kFlagVrEffect) == 0;
+                read = read && picture.Read();
+                return true;
+            }
+            return false;
+        },
+        kMaxFrames, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(pushed);
+    ASSERT_TRUE(read) << "both pictures were read back";
+    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+        withLook.Keep(std::string(keep) + ".look");
+        picture.Keep(std::string(keep) + ".lost");
+    }
+    EXPECT_TRUE(hadLook) << "in training the soldier wears the training look";
+    EXPECT_TRUE(lostLook);
+    const int32_t w = int32_t(picture.width);
+    const int32_t h = int32_t(picture.height);
+    const UIRect middle{w * 2 / 5, h / 3, w * 3 / 5, h};
+    const int someOfHim = (middle.right - middle.left) * (middle.bottom - middle.top) / 50;
+    const int before = withLook.Matching(middle, SoldierFigureWriter::kUniformColour, 24);
+    EXPECT_GT(before, someOfHim);
+    EXPECT_GT(picture.Matching(middle, SoldierFigureWriter::kUniformColour, 24), before * 9 / 10)
+        << "he is still drawn in his uniform without the look";
 }
 
 // The pixels of the area that differ between two pictures of the same size by more than a small tolerance.
