@@ -192,8 +192,10 @@ TEST_F(EffectGlTest, ATrailLayerLightsWhatTheTrailBuilderDrawsForItsPoints)
     for (int frame = 0; frame < 4; ++frame)
         drawn = Frame([&] { effects->UpdateAll({0, 0, 0}, 0.25f); });
 
-    // The same points fed to a trail of the same settings: the instance moved by 1 before each draw.
+    // The same points fed to a trail of the same settings: the point where the instance was made, then the
+    // instance moved by 1 before each draw.
     PointTrail trail(16, 0.5f, 1.0f, PointTrail::kFaceCamera);
+    trail.AddPoint({-4.0f, 10.0f, 0.0f}, 0.0f);
     for (int frame = 1; frame <= 4; ++frame)
         trail.AddPoint({-4.0f + float(frame), 10.0f, 0.0f}, 0.25f);
     trail.width = 0.5f;

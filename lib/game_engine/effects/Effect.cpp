@@ -88,7 +88,7 @@ void Effect::ResetFor(const Effector& source)
     friction = 0.9f;
     radius = 0.05f;
     restitution = 0.2f;
-    wellOffset = wellPoint = startPosition = Vector3d{};
+    wellOffset = wellPoint = startPosition = madeAt = Vector3d{};
     wellSpeed = 0.0f;
     eventReceiver = nullptr;
     poolClass = source.poolClass;

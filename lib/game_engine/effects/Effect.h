@@ -189,6 +189,9 @@ public:
     Vector3d wellPoint;
     float wellSpeed = 0.0f;
     Vector3d startPosition;
+    // Where a free instance was made, before anything moved it: its point trails start there, so that a
+    // trail moved on before its first update still begins where its emitter left from.
+    Vector3d madeAt;
     ScriptEventReceiver* eventReceiver = nullptr;
     int32_t poolClass = 0;
     ObjectPool<Effect>* block = nullptr;

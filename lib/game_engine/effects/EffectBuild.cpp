@@ -492,7 +492,7 @@ bool Effect::Build(Effector& source, const Vector3d& position, const int32_t giv
     }
 
     ResetFor(source);
-    localPosition = position;
+    localPosition = madeAt = position;
     angles[0] = placed[0];
     angles[1] = placed[1];
     angles[2] = placed[2];

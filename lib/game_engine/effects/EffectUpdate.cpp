@@ -643,6 +643,7 @@ void Effect::Execute(EffectFrameContext& c)
                 rotation.TransformNormal(VectorAt(vector), offset);
                 localPosition = localPosition + offset;
                 worldPosition = worldPosition + offset;
+                madeAt = madeAt + offset;
                 if (body)
                     body->SetPosition(worldPosition);
                 startPosition = worldPosition;
@@ -813,6 +814,9 @@ void Effect::Execute(EffectFrameContext& c)
             layer->flags |= EffectLayerState::kPointTrailCreated;
             if (MyMem* memory = MyMem::Get())
                 layer->pointTrail = memory->New<PointTrail>(count, segment, second, mode);
+            // A free instance's trail begins where it was made; one on a bone starts where the bone is drawn.
+            if (c.firstRun && layer->pointTrail && !parent)
+                layer->pointTrail->AddPoint(madeAt, 0.0f);
             break;
         }
         case EF_POINT_TRAIL_WIDTH_CHANGE:

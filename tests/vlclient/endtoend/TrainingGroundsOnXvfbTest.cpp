@@ -11,6 +11,8 @@
 //
 // The progress file says the first three lessons are done, as a player who has played them has it: the
 // fourth lesson is open only then, and the other Xvfb test plays the first three.
+#include "game_engine/effects/Effect.h"
+#include "game_engine/render/PointTrail.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Door.h"
 #include "game_objects/model/GameObject.h"
@@ -28,6 +30,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -201,11 +204,29 @@ protected:
         return objects.size() == 1 ? objects.front() : nullptr;
     }
 
+    // The launch point of the round and the oldest point of its tracer, once the renderer has fed it.
+    void SeeTracer(GameObject& round)
+    {
+        auto* client = static_cast<ClientProjectile*>(round.mClientObject);
+        EngineHandle* trail = client != nullptr ? client->GetTrail() : nullptr;
+        if (trail == nullptr || trail->type != EHT_EFFECT || !client->GetLaunchPoint(launchedFrom))
+            return;
+        for (const EffectLayerState& layer : static_cast<Effect*>(trail->object)->layers)
+            if (layer.pointTrail != nullptr && layer.pointTrail->count > 1) {
+                const TrailPoint& oldest = layer.pointTrail->PointAt(layer.pointTrail->count - 1);
+                tracerFrom = {oldest.x, oldest.y, oldest.z};
+                tracerDrawn = true;
+            }
+    }
+
     bool missionPicked = false;
 
     // What the steps saw.
     Vector3d roundFrom, soldierAt;
     bool roundSeen = false;
+    // Where the local round was launched, and the oldest point of its drawn tracer.
+    Vector3d launchedFrom, tracerFrom;
+    bool tracerDrawn = false;
     Vector3d buggyFrom, buggyInLake, aircraftFrom;
     float aircraftAloft = 0.0f, aircraftLanded = 0.0f;
     UIString terminalName;
@@ -330,6 +351,7 @@ void TrainingGroundsOnXvfbTest::Rifle()
         }
         // A frame on, the picture of the round in flight is on the screen.
         if (roundSeen && !rounds.empty() && Waited(2)) {
+            SeeTracer(*rounds.front());
             input.HoldButton(1, false);
             Reach(Snap("round fired"));
         }
@@ -537,6 +559,11 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_LT(Apart(roundFrom, soldierAt), 1.5f + 100.0f * float(kFrameMs) / 1000.0f);
     EXPECT_GT(roundFrom.z, soldierAt.z + 0.5f);
     EXPECT_LT(roundFrom.z, soldierAt.z + SoldierAim::kEyeHeight + 0.3f);
+    // Its tracer, as drawn, begins where it left the muzzle, not a frame's flight out.
+    EXPECT_TRUE(tracerDrawn);
+    EXPECT_LT(Apart(tracerFrom, launchedFrom), 0.01f)
+        << "tracer from " << tracerFrom.x << " " << tracerFrom.y << " " << tracerFrom.z << ", launched from "
+        << launchedFrom.x << " " << launchedFrom.y << " " << launchedFrom.z;
     // The buggy ran from its place into the lake, and the view from its seat with it.
     EXPECT_GT(buggyInLake.y - buggyFrom.y, 20.0f);
     EXPECT_GT(Differing(shots["in the buggy"], shots["buggy in the lake"], kWorldArea), world / 10);
