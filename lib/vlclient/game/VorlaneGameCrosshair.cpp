@@ -19,6 +19,7 @@
 #include "vlclient/game/RaytraceQueries.h"
 #include "vlclient/hud/Crosshair.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/InertText.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/VehicleRole.h"
 #include "vlclient/objects/WeaponRole.h"
@@ -308,7 +309,8 @@ UIString VorlaneGame::TargetLine(ClientGameObject* useTarget)
             ? strings->LookupString(useTarget == m_trackedTarget ? "@TrackObject" : "@InspectObject")
             : UIString{};
     UIString line;
-    FormatLocalizedText(line, format.c_str(), name.c_str(), Widen(distanceText.c_str()).c_str());
+    // The name is outside text (a player's may hold anything): only the distance and marks are styled.
+    FormatLocalizedText(line, format.c_str(), InertText(name).c_str(), Widen(distanceText.c_str()).c_str());
     return line;
 }
 

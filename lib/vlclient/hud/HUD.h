@@ -168,7 +168,8 @@ public:
     // "DefaultCrosshair", shown and kept for the HUD's life; null when it can't be made.
     virtual Crosshair* GetCrosshair(const char* name);
     const std::vector<std::unique_ptr<Crosshair>>& GetCrosshairs() const { return mCrosshairs; }
-    // The targeted object's name under the crosshair; an empty name hides it.
+    // The line naming the targeted object under the crosshair, styled text whose outside parts the caller made
+    // inert (its distance is coloured); an empty line hides it.
     void SetTargetName(const UIString& name);
     const UIString& GetTargetName() const { return mTargetName; }
     // The weapon meter of the held weapon (a fraction, clamped to 0..1), with its duration and anchor; kept

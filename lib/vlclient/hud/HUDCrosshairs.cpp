@@ -11,7 +11,6 @@
 #include "utils/TypedTextFormat.h"
 #include "vlclient/hud/AceCrosshair.h"
 #include "vlclient/hud/Crosshair.h"
-#include "vlclient/hud/InertText.h"
 #include "vlclient/hud/REKCrosshair.h"
 #include "vlclient/map/HUDRadar.h"
 #include "vlclient/social/HUDChat.h"
@@ -153,7 +152,7 @@ void HUD::SetTargetName(const UIString& name)
         mTargetNameText->SetOpacity(0.0f);
     } else {
         mTargetNameText->SetOpacity(1.0f);
-        mTargetNameText->SetLocalText(InertText(name));
+        mTargetNameText->SetLocalText(name);
     }
     mTargetName = name;
 }

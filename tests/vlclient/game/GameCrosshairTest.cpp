@@ -486,6 +486,10 @@ TEST_F(GameCrosshairTest, TheTargetLineNamesTheObjectWithItsDistanceInTheWeapons
     Client(crate).name = u"Crate";
     game->UpdateUseTarget(crate->mClientObject);
     EXPECT_EQ(Line(), "Crate \\#FF0000[100.0m]");
+    // A name is outside text: its escapes are made inert, the distance's colour is kept.
+    Client(crate).name = u"Cr\\#00FF00ate";
+    game->UpdateUseTarget(crate->mClientObject);
+    EXPECT_EQ(Line(), "Cr\\\\#00FF00ate \\#FF0000[100.0m]");
 
     // The tracked target has its own template.
     aimParts.latencyShown = false;

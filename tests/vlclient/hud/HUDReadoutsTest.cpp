@@ -131,17 +131,19 @@ TEST_F(HUDReadoutsTest, ReadoutColoursFollowTheirThresholds)
     EXPECT_FALSE(Find<UIPage>("PingInfo")->IsVisible());
 }
 
-TEST_F(HUDReadoutsTest, TargetNameIsOutsideTextShownAsWritten)
+TEST_F(HUDReadoutsTest, TheTargetLineKeepsItsColoursAndFitsANameOfSeveralWords)
 {
     UIText* name = Text("BaseCrosshair.TargettedObjectName");
     EXPECT_FLOAT_EQ(name->GetOpacity(), 0.0f);
-    hud->SetTargetName(u"@Busy \\#FF0000Bob");
+    const UIString line = u"@Equipment terminal \\#00FF00[4.2m]";
+    hud->SetTargetName(line);
     EXPECT_FLOAT_EQ(name->GetOpacity(), 1.0f);
-    // Neither looked up as a key nor coloured by the escape.
-    EXPECT_EQ(Narrow(name->GetLocalText()), "@Busy \\\\#FF0000Bob");
+    // Not looked up as a key; the distance's colour escape is kept for the text style.
+    EXPECT_EQ(name->GetLocalText(), line);
+    // Wide enough for a name of a few words and its distance, not the hundred pixels of a single word.
+    EXPECT_GE(name->GetSize().x, 240);
     hud->SetTargetName(UIString());
     EXPECT_FLOAT_EQ(name->GetOpacity(), 0.0f);
-    EXPECT_EQ(Narrow(name->GetLocalText()), "@Busy \\\\#FF0000Bob");
     EXPECT_TRUE(hud->GetTargetName().empty());
 }
 
