@@ -534,8 +534,8 @@ bool VorlaneGame::OnEvent(uint32_t /*time*/, ScheduledEvent* event)
         m_parts.StartOfflineMission();
         break;
     case kEventDeployableThrown: {
-        std::unique_ptr<ThrownDeployable> thrown(static_cast<ThrownDeployable*>(event->GetUserData()));
-        GameObject* item = m_objectManager != nullptr ? m_objectManager->GetObject(thrown->guid) : nullptr;
+        const auto guid = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(event->GetUserData()));
+        GameObject* item = m_objectManager != nullptr ? m_objectManager->GetObject(guid) : nullptr;
         if (item != nullptr && m_player != nullptr && m_player->GetHeldObject() == item)
             m_objectManager->RemoveObject(item, true);
         break;

@@ -167,10 +167,12 @@ void VorlaneGame::FireLocalWeapon(GameObject* weaponObject, bool delayed)
                 m_projectileOps->SetActionTimer(*m_player, kTrainingDeployActionSeconds);
         } else {
             weapon->SetMembership(true, kDeployingMembership);
-            auto* thrown = new ThrownDeployable{static_cast<int32_t>(weapon->mFireMode), weapon->GetGuid()};
-            if (m_scheduler == nullptr ||
-                m_scheduler->Schedule(kEventDeployableThrown, delayMs, 0, 0, thrown, this) == nullptr)
-                delete thrown;
+            // The event carries the thrown item's guid in its user word: nothing is left allocated when the
+            // game ends before it fires.
+            if (m_scheduler != nullptr)
+                m_scheduler->Schedule(kEventDeployableThrown, delayMs, 0, 0,
+                                      reinterpret_cast<void*>(static_cast<uintptr_t>(weapon->GetGuid())),
+                                      this);
             if (m_player != nullptr)
                 m_projectileOps->SetActionTimer(*m_player,
                                                 static_cast<float>(delayMs) * 0.001f + kDeployActionMargin);
