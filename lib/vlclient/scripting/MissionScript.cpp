@@ -157,6 +157,10 @@ void MissionScript::Reset()
     activatedWidgets.clear();
     countdownMs = 0;
     ClearAll();
+    // The widgets the script winked on or flashes are put back, and the effectors it holds go with them.
+    StopAllWinks();
+    while (!flashingWidgets.empty())
+        StopFlash(flashingWidgets.begin()->first);
     pendingEvents.clear();
     StopObserving();
     hackInProgress = false;

@@ -75,6 +75,9 @@ protected:
     }
     void TearDown() override
     {
+        // As the program ends a script: reset while its pages are there, then destroyed.
+        if (engine != nullptr)
+            engine->Reset();
         MissionScript::Destroy();
         MissionScript::SetHost(nullptr);
         CommandParser::Global()->SetFileSource(previousSource);
@@ -141,7 +144,8 @@ TEST_F(HudScriptActionsTest, TextDialogWithoutASpeedShowsTheWholeTextAndLeavesTh
         EXPECT_GE(engine->countdownMs, 600);
         EXPECT_TRUE(Visible("ExclamationHelp"));
         EXPECT_EQ(Shown("ExclamationHelp.Text"), "Hello");
-        engine->Reset();
+        if (engine != nullptr)
+            engine->Reset();
     }
 }
 
@@ -246,7 +250,8 @@ TEST_F(HudScriptActionsTest, ShowWaitsFollowThePagesVisibilityAndTheMapsView)
         StartScript(std::string(c.line) + "\n");
         Step(3);
         EXPECT_EQ(engine->IsRunning(), c.waits);
-        engine->Reset();
+        if (engine != nullptr)
+            engine->Reset();
         Widget(c.page)->SetVisible(false);
     }
 }
