@@ -106,6 +106,7 @@ TEST_F(PadsInWorldTest, TheWorldServersPadsAreTheirOwnClassesAndAVehicleHangsOnT
     int frame = 0;
     int attachedAt = 0;
     int32_t arrivalYaw = -1;
+    int32_t padYaw = -2;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the program makes the pads, the generator and the spawn point as their own classes",
@@ -139,6 +140,8 @@ TEST_F(PadsInWorldTest, TheWorldServersPadsAreTheirOwnClassesAndAVehicleHangsOnT
                     attachedAt = frame;
                 return;
             }
+            // Read while the pad lives: the game frees it as the run ends.
+            padYaw = pad->GetVehicleAngles().z;
             if (t.Check(frame >= attachedAt + 10))
                 watcher.StopObservingAllObjects();
         },
@@ -149,7 +152,7 @@ TEST_F(PadsInWorldTest, TheWorldServersPadsAreTheirOwnClassesAndAVehicleHangsOnT
     EXPECT_TRUE(classesMade);
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(arrivalYaw, kBuggyYaw);
-    EXPECT_EQ(pad->GetVehicleAngles().z, arrivalYaw) << "the pad keeps the vehicle's arrival angles";
+    EXPECT_EQ(padYaw, arrivalYaw) << "the pad keeps the vehicle's arrival angles";
     EXPECT_EQ(watcher.opened, 0) << "without its animations the pad stays still";
 }
 

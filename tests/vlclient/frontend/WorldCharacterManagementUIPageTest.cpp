@@ -248,7 +248,8 @@ TEST_F(WorldCharacterManagementTest, AnAccountNameThatIsNotAPlainNameWritesNoFil
 {
     Start();
     Known("trmdef", u"Ash", 11);
-    for (const char* name : {"", "../escape", "a/b", "dot.name", std::string(65, 'a').c_str()}) {
+    for (const std::string& name : {std::string(), std::string("../escape"), std::string("a/b"),
+                                     std::string("dot.name"), std::string(65, 'a')}) {
         ui->GetVlComm()->SetLoginName(name);
         Records({{101, 11, 4}});
         ui->OnWorldConnecting();

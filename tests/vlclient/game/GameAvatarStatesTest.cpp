@@ -33,11 +33,13 @@ protected:
     }
     ~GameAvatarStatesTest() override
     {
-        game.reset();
+        // The test's own clients let go of their objects and end before the game deletes those objects.
         for (auto& avatar : avatars) {
             avatar->GetGameObject()->mClientObject = nullptr;
             avatar->GetGameObject()->mClientListener = nullptr;
         }
+        avatars.clear();
+        game.reset();
     }
 
     std::vector<std::unique_ptr<ClientAvatar>> avatars;

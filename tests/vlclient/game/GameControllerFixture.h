@@ -286,7 +286,7 @@ public:
     }
     void ReleaseClientObject(ClientGameObject* client) override
     {
-        m_clients.erase(static_cast<RecordingClient*>(client));
+        m_clients.erase(client); // by address: a test may have given the object a client of its own
     }
     GameProperties* GetGlobalProperties(InternedName name) override { return Lookup(m_global, name); }
     GameObjectProperties* GetGameObjectProperties(InternedName name) override
@@ -328,7 +328,7 @@ private:
     }
 
     Journal& m_journal;
-    std::map<RecordingClient*, std::unique_ptr<RecordingClient>> m_clients;
+    std::map<ClientGameObject*, std::unique_ptr<RecordingClient>> m_clients;
     std::map<InternedName, std::unique_ptr<GameProperties>> m_global;
     std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_generic;
     std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatars;

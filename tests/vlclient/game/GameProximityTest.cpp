@@ -454,13 +454,16 @@ TEST_F(GameProximityTest, ARespawnTubeIsUsableInItsEmpiresWorkingBuildingOrDeplo
         GameObject* tube = Create("tube", 51, {});
         ASSERT_TRUE(parent->AddChild(tube, 2));
         tube->SetPosition({c.distance, 0.0f, 0.0f});
+        // Taken by the soldier for the case's look only: the parent that holds it stays its controller, whose
+        // list the tube leaves as it is deleted.
+        GameObject* const holder = tube->mController;
         if (c.inUse)
             tube->mController = soldier;
         SetNow(30000);
         game->UpdateProximity();
         EXPECT_EQ(game->GetRespawnTube(), c.found ? tube : nullptr);
         EXPECT_EQ(game->IsRespawnTubeUsable(), c.usable);
-        tube->mController = nullptr;
+        tube->mController = holder;
     }
 
     // A player who became the controlled object in a tube is not offered it before he has left every tube;
