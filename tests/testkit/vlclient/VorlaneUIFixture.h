@@ -15,6 +15,7 @@
 #include "vlclient/frontend/ClientOptions.h"
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
+#include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/shell/Win32Keyboard.h"
 
@@ -55,6 +56,10 @@ protected:
     void TearDown() override
     {
         ui.reset();
+        // The offline training state the offline pages made when they attached goes with them, as the program
+        // ends it with its UI controller: a later run would otherwise find it with its commands registered on
+        // no console, or on one that has ended, and read no mission list.
+        OfflineTraining::Destroy();
         // The string table and the file database the controller made on first use go too.
         VorlaneStringMap::Destroy();
         DatabaseManager::Destroy();
