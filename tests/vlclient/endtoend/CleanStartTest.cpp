@@ -1,9 +1,11 @@
 // A start as a player makes it, headless on the shipped data: its log holds no error, each family of data
 // that does not ship is named once, and no shouting lines; and a still front end runs and draws seldom, a
 // key or a page change drawing at once.
+#include "platform/sys/Clock.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "utils/IniFile.h"
 #include "vlclient/shell/App.h"
+#include "vlclient/shell/FramePacer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +56,18 @@ TEST(CleanStartTest, AStillLoginPageDrawsSeldomAndAKeyOrAChangeOfItsPictureDraws
     constexpr uint32_t kFrameMs = 5;
     enum class Step { Settle, Idle, Key, AfterKey, Typed, Done } step = Step::Settle;
     uint64_t stepRun = 0, stepDrawn = 0, idleRun = 0, idleDrawn = 0;
-    bool wasIdle = false, keyDrew = false, typedDrew = false;
+    bool keyDrew = false, typedDrew = false;
+    // Frames of the still seconds that ran at the idle rate: all but those of the tenth of a second after
+    // each of the caret's blinks (at most five in the two seconds), which its change holds at the cap. Where
+    // the last of the 400 frames falls among them is a matter of the blink's phase, not of the pacer.
+    uint64_t idleFrames = 0;
     int splashClicks = 0;
+    // The still seconds as the pacer counts them, on the system's clock, which a loaded machine stretches
+    // beyond the two seconds the program's clocks see: the unchanged picture is drawn again once a second of
+    // those.
+    uint64_t stepStartNs = 0, idleNs = 0;
     const auto mark = [&](Step next) {
+        stepStartNs = platform::MonotonicNs();
         stepRun = App::Instance()->GetFramesRun();
         stepDrawn = App::Instance()->GetFramesDrawn();
         step = next;
@@ -76,10 +87,11 @@ TEST(CleanStartTest, AStillLoginPageDrawsSeldomAndAKeyOrAChangeOfItsPictureDraws
                 break;
             case Step::Idle:
                 // Two seconds at the idle rate.
+                idleFrames += app.GetPacer().IsIdle() ? 1 : 0;
                 if (run >= 400) {
                     idleRun = run;
                     idleDrawn = drawn;
-                    wasIdle = app.GetPacer().IsIdle();
+                    idleNs = platform::MonotonicNs() - stepStartNs;
                     client.HoldKey(SDL_SCANCODE_LSHIFT, true);
                     client.HoldKey(SDL_SCANCODE_LSHIFT, false);
                     mark(Step::Key);
@@ -109,10 +121,14 @@ TEST(CleanStartTest, AStillLoginPageDrawsSeldomAndAKeyOrAChangeOfItsPictureDraws
         },
         6000, kFrameMs);
     ASSERT_EQ(step, Step::Done) << "the login page never went idle";
-    EXPECT_TRUE(wasIdle);
+    EXPECT_GE(idleFrames, 250u) << "frames at the idle rate between the caret's blinks";
     EXPECT_EQ(idleRun, 400u);
     EXPECT_GE(idleDrawn, 1u) << "drawn again while still";
-    EXPECT_LE(idleDrawn, 8u) << "drawn for the caret's blinks and once a second, not every frame";
+    // Five blinks of the caret at most in two seconds of the program's clocks, and a redraw each second.
+    const uint64_t redraws = idleNs / FramePacer::kStillRedrawNs + 1;
+    EXPECT_LE(idleDrawn, 5u + redraws)
+        << "drawn for the caret's blinks and once a second, not every frame, in " << idleNs / 1000000
+        << " ms";
     EXPECT_TRUE(keyDrew);
     EXPECT_TRUE(typedDrew);
 }
