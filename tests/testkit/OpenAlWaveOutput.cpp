@@ -10,10 +10,16 @@ namespace testkit {
 
 const std::string& OpenAlWaveOutputPath()
 {
-    static const std::string dir = "/tmp/vl_openal_" + std::to_string(::getpid());
+    static const pid_t owner = ::getpid();
+    static const std::string dir = "/tmp/vl_openal_" + std::to_string(owner);
     static const std::string path = [] {
         std::filesystem::create_directories(dir);
-        std::atexit([] { std::filesystem::remove_all(dir); });
+        // Only the process that made the folder removes it: a death test's child runs the exit handlers it
+        // inherited, and would take the output from every later OpenAL test of its parent.
+        std::atexit([] {
+            if (::getpid() == owner)
+                std::filesystem::remove_all(dir);
+        });
         std::ofstream conf(dir + "/alsoft.conf");
         conf << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
              << "[wave]\nfile = " << dir << "/out.wav\n";
