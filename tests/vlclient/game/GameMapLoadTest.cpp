@@ -6,6 +6,7 @@
 #include "game_engine/core/EngineHandle.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "utils/IdPool.h"
+#include "utils/InternedName.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/VorlaneEngine.h"
@@ -308,6 +309,10 @@ TEST_F(GameMapLoadTest, AWorldWithoutAnObjectTreeLoadsNoObjectsButFinishes)
 
 TEST_F(GameMapLoadTest, OfflinePadsJoinTheNearestBuildingThatTakesThemAndTheShuttleDocksInItsPad)
 {
+    // The map names the pad's class in capitals, which must find it. The process's one name table keeps the
+    // first spelling of a name for good: the class's own spelling goes in first, so that the capitals stay
+    // this test's and never become the pad's name in a later test's engine calls.
+    const InternedName padClass("shuttle_pad");
     definitions.Define("map05")
         .Set("num_orbital_shuttles", "1")
         .Set("orbital_shuttle_name", "orbital_shuttle")
@@ -315,7 +320,7 @@ TEST_F(GameMapLoadTest, OfflinePadsJoinTheNearestBuildingThatTakesThemAndTheShut
         .Set("orbital_shuttle_z_rotation", "3");
     definitions.Define("hangar").Set("type", "building").Set("hasdetachedmountzones", "true");
     definitions.Define("shed").Set("type", "building");
-    definitions.Define("shuttle_pad").Set("type", "orbital_shuttle_pad");
+    definitions.Define(padClass.Text()).Set("type", "orbital_shuttle_pad");
     definitions.Define("vehicle_pad").Set("type", "vehicle_creation_pad");
     definitions.Define("orbital_shuttle").Set("type", "flightvehicle");
     game->RequestLoadMap("map05", "z5", 100, 10, true, false, 0);
