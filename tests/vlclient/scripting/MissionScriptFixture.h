@@ -44,6 +44,10 @@ protected:
     {
         MissionScript::Destroy();
         MissionScript::SetHost(nullptr);
+        // A training state whose empire a test chose would save "training.bin" in the working folder as it
+        // goes, where the next test's training state would read that progress.
+        if (OfflineTraining* training = OfflineTraining::Get())
+            training->empire = -1;
         OfflineTraining::Destroy();
     }
 
