@@ -429,7 +429,9 @@ void ProgramBootServices::DestroyApp()
 // A running mission script ends while the objects, pages and console it holds on to are still there, and its
 // engine goes first; the zone data shows on the controller's HUD over its game's objects and goes next; the
 // offline training state outlives the pages that read it and saves the player's progress as it goes. The
-// friends list shows in the controller's pages and goes with them.
+// friends list shows in the controller's pages and goes with them. The HUD's panes close as the controller
+// goes, and an open equipment pane's closing stops the mission script through the game, which makes an engine
+// anew: that one goes too, or the next run in this process would find it holding this run's host and console.
 void ProgramBootServices::DestroyUIController()
 {
     if (MissionScript* script = MissionScript::Get())
@@ -438,6 +440,7 @@ void ProgramBootServices::DestroyUIController()
     ClientZoneDataManager::Destroy();
     ClientZoneDataManager::SetObjectManager(nullptr);
     VorlaneUI::Destroy();
+    MissionScript::Destroy();
     FriendsList::Destroy();
     OfflineTraining::Destroy();
 }

@@ -19,6 +19,7 @@
 #include "ui/core/UITypeIds.h"
 #include "ui/widgets/UIListbox.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/scripting/MissionScript.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/terminals/HUDEquipment.h"
 
@@ -216,6 +217,8 @@ TEST_F(EquipmentTerminalDrawnGlTest, EachTabOfThePaneDrawsEveryControlOverABackd
     for (const std::string& fault : faults)
         told += "\n  " + fault;
     EXPECT_TRUE(faults.empty()) << told;
+    // The pane was open as the program ended: its closing left no mission engine for a next run.
+    EXPECT_EQ(MissionScript::Get(), nullptr);
 }
 
 } // namespace
