@@ -35,7 +35,9 @@ BuildingPathManager& BuildingPathManager::Instance()
 void BuildingPathManager::ExtractPaths(const std::vector<PathBuilding>& buildings, WorldEngine& engine,
                                        const std::string& listingPath)
 {
+    // A cursor on the last zone's paths leads nowhere in this one.
     m_paths.clear();
+    ClearCursor();
     int32_t counter = -1;
     std::FILE* listing = listingPath.empty() ? nullptr : std::fopen(listingPath.c_str(), "w+");
     for (const PathBuilding& entry : buildings) {
