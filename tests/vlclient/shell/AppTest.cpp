@@ -428,22 +428,6 @@ TEST_F(AppTest, FloatingPointTrapsFollowTheDisplayFlagsEachFrame)
 
 TEST_F(AppTest, AHeadlessRunHasNoWindowAndStopsOnTheQuitRequestOrASignal)
 {
-    // A shell starts a background job with SIGINT ignored, and the program keeps a signal it was started
-    // ignoring; this asks for what a program started from a terminal gets, whatever started the test, and gives
-    // the process its dispositions back afterwards.
-    struct sigaction startedWith[2] {};
-    sigaction(SIGINT, nullptr, &startedWith[0]);
-    sigaction(SIGTERM, nullptr, &startedWith[1]);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    struct RestoreDispositions {
-        const struct sigaction* startedWith;
-        ~RestoreDispositions()
-        {
-            sigaction(SIGINT, &startedWith[0], nullptr);
-            sigaction(SIGTERM, &startedWith[1], nullptr);
-        }
-    } restore{startedWith};
     for (int signal : {0, SIGTERM, SIGINT}) {
         app = std::make_unique<App>();
         app->SetHeadless(true);
