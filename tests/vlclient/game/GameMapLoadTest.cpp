@@ -5,6 +5,7 @@
 #include "GameControllerFixture.h"
 #include "game_engine/core/EngineHandle.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "utils/DatabaseManager.h"
 #include "utils/IdPool.h"
 #include "utils/InternedName.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -119,6 +120,8 @@ protected:
     {
         game.reset();
         parts.world.reset();
+        // The loads made the process's file database over the test's working folder; the test ends it.
+        DatabaseManager::Destroy();
         Timer::Destroy();
         Timer::SetInstanceClock(nullptr);
     }

@@ -42,6 +42,9 @@ public:
         host.hud = &hud;
         host.comm = &comm;
         platform::ChangeDirectory(dir.Path());
+        // The key maps are read through a file database over this folder, made when first asked for: one an
+        // earlier test left would look in its own.
+        DatabaseManager::Destroy();
     }
     ~DrivingFixture()
     {
