@@ -353,6 +353,13 @@ void UIPage::SetFocusChild(UIBaseObject* child)
         FireEvent(&UIEventCallback::OnLoseFocus, old, nullptr);
         old->Detach(this);
     }
+    // The lose-focus handlers may have given the focus to a child themselves (a window that wants the
+    // keyboard takes it back): theirs is the later choice, and it holds its own reference.
+    if (m_focusChild != nullptr) {
+        if (next != nullptr)
+            next->Detach(this);
+        return;
+    }
     m_focusChild = next;
     if (next != nullptr) {
         next->SetFocused(true);

@@ -282,6 +282,10 @@ TEST_F(HUDWindowTest, TheHudPageTakesWhatTheVisibleWindowsWant)
     pointer.SetVisible(true);
     EXPECT_EQ(HudProperty("WantsInput"), "True");
     EXPECT_EQ(HudProperty("ShowCursor"), "True");
+    // The window losing the focus gave it back to the one that wants the keyboard, from inside the focus
+    // change: the page is held once each by its parent, its window and the focus, and no more.
+    EXPECT_EQ(Root()->GetFocusChild(), keyboard.GetPage());
+    EXPECT_EQ(keyboard.GetPage()->GetReferenceCount(), 3);
     keyboard.SetVisible(false);
     EXPECT_EQ(HudProperty("WantsInput"), "Mouse");
     EXPECT_FALSE(ui->IsKeyboardCaptureRequested());
