@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -25,34 +26,56 @@ namespace {
 const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
 const char* const kTitle = "Fatal Application Error";
 
+class DamagedStartupPack;
+// The fixture of the running start while its own end has not come: see DamagedStartupPack.
+DamagedStartupPack* g_unended = nullptr;
+void EndUnended();
+
 // The sample data's settings and a startup.pak cut short after its header: its index cannot be read.
+//
+// Each start dies in a child that runs this program anew on the one test ("threadsafe" death tests): a fork
+// of a process that has run other tests copies none of the threads they left running but all the locks those
+// threads held, and the dying start can wait on such a lock for good. The child sets up a display and a
+// folder of its own, and its exit passes the fixture's end by: its exit handlers stop the display and remove
+// the folder.
 class DamagedStartupPack : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (xvfb.Name().empty())
+        style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        static const bool registered = std::atexit(EndUnended) == 0;
+        EXPECT_TRUE(registered);
+        g_unended = this;
+        if (xvfb->Name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
         for (const char* file : {"client.ini", "DeviceIssues.lst"})
-            ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir.File(file)));
-        ASSERT_TRUE(platform::CopyFile(kDataDir + "/machine.ini.template", dir.File("machine.ini")));
+            ASSERT_TRUE(platform::CopyFile(kDataDir + "/" + file, dir->File(file)));
+        ASSERT_TRUE(platform::CopyFile(kDataDir + "/machine.ini.template", dir->File("machine.ini")));
         const std::string start = platform::CurrentDirectory();
-        ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
+        ASSERT_TRUE(platform::ChangeDirectory(dir->Path()));
         size_t files = 0;
         const bool packed = PackDirectory("startup", kDataDir + "/startup", files);
         platform::ChangeDirectory(start);
         ASSERT_TRUE(packed);
-        std::filesystem::resize_file(dir.File("startup.pak"), 40);
+        std::filesystem::resize_file(dir->File("startup.pak"), 40);
+    }
+
+    void TearDown() override
+    {
+        g_unended = nullptr;
+        GTEST_FLAG_SET(death_test_style, style);
     }
 
     // In the dying child: the program started as the entry starts it, on the test's display.
     void Start(bool headless) const
     {
-        setenv("DISPLAY", xvfb.Name().c_str(), 1);
+        setenv("DISPLAY", xvfb->Name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        platform::ChangeDirectory(dir.Path());
+        platform::ChangeDirectory(dir->Path());
         ClientOptions::Global() = ClientOptions();
         ProgramBootServices services;
         services.SetHeadless(headless);
@@ -61,9 +84,27 @@ protected:
         std::exit(2);
     }
 
-    testkit::XvfbDisplay xvfb;
-    testkit::TempDir dir;
+    std::string style;
+
+public:
+    // Stops the display and removes the folder; the end of the child's fixture.
+    void End()
+    {
+        xvfb.reset();
+        dir.reset();
+    }
+
+protected:
+    std::unique_ptr<testkit::XvfbDisplay> xvfb = std::make_unique<testkit::XvfbDisplay>();
+    std::unique_ptr<testkit::TempDir> dir = std::make_unique<testkit::TempDir>();
 };
+
+void EndUnended()
+{
+    if (g_unended != nullptr)
+        g_unended->End();
+    g_unended = nullptr;
+}
 
 // The recorder of the dying child, told at its exit (the fatal error's exit runs the exit handlers).
 testkit::MessageBoxRecorder* g_boxes = nullptr;
@@ -125,7 +166,7 @@ TEST_F(DamagedStartupPack, TheDialogAppearsOnTheDisplayAndTheProgramEndsWhenItIs
 {
     EXPECT_EXIT(
         {
-            g_answerer = new testkit::DialogAnswerer(xvfb.Name());
+            g_answerer = new testkit::DialogAnswerer(xvfb->Name());
             std::thread player([] {
                 g_answered = g_answerer->Answer(kTitle, 90000);
                 g_playerDone = true;
