@@ -10,6 +10,7 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
 #include "vlclient/comm/VlComm.h"
@@ -88,6 +89,7 @@ TEST_F(HintsInWorldTest, TheSquadReplyTakingThePlayerInShowsTheJoinSquadHintAndR
     bool replySent = false;
     int framesAfter = 0;
     bool popupShown = false;
+    bool messageLineClear = false;
     std::string chat;
     const testkit::StepTrace trace = RunInWorld(
         entry,
@@ -106,7 +108,13 @@ TEST_F(HintsInWorldTest, TheSquadReplyTakingThePlayerInShowsTheJoinSquadHintAndR
             }
             HUD* hud = Hud();
             HUDExclamation* popup = hud != nullptr ? hud->GetExclamation() : nullptr;
-            popupShown = popupShown || (popup != nullptr && popup->IsVisible());
+            if (popup != nullptr && popup->IsVisible() && !popupShown) {
+                popupShown = true;
+                // The popup leaves the message line above it clear, where use prompts show meanwhile.
+                const auto* line = dynamic_cast<UIWidget*>(hud->GetPage()->GetChild("Info"));
+                const UIRect at = popup->GetPage()->GetWorldRect();
+                messageLineClear = line != nullptr && line->GetWorldRect().bottom <= at.top;
+            }
             chat = ChatArea();
             if (steps.Next() == 5) {
                 steps.Check(popupShown);
@@ -121,6 +129,7 @@ TEST_F(HintsInWorldTest, TheSquadReplyTakingThePlayerInShowsTheJoinSquadHintAndR
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(EventsReceived(), std::vector<std::string>{expected});
+    EXPECT_TRUE(messageLineClear);
     // The hint's description is a line of the chat window.
     EXPECT_NE(chat.find("Squadmates_share_waypoints"), std::string::npos) << chat;
 }
