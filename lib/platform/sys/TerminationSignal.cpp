@@ -18,6 +18,8 @@ void OnSignal(int)
 
 void InstallTerminationHandler()
 {
+    // A request noted before belongs to an earlier run of the process.
+    g_requested = 0;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

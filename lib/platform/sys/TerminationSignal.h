@@ -5,7 +5,7 @@ namespace platform {
 
 // Installs handlers that only note the request; call early in the program entry.
 void InstallTerminationHandler();
-// Whether SIGTERM or SIGINT has arrived since the handlers were installed.
+// Whether SIGTERM or SIGINT has arrived since the handlers were last installed.
 bool TerminationRequested();
 
 } // namespace platform
