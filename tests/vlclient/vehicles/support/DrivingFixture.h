@@ -49,6 +49,12 @@ public:
     ~DrivingFixture()
     {
         keyMaps.reset();
+        services.reset();
+        // The objects end while the HUD and the connection they report to (members of this fixture) still
+        // exist: a carried vehicle let go at the end tells its driver's HUD.
+        manager.reset();
+        host.hud = nullptr;
+        host.comm = nullptr;
         DatabaseManager::Destroy();
         platform::ChangeDirectory(start);
     }
