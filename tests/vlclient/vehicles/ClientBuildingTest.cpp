@@ -98,11 +98,12 @@ TEST_F(ClientBuildingTest, BarriersAreBuiltOnceInTheBuildingsFrameWhenTheMapIsLo
     EXPECT_EQ(angles.z, 8192);
     EXPECT_FALSE(ClientOfBuilding(plain).FindNearestBarrier({}, position, angles, name));
 
-    // A barrier the manager deletes is forgotten.
+    // A barrier the manager deletes is forgotten: the nearest to where it stood is then the other.
+    const Vector3d firstAt = first.mPosition;
     manager->RemoveObject(barriers[0]->GetGameObject(), true);
     manager->GameObjectManager::Update();
     ASSERT_EQ(ClientOfBuilding(walled).GetBarriers().size(), 1u);
-    EXPECT_TRUE(ClientOfBuilding(walled).FindNearestBarrier(first.mPosition, position, angles, name));
+    EXPECT_TRUE(ClientOfBuilding(walled).FindNearestBarrier(firstAt, position, angles, name));
     EXPECT_EQ(name, InternedName("null"));
 }
 
