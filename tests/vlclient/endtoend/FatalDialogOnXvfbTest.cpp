@@ -24,9 +24,11 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -89,8 +91,18 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         char program[] = "/proc/self/exe";
         char* const argv[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+        // The child runs its one test whatever shard of the program this run is: the shard variables stay
+        // here (the child's only test would fall outside every shard but the first, and it would run none).
+        std::vector<char*> env;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string_view entry(*variable);
+            if (!entry.starts_with("GTEST_TOTAL_SHARDS=") && !entry.starts_with("GTEST_SHARD_INDEX=") &&
+                !entry.starts_with("GTEST_SHARD_STATUS_FILE="))
+                env.push_back(*variable);
+        }
+        env.push_back(nullptr);
         pid_t child = -1;
-        if (posix_spawn(&child, program, &actions, nullptr, argv, environ) != 0)
+        if (posix_spawn(&child, program, &actions, nullptr, argv, env.data()) != 0)
             child = -1;
         posix_spawn_file_actions_destroy(&actions);
         unsetenv(kChildRun);
