@@ -47,6 +47,8 @@ void HUDSoldierStatus::Detach()
 {
     SaveLayout();
     ForgetWidgets();
+    // The base lets the page go: bound again, the window holds it once, not twice.
+    HUDWindow::Detach();
 }
 
 void HUDSoldierStatus::ForgetWidgets()

@@ -167,6 +167,8 @@ void HUDOverheadMap::Detach()
                 objects->StopObservingEvent(this, event);
         mObservingEvents = false;
     }
+    // The base lets the page go: bound again, the window holds it once, not twice.
+    HUDWindow::Detach();
 }
 
 // ---- Services ----

@@ -492,6 +492,18 @@ TEST_F(HUDTest, WindowsAreMadeInOrderBoundToTheirPagesAndLeftAsTheGameExpects)
 TEST_F(HUDTest, DetachingUnbindsEveryWindowAndAttachingAgainMakesNone)
 {
     UIPage* page = hud->GetPage();
+    // Every window's page, with how many hold it besides the focus: bound again, each is held as before.
+    const auto holders = [](const UIPage* bound) {
+        const UIBaseObject* parent = bound->GetParent();
+        const bool focused = parent != nullptr && parent->IsA(UITypePage) &&
+                             static_cast<const UIPage*>(parent)->GetFocusChild() == bound;
+        return bound->GetReferenceCount() - (focused ? 1 : 0);
+    };
+    std::map<std::string, int> holds;
+    for (const auto& [name, window] : made_)
+        if (UIPage* bound = window->GetPage())
+            holds[name] = holders(bound);
+    ASSERT_TRUE(holds.count("OverheadMap"));
     const size_t mark = journal.size();
     hud->DetachWindows();
     EXPECT_EQ(hud->GetPage(), nullptr);
@@ -540,6 +552,8 @@ TEST_F(HUDTest, DetachingUnbindsEveryWindowAndAttachingAgainMakesNone)
     EXPECT_TRUE(Lines("make ", mark).empty());
     EXPECT_EQ(Lines("attach ", mark).size(), 37u);
     EXPECT_EQ(Made("Chat")->GetPage(), Page("Chat"));
+    for (const auto& [name, count] : holds)
+        EXPECT_EQ(Made(name)->GetPage() != nullptr ? holders(Made(name)->GetPage()) : -1, count) << name;
     // One frame-rate page, not a second one.
     size_t framePages = 0;
     UIObjectList children;
