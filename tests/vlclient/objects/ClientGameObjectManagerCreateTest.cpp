@@ -172,6 +172,9 @@ TEST_F(ManagerCreateTest, ResourceRedirectTakesTheGlobalSetAndFailsWithoutIt)
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->mClientObject->GetProperties()->physics, InternedName("global_box"));
 
+    // The records are dropped once no object wears them: the first object goes first.
+    manager->RemoveObject(shared, true);
+    manager->GameObjectManager::Update();
     manager->SetDefinitionSets(&definitions.Database(), nullptr);
     manager->GetDefinitionStore().Clear();
     EXPECT_EQ(Create("shared", 6), nullptr);
