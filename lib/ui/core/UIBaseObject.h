@@ -102,6 +102,15 @@ public:
 
     bool HasProperty(std::string_view name) const;
     bool HasDynamicProperty(std::string_view name) const;
+    // Calls visit(name, value) for each dynamic property, in the order of GetPropertyNames; visit must not
+    // change the object's properties.
+    template <typename Visit> void ForEachDynamicProperty(Visit&& visit) const
+    {
+        if (m_dynamicProperties) {
+            for (const auto& [name, value] : *m_dynamicProperties)
+                visit(name, value);
+        }
+    }
     void ClearDynamicProperties();
     void RemovePropertyRecursive(std::string_view name);
 

@@ -125,11 +125,14 @@ void UITemplate::Instantiate(UILoader& loader, const UIBaseObject* item, UIObjec
         copy.isOpen = token.isOpen;
         copy.isClose = token.isClose;
         ExpandParameters(item, token.text, copy.text);
+        // The stored attributes are in name order already: appended in turn, they stay in it.
         for (const auto& [name, value] : token.attributes) {
+            auto& [copyName, copyValue] = copy.attributes.AppendUnordered();
+            copyName = name;
             if (IsScriptOrEffectorProperty(name))
-                copy.attributes[name] = value;
+                copyValue = value;
             else
-                ExpandParameters(item, value, copy.attributes[name]);
+                ExpandParameters(item, value, copyValue);
         }
 
         UIBaseObject* created = nullptr;

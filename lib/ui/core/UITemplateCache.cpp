@@ -8,6 +8,8 @@
 #include "ui/core/UIWidget.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 UITemplateCache::~UITemplateCache()
 {
@@ -46,28 +48,29 @@ const UIObjectList* UITemplateCache::Instantiate(UIData* item, const UITemplate&
     UIObjectList widgets;
     tmpl.Instantiate(loader, item, widgets);
 
-    UIPropertyNameSet names;
-    if (item != nullptr)
-        item->GetPropertyNames(names);
     for (UIBaseObject* object : widgets) {
         auto* widget = static_cast<UIWidget*>(object);
         widget->SetParent(parent);
         widget->Link();
         widget->AddCallback(this);
-        const std::string& widgetName = widget->GetName();
-        for (const std::string& name : names) {
-            if (name.size() <= widgetName.size() + 1 || name[widgetName.size()] != '.' ||
-                !AsciiEqualsNoCase(std::string_view(name).substr(0, widgetName.size()), widgetName) ||
-                !item->HasDynamicProperty(name))
-                continue;
+        if (item == nullptr)
+            continue;
+        // The item's properties "<widget name>.<property>", copied before any is applied (applying one may run
+        // the widget's scripts, and one may rename the widget).
+        const std::string widgetName = widget->GetName();
+        std::vector<std::pair<std::string, UIString>> properties;
+        item->ForEachDynamicProperty([&](const std::string& name, const UIString& value) {
+            if (name.size() > widgetName.size() + 1 && name[widgetName.size()] == '.' &&
+                AsciiEqualsNoCase(std::string_view(name).substr(0, widgetName.size()), widgetName))
+                properties.emplace_back(name, value);
+        });
+        for (const auto& [name, value] : properties) {
             const std::string_view rest = std::string_view(name).substr(widgetName.size() + 1);
             if (!IsSafeInstanceProperty(rest)) {
                 UILog::Instance().WriteAll("Refused item property '", name, "' for template instance '",
                                            widgetName, "'\n");
                 continue;
             }
-            UIString value;
-            item->GetProperty(name, value);
             widget->SetProperty(rest, value);
         }
     }
