@@ -25,10 +25,9 @@ std::string_view StripLeadingSlashes(std::string_view name)
 
 } // namespace
 
-UIBaseObject::UIBaseObject(const UIBaseObject& other) : m_name(other.m_name)
+UIBaseObject::UIBaseObject(const UIBaseObject& other)
+    : m_name(other.m_name), m_dynamicProperties(other.m_dynamicProperties)
 {
-    if (other.m_dynamicProperties)
-        m_dynamicProperties = std::make_unique<DynamicProperties>(*other.m_dynamicProperties);
 }
 
 UIBaseObject& UIBaseObject::operator=(const UIBaseObject& other)
@@ -42,7 +41,7 @@ UIBaseObject& UIBaseObject::operator=(const UIBaseObject& other)
 
 UIBaseObject::~UIBaseObject()
 {
-    m_dynamicProperties.reset();
+    m_dynamicProperties.Clear();
     if (UIManager* manager = UIManager::Existing())
         manager->ForgetDestroyedObject(this);
 }
@@ -100,19 +99,15 @@ void UIGetClassPropertyNames(const UIBaseObject& object, UIPropertyNameSet& name
 void UIBaseObject::GetPropertyNames(UIPropertyNameSet& names) const
 {
     names.insert("Name");
-    if (m_dynamicProperties && !g_listClassNamesOnly) {
-        for (const auto& entry : *m_dynamicProperties)
+    if (!g_listClassNamesOnly) {
+        for (const auto& entry : m_dynamicProperties)
             names.insert(entry.first);
     }
 }
 
 void UIBaseObject::RemoveProperty(std::string_view name)
 {
-    if (!m_dynamicProperties)
-        return;
-    const auto it = m_dynamicProperties->find(name);
-    if (it != m_dynamicProperties->end())
-        m_dynamicProperties->erase(it);
+    m_dynamicProperties.Remove(name);
 }
 
 bool UIBaseObject::SetProperty(std::string_view name, const UIString& value)
@@ -134,13 +129,7 @@ bool UIBaseObject::SetProperty(std::string_view name, const UIString& value)
         RemoveProperty(name);
         return true;
     }
-    if (!m_dynamicProperties)
-        m_dynamicProperties = std::make_unique<DynamicProperties>();
-    const auto it = m_dynamicProperties->find(name);
-    if (it != m_dynamicProperties->end())
-        it->second = value;
-    else
-        m_dynamicProperties->emplace(std::string(name), value);
+    m_dynamicProperties.Set(name, value);
     return true;
 }
 
@@ -155,12 +144,10 @@ bool UIBaseObject::GetProperty(std::string_view name, UIString& value) const
         value = UINarrowToWide(m_name);
         return true;
     }
-    if (!m_dynamicProperties)
+    const UIString* kept = m_dynamicProperties.Find(name);
+    if (kept == nullptr)
         return false;
-    const auto it = m_dynamicProperties->find(name);
-    if (it == m_dynamicProperties->end())
-        return false;
-    value = it->second;
+    value = *kept;
     return true;
 }
 
@@ -226,10 +213,10 @@ void UIBaseObject::Link()
     // Only texts the object keeps as they were written can name what did not exist then: references to
     // objects defined further on, and properties of children added later. They are written again; values
     // the class holds itself stay as loaded, so linking changes no state, fires no event and runs no script.
-    if (!m_dynamicProperties)
+    if (m_dynamicProperties.empty())
         return;
-    const std::vector<std::pair<std::string, UIString>> entries(m_dynamicProperties->begin(),
-                                                                m_dynamicProperties->end());
+    const std::vector<std::pair<std::string, UIString>> entries(m_dynamicProperties.begin(),
+                                                                m_dynamicProperties.end());
     for (const auto& [name, value] : entries) {
         if (!RewritesOnLink(name))
             continue;
@@ -246,8 +233,8 @@ void UIBaseObject::Link()
         if (unresolved)
             UIPropertyNotes::NoteUnresolvedProperty(*this, name, value);
     }
-    if (m_dynamicProperties && m_dynamicProperties->empty())
-        m_dynamicProperties.reset();
+    if (m_dynamicProperties.empty())
+        m_dynamicProperties.Clear();
 }
 
 bool UIBaseObject::RewritesOnLink(std::string_view) const
@@ -321,14 +308,9 @@ bool UIBaseObject::HasProperty(std::string_view name) const
     return GetProperty(name, value);
 }
 
-bool UIBaseObject::HasDynamicProperty(std::string_view name) const
-{
-    return m_dynamicProperties && m_dynamicProperties->find(name) != m_dynamicProperties->end();
-}
-
 void UIBaseObject::ClearDynamicProperties()
 {
-    m_dynamicProperties.reset();
+    m_dynamicProperties.Clear();
 }
 
 void UIBaseObject::RemovePropertyRecursive(std::string_view name)

@@ -2,6 +2,7 @@
 // object paths, cloning, duplication and linking.
 #pragma once
 
+#include "ui/core/UIDynamicProperties.h"
 #include "ui/core/UINameCase.h"
 #include "ui/core/UIString.h"
 #include "ui/core/UITypeIds.h"
@@ -101,15 +102,17 @@ public:
     bool IsDescendantOf(const UIBaseObject* object) const;
 
     bool HasProperty(std::string_view name) const;
-    bool HasDynamicProperty(std::string_view name) const;
+    // Inline: asked at every attribute the loader sets, mostly of objects that keep no dynamic property.
+    bool HasDynamicProperty(std::string_view name) const
+    {
+        return !m_dynamicProperties.empty() && m_dynamicProperties.Find(name) != nullptr;
+    }
     // Calls visit(name, value) for each dynamic property, in the order of GetPropertyNames; visit must not
     // change the object's properties.
     template <typename Visit> void ForEachDynamicProperty(Visit&& visit) const
     {
-        if (m_dynamicProperties) {
-            for (const auto& [name, value] : *m_dynamicProperties)
-                visit(name, value);
-        }
+        for (const auto& [name, value] : m_dynamicProperties)
+            visit(name, value);
     }
     void ClearDynamicProperties();
     void RemovePropertyRecursive(std::string_view name);
@@ -160,12 +163,10 @@ protected:
     virtual bool RewritesOnLink(std::string_view name) const;
 
 private:
-    using DynamicProperties = std::map<std::string, UIString, AsciiLessNoCase>;
-
     int32_t m_referenceCount = 0;
     std::string m_name;
     UIBaseObject* m_parent = nullptr;
-    std::unique_ptr<DynamicProperties> m_dynamicProperties;
+    UIDynamicProperties m_dynamicProperties;
 };
 
 template <typename Children>

@@ -221,6 +221,31 @@ struct ClassNames {
     NoCaseNames names;
 };
 
+// A tag or name narrowed as UIWideToNarrow narrows: on the stack when short, as most are.
+class NarrowText {
+public:
+    explicit NarrowText(std::u16string_view wide)
+    {
+        if (wide.size() > sizeof m_buffer) {
+            m_long = UIWideToNarrow(wide);
+            m_view = m_long;
+            return;
+        }
+        for (size_t i = 0; i < wide.size(); ++i)
+            m_buffer[i] = static_cast<char>(static_cast<uint8_t>(wide[i] & 0xFF));
+        m_view = std::string_view(m_buffer, wide.size());
+    }
+    NarrowText(const NarrowText&) = delete;
+    NarrowText& operator=(const NarrowText&) = delete;
+
+    std::string_view View() const { return m_view; }
+
+private:
+    char m_buffer[64];
+    std::string m_long;
+    std::string_view m_view;
+};
+
 } // namespace
 
 void UILoader::DeclareProgramProperty(std::string_view name)
@@ -306,7 +331,8 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         return true;
     }
 
-    std::string tag = UIWideToNarrow(token.text);
+    const NarrowText tagText(token.text);
+    const std::string_view tag = tagText.View();
     if (token.isClose) {
         if (m_open.empty()) {
             log.Write("Encountered unmatched end of container\n");
@@ -321,9 +347,10 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         return true;
     }
 
-    std::string name;
-    if (const auto it = token.attributes.find("name"); it != token.attributes.end())
-        name = UIWideToNarrow(it->second);
+    const auto nameEntry = token.attributes.find("name");
+    const NarrowText nameText(nameEntry != token.attributes.end() ? std::u16string_view(nameEntry->second)
+                                                                   : std::u16string_view());
+    const std::string_view name = nameText.View();
 
     UIBaseObject* object = nullptr;
     UILoaderExtension* const extension = FindExtension(tag);
@@ -337,7 +364,7 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
     if (object == nullptr) {
         log.WriteAll("Creation of object having type '", tag, "' failed", "\n");
         if (token.isOpen)
-            m_open.push_back({nullptr, std::move(tag), std::move(name)});
+            m_open.push_back({nullptr, std::string(tag), std::string(name)});
         return true;
     }
 
@@ -365,7 +392,7 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         constexpr size_t kUsualDepth = 16;
         if (m_open.capacity() == 0)
             m_open.reserve(kUsualDepth);
-        m_open.push_back({object, std::move(tag), std::move(name), true});
+        m_open.push_back({object, std::string(tag), std::string(name), true});
     } else {
         ReleaseIfOrphan(object);
     }

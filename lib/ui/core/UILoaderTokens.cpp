@@ -46,14 +46,20 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
-// Appends a run of bytes, each widened.
+// Appends a run of bytes, each widened: through a buffer on the stack, copied once, rather than into room
+// that the string would first fill with zeros.
 void AppendWidened(UIString& out, const char* run, size_t length)
 {
-    const size_t at = out.size();
-    out.resize(at + length);
-    char16_t* to = out.data() + at;
-    for (size_t i = 0; i < length; ++i)
-        to[i] = Widen(run[i]);
+    constexpr size_t kChunk = 64;
+    char16_t wide[kChunk];
+    while (length > 0) {
+        const size_t count = std::min(length, kChunk);
+        for (size_t i = 0; i < count; ++i)
+            wide[i] = Widen(run[i]);
+        out.append(wide, count);
+        run += count;
+        length -= count;
+    }
 }
 
 // Walks one token over a pointer into the text; every step that needs more text checks for the end. The

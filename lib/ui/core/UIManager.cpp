@@ -209,8 +209,9 @@ void UIManager::AddCanvasFactory(UICanvasFactory* factory)
 UICanvas* UIManager::GetCanvas(std::u16string_view name)
 {
     const size_t colon = name.find(u':');
-    const UIString prefix(colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon));
-    const UIString imageName(colon == std::u16string_view::npos ? name : name.substr(colon + 1));
+    const std::u16string_view prefix =
+        colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
+    const std::u16string_view imageName = colon == std::u16string_view::npos ? name : name.substr(colon + 1);
 
     const auto cachedPrefix = m_canvasCache.find(prefix);
     if (cachedPrefix != m_canvasCache.end()) {
@@ -219,13 +220,15 @@ UICanvas* UIManager::GetCanvas(std::u16string_view name)
             return cached->second;
     }
 
+    const UIString prefixText(prefix);
+    const UIString imageText(imageName);
     for (UICanvasFactory* factory : m_canvasFactories) {
-        UICanvas* canvas = factory->CreateCanvas(prefix, imageName);
+        UICanvas* canvas = factory->CreateCanvas(prefixText, imageText);
         if (canvas == nullptr)
             continue;
         canvas->Attach(nullptr);
-        canvas->SetName(UIWideToNarrow(prefix.empty() ? imageName : prefix + u":" + imageName));
-        m_canvasCache[prefix][imageName] = canvas;
+        canvas->SetName(UIWideToNarrow(prefix.empty() ? imageText : prefixText + u":" + imageText));
+        m_canvasCache[prefixText][imageText] = canvas;
         return canvas;
     }
     return nullptr;

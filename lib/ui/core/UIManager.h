@@ -230,7 +230,8 @@ private:
     UIScriptEngine* m_scriptEngine = nullptr;
     std::vector<UILocalizedStringFactory*> m_stringFactories;
     std::vector<UICanvasFactory*> m_canvasFactories;
-    std::map<UIString, std::map<UIString, UICanvas*>> m_canvasCache; // prefix -> image name -> canvas
+    // prefix -> image name -> canvas; looked up by views of the name.
+    std::map<UIString, std::map<UIString, UICanvas*, std::less<>>, std::less<>> m_canvasCache;
     std::vector<RunningEffector> m_effectors;
     uint64_t m_nextEffectorSerial = 0;
 };

@@ -16,8 +16,12 @@
 #include "ui/widgets/UITextStyle.h"
 #include "ui/widgets/UITextboxStyle.h"
 #include "ui/widgets/UITooltipStyle.h"
+#include "utils/AsciiCase.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +147,40 @@ TEST(UIBaseObject, NameAndDynamicProperties)
     EXPECT_FALSE(object.GetPropertyInteger("Alpha2", number));
     object.SetProperty("Bad", u"12 ");
     EXPECT_FALSE(object.GetPropertyInteger("Bad", number));
+}
+
+// Past the few names an object usually keeps, lookups search the sorted list by halves: every name is still
+// found in any case, a rewrite keeps the first spelling, and removals and the name order hold on both sides.
+TEST(UIBaseObject, ManyDynamicPropertiesStayOrderedAndFound)
+{
+    Leaf object;
+    const std::vector<std::string> scrambled{"kilo", "Alpha", "juliet", "ECHO", "charlie", "Golf", "bravo",
+                                             "india", "Delta", "hotel", "foxtrot", "Lima"};
+    for (size_t i = 0; i < scrambled.size(); ++i)
+        ASSERT_TRUE(object.SetProperty(scrambled[i], UINarrowToWide(std::to_string(i))));
+    ASSERT_TRUE(object.SetProperty("GOLF", u"again"));
+    for (size_t i = 0; i < scrambled.size(); ++i) {
+        const std::string other = i % 2 == 0 ? AsciiUpperCopy(scrambled[i]) : AsciiLowerCopy(scrambled[i]);
+        UIString value;
+        ASSERT_TRUE(object.GetProperty(other, value)) << other;
+        EXPECT_EQ(value, scrambled[i] == "Golf" ? u"again" : UINarrowToWide(std::to_string(i))) << other;
+        EXPECT_TRUE(object.HasDynamicProperty(other)) << other;
+    }
+    EXPECT_FALSE(object.HasDynamicProperty("mike"));
+    EXPECT_FALSE(object.HasDynamicProperty("alph"));
+    for (const char* removed : {"ALPHA", "hotel", "lima"})
+        object.RemoveProperty(removed);
+    object.SetProperty("Echo", u"");
+
+    UIPropertyNameSet names;
+    object.GetPropertyNames(names);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+              (std::vector<std::string>{"bravo", "charlie", "Delta", "foxtrot", "Golf", "india", "juliet", "kilo",
+                                        "Name"}));
+    std::vector<std::string> kept;
+    object.ForEachDynamicProperty([&](const std::string& name, const UIString&) { kept.push_back(name); });
+    EXPECT_EQ(kept, (std::vector<std::string>{"bravo", "charlie", "Delta", "foxtrot", "Golf", "india", "juliet",
+                                              "kilo"}));
 }
 
 TEST(UIBaseObject, NarrowAndWideConversions)
