@@ -392,7 +392,7 @@ void HUDVehicle::PurchaseOffline(const std::string& vehicle)
     made->SetEmpire(avatar->mEmpire);
     static_cast<Vehicle*>(made)->SetOwner(avatar);
     if (GameObject* previous = avatar->GetControlledVehicle())
-        previous->RaiseEvent(kEventDeconstructionStarted);
+        previous->RaiseEvent38(0); // the event carries its kind: the ordinary deconstruction
     avatar->SetOwnedVehicle(made);
     CloseAllPanes();
 }
