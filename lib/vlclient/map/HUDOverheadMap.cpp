@@ -167,7 +167,10 @@ void HUDOverheadMap::Detach()
                 objects->StopObservingEvent(this, event);
         mObservingEvents = false;
     }
-    // The base lets the page go: bound again, the window holds it once, not twice.
+    // The base lets the page go: bound again, the window holds it once, not twice. The page hides as it goes,
+    // and the map's hide handler would refresh the layers just taken down: the map stops hearing it first.
+    if (mPage != nullptr)
+        mPage->RemoveCallback(this);
     HUDWindow::Detach();
 }
 
