@@ -605,7 +605,11 @@ bool KeyMap::FindAction(uint8_t code, int& action, int32_t modifiers, bool exact
 
 void KeyMap::OnKeyPressed(uint8_t code)
 {
-    m_keyDown[FoldModifier(code)] = 1;
+    const uint8_t folded = FoldModifier(code);
+    m_keyDown[folded] = 1;
+    // Pressed again after a release in the same frame, the key is held: the release no longer ends it at the
+    // frame's end. On a slow machine one long frame often takes in both.
+    m_released.erase(std::remove(m_released.begin(), m_released.end(), folded), m_released.end());
 }
 
 void KeyMap::OnKeyReleased(uint8_t code)

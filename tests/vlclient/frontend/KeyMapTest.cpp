@@ -229,3 +229,27 @@ TEST_F(KeyMapTest, PressAndReleaseInOneFrameCountsOnce)
     Frame(0);
     EXPECT_FALSE(map.IsActionDown(kForward) || map.WasActionDown(kForward));
 }
+
+TEST_F(KeyMapTest, ReleasedAndPressedAgainInOneFrameStaysHeld)
+{
+    map.AddBinding(kForward, kW, 0);
+    map.OnKeyPressed(kW);
+    Frame(0);
+    map.EndFrame();
+    // Let go and pressed again within one long frame: held on, frame after frame.
+    map.OnKeyReleased(kW);
+    map.OnKeyPressed(kW);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(0);
+        EXPECT_TRUE(map.IsActionDown(kForward)) << frame;
+        map.EndFrame();
+    }
+    // A tap after that (pressed, let go) ends it at the frame's end as before.
+    map.OnKeyPressed(kW);
+    map.OnKeyReleased(kW);
+    Frame(0);
+    EXPECT_TRUE(map.IsActionDown(kForward));
+    map.EndFrame();
+    Frame(0);
+    EXPECT_FALSE(map.IsActionDown(kForward));
+}
