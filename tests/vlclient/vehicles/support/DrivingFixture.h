@@ -16,6 +16,7 @@
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/objects/ClientAvatar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,16 +83,18 @@ public:
         keyMaps->NotifyObjectChanged(ControlledObjectChangedEvent(generic, nullptr));
         return *avatar;
     }
-    // One frame of the key maps with the keys held, then the avatar's controls.
+    // One frame of the key maps with the keys held, then the avatar's controls: a key no longer held was let go
+    // as the frame before ended, and a newly held one is pressed, as a keyboard reports them.
     void Frame(ClientAvatar& avatar, const std::vector<int32_t>& held)
     {
+        for (int32_t code = 1; code < 256; ++code)
+            if (keyMaps->IsKeyDown(code) && std::find(held.begin(), held.end(), code) == held.end())
+                keyMaps->OnKeyUp(code);
         keyMaps->EndFrame();
         keyMaps->BeginFrame(0);
-        for (int32_t code = 1; code < 256; ++code)
-            if (keyMaps->IsKeyDown(code))
-                keyMaps->OnKeyUp(code);
         for (int32_t code : held)
-            keyMaps->OnKeyDown(code);
+            if (!keyMaps->IsKeyDown(code))
+                keyMaps->OnKeyDown(code);
         keyMaps->UpdateActionStates();
         avatar.ProcessControls(*keyMaps);
     }
