@@ -291,7 +291,9 @@ TEST_F(LoginToWorldTest, TwoHundredThirtyTwoWorldsOfOnePingServiceShowTheirLoopb
     EXPECT_EQ(client.echo.Echoed(), int(kWorlds)) << "one round of pings";
     for (size_t i = 0; i < kWorlds; ++i) {
         const int roundTrip = std::atoi(pings[i].c_str());
-        EXPECT_TRUE(roundTrip >= 1 && roundTrip < 50) << "row " << i << " shows " << pings[i];
+        // A round trip in milliseconds, not a clock's reading: loopback is quick, but how quick depends on the
+        // machine's load (a loaded sanitizer build took 53 ms), so the bound only tells the unit.
+        EXPECT_TRUE(roundTrip >= 1 && roundTrip < 1000) << "row " << i << " shows " << pings[i];
     }
 }
 
