@@ -119,7 +119,7 @@ TEST_F(HUDStatusIconTest, EachIconFollowsItsConditionOnTheControlledAvatar)
     // The Mosquito icon is the game's to show; a change of the avatar's parent fades it.
     mosquito.Show();
     EXPECT_FALSE(mosquito.IsFading());
-    avatar->RaiseEvent(kEventParentChanged);
+    avatar->RaiseEvent(ParentChangeEvent(avatar, kEventParentChanged, nullptr, 0, nullptr, 0));
     EXPECT_TRUE(mosquito.IsFading());
 }
 

@@ -5,6 +5,7 @@
 #include "game_objects/definitions/ImplantTable.h"
 #include "game_objects/model/Building.h"
 #include "game_objects/model/CaptureTerminal.h"
+#include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/game_object_events.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(HUDImplantTest, LeavingTheSeatClosesEveryPaneAndTheDismountIsOnlyFromTheT
     other->AddChild(player, 0);
     ASSERT_NE(OpenPane(), nullptr);
     Heard();
-    player->RaiseEvent(kEventParentChanged);
+    player->RaiseEvent(ParentChangeEvent(player, kEventParentChanged, other, 0, other, 0));
     EXPECT_FALSE(Shown("ImplantTerminal"));
     hud->UpdateFrame(0.016f);
     EXPECT_EQ(Heard(), (std::vector<std::string>{"stop loop 7"}));
