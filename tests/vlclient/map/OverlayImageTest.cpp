@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -159,7 +160,11 @@ TEST(OverlayImageClipTest, AQuadPastTheRenderTargetIsClippedThoughInsideTheMap)
 TEST_F(OverlayImageTest, APictureOfPiecesDrawsEachPieceWhereItLiesInTheFrame)
 {
     auto* texture = new testkit::FakeTextureCanvas("pieces", 32, 32);
-    auto* style = new UIImageStyle;
+    // The icon borrows its picture, as the map's templates lend theirs: the test holds it.
+    const std::unique_ptr<UIImageStyle, void (*)(UIImageStyle*)> style(new UIImageStyle, [](UIImageStyle* held) {
+        held->Detach(nullptr);
+    });
+    style->Attach(nullptr);
     auto* frame = new UIImageFrame;
     frame->SetSourceRect({0, 0, 16, 8});
     for (const int32_t x : {0, 8}) {
@@ -171,7 +176,7 @@ TEST_F(OverlayImageTest, APictureOfPiecesDrawsEachPieceWhereItLiesInTheFrame)
     }
     style->AddChild(frame);
     auto* icon = new OHI_UIOverlayImage(&root);
-    icon->styleImage = style;
+    icon->styleImage = style.get();
     icon->SetPosition({100, 100});
     icon->UpdateBounds();
     root.Draw(canvas, map);
