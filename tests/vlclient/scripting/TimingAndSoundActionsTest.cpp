@@ -31,7 +31,9 @@ protected:
     {
         platform::ChangeDirectory(dir.Path());
         dir.Write("tune.mp3", "ID3 tune");
-        // The database makes itself the console's file source; the scripts still come from memory.
+        // The database makes itself the console's file source; the scripts still come from memory. One an
+        // earlier test left would look in its own folder.
+        DatabaseManager::Destroy();
         DatabaseManager::Instance();
         parser.SetFileSource(&files);
         audio = std::make_unique<Audio>(library, audioHost);
