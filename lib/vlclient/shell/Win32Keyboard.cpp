@@ -84,7 +84,9 @@ void Win32Keyboard::BeginFrame()
         const uint8_t scanCode = keys[i].scanCode;
         if (keys[i].pressed) {
             QueueKey(scanCode, KeyEvent::kDown, 0);
-            m_state[scanCode] |= kDown;
+            // A press after a release in the same frame leaves the key held: the release mark goes, or the
+            // frame's end would take the key up while it is down and it would never repeat.
+            m_state[scanCode] = kDown;
             m_pressTime[scanCode] = now;
             m_repeating[scanCode] = false;
         } else {

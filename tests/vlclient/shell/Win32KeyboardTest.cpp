@@ -75,20 +75,26 @@ TEST_F(Win32KeyboardTest, RepeatIntervalAndDelayFromTheSystemSettings)
     }
 }
 
-TEST_F(Win32KeyboardTest, PressAndReleaseInOneFrameGiveDownAndUpAndNoRepeat)
+TEST_F(Win32KeyboardTest, PressAndReleaseInOneFrameGiveDownAndUpAndTheLastOneStands)
 {
     Press(kA);
     Release(kA);
     EXPECT_EQ(Frame(10), (std::vector<KeyEvent>{Down(30), Up(30)}));
     EXPECT_EQ(keyboard->GetKeyState(30), 0);
+    EXPECT_TRUE(Frame(2000).empty());
 
-    // Pressed again in the frame: released marks win at the frame's end, so the held key never repeats.
+    // Let go and pressed again within a frame (a slow frame, or a slow link to the display): the key is
+    // held at the frame's end and repeats after the delay like any held key.
     Press(kA);
+    EXPECT_EQ(Frame(10), (std::vector<KeyEvent>{Down(30)}));
     Release(kA);
     Press(kA);
-    EXPECT_EQ(Frame(10), (std::vector<KeyEvent>{Down(30), Up(30), Down(30)}));
+    EXPECT_EQ(Frame(10), (std::vector<KeyEvent>{Up(30), Down(30)}));
+    EXPECT_EQ(keyboard->GetKeyState(30), Win32Keyboard::kDown);
+    EXPECT_EQ(Frame(251), (std::vector<KeyEvent>{Down(30, 1)}));
+    Release(kA);
+    EXPECT_EQ(Frame(10), (std::vector<KeyEvent>{Up(30)}));
     EXPECT_EQ(keyboard->GetKeyState(30), 0);
-    EXPECT_TRUE(Frame(2000).empty());
 }
 
 TEST_F(Win32KeyboardTest, HeldKeyRepeatsAfterTheDelayThenEveryIntervalAtMostOncePerFrame)
