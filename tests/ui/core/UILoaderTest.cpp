@@ -4,8 +4,10 @@
 
 #include "testkit/MemoryFileSource.h"
 #include "testkit/ui/CapturingUILog.h"
+#include "testkit/ui/FakeUIServices.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/ui/TestWidgets.h"
+#include "ui/core/UIManager.h"
 #include "ui/core/UINamespace.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UITemplate.h"
@@ -343,6 +345,25 @@ TEST_F(UILoaderTest, NamesNoClassHandlesAreReportedUnlessTheProgramReadsThem)
               "markup text: unknown tag 'Gauge' of '/G', kept as an unknown object\n");
     UIString kept;
     EXPECT_TRUE(tops[0]->GetProperty("Stlye", kept)); // kept all the same, for scripts that read it
+}
+
+// The loader names each object as it creates it; a data item also takes its name as any property it is
+// given, shadowed by its localised text.
+TEST_F(UILoaderTest, DataItemsLocalizeTheirNameAsAnyProperty)
+{
+    testkit::FakeStringFactory strings;
+    strings.strings["Greeting"] = u"Hello";
+    UIManager::Instance().AddLocalizedStringFactory(&strings);
+    ASSERT_TRUE(loader.LoadFromBuffer(
+        "<DataSource name='S'><Data name='@Greeting' Text='x'/><Data name='Plain'/></DataSource>", tops,
+        false));
+    const UIBaseObject* greeting = tops[0]->GetChild("@Greeting");
+    ASSERT_NE(greeting, nullptr);
+    UIString value;
+    EXPECT_TRUE(greeting->GetProperty("LocalName", value));
+    EXPECT_EQ(value, u"Hello");
+    EXPECT_FALSE(tops[0]->GetChild("Plain")->GetProperty("LocalName", value));
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(UILoaderTest, TemplateBodiesAreStoredUpToTheFirstCloseTemplate)
