@@ -3,40 +3,75 @@
 
 #include "ui/core/UIString.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 // The attributes of a tag: lower-case names in byte order, one value each (a later attribute of a name
-// replaces the earlier value). Clearing keeps the entries' storage, so that a reader that fills one token
-// again and again stops allocating once its entries have grown.
+// replaces the earlier value). The entries stay where they were read; a list of their places gives the order.
+// Clearing keeps the entries' storage, so that a reader that fills one token again and again stops allocating
+// once its entries have grown.
 class UIMarkupAttributes {
 public:
     using value_type = std::pair<std::string, UIString>;
-    using const_iterator = const value_type*;
+
+    // Walks the entries in name order.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = UIMarkupAttributes::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator() = default;
+        const_iterator(const value_type* entries, const uint32_t* place) : m_entries(entries), m_place(place)
+        {
+        }
+        reference operator*() const { return m_entries[*m_place]; }
+        pointer operator->() const { return &m_entries[*m_place]; }
+        const_iterator& operator++()
+        {
+            ++m_place;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_place;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_place == other.m_place; }
+
+    private:
+        const value_type* m_entries = nullptr;
+        const uint32_t* m_place = nullptr;
+    };
 
     UIMarkupAttributes() = default;
-    UIMarkupAttributes(const UIMarkupAttributes& other)
-        : m_entries(other.begin(), other.end()), m_size(other.m_size)
-    {
-    }
+    UIMarkupAttributes(const UIMarkupAttributes& other) { CopyFrom(other); }
     UIMarkupAttributes& operator=(const UIMarkupAttributes& other)
     {
-        if (this != &other) {
-            m_entries.assign(other.begin(), other.end());
-            m_size = other.m_size;
-        }
+        if (this != &other)
+            CopyFrom(other);
         return *this;
     }
     UIMarkupAttributes(UIMarkupAttributes&&) noexcept = default;
     UIMarkupAttributes& operator=(UIMarkupAttributes&&) noexcept = default;
 
-    const_iterator begin() const { return m_entries.data(); }
-    const_iterator end() const { return m_entries.data() + m_size; }
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    void clear() { m_size = 0; }
+    const_iterator begin() const { return {m_entries.data(), m_order.data()}; }
+    const_iterator end() const { return {m_entries.data(), m_order.data() + m_order.size()}; }
+    size_t size() const { return m_order.size(); }
+    bool empty() const { return m_order.empty(); }
+    void clear()
+    {
+        m_used = 0;
+        m_order.clear();
+    }
 
     // The entry of the name, or end().
     const_iterator find(std::string_view name) const;
@@ -53,9 +88,18 @@ public:
     bool operator==(const UIMarkupAttributes& other) const;
 
 private:
-    // Entries past m_size are spare storage, not attributes.
+    // An entry of storage, emptied, its storage kept.
+    value_type& Take();
+    // The first place in the order whose name does not come before the name.
+    size_t LowerBound(std::string_view name) const;
+    void CopyFrom(const UIMarkupAttributes& other);
+
+    // The first m_used entries were read since the last clear (some of them replaced by a later one of
+    // their name); the rest are spare storage.
     std::vector<value_type> m_entries;
-    size_t m_size = 0;
+    size_t m_used = 0;
+    // The entries that are attributes, by their index in m_entries: in name order once ordered.
+    std::vector<uint32_t> m_order;
 };
 
 struct UIMarkupToken {

@@ -105,6 +105,37 @@ TEST(UIMarkupTokenizer, WidensHighBytesWithSignExtension)
     EXPECT_EQ(token.text, UIString(1, u'\xFFFF'));
 }
 
+// Only odd markup names thousands of attributes in one tag: read in name order all the same, the later of a
+// name standing, and the token read next holds only its own.
+TEST(UIMarkupTokenizer, OrdersLongAttributeListsAndKeepsTheLaterOfAName)
+{
+    constexpr int kCount = 3000;
+    std::string text = "<a";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = kCount - 1; i >= 0; --i)
+            text += " n" + std::to_string(100000 + i) + "='" + std::to_string(pass * kCount + i) + "'";
+    }
+    text += "/><b z='1' y='2'>";
+    size_t position = 0;
+    UIMarkupToken token;
+    std::string error;
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    ASSERT_EQ(token.attributes.size(), size_t(kCount));
+    int expected = 0;
+    for (const auto& [name, value] : token.attributes) {
+        EXPECT_EQ(name, "n" + std::to_string(100000 + expected));
+        EXPECT_EQ(UIWideToNarrow(value), std::to_string(kCount + expected));
+        ++expected;
+    }
+    EXPECT_EQ(token.attributes.at("n100017"), u"3017");
+    EXPECT_EQ(token.attributes.find("n1"), token.attributes.end());
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    std::string read;
+    for (const auto& [name, value] : token.attributes)
+        read += " " + name + "=" + UIWideToNarrow(value);
+    EXPECT_EQ(read, " y=2 z=1");
+}
+
 TEST(UIMarkupTokenizer, WritesTheDocumentedFormsThatReadBackEqual)
 {
     UIMarkupToken open;
