@@ -23,8 +23,10 @@ bool UIData::SetProperty(std::string_view name, const UIString& value)
     if (!UIBaseObject::SetProperty(name, value))
         return false;
     if (!IsLocalName(name)) {
+        // Only a text that starts with '@' is looked up: any other localises to itself, and needs no shadow.
         UIString localized;
-        UIManager::Instance().LocalizeString(value, localized);
+        if (!value.empty() && value[0] == u'@')
+            UIManager::Instance().LocalizeString(value, localized);
         // The shadow's name, on the stack for the usual short names.
         char buffer[64];
         std::string longName;
@@ -37,7 +39,7 @@ bool UIData::SetProperty(std::string_view name, const UIString& value)
             longName = "Local" + std::string(name);
             shadow = longName;
         }
-        if (localized != value)
+        if (!localized.empty() && localized != value)
             UIBaseObject::SetProperty(shadow, localized);
         else
             UIBaseObject::RemoveProperty(shadow);
