@@ -46,20 +46,16 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
-// Appends a run of bytes, each widened: through a buffer on the stack, copied once, rather than into room
-// that the string would first fill with zeros.
+// Appends a run of bytes, each widened, straight into the string's own room.
 void AppendWidened(UIString& out, const char* run, size_t length)
 {
-    constexpr size_t kChunk = 64;
-    char16_t wide[kChunk];
-    while (length > 0) {
-        const size_t count = std::min(length, kChunk);
-        for (size_t i = 0; i < count; ++i)
-            wide[i] = Widen(run[i]);
-        out.append(wide, count);
-        run += count;
-        length -= count;
-    }
+    if (length == 0)
+        return;
+    const size_t old = out.size();
+    out.resize(old + length);
+    char16_t* const to = out.data() + old;
+    for (size_t i = 0; i < length; ++i)
+        to[i] = Widen(run[i]);
 }
 
 // Walks one token over a pointer into the text; every step that needs more text checks for the end. The
