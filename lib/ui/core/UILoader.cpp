@@ -166,20 +166,22 @@ std::string_view UILoader::CurrentSource() const
 
 void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
 {
-    if (m_readingMarkup == 0) {
-        for (const auto& [attribute, value] : token.attributes)
-            object.SetProperty(attribute, value);
-        return;
-    }
     // Data sources answer every write with false, taken or not; they, data items and unknown tags hold any
     // name. Asked once for the element rather than at each attribute.
     const bool dataSource = object.IsA(UITypeDataSourceBase);
     const bool dataItem = object.IsA(UITypeData);
-    const bool holdsAnyName = dataSource || dataItem || object.IsA(UITypeUnknown);
     // The object was named as it was made. Data items and sources also answer a name written as a property
     // (a localised shadow, a change told to their listeners); to every other object it is the same name
     // again.
     const bool nameIsPlain = !dataSource && !dataItem;
+    if (m_readingMarkup == 0) {
+        for (const auto& [attribute, value] : token.attributes) {
+            if (!nameIsPlain || attribute != "name")
+                object.SetProperty(attribute, value);
+        }
+        return;
+    }
+    const bool holdsAnyName = dataSource || dataItem || object.IsA(UITypeUnknown);
     // One collector for the element, asked after each attribute.
     UIPropertyNotes notes;
     for (const auto& [attribute, value] : token.attributes) {
