@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Encountered unexpected end of file";
@@ -46,15 +50,25 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
-// Appends a run of bytes, each widened, straight into the string's own room.
-void AppendWidened(UIString& out, const char* run, size_t length)
+// Appends a run of bytes, each widened, straight into the string's own room: eight at a time where the
+// processor widens them in one step, the rest one by one. Called for every tag, attribute and text run.
+[[gnu::always_inline]] inline void AppendWidened(UIString& out, const char* run, size_t length)
 {
     if (length == 0)
         return;
     const size_t old = out.size();
     out.resize(old + length);
     char16_t* const to = out.data() + old;
-    for (size_t i = 0; i < length; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= length; i += 8) {
+        // Each byte beside its sign spread over a byte: the sign-extended 16-bit value.
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run + i));
+        const __m128i signs = _mm_cmpgt_epi8(_mm_setzero_si128(), bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, signs));
+    }
+#endif
+    for (; i < length; ++i)
         to[i] = Widen(run[i]);
 }
 

@@ -17,16 +17,6 @@ bool NameBefore(const std::string& a, const std::string& b)
 
 } // namespace
 
-UIMarkupAttributes::value_type& UIMarkupAttributes::Take()
-{
-    if (m_used == m_entries.size())
-        m_entries.emplace_back();
-    value_type& entry = m_entries[m_used++];
-    entry.first.clear();
-    entry.second.clear();
-    return entry;
-}
-
 size_t UIMarkupAttributes::LowerBound(std::string_view name) const
 {
     const auto at =
@@ -76,12 +66,6 @@ UIString& UIMarkupAttributes::operator[](std::string_view name)
     entry.first.assign(name);
     m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), place);
     return entry.second;
-}
-
-UIMarkupAttributes::value_type& UIMarkupAttributes::AppendUnordered()
-{
-    m_order.push_back(static_cast<uint32_t>(m_used));
-    return Take();
 }
 
 void UIMarkupAttributes::Order()

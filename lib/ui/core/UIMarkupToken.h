@@ -82,14 +82,26 @@ public:
 
     // For a reader: a new last entry (its name and value emptied, their storage kept), in any order until
     // Order puts the entries in name order, a later one of a name replacing the earlier.
-    value_type& AppendUnordered();
+    value_type& AppendUnordered()
+    {
+        m_order.push_back(static_cast<uint32_t>(m_used));
+        return Take();
+    }
     void Order();
 
     bool operator==(const UIMarkupAttributes& other) const;
 
 private:
     // An entry of storage, emptied, its storage kept.
-    value_type& Take();
+    value_type& Take()
+    {
+        if (m_used == m_entries.size())
+            m_entries.emplace_back();
+        value_type& entry = m_entries[m_used++];
+        entry.first.clear();
+        entry.second.clear();
+        return entry;
+    }
     // The first place in the order whose name does not come before the name.
     size_t LowerBound(std::string_view name) const;
     void CopyFrom(const UIMarkupAttributes& other);

@@ -95,14 +95,26 @@ TEST(UIMarkupTokenizer, LeavesThePositionAfterTheTokenOrAtTheFault)
 
 TEST(UIMarkupTokenizer, WidensHighBytesWithSignExtension)
 {
-    const std::string text = "<a v='\xE9'>\xFF";
+    // Short runs and runs long enough to be widened several bytes at a time, high bytes anywhere in them.
+    std::string longRun;
+    UIString longWide;
+    for (int i = 0; i < 37; ++i) {
+        const char byte = static_cast<char>(i % 3 == 0 ? 0x80 + i : 'a' + i % 26);
+        longRun += byte;
+        longWide += static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)));
+    }
+    const std::string text = "<a v='\xE9' w='" + longRun + "'>\xFF<b/>" + longRun;
     size_t position = 0;
     UIMarkupToken token;
     std::string error;
     ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
     EXPECT_EQ(token.attributes.at("v"), UIString(1, u'\xFFE9'));
+    EXPECT_EQ(token.attributes.at("w"), longWide);
     ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
     EXPECT_EQ(token.text, UIString(1, u'\xFFFF'));
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    ASSERT_TRUE(UILoader::ReadToken(token, text, position, error));
+    EXPECT_EQ(token.text, longWide);
 }
 
 // Only odd markup names thousands of attributes in one tag: read in name order all the same, the later of a
