@@ -178,7 +178,8 @@ void UIManager::LocalizeString(std::u16string_view text, UIString& out) const
         out.assign(text);
         return;
     }
-    if (QueryLocalizedStringFactories(UIWideToNarrow(text.substr(1)), out))
+    // The key is narrowed only for factories to be asked.
+    if (!m_stringFactories.empty() && QueryLocalizedStringFactories(UIWideToNarrow(text.substr(1)), out))
         return;
     // The text may be out's own.
     if (text.data() >= out.data() && text.data() < out.data() + out.size()) {
