@@ -119,7 +119,7 @@ bool UILoader::LoadFromBuffer(std::string_view text, UIObjectList& tops, bool re
         }
 
         // A template body is stored as tokens up to the first close tag "template".
-        if (!m_open.empty() && m_open.back().object != nullptr && m_open.back().object->IsA(UITypeTemplate)) {
+        if (!m_open.empty() && m_open.back().isTemplate) {
             if (token.isClose && AsciiEqualsNoCase(token.text, u"template"))
                 PopElement();
             else
@@ -166,8 +166,8 @@ std::string_view UILoader::CurrentSource() const
 
 void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
 {
-    // Data sources answer every write with false, taken or not; they, data items and unknown tags hold any
-    // name. Asked once for the element rather than at each attribute.
+    // Data sources answer every write with false, taken or not; they and data items hold any name (so do
+    // unknown tags, which IsClassProperty answers). Asked once for the element rather than at each attribute.
     const bool dataSource = object.IsA(UITypeDataSourceBase);
     const bool dataItem = object.IsA(UITypeData);
     // The object was named as it was made. Data items and sources also answer a name written as a property
@@ -181,7 +181,7 @@ void UILoader::SetAttributes(UIBaseObject& object, const UIMarkupToken& token)
         }
         return;
     }
-    const bool holdsAnyName = dataSource || dataItem || object.IsA(UITypeUnknown);
+    const bool holdsAnyName = dataSource || dataItem;
     // One collector for the element, asked after each attribute.
     UIPropertyNotes notes;
     for (const auto& [attribute, value] : token.attributes) {
@@ -401,7 +401,7 @@ bool UILoader::ProcessToken(const UIMarkupToken& token, UIBaseObject*& created, 
         constexpr size_t kUsualDepth = 16;
         if (m_open.capacity() == 0)
             m_open.reserve(kUsualDepth);
-        m_open.push_back({object, std::string(tag), std::string(name), true});
+        m_open.push_back({object, std::string(tag), std::string(name), true, object->IsA(UITypeTemplate)});
     } else {
         ReleaseIfOrphan(object);
     }

@@ -85,6 +85,8 @@ private:
         // The loader holds a reference on an open element, so that an object released meanwhile (an
         // orphan giving back what it referred to) cannot destroy the element that children still join.
         bool held = false;
+        // Its body is stored as tokens up to its close tag.
+        bool isTemplate = false;
     };
 
     // A reference property whose text named nothing when its attribute was set, and where it was written.
