@@ -4,6 +4,7 @@
 #include "utils/AsciiCase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -123,8 +124,19 @@ private:
     void SkipBlanks()
     {
         const char* p = m_pos;
-        while (p < m_end && kBytes.Is(*p, kBlank))
+        while (p < m_end && kBytes.Is(*p, kBlank)) {
+#if defined(__SSE2__)
+            // Indentation: a run of spaces sixteen bytes at a time, where sixteen are there to read.
+            if (*p == ' ' && m_end - p >= 16 && p[1] == ' ') {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const auto spaces =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+                p += std::countr_one(spaces);
+                continue;
+            }
+#endif
             ++p;
+        }
         m_pos = p;
     }
 
@@ -161,6 +173,23 @@ private:
     {
         const char* const start = m_pos;
         const char* p = start;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while sixteen are there to read.
+        const __m128i quotes = _mm_set1_epi8(quote);
+        const __m128i backslashes = _mm_set1_epi8('\\');
+        while (m_end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes))));
+            if (stops != 0) {
+                p += std::countr_zero(stops);
+                m_pos = p;
+                AppendWidened(out, start, static_cast<size_t>(p - start));
+                return;
+            }
+            p += 16;
+        }
+#endif
         while (p < m_end && *p != quote && *p != '\\')
             ++p;
         m_pos = p;

@@ -148,6 +148,33 @@ TEST(UIMarkupTokenizer, OrdersLongAttributeListsAndKeepsTheLaterOfAName)
     EXPECT_EQ(read, " y=2 z=1");
 }
 
+// Long values, escapes and blank runs are read in steps of several bytes: every length and place of the
+// escape and of the closing quote, and every run of spaces, reads as the short ones do.
+TEST(UIMarkupTokenizer, ReadsLongValuesAndBlankRunsAtEveryLength)
+{
+    for (size_t before = 0; before < 40; ++before) {
+        for (size_t after : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(33)}) {
+            const std::string head(before, 'h');
+            const std::string tail(after, 't');
+            const std::string indent(before, ' ');
+            const std::string text = indent + "<a v='" + head + "\\'" + tail + "' w=\"" + head + "'" + tail +
+                                     "\"/>" + indent + "\n<b/>";
+            size_t position = 0;
+            UIMarkupToken token;
+            std::string error;
+            ASSERT_TRUE(UILoader::ReadToken(token, text, position, error)) << text;
+            EXPECT_EQ(UIWideToNarrow(token.attributes.at("v")), head + "'" + tail) << text;
+            EXPECT_EQ(UIWideToNarrow(token.attributes.at("w")), head + "'" + tail) << text;
+            ASSERT_TRUE(UILoader::ReadToken(token, text, position, error)) << text;
+            EXPECT_EQ(token.text, u"b");
+            EXPECT_EQ(position, text.size());
+        }
+        // A value still open at the end of the text, however long.
+        EXPECT_EQ(Tokenize("<a v='" + std::string(before, 'x')),
+                  (Lines{"!Encountered unexpected end of file"}));
+    }
+}
+
 TEST(UIMarkupTokenizer, WritesTheDocumentedFormsThatReadBackEqual)
 {
     UIMarkupToken open;
