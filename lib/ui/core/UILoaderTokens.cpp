@@ -257,23 +257,58 @@ private:
         }
     }
 
+    // An attribute name shorter than sixteen bytes, with sixteen bytes there to read, found and lower-cased
+    // in one step; false (nothing taken) for any other.
+    bool TakeShortName(std::string& name)
+    {
+#if defined(__SSE2__)
+        if (m_end - m_pos < 16)
+            return false;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pos));
+        // Letters of either case are the bytes that fall in 'a'..'z' with the case bit set (bytes from 0x80
+        // compare as negative and fall outside every range).
+        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                              _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+        const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+        const __m128i dots = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+        const auto nameBytes =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), dots)));
+        const int length = std::countr_one(nameBytes);
+        if (length == 16)
+            return false;
+        char lowered[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered),
+                         _mm_or_si128(bytes, _mm_and_si128(letters, _mm_set1_epi8(0x20))));
+        name.assign(lowered, static_cast<size_t>(length));
+        m_pos += length;
+        return true;
+#else
+        (void)name;
+        return false;
+#endif
+    }
+
     // Reads one attribute and leaves the position on the next non-blank character.
     bool ReadAttribute()
     {
         // The entry is filled in place; the tag's end puts the entries in name order.
         UIMarkupAttributes::value_type& entry = m_token.attributes.AppendUnordered();
-        const char* const start = m_pos;
-        const char* p = start;
-        while (p < m_end && kBytes.Is(*p, kAttributeChar))
-            ++p;
-        m_pos = p;
         // The name lower-cased as it is copied.
-        std::string& name = entry.first;
-        const size_t length = static_cast<size_t>(p - start);
-        name.resize(length);
-        char* to = name.data();
-        for (size_t i = 0; i < length; ++i)
-            to[i] = AsciiToLower(start[i]);
+        if (!TakeShortName(entry.first)) {
+            const char* const start = m_pos;
+            const char* p = start;
+            while (p < m_end && kBytes.Is(*p, kAttributeChar))
+                ++p;
+            m_pos = p;
+            std::string& name = entry.first;
+            const size_t length = static_cast<size_t>(p - start);
+            name.resize(length);
+            char* to = name.data();
+            for (size_t i = 0; i < length; ++i)
+                to[i] = AsciiToLower(start[i]);
+        }
         SkipBlanks();
         if (AtEnd())
             return EndOfFile();

@@ -175,6 +175,29 @@ TEST(UIMarkupTokenizer, ReadsLongValuesAndBlankRunsAtEveryLength)
     }
 }
 
+// Attribute names of every length up to past sixteen bytes, of letters in both cases, digits and dots, end at
+// the first other byte and are lower-cased whole.
+TEST(UIMarkupTokenizer, LowerCasesAttributeNamesOfEveryLength)
+{
+    for (size_t length = 1; length < 40; ++length) {
+        std::string name;
+        std::string lowered;
+        for (size_t i = 0; i < length; ++i) {
+            const char byte = "QwE.rT9yU0iOpAZaz"[i % 17];
+            name += byte;
+            lowered += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+        }
+        EXPECT_EQ(Tokenize("<a " + name + "='1' b='2'/>" + std::string(20, ' ')),
+                  (Lines{lowered < "b" ? "E:a " + lowered + "=1 b=2" : "E:a b=2 " + lowered + "=1", "-"}))
+            << name;
+        // Any byte but a letter, a digit or a dot ends the name.
+        for (char stop : {'@', '[', '`', '{', '/', ':', '-', '\xC1'})
+            EXPECT_EQ(Tokenize("<a " + name + stop + "='1'/>" + std::string(20, ' ')),
+                      (Lines{std::string("!Encountered unexpected character '") + stop + "', expected '='"}))
+                << name << stop;
+    }
+}
+
 TEST(UIMarkupTokenizer, WritesTheDocumentedFormsThatReadBackEqual)
 {
     UIMarkupToken open;
