@@ -132,11 +132,14 @@ bool NetworkProjectileBehavior::Update(float seconds)
         generic->SetOrientation(eased);
     }
 
-    // Arrival: within the target object's radius of it, else within reach of the target point.
+    // Arrival ends only a shot the server marked as homing on its impact: one that is not follows its own
+    // extrapolated point, always near it, and flies on until the server reports its impact or deletes it.
+    if (m_projectile == nullptr || !m_projectile->IsHoming())
+        return false;
+    // Within the target object's radius of it, else within reach of the target point.
     const float distanceSquared = generic->mPosition.DistanceSquared(target);
-    GameObject* targetObject = m_projectile != nullptr && m_projectile->IsHoming() && generic->mManager != nullptr
-                                   ? generic->mManager->GetObject(m_projectile->GetImpactGuid())
-                                   : nullptr;
+    GameObject* targetObject =
+        generic->mManager != nullptr ? generic->mManager->GetObject(m_projectile->GetImpactGuid()) : nullptr;
     const float reach = targetObject != nullptr ? targetObject->GetRadius() : kArrivalDistance;
     if (distanceSquared < reach * reach)
         projectile->Detonate(nullptr, nullptr);

@@ -12,8 +12,8 @@ class ClientProjectile;
 class ProjectileStateMessage;
 
 // Steers the projectile toward the last state carried along its velocity, or, once the server marked it as
-// homing, toward its target object (its target point when the object is gone); within reach of that target
-// it detonates.
+// homing, toward its target object (its target point when the object is gone); a homing one detonates
+// within reach of that target.
 class NetworkProjectileBehavior final : public Behavior {
 public:
     static constexpr float kEaseWeight = 0.125f;

@@ -1,14 +1,18 @@
 // The weapons of the running program as a player meets them, on the shipped default launch point (the
 // muzzle) and the training map's rifle model: another player's shot leaves his gun's muzzle, the player's
 // own third-person shot leaves his, a charged shot leaves after its charge, the scope narrows the view and
-// widens it again, a hit flinches the view, and a guided missile turns with the mouse.
+// widens it again, a hit flinches the view, a guided missile turns with the mouse, and another player's
+// tracer, made here or fed by the world server's states, is drawn forward in every frame.
 #include "support/PlayerAtHandTest.h"
 
+#include "game_engine/effects/Effect.h"
+#include "game_engine/render/PointTrail.h"
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "messages/CharacterStatusMessages.h"
+#include "messages/CombatReportMessages.h"
 #include "messages/MessageObject.h"
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
@@ -19,14 +23,17 @@
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/objects/WeaponRole.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlengine/TrainingGroundsWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_scancode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -39,6 +46,7 @@ constexpr uint16_t kSoldierGuid = 400;
 constexpr uint16_t kEnemyGuid = 401;
 constexpr uint16_t kGunGuid = 410;
 constexpr uint16_t kAmmoGuid = 411;
+constexpr uint16_t kServerShotGuid = 420;
 const Vector3d kSoldierAt{40.0f, 40.0f, 0.0f};
 const Vector3d kAsideAt{40.0f, 70.0f, 0.0f};
 constexpr uint32_t kFrameMs = 50;
@@ -49,6 +57,8 @@ constexpr int kSettledFrame = 20;
 constexpr int32_t kHolster = 0;
 constexpr int32_t kOwnEmpire = 0;
 constexpr int32_t kEnemyEmpire = 1;
+// The tracer rounds' speed: a unit a frame.
+constexpr int kTracerSpeed = 20;
 // The charged gun's charge.
 constexpr uint32_t kChargeMs = 500;
 
@@ -99,6 +109,10 @@ testkit::AdbWriter Definitions()
     DefineGun(adb, "charger", "rounds", {"firemode0_fire_delay " + std::to_string(kChargeMs)});
     DefineGun(adb, "scope_rifle", "rounds", {"firemode0_zoomlevel1 4"});
     DefineGun(adb, "guider", "missiles", {});
+    DefineAmmunition(adb, "tracer_rounds", "tracer_round",
+                     {"initial_velocity " + std::to_string(kTracerSpeed), "lifespan 4", "hasgravity false",
+                      std::string("projectile_effect ") + TrainingGroundsWriter::kTracer});
+    DefineGun(adb, "tracer_gun", "tracer_rounds", {});
     return adb;
 }
 
@@ -133,7 +147,10 @@ std::vector<uint8_t> CreateRecords(const std::string& gun, bool enemyHoldsIt)
     }
     const Vector3d at = holder->mPosition;
     GameObject* weapon = make(gun.c_str(), kGunGuid, at, holder->mEmpire);
-    const std::string ammunition = gun == "pistol" ? "pellets" : gun == "guider" ? "missiles" : "rounds";
+    const std::string ammunition = gun == "pistol"       ? "pellets"
+                                   : gun == "guider"     ? "missiles"
+                                   : gun == "tracer_gun" ? "tracer_rounds"
+                                                         : "rounds";
     GameObject* rounds = make(ammunition.c_str(), kAmmoGuid, at, holder->mEmpire);
     if (weapon == nullptr || rounds == nullptr)
         return {};
@@ -144,6 +161,38 @@ std::vector<uint8_t> CreateRecords(const std::string& gun, bool enemyHoldsIt)
     for (const GameObject* object : objects)
         endtoend::AppendCreateRecord(records, *object);
     return records;
+}
+
+// The create record of a tracer round the world server fires: where it is and how fast it flies.
+std::vector<uint8_t> ServerShotRecord(const Vector3d& at, const Vector3d& velocity)
+{
+    testkit::DefinitionsFixture definitions(Definitions());
+    testkit::TestObjectManager manager(definitions.Database());
+    GameObject* shot = manager.Create("tracer_round", kServerShotGuid);
+    if (shot == nullptr)
+        return {};
+    shot->SetPosition(at);
+    shot->SetVelocity(velocity);
+    shot->SetEmpire(kEnemyEmpire);
+    std::vector<uint8_t> records;
+    endtoend::AppendCreateRecord(records, *shot);
+    return records;
+}
+
+// The newest point of the shot's drawn trail, as the engine holds it for drawing; false before it has one.
+bool NewestTrailPoint(GameObject& shot, Vector3d& at)
+{
+    auto* client = static_cast<ClientProjectile*>(shot.mClientObject);
+    EngineHandle* trail = client != nullptr ? client->GetTrail() : nullptr;
+    if (trail == nullptr || trail->type != EHT_EFFECT)
+        return false;
+    for (const EffectLayerState& layer : static_cast<Effect*>(trail->object)->layers)
+        if (layer.pointTrail != nullptr && layer.pointTrail->count > 0) {
+            const TrailPoint& newest = layer.pointTrail->PointAt(0);
+            at = {newest.x, newest.y, newest.z};
+            return true;
+        }
+    return false;
 }
 
 // A weapon as a message names it, firing.
@@ -473,6 +522,126 @@ TEST_F(WeaponsInWorldTest, AGuidedMissileTurnsWithTheMouse)
     turned = std::remainder(turned, 6.2831853f);
     EXPECT_LT(turned, -0.2f) << "the missile turned clockwise (to its right), from " << headingBefore
                              << " to " << headingAfter;
+}
+
+// Another soldier's tracer rounds, made on this client from his trigger, draw their tracer forward in every
+// frame: the trail's newest point rides with the round, with nothing from the world server between.
+TEST_F(WeaponsInWorldTest, AnotherPlayersShotDrawsItsTracerForwardInEveryFrame)
+{
+    Enter("tracer_gun", true);
+    GameObject* round = nullptr;
+    std::vector<Vector3d> drawn;
+    std::vector<Vector3d> flown;
+    Vector3d heading;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the other soldier stands before the player, his gun in hand",
+         "the world server turns his trigger on: a round of his is made here",
+         "the round flies for a second, the world server silent"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* enemy = Object(kEnemyGuid);
+            if (soldier == nullptr || enemy == nullptr)
+                return;
+            ++frame;
+            if (t.Next() == 4) {
+                if (frame == kSettledFrame)
+                    PlaceAhead(*enemy, *soldier, 8.0f);
+                if (frame >= kSettledFrame && frame % 20 == 0) {
+                    ObjectHeldMessage draw(kHolster, kEnemyGuid, false);
+                    client.world.SendRecords({&draw});
+                }
+                t.Check(frame > kSettledFrame + 10 &&
+                        static_cast<Avatar*>(enemy)->GetHeldObject() != nullptr);
+                return;
+            }
+            const std::vector<GameObject*> rounds = Projectiles();
+            if (t.Next() == 5) {
+                if (t.Check(!rounds.empty())) {
+                    round = rounds.front();
+                    heading = round->mVelocity.Normalized();
+                } else if (frame % 20 == 0) {
+                    const FiringWeapon weapon;
+                    ChangeFireStateMessage firing(weapon);
+                    client.world.SendRecords({&firing});
+                }
+                return;
+            }
+            if (std::find(rounds.begin(), rounds.end(), round) == rounds.end())
+                return;
+            Vector3d point;
+            if (NewestTrailPoint(*round, point)) {
+                drawn.push_back(point);
+                flown.push_back(round->mPosition);
+            }
+            t.Check(drawn.size() >= 20);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    for (size_t i = 1; i < drawn.size(); ++i) {
+        EXPECT_GT(Dot(drawn[i] - drawn[i - 1], heading), 0.3f) << "frame " << i << " of the flight";
+        EXPECT_LT(std::sqrt(drawn[i].DistanceSquared(flown[i])), 0.01f) << "frame " << i << " of the flight";
+    }
+}
+
+// A tracer round the world server fires, sending its state every 8 frames, flies on past its first state
+// (which once set it off in mid-air: it is always near the point it follows) and draws its tracer forward in
+// every frame, the trail's newest point riding with the round; at the end it is where the server has it.
+TEST_F(WeaponsInWorldTest, AServerFedShotDrawsItsTracerForwardInEveryFrameBetweenItsStates)
+{
+    Enter("pistol");
+    constexpr int kStateFrames = 8;
+    const Vector3d from = kSoldierAt + Vector3d{0.0f, 10.0f, 1.5f};
+    const Vector3d velocity{static_cast<float>(kTracerSpeed), 0.0f, 0.0f};
+    const std::vector<uint8_t> record = ServerShotRecord(from, velocity);
+    ASSERT_FALSE(record.empty());
+    int firedAt = 0;
+    Vector3d serverAt;
+    std::vector<Vector3d> drawn;
+    std::vector<Vector3d> flown;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server fires a tracer round before the player", "the round is made here",
+         "it flies on through the states the world server sends"},
+        [&](testkit::StepTrace& t) {
+            ++frame;
+            if (t.Next() == 4) {
+                if (t.Check(frame == kSettledFrame)) {
+                    client.world.SendPayload(record);
+                    firedAt = frame;
+                }
+                return;
+            }
+            serverAt = from + velocity.Scaled(static_cast<float>((frame - firedAt) * kFrameMs) / 1000.0f);
+            GameObject* round = Object(kServerShotGuid);
+            if (t.Next() == 5) {
+                t.Check(round != nullptr);
+                return;
+            }
+            Vector3d point;
+            if (round == nullptr || !NewestTrailPoint(*round, point))
+                return;
+            drawn.push_back(point);
+            flown.push_back(round->mPosition);
+            if ((frame - firedAt) % kStateFrames == 0) {
+                ProjectileStateMessage state(kServerShotGuid, {serverAt.x, serverAt.y, serverAt.z},
+                                             {velocity.x, velocity.y, velocity.z}, {0, 0, 0}, 0);
+                client.world.SendRecords({&state});
+            }
+            t.Check(drawn.size() >= 6 * kStateFrames);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " (" << drawn.size() << " frames of flight)";
+    for (size_t i = 1; i < drawn.size(); ++i) {
+        EXPECT_GT(drawn[i].x - drawn[i - 1].x, 0.05f) << "frame " << i << " of the flight";
+        EXPECT_LT(std::sqrt(drawn[i].DistanceSquared(flown[i])), 0.01f) << "frame " << i << " of the flight";
+    }
+    EXPECT_LT(std::sqrt(flown.back().DistanceSquared(serverAt)), 5.0f)
+        << "at " << flown.back().x << ", the server has it at " << serverAt.x;
 }
 
 } // namespace
