@@ -158,7 +158,7 @@ TEST_F(SystemCheckTest, RenderDetailByVendor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.vendor << " " << c.device << " " << c.ps);
-        sys.adapters[0] = {"a", "d", {}, c.vendor, c.device, 0, 0, c.vs, c.ps};
+        sys.adapters[0] = {"a", "d", {}, c.vendor, c.device, 0, 0, c.vs, c.ps, {}, {}};
         PlatformStats::Destroy();
         EXPECT_EQ(check.GetRenderDetailClass(c.requested), c.detail);
         EXPECT_EQ(check.GetHardwareMaxClass(), c.maxClass);
