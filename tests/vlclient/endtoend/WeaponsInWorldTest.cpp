@@ -243,6 +243,18 @@ protected:
             Tap(SDL_SCANCODE_2);
         return static_cast<Avatar&>(soldier).GetHeldObject() == gun && keyFrames == 0;
     }
+    // The other soldier's first step: he is set 8 units before the player, and the world server has him draw
+    // his gun from his holster, again until it is in his hand.
+    void ArmTheEnemyBeforeThePlayer(testkit::StepTrace& t, GameObject& soldier, GameObject& enemy)
+    {
+        if (frame == kSettledFrame)
+            PlaceAhead(enemy, soldier, 8.0f);
+        if (frame >= kSettledFrame && frame % 20 == 0) {
+            ObjectHeldMessage draw(kHolster, kEnemyGuid, false);
+            client.world.SendRecords({&draw});
+        }
+        t.Check(frame > kSettledFrame + 10 && static_cast<Avatar&>(enemy).GetHeldObject() != nullptr);
+    }
     // Clicks the left button once after a short wait, then again every two seconds.
     void ClickToFire(int& since)
     {
@@ -274,15 +286,7 @@ TEST_F(WeaponsInWorldTest, AnotherPlayersShotLeavesFromHisGunsMuzzle)
                 return;
             ++frame;
             if (t.Next() == 4) {
-                if (frame == kSettledFrame)
-                    PlaceAhead(*enemy, *soldier, 8.0f);
-                // The world server has him draw the pistol from his holster, again until it is in his hand.
-                if (frame >= kSettledFrame && frame % 20 == 0) {
-                    ObjectHeldMessage draw(kHolster, kEnemyGuid, false);
-                    client.world.SendRecords({&draw});
-                }
-                t.Check(frame > kSettledFrame + 10 &&
-                        static_cast<Avatar*>(enemy)->GetHeldObject() != nullptr);
+                ArmTheEnemyBeforeThePlayer(t, *soldier, *enemy);
                 return;
             }
             muzzleKnown = Muzzle(muzzle);
@@ -545,14 +549,7 @@ TEST_F(WeaponsInWorldTest, AnotherPlayersShotDrawsItsTracerForwardInEveryFrame)
                 return;
             ++frame;
             if (t.Next() == 4) {
-                if (frame == kSettledFrame)
-                    PlaceAhead(*enemy, *soldier, 8.0f);
-                if (frame >= kSettledFrame && frame % 20 == 0) {
-                    ObjectHeldMessage draw(kHolster, kEnemyGuid, false);
-                    client.world.SendRecords({&draw});
-                }
-                t.Check(frame > kSettledFrame + 10 &&
-                        static_cast<Avatar*>(enemy)->GetHeldObject() != nullptr);
+                ArmTheEnemyBeforeThePlayer(t, *soldier, *enemy);
                 return;
             }
             const std::vector<GameObject*> rounds = Projectiles();
