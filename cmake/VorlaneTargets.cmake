@@ -20,7 +20,6 @@ function(vl_test name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(tests_${name} ${sources})
     target_link_libraries(tests_${name} PRIVATE vl_${name} vl_testkit ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(tests_${name} PRIVATE VL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
     gtest_discover_tests(tests_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${name})
     # Batched once the folder's CMakeLists.txt has set its per-file properties.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL vl_unity_batches tests_${name})")

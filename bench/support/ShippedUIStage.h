@@ -5,6 +5,7 @@
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EngineHost.h"
 #include "testkit/FakeTimerClock.h"
+#include "testkit/SourceTree.h"
 #include "ui/core/UIManager.h"
 #include "utils/DatabaseManager.h"
 #include "utils/LogDeviceManager.h"
@@ -38,7 +39,7 @@ public:
         m_engine->SetScreenWidth(800.0f);
         m_engine->SetScreenHeight(600.0f);
         // The file database indexes the folder it is in.
-        const std::filesystem::path data = std::filesystem::path(VL_SOURCE_DIR) / "data" / "startup";
+        const std::filesystem::path data = std::filesystem::path(testkit::SourceDir()) / "data" / "startup";
         std::filesystem::current_path(data);
         DatabaseManager::Instance()->AddPath(data.string());
         DatabaseManager::Instance()->DiskReadAllowed = 1;

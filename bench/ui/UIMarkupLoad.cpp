@@ -4,6 +4,7 @@
 // per data item.
 #include "support/Median.h"
 #include "support/ThreadClock.h"
+#include "testkit/SourceTree.h"
 #include "testkit/ui/FakeTextureCanvas.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "ui/core/UIData.h"
@@ -135,7 +136,7 @@ public:
 private:
     static std::string ReadShipped(const std::string& name)
     {
-        std::ifstream file(std::string(VL_SOURCE_DIR) + "/data/startup/" + name, std::ios::binary);
+        std::ifstream file(testkit::DataDir() + "/startup/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     static std::string Xml(const std::string& markup)

@@ -41,10 +41,6 @@
 #include <string>
 #include <vector>
 
-#ifndef VL_SOURCE_DIR
-#error "VL_SOURCE_DIR names the source tree"
-#endif
-
 namespace {
 
 constexpr int32_t kCell = 32;

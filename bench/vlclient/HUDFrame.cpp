@@ -61,10 +61,6 @@
 #include <filesystem>
 #include <memory>
 
-#ifndef VL_SOURCE_DIR
-#error "VL_SOURCE_DIR names the source tree"
-#endif
-
 namespace {
 
 class BenchRadar final : public HUDRadar {

@@ -6,6 +6,7 @@
 #include "platform/sys/FileSystem.h"
 #include "support/BenchMain.h"
 #include "support/KeepingReporter.h"
+#include "testkit/SourceTree.h"
 #include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIString.h"
@@ -90,7 +91,7 @@ public:
             return false;
         }
 
-        std::ifstream in(std::string(VL_SOURCE_DIR) + "/data/startup/options.ui", std::ios::binary);
+        std::ifstream in(testkit::DataDir() + "/startup/options.ui", std::ios::binary);
         const std::string markup((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         UILoader loader;
         if (markup.empty() || !loader.LoadFromBuffer(markup, m_tops, false) || m_tops.empty()) {

@@ -6,6 +6,7 @@
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
+#include "testkit/SourceTree.h"
 #include "utils/LogDeviceManager.h"
 #include "utils/PackDirectory.h"
 #include "utils/StartupDirectory.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const std::string kDataDir = std::string(VL_SOURCE_DIR) + "/data";
+const std::string kDataDir = testkit::DataDir();
 
 void BM_ClientStartupToFirstFrame(benchmark::State& state)
 {

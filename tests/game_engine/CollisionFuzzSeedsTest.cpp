@@ -10,6 +10,7 @@
 #include "game_engine/spatial/CollisionRepresentation.h"
 #include "game_engine/spatial/MeshFaceCache.h"
 #include "game_engine/spatial/MeshSystemAABB.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "utils/ChunkWriter.h"
 
@@ -129,7 +130,7 @@ TEST(CollisionFuzzSeeds, MatchWhatOurWritersMake)
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
     for (const Seed& seed : seeds) {
         ASSERT_FALSE(seed.contents.empty()) << seed.name;
-        const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/") + seed.target + "/" + seed.name;
+        const std::string path = testkit::FixturesDir() + "/fuzz/" + seed.target + "/" + seed.name;
         if (write) {
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             collisiontest::WriteWholeFile(path, seed.contents);

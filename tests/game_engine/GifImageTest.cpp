@@ -6,6 +6,7 @@
 
 #include "ImageBuilders.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 
 #include <gif_lib.h>
@@ -204,7 +205,7 @@ TEST(GifImageWriter, WritesTheFixedHeaderAndSubBlocksOfAtMost252Bytes)
 // ImageMagick's GIF coder wrote these; the .rgb files are its own decoding.
 TEST(GifImageReader, ReadsAnotherProgramsFileAsThatProgramDecodesIt)
 {
-    const std::string path = VL_FIXTURES_DIR "/images/picture.gif";
+    const std::string path = testkit::FixturesDir() + "/images/picture.gif";
     const Bytes rgb = ReadFile(path + ".rgb");
     int32_t width = 0, height = 0;
     uint8_t palette[768];
@@ -217,7 +218,7 @@ TEST(GifImageReader, ReadsAnotherProgramsFileAsThatProgramDecodesIt)
             ASSERT_EQ(palette[pixels[i] * 3 + c], uint8_t(rgb[i * 3 + c]) >> 2) << "pixel " << i;
 
     testkit::CapturingLogSink log;
-    const std::string interlaced = VL_FIXTURES_DIR "/images/interlaced.gif";
+    const std::string interlaced = testkit::FixturesDir() + "/images/interlaced.gif";
     EXPECT_FALSE(ReadGifImage(interlaced.c_str(), nullptr, palette, width, height));
     EXPECT_TRUE(log.Contains("interlaced"));
 }

@@ -5,6 +5,7 @@
 #include "game_engine/render/MipChain.h"
 
 #include "ImageBuilders.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(ImageFuzzSeeds, MatchWhatOurWritersMake)
 {
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
     for (const Seed& seed : Seeds()) {
-        const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/") + seed.target + "/" + seed.name;
+        const std::string path = testkit::FixturesDir() + "/fuzz/" + seed.target + "/" + seed.name;
         if (write)
             WriteFile(path, seed.contents);
         EXPECT_EQ(ReadFile(path), seed.contents) << path;

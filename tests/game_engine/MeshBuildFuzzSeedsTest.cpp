@@ -2,6 +2,7 @@
 // checks the checked-in seeds against what the buffers write now; VL_WRITE_FUZZ_SEEDS=1 in the environment
 // writes them instead.
 #include "game_engine/mesh/WriteBuffer.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(MeshBuildFuzzSeeds, MatchWhatOurBuffersWrite)
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
     testkit::TempDir scratch;
     for (const Seed& seed : Seeds()) {
-        const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/") + seed.target + "/" + seed.name;
+        const std::string path = testkit::FixturesDir() + "/fuzz/" + seed.target + "/" + seed.name;
         WriteBuffer buffer(16);
         seed.write(buffer);
         const std::string fresh = scratch.File(seed.name);

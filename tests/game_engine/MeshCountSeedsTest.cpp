@@ -10,6 +10,7 @@
 
 #include "MemoryUberMesh.h"
 #include "MeshTestKit.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(MeshCountSeeds, CountsPastTheFileAndNumbersPastTheLookupsAreRefused)
         MeshWorld world;
         const std::string bytes = input.make(world);
         ExpectRefused(world, input, bytes, input.file);
-        const std::string seed = std::string(VL_FIXTURES_DIR "/fuzz/") + input.target + "/" + input.file;
+        const std::string seed = testkit::FixturesDir() + "/fuzz/" + input.target + "/" + input.file;
         if (write) {
             std::ofstream out(seed, std::ios::binary | std::ios::trunc);
             out << bytes;

@@ -6,6 +6,7 @@
 #include "game_engine/mesh/UberMesh.h"
 
 #include "MeshTestKit.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ std::vector<Seed> Seeds()
 TEST(MeshFileFuzzSeeds, LoadAsValidSystems)
 {
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::string folder = VL_FIXTURES_DIR "/fuzz/MeshFile/";
+    const std::string folder = testkit::FixturesDir() + "/fuzz/MeshFile/";
     for (const Seed& seed : Seeds()) {
         MeshWorld world;
         const std::string file = std::string(seed.name) + ".msh";
@@ -103,7 +104,7 @@ TEST(MeshFileFuzzSeeds, LoadAsValidSystems)
 TEST(MeshFileFuzzSeeds, UberFilesLoadTheirSystems)
 {
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::string folder = VL_FIXTURES_DIR "/fuzz/UberMeshFile/";
+    const std::string folder = testkit::FixturesDir() + "/fuzz/UberMeshFile/";
     const struct {
         const char* file;
         std::vector<const char*> systems;

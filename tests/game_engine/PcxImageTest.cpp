@@ -4,6 +4,7 @@
 
 #include "ImageBuilders.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ const ImageReaderFunction kPcx = [](const ImageBytes& file, uint8_t* pixels, uin
 // own decoding.
 TEST(PcxImageReader, ReadsAnotherProgramsFilesAsThatProgramDecodesThem)
 {
-    const Bytes file = ReadFile(VL_FIXTURES_DIR "/images/picture.pcx");
-    const Bytes rgb = ReadFile(VL_FIXTURES_DIR "/images/picture.pcx.rgb");
+    const Bytes file = ReadFile(testkit::FixturesDir() + "/images/picture.pcx");
+    const Bytes rgb = ReadFile(testkit::FixturesDir() + "/images/picture.pcx.rgb");
     const Decoded decoded = Decode(kPcx, file);
     ASSERT_TRUE(decoded.ok);
     ASSERT_EQ(decoded.width * decoded.height * 3, int32_t(rgb.size()));
@@ -32,8 +33,8 @@ TEST(PcxImageReader, ReadsAnotherProgramsFilesAsThatProgramDecodesThem)
 
     // 1-bit pixels in one plane (37 wide, lines of 5 bytes): the reader gives indices but no palette. That
     // program writes set bits for black whatever its header palette says, so index 1 is black there.
-    const Bytes bits = ReadFile(VL_FIXTURES_DIR "/images/picture_1bit.pcx");
-    const Bytes bitsRgb = ReadFile(VL_FIXTURES_DIR "/images/picture_1bit.pcx.rgb");
+    const Bytes bits = ReadFile(testkit::FixturesDir() + "/images/picture_1bit.pcx");
+    const Bytes bitsRgb = ReadFile(testkit::FixturesDir() + "/images/picture_1bit.pcx.rgb");
     const Decoded mono = Decode(kPcx, bits, false);
     ASSERT_TRUE(mono.ok);
     EXPECT_TRUE(mono.guardIntact);

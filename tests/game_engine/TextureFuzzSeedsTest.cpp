@@ -9,6 +9,7 @@
 #include "FlatPackBuilders.h"
 #include "TextureTestKit.h"
 #include "testkit/RecordingEngineHost.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(TextureFuzzSeeds, MatchWhatOurWritersMake)
     AddTextureBaseSeeds(seeds);
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
     for (const Seed& seed : seeds) {
-        const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/") + seed.target + "/" + seed.name;
+        const std::string path = testkit::FixturesDir() + "/fuzz/" + seed.target + "/" + seed.name;
         if (write)
             WriteAll(path, seed.contents);
         EXPECT_EQ(testkit::ReadWholeFile(path), seed.contents) << path;

@@ -4,6 +4,7 @@
 
 #include "ImageBuilders.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ const Bytes kFooter = Bytes(8, '\0') + Bytes("TRUEVISION-XFILE.", 18);
 TEST(TgaImageReader, ReadsAnotherProgramsFilesOnlyWithTheFooter)
 {
     for (const char* name : {"picture_plain.tga", "picture_rle.tga"}) {
-        const Bytes written = ReadFile(std::string(VL_FIXTURES_DIR "/images/") + name);
-        const Bytes rgb = ReadFile(std::string(VL_FIXTURES_DIR "/images/") + name + ".rgb");
+        const Bytes written = ReadFile(testkit::FixturesDir() + "/images/" + name);
+        const Bytes rgb = ReadFile(testkit::FixturesDir() + "/images/" + name + ".rgb");
         testkit::CapturingLogSink log;
         EXPECT_FALSE(Decode(kTga, written).ok) << name;
         EXPECT_TRUE(log.Lines().empty()) << "without the footer the file is not a TGA";

@@ -2,6 +2,7 @@
 // test checks the checked-in seeds against what the pools write now; VL_WRITE_FUZZ_SEEDS=1 in the
 // environment writes them instead.
 #include "VertexPoolFiles.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(VertexPoolFuzzSeeds, MatchWhatOurPoolsWrite)
 {
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
     for (const Seed& seed : Seeds()) {
-        const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/VertexPoolChunk/") + seed.name;
+        const std::string path = testkit::FixturesDir() + "/fuzz/VertexPoolChunk/" + seed.name;
         if (write) {
             std::ofstream file(path, std::ios::binary | std::ios::trunc);
             file.write(reinterpret_cast<const char*>(seed.contents.data()),

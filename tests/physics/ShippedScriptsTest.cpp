@@ -4,6 +4,7 @@
 #include "game_engine/core/EulerAngles16.h"
 #include "physics/StaticModelRecord.h"
 #include "platform/physkit/PhysUniverse.h"
+#include "testkit/SourceTree.h"
 
 #include <cmath>
 #include <fstream>
@@ -15,7 +16,7 @@ namespace {
 
 std::string ReadData(const char* name)
 {
-    std::ifstream in(std::string(VL_DATA_DIR) + "/" + name);
+    std::ifstream in(testkit::DataDir() + "/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

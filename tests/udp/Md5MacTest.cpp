@@ -1,5 +1,6 @@
 // MD5-MAC against the published vectors, fed whole and in pieces.
 #include "udp/Md5Mac.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ struct Vector {
 
 std::vector<Vector> LoadVectors()
 {
-    std::ifstream file(VL_FIXTURES_DIR "/udp/md5mac.txt");
+    std::ifstream file(testkit::FixturesDir() + "/udp/md5mac.txt");
     const std::regex line(R"re(^([0-9a-f]{32}) "(.*)" ([0-9a-f]{32})$)re");
     std::vector<Vector> vectors;
     std::string text;

@@ -4,6 +4,7 @@
 #include "platform/sys/FileAttributes.h"
 #include "testkit/FakeSystemInfo.h"
 #include "testkit/MessageBoxRecorder.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "utils/StartupDirectory.h"
 
@@ -17,7 +18,7 @@ namespace {
 // The golden report, with the build date this build gives.
 std::string ReadFixture(const std::string& name)
 {
-    std::ifstream in(std::string(VL_FIXTURES_DIR) + "/" + name);
+    std::ifstream in(testkit::FixturesDir() + "/" + name);
     std::ostringstream text;
     text << in.rdbuf();
     std::string report = text.str();

@@ -3,6 +3,7 @@
 // against what the recorder makes now; VL_WRITE_FUZZ_SEEDS=1 in the environment writes them instead.
 #include "RecordingFiles.h"
 
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(RecordingFuzzSeeds, MatchWhatTheRecorderMakes)
     };
 
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::filesystem::path folder = VL_FIXTURES_DIR "/fuzz/RecordingPlayback";
+    const std::filesystem::path folder = testkit::FixturesDir() + "/fuzz/RecordingPlayback";
     for (const auto& [name, contents] : seeds) {
         const std::filesystem::path path = folder / name;
         if (write) {

@@ -5,6 +5,7 @@
 
 #include "platform/sys/Clock.h"
 #include "testkit/OpenAlWaveOutput.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ double AudibleSeconds(const Output& out)
 
 std::string Fixture(const char* name)
 {
-    return testkit::ReadWholeFile(std::string(VL_FIXTURES_DIR) + "/audio/" + name);
+    return testkit::ReadWholeFile(testkit::FixturesDir() + "/audio/" + name);
 }
 
 // 16-bit mono sine PCM at 22,050 Hz.

@@ -1,5 +1,6 @@
 // Decoding of WAV and MP3 images made by independent tools, and refusal of other or damaged data.
 #include "platform/audio/SoundDecoder.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string Fixture(const char* name)
 {
-    std::ifstream in(std::string(VL_FIXTURES_DIR) + "/audio/" + name, std::ios::binary);
+    std::ifstream in(testkit::FixturesDir() + "/audio/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

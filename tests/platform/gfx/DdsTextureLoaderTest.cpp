@@ -5,6 +5,7 @@
 #include "platform/gfx/GfxErrors.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "testkit/DdsBuilder.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -189,14 +190,14 @@ TEST(DdsTextureLoader, LoadsFromAFile)
 {
     RecordingDevice device;
     Texture* texture = nullptr;
-    ASSERT_EQ(CreateTextureFromDdsFile(device, std::string(VL_FIXTURES_DIR) + "/gfx/dxt1_16x16.dds",
+    ASSERT_EQ(CreateTextureFromDdsFile(device, testkit::FixturesDir() + "/gfx/dxt1_16x16.dds",
                                        DdsLoadOptions{}, &texture),
               kGfxOk);
     EXPECT_EQ(texture->GetLevelCount(), 5u);
     texture->Release();
     std::string error;
-    EXPECT_EQ(CreateTextureFromDdsFile(device, std::string(VL_FIXTURES_DIR) + "/gfx/missing.dds",
-                                       DdsLoadOptions{}, &texture, &error),
+    EXPECT_EQ(CreateTextureFromDdsFile(device, testkit::FixturesDir() + "/gfx/missing.dds", DdsLoadOptions{},
+                                       &texture, &error),
               kGfxFail);
     EXPECT_NE(error.find("missing.dds"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 // own decoding of the files it wrote.
 #include "platform/gfx/TexelDecoder.h"
 #include "platform/gfx/DdsFile.h"
+#include "testkit/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ constexpr uint16_t kRed565 = 0xF800, kBlue565 = 0x001F;
 
 std::vector<uint8_t> ReadFixture(const std::string& name)
 {
-    std::ifstream in(std::string(VL_FIXTURES_DIR) + "/gfx/" + name, std::ios::binary);
+    std::ifstream in(testkit::FixturesDir() + "/gfx/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

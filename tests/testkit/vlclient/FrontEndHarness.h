@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/sys/FileSystem.h"
+#include "testkit/SourceTree.h"
 #include "testkit/ui/UIMessages.h"
 #include "testkit/vlclient/VorlaneUIFixture.h"
 #include "ui/core/UILoaderExtension.h"
@@ -39,10 +40,6 @@
 #include <string>
 #include <string_view>
 
-#ifndef VL_FIXTURES_DIR
-#error "VL_FIXTURES_DIR names the test fixtures"
-#endif
-
 namespace testkit {
 
 // What the UI library logged while the shipped markup loaded, less the lines about the 3D character views'
@@ -65,7 +62,7 @@ inline std::string UnexpectedMarkupLog(const std::string& log)
 
 inline std::string StartupDataDir()
 {
-    return std::string(VL_FIXTURES_DIR) + "/../../data/startup";
+    return testkit::DataDir() + "/startup";
 }
 
 // The fakes, but the markup from data/startup and the splash page, the loading page, the login page, the

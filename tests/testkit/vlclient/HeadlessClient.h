@@ -11,6 +11,7 @@
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
 #include "testkit/FakeTimerClock.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "testkit/net/LoopbackLoginServer.h"
 #include "testkit/net/LoopbackNet.h"
@@ -48,10 +49,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifndef VL_FIXTURES_DIR
-#error "VL_FIXTURES_DIR names the test fixtures"
-#endif
 
 namespace testkit {
 
@@ -93,7 +90,7 @@ private:
 class HeadlessClient {
 public:
     // The shipped data folder.
-    static std::string DataDir() { return std::string(VL_FIXTURES_DIR) + "/../../data"; }
+    static std::string DataDir() { return testkit::DataDir(); }
 
     // Copies data/'s shipped files (built packs and a run's machine.ini aside), packs its startup folder as
     // ./run does, and points the copy's client.ini at the loopback login server. The servers take in and send

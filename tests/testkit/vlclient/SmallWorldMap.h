@@ -11,6 +11,7 @@
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "testkit/DiskFileDatabase.h"
 #include "testkit/GlTestDevice.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TestEngine.h"
 #include "testkit/vlclient/StillAudioHost.h"
 #include "utils/SinCosTables.h"
@@ -154,7 +155,7 @@ public:
         device = MakeGlDevice();
         if (!device)
             return;
-        const std::string startup = std::string(VL_FIXTURES_DIR) + "/../../data/startup/";
+        const std::string startup = testkit::DataDir() + "/startup/";
         for (const auto& [list, keyword] : {std::pair<const char*, const char*>{"stages", "sc_begin"},
                                             {"renderstate", "rsc_begin"},
                                             {"materials", "mat_begin"}}) {

@@ -6,6 +6,7 @@
 #include "messages/ChatMessages.h"
 #include "messages/LoginMessages.h"
 #include "messages/MountMessages.h"
+#include "testkit/SourceTree.h"
 #include "testkit/net/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(CommFuzzSeeds, MatchWhatTheMessagesMake)
     };
     const bool write = std::getenv("VL_WRITE_FUZZ_SEEDS") != nullptr;
     for (const auto& [name, bytes] : seeds) {
-        const std::string path = std::string(VL_FIXTURES_DIR "/fuzz/CommReceive/") + name;
+        const std::string path = testkit::FixturesDir() + "/fuzz/CommReceive/" + name;
         if (write) {
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             std::ofstream(path, std::ios::binary)

@@ -5,6 +5,7 @@
 #include "vlclient/frontend/KeyMapManager.h"
 
 #include "platform/sys/FileSystem.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -19,10 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#ifndef VL_FIXTURES_DIR
-#error "VL_FIXTURES_DIR names the test fixtures"
-#endif
 
 namespace {
 
@@ -63,8 +60,7 @@ protected:
     ShippedKeyMapsTest()
     {
         namespace fs = std::filesystem;
-        for (const fs::directory_entry& entry :
-             fs::directory_iterator(std::string(VL_FIXTURES_DIR) + "/../../data"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(testkit::DataDir()))
             if (entry.path().filename().string().starts_with("default_") &&
                 entry.path().extension() == ".lst")
                 fs::copy_file(entry.path(), dir.File(entry.path().filename().string()));

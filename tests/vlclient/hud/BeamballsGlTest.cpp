@@ -8,6 +8,7 @@
 #include "game_engine/render/MaterialFactory.h"
 #include "game_engine/render/RenderCore.h"
 #include "testkit/GlTestDevice.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestEngine.h"
 
@@ -31,7 +32,7 @@ TEST(BeamballsGlTest, TheShippedMaterialBlendsTheBandsOverThePictureAtTopAndBott
 {
     // The lists as the start-up pack carries them.
     testkit::TempDir lists;
-    const std::string startup = std::string(VL_FIXTURES_DIR) + "/../../data/startup/";
+    const std::string startup = testkit::DataDir() + "/startup/";
     for (const char* name : {"materials", "stages", "renderstate"})
         lists.Write(std::string(name) + ".lst", ReadFile(startup + name + ".lst"));
     std::vector<std::string> failed;

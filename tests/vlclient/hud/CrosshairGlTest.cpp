@@ -8,6 +8,7 @@
 #include "game_objects/model/Weapon.h"
 #include "testkit/GlScreenPipeline.h"
 #include "testkit/GlTestDevice.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TestEngine.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "ui/core/UILoader.h"
@@ -30,7 +31,7 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // The crosshair page as the shipped HUD markup has it.
 std::string ShippedCrosshairMarkup()
 {
-    std::ifstream file(std::string(VL_FIXTURES_DIR) + "/../../data/startup/hud.ui");
+    std::ifstream file(testkit::DataDir() + "/startup/hud.ui");
     const std::string markup((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const size_t begin = markup.find("<Page name='DefaultCrosshair'");
     const size_t end = markup.find("</Page>", begin);

@@ -10,9 +10,10 @@
 #include "messages/MessageTypes.h"
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
-#include "testkit/vlclient/StillAudioHost.h"
 #include "testkit/vlclient/CapturingVlComm.h"
+#include "testkit/vlclient/StillAudioHost.h"
 #include "testkit/vlclient/StubHUD.h"
 #include "utils/CommandParser.h"
 #include "utils/DatabaseManager.h"
@@ -32,10 +33,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#ifndef VL_FIXTURES_DIR
-#error "VL_FIXTURES_DIR names the test fixtures"
-#endif
 
 namespace {
 
@@ -85,7 +82,7 @@ protected:
         keyMaps = std::make_unique<KeyMapManager>(KeyMapManagerServices{services.get(), nullptr});
         for (int32_t id = 0; id < KeyMapCount; ++id) {
             const std::string name = keyMaps->GetDefaultKeymapPath(id);
-            fs::copy_file(std::string(VL_FIXTURES_DIR) + "/../../data/" + name, dir.File(name),
+            fs::copy_file(testkit::DataDir() + "/" + name, dir.File(name),
                           fs::copy_options::overwrite_existing);
         }
         keyMaps->LoadAllKeymaps();

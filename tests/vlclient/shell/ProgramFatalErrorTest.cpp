@@ -3,6 +3,7 @@
 // alone.
 #include "platform/sys/FileSystem.h"
 #include "testkit/MessageBoxRecorder.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "testkit/XvfbDisplay.h"
 #include "utils/PackDirectory.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
+const std::string kDataDir = testkit::DataDir();
 const char* const kTitle = "Fatal Application Error";
 
 class DamagedStartupPack;

@@ -3,6 +3,7 @@
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/PrivateProfile.h"
 #include "platform/window/EventPump.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
+const std::string kDataDir = testkit::DataDir();
 
 TEST(ProgramRun, HeadlessRunShowsTheFrontEndAndQuitsInOrder)
 {

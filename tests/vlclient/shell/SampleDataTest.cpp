@@ -2,6 +2,7 @@
 // builder, its markup, string table and configuration batch, the key-map scripts and the two INI files.
 #include "platform/sys/FileSystem.h"
 #include "testkit/CapturingLogSink.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "testkit/ui/FreshUIManager.h"
 #include "testkit/vlclient/FrontEndHarness.h"
@@ -42,8 +43,8 @@
 
 namespace {
 
-const std::string kDataDir = std::string(VL_FIXTURES_DIR) + "/../../data";
-const std::string kCodeDir = std::string(VL_FIXTURES_DIR) + "/../../lib";
+const std::string kDataDir = testkit::DataDir();
+const std::string kCodeDir = testkit::SourceDir() + "/lib";
 
 std::string FileText(const std::filesystem::path& path)
 {

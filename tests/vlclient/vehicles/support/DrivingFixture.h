@@ -8,6 +8,7 @@
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/Vehicle.h"
 #include "platform/sys/FileSystem.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "testkit/vlclient/CapturingVlComm.h"
 #include "testkit/vlclient/StubHUD.h"
@@ -21,10 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#ifndef VL_FIXTURES_DIR
-#error "VL_FIXTURES_DIR names the test fixtures"
-#endif
 
 namespace testkit {
 
@@ -76,7 +73,7 @@ public:
         keyMaps = std::make_unique<KeyMapManager>(KeyMapManagerServices{services.get(), nullptr});
         for (int32_t id = 0; id < KeyMapCount; ++id) {
             const std::string name = keyMaps->GetDefaultKeymapPath(id);
-            fs::copy_file(std::string(VL_FIXTURES_DIR) + "/../../data/" + name, dir.File(name),
+            fs::copy_file(testkit::DataDir() + "/" + name, dir.File(name),
                           fs::copy_options::overwrite_existing);
         }
         keyMaps->LoadAllKeymaps();

@@ -7,6 +7,7 @@
 #include "DrivingFixture.h"
 
 #include "physics/PhysicsFactory_C.h"
+#include "testkit/SourceTree.h"
 #include "utils/DatabaseManager.h"
 
 #include <filesystem>
@@ -30,7 +31,7 @@ protected:
         }
         DatabaseManager::Destroy();
     }
-    static std::string ShippedData() { return std::string(VL_FIXTURES_DIR) + "/../../data/"; }
+    static std::string ShippedData() { return testkit::DataDir() + "/"; }
 
     // Each of the class's four wheels is the template's joint modelPrefix<corner> turning its bone
     // bonePrefix<corner>.
