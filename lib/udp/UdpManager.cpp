@@ -37,6 +37,18 @@ int BucketCount(int requested)
     return count;
 }
 
+// The socket's receive buffer: as asked, and at least room for two full receive windows of one reliable
+// channel: what a peer may send at once, and the copies a link may make of it. Smaller, a burst that arrives
+// while the program is busy elsewhere overflows the socket, and pieces the link delivered are sent again.
+int ReceiveBufferBytes(const UdpManager::Params& params)
+{
+    int64_t window = 0;
+    for (const ReliableChannelConfig& channel : params.channelConfig)
+        window = std::max<int64_t>(window, int64_t(std::max(channel.receiveWindowPackets, 0)) *
+                                               std::max(params.rawPacketMaxBytes, 0));
+    return int(std::min<int64_t>(std::max<int64_t>(params.socketReceiveBufferBytes, 2 * window), INT32_MAX));
+}
+
 constexpr int kDefaultTtl = 32;
 constexpr int kPortOpenerTtl = 5;
 constexpr uint64_t kStatsAgeCap = 2'000'000'000;
@@ -93,7 +105,7 @@ UdpManager::UdpManager(const Params& params) : m_params(params)
     }
     m_socket.SetNonBlocking();
     m_socket.SetSendBuffer(m_params.socketSendBufferBytes);
-    m_socket.SetReceiveBuffer(m_params.socketReceiveBufferBytes);
+    m_socket.SetReceiveBuffer(ReceiveBufferBytes(m_params));
     const int ttl = m_socket.GetTtl();
     m_defaultTtl = ttl > 0 ? ttl : kDefaultTtl;
 

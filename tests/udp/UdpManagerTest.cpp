@@ -227,6 +227,27 @@ TEST(UdpManager, OversizedDatagramsAreCountedAndDroppedWhileReadingGoesOn)
     connection->Release();
 }
 
+TEST(UdpManager, AWindowOfDatagramsArrivingWhileTheProgramIsBusyIsKept)
+{
+    // A socket buffer of 16 KB holds some 12 datagrams of 500 bytes; a peer's reliable channel may have a
+    // window of 100 in flight, which all arrive before the next pump.
+    FakeTick tick;
+    UdpManager::Params params = LoopbackParams();
+    params.socketReceiveBufferBytes = 16384;
+    for (ReliableChannelConfig& channel : params.channelConfig)
+        channel.receiveWindowPackets = 100;
+    ManagerRef manager(params);
+    RawPeer peer;
+    auto* connection = new FakeConnection(*manager, Loopback(), peer.Port(), LinkOpen);
+    for (int i = 0; i < 100; ++i)
+        peer.SendTo(*manager, Bytes(500, uint8_t(1 + i)));
+    ASSERT_TRUE(WaitReadable(manager->SocketHandle()));
+    manager->Pump(50, false);
+    ASSERT_EQ(connection->received.size(), 100u);
+    EXPECT_EQ(connection->received.back(), Bytes(500, 100));
+    connection->Release();
+}
+
 TEST(UdpManager, ConnectRequestsCreateServerConnectionsUpToTheLimit)
 {
     FakeFactory factory;
