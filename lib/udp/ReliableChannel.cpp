@@ -37,6 +37,11 @@ constexpr int64_t kPaceBurstMs = 8;
 // lost as soon as later ones arrive.
 constexpr int kAckRepeats = 2;
 constexpr int64_t kLeastReorderCapMs = 25;
+// On a link not known to lose, an overtaken piece waits at least this much longer than the longest round trip
+// seen before it is taken as lost.
+constexpr int64_t kLeastSpreadMs = 25;
+// The longest round trip seen fades by this fraction each round, so that one stall is not waited for ever.
+constexpr int64_t kLongestFade = 256;
 
 } // namespace
 
@@ -105,6 +110,21 @@ int64_t ReliableChannel::ReorderWindowMs() const
     return std::min<int64_t>(std::max(learned, m_smoothedRoundTrip / 4), kLongestResendDelayMs);
 }
 
+int64_t ReliableChannel::LostAfterMs() const
+{
+    // As TCP's RACK: the round trip of the latest transmission known to have arrived, plus the reorder
+    // window.
+    const int64_t overtaken = m_rackRoundTrip + ReorderWindowMs();
+    if (m_linkLoses)
+        return overtaken;
+    // A link not known to lose may only be delaying and reordering: an overtaken piece is taken as lost once
+    // it has waited twice the longest round trip seen, and at least kLeastSpreadMs more, which the spread of
+    // a link's delays does not reach. A lossy link has its first loss found this way and the next ones
+    // sooner, until a resend turns out unneeded.
+    const int64_t spread = std::max(m_longestRoundTrip + 2, kLeastSpreadMs);
+    return std::min(std::max(overtaken, m_longestRoundTrip + spread), kLongestResendDelayMs);
+}
+
 void ReliableChannel::LearnReordering(int64_t lateMs)
 {
     if (lateMs <= 0)
@@ -129,6 +149,7 @@ void ReliableChannel::TakeRoundTripSample(int64_t ms)
 {
     m_smoothedRoundTrip = m_shortestRoundTrip < 0 ? ms : (7 * m_smoothedRoundTrip + ms) / 8;
     m_shortestRoundTrip = m_shortestRoundTrip < 0 ? ms : std::min(m_shortestRoundTrip, ms);
+    m_longestRoundTrip = std::max(m_longestRoundTrip, ms);
     if (++m_samples >= kSettledSamples)
         m_lowestSmoothed = m_samples == kSettledSamples ? m_smoothedRoundTrip
                                                         : std::min(m_lowestSmoothed, m_smoothedRoundTrip);
@@ -155,6 +176,7 @@ void ReliableChannel::CountAckedRound(const SendEntry& entry)
     // A round trip has passed. The reorder window fades while nothing arrives late.
     if (!m_roundLate)
         m_learnedReorder -= m_learnedReorder / 16;
+    m_longestRoundTrip -= m_longestRoundTrip / kLongestFade;
     m_roundLate = false;
     m_sendRound = entry.round + 1;
     TallyOf(m_sendRound);
@@ -203,11 +225,16 @@ bool ReliableChannel::ReactToLoss(const SendEntry& entry, bool timeout, int64_t 
 void ReliableChannel::TakeUnneededResend(const SendEntry& entry, uint64_t now)
 {
     ++m_unneededResends;
+    m_linkLoses = false;
     // After one resend found lost by a later arrival, the copy that arrived is the first, overtaken by this
     // much more than the reorder window allowed. A time-out shows a delay, not an overtaking; and after more
     // resends, which copy arrived is not known.
+    const int64_t firstRoundTrip = TransportElapsed(entry.firstSent, now);
     if (entry.transmissions == 2 && !entry.timedOut)
-        LearnReordering(TransportElapsed(entry.firstSent, now) - m_rackRoundTrip);
+        LearnReordering(firstRoundTrip - m_rackRoundTrip);
+    // Either way the first copy took this long: no piece is taken as lost sooner again.
+    if (entry.transmissions == 2)
+        m_longestRoundTrip = std::max(m_longestRoundTrip, firstRoundTrip);
     if (entry.lastOrder < m_recoveryOrder)
         return; // a resend of an earlier loss event
     ++m_eventUnneeded;
@@ -287,7 +314,7 @@ int64_t ReliableChannel::SendPass()
         nextResend = nextResend < 0 ? ms : std::min(nextResend, ms);
     };
     m_due.clear();
-    const int64_t lostAfter = m_rackRoundTrip + ReorderWindowMs();
+    const int64_t lostAfter = LostAfterMs();
     for (int64_t sequence = m_oldestUnacked; sequence < m_sendCounter; ++sequence) {
         SendEntry& entry = m_sendRing[size_t(sequence % window)];
         if (!entry.packet || entry.sequence != sequence)
@@ -449,6 +476,7 @@ bool ReliableChannel::Ack(int64_t sequence, uint64_t now, bool arrivedNow)
         TakeRoundTripSample(roundTrip);
     } else if (m_shortestRoundTrip >= 0 && TransportElapsed(entry.lastSent, now) >= m_shortestRoundTrip) {
         answered = entry.lastOrder;
+        m_linkLoses = true;
         roundTrip = TransportElapsed(entry.lastSent, now);
     } else if (m_shortestRoundTrip >= 0) {
         TakeUnneededResend(entry, now);

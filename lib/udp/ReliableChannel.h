@@ -38,7 +38,10 @@ struct ReliableChannelStatus {
 // - a piece sent before one that got through is lost only once it has waited that piece's round trip plus a
 //   reorder window (as TCP's RACK does). The window is a quarter of the smoothed round trip until the link
 //   shows reordering; it then covers how much later than the pieces that overtook them overtaken pieces
-//   still arrived, and fades slowly while none arrive late;
+//   still arrived, and fades slowly while none arrive late. That much is right on a link that loses; a link
+//   that only delays and reorders would still have pieces resent that were merely late, so until a resend
+//   is answered by its own copy (an earlier one was lost), and again after a resend is found unneeded, an
+//   overtaken piece also waits twice the longest round trip seen, and at least 25 ms more than it;
 // - a resend whose acknowledgement comes sooner than the shortest round trip after it was not needed: an
 //   earlier copy got through. After a loss found by a later arrival it widens the reorder window by how late
 //   that copy was; when every resend of its loss event was unneeded, it undoes the event's window reduction;
@@ -143,6 +146,8 @@ private:
     int64_t PacingRate() const;
     // How much longer than the packet that overtook it a piece may take before it is taken as lost.
     int64_t ReorderWindowMs() const;
+    // How long after its transmission a piece overtaken by a later one is taken as lost.
+    int64_t LostAfterMs() const;
     // A piece arrived lateMs later than its reorder allowance would have waited for it.
     void LearnReordering(int64_t lateMs);
     void AddRoundTripPenalty(int ms);
@@ -175,6 +180,8 @@ private:
     int64_t m_smoothedRoundTrip = 0;   // TCP's smoothed round trip, for the reorder window
     int32_t m_roundTripPenalty = 0;
     int64_t m_shortestRoundTrip = -1; // the shortest sample; -1 before the first
+    int64_t m_longestRoundTrip = 0;   // the longest sample, fading a little each round
+    bool m_linkLoses = false;         // the last resend answered was needed: its earlier copies were lost
     int32_t m_samples = 0;
     int64_t m_lowestSmoothed = 0; // the lowest smoothed round trip once it had settled
     int64_t m_initialWindow = 0;

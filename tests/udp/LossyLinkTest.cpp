@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <utility>
 
 using namespace udptest;
@@ -30,10 +31,18 @@ Bytes MixedMessage(uint32_t index, std::mt19937& sizes)
     return message;
 }
 
-// 2000 mixed messages from client to server through a relay with the given link, one millisecond of the
-// fake clock a step; a minute of it is far more than any of the links needs.
+// Message i of a bulk stream: 1 to 3,000 bytes, most of them spanning several fragments.
+Bytes BulkMessage(uint32_t index, std::mt19937& sizes)
+{
+    Bytes message(1 + sizes() % 3000, uint8_t(index * 31));
+    message[0] = uint8_t(1 + index % 250);
+    return message;
+}
+
+// 2000 mixed (or bulk) messages from client to server through a relay with the given link, one millisecond
+// of the fake clock a step; a minute of it is far more than any of the links needs.
 struct StreamRun {
-    explicit StreamRun(const platform::LossyUdpRelay::Settings& link)
+    explicit StreamRun(const platform::LossyUdpRelay::Settings& link, bool bulk = false)
     {
         FakeTick tick;
         ManagerPair pair;
@@ -49,7 +58,7 @@ struct StreamRun {
         std::vector<Bytes> sent;
         std::mt19937 sizes(9);
         for (uint32_t i = 0; i < kMessages; ++i)
-            sent.push_back(MixedMessage(i, sizes));
+            sent.push_back(bulk ? BulkMessage(i, sizes) : MixedMessage(i, sizes));
         const std::vector<Bytes>& got = pair.serverEvents.payloads;
         bool queued = false;
         for (; steps < 60'000 && got.size() < kMessages; ++steps) {
@@ -136,15 +145,22 @@ TEST(LossyLink, ReorderingDuplicationAndDelayAreNotTakenForLoss)
         {"30 ms each way", Link(0, 0, 30, 30)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const StreamRun run(c.link);
-        ASSERT_EQ(run.arrived, 2000u) << "after " << run.steps << " ms";
-        EXPECT_TRUE(run.intact);
-        // Some 2,600 pieces travel; without loss, only those overtaken by more than the link has shown go
-        // twice, and the window never shrinks.
-        EXPECT_LT(run.sender.resendsInferredLoss + run.sender.resendsTimeout, 100);
-        EXPECT_EQ(run.windowCuts, 0);
-        EXPECT_LT(run.steps, 1500u);
+        for (const bool bulk : {false, true}) {
+            for (const uint32_t seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(c.name) + (bulk ? ", bulk" : ", mixed") + ", seed " +
+                             std::to_string(seed));
+                platform::LossyUdpRelay::Settings link = c.link;
+                link.seed = seed;
+                const StreamRun run(link, bulk);
+                ASSERT_EQ(run.arrived, 2000u) << "after " << run.steps << " ms";
+                EXPECT_TRUE(run.intact);
+                // Nothing is lost on the way, so nothing goes twice, and the window never shrinks.
+                EXPECT_EQ(run.sender.resendsInferredLoss, 0);
+                EXPECT_EQ(run.sender.resendsTimeout, 0);
+                EXPECT_EQ(run.windowCuts, 0);
+                EXPECT_LT(run.steps, bulk ? 3000u : 1500u);
+            }
+        }
     }
 }
 

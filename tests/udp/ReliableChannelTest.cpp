@@ -164,19 +164,27 @@ Bytes Acks(std::initializer_list<uint16_t> sequences)
 
 } // namespace
 
-TEST_F(RawServer, ALostWindowIsResentAtOnceAndHalvesTheWindowOnce)
+TEST_F(RawServer, ALostWindowIsResentTogetherAndHalvesTheWindowOnce)
 {
     OpenAndConfirm(0); // F = 508: the first window is 2032 bytes
     const Bytes packet = Filled(300, 4);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 26; ++i)
         connection->Send(SendReliable1, packet.data(), int(packet.size()));
     Service();
     ASSERT_EQ(peer.Drain().size(), 7u);
     Deliver(Acks({0, 1, 2, 3, 4, 5, 6})); // slow start: 2032 + 7 * 508 = 5588 bytes
     ASSERT_EQ(peer.Drain().size(), 19u);  // 7 to 25, all within this millisecond
 
-    // Only the last arrives: 7 to 24 were sent before it, so they are lost, and leave again at once.
+    // Only the last arrives: 7 to 24 were sent before it. The link has lost nothing yet, so they may only
+    // have been overtaken, and wait 25 ms more than the longest round trip (0 ms here) before they count as
+    // lost.
     Deliver(Acks({25}));
+    tick.Advance(24);
+    Deliver(Header(17, 0)); // an acknowledgement repeated: the connection runs its pass now
+    EXPECT_TRUE(peer.Drain().empty());
+
+    tick.Advance(1 + 5); // the schedule adds its 5 ms
+    Service();
     const std::vector<Bytes> resent = peer.Drain();
     ReliableChannelStatus status = ChannelOf(*connection);
     EXPECT_EQ(status.congestionWindow, (5588 + 508) / 2) << "one loss event, one halving";
@@ -253,7 +261,9 @@ TEST_F(RawServer, AScatteredLossKeepsTheWindowWhileOneBehindAQueueHalvesIt)
         Deliver(Acks({first, uint16_t(first + 2), uint16_t(first + 3), uint16_t(first + 4),
                       uint16_t(first + 5), uint16_t(first + 6)}));
         const int32_t window = ChannelOf(*connection).congestionWindow;
-        tick.Advance(now);
+        // The link has lost nothing yet: the second waits 25 ms more than the longest round trip, or twice it
+        // and 2 ms, whichever is longer; and the schedule adds its 5 ms.
+        tick.Advance(now + (queue ? 2 : 25) + 5);
         Service();
         const std::vector<Bytes> resent = peer.Drain();
         ASSERT_EQ(resent.size(), 1u);
@@ -268,7 +278,7 @@ TEST_F(RawServer, AScatteredLossKeepsTheWindowWhileOneBehindAQueueHalvesIt)
     }
 }
 
-TEST_F(RawServer, AnUnneededResendWidensTheReorderWindow)
+TEST_F(RawServer, OvertakenPiecesWaitOutTheLinksSpreadUntilTheLinkLoses)
 {
     OpenAndConfirm(0);
     const Bytes packet = Filled(300, 7);
@@ -276,37 +286,54 @@ TEST_F(RawServer, AnUnneededResendWidensTheReorderWindow)
     Service();
     peer.Drain();
     tick.Advance(40);
-    Deliver(Header(17, 0)); // the shortest round trip: 40 ms
-    const auto sendThree = [&] {
+    Deliver(Header(17, 0)); // the shortest and the longest round trip: 40 ms
+    uint16_t next = 1;
+    // Three pieces go; the last two are acknowledged 40 ms later, the first is not.
+    const auto overtakeFirstOfThree = [&] {
         for (int i = 0; i < 3; ++i)
             connection->Send(SendReliable1, packet.data(), int(packet.size()));
         Service();
-        ASSERT_EQ(peer.Drain().size(), 3u);
+        EXPECT_EQ(peer.Drain().size(), 3u);
+        tick.Advance(40);
+        Deliver(Acks({uint16_t(next + 2), uint16_t(next + 1)}));
+        next = uint16_t(next + 3);
+    };
+    // How long after its transmission the first goes again, up to 200 ms (each step triggers a pass).
+    const auto resentAfter = [&] {
+        for (uint32_t waited = 40; waited < 200; ++waited) {
+            if (!peer.Drain().empty())
+                return waited;
+            tick.Advance(1);
+            Deliver(Header(17, 0)); // acknowledged long ago: ignored, but the connection runs its pass
+        }
+        return 200u;
     };
 
-    // 1 is overtaken by 2 and 3 and goes again once it has waited their round trip and a quarter of it more.
-    sendThree();
+    // On a link that has lost nothing, 1 may only be late: it waits twice the longest round trip and 2 ms.
+    overtakeFirstOfThree();
+    EXPECT_EQ(resentAfter(), 82u);
+    // The resend's own acknowledgement comes a round trip later: the first copy was lost. The link loses.
     tick.Advance(40);
-    Deliver(Acks({3, 2}));
-    tick.Advance(15); // the schedule adds its 5 ms
-    Service();
-    ASSERT_EQ(peer.Drain().size(), 1u);
-    // Its first copy's acknowledgement comes sooner than any round trip after the resend: it was 20 ms late.
-    tick.Advance(5);
     Deliver(Header(17, 1));
     ReliableChannelStatus status = ChannelOf(*connection);
-    EXPECT_EQ(status.resendsUnneeded, 1);
-    EXPECT_GE(status.reorderWindowMs, 20);
+    EXPECT_EQ(status.resendsInferredLoss, 1);
+    EXPECT_EQ(status.resendsUnneeded, 0);
 
-    // Now a piece as late waits for its acknowledgement.
-    sendThree();
-    tick.Advance(40);
-    Deliver(Acks({6, 5}));
-    tick.Advance(20);
-    Service();
-    EXPECT_TRUE(peer.Drain().empty());
+    // Now 4 goes again once it has waited the round trip of 6 and a quarter of it more.
+    overtakeFirstOfThree();
+    EXPECT_EQ(resentAfter(), 50u);
+    // Its first copy's acknowledgement comes sooner than any round trip after the resend: it took 15 ms
+    // longer than the pieces that overtook it.
+    tick.Advance(5);
     Deliver(Header(17, 4));
-    EXPECT_EQ(ChannelOf(*connection).resendsInferredLoss, 1);
+    status = ChannelOf(*connection);
+    EXPECT_EQ(status.resendsUnneeded, 1);
+    EXPECT_GE(status.reorderWindowMs, 15);
+
+    // The link has shown it reorders: overtaken pieces wait out its spread again, now the longest 55 ms.
+    overtakeFirstOfThree();
+    EXPECT_EQ(resentAfter(), 55u + 57u);
+    EXPECT_EQ(ChannelOf(*connection).resendsInferredLoss, 3);
 }
 
 TEST_F(RawServer, UnneededResendsAfterATimeOutUndoItsCut)
