@@ -28,7 +28,10 @@ void StoreLe16(uint16_t value, uint8_t* p)
 
 } // namespace
 
-WtlsSession::WtlsSession(Role role) : m_role(role)
+WtlsSession::WtlsSession(Role role, uint16_t resetAbove)
+    : m_role(role), m_resetAbove(resetAbove),
+      m_windowSpan(std::clamp(resetAbove / 4, 4, RecordWindow::kSpan)), m_restartBelow(m_windowSpan / 2),
+      m_restartGap(m_windowSpan / 4)
 {
 }
 
@@ -203,12 +206,51 @@ void WtlsSession::DeriveKeys(const char* label, uint16_t sequence, Direction dir
         m_sendCipher.SetKey(block, 20, 16);
         m_sendMac.SetKey(block + 20);
     } else {
-        m_receive = std::make_unique<ReceiveKeys>();
-        m_receive->cipher.SetKey(block, 20, 16);
-        m_receive->mac.SetKey(block + 20);
+        for (KeptKeys& kept : m_receiveKeys)
+            kept.derived = false;
+        KeptKeys& kept = m_receiveKeys[0];
+        kept.keys.cipher.SetKey(block, 20, 16);
+        kept.keys.mac.SetKey(block + 20);
+        kept.derived = true;
+        kept.index = sequence;
+        kept.lastUse = ++m_keyUses;
+        m_hasReceiveKeys = true;
     }
     CryptoPP::SecureWipeArray(block, sizeof(block));
     m_encryptionActive = true;
+}
+
+WtlsSession::ReceiveKeys& WtlsSession::ReceiveKeysFor(uint16_t index)
+{
+    KeptKeys* slot = &m_receiveKeys[0];
+    for (KeptKeys& kept : m_receiveKeys) {
+        if (kept.derived && kept.index == index) {
+            kept.lastUse = ++m_keyUses;
+            return kept.keys;
+        }
+        if (!kept.derived || (slot->derived && kept.lastUse < slot->lastUse))
+            slot = &kept;
+    }
+    uint8_t block[kKeyBlockBytes];
+    MakeKeyBlock(PeerLabel(), index, block);
+    slot->keys.cipher.SetKey(block, 20, 16);
+    slot->keys.mac.SetKey(block + 20);
+    CryptoPP::SecureWipeArray(block, sizeof(block));
+    slot->derived = true;
+    slot->index = index;
+    slot->lastUse = ++m_keyUses;
+    return slot->keys;
+}
+
+uint16_t WtlsSession::KeyIndexIn(const PeerRun& run, uint16_t sequence) const
+{
+    // A sender keys anew when its count has passed the last refresh by more than the period, for the number
+    // of the period's start: record n > P is sealed with the keys for P * ((n - 1) / P), and records 0 to P
+    // of a run with the keys the sender had when its count started again.
+    const uint16_t period = m_refreshPeriod;
+    if (period == 0 || sequence <= period)
+        return period == 0 ? 0 : run.carriedKeys;
+    return uint16_t((sequence - 1) / period * period);
 }
 
 bool WtlsSession::SetKeyRefresh(uint16_t exponent)
@@ -320,11 +362,11 @@ int WtlsSession::Decrypt(ReceiveKeys& keys, const uint8_t* block, int length, ui
 
 int WtlsSession::DecryptPayload(const uint8_t* block, int length, uint8_t* out, int& outLength)
 {
-    if (!m_receive) {
+    if (!m_hasReceiveKeys) {
         outLength = 0;
         return ResultProtocolError;
     }
-    return Decrypt(*m_receive, block, length, out, outLength);
+    return Decrypt(ReceiveKeysFor(LastReceiveRefresh()), block, length, out, outLength);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -424,73 +466,35 @@ int WtlsSession::DecodeRecord(uint64_t now, const uint8_t* record, int length, u
     if (!enciphered && (m_state == StateEstablished || length > kHandshakeBufferBytes))
         return ResultRefused;
 
-    // The replay window: a record at or below 32 under the highest number seen is too old, unless the peer
-    // announced a sequence reset, in which case this record starts the new count.
-    const uint16_t lowest =
-        m_highestReceived >= kReplayWindow ? uint16_t(m_highestReceived - kReplayWindow) : 0;
-    const bool tooOld = sequence < m_highestReceived && sequence <= lowest;
-    if (tooOld && !m_resetExpected)
-        return ResultRefused;
-
     if (!enciphered) {
-        // Plain records only carry the handshake. Once the keys exist (a server waiting for the first data
-        // record) such a record can only repeat the client's flight, and must not move the window that the
-        // client's first enciphered record, numbered 0, has to pass.
-        if (!m_encryptionActive && sequence > m_highestReceived)
-            m_highestReceived = sequence;
+        // Plain records only carry the handshake; one far below the highest seen is too old. Once the keys
+        // exist (a server waiting for the first data record) such a record can only repeat the client's
+        // flight.
+        const uint16_t lowest = m_handshakeHighest >= 32 ? uint16_t(m_handshakeHighest - 32) : 0;
+        if (sequence < m_handshakeHighest && sequence <= lowest)
+            return ResultRefused;
+        if (!m_encryptionActive && sequence > m_handshakeHighest)
+            m_handshakeHighest = sequence;
         outLength = capacity;
         return DecodeHandshake(record + at, end - at, type, out, outLength);
     }
 
-    // Enciphered: the window, the reset and a due key refresh take effect only once the record has proved
-    // authentic, so that a forged or damaged datagram changes nothing.
-    const uint16_t highest = tooOld ? 0 : m_highestReceived;
-    const uint16_t lastRefresh = tooOld ? 0 : m_lastReceiveRefresh;
-    const uint16_t period = m_refreshPeriod;
-    const bool refresh = period != 0 && uint16_t(sequence - lastRefresh) > period;
-    const uint16_t refreshAt = refresh ? uint16_t(sequence - sequence % period) : lastRefresh;
+    // Enciphered: the run of the peer's count the number belongs to, and whether it is new there. The
+    // windows, a new run and a key refresh take effect only once the record has proved authentic, so that a
+    // forged or damaged datagram changes nothing.
+    const Placement placement = Place(sequence);
+    if (placement == Refused)
+        return ResultRefused;
     while ((end - at) % 4 != 0)
         ++at;
-
-    std::unique_ptr<ReceiveKeys> refreshed;
-    ReceiveKeys* keys = m_receive.get();
-    if (refresh) {
-        uint8_t block[kKeyBlockBytes];
-        MakeKeyBlock(PeerLabel(), refreshAt, block);
-        refreshed = std::make_unique<ReceiveKeys>();
-        refreshed->cipher.SetKey(block, 20, 16);
-        refreshed->mac.SetKey(block + 20);
-        CryptoPP::SecureWipeArray(block, sizeof(block));
-        keys = refreshed.get();
-    }
-    if (!keys)
+    if (!m_hasReceiveKeys)
         return ResultProtocolError;
     int produced = capacity;
-    const int result = Decrypt(*keys, record + at, end - at, out, produced);
+    uint16_t keys = 0;
+    const int result = DecryptPlaced(placement, sequence, record + at, end - at, out, produced, keys);
     if (result != ResultAccepted)
         return result;
-
-    if (tooOld) {
-        m_highestReceived = 0;
-        m_lastReceiveRefresh = 0;
-        if (m_resetOwnCounter) {
-            m_sendCounter = 0;
-            m_lastSendRefresh = 0;
-            m_resetOwnCounter = false;
-            // This reset is done: the next one may be announced as soon as it is due, not 2000 ms after this
-            // notice, by which time a fast sender's 16-bit count would have wrapped.
-            m_resetNoticeSent = false;
-        }
-        m_resetExpected = false;
-    }
-    // A late record decrypted with older keys leaves the current ones in place.
-    if (sequence > highest) {
-        m_highestReceived = sequence;
-        if (refresh) {
-            m_receive = std::move(refreshed);
-            m_lastReceiveRefresh = refreshAt;
-        }
-    }
+    TakeNumber(placement, sequence, keys);
 
     if (m_state == StateServerFinished) {
         // The first application record completes the server's handshake; nothing else counts yet.
@@ -504,21 +508,130 @@ int WtlsSession::DecodeRecord(uint64_t now, const uint8_t* record, int length, u
     if (m_state != StateEstablished)
         return ResultProtocolError;
     if (type == ContentSequenceReset) {
-        // The peer restarts its count at 0 with its current keys. The window restarts here, and so does the
-        // receive refresh count: otherwise the peer's record 0, arriving before any later record, would be
-        // taken for a refresh back to number 0 and fail.
-        m_sendCounter = 0;
-        m_highestReceived = 0;
-        m_lastSendRefresh = 0;
-        m_lastReceiveRefresh = 0;
-        m_resetExpected = true;
-        // Our own count has restarted with it, so a reset we announced ourselves is done as well.
-        m_resetOwnCounter = false;
-        m_resetNoticeSent = false;
+        // A notice sent before the peer's count last restarted has been answered already.
+        if (placement != InPreviousRun)
+            HonourResetNotice();
         return ResultAccepted;
     }
     outLength = produced;
     return ResultAccepted;
+}
+
+bool WtlsSession::PeerMayRestart() const
+{
+    // A notice went out or was honoured, or the peer's count is about to pass 65535 and start again at 0.
+    return m_peerResetExpected || m_current.window.Highest() >= 65536 - m_windowSpan;
+}
+
+WtlsSession::Placement WtlsSession::Place(uint16_t sequence) const
+{
+    const int highest = m_current.window.Highest();
+    const int previous = m_previous.window.Highest();
+    // Early in a run, a number far above it and near the previous run's highest was sent before the restart.
+    if (m_hasPrevious && sequence > highest + m_restartGap && sequence + m_windowSpan > previous &&
+        sequence <= previous + m_windowSpan) {
+        const RecordWindow::Verdict verdict = m_previous.window.Check(sequence);
+        return verdict == RecordWindow::Ahead || verdict == RecordWindow::Unseen ? InPreviousRun : Refused;
+    }
+    switch (m_current.window.Check(sequence)) {
+    case RecordWindow::Ahead:
+    case RecordWindow::Unseen:
+        return InCurrentRun;
+    case RecordWindow::Seen:
+        // A copy of a record that arrived long ago, or the first records of a new run where the old one had
+        // not gone far: while a restart is due, the number 0, or a low number far below the highest, opens
+        // it.
+        return PeerMayRestart() && sequence < kRestartSeenBelow &&
+                       (sequence == 0 || sequence + kRestartSeenBelow <= highest)
+                   ? OpensNewRun
+                   : Refused;
+    case RecordWindow::TooOld:
+        return PeerMayRestart() && sequence < m_restartBelow ? OpensNewRun : Refused;
+    }
+    return Refused;
+}
+
+int WtlsSession::DecryptPlaced(Placement placement, uint16_t sequence, const uint8_t* block, int length,
+                               uint8_t* out, int& outLength, uint16_t& keys)
+{
+    const PeerRun& run = placement == InPreviousRun ? m_previous : m_current;
+    const int period = m_refreshPeriod;
+    const bool carried = period != 0 && sequence <= period;
+    if (!carried || (placement != OpensNewRun && run.carriedKnown)) {
+        keys = KeyIndexIn(run, sequence);
+        return Decrypt(ReceiveKeysFor(keys), block, length, out, outLength);
+    }
+    // A record of a run's first period is sealed with the keys the peer had when its count restarted: those
+    // of the previous run's highest record as far as it arrived here, or of a later period whose records are
+    // lost or still on their way; after a count that ran on past 65535, records from 1 on with the keys for
+    // 0. The keys that read the run's last such record are tried first.
+    const uint16_t estimate =
+        placement == OpensNewRun ? KeyIndexIn(m_current, m_current.window.Highest()) : run.restartKeys;
+    const uint16_t latest = placement == OpensNewRun ? estimate : run.carriedKeys;
+    const int capacity = outLength;
+    int result = ResultRefused;
+    const auto attempt = [&](int index) {
+        if (result != ResultRefused || index > 65536 - period)
+            return;
+        keys = uint16_t(index);
+        outLength = capacity;
+        result = Decrypt(ReceiveKeysFor(keys), block, length, out, outLength);
+    };
+    attempt(latest);
+    for (int tries = 0; tries < kCarriedKeyTries; ++tries)
+        if (estimate + tries * period != latest)
+            attempt(estimate + tries * period);
+    if (sequence != 0 && latest != 0)
+        attempt(0);
+    return result;
+}
+
+void WtlsSession::TakeNumber(Placement placement, uint16_t sequence, uint16_t keys)
+{
+    const bool carried = m_refreshPeriod != 0 && sequence <= m_refreshPeriod;
+    if (placement == OpensNewRun) {
+        // The peer's count has started again. The keys it started with are not known for certain: those that
+        // read a record of the first period are tried first, the others after them.
+        const uint16_t restartedWith = KeyIndexIn(m_current, m_current.window.Highest());
+        m_previous = m_current;
+        m_hasPrevious = true;
+        m_current = PeerRun(m_windowSpan);
+        m_current.carriedKnown = false;
+        m_current.carriedKeys = m_current.restartKeys = restartedWith;
+        m_peerResetExpected = false;
+        m_noticeHonoured = false;
+        if (m_resetOwnCounter)
+            RestartOwnCount();
+    }
+    PeerRun& run = placement == InPreviousRun ? m_previous : m_current;
+    if (carried && !run.carriedKnown)
+        run.carriedKeys = keys;
+    run.window.Accept(sequence);
+    // By the time the new run has gone this far, whatever the link held back of the previous one has come.
+    if (m_hasPrevious && m_current.window.Highest() >= m_restartGap)
+        m_hasPrevious = false;
+}
+
+void WtlsSession::RestartOwnCount()
+{
+    m_sendCounter = 0;
+    m_lastSendRefresh = 0;
+    m_resetOwnCounter = false;
+    // This restart is done: the next one may be announced as soon as it is due, not 2000 ms after this
+    // notice, by which time a fast sender's 16-bit count would have wrapped.
+    m_resetNoticeSent = false;
+}
+
+void WtlsSession::HonourResetNotice()
+{
+    // The peer restarts its count once our new records reach it; our count restarts now, with the keys we
+    // have. Once per run of the peer's count: a repeat of the notice must not restart it again, which would
+    // take our new run's numbers for replays of its first.
+    if (m_noticeHonoured)
+        return;
+    m_noticeHonoured = true;
+    m_peerResetExpected = true;
+    RestartOwnCount();
 }
 
 int WtlsSession::Tick(uint64_t now, uint8_t* out, int& length)
@@ -542,7 +655,7 @@ int WtlsSession::Tick(uint64_t now, uint8_t* out, int& length)
         m_lastHandshakeTime = now;
         return ResultAccepted;
     }
-    if (m_state == StateEstablished && m_sendCounter > kSequenceResetAbove &&
+    if (m_state == StateEstablished && m_sendCounter > m_resetAbove &&
         (!m_resetNoticeSent || now - m_lastResetNotice > uint64_t(kSequenceResetSpacingMs))) {
         const uint8_t notice = 1;
         int written = capacity;
@@ -550,7 +663,7 @@ int WtlsSession::Tick(uint64_t now, uint8_t* out, int& length)
         if (result != ResultAccepted)
             return result;
         length = written;
-        m_resetExpected = true;
+        m_peerResetExpected = true;
         m_resetOwnCounter = true;
         m_resetNoticeSent = true;
         m_lastResetNotice = now;

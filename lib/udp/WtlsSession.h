@@ -3,13 +3,14 @@
 
 #include "udp/Md5Mac.h"
 #include "udp/Rc5Cipher.h"
+#include "udp/RecordWindow.h"
 #include "udp/SecureSession.h"
 
 #include <crypto++/dh.h>
 #include <crypto++/secblock.h>
 
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // A small record protocol in the manner of WTLS. The client offers a freshly generated 128-bit Diffie-Hellman
@@ -21,8 +22,17 @@
 // present, 1 length present), the u16 sequence number, an optional u16 length, and the body; an enciphered
 // body is aligned to 4 bytes with zeros and holds payload, tag, k zero bytes and k, in whole 8-byte blocks.
 //
+// Record numbers restart at 0 on both sides once a sender's count passes 32768: the sender announces it with
+// a sequence-reset notice; the receiver restarts its own count at once, and the sender does when the
+// receiver's new records arrive. The keys stay as they were, so a record sent before the restart cannot be
+// told from one sent after it by its keys: the receiver keeps the window of the peer's last run beside the
+// current one, and takes the peer's numbers as a new run only when a restart is due and a number falls far
+// below the current run's. So a record sent before the restart that arrives after the new ones is still taken
+// once, and the new run goes on; no window is ever emptied by a notice.
+//
 // The exchange is anonymous: nothing authenticates the server, and a 128-bit group is weak by today's
-// standards. Peers speak exactly this, so it stays.
+// standards. Peers speak exactly this, so it stays. Numbers repeat from run to run under the same keys, so a
+// replay of a record from two runs back cannot be told from a new one either.
 class WtlsSession final : public SecureSession {
 public:
     enum Role { RoleClient, RoleServer };
@@ -65,13 +75,20 @@ public:
     static constexpr int kPrfInputBytes = 256;
     static constexpr int kGroupBytes = 16;
     static constexpr int kVerifyBytes = 12;
-    static constexpr int kReplayWindow = 32;
+    // While a restart is due, a number below this that arrived before opens a new run when it is as far below
+    // the highest (or is 0): a link does not repeat a record that late.
+    static constexpr uint16_t kRestartSeenBelow = 32;
+    // Keys a record of a new run's first refresh period may have been sealed with, tried in turn.
+    static constexpr int kCarriedKeyTries = 16;
     static constexpr uint16_t kSequenceResetAbove = 32768;
     static constexpr int64_t kResendMs = 2000;
     static constexpr int kResendDueLimit = 5;
     static constexpr int64_t kSequenceResetSpacingMs = 2000;
 
-    explicit WtlsSession(Role role);
+    // resetAbove: the count past which a sequence reset is announced. Tests lower it, so that a connection
+    // restarts its record numbers sooner; the replay window spans a quarter of it, at most
+    // RecordWindow::kSpan.
+    explicit WtlsSession(Role role, uint16_t resetAbove = kSequenceResetAbove);
     ~WtlsSession() override;
     WtlsSession(const WtlsSession&) = delete;
     WtlsSession& operator=(const WtlsSession&) = delete;
@@ -132,21 +149,55 @@ public:
     HandshakeState State() const { return m_state; }
     bool EncryptionActive() const { return m_encryptionActive; }
     uint16_t SendCounter() const { return m_sendCounter; }
-    uint16_t HighestReceived() const { return m_highestReceived; }
+    // The highest number of the peer's current run.
+    uint16_t HighestReceived() const { return m_current.window.Highest(); }
     uint16_t KeyRefreshPeriod() const { return m_refreshPeriod; }
     uint16_t LastSendRefresh() const { return m_lastSendRefresh; }
-    uint16_t LastReceiveRefresh() const { return m_lastReceiveRefresh; }
-    bool ResetExpected() const { return m_resetExpected; }
+    // The number the keys of the peer's highest record were derived for.
+    uint16_t LastReceiveRefresh() const { return KeyIndexIn(m_current, m_current.window.Highest()); }
+    // Whether the peer's count may restart: a notice was sent or honoured, and no new run has begun since.
+    bool ResetExpected() const { return m_peerResetExpected; }
 
 private:
     struct ReceiveKeys {
         Rc5Cipher cipher;
         Md5Mac mac;
     };
+    // Receive keys by the number they were derived for; the few in use are kept.
+    struct KeptKeys {
+        bool derived = false;
+        uint16_t index = 0;
+        uint64_t lastUse = 0;
+        ReceiveKeys keys;
+    };
+    static constexpr size_t kKeptKeys = 4;
+    // One run of the peer's record numbers: its window, and the keys its records up to the first refresh were
+    // sealed with (those the peer had when its count restarted; from the handshake in the first run).
+    struct PeerRun {
+        explicit PeerRun(int span) : window(span) {}
+        RecordWindow window;
+        uint16_t carriedKeys = 0; // those that read the run's last record of the first period
+        uint16_t restartKeys = 0; // those the peer had as far as its previous run arrived here
+        bool carriedKnown = true; // in the first run: those from the handshake
+    };
+    // Where a received record's number places it.
+    enum Placement { InCurrentRun, InPreviousRun, OpensNewRun, Refused };
 
     // A key block and the cipher and MAC keyed from it.
     void MakeKeyBlock(const char* label, uint16_t sequence, uint8_t* block) const;
     int Decrypt(ReceiveKeys& keys, const uint8_t* block, int length, uint8_t* out, int& outLength);
+    ReceiveKeys& ReceiveKeysFor(uint16_t index);
+    // The number the keys of record sequence of a run were derived for.
+    uint16_t KeyIndexIn(const PeerRun& run, uint16_t sequence) const;
+    Placement Place(uint16_t sequence) const;
+    bool PeerMayRestart() const;
+    // Deciphers an enciphered body of record sequence placed so; keys tells which keys read it.
+    int DecryptPlaced(Placement placement, uint16_t sequence, const uint8_t* block, int length, uint8_t* out,
+                      int& outLength, uint16_t& keys);
+    // The record proved authentic: its number arrives in its run.
+    void TakeNumber(Placement placement, uint16_t sequence, uint16_t keys);
+    void HonourResetNotice();
+    void RestartOwnCount();
     const char* OwnLabel() const;
     const char* PeerLabel() const;
 
@@ -172,19 +223,29 @@ private:
 
     Role m_role;
     HandshakeState m_state = StateNew;
+    uint16_t m_resetAbove;
+    int m_windowSpan;   // of the replay window
+    int m_restartBelow; // a new run of the peer's count is among its first this-many numbers when it arrives
+    int m_restartGap;   // a run's numbers this far above its highest belong to the run before it
 
     uint16_t m_sendCounter = 0;
-    uint16_t m_highestReceived = 0;
+    uint16_t m_handshakeHighest = 0; // the highest number of a plain handshake record
     uint16_t m_lastSendRefresh = 0;
-    uint16_t m_lastReceiveRefresh = 0;
     uint16_t m_refreshPeriod = 0;
     uint16_t m_refreshExponent = 0;
-    bool m_resetExpected = false;
-    bool m_resetOwnCounter = false;
+    bool m_peerResetExpected = false;
+    bool m_resetOwnCounter = false; // our notice went out: our count restarts with the peer's new run
+    bool m_noticeHonoured = false;  // a notice of the peer's current run has restarted our count
+
+    PeerRun m_current{m_windowSpan};
+    PeerRun m_previous{m_windowSpan};
+    bool m_hasPrevious = false;
 
     bool m_encryptionActive = false;
     Rc5Cipher m_sendCipher;
-    std::unique_ptr<ReceiveKeys> m_receive;
+    std::array<KeptKeys, kKeptKeys> m_receiveKeys;
+    uint64_t m_keyUses = 0;
+    bool m_hasReceiveKeys = false;
     Md5Mac m_sendMac;
 
     CryptoPP::DH m_dh;

@@ -161,9 +161,11 @@ int WtlsSession::SendHandshake(const uint8_t* message, int length)
 void WtlsSession::ResetCountersForKeys()
 {
     m_sendCounter = 0;
-    m_highestReceived = 0;
     m_lastSendRefresh = 0;
-    m_lastReceiveRefresh = 0;
+    m_current = PeerRun(m_windowSpan);
+    m_previous = PeerRun(m_windowSpan);
+    m_hasPrevious = false;
+    m_peerResetExpected = m_resetOwnCounter = m_noticeHonoured = false;
 }
 
 void WtlsSession::ForgetHandshakeSecrets()

@@ -1,12 +1,17 @@
-// Secure connections on loopback: the handshake between two managers, a lingering disconnect, and a client
-// facing a raw peer that stops answering or answers wrongly.
+// Secure connections on loopback: the handshake between two managers, a lingering disconnect, a client facing
+// a raw peer that stops answering or answers wrongly, and record numbers restarting through a link that
+// reorders.
 #include "RawServerFixture.h"
 
+#include "platform/net/LossyUdpRelay.h"
+#include "udp/BigEndian.h"
 #include "udp/WtlsSession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace udptest;
 
@@ -189,4 +194,101 @@ TEST(SecureConnection, SequenceResetsFollowOneAnotherWhileRecordsFlowFast)
     }
     EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
     EXPECT_EQ(StatsOf(*pair.ServerSide()).packetsRejected, 0);
+}
+
+namespace {
+
+// Makes WTLS sessions that announce a sequence reset past 4096 records instead of 32768, so that a test
+// carries a connection past several in a few thousand messages; it keeps the sessions it made, to watch their
+// counts.
+class SoonRestartingSessions final : public SecureSessionFactory {
+public:
+    static constexpr uint16_t kResetAbove = 4096;
+
+    std::unique_ptr<SecureSession> Create(bool clientSide, int keyRefreshExponent) override
+    {
+        auto session = std::make_unique<WtlsSession>(
+            clientSide ? WtlsSession::RoleClient : WtlsSession::RoleServer, kResetAbove);
+        if (!clientSide && !session->SetKeyRefresh(uint16_t(keyRefreshExponent)))
+            return nullptr;
+        sessions.push_back(session.get());
+        return session;
+    }
+    std::vector<WtlsSession*> sessions;
+};
+
+} // namespace
+
+TEST(SecureConnection, RecordNumbersRestartTwiceThroughALinkThatReordersAndLosesNothing)
+{
+    // 6,000 messages of 300 bytes each way (one record each) through 0 to 20 ms of delay each way, one
+    // millisecond of the fake clock a step: each side's count restarts at least twice, every message arrives
+    // once and in order, and no record is refused. Also with new keys every 32 records.
+    for (const int refreshExponent : {0, 5}) {
+        SCOPED_TRACE(refreshExponent);
+        FakeTick tick;
+        SoonRestartingSessions factory;
+        UdpManager::Params serverParams = LoopbackParams();
+        serverParams.secureSession = true;
+        serverParams.keyRefreshExponent = refreshExponent;
+        serverParams.secureSessionFactory = &factory;
+        UdpManager::Params clientParams = LoopbackParams();
+        clientParams.secureSessionFactory = &factory;
+        ManagerPair pair(serverParams, clientParams);
+        platform::LossyUdpRelay relay;
+        platform::LossyUdpRelay::Settings link;
+        link.maxDelayMs = 20;
+        link.seed = 11;
+        ASSERT_TRUE(relay.Open(pair.server->BoundPort(), link));
+        pair.connection = pair.client->OpenSecureConnection("127.0.0.1", relay.ClientFacingPort(), 10000);
+        ASSERT_NE(pair.connection, nullptr);
+        pair.connection->SetHandler(&pair.clientEvents);
+
+        constexpr uint32_t kMessages = 6000;
+        std::vector<Bytes> sent;
+        for (uint32_t i = 0; i < kMessages; ++i) {
+            Bytes message(300, uint8_t(i * 7));
+            message[0] = uint8_t(1 + i % 250);
+            PutU32BE(message.data() + 1, i);
+            sent.push_back(message);
+        }
+        bool queued = false;
+        size_t echoed = 0;
+        std::map<WtlsSession*, uint16_t> counts;
+        std::map<WtlsSession*, int> restarts;
+        uint32_t step = 0;
+        for (; step < 30'000 && pair.clientEvents.payloads.size() < kMessages; ++step) {
+            pair.client->Pump(1, true);
+            relay.Pump(tick.Now());
+            pair.server->Pump(1, true);
+            relay.Pump(tick.Now());
+            if (!queued && pair.connection->Status() == LinkOpen) {
+                for (const Bytes& message : sent)
+                    ASSERT_TRUE(pair.connection->Send(SendReliable1, message.data(), int(message.size())));
+                queued = true;
+            }
+            // The server sends back what it gets.
+            for (; echoed < pair.serverEvents.payloads.size(); ++echoed) {
+                const Bytes& message = pair.serverEvents.payloads[echoed];
+                ASSERT_TRUE(pair.ServerSide()->Send(SendReliable1, message.data(), int(message.size())));
+            }
+            for (WtlsSession* session : factory.sessions) {
+                if (session->SendCounter() < counts[session])
+                    ++restarts[session];
+                counts[session] = session->SendCounter();
+            }
+            tick.Advance(1);
+        }
+        ASSERT_EQ(pair.serverEvents.payloads.size(), size_t(kMessages)) << "after " << step << " ms";
+        EXPECT_EQ(pair.serverEvents.payloads, sent) << "once each and in order";
+        EXPECT_EQ(pair.clientEvents.payloads, sent) << "and back";
+        ASSERT_EQ(factory.sessions.size(), 2u);
+        for (WtlsSession* session : factory.sessions)
+            EXPECT_GE(restarts[session], 2)
+                << (session->GetRole() == WtlsSession::RoleClient ? "client" : "server");
+        EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
+        EXPECT_EQ(StatsOf(*pair.ServerSide()).packetsRejected, 0);
+        EXPECT_TRUE(pair.clientEvents.closedReasons.empty());
+        EXPECT_TRUE(pair.serverEvents.closedReasons.empty());
+    }
 }

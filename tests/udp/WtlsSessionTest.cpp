@@ -1,12 +1,16 @@
 // Two secure sessions talking directly: the handshake, record format, tampering, the replay window, key
 // refresh, the sequence reset and handshake resends.
 #include "udp/WtlsSession.h"
+#include "udp/RecordWindow.h"
 
 #include "testkit/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,12 +227,12 @@ TEST(WtlsSession, DamagedOrForgedRecordsAreRefused)
     EXPECT_EQ(Decode(pair.server, Wrap(pair.client, Payload(5))).out, Payload(5)) << "still in step";
 }
 
-TEST(WtlsSession, ReplayWindowOfThirtyTwoRecords)
+TEST(WtlsSession, EveryNumberIsTakenOnceWithinEightThousandOfTheHighest)
 {
     SessionPair pair;
     pair.Establish(); // record 0
     std::vector<Bytes> records = {Bytes()};
-    for (int i = 1; i <= 100; ++i)
+    for (int i = 1; i <= RecordWindow::kSpan + 100; ++i)
         records.push_back(Wrap(pair.client, Payload(4, uint8_t(i))));
     EXPECT_EQ(Decode(pair.server, records[100]).result, WtlsSession::ResultAccepted);
     EXPECT_EQ(pair.server.HighestReceived(), 100);
@@ -241,23 +245,22 @@ TEST(WtlsSession, ReplayWindowOfThirtyTwoRecords)
     EXPECT_EQ(Decode(pair.server, forged).result, WtlsSession::ResultRefused);
     EXPECT_EQ(pair.server.HighestReceived(), 100);
 
-    EXPECT_EQ(Decode(pair.server, records[68]).result, WtlsSession::ResultRefused);
-    EXPECT_EQ(Decode(pair.server, records[69]).result, WtlsSession::ResultAccepted);
-    EXPECT_EQ(Decode(pair.server, records[69]).out, Payload(4, 69)) << "repeats inside the window pass";
+    // Late records are taken once each, however late within the window; a second copy is a replay.
+    for (const int late : {68, 1, 99}) {
+        SCOPED_TRACE(late);
+        EXPECT_EQ(Decode(pair.server, records[size_t(late)]).out, Payload(4, uint8_t(late)));
+        EXPECT_EQ(Decode(pair.server, records[size_t(late)]).result, WtlsSession::ResultRefused);
+    }
+    EXPECT_EQ(Decode(pair.server, records[100]).result, WtlsSession::ResultRefused) << "the highest again";
 
-    SessionPair small;
-    small.Establish();
-    std::vector<Bytes> early = {Bytes()};
-    for (int i = 1; i <= 5; ++i)
-        early.push_back(Wrap(small.client, Payload(4)));
-    EXPECT_EQ(Decode(small.server, early[5]).result, WtlsSession::ResultAccepted);
-    EXPECT_EQ(Decode(small.server, early[1]).result, WtlsSession::ResultAccepted);
-    SessionPair zero;
-    ASSERT_EQ(zero.Handshake(), WtlsSession::ResultClientEstablished);
-    const Bytes first = Wrap(zero.client, Payload(4));
-    for (int i = 1; i <= 5; ++i)
-        ASSERT_NE(Decode(zero.server, Wrap(zero.client, Payload(4))).result, WtlsSession::ResultRefused);
-    EXPECT_EQ(Decode(zero.server, first).result, WtlsSession::ResultRefused) << "h = 5 refuses 0";
+    // A record the whole span below the highest is too old; one just inside it is still taken.
+    const int highest = RecordWindow::kSpan + 100;
+    EXPECT_EQ(Decode(pair.server, records[size_t(highest)]).result, WtlsSession::ResultAccepted);
+    EXPECT_EQ(Decode(pair.server, records[size_t(highest - RecordWindow::kSpan)]).result,
+              WtlsSession::ResultRefused);
+    EXPECT_EQ(Decode(pair.server, records[size_t(highest - RecordWindow::kSpan + 1)]).out,
+              Payload(4, uint8_t(highest - RecordWindow::kSpan + 1)));
+    EXPECT_EQ(Decode(pair.server, records[68]).result, WtlsSession::ResultRefused) << "taken long ago";
 }
 
 TEST(WtlsSession, KeysAreRefreshedEveryPeriodOnBothSides)
@@ -383,6 +386,141 @@ TEST(WtlsSession, SequenceResetRestartsBothDirections)
             ASSERT_EQ(Decode(pair.client, Wrap(pair.server, Payload(4, 4))).result,
                       WtlsSession::ResultAccepted);
         }
+    }
+}
+
+namespace {
+
+// Two established sessions and the records between them, by name: a test sends named records and delivers
+// them in whatever order it likes, as a link that reorders and repeats datagrams would. The first delivery of
+// a record must be taken (its payload is its name), every later one refused as a replay.
+class NamedRecords {
+public:
+    NamedRecords(SessionPair& pair, const std::string& name) : m_pair(pair), m_name(name) {}
+
+    // "c:x" the client sends x; "s:x" the server does; "c!x" the client's Tick, 2001 ms after the last, sends
+    // the notice x; ">x" x arrives at its receiver.
+    void Run(const std::string& script)
+    {
+        std::istringstream steps(script);
+        for (std::string step; steps >> step;) {
+            if (step[0] == '>')
+                Deliver(step.substr(1));
+            else
+                Send(step[0] == 'c' ? m_pair.client : m_pair.server, step[1] == '!', step.substr(2));
+        }
+    }
+    // count records from one side: all are lost but those from the last few up, which arrive in order.
+    void CountUp(WtlsSession& from, int count, int arriving)
+    {
+        WtlsSession& to = &from == &m_pair.client ? m_pair.server : m_pair.client;
+        for (int i = 0; i < count; ++i) {
+            const Bytes record = Wrap(from, Payload(4, uint8_t(i)));
+            if (i >= count - arriving) {
+                ASSERT_EQ(Decode(to, record).result, WtlsSession::ResultAccepted) << m_name << ": " << i;
+            }
+        }
+    }
+    // Records both ways, each arriving at once: all are taken.
+    void Exchange(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const Bytes up = Payload(6, uint8_t(i)), down = Payload(7, uint8_t(i));
+            EXPECT_EQ(Decode(m_pair.server, Wrap(m_pair.client, up)).out, up) << m_name << ": up " << i;
+            EXPECT_EQ(Decode(m_pair.client, Wrap(m_pair.server, down)).out, down) << m_name << ": down " << i;
+        }
+    }
+
+private:
+    struct Named {
+        WtlsSession* to = nullptr;
+        Bytes record;
+        Bytes payload;
+        int deliveries = 0;
+    };
+
+    void Send(WtlsSession& from, bool notice, const std::string& name)
+    {
+        Named& named = m_records[name];
+        named.to = &from == &m_pair.client ? &m_pair.server : &m_pair.client;
+        if (!notice) {
+            named.payload.assign(name.begin(), name.end());
+            named.record = Wrap(from, named.payload);
+            return;
+        }
+        m_now += 2001;
+        named.record.resize(256);
+        int length = int(named.record.size());
+        EXPECT_EQ(from.Tick(m_now, named.record.data(), length), WtlsSession::ResultAccepted);
+        named.record.resize(size_t(length));
+        EXPECT_GT(length, 0) << m_name << ": " << name << " is no notice";
+    }
+    void Deliver(const std::string& name)
+    {
+        const auto found = m_records.find(name);
+        ASSERT_NE(found, m_records.end()) << m_name << ": " << name << " was never sent";
+        Named& named = found->second;
+        const Decoded decoded = Decode(*named.to, named.record, m_now);
+        if (named.deliveries++ == 0) {
+            EXPECT_EQ(decoded.result, WtlsSession::ResultAccepted) << m_name << ": " << name;
+            EXPECT_EQ(decoded.out, named.payload) << m_name << ": " << name;
+        } else {
+            EXPECT_EQ(decoded.result, WtlsSession::ResultRefused) << m_name << ": " << name << " again";
+        }
+    }
+
+    SessionPair& m_pair;
+    std::string m_name;
+    std::map<std::string, Named> m_records;
+    uint64_t m_now = kStart;
+};
+
+} // namespace
+
+TEST(WtlsSession, RecordNumbersRestartInAnyOrderOfArrival)
+{
+    // c1.. are the client's records, s1.. the server's; cn and sn notices. The client's count is near 32768
+    // in every case; the server's is too where the notices cross, and small where the client's notice
+    // restarts it.
+    struct Case {
+        const char* name;
+        int serverCount;
+        uint16_t refreshExponent;
+        const char* script;
+    };
+    const std::vector<Case> cases = {
+        {"in order", 500, 0, "c:c1 c!cn c:c2 >c1 >cn >c2 s:s1 >s1 c:c3 >c3 s:s2 >s2"},
+        {"records sent before the restart arrive after the new ones", 500, 0,
+         "c:c1 c!cn c:c2 >cn s:s1 >s1 c:c3 c:c4 >c3 >c2 >c4 >c1"},
+        {"the same with new keys every 8 records", 500, 3,
+         "c:c1 c!cn c:c2 >cn s:s1 >s1 c:c3 c:c4 >c3 >c2 >c4 >c1"},
+        {"the server's old records arrive after its new ones", 500, 0,
+         "s:s1 s:s2 c:c1 c!cn >c1 >cn s:s3 s:s4 >s3 >s1 >s4 >s2 c:c2 >c2"},
+        {"the notice arrives after records sent after it", 500, 0,
+         "c:c1 c!cn c:c2 c:c3 >c3 >c1 >c2 >cn s:s1 >s1 c:c4 >c4"},
+        {"everything arrives twice", 500, 0,
+         "s:s1 c:c1 c!cn c:c2 >cn >c1 >cn s:s2 >s2 >s1 >s2 c:c3 >c3 >c2 >s1 >c3 >c1 >cn >c2"},
+        {"a notice repeated before the new run reaches the client", 500, 0,
+         "c:c1 c!cn >cn s:s1 c!cm >cm >c1 >s1 c:c2 >c2 s:s2 >s2"},
+        {"a quiet server: one record before the notice", 1, 0, "c:c1 c!cn >c1 >cn s:s1 >s1 c:c2 >c2"},
+        {"the notices cross", 32768, 0,
+         "c:c1 c!cn s:s1 s!sn c:c2 s:s2 >sn >cn c:c3 s:s3 >c3 >s3 >c1 >s1 >c2 >s2"},
+        {"the notices cross, one new run arriving before the other notice", 32768, 0,
+         "c:c1 c!cn s:s1 s!sn >cn s:s2 >s2 c:c2 >sn c:c3 >c2 >c3 >c1 >s1 >s2"},
+        {"the notices cross with new keys every 8 records", 32768, 3,
+         "c:c1 c!cn s:s1 s!sn c:c2 s:s2 >sn >cn c:c3 s:s3 >s3 >c3 >s1 >c1 >s2 >c2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionPair pair(c.refreshExponent);
+        pair.Establish();
+        NamedRecords records(pair, c.name);
+        records.CountUp(pair.client, WtlsSession::kSequenceResetAbove - 1, 10); // its next record is 32768
+        records.CountUp(pair.server, c.serverCount, std::min(c.serverCount, 1000));
+        records.Run(c.script);
+        EXPECT_LT(pair.client.SendCounter(), 10) << "the client's count restarted";
+        EXPECT_LT(pair.server.SendCounter(), 10) << "the server's count restarted";
+        records.Exchange(40);
     }
 }
 
