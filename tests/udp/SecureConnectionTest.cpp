@@ -217,36 +217,29 @@ public:
     std::vector<WtlsSession*> sessions;
 };
 
-} // namespace
-
-TEST(SecureConnection, RecordNumbersRestartTwiceThroughALinkThatReordersAndLosesNothing)
-{
-    // 6,000 messages of 300 bytes each way (one record each) through 0 to 20 ms of delay each way, one
-    // millisecond of the fake clock a step: each side's count restarts at least twice, every message arrives
-    // once and in order, and no record is refused. Also with new keys every 32 records.
-    for (const int refreshExponent : {0, 5}) {
-        SCOPED_TRACE(refreshExponent);
+// 6,000 messages of 300 bytes (one record each) sent at once from the client over a secure connection through
+// a relay with the given link, and sent back by the server as they arrive; one millisecond of the fake clock
+// a step. With a session factory, the restarts of each session's count are counted.
+struct SecureStream {
+    SecureStream(const platform::LossyUdpRelay::Settings& link, int refreshExponent,
+                 SoonRestartingSessions* factory)
+    {
         FakeTick tick;
-        SoonRestartingSessions factory;
         UdpManager::Params serverParams = LoopbackParams();
         serverParams.secureSession = true;
         serverParams.keyRefreshExponent = refreshExponent;
-        serverParams.secureSessionFactory = &factory;
+        serverParams.secureSessionFactory = factory;
         UdpManager::Params clientParams = LoopbackParams();
-        clientParams.secureSessionFactory = &factory;
+        clientParams.secureSessionFactory = factory;
         ManagerPair pair(serverParams, clientParams);
         platform::LossyUdpRelay relay;
-        platform::LossyUdpRelay::Settings link;
-        link.maxDelayMs = 20;
-        link.seed = 11;
-        ASSERT_TRUE(relay.Open(pair.server->BoundPort(), link));
+        if (!relay.Open(pair.server->BoundPort(), link))
+            return;
         pair.connection = pair.client->OpenSecureConnection("127.0.0.1", relay.ClientFacingPort(), 10000);
-        ASSERT_NE(pair.connection, nullptr);
+        if (!pair.connection)
+            return;
         pair.connection->SetHandler(&pair.clientEvents);
-
-        constexpr uint32_t kMessages = 6000;
-        std::vector<Bytes> sent;
-        for (uint32_t i = 0; i < kMessages; ++i) {
+        for (uint32_t i = 0; i < 6000; ++i) {
             Bytes message(300, uint8_t(i * 7));
             message[0] = uint8_t(1 + i % 250);
             PutU32BE(message.data() + 1, i);
@@ -255,40 +248,76 @@ TEST(SecureConnection, RecordNumbersRestartTwiceThroughALinkThatReordersAndLoses
         bool queued = false;
         size_t echoed = 0;
         std::map<WtlsSession*, uint16_t> counts;
-        std::map<WtlsSession*, int> restarts;
-        uint32_t step = 0;
-        for (; step < 30'000 && pair.clientEvents.payloads.size() < kMessages; ++step) {
+        for (; steps < 30'000 && pair.clientEvents.payloads.size() < sent.size(); ++steps) {
             pair.client->Pump(1, true);
             relay.Pump(tick.Now());
             pair.server->Pump(1, true);
             relay.Pump(tick.Now());
             if (!queued && pair.connection->Status() == LinkOpen) {
                 for (const Bytes& message : sent)
-                    ASSERT_TRUE(pair.connection->Send(SendReliable1, message.data(), int(message.size())));
+                    pair.connection->Send(SendReliable1, message.data(), int(message.size()));
                 queued = true;
             }
-            // The server sends back what it gets.
             for (; echoed < pair.serverEvents.payloads.size(); ++echoed) {
                 const Bytes& message = pair.serverEvents.payloads[echoed];
-                ASSERT_TRUE(pair.ServerSide()->Send(SendReliable1, message.data(), int(message.size())));
+                pair.ServerSide()->Send(SendReliable1, message.data(), int(message.size()));
             }
-            for (WtlsSession* session : factory.sessions) {
+            for (WtlsSession* session : factory ? factory->sessions : std::vector<WtlsSession*>()) {
                 if (session->SendCounter() < counts[session])
-                    ++restarts[session];
+                    ++restarts[session->GetRole()];
                 counts[session] = session->SendCounter();
             }
             tick.Advance(1);
         }
-        ASSERT_EQ(pair.serverEvents.payloads.size(), size_t(kMessages)) << "after " << step << " ms";
-        EXPECT_EQ(pair.serverEvents.payloads, sent) << "once each and in order";
-        EXPECT_EQ(pair.clientEvents.payloads, sent) << "and back";
-        ASSERT_EQ(factory.sessions.size(), 2u);
-        for (WtlsSession* session : factory.sessions)
-            EXPECT_GE(restarts[session], 2)
-                << (session->GetRole() == WtlsSession::RoleClient ? "client" : "server");
-        EXPECT_EQ(StatsOf(*pair.connection).packetsRejected, 0);
-        EXPECT_EQ(StatsOf(*pair.ServerSide()).packetsRejected, 0);
-        EXPECT_TRUE(pair.clientEvents.closedReasons.empty());
-        EXPECT_TRUE(pair.serverEvents.closedReasons.empty());
+        there = pair.serverEvents.payloads;
+        back = pair.clientEvents.payloads;
+        rejected = StatsOf(*pair.connection).packetsRejected;
+        if (pair.ServerSide())
+            rejected += StatsOf(*pair.ServerSide()).packetsRejected;
+        closed = !pair.clientEvents.closedReasons.empty() || !pair.serverEvents.closedReasons.empty();
     }
+
+    std::vector<Bytes> sent, there, back;
+    uint32_t steps = 0;
+    int restarts[2] = {}; // by role
+    int64_t rejected = 0;
+    bool closed = false;
+};
+
+platform::LossyUdpRelay::Settings Jitter(int maxDelayMs)
+{
+    platform::LossyUdpRelay::Settings link;
+    link.maxDelayMs = maxDelayMs;
+    link.seed = 11;
+    return link;
+}
+
+} // namespace
+
+TEST(SecureConnection, RecordNumbersRestartTwiceThroughALinkThatReordersAndLosesNothing)
+{
+    // Through 0 to 20 ms of delay each way each side's count restarts at least twice; every message arrives
+    // once and in order, and no record is refused. Also with new keys every 32 records.
+    for (const int refreshExponent : {0, 5}) {
+        SCOPED_TRACE(refreshExponent);
+        SoonRestartingSessions factory;
+        const SecureStream stream(Jitter(20), refreshExponent, &factory);
+        ASSERT_EQ(stream.there.size(), stream.sent.size()) << "after " << stream.steps << " ms";
+        EXPECT_EQ(stream.there, stream.sent) << "once each and in order";
+        EXPECT_EQ(stream.back, stream.sent) << "and back";
+        EXPECT_GE(stream.restarts[WtlsSession::RoleClient], 2);
+        EXPECT_GE(stream.restarts[WtlsSession::RoleServer], 2);
+        EXPECT_EQ(stream.rejected, 0);
+        EXPECT_FALSE(stream.closed);
+    }
+}
+
+TEST(SecureConnection, RecordsOvertakenThroughJitterAreNotRefused)
+{
+    // Some 6,000 records each way, hundreds of them in flight at a time, through 0 to 2 ms of delay each way:
+    // the replay window refuses none of the records the link overtakes.
+    const SecureStream stream(Jitter(2), 0, nullptr);
+    ASSERT_EQ(stream.back.size(), stream.sent.size()) << "after " << stream.steps << " ms";
+    EXPECT_EQ(stream.back, stream.sent);
+    EXPECT_EQ(stream.rejected, 0);
 }
