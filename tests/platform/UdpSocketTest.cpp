@@ -3,6 +3,7 @@
 #include "platform/net/UdpSocket.h"
 #include "platform/net/IPv4Address.h"
 #include "platform/sys/Clock.h"
+#include "testkit/ArrivalStamps.h"
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,7 @@ TEST(UdpSocket, ArrivalTimesTellWhenADatagramCameNotWhenItWasRead)
     EXPECT_EQ(b.ReceiveFrom(buffer, sizeof(buffer)).arrivalNs, 0u) << "not asked for";
 
     ASSERT_TRUE(b.SetArrivalTimes(true));
-    // The system turns its receive stamps on a moment after the first socket asks (until then a datagram is
-    // stamped when read).
-    platform::SleepMs(50);
+    ASSERT_TRUE(testkit::WaitForArrivalStamps());
     const uint64_t sent = platform::MonotonicNs();
     ASSERT_TRUE(a.SendTo("y", 1, platform::LoopbackIPv4(), b.LocalPort()));
     ASSERT_TRUE(WaitReadable(b));

@@ -14,8 +14,9 @@ cd "$work"
 token="tok-$RANDOM-$RANDOM-secret"
 ALSOFT_DRIVERS=null VORLANE_LOGIN_TOKEN="$token" "$vorlane" -headless -W:"Test World" >"$work/out.txt" 2>&1 &
 pid=$!
-# The report is written once the program's own handlers are in place; wait for it, at most 20 s.
-for _ in $(seq 1 200); do
+# The report is written once the program's own handlers are in place; wait for it, at most 100 s (a start
+# takes a second or two, and many more on a machine whose cores are all busy).
+for _ in $(seq 1 1000); do
     [ -s "$work/platformstats.txt" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -113,7 +113,8 @@ XvfbDisplay::XvfbDisplay(const std::string& screen)
         return;
     }
     m_pid = pid;
-    const std::string number = ReadDisplayNumber(fds[0], 10000);
+    // A busy machine may take many seconds to start the server; one that never starts skips the test.
+    const std::string number = ReadDisplayNumber(fds[0], 60000);
     close(fds[0]);
     if (!number.empty())
         m_name = ":" + number;

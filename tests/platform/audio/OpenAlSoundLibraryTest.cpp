@@ -135,10 +135,11 @@ protected:
         ASSERT_TRUE(library.HasOutput());
     }
 
-    // Polls until the status says done, for at most two seconds of output.
+    // Polls until the status says done; a busy machine runs the output's thread late, so the bound (some 20 s)
+    // is far beyond the half second that the longest of these sounds plays.
     template <typename Status> void WaitUntilDone(Status status)
     {
-        for (int i = 0; i < 400 && status(); ++i) {
+        for (int i = 0; i < 4000 && status(); ++i) {
             library.Service();
             platform::SleepMs(5);
         }

@@ -38,10 +38,10 @@ protected:
         program = dir.Write("program", kProgram);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
-    // The program's report, once it is there (at most 5 s).
+    // The program's report, once it is there (at most some 30 s: a busy machine is slow to start it).
     std::vector<std::string> Report()
     {
-        for (int i = 0; i < 500 && !std::filesystem::exists(dir.File("report")); ++i)
+        for (int i = 0; i < 3000 && !std::filesystem::exists(dir.File("report")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;
         std::istringstream text(dir.Read("report"));

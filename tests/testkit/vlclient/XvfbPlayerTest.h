@@ -148,9 +148,18 @@ protected:
     {
         if (!trace.Check(holds))
             return false;
+        stepFrames.push_back(client.frames - stepFrom);
         stepFrom = client.frames;
         waitFrom = -1;
         return true;
+    }
+    // The frames each step reached took, in order: "12 40 7 ...", for the report of a run.
+    std::string StepFramesTaken() const
+    {
+        std::string taken;
+        for (int frames : stepFrames)
+            taken += (taken.empty() ? "" : " ") + std::to_string(frames);
+        return taken;
     }
     // The picture of the frame under a name.
     bool Snap(const std::string& name) { return shots[name].Read(); }
@@ -212,6 +221,7 @@ protected:
     int originX = 0, originY = 0;
     int waitFrom = -1;
     int stepFrom = 0;
+    std::vector<int> stepFrames;
 };
 
 } // namespace testkit

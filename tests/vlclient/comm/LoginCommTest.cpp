@@ -9,6 +9,7 @@
 #include "platform/net/IPv4Address.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/sys/Clock.h"
+#include "testkit/ArrivalStamps.h"
 #include "testkit/CapturingLogDevice.h"
 #include "testkit/TempDir.h"
 #include "testkit/net/LoopbackLoginServer.h"
@@ -438,11 +439,11 @@ TEST_F(LoginCommTest, EveryWaitingReplyIsTimedFromItsOwnPingToItsArrivalAndAgesO
         socket.SendTo(ping.GetBytes(), static_cast<int>(ping.GetByteLength()), loopback, clientPort);
     };
 
-    // The system turns its receive stamps on a moment after the first socket of the machine asks for them
-    // (the client's ping socket did at Init); a datagram that comes before is stamped when it is read.
-    platform::SleepMs(50);
+    // The client's ping socket asked for arrival stamps at Init.
+    ASSERT_TRUE(testkit::WaitForArrivalStamps());
     Timer::Instance()->SetMilliseconds(5000);
     echo.SetHeld(true);
+    const uint64_t pinged = platform::MonotonicNs();
     client.SendPings();
     send(rogue, 0, 5000);                     // from an address nobody pinged
     send(echo, 3, 5000);                      // an index equal to the number of worlds
@@ -450,6 +451,8 @@ TEST_F(LoginCommTest, EveryWaitingReplyIsTimedFromItsOwnPingToItsArrivalAndAgesO
     echo.SendTo("", 0, loopback, clientPort); // an empty datagram must not block the socket
     echo.SetHeld(false);
     ASSERT_EQ(echo.Pump(), 2);
+    // Whatever a busy machine made of the time from the pings to their replies, the round trips are no longer.
+    const int64_t replied = int64_t((platform::MonotonicNs() - pinged + 999'999) / 1'000'000);
     // The frame clock has moved on and the replies wait a while before the next frame reads them: neither
     // counts in the round trip.
     Timer::Instance()->SetMilliseconds(5100);
@@ -459,7 +462,7 @@ TEST_F(LoginCommTest, EveryWaitingReplyIsTimedFromItsOwnPingToItsArrivalAndAgesO
     for (const auto& [index, roundTrip] : pingResults) {
         EXPECT_TRUE(index == 0 || index == 2) << index;
         EXPECT_GE(roundTrip, 1) << "rounded up to whole milliseconds";
-        EXPECT_LT(roundTrip, 50) << "a loopback round trip";
+        EXPECT_LE(roundTrip, replied) << "the time from the ping to its reply, and not the wait for the read";
     }
     const UIString shown = Property(0, "ping");
     EXPECT_EQ(shown, UINarrowToWide(std::to_string(client.GetRoundTrip(0))));

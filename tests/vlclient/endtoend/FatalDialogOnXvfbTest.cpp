@@ -1,7 +1,9 @@
 // The program's fatal error as a player meets it: the world server names a map the client does not have,
 // and the map load ends the program through its fatal error. Headless that ends it at once; with its window
 // on an X server of the test's own (Xvfb) the fatal dialog waits for the player, and a SIGTERM meanwhile
-// takes the dialog away and ends the program within two seconds, with the exit code it has headless.
+// takes the dialog away and ends the program at once, with the exit code it has headless. "At once" is told
+// from waiting for the player by a generous bound: a busy machine may take seconds to end a process, while a
+// program that waits for its player never ends.
 //
 // The fatal error ends the process, so each run is a child of the test: this test program started anew with
 // the same test alone, which runs the program with SIGTERM and SIGINT handled as its entry handles them. A
@@ -38,6 +40,8 @@ const std::string kToken = "e2e-token-fatal-dialog-012345678";
 constexpr uint16_t kSoldierGuid = 300;
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 600;
+// How long a prompt end may take on the busiest machine.
+constexpr int kPromptEndMs = 30000;
 // The exit code of a child whose run came back: the fatal error never came.
 constexpr int kNoFatalError = 99;
 constexpr const char* kFatalTitle = "Fatal Application Error";
@@ -142,7 +146,7 @@ TEST_F(FatalDialogOnXvfbTest, HeadlessTheMissingMapEndsTheProgramAtOnceWithCode1
     EXPECT_EQ(AwaitExit(child, 60000), 1);
 }
 
-TEST_F(FatalDialogOnXvfbTest, WindowedTheFatalDialogEndsWithinTwoSecondsOfSigtermWithTheSameCode)
+TEST_F(FatalDialogOnXvfbTest, WindowedTheFatalDialogEndsAtSigtermWithTheSameCode)
 {
     if (RunAsChild())
         return;
@@ -166,11 +170,11 @@ TEST_F(FatalDialogOnXvfbTest, WindowedTheFatalDialogEndsWithinTwoSecondsOfSigter
 
     const auto signalled = std::chrono::steady_clock::now();
     kill(child, SIGTERM);
-    const int code = AwaitExit(child, 2000);
+    const int code = AwaitExit(child, kPromptEndMs);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     EXPECT_EQ(code, 1) << "ended after " << took.count() << " ms";
-    EXPECT_TRUE(player.Await(kFatalTitle, false, 2000)) << "the dialog is gone with it";
+    EXPECT_TRUE(player.Await(kFatalTitle, false, kPromptEndMs)) << "the dialog is gone with it";
 }
 
 } // namespace

@@ -621,12 +621,14 @@ TEST_F(OfflineLessonsOnXvfbTest, ANewcomerPlaysEveryLessonWithKeysAndMouseAndQui
     if (quitClicked && client.frames < kMaxFrames)
         trace.Check(true);
     RecordProperty("reached", trace.Describe());
+    RecordProperty("frames", StepFramesTaken());
     if (const char* keep = std::getenv("VL_KEEP_FRAME"))
         for (const auto& [name, shot] : shots)
             shot.Keep(std::string(keep) + "-" + name + ".ppm");
 
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current();
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current() << "; frames of the steps "
+                                << StepFramesTaken();
     EXPECT_LE(spaces, 3) << "one Space a logo";
     EXPECT_EQ(returnsOnDialog, 1);
 

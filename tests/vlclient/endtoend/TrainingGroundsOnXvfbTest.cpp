@@ -538,12 +538,14 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     const int code = client.Run(
         "", [this] { return Frame(); }, kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
+    RecordProperty("frames", StepFramesTaken());
     if (const char* keep = std::getenv("VL_KEEP_FRAME"))
         for (const auto& [name, shot] : shots)
             shot.Keep(std::string(keep) + "-" + name + ".ppm");
 
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current();
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current() << "; frames of the steps "
+                                << StepFramesTaken();
 
     const int world = Area(kWorldArea);
     // The rifle under the crosshair is gone from the ground once taken.

@@ -369,9 +369,10 @@ protected:
                                          "exec sleep 30\n");
         std::filesystem::permissions(server, std::filesystem::perms::owner_all);
     }
+    // The server's arguments once it wrote them (at most some 30 s: a busy machine is slow to start it).
     std::string Arguments()
     {
-        for (int i = 0; i < 500 && !std::filesystem::exists(server + ".argv"); ++i)
+        for (int i = 0; i < 3000 && !std::filesystem::exists(server + ".argv"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return testkit::ReadWholeFile(server + ".argv");
     }
