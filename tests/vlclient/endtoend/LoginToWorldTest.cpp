@@ -160,8 +160,9 @@ protected:
 
     testkit::HeadlessClient client;
     testkit::StepTrace trace{kSteps};
-    // The program reaches the login page only once the UI's page command and the login page's controller
-    // are in it; until then no step can be reached.
+    // The program reaches the login page only through the UI's page command and the login page's controller;
+    // a run without them ends at once, and fails.
+    bool PathMissing() const { return checkedPath && !pathBuilt; }
     bool checkedPath = false;
     bool pathBuilt = false;
     bool formShown = false;
@@ -176,14 +177,13 @@ TEST_F(LoginToWorldTest, TokenLoginReachesTheWorldServerAndItsFirstZoningMessage
 {
     std::copy(kToken.begin(), kToken.end(), client.login.behaviour.token.begin());
     const int code = client.Run(
-        kToken, [this] { return PathFrame(true) || !pathBuilt; }, kMaxFrames, kFrameMs);
+        kToken, [this] { return PathFrame(true) || PathMissing(); }, kMaxFrames, kFrameMs);
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(code, 0);
     EXPECT_LE(client.frames, kMaxFrames);
     ExpectTokenNowhere();
-    if (!pathBuilt)
-        GTEST_SKIP() << "the program has no page command or login page yet: " << trace.Describe();
+    ASSERT_TRUE(pathBuilt) << "the program has lost its page command or login page: " << trace.Describe();
     // Without the login page's controller the page shows its form whatever the login.
     EXPECT_FALSE(formShown) << "a token login never shows the form";
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
@@ -219,14 +219,13 @@ TEST_F(LoginToWorldTest, RefusedLoginStopsAtTheLoginWithTheErrorShown)
             const UIWidget* dialog = client.Widget("Dialogs.FrontendOKDialog");
             if (dialog != nullptr && dialog->IsVisible())
                 shown = DialogText();
-            return !shown.empty() || !pathBuilt;
+            return !shown.empty() || PathMissing();
         },
         kMaxFrames, kFrameMs);
 
     EXPECT_EQ(code, 0);
     ExpectTokenNowhere();
-    if (!pathBuilt)
-        GTEST_SKIP() << "the program has no page command or login page yet";
+    ASSERT_TRUE(pathBuilt) << "the program has lost its page command or login page";
     EXPECT_EQ(trace.Next(), 2) << trace.Describe();
     EXPECT_EQ(client.login.Logins().size(), 1u);
     EXPECT_EQ(shown, expected);
@@ -237,11 +236,10 @@ TEST_F(LoginToWorldTest, SilentPingEchoStillReachesTheWorldWithThePingUnknown)
 {
     client.echo.SetHeld(true);
     const int code = client.Run(
-        kToken, [this] { return PathFrame(false) || !pathBuilt; }, kMaxFrames, kFrameMs);
+        kToken, [this] { return PathFrame(false) || PathMissing(); }, kMaxFrames, kFrameMs);
 
     EXPECT_EQ(code, 0);
-    if (!pathBuilt)
-        GTEST_SKIP() << "the program has no page command or login page yet";
+    ASSERT_TRUE(pathBuilt) << "the program has lost its page command or login page";
     EXPECT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_EQ(client.echo.Echoed(), 0);
     EXPECT_EQ(shownPing, pingUnknown);
