@@ -103,6 +103,45 @@ TEST_F(TimeOfDayTest, TheClockRunsByTheScaleAndWrapsEveryDay)
     EXPECT_EQ(day.GetTime(), 86340.0f) << "a clock run backwards past midnight is 23:59";
 }
 
+TEST_F(TimeOfDayTest, AHugeSpeedNeverTakesTheClockOutOfTheDay)
+{
+    // Speeds that run a day in a fraction of a frame are taken; those whose steps no float resolves to the
+    // second, or that overflow, are refused with one line each, however many frames they last.
+    const struct {
+        float speed;
+        float seconds;
+        bool refused;
+    } cases[] = {
+        {1e6f, 0.1f, false},          {-1e6f, 0.1f, false},          {1e8f, 0.1f, false},
+        {1e30f, 0.016f, true},        {1e37f, 0.1f, true},           {3.4e38f, 0.05f, true},
+        {-3.4e38f, 0.1f, true},       {3.4e38f, 10.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        day.SetTime(7200.0f);
+        day.SetTimeScale(c.speed);
+        log.Clear();
+        for (int frame = 0; frame < 1000; ++frame) {
+            day.Update(c.seconds, false);
+            ASSERT_TRUE(day.GetTime() >= 0.0f && day.GetTime() < TimeOfDay::kSecondsPerDay) << day.GetTime();
+            ASSERT_TRUE(day.GetClock() >= 0.0f && day.GetClock() < TimeOfDay::kSecondsPerDay);
+        }
+        EXPECT_EQ(log.Lines().size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(day.GetTime(), 7200.0f) << "the clock stays";
+            EXPECT_NE(log.Lines()[0].text.find("Refused a step of"), std::string::npos) << log.Lines()[0].text;
+        }
+    }
+    // Back to a plain speed, the clock runs again; a huge speed after it is said again.
+    day.SetTimeScale(1.0f);
+    day.Update(1.0f, false);
+    EXPECT_EQ(day.GetTime(), 7201.0f);
+    log.Clear();
+    day.SetTimeScale(1e30f);
+    day.Update(1.0f, false);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
 TEST_F(TimeOfDayTest, TheBlendLightAndTheModifierComeOnTop)
 {
     day.Select(InternedName("day"));

@@ -6,8 +6,10 @@
 #include "game_engine/render/RenderCore.h"
 #include "utils/AsciiCase.h"
 #include "utils/LeadingNumber.h"
+#include "utils/LogSink.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +24,11 @@ int HourOf(const char* word)
         if (AsciiEqualsNoCase(word, kHourWords[hour]))
             return hour;
     return -1;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 } // namespace
@@ -61,10 +68,27 @@ bool TimeOfDay::SetBlendLight(InternedName lightName, float weight)
 
 void TimeOfDay::Update(float seconds, bool apply)
 {
-    m_clock += seconds * m_timeScale;
-    m_timeOfDay = std::fmod(m_clock, kSecondsPerDay);
-    if (m_timeOfDay < 0.0f)
-        m_timeOfDay += kSecondsPerDay;
+    const float step = seconds * m_timeScale;
+    if (std::isfinite(step) && std::fabs(step) < kLargestStep) {
+        // The clock is kept within the day: run on for ever it would lose the frame's step to rounding and
+        // at last overflow.
+        double clock = std::fmod(double(m_clock) + double(step), double(kSecondsPerDay));
+        if (clock < 0.0)
+            clock += kSecondsPerDay;
+        m_clock = float(clock);
+        if (m_clock >= kSecondsPerDay)
+            m_clock = 0.0f;
+        m_timeOfDay = m_clock;
+        m_refusing = false;
+    } else if (!m_refusing || !SameBits(m_refusedScale, m_timeScale)) {
+        // Once for each speed, however many frames it lasts.
+        m_refusing = true;
+        m_refusedScale = m_timeScale;
+        LogWrite(LOG_ERROR, "TimeOfDay", "Update",
+                 "Refused a step of %g game seconds (%g s at the speed %g): no time of day; the clock stays at "
+                 "%.0f",
+                 double(step), double(seconds), double(m_timeScale), double(m_timeOfDay));
+    }
     if (!apply)
         return;
 

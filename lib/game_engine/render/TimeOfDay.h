@@ -28,6 +28,9 @@ class TimeOfDay : public EngineCommandHandler {
 public:
     static constexpr float kSecondsPerDay = 86400.0f;
     static constexpr int kHours = 24;
+    // A frame's step of game time this long or longer is refused: a float no longer tells its seconds apart
+    // (beyond 2^24 its values are 2 s apart), so the time of day it gave would be noise.
+    static constexpr float kLargestStep = 16777216.0f;
     enum Keyword { kBegin = 0, kTime, kEnd };
 
     TimeOfDay();
@@ -45,8 +48,10 @@ public:
     // Mixes the named light into the result by the weight; false (no blend light, the weight kept) when the
     // light does not exist.
     bool SetBlendLight(InternedName lightName, float weight);
-    // Advances the clock by seconds x the time scale; with apply, blends the light of the moment and hands
-    // it to the renderer. With no usable hour the global light is left as it was.
+    // Advances the clock by seconds x the time scale, kept within the day; a step that is not finite or not
+    // below kLargestStep is refused (the clock stays) with one error line for each speed refused. With apply,
+    // blends the light of the moment and hands it to the renderer. With no usable hour the global light is
+    // left as it was.
     void Update(float seconds, bool apply);
 
     bool Execute(int id, int argc, const char* const* argv) override;
@@ -65,6 +70,9 @@ private:
     float m_timeScale = 1.0f;
     float m_clock = 36000.0f; // 10:00
     float m_timeOfDay = 36000.0f;
+    // The speed whose steps are being refused, logged once.
+    bool m_refusing = false;
+    float m_refusedScale = 0.0f;
     TimeOfDayHour m_hours[kHours];
     Light m_result;
     std::unique_ptr<AsciiDatabase> m_list;

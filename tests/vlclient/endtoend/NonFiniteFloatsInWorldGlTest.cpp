@@ -2,7 +2,9 @@
 // (SDL's offscreen driver over Mesa): every float field of every message the client takes from the world
 // server is sent with NaN, an infinity and a negative infinity. Each gives one error line naming the message
 // and the field; the message reaches nothing (an object's create record keeps 0 in the field), and the map
-// is drawn as before, read back from the GL device.
+// is drawn as before, read back from the GL device. A time of day whose speed is huge but finite is kept for
+// long enough that a clock run on by it would overflow: the ground is still drawn, and one error line names
+// the speed whose steps were refused.
 #include "support/WorldServerTest.h"
 
 #include "game_engine/core/Engine3d.h"
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -348,6 +351,105 @@ TEST_F(NonFiniteFloatsInWorldGlTest, EveryBadFloatIsLoggedOnceAndReachesNothingA
     const int ground = GroundPixels(before);
     EXPECT_GT(ground, int(before.width * before.height / 10)) << "the ground is in view";
     EXPECT_GT(GroundPixels(after), ground * 9 / 10) << "and still drawn";
+}
+
+class TimeOfDaySpeedInWorldGlTest : public endtoend::WorldServerTest {
+protected:
+    // The longest frame the program steps its world by, so the speeds' steps are the largest they can be; the
+    // frames each speed is kept: at 1e37 a clock run on without end overflows after some 340 of them.
+    static constexpr uint32_t kLongFrameMs = 100;
+    static constexpr int kFramesPerSpeed = 400;
+    static constexpr float kHugeSpeeds[] = {1e30f, 1e37f, 3.4e38f};
+
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::SoldierRecord(kSoldierGuid, TrainingMapWriter::kStart);
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
+        client.headless = false;
+    }
+
+    // The grass-green pixels of the lower half of the picture: the ground the map draws.
+    static int Ground(const testkit::ProgramScreen& picture)
+    {
+        int ground = 0;
+        for (uint32_t y = picture.height / 2; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x) {
+                const uint32_t p = picture.At(x, y);
+                const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF), blue = int(p & 0xFF);
+                if (green > red + 30 && green > blue + 30)
+                    ++ground;
+            }
+        return ground;
+    }
+    static int Occurrences(const std::string& log, const std::string& text)
+    {
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    // The speed as the refusal's line names it.
+    static std::string AtSpeed(float speed)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "at the speed %g", double(speed));
+        return text;
+    }
+
+    Entry entry;
+};
+
+TEST_F(TimeOfDaySpeedInWorldGlTest, AHugeSpeedLeavesTheGroundDrawnAndNamesWhatWasRefused)
+{
+    std::vector<std::string> steps{"the ground is drawn at noon and read back"};
+    for (float speed : kHugeSpeeds)
+        steps.push_back("the ground is read back after " + std::to_string(kFramesPerSpeed) + " frames " +
+                        AtSpeed(speed));
+    testkit::ProgramScreen noon;
+    std::vector<testkit::ProgramScreen> after(std::size(kHugeSpeeds));
+    std::vector<float> timesOfDay;
+    int frames = 0;
+    const testkit::StepTrace trace = RunInWorld(
+        entry, steps,
+        [&](testkit::StepTrace& trail) {
+            Engine3d* engine = Engine3d::Get();
+            if (engine == nullptr || ++frames < kSettleFrames)
+                return;
+            // Noon at the usual speed first, then each speed from noon.
+            const int row = trail.Next() - 5;
+            if (frames == kSettleFrames) {
+                TimeOfDayMessage time(43200.0f, row < 0 ? 1.0f : kHugeSpeeds[row]);
+                client.world.SendRecords({&time});
+                return;
+            }
+            if (row < 0) {
+                if (frames > kSettleFrames + 5 && trail.Check(noon.Read()))
+                    frames = 0;
+            } else if (frames >= kSettleFrames + kFramesPerSpeed && trail.Check(after[size_t(row)].Read())) {
+                timesOfDay.push_back(engine->GetTimeOfDay());
+                frames = 0;
+            }
+        },
+        kMaxFrames * 4, kLongFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+
+    const int ground = Ground(noon);
+    EXPECT_GT(ground, int(noon.width * noon.height / 10)) << "the ground is in view";
+    const std::string log = client.Log("client_error.log");
+    for (size_t i = 0; i < std::size(kHugeSpeeds); ++i) {
+        SCOPED_TRACE(AtSpeed(kHugeSpeeds[i]));
+        EXPECT_GT(Ground(after[i]), ground * 9 / 10) << "the ground is still drawn";
+        EXPECT_TRUE(std::isfinite(timesOfDay[i]) && timesOfDay[i] >= 0.0f && timesOfDay[i] < 86400.0f)
+            << timesOfDay[i];
+        EXPECT_EQ(Occurrences(log, AtSpeed(kHugeSpeeds[i])), 1) << log;
+    }
+    EXPECT_EQ(Occurrences(log, "Refused a step of"), int(std::size(kHugeSpeeds))) << log;
 }
 
 } // namespace
