@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -50,20 +51,22 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name that can only create a file in the current directory: no separators, no parent references, not
-// rooted. Names of pack entries come from the pack file and must not steer writes elsewhere.
+// A name that can only create a file in the current directory: no separators, no parent references, no
+// NUL (where the system would end the name), not rooted. Names of pack entries come from the pack file and
+// must not steer writes elsewhere.
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+    return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos &&
            name.find("..") == std::string::npos;
 }
 
 // A path the file commands may use: relative and without a parent reference among its parts (either
 // separator counts), so that it names something under the current directory. Console lines also come from
-// scripts in packs, which must not write or move files elsewhere on the machine.
+// scripts in packs, which must not write or move files elsewhere on the machine. A NUL inside it is refused
+// too: the system stops reading the name there, so "..\0x" would name the parent that this check never saw.
 bool IsConfinedPath(const std::string& path)
 {
-    if (path.empty() || path.front() == '/' || path.front() == '\\')
+    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find('\0') != std::string::npos)
         return false;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -100,9 +103,10 @@ bool ArgumentsConfined(const std::vector<std::string>& args)
 {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (!IsConfinedPath(args[i])) {
+            // Shown up to a NUL it holds, with the NUL named.
             LogWrite(LOG_ERROR, "DatabaseManager", args[0].c_str(),
-                     "%s was refused: the file commands take only paths under the current directory",
-                     args[i].c_str());
+                     "%s%s was refused: the file commands take only paths under the current directory",
+                     args[i].c_str(), args[i].find('\0') != std::string::npos ? "\\0..." : "");
             return false;
         }
     }

@@ -262,7 +262,8 @@ TEST_F(DatabaseTest, FileCommandsStayUnderTheCurrentDirectory)
     const std::string work = platform::CurrentDirectory();
     Db();
 
-    const char* const refused[] = {
+    using namespace std::string_literals;
+    const std::string refused[] = {
         "db_copy ../outside.txt .",
         "db_copy report.txt ..",
         "db_copy report.txt . ../copied.txt",
@@ -278,9 +279,17 @@ TEST_F(DatabaseTest, FileCommandsStayUnderTheCurrentDirectory)
         "db_pack_name ..",
         "db_pack_add ../outside.txt",
         "db_pack_add /etc/hostname",
+        // A NUL ends the name where the system reads it: what follows it never hides a parent or a root.
+        "cd ..\0"s,
+        "cd ..\0/src"s,
+        "db_copy report.txt ..\0x"s,
+        "db_move report.txt ..\0"s,
+        "db_mkdir ..\0/made"s,
+        "db_pack_begin ..\0escaped"s,
+        "db_pack_add src\0"s,
     };
-    for (const char* line : refused) {
-        SCOPED_TRACE(line);
+    for (const std::string& line : refused) {
+        SCOPED_TRACE(testing::PrintToString(line));
         log.Clear();
         Run(line);
         EXPECT_TRUE(
