@@ -1,6 +1,8 @@
 // The chat window in the running program: the pointer on the window opens its input, a typed line reaches the
 // loopback world server as open chat, a typed squad command as squad chat, and a squad line and another
 // player's open line that the server sends show in the chat area of the open channel the window starts on.
+// The language filter the program ships masks its words in the lines shown, and none of a list of common
+// English words.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/GameObject.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,88 @@ TEST_F(ChatInWorldTest, ThePointerOpensTheInputATypedLineGoesOutAndASquadLineSho
     EXPECT_EQ(chatArea, "\\#00FF00[Squad] Ann: regroup at the tower\n\\#FFFFFFRook: anyone near the tower?");
     // The input closed after Enter and kept the line in its history.
     EXPECT_FALSE(Chat() != nullptr && Chat()->IsInTextEntry());
+}
+
+// The words the shipped list masks wherever they stand, and a line of the words that hold a shorter swear
+// word's letters and must not be masked.
+const char* const kMasked[] = {"fuck", "motherfucker", "shit", "bitch", "asshole", "cunt", "piss", "whore"};
+constexpr const char* kPlainLine = "hello, shell scrap class: assassinate the passenger at the dickens";
+
+// The common English words of the fixture (lines starting with '#' are its notes).
+std::vector<std::string> CommonWords()
+{
+    std::ifstream in(std::string(VL_FIXTURES_DIR) + "/chat/common_english_words.txt");
+    std::vector<std::string> words;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            words.push_back(line);
+    return words;
+}
+
+TEST_F(ChatInWorldTest, TheShippedLanguageFilterMasksItsWordsAndNoCommonWord)
+{
+    const std::vector<std::string> common = CommonWords();
+    ASSERT_GT(common.size(), 50000u);
+    std::string chatArea;
+    bool sent = false;
+    std::vector<std::string> maskedCommon;
+    std::vector<std::string> unmaskedListed;
+    const testkit::StepTrace trace = RunInWorld(
+        entry, {"the world server's lines show in the chat area", "the window's filter is run over the words"},
+        [&](testkit::StepTrace& steps) {
+            HUDChat* chat = Chat();
+            if (chat == nullptr)
+                return;
+            if (steps.Next() == 4) {
+                if (!sent) {
+                    ChatMessage plain;
+                    plain.SetChannel(4);
+                    plain.SetName(u"Rook");
+                    plain.SetNarrowText(kPlainLine);
+                    ChatMessage rude;
+                    rude.SetChannel(4);
+                    rude.SetName(u"Ann");
+                    rude.SetNarrowText("Fuck this");
+                    sent = client.world.SendRecords({&plain, &rude});
+                }
+                auto* area =
+                    static_cast<UIText*>(VorlaneUI::Get()->FindObject("hud.Chat.OutputChat", UITypeText));
+                if (area != nullptr)
+                    chatArea = NarrowShown(area->GetLocalText());
+                steps.Check(chatArea.find("Ann: ") != std::string::npos);
+                return;
+            }
+            // The filter as the program's own window loaded it, from the shipped file through the file
+            // database.
+            for (const std::string& word : common) {
+                UIString text(word.begin(), word.end());
+                chat->ApplyLanguageFilter(text);
+                if (NarrowShown(text) != word)
+                    maskedCommon.push_back(word);
+            }
+            for (const char* word : kMasked) {
+                const std::string typed = std::string("so ") + word + "!";
+                UIString text(typed.begin(), typed.end());
+                chat->ApplyLanguageFilter(text);
+                if (NarrowShown(text).find(word) != std::string::npos)
+                    unmaskedListed.push_back(word);
+            }
+            steps.Check(true);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_NE(chatArea.find(std::string("Rook: ") + kPlainLine), std::string::npos) << chatArea;
+    // Four masks where the word was, the rest of the line as sent.
+    const size_t rude = chatArea.find("Ann: ");
+    ASSERT_NE(rude, std::string::npos);
+    EXPECT_EQ(chatArea.substr(rude + 9), " this") << chatArea;
+    EXPECT_EQ(chatArea.substr(rude + 5, 4).find_first_not_of("!@#$%&*"), std::string::npos) << chatArea;
+    EXPECT_TRUE(maskedCommon.empty()) << maskedCommon.size() << " common words masked, the first "
+                                      << maskedCommon.front();
+    EXPECT_TRUE(unmaskedListed.empty()) << unmaskedListed.front();
 }
 
 } // namespace

@@ -334,13 +334,13 @@ TEST_F(HUDChatTest, TheShippedFilterMasksThroughTheWindowWithSeededMasks)
     ASSERT_FALSE(probe->GetLanguageFilter().GetWords().empty());
     ShowEveryCategory();
     platform::SRand(1);
-    Receive(4, u"Ann", u"oh damn it");
+    Receive(4, u"Ann", u"oh shit it");
     const std::string line = ChatArea();
     EXPECT_EQ(line.substr(0, 16), "\\#FFFFFFAnn: oh ");
-    EXPECT_EQ(line.find("damn"), std::string::npos);
+    EXPECT_EQ(line.find("shit"), std::string::npos);
     EXPECT_EQ(line.substr(line.size() - 3), " it");
     probe->ToggleLanguageFilter();
-    EXPECT_NE(ChatArea().find("oh damn it"), std::string::npos);
+    EXPECT_NE(ChatArea().find("oh shit it"), std::string::npos);
 }
 
 TEST(ChatNameSubstitutionTest, OnlyTheFirstTextCodeTakesTheName)
