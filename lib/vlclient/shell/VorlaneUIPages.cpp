@@ -3,8 +3,10 @@
 #include "vlclient/shell/VorlaneUI.h"
 
 #include "ui/core/UIPage.h"
+#include "ui/core/UIText.h"
 #include "utils/CommandParser.h"
 #include "utils/TextConversion.h"
+#include "utils/TextFormatting.h"
 #include "utils/VorlaneStringMap.h"
 #include "vlclient/frontend/ClientOptionFlags.h"
 #include "vlclient/frontend/ClientOptions.h"
@@ -32,6 +34,22 @@ constexpr int32_t kMaxProgressDots = 32;
 bool Contains(const std::vector<UIPage*>& pages, const UIPage* page)
 {
     return std::find(pages.begin(), pages.end(), page) != pages.end();
+}
+
+// The front end's message dialog says that the character named on the command line is not in the list.
+void SayCharacterNotFound(VorlaneUI& ui, const UIString& name)
+{
+    UIText* text = nullptr;
+    ui.ShowDialog(0x1, UIString(), nullptr, nullptr, nullptr, &text);
+    if (text == nullptr)
+        return;
+    // The name takes the text's "%1"; the table's text is never used as a printf format.
+    UIString format;
+    VorlaneStringMap::Instance()->LookupInto("@CharacterNotFound", format);
+    UIString said;
+    FormatLocalizedText(said, format.c_str(), name.c_str(), nullptr);
+    text->SetText(said);
+    text->SetLocalText(said);
 }
 
 } // namespace
@@ -300,7 +318,8 @@ void VorlaneUI::ShowCharacterManagement(int32_t characterId, int32_t guid, int32
         return;
     }
     m_characterListReceived = true;
-    const std::string& name = ClientOptions::Global().CommandLineCharacterName;
+    std::string& name = ClientOptions::Global().CommandLineCharacterName;
+    UIString missing;
     if (!name.empty()) {
         if (m_login != nullptr)
             m_login->ShowEnteringWorld();
@@ -308,8 +327,14 @@ void VorlaneUI::ShowCharacterManagement(int32_t characterId, int32_t guid, int32
         NarrowToWide(name, wide);
         if (m_characterManagement != nullptr && m_characterManagement->SelectCharacterByName(wide))
             return;
+        // Said once: from here the player picks his character himself, and a list sent again after he
+        // creates one does not say it again.
+        missing = wide;
+        name.clear();
     }
     FindPopup("WorldCharacterManagement");
+    if (!missing.empty())
+        SayCharacterNotFound(*this, missing);
 }
 
 void VorlaneUI::OnActionResult(bool success, int32_t code)

@@ -162,6 +162,40 @@ TEST_F(WorldEntryTest, TheNamedCharacterEntersAndTheMapWithoutAZoneLoads)
     EXPECT_NE(client.Log("client_info.log").find("Map 'map14' loaded"), std::string::npos);
 }
 
+TEST_F(WorldEntryTest, ANamedCharacterNotInTheListIsSaidOnTheCharacterPage)
+{
+    // Names match with their case only: "birch" is not "Birch".
+    client.commandLine = "-headless -W:alpha -C:birch";
+    testkit::StepTrace trace({
+        "the world server is asked for the world",
+        "the character page shows the list with the dialog that says the name is not in it",
+        "its OK closes the dialog and the page stays, nothing entered",
+    });
+    std::string said;
+    const int code = client.Run(
+        kToken,
+        [&] {
+            ClickThroughSplash();
+            testkit::LoopbackWorldServer& world = client.world;
+            if (trace.Check(trace.Next() == 1 && !world.WorldRequests().empty()))
+                world.SendPayload(characterList);
+            if (trace.Next() == 2)
+                said = ShownDialog();
+            if (trace.Check(trace.Next() == 2 && client.ActivePage() == "WorldCharacterManagement" &&
+                            !said.empty()))
+                client.Click("Dialogs.FrontendOKDialog.OK");
+            return trace.Check(trace.Next() == 3 && ShownDialog().empty() &&
+                               client.ActivePage() == "WorldCharacterManagement");
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(said, "There is no character named birch on this world. Choose one from the list.");
+    EXPECT_TRUE(CharacterRequests().empty());
+}
+
 TEST_F(WorldEntryTest, ARefusedMapLoadLeavesTheWorldAndSaysWhy)
 {
     client.commandLine = "-headless -W:alpha -C:Ash";
