@@ -13,6 +13,7 @@
 #include "messages/DropPodMessages.h"
 #include "messages/ObjectStateMessages.h"
 #include "messages/SpawnMessages.h"
+#include "utils/LogSink.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/game/BuildingPathManager.h"
 #include "vlclient/game/DropPodFall.h"
@@ -62,6 +63,9 @@ void UpdateCargoState(CargoMountPoint* point, uint32_t state)
 
 void VorlaneGame::MountVehicle(uint16_t mountingGuid, uint16_t vehicleGuid, uint8_t seat)
 {
+    // Every seat the server hands out is traced, taken or not, so a bad one can be found in the log.
+    LogWrite(LOG_INFO, "VorlaneGame", "MountVehicle", "VorlaneGame::MountVehicle(%d,%d,%d)", int(mountingGuid),
+             int(vehicleGuid), int(seat));
     GameObject* object = FindObject(mountingGuid);
     ClientGameObject* client = ClientOf(object);
     if (client != nullptr && client->GetParent() == nullptr)

@@ -324,6 +324,10 @@ TEST_F(VehicleUseInWorldTest, SeatsTheServerFillsAreAnnouncedInTheChat)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; the chat: " << chat;
     // Each line once: the driver's own line is not repeated when the passenger boards.
     EXPECT_EQ(chat.find("Able took the driver seat."), chat.rfind("Able took the driver seat."));
+    // Every seat the server handed out is traced for its developers.
+    const std::string info = client.Log("client_info.log");
+    EXPECT_NE(info.find("VorlaneGame::MountVehicle(300,400,0)"), std::string::npos) << info;
+    EXPECT_NE(info.find("VorlaneGame::MountVehicle(302,400,1)"), std::string::npos) << info;
 }
 
 TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsChaseMode)
