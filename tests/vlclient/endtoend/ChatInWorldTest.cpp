@@ -9,6 +9,7 @@
 #include "messages/ChatMessages.h"
 #include "messages/MessageTypes.h"
 #include "testkit/AdbWriter.h"
+#include "testkit/SourceTree.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "ui/core/UIMessage.h"
@@ -149,7 +150,7 @@ constexpr const char* kPlainLine = "hello, shell scrap class: assassinate the pa
 // The common English words of the fixture (lines starting with '#' are its notes).
 std::vector<std::string> CommonWords()
 {
-    std::ifstream in(std::string(VL_FIXTURES_DIR) + "/chat/common_english_words.txt");
+    std::ifstream in(testkit::FixturesDir() + "/chat/common_english_words.txt");
     std::vector<std::string> words;
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line[0] != '#')
