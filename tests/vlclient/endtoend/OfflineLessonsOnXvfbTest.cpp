@@ -40,6 +40,8 @@ namespace {
 
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 9000;
+// The frames a step may take: five times the longest of a good run (the first lesson's end, some 370).
+constexpr int kStepFrames = 1800;
 // The lessons' soldiers: the one to face, the target, and the scout; the waypoint and the awaited respawn
 // place of the third lesson.
 constexpr uint16_t kPartnerGuid = 16320;
@@ -163,7 +165,9 @@ bool OfflineLessonsOnXvfbTest::Frame()
         HudAndRifle(page);
     else
         Leaving(page);
-    return false; // the program ends itself, from its game menu
+    // The program ends itself, from its game menu; a step that has not come about in its time ends the run,
+    // and the report names it.
+    return StepFrames() > kStepFrames;
 }
 
 void OfflineLessonsOnXvfbTest::FrontEnd(const std::string& page)
