@@ -181,8 +181,8 @@ TEST_F(WorldEntryTest, ANamedCharacterNotInTheListIsSaidOnTheCharacterPage)
                 world.SendPayload(characterList);
             if (trace.Next() == 2)
                 said = ShownDialog();
-            if (trace.Check(trace.Next() == 2 && client.ActivePage() == "WorldCharacterManagement" &&
-                            !said.empty()))
+            const UIWidget* page = client.Widget("WorldCharacterManagement");
+            if (trace.Check(trace.Next() == 2 && page != nullptr && page->IsVisible() && !said.empty()))
                 client.Click("Dialogs.FrontendOKDialog.OK");
             return trace.Check(trace.Next() == 3 && ShownDialog().empty() &&
                                client.ActivePage() == "WorldCharacterManagement");
