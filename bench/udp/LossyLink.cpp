@@ -10,7 +10,8 @@
 // at 512, where ENet's row runs at its least, 576, since it loses data below that. Every row runs five times,
 // repetition k of both transports on the same seed. Our rows also show the resends made because later
 // acknowledgements showed a loss, the resends after a time-out, the resends found unneeded when the first
-// copy's acknowledgement came, and the copies the receiver dropped as duplicates.
+// copy's acknowledgement came, and the copies the receiver dropped as duplicates; the end lists the first kind
+// for every row, which on the links that lose nothing should be none.
 #include "platform/net/LossyUdpRelay.h"
 #include "udp/PeerEvents.h"
 #include "udp/TransportListener.h"
@@ -302,7 +303,8 @@ void RunEnet(benchmark::State& state, Row& row)
     state.SetItemsProcessed(state.iterations() * g_messages);
 }
 
-// Prints as usual and keeps each row's time until every message arrived, for the comparison at the end.
+// Prints as usual and keeps each row's time until every message arrived, and our rows' resends after an
+// inferred loss, for the comparison at the end.
 class RealTimeReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -311,14 +313,19 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            if (run.run_type == Run::RT_Aggregate)
-                seconds[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedRealTime();
-            else if (run.repetitions <= 1)
-                seconds[""][run.run_name.function_name] = run.GetAdjustedRealTime();
+            const std::string aggregate = run.run_type == Run::RT_Aggregate ? run.aggregate_name : "";
+            if (run.run_type != Run::RT_Aggregate && run.repetitions > 1)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            seconds[aggregate][name] = run.GetAdjustedRealTime();
+            const auto inferred = run.counters.find("inferred_resends");
+            if (inferred != run.counters.end())
+                inferredResends[aggregate][name] = inferred->second.value;
         }
     }
     // By aggregate ("median", "min", ..., or "" for a single run), then by benchmark name.
     std::map<std::string, std::map<std::string, double>> seconds;
+    std::map<std::string, std::map<std::string, double>> inferredResends;
 };
 
 double Smallest(const std::vector<double>& values)
@@ -383,6 +390,24 @@ int main(int argc, char** argv)
                 std::printf("%-16s transport / ENet %.2fx the time%s\n", name.c_str(),
                             ours->second / enet->second, label.c_str());
         }
+    }
+    // A link that loses nothing should see none: every resend there was unneeded.
+    const auto inferred = [&reporter](const std::string& aggregate, const std::string& name) {
+        const auto rows = reporter.inferredResends.find(aggregate);
+        if (rows == reporter.inferredResends.end())
+            return -1.0;
+        const auto row = rows->second.find("Transport/" + name);
+        return row == rows->second.end() ? -1.0 : row->second;
+    };
+    for (const std::string& name : names) {
+        const double typical = inferred(views.front(), name);
+        if (typical < 0)
+            continue;
+        if (repetitions > 1)
+            std::printf("%-16s resends after an inferred loss: %.0f (median of %d), %.0f at most\n",
+                        name.c_str(), typical, repetitions, inferred("max", name));
+        else
+            std::printf("%-16s resends after an inferred loss: %.0f\n", name.c_str(), typical);
     }
     return status;
 }
