@@ -98,6 +98,13 @@ void RunTransport(benchmark::State& state, bool secure)
     if (!server.ordered || server.received != sent)
         state.SkipWithError("messages lost or out of order");
     Report(state, server.received, cpu);
+    // Whether a slow run did more work: datagrams refused by either end, and resends of either kind.
+    UdpManager::Stats sending, receiving;
+    clientManager->ReadStats(sending);
+    serverManager->ReadStats(receiving);
+    state.counters["rejected"] = double(sending.packetsRejected + receiving.packetsRejected);
+    state.counters["inferred_resends"] = double(sending.resendsInferredLoss);
+    state.counters["timeout_resends"] = double(sending.resendsTimeout);
     client->Release();
     if (server.peer)
         server.peer->Release();
