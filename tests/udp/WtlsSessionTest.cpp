@@ -524,6 +524,30 @@ TEST(WtlsSession, RecordNumbersRestartInAnyOrderOfArrival)
     }
 }
 
+TEST(WtlsSession, ACountThatRunsPast65535WithoutARestartGoesOnAtZero)
+{
+    // No notice gets through, so the client's count wraps by itself; the last numbers before the wrap and
+    // the first after it arrive mixed, each once.
+    SessionPair pair;
+    pair.Establish(); // record 0
+    for (int i = 1; i < 65530; ++i) {
+        const Bytes record = Wrap(pair.client, Payload(4));
+        if (i > 65500) {
+            ASSERT_EQ(Decode(pair.server, record).result, WtlsSession::ResultAccepted) << i;
+        }
+    }
+    std::vector<Bytes> around;
+    for (int i = 0; i < 9; ++i) // numbers 65530 to 65535, then 0 to 2
+        around.push_back(Wrap(pair.client, Payload(4, uint8_t(i))));
+    for (const int i : {6, 0, 7, 1, 2, 8, 3, 4, 5})
+        EXPECT_EQ(Decode(pair.server, around[size_t(i)]).out, Payload(4, uint8_t(i))) << i;
+    for (const int i : {7, 0})
+        EXPECT_EQ(Decode(pair.server, around[size_t(i)]).result, WtlsSession::ResultRefused) << i << " again";
+    EXPECT_EQ(pair.server.HighestReceived(), 2);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(Decode(pair.server, Wrap(pair.client, Payload(5, uint8_t(i)))).out, Payload(5, uint8_t(i)));
+}
+
 TEST(WtlsSession, MalformedHandshakesFail)
 {
     struct Case {
