@@ -89,7 +89,7 @@ TEST_F(ContactRules, SoldiersFeetStruckOnBarriersExceptKindFive)
             MakeRecord(ModelOf(avatar, "feetland"), Fixed(kind, &barrier), {0, 0, 1}, {0, 0, 0});
         BothOrders(
             base, [&] { soldier.landed = 0; },
-            [&](int kept, const platform::PhysContact&) {
+            [&, calls = calls](int kept, const platform::PhysContact&) {
                 EXPECT_EQ(kept, 0);
                 EXPECT_EQ(soldier.landed, calls);
             });
@@ -226,7 +226,7 @@ TEST_F(ContactRules, BuggyPartsSlideOnlyWhenTiltedPastFortyFiveDegrees)
         const ContactRecord base = MakeRecord(ModelOf(buggy, "chassis"), Fixed(kWorld), {0, 0, 1}, {0, 0, 0});
         BothOrders(
             base, [] {},
-            [&](int kept, const platform::PhysContact& contact) {
+            [&, slides = slides](int kept, const platform::PhysContact& contact) {
                 EXPECT_EQ(kept, 1);
                 if (slides)
                     ExpectSlide(contact, 0.01f, 0.3f); // restitution unchanged
@@ -246,7 +246,8 @@ TEST_F(ContactRules, LinkedVehiclesRestOnFloorsAndPassThroughWalls)
         const ContactRecord base = MakeRecord(ModelOf(buggy, "dirt_wheel"), Fixed(kWorld),
                                               {std::sqrt(1.0f - z * z), 0, z}, {0, 0, 0});
         BothOrders(
-            base, [] {}, [&](int result, const platform::PhysContact&) { EXPECT_EQ(result, kept); });
+            base, [] {},
+            [&, kept = kept](int result, const platform::PhysContact&) { EXPECT_EQ(result, kept); });
     }
 }
 
@@ -290,7 +291,7 @@ TEST_F(ContactRules, AircraftGearIsFrictionlessWhileFlyingAndTellsTheAircraftOfI
                                               {0, 0, 0}, {-0.01f}, MemberIndex(mosquito, "dirt_gear"), -1);
         BothOrders(
             base, [&] { owner.skids.clear(); },
-            [&](int kept, const platform::PhysContact& contact) {
+            [&, flying = flying](int kept, const platform::PhysContact& contact) {
                 EXPECT_EQ(kept, 1);
                 if (flying)
                     ExpectSlide(contact, 0.1f, 0.3f);

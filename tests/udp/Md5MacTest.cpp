@@ -97,7 +97,8 @@ TEST(Md5Mac, TagsOfManyMessagesAtOnceAreTheirTagsOneByOne)
         SCOPED_TRACE(count);
         std::vector<const uint8_t*> data;
         std::vector<size_t> sizes;
-        std::vector<std::vector<uint8_t>> tags(size_t(count), std::vector<uint8_t>(Md5Mac::kTagBytes));
+        std::vector<std::vector<uint8_t>> tags(static_cast<size_t>(count),
+                                               std::vector<uint8_t>(Md5Mac::kTagBytes));
         std::vector<uint8_t*> into;
         for (int i = 0; i < count; ++i) {
             data.push_back(messages[size_t(i)].data());
