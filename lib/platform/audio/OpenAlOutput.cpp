@@ -1,7 +1,7 @@
 // OpenAL Soft's output choice and the device probe.
 #include "platform/audio/OpenAlOutput.h"
 
-#include <AL/alc.h>
+#include "platform/audio/OpenAlLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -74,17 +74,20 @@ void PrepareOpenAlOutput()
 
 std::vector<std::string> OpenableOutputDevices()
 {
-    PrepareOpenAlOutput();
-    const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
-    const char* list = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+    std::string why;
+    const OpenAlCalls* al = OpenOpenAl(why);
+    if (al == nullptr)
+        return {};
+    const bool all = al->alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+    const char* list = al->alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
     std::vector<std::string> names;
     for (const char* p = list; p != nullptr && *p != '\0'; p += std::strlen(p) + 1)
         if (std::strcmp(p, kNullOutput) != 0)
             names.emplace_back(p);
     std::vector<std::string> open;
     for (const std::string& name : names)
-        if (ALCdevice* device = alcOpenDevice(name.c_str())) {
-            alcCloseDevice(device);
+        if (ALCdevice* device = al->alcOpenDevice(name.c_str())) {
+            al->alcCloseDevice(device);
             open.push_back(name);
         }
     return open;

@@ -1,7 +1,7 @@
 // OpenAL Soft sources and buffers behind the sound library's quick and 3D calls.
 #include "platform/audio/OpenAlSoundLibrary.h"
 
-#include "platform/audio/OpenAlOutput.h"
+#include "platform/audio/OpenAlLibrary.h"
 #include "platform/audio/SoundDecoder.h"
 
 #include <AL/al.h>
@@ -28,11 +28,12 @@ ALenum BufferFormat(int32_t bits, int32_t channels)
 // How often the streaming thread looks at the streams.
 constexpr std::chrono::milliseconds kStreamPeriod{20};
 
-LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen()
+LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen(const OpenAlCalls& al)
 {
-    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE)
+    if (al.alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE)
         return nullptr;
-    return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        al.alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
 }
 
 } // namespace
@@ -54,30 +55,33 @@ bool OpenAlSoundLibrary::QuickStartup(int32_t rate, int32_t, int32_t)
 {
     if (m_context != nullptr)
         return true;
-    PrepareOpenAlOutput();
+    std::string why;
+    m_al = OpenOpenAl(why);
+    if (m_al == nullptr)
+        return false;
     std::vector<ALCint> attributes{ALC_FREQUENCY, rate};
     if (m_settings.loopback) {
-        const LPALCLOOPBACKOPENDEVICESOFT open = LoopbackOpen();
+        const LPALCLOOPBACKOPENDEVICESOFT open = LoopbackOpen(*m_al);
         m_device = open != nullptr ? open(nullptr) : nullptr;
         attributes.insert(attributes.end(),
                           {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT});
     } else {
-        m_device = alcOpenDevice(nullptr);
+        m_device = m_al->alcOpenDevice(nullptr);
     }
     if (m_device == nullptr)
         return false;
     // A device's sample size and channel layout are OpenAL Soft's to choose; the rate is asked for.
     attributes.push_back(0);
-    m_context = alcCreateContext(m_device, attributes.data());
-    if (m_context == nullptr || alcMakeContextCurrent(m_context) == ALC_FALSE) {
+    m_context = m_al->alcCreateContext(m_device, attributes.data());
+    if (m_context == nullptr || m_al->alcMakeContextCurrent(m_context) == ALC_FALSE) {
         if (m_context != nullptr)
-            alcDestroyContext(m_context);
-        alcCloseDevice(m_device);
+            m_al->alcDestroyContext(m_context);
+        m_al->alcCloseDevice(m_device);
         m_context = nullptr;
         m_device = nullptr;
         return false;
     }
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    m_al->alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     if (!m_settings.loopback) {
         m_stopStreamer = false;
         m_streamer = std::thread([this] { StreamLoop(); });
@@ -113,7 +117,7 @@ bool OpenAlSoundLibrary::RenderLoopback(int16_t* frames, int32_t count)
     if (!m_settings.loopback || m_device == nullptr || count <= 0)
         return false;
     static const auto render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_device, "alcRenderSamplesSOFT"));
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(m_al->alcGetProcAddress(m_device, "alcRenderSamplesSOFT"));
     if (render == nullptr)
         return false;
     render(m_device, frames, count);
@@ -125,11 +129,12 @@ void OpenAlSoundLibrary::DeleteQuick(Quick& quick)
     if (m_context == nullptr)
         return;
     StopVoice(quick.voice);
-    alDeleteSources(1, &quick.voice.source);
+    m_al->alDeleteSources(1, &quick.voice.source);
     if (quick.voice.buffer != 0)
-        alDeleteBuffers(1, &quick.voice.buffer);
+        m_al->alDeleteBuffers(1, &quick.voice.buffer);
     if (quick.stream != nullptr && !quick.stream->buffers.empty())
-        alDeleteBuffers(static_cast<ALsizei>(quick.stream->buffers.size()), quick.stream->buffers.data());
+        m_al->alDeleteBuffers(static_cast<ALsizei>(quick.stream->buffers.size()),
+                              quick.stream->buffers.data());
 }
 
 void OpenAlSoundLibrary::QuickShutdown()
@@ -140,9 +145,9 @@ void OpenAlSoundLibrary::QuickShutdown()
         DeleteQuick(quick);
     m_quick.clear();
     if (m_context != nullptr) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(m_context);
-        alcCloseDevice(m_device);
+        m_al->alcMakeContextCurrent(nullptr);
+        m_al->alcDestroyContext(m_context);
+        m_al->alcCloseDevice(m_device);
     }
     m_context = nullptr;
     m_device = nullptr;
@@ -166,16 +171,16 @@ void OpenAlSoundLibrary::StartVoice(Voice& voice, int32_t loopCount)
     if (voice.buffer == 0)
         return;
     if (loopCount <= 0) {
-        alSourcei(voice.source, AL_LOOPING, AL_TRUE);
-        alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
+        m_al->alSourcei(voice.source, AL_LOOPING, AL_TRUE);
+        m_al->alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
     } else {
-        alSourcei(voice.source, AL_LOOPING, AL_FALSE);
+        m_al->alSourcei(voice.source, AL_LOOPING, AL_FALSE);
         const int32_t now = std::min(loopCount, kQueuedLoops);
         const std::vector<ALuint> queue(static_cast<std::size_t>(now), voice.buffer);
-        alSourceQueueBuffers(voice.source, now, queue.data());
+        m_al->alSourceQueueBuffers(voice.source, now, queue.data());
         voice.loopsToQueue = loopCount - now;
     }
-    alSourcePlay(voice.source);
+    m_al->alSourcePlay(voice.source);
 }
 
 void OpenAlSoundLibrary::StopVoice(Voice& voice)
@@ -183,8 +188,8 @@ void OpenAlSoundLibrary::StopVoice(Voice& voice)
     voice.loopsToQueue = 0;
     if (voice.source == 0)
         return;
-    alSourceStop(voice.source);
-    alSourcei(voice.source, AL_BUFFER, 0);
+    m_al->alSourceStop(voice.source);
+    m_al->alSourcei(voice.source, AL_BUFFER, 0);
 }
 
 bool OpenAlSoundLibrary::RefillVoice(Voice& voice)
@@ -193,26 +198,26 @@ bool OpenAlSoundLibrary::RefillVoice(Voice& voice)
         return false;
     if (voice.loopsToQueue > 0) {
         ALint processed = 0;
-        alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+        m_al->alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
         std::vector<ALuint> done(static_cast<std::size_t>(std::max(processed, 0)));
         if (!done.empty())
-            alSourceUnqueueBuffers(voice.source, processed, done.data());
+            m_al->alSourceUnqueueBuffers(voice.source, processed, done.data());
         ALint queued = 0;
-        alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
+        m_al->alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
         const int32_t more = std::min(voice.loopsToQueue, kQueuedLoops - queued);
         if (more > 0) {
             const std::vector<ALuint> queue(static_cast<std::size_t>(more), voice.buffer);
-            alSourceQueueBuffers(voice.source, more, queue.data());
+            m_al->alSourceQueueBuffers(voice.source, more, queue.data());
             voice.loopsToQueue -= more;
             ALint state = AL_STOPPED;
-            alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+            m_al->alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
             // The queue ran dry between two services: carry on with the loops left.
             if (state == AL_STOPPED)
-                alSourcePlay(voice.source);
+                m_al->alSourcePlay(voice.source);
         }
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    m_al->alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
@@ -251,24 +256,24 @@ QuickHandle OpenAlSoundLibrary::QuickLoadMem(const void* image, std::size_t size
         quick.channels = sound.channels;
     }
     if (m_context != nullptr) {
-        alGetError();
+        m_al->alGetError();
         if (quick.stream != nullptr) {
             quick.stream->buffers.resize(static_cast<std::size_t>(m_settings.streamBuffers));
-            alGenBuffers(m_settings.streamBuffers, quick.stream->buffers.data());
+            m_al->alGenBuffers(m_settings.streamBuffers, quick.stream->buffers.data());
         } else {
-            alGenBuffers(1, &quick.voice.buffer);
-            alBufferData(quick.voice.buffer, BufferFormat(16, sound.channels), sound.samples.data(),
-                         static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.rate);
+            m_al->alGenBuffers(1, &quick.voice.buffer);
+            m_al->alBufferData(quick.voice.buffer, BufferFormat(16, sound.channels), sound.samples.data(),
+                               static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.rate);
         }
-        alGenSources(1, &quick.voice.source);
-        if (alGetError() != AL_NO_ERROR) {
+        m_al->alGenSources(1, &quick.voice.source);
+        if (m_al->alGetError() != AL_NO_ERROR) {
             DeleteQuick(quick);
             return 0;
         }
         // Quick samples are heard beside the listener whatever its orientation, at no distance.
-        alSourcei(quick.voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(quick.voice.source, AL_ROLLOFF_FACTOR, 0.0f);
-        alSource3f(quick.voice.source, AL_POSITION, 0.0f, 0.0f, -1.0f);
+        m_al->alSourcei(quick.voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        m_al->alSourcef(quick.voice.source, AL_ROLLOFF_FACTOR, 0.0f);
+        m_al->alSource3f(quick.voice.source, AL_POSITION, 0.0f, 0.0f, -1.0f);
     } else {
         quick.stream.reset(); // nothing to play it on: only its length is known
     }
@@ -306,11 +311,11 @@ void OpenAlSoundLibrary::StartStream(Quick& quick, int32_t loopCount)
     stream.playsLeft = loopCount <= 0 ? -1 : loopCount - 1;
     stream.framesThisPlay = 0;
     stream.ended = false;
-    alSourcei(quick.voice.source, AL_LOOPING, AL_FALSE);
+    m_al->alSourcei(quick.voice.source, AL_LOOPING, AL_FALSE);
     for (const uint32_t buffer : stream.buffers)
         if (!QueueBlock(quick, buffer))
             break;
-    alSourcePlay(quick.voice.source);
+    m_al->alSourcePlay(quick.voice.source);
 }
 
 bool OpenAlSoundLibrary::QueueBlock(Quick& quick, uint32_t buffer)
@@ -337,9 +342,9 @@ bool OpenAlSoundLibrary::QueueBlock(Quick& quick, uint32_t buffer)
     }
     if (filled == 0)
         return false;
-    alBufferData(buffer, BufferFormat(16, quick.channels), stream.block.data(),
-                 static_cast<ALsizei>(filled * channels * sizeof(int16_t)), quick.rate);
-    alSourceQueueBuffers(quick.voice.source, 1, &buffer);
+    m_al->alBufferData(buffer, BufferFormat(16, quick.channels), stream.block.data(),
+                       static_cast<ALsizei>(filled * channels * sizeof(int16_t)), quick.rate);
+    m_al->alSourceQueueBuffers(quick.voice.source, 1, &buffer);
     return true;
 }
 
@@ -351,21 +356,21 @@ bool OpenAlSoundLibrary::RefillStream(Quick& quick)
     Stream& stream = *quick.stream;
     if (!stream.ended) {
         ALint processed = 0;
-        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        m_al->alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
         bool queued = false;
         for (ALint i = 0; i < processed && !stream.ended; ++i) {
             ALuint buffer = 0;
-            alSourceUnqueueBuffers(source, 1, &buffer);
+            m_al->alSourceUnqueueBuffers(source, 1, &buffer);
             queued = QueueBlock(quick, buffer) || queued;
         }
         ALint state = AL_STOPPED;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        m_al->alGetSourcei(source, AL_SOURCE_STATE, &state);
         // The queue ran dry before it was refilled: play on from the blocks just queued.
         if (queued && state == AL_STOPPED)
-            alSourcePlay(source);
+            m_al->alSourcePlay(source);
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    m_al->alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
@@ -414,11 +419,11 @@ void OpenAlSoundLibrary::QuickSetVolume(QuickHandle handle, float volume, float 
     Quick* quick = FindQuick(handle);
     if (quick == nullptr || m_context == nullptr)
         return;
-    alSourcef(quick->voice.source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+    m_al->alSourcef(quick->voice.source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
     // Pan 0..1 places a mono sound on a half circle in front of the listener, from its left to its right.
     // Stereo sounds are not placed by OpenAL and keep their own balance.
     const float angle = (std::clamp(pan, 0.0f, 1.0f) - 0.5f) * static_cast<float>(M_PI);
-    alSource3f(quick->voice.source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
+    m_al->alSource3f(quick->voice.source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
 }
 
 int32_t OpenAlSoundLibrary::QuickMsLength(QuickHandle handle)
@@ -453,7 +458,7 @@ void OpenAlSoundLibrary::Close3DProvider(ProviderHandle provider)
     while (!m_samples.empty())
         Release3DSample(m_samples.begin()->first);
     for (auto& [key, buffer] : m_sliceBuffers)
-        alDeleteBuffers(1, &buffer);
+        m_al->alDeleteBuffers(1, &buffer);
     m_sliceBuffers.clear();
     m_listener = 0;
     m_providerOpen = false;
@@ -464,7 +469,7 @@ int32_t OpenAlSoundLibrary::MaxSupportedSamples(ProviderHandle provider)
     if (provider != kProvider || m_device == nullptr)
         return 0;
     ALCint sources = 0;
-    alcGetIntegerv(m_device, ALC_MONO_SOURCES, 1, &sources);
+    m_al->alcGetIntegerv(m_device, ALC_MONO_SOURCES, 1, &sources);
     return sources;
 }
 
@@ -477,8 +482,8 @@ ListenerHandle OpenAlSoundLibrary::Open3DListener(ProviderHandle provider)
 {
     if (provider != kProvider || !m_providerOpen)
         return 0;
-    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    m_al->alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    m_al->alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     m_listener = m_nextHandle++;
     return m_listener;
 }
@@ -496,7 +501,7 @@ void OpenAlSoundLibrary::Set3DOrientation(ListenerHandle listener, float faceX, 
         return;
     // Left-handed to OpenAL's right-handed coordinates: z changes sign.
     const ALfloat orientation[] = {faceX, faceY, -faceZ, upX, upY, -upZ};
-    alListenerfv(AL_ORIENTATION, orientation);
+    m_al->alListenerfv(AL_ORIENTATION, orientation);
 }
 
 Sample3dHandle OpenAlSoundLibrary::Allocate3DSample(ProviderHandle provider)
@@ -504,9 +509,9 @@ Sample3dHandle OpenAlSoundLibrary::Allocate3DSample(ProviderHandle provider)
     if (provider != kProvider || !m_providerOpen)
         return 0;
     Sample sample;
-    alGetError();
-    alGenSources(1, &sample.voice.source);
-    if (alGetError() != AL_NO_ERROR)
+    m_al->alGetError();
+    m_al->alGenSources(1, &sample.voice.source);
+    if (m_al->alGetError() != AL_NO_ERROR)
         return 0;
     const Sample3dHandle handle = m_nextHandle++;
     m_samples.emplace(handle, sample);
@@ -519,7 +524,7 @@ void OpenAlSoundLibrary::Release3DSample(Sample3dHandle handle)
     if (sample == nullptr)
         return;
     StopVoice(sample->voice);
-    alDeleteSources(1, &sample->voice.source);
+    m_al->alDeleteSources(1, &sample->voice.source);
     m_samples.erase(handle);
 }
 
@@ -554,12 +559,12 @@ bool OpenAlSoundLibrary::Set3DSampleInfo(Sample3dHandle handle, const PcmInfo& i
     auto found = m_sliceBuffers.find(key);
     if (found == m_sliceBuffers.end()) {
         ALuint buffer = 0;
-        alGetError();
-        alGenBuffers(1, &buffer);
-        alBufferData(buffer, BufferFormat(info.bits, info.channels), data, static_cast<ALsizei>(length),
-                     static_cast<ALsizei>(info.rate));
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &buffer);
+        m_al->alGetError();
+        m_al->alGenBuffers(1, &buffer);
+        m_al->alBufferData(buffer, BufferFormat(info.bits, info.channels), data, static_cast<ALsizei>(length),
+                           static_cast<ALsizei>(info.rate));
+        if (m_al->alGetError() != AL_NO_ERROR) {
+            m_al->alDeleteBuffers(1, &buffer);
             return false;
         }
         found = m_sliceBuffers.emplace(key, buffer).first;
@@ -567,22 +572,22 @@ bool OpenAlSoundLibrary::Set3DSampleInfo(Sample3dHandle handle, const PcmInfo& i
     sample->voice.buffer = found->second;
     sample->nativeRate = static_cast<int32_t>(info.rate);
     sample->rate = sample->nativeRate;
-    alSourcef(sample->voice.source, AL_PITCH, 1.0f);
+    m_al->alSourcef(sample->voice.source, AL_PITCH, 1.0f);
     return true;
 }
 
 void OpenAlSoundLibrary::Set3DSampleDistances(Sample3dHandle handle, float maximum, float minimum)
 {
     if (Sample* sample = FindSample(handle)) {
-        alSourcef(sample->voice.source, AL_REFERENCE_DISTANCE, std::max(minimum, 0.0f));
-        alSourcef(sample->voice.source, AL_MAX_DISTANCE, std::max(maximum, minimum));
+        m_al->alSourcef(sample->voice.source, AL_REFERENCE_DISTANCE, std::max(minimum, 0.0f));
+        m_al->alSourcef(sample->voice.source, AL_MAX_DISTANCE, std::max(maximum, minimum));
     }
 }
 
 void OpenAlSoundLibrary::Set3DPosition(Sample3dHandle handle, float x, float y, float z)
 {
     if (Sample* sample = FindSample(handle))
-        alSource3f(sample->voice.source, AL_POSITION, x, y, -z);
+        m_al->alSource3f(sample->voice.source, AL_POSITION, x, y, -z);
 }
 
 void OpenAlSoundLibrary::Set3DVelocity(Sample3dHandle handle, float dxPerMs, float dyPerMs, float dzPerMs,
@@ -590,8 +595,8 @@ void OpenAlSoundLibrary::Set3DVelocity(Sample3dHandle handle, float dxPerMs, flo
 {
     // OpenAL takes velocities per second, in the units of its speed of sound.
     if (Sample* sample = FindSample(handle))
-        alSource3f(sample->voice.source, AL_VELOCITY, dxPerMs * 1000.0f, dyPerMs * 1000.0f,
-                   -dzPerMs * 1000.0f);
+        m_al->alSource3f(sample->voice.source, AL_VELOCITY, dxPerMs * 1000.0f, dyPerMs * 1000.0f,
+                         -dzPerMs * 1000.0f);
 }
 
 void OpenAlSoundLibrary::Set3DSampleLoopCount(Sample3dHandle handle, int32_t loopCount)
@@ -603,7 +608,7 @@ void OpenAlSoundLibrary::Set3DSampleLoopCount(Sample3dHandle handle, int32_t loo
 void OpenAlSoundLibrary::ApplySampleGain(const Sample& sample)
 {
     // Occlusion muffles by attenuation alone: fully occluded is half the volume.
-    alSourcef(sample.voice.source, AL_GAIN, sample.volume * (1.0f - 0.5f * sample.occlusion));
+    m_al->alSourcef(sample.voice.source, AL_GAIN, sample.volume * (1.0f - 0.5f * sample.occlusion));
 }
 
 void OpenAlSoundLibrary::Set3DSampleVolume(Sample3dHandle handle, float volume)
@@ -628,8 +633,8 @@ void OpenAlSoundLibrary::Set3DSamplePlaybackRate(Sample3dHandle handle, int32_t 
     if (sample == nullptr || sample->nativeRate <= 0 || rate <= 0)
         return;
     sample->rate = rate;
-    alSourcef(sample->voice.source, AL_PITCH,
-              static_cast<float>(rate) / static_cast<float>(sample->nativeRate));
+    m_al->alSourcef(sample->voice.source, AL_PITCH,
+                    static_cast<float>(rate) / static_cast<float>(sample->nativeRate));
 }
 
 int32_t OpenAlSoundLibrary::Get3DSamplePlaybackRate(Sample3dHandle handle)

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+struct OpenAlCalls;
+
 // Quick samples and 3D samples share one OpenAL context. Quick samples play relative to the listener, panned
 // by position; 3D samples play at their positions, the listener standing at the origin. Loop counts above
 // one are played by queueing the buffer once per loop, up to kQueuedLoops at a time; Service and every status
@@ -30,8 +32,9 @@ namespace platform {
 // output the caller drives time (RenderLoopback) and refills them with Service or a status query.
 //
 // On a machine without a sound server or sound card (set ALSOFT_DRIVERS to choose yourself) OpenAL Soft's
-// null output is used, which plays in time and hears nothing. When even that fails, quick samples still
-// load and report their lengths, plays finish at once and the 3D provider refuses to open.
+// null output is used, which plays in time and hears nothing. When even that fails (or OpenAL Soft is not
+// installed: it is opened at the first start-up, not linked), quick samples still load and report their
+// lengths, plays finish at once and the 3D provider refuses to open.
 class OpenAlSoundLibrary final : public SoundLibrary {
 public:
     static constexpr int32_t kQueuedLoops = 64;
@@ -152,6 +155,7 @@ private:
     Sample* FindSample(Sample3dHandle handle);
 
     Settings m_settings;
+    const OpenAlCalls* m_al = nullptr; // OpenAL Soft, opened by the first start-up
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;
     uint32_t m_nextHandle = 1;

@@ -697,7 +697,8 @@ GfxResult RecordingDevice::Present()
 {
     Log("Present()");
     ++presents_;
-    if (auto* back = Find<RecordingSurface>(backBuffer_))
+    auto* back = keepRecords_ ? Find<RecordingSurface>(backBuffer_) : nullptr;
+    if (back != nullptr)
         frontBuffer_ = back->Memory()->bytes;
     return cooperativeLevel_ == kGfxOk ? kGfxOk : kGfxDeviceLost;
 }
@@ -746,7 +747,7 @@ GfxResult RecordingDevice::Clear(uint32_t flags, uint32_t color, float z, uint32
 {
     Log(Text("Clear(%u, 0x%08x, %g, %u)", flags, color, z, stencil));
     auto* target = Find<RecordingSurface>(renderTarget_);
-    if (!(flags & kClearTarget) || !target)
+    if (!(flags & kClearTarget) || !target || !keepRecords_)
         return kGfxOk;
     const Format format = target->PixelFormat();
     LevelStore::Level* level = target->Memory();

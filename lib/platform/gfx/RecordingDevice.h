@@ -53,7 +53,8 @@ public:
     // Primitives drawn since creation.
     uint64_t PrimitivesSubmitted() const { return primitives_; }
     // A device nobody inspects (the program's run that draws nothing) keeps neither the call log nor the
-    // draws, which would grow with every frame.
+    // draws, which would grow with every frame; nor does it fill its targets on a clear or copy the back
+    // buffer to the front buffer at a present, which nobody looks at.
     void KeepNoRecords()
     {
         keepRecords_ = false;

@@ -62,7 +62,10 @@ uint64_t ReadNumberFile(const std::string& path)
 
 class LinuxSystemInfo : public SystemInfo {
 public:
-    explicit LinuxSystemInfo(GraphicsSystemFactory graphics) : m_makeGraphics(std::move(graphics)) {}
+    LinuxSystemInfo(GraphicsSystemFactory graphics, bool probeSound)
+        : m_makeGraphics(std::move(graphics)), m_probeSound(probeSound)
+    {
+    }
 
     bool ProbeDisplay() override { return Graphics().AdapterCount() > 0; }
 
@@ -264,9 +267,12 @@ public:
         return 0;
     }
 
-    // Only outputs that open: a machine without sound names none.
+    // Only outputs that open: a machine without sound names none. A run that opens no sound output names
+    // that instead of probing the machine's.
     std::vector<SoundDevice> SoundDevices() override
     {
+        if (!m_probeSound)
+            return {{"none: this run plays no sound", "none"}};
         std::vector<SoundDevice> devices;
         for (const std::string& name : OpenableOutputDevices())
             devices.push_back({name, "OpenAL"});
@@ -308,6 +314,7 @@ private:
 
     GraphicsSystemFactory m_makeGraphics;
     std::unique_ptr<GraphicsSystem> m_gl;
+    bool m_probeSound = true;
 };
 
 } // namespace
@@ -330,9 +337,11 @@ std::unique_ptr<SystemInfo> MakeLinuxSystemInfo()
     return MakeLinuxSystemInfo([] { return std::make_unique<GlSystem>(); });
 }
 
-std::unique_ptr<SystemInfo> MakeLinuxSystemInfo(GraphicsSystemFactory graphics)
+std::unique_ptr<SystemInfo> MakeLinuxSystemInfo(GraphicsSystemFactory graphics, bool probeSound)
 {
-    return std::make_unique<LinuxSystemInfo>(std::move(graphics));
+    if (!graphics)
+        graphics = [] { return std::make_unique<GlSystem>(); };
+    return std::make_unique<LinuxSystemInfo>(std::move(graphics), probeSound);
 }
 
 } // namespace platform

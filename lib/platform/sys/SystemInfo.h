@@ -91,7 +91,9 @@ using GraphicsSystemFactory = std::function<std::unique_ptr<GraphicsSystem>()>;
 // The provider over /proc, uname, sysinfo, cpuid, the GL graphics system, OpenAL and SDL.
 std::unique_ptr<SystemInfo> MakeLinuxSystemInfo();
 // The same provider describing the graphics through the system the factory makes on first use, in place of
-// GL (a run that draws nothing describes the device it draws with, and never opens GL).
-std::unique_ptr<SystemInfo> MakeLinuxSystemInfo(GraphicsSystemFactory graphics);
+// GL (a run that draws nothing describes the device it draws with, and never opens GL; an empty factory
+// keeps GL); without probeSound
+// it names no sound output of the machine, and never opens OpenAL (a run that plays no sound).
+std::unique_ptr<SystemInfo> MakeLinuxSystemInfo(GraphicsSystemFactory graphics, bool probeSound = true);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "game_objects/model/EffectTimeScale.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "physics/PhysicsFactory_C.h"
+#include "platform/audio/SilentSoundLibrary.h"
 #include "platform/gfx/RecordingSystem.h"
 #include "platform/sys/FileAttributes.h"
 #include "platform/sys/FileSystem.h"
@@ -112,7 +113,8 @@ ProgramBootServices::ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts
 // the engine's factories and memory (the physics' zones hold the engine's objects).
 ProgramBootServices::~ProgramBootServices()
 {
-    SetDrawsNothing(false);
+    m_drawsNothing = m_headless = false;
+    InstallSystemInfo();
     // A start that ended before the log files opened still says its errors, on standard error.
     g_startupLog.Flush();
     platform::SetDialogDisplay(m_previousDialogs);
@@ -138,24 +140,41 @@ void ProgramBootServices::SetHeadless(bool headless)
     m_headless = headless;
     platform::SetDialogDisplay(headless ? platform::DialogDisplay::None
                                         : platform::DialogDisplay::AnyDisplay);
+    InstallSystemInfo();
 }
 
 void ProgramBootServices::SetDrawsNothing(bool drawsNothing)
 {
-    if (drawsNothing == (m_systemInfo != nullptr))
-        return;
-    if (drawsNothing) {
-        const auto unwatched = [] {
-            return std::unique_ptr<platform::GraphicsSystem>(platform::RecordingSystem::ForUnwatchedRun());
-        };
-        m_systemInfo = platform::MakeLinuxSystemInfo(unwatched);
-        platform::SetSystemInfo(m_systemInfo.get());
-        Renderer::SetSystemFactory(unwatched);
-    } else {
+    m_drawsNothing = drawsNothing;
+    InstallSystemInfo();
+}
+
+// The machine as this run describes it: a run that draws nothing names the device it draws with and never
+// opens GL, and a headless run names no sound output and never opens one. Any other run describes the
+// machine through the process's own provider.
+void ProgramBootServices::InstallSystemInfo()
+{
+    if (m_systemInfo != nullptr) {
         platform::SetSystemInfo(nullptr);
-        Renderer::SetSystemFactory(nullptr);
         m_systemInfo.reset();
     }
+    // The renderer's graphics system is this run's only while it draws nothing: any other is the caller's.
+    if (m_unwatchedRenderer) {
+        Renderer::SetSystemFactory(nullptr);
+        m_unwatchedRenderer = false;
+    }
+    if (!m_drawsNothing && !m_headless)
+        return;
+    platform::GraphicsSystemFactory graphics; // none: GL's
+    if (m_drawsNothing) {
+        graphics = [] {
+            return std::unique_ptr<platform::GraphicsSystem>(platform::RecordingSystem::ForUnwatchedRun());
+        };
+        Renderer::SetSystemFactory(graphics);
+        m_unwatchedRenderer = true;
+    }
+    m_systemInfo = platform::MakeLinuxSystemInfo(graphics, !m_headless);
+    platform::SetSystemInfo(m_systemInfo.get());
 }
 
 // The option store reaches the owners that exist once the window, the input devices and sound are up.
@@ -343,7 +362,14 @@ void ProgramBootServices::ApplyDetailLevel(int32_t level)
 void ProgramBootServices::StartAudio()
 {
     Audio::SetHost(&m_audioHost);
-    Audio::SetLibrary(m_soundLibrary);
+    // A headless run opens no sound output: its sounds are played to nowhere, in time.
+    if (m_soundLibrary == nullptr && m_headless) {
+        if (m_silentLibrary == nullptr)
+            m_silentLibrary = std::make_unique<platform::SilentSoundLibrary>();
+        Audio::SetLibrary(m_silentLibrary.get());
+    } else {
+        Audio::SetLibrary(m_soundLibrary);
+    }
     Audio::Instance();
     m_engine->SetAudioServices(m_appServices.get());
 }

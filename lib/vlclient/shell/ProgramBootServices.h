@@ -23,6 +23,7 @@ class ResourceDatabase;
 class ScriptRunGuard;
 class VorlaneUIParts;
 namespace platform {
+class SilentSoundLibrary;
 class SoundLibrary;
 class SystemInfo;
 } // namespace platform
@@ -40,14 +41,17 @@ public:
     explicit ProgramBootServices(std::unique_ptr<VorlaneUIParts> uiParts);
     ~ProgramBootServices() override;
 
-    // A run without a window or sound device, and without dialogs: nobody is there to answer them. Set
-    // before the run. Otherwise dialogs show wherever a display is named, even before the window opens.
+    // A run without a window or sound device, and without dialogs: nobody is there to answer them. Its
+    // sounds play in time to nowhere (unless a sound library is set), and no sound output is opened or
+    // described. Set before the run. Otherwise dialogs show wherever a display is named, even before the
+    // window opens.
     void SetHeadless(bool headless);
     // A run nobody watches (the program's "-headless"): its graphics device holds every resource in memory
     // but draws nothing, and the run never opens GL, not even to describe the machine. A test that reads
     // back what a headless run draws leaves it off. Set before the run.
     void SetDrawsNothing(bool drawsNothing);
-    // The sound library the program plays through; null (the default) is the machine's. Set before the run.
+    // The sound library the program plays through; null (the default) is the machine's, or none in a
+    // headless run. Set before the run.
     void SetSoundLibrary(platform::SoundLibrary* library) { m_soundLibrary = library; }
     // Called after every frame's UI update (tests watch the run from here).
     std::function<void()> onFrame;
@@ -100,13 +104,18 @@ public:
 
 private:
     void PlugOptionServices();
+    void InstallSystemInfo();
     // A line for the information log; kept until the log files open when they are not open yet.
     void Note(const char* source, const std::string& text);
 
     bool m_headless = false;
-    std::unique_ptr<platform::SystemInfo> m_systemInfo; // installed while the run draws nothing
+    bool m_drawsNothing = false;
+    bool m_unwatchedRenderer = false; // the renderer's graphics system is the unwatched run's
+    std::unique_ptr<platform::SystemInfo>
+        m_systemInfo; // installed while the run is headless or draws nothing
     platform::DialogDisplay m_previousDialogs;
     platform::SoundLibrary* m_soundLibrary = nullptr;
+    std::unique_ptr<platform::SilentSoundLibrary> m_silentLibrary; // a headless run's, made at its start
     AudioOptionsAdapter m_audioOptions;
     EngineOptions m_engineOptions;
     std::unique_ptr<AppOptionsDisplay> m_displayOptions;
