@@ -478,10 +478,11 @@ void VorlaneGame::GetAllClientObjects(std::vector<ClientGameObject*>& objects) c
 {
     if (m_objectManager == nullptr)
         return;
-    for (uint32_t guid = 1; guid < ObjectGuidTable::kSize; ++guid) {
-        if (ClientGameObject* client = ClientOf(m_objectManager->GetObject(static_cast<uint16_t>(guid))))
-            objects.push_back(client);
-    }
+    // The guids in use only: a walk costs the objects there are, not the guid range.
+    m_objectManager->GetObjectsByGuid().ForEach([&objects](GameObject* object) {
+        if (object->mClientObject != nullptr)
+            objects.push_back(object->mClientObject);
+    });
 }
 
 PhysicsOwner* VorlaneGame::PhysicsContext::GetControlledObject()
