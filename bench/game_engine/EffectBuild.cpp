@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -116,16 +117,32 @@ static void BM_EffectBuild(benchmark::State& state)
 }
 BENCHMARK(BM_EffectBuild);
 
-// The floor: copying an op stream of the same length.
+// The floor: copying the op stream that one build of the same definition writes, at its length.
 static void BM_OpStreamCopy(benchmark::State& state)
 {
-    std::vector<uint8_t> from(256, 7);
-    std::vector<uint8_t> to(256);
+    World world;
+    EffectFactory effects;
+    world.parser.ExecuteLines(kSection);
+    Effector* definition = effects.FindEffector(InternedName("sparks"));
+    Effect instance;
+    std::vector<uint8_t> from(Effector::kTrialOpCapacity);
+    instance.SetOpBuffer(from.data(), static_cast<int32_t>(from.size()));
+    const int32_t angles[3] = {0, 0, 0};
+    if (definition != nullptr)
+        instance.Build(*definition, {1, 2, 3}, angles, nullptr, 0, nullptr, Effect::kNoDecal, nullptr);
+    const size_t length = static_cast<size_t>(std::max(instance.GetOpLength(), 0));
+    instance.SetOpBuffer(nullptr, 0);
+    if (length == 0) {
+        state.SkipWithError("the effect built no op stream");
+        return;
+    }
+    std::vector<uint8_t> to(from.size());
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), 120);
+        std::memcpy(to.data(), from.data(), length);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+    state.counters["op_bytes"] = static_cast<double>(length);
 }
 BENCHMARK(BM_OpStreamCopy);
 

@@ -1,7 +1,8 @@
 // Mesh build tools beside meshoptimizer and the standard library: stripifying 10,000 and 64,000 triangles
 // beside meshopt_stripify, ranking 1,000,000 keys beside std::stable_sort, and welding 100,000 triangles
-// per material beside meshopt_generateVertexRemap. Each of ours reports "x_ref", its processor time per run
-// over the reference's, and the stripifiers report the length of what they make.
+// per material beside meshopt_generateVertexRemap. Each of ours runs its reference after it in every
+// iteration and reports "x_ref", its processor time over the reference's in the same iterations (the
+// iteration time is both's); the stripifiers report the length of what they make.
 #include "game_engine/mesh/RadixIndexSorter.h"
 #include "game_engine/mesh/TriangleStripifier.h"
 #include "game_engine/mesh/WeldedTriangleCollector.h"
@@ -57,15 +58,12 @@ const std::vector<uint16_t>& Mesh(int64_t triangles)
     return mesh;
 }
 
-// Seconds per call of a reference, the best of five runs after a warm-up.
-// The reference's mean processor time over five runs after a first; ours is taken on the same clock.
-template <class Run> double ReferenceSeconds(Run run)
+// Seconds of the calling thread's processor time that run takes.
+template <class Run> double ThreadSecondsOf(Run run)
 {
-    run();
     const double start = bench_support::ThreadSeconds();
-    for (int k = 0; k < 5; ++k)
-        run();
-    return (bench_support::ThreadSeconds() - start) / 5;
+    run();
+    return bench_support::ThreadSeconds() - start;
 }
 
 size_t MeshoptStripify(const std::vector<uint32_t>& list, std::vector<uint32_t>& strip)
@@ -79,18 +77,16 @@ void BM_BuildTriangleStrip(benchmark::State& state)
     const std::vector<uint16_t>& mesh = Mesh(state.range(0));
     const std::vector<uint32_t> wide(mesh.begin(), mesh.end());
     std::vector<uint32_t> reference(meshopt_stripifyBound(wide.size()));
-    const double referenceSeconds = ReferenceSeconds([&] { MeshoptStripify(wide, reference); });
     std::vector<uint16_t> strip;
-    double seconds = 0;
+    double seconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
         strip.clear();
-        const double start = bench_support::ThreadSeconds();
-        BuildTriangleStrip(mesh, strip);
-        seconds += bench_support::ThreadSeconds() - start;
+        seconds += ThreadSecondsOf([&] { BuildTriangleStrip(mesh, strip); });
         benchmark::DoNotOptimize(strip.data());
+        referenceSeconds += ThreadSecondsOf([&] { MeshoptStripify(wide, reference); });
     }
     state.counters["indices"] = double(strip.size());
-    state.counters["x_ref"] = seconds / double(state.iterations()) / referenceSeconds;
+    state.counters["x_ref"] = referenceSeconds > 0 ? seconds / referenceSeconds : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_BuildTriangleStrip)->Arg(10000)->Arg(64000)->Unit(benchmark::kMillisecond);
@@ -135,17 +131,16 @@ std::vector<uint32_t> StableSortRanks(const std::vector<uint32_t>& keys)
 void BM_RadixIndexSorter(benchmark::State& state)
 {
     const std::vector<uint32_t>& keys = Keys();
-    const double referenceSeconds =
-        ReferenceSeconds([&] { benchmark::DoNotOptimize(StableSortRanks(keys)); });
-    double seconds = 0;
+    double seconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
-        const double start = bench_support::ThreadSeconds();
-        RadixIndexSorter sorter; // a fresh one: a second sort of the same keys would return at once
-        benchmark::DoNotOptimize(sorter.Sort(keys.data(), kKeys, false).GetRanks());
-        seconds += bench_support::ThreadSeconds() - start;
+        seconds += ThreadSecondsOf([&] {
+            RadixIndexSorter sorter; // a fresh one: a second sort of the same keys would return at once
+            benchmark::DoNotOptimize(sorter.Sort(keys.data(), kKeys, false).GetRanks());
+        });
+        referenceSeconds += ThreadSecondsOf([&] { benchmark::DoNotOptimize(StableSortRanks(keys)); });
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
-    state.counters["x_ref"] = seconds / double(state.iterations()) / referenceSeconds;
+    state.counters["x_ref"] = referenceSeconds > 0 ? seconds / referenceSeconds : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_RadixIndexSorter)->Unit(benchmark::kMillisecond);
@@ -190,21 +185,21 @@ void BM_WeldedTriangleCollector(benchmark::State& state)
 {
     const std::vector<WeldedVertex>& corners = Corners();
     std::vector<uint32_t> remap(corners.size());
-    const double referenceSeconds = ReferenceSeconds([&] { MeshoptWeld(corners, remap); });
     const InternedName material("terrain");
-    double seconds = 0;
+    double seconds = 0, referenceSeconds = 0;
     size_t vertices = 0;
     for (auto _ : state) {
-        const double start = bench_support::ThreadSeconds();
-        WeldedTriangleCollector collector;
-        for (size_t k = 0; k < corners.size(); k += 3)
-            collector.AddTriangle(material, corners[k], corners[k + 1], corners[k + 2]);
-        vertices = collector.FindList(material)->GetVertices().size();
-        seconds += bench_support::ThreadSeconds() - start;
+        seconds += ThreadSecondsOf([&] {
+            WeldedTriangleCollector collector;
+            for (size_t k = 0; k < corners.size(); k += 3)
+                collector.AddTriangle(material, corners[k], corners[k + 1], corners[k + 2]);
+            vertices = collector.FindList(material)->GetVertices().size();
+        });
+        referenceSeconds += ThreadSecondsOf([&] { MeshoptWeld(corners, remap); });
     }
     state.SetItemsProcessed(state.iterations() * int64_t(corners.size() / 3));
     state.counters["vertices"] = double(vertices);
-    state.counters["x_ref"] = seconds / double(state.iterations()) / referenceSeconds;
+    state.counters["x_ref"] = referenceSeconds > 0 ? seconds / referenceSeconds : 0.0;
     state.counters["load_average"] = bench_support::LoadAverage();
 }
 BENCHMARK(BM_WeldedTriangleCollector)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Small draws with a vertex program whose world, world-view-projection and time change every draw: through
-// the shader factory's binding and the GL device, beside a bare GL program setting the same uniforms; the
-// device's draws per second as a share of the bare program's are reported as "ratio_to_bare".
+// the shader factory's binding and the GL device, beside a bare GL program setting the same uniforms on a
+// context of its own, the two in turn in every iteration; the device's draws per second as a share of the
+// bare program's are reported as "ratio_to_bare".
 #include "game_engine/core/EngineHost.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/render/MeshRender.h"
@@ -10,10 +11,13 @@
 #include "platform/gfx/gl/GlHeaders.h"
 
 #include "support/BareGl.h"
+#include "support/Median.h"
+#include "support/ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,38 +94,55 @@ std::vector<Matrix> Worlds()
     return worlds;
 }
 
-double g_bareRate = 0; // draws per second
-
-void BM_BareGlProgramDraws(benchmark::State& state)
+// Seconds on the wall clock: much of a draw's work is done by the GL driver's own threads, which the
+// calling thread's processor time leaves out.
+double WallSeconds()
 {
-    std::string error;
-    auto context = GlContext::CreateOffscreen(error);
-    if (!context) {
-        state.SkipWithError(error.c_str());
-        return;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The reference: a context of its own with a bare program, each draw setting the uniforms, the vertices and
+// the attribute pointers with plain GL calls.
+class BareProgramDraws {
+public:
+    BareProgramDraws()
+    {
+        m_context = GlContext::CreateOffscreen(error);
+        if (!m_context)
+            return;
+        m_target = std::make_unique<bench_support::BareGlTarget>(256);
+        for (GLuint location : {0u, 3u, 7u})
+            glEnableVertexAttribArray(location);
+        const char* fs = "#version 330\nin vec4 vDiffuse;\nout vec4 o;\nvoid main() { o = vDiffuse; }\n";
+        m_program = bench_support::UseBareProgram(kProgram, fs);
+        m_world = glGetUniformLocation(m_program, "World");
+        m_wvp = glGetUniformLocation(m_program, "WorldViewProj");
+        m_time = glGetUniformLocation(m_program, "Time");
+        m_core.SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
+        m_core.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
     }
-    bench_support::BareGlTarget target(256);
-    for (GLuint location : {0u, 3u, 7u})
-        glEnableVertexAttribArray(location);
-    const char* fs = "#version 330\nin vec4 vDiffuse;\nout vec4 o;\nvoid main() { o = vDiffuse; }\n";
-    const GLuint program = bench_support::UseBareProgram(kProgram, fs);
-    const GLint world = glGetUniformLocation(program, "World");
-    const GLint wvp = glGetUniformLocation(program, "WorldViewProj");
-    const GLint time = glGetUniformLocation(program, "Time");
-    const std::vector<Matrix> worlds = Worlds();
-    RenderCore core; // for the same projection products as the device path
-    core.SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-    core.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    ~BareProgramDraws()
+    {
+        if (!m_context)
+            return;
+        m_context->MakeCurrent();
+        glDeleteProgram(m_program);
+        m_target.reset();
+    }
+    bool Ready() const { return m_context != nullptr; }
+
+    // The kDraws draws, finished; their seconds.
+    double Run()
+    {
+        m_context->MakeCurrent();
+        const double start = WallSeconds();
         for (int i = 0; i < kDraws; ++i) {
-            const Matrix& w = worlds[size_t(i)];
+            const Matrix& w = m_worlds[size_t(i)];
             Matrix product;
-            Matrix::Multiply(w, core.GetViewProjection(), product);
-            glUniformMatrix4fv(world, 1, GL_FALSE, &w.m[0][0]);
-            glUniformMatrix4fv(wvp, 1, GL_FALSE, &product.m[0][0]);
-            glUniform4f(time, 0.5f, 0.5f, 0.5f, 0.5f);
+            Matrix::Multiply(w, m_core.GetViewProjection(), product);
+            glUniformMatrix4fv(m_world, 1, GL_FALSE, &w.m[0][0]);
+            glUniformMatrix4fv(m_wvp, 1, GL_FALSE, &product.m[0][0]);
+            glUniform4f(m_time, 0.5f, 0.5f, 0.5f, 0.5f);
             glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STREAM_DRAW);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), nullptr);
             glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), reinterpret_cast<void*>(12));
@@ -129,67 +150,128 @@ void BM_BareGlProgramDraws(benchmark::State& state)
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
         glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return WallSeconds() - start;
     }
-    g_bareRate = seconds > 0 ? double(kDraws) * double(state.iterations()) / seconds : 0;
-    state.counters["draws_per_second"] = g_bareRate;
-    glDeleteProgram(program);
-}
-BENCHMARK(BM_BareGlProgramDraws)->Unit(benchmark::kMillisecond);
 
-void BM_ShaderFactoryDraws(benchmark::State& state)
-{
     std::string error;
-    auto device = GlDevice::Create(GlContext::CreateOffscreen(error), Screen(), error);
-    if (!device) {
-        state.SkipWithError(error.c_str());
+
+private:
+    std::unique_ptr<GlContext> m_context;
+    std::unique_ptr<bench_support::BareGlTarget> m_target;
+    GLuint m_program = 0;
+    GLint m_world = -1, m_wvp = -1, m_time = -1;
+    const std::vector<Matrix> m_worlds = Worlds();
+    RenderCore m_core; // for the same projection products as the device path
+};
+
+// Our side: the GL device on a context of its own, the program bound through the shader factory.
+class FactoryDraws {
+public:
+    FactoryDraws()
+    {
+        m_device = GlDevice::Create(GlContext::CreateOffscreen(error), Screen(), error);
+        if (!m_device)
+            return;
+        m_previousHost = GetEngineHost();
+        SetEngineHost(&m_host);
+        m_queue.hardwareClass = 1;
+        m_previousQueue = MeshRender::Install(&m_queue);
+        // Made once the host and the queue are in place, as the engine makes them.
+        m_core = std::make_unique<RenderCore>();
+        m_core->SetDevice(m_device.get());
+        m_core->SetScreenWidth(256);
+        m_core->SetScreenHeight(256);
+        m_core->SetViewport(0, 0, 255, 255);
+        m_core->SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
+        m_core->SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
+        m_core->SetFrameTime(0.5f);
+        m_shaders = std::make_unique<ShaderFactory>();
+        m_shader = m_shaders->GetVertexShader(InternedName("bench.cg"), CgBinding::kLitVertex);
+        if (m_shader == nullptr || !m_shader->program)
+            error = m_shaders->GetLastListing();
+    }
+    ~FactoryDraws()
+    {
+        if (!m_device)
+            return;
+        m_device->Context().MakeCurrent();
+        m_device->SetProgram(ProgramStage::Vertex, nullptr);
+        m_shaders.reset();
+        m_core->SetDevice(nullptr);
+        m_core.reset();
+        MeshRender::Install(m_previousQueue);
+        SetEngineHost(m_previousHost);
+    }
+    bool Ready() const { return m_device != nullptr && m_shader != nullptr && m_shader->program; }
+
+    double Run()
+    {
+        m_device->Context().MakeCurrent();
+        const double start = WallSeconds();
+        m_core->BeginScene();
+        for (int i = 0; i < kDraws; ++i) {
+            m_core->SetWorldTransform(&m_worlds[size_t(i)]);
+            m_shader->Bind(nullptr, nullptr);
+            m_device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, kQuad, sizeof(LitVertex));
+        }
+        m_core->EndScene();
+        glFinish();
+        return WallSeconds() - start;
+    }
+
+    std::string error;
+
+private:
+    std::unique_ptr<GlDevice> m_device;
+    ProgramHost m_host;
+    EngineHost* m_previousHost = nullptr;
+    ClassOnly m_queue;
+    MeshRender* m_previousQueue = nullptr;
+    std::unique_ptr<RenderCore> m_core;
+    std::unique_ptr<ShaderFactory> m_shaders;
+    VertexShader* m_shader = nullptr;
+    const std::vector<Matrix> m_worlds = Worlds();
+};
+
+void BM_BareGlProgramDraws(benchmark::State& state)
+{
+    BareProgramDraws bare;
+    if (!bare.Ready()) {
+        state.SkipWithError(bare.error.c_str());
         return;
     }
-    ProgramHost host;
-    EngineHost* previousHost = GetEngineHost();
-    SetEngineHost(&host);
-    ClassOnly queue;
-    queue.hardwareClass = 1;
-    MeshRender* previousQueue = MeshRender::Install(&queue);
-    {
-        RenderCore core;
-        core.SetDevice(device.get());
-        core.SetScreenWidth(256);
-        core.SetScreenHeight(256);
-        core.SetViewport(0, 0, 255, 255);
-        core.SetProjection(1.5707964f, 1.0f, 1.0f, 100.0f);
-        core.SetCamera(0, 0, 0, 0, 10, 0, 0, 0, 1);
-        ShaderFactory shaders;
-        VertexShader* shader = shaders.GetVertexShader(InternedName("bench.cg"), CgBinding::kLitVertex);
-        if (!shader->program) {
-            state.SkipWithError(shaders.GetLastListing().c_str());
-        } else {
-            const std::vector<Matrix> worlds = Worlds();
-            core.SetFrameTime(0.5f);
-            double seconds = 0;
-            for (auto _ : state) {
-                const auto start = std::chrono::steady_clock::now();
-                core.BeginScene();
-                for (int i = 0; i < kDraws; ++i) {
-                    core.SetWorldTransform(&worlds[size_t(i)]);
-                    shader->Bind(nullptr, nullptr);
-                    device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, kQuad, sizeof(LitVertex));
-                }
-                core.EndScene();
-                glFinish();
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            }
-            const double rate = seconds > 0 ? double(kDraws) * double(state.iterations()) / seconds : 0;
-            state.counters["draws_per_second"] = rate;
-            if (g_bareRate > 0)
-                state.counters["ratio_to_bare"] = rate / g_bareRate;
-            device->SetProgram(ProgramStage::Vertex, nullptr);
-        }
-        core.SetDevice(nullptr);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        seconds.push_back(bare.Run());
+        state.SetIterationTime(seconds.back());
     }
-    MeshRender::Install(previousQueue);
-    SetEngineHost(previousHost);
+    state.counters["draws_per_second"] = kDraws / bench_support::Median(seconds);
 }
-BENCHMARK(BM_ShaderFactoryDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGlProgramDraws)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Our draws and the bare program's in every iteration, in turn: "ratio_to_bare" is our draws per second as a
+// share of the bare program's, of the two medians; the iteration time is ours.
+void BM_ShaderFactoryDraws(benchmark::State& state)
+{
+    BareProgramDraws bare;
+    FactoryDraws ours;
+    if (!bare.Ready() || !ours.Ready()) {
+        state.SkipWithError((bare.error + ours.error).c_str());
+        return;
+    }
+    std::vector<double> oursSeconds, bareSeconds;
+    for (auto _ : state) {
+        oursSeconds.push_back(ours.Run());
+        bareSeconds.push_back(bare.Run());
+        state.SetIterationTime(oursSeconds.back());
+    }
+    const double oursMedian = bench_support::Median(oursSeconds);
+    const double bareMedian = bench_support::Median(bareSeconds);
+    state.counters["draws_per_second"] = kDraws / oursMedian;
+    state.counters["bare_draws_per_second"] = kDraws / bareMedian;
+    state.counters["ratio_to_bare"] = bareMedian / oursMedian;
+    state.counters["load_average"] = bench_support::LoadAverage();
+}
+BENCHMARK(BM_ShaderFactoryDraws)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
