@@ -64,7 +64,7 @@ DeconstructionEffects::~DeconstructionEffects()
         return;
     m_engine->SurfaceEffectAlphaChange(m_meshSequence, 255, 0.001f, 0, 0, 1);
     m_engine->CancelSurfaceEffects(m_meshSequence, true);
-    for (EngineHandle* effect : m_effects)
+    for (const EffectHandle& effect : m_effects)
         m_engine->TerminateEffect(effect);
 }
 

@@ -3,6 +3,7 @@
 // mesh's own triangles (then cached by mesh name).
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/spatial/GeometryCallback.h"
 #include "utils/InternedName.h"
@@ -57,5 +58,5 @@ private:
     std::vector<Vector3d> m_outline;
     float m_height = 0.0f;
     float m_elapsed = 0.0f;
-    std::vector<EngineHandle*> m_effects;
+    std::vector<EffectHandle> m_effects;
 };

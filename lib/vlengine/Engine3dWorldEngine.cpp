@@ -430,43 +430,43 @@ void Engine3dWorldEngine::QuerySpherePacks(const Vector3d& centre, float radius,
                          reinterpret_cast<uintptr_t>(packs[i].userData)});
 }
 
-EngineHandle* Engine3dWorldEngine::CreateEffect(InternedName name, const Vector3d& position,
+EffectHandle Engine3dWorldEngine::CreateEffect(InternedName name, const Vector3d& position,
                                                 const Vector3d& /*direction*/, uint32_t flags)
 {
     return m_engine.CreateEffect(name, &position, nullptr, nullptr, 0, int32_t(flags));
 }
 
-void Engine3dWorldEngine::DisableEffect(EngineHandle* effect)
+void Engine3dWorldEngine::DisableEffect(const EffectHandle& effect)
 {
     m_engine.DisableEffect(effect);
 }
 
-void Engine3dWorldEngine::ReleaseEffect(EngineHandle* effect)
+void Engine3dWorldEngine::ReleaseEffect(const EffectHandle& effect)
 {
     m_engine.TerminateEffect(effect);
 }
 
-EngineHandle* Engine3dWorldEngine::GetReprogrammedEffect(EngineHandle* effect)
+EffectHandle Engine3dWorldEngine::GetReprogrammedEffect(const EffectHandle& effect)
 {
     return m_engine.GetReprogrammedEffect(effect);
 }
 
-void Engine3dWorldEngine::SetGlobalAlpha(EngineHandle* effect, int32_t alpha)
+void Engine3dWorldEngine::SetGlobalAlpha(const EffectHandle& effect, int32_t alpha)
 {
     m_engine.SetGlobalAlpha(effect, alpha);
 }
 
-void Engine3dWorldEngine::SetEffectPosition(EngineHandle* effect, const Vector3d& position)
+void Engine3dWorldEngine::SetEffectPosition(const EffectHandle& effect, const Vector3d& position)
 {
     m_engine.SetEffectPosition(effect, position);
 }
 
-void Engine3dWorldEngine::ExecuteRenderImmediate(EngineHandle* effect, float seconds)
+void Engine3dWorldEngine::ExecuteRenderImmediate(const EffectHandle& effect, float seconds)
 {
     m_engine.ExecuteRenderImmediate(effect, seconds);
 }
 
-void Engine3dWorldEngine::SetModulateColor(EngineHandle* effect, uint32_t argb)
+void Engine3dWorldEngine::SetModulateColor(const EffectHandle& effect, uint32_t argb)
 {
     m_engine.SetModulateColor(effect, argb);
 }
@@ -671,14 +671,14 @@ EngineHandle* Engine3dWorldEngine::FindEffector(InternedName name)
     return m_engine.FindEffector(name);
 }
 
-EngineHandle* Engine3dWorldEngine::ExecuteEffector(EngineHandle* effector, const Vector3d& position,
+EffectHandle Engine3dWorldEngine::ExecuteEffector(EngineHandle* effector, const Vector3d& position,
                                                    const int32_t angles[3])
 {
     return m_engine.ExecuteEffector(effector, position, EngineAngles{angles[0], angles[1], angles[2]},
                                     nullptr, 0);
 }
 
-void Engine3dWorldEngine::TerminateEffect(EngineHandle* effect)
+void Engine3dWorldEngine::TerminateEffect(const EffectHandle& effect)
 {
     m_engine.TerminateEffect(effect);
 }

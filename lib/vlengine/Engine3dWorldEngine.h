@@ -112,15 +112,15 @@ public:
                           std::vector<WorldSpherePack>& found) override;
 
     // Effects are made at the position without a turn: the world's callers give no direction.
-    EngineHandle* CreateEffect(InternedName name, const Vector3d& position, const Vector3d& direction,
+    EffectHandle CreateEffect(InternedName name, const Vector3d& position, const Vector3d& direction,
                                uint32_t flags) override;
-    void DisableEffect(EngineHandle* effect) override;
-    void ReleaseEffect(EngineHandle* effect) override;
-    EngineHandle* GetReprogrammedEffect(EngineHandle* effect) override;
-    void SetGlobalAlpha(EngineHandle* effect, int32_t alpha) override;
-    void SetEffectPosition(EngineHandle* effect, const Vector3d& position) override;
-    void ExecuteRenderImmediate(EngineHandle* effect, float seconds) override;
-    void SetModulateColor(EngineHandle* effect, uint32_t argb) override;
+    void DisableEffect(const EffectHandle& effect) override;
+    void ReleaseEffect(const EffectHandle& effect) override;
+    EffectHandle GetReprogrammedEffect(const EffectHandle& effect) override;
+    void SetGlobalAlpha(const EffectHandle& effect, int32_t alpha) override;
+    void SetEffectPosition(const EffectHandle& effect, const Vector3d& position) override;
+    void ExecuteRenderImmediate(const EffectHandle& effect, float seconds) override;
+    void SetModulateColor(const EffectHandle& effect, uint32_t argb) override;
     // The frame's opaque meshes are drawn first, so that the decals and projected shadows drawn next lie on
     // them; then the effects step.
     void UpdateWorldEffects(const Vector3d& eye, float seconds) override;
@@ -168,9 +168,9 @@ public:
     void SetWorldTransform(const Matrix* transform) override;
     int32_t ClassifyBox(const float bounds[6]) override;
     EngineHandle* FindEffector(InternedName name) override;
-    EngineHandle* ExecuteEffector(EngineHandle* effector, const Vector3d& position,
+    EffectHandle ExecuteEffector(EngineHandle* effector, const Vector3d& position,
                                   const int32_t angles[3]) override;
-    void TerminateEffect(EngineHandle* effect) override;
+    void TerminateEffect(const EffectHandle& effect) override;
     void SurfaceEffectAlphaChange(EngineHandle* sequence, int32_t target, float rate, int32_t sourceBlend,
                                   int32_t destBlend, int32_t toChildren) override;
     void CancelSurfaceEffects(EngineHandle* sequence, bool toChildren) override;

@@ -47,7 +47,7 @@ SkyDome::SkyDome(InternedName skyName, WorldEngine* engine, ResourceDatabase* da
             if (EngineHandle* mesh = engine->LocateMeshSystem(name))
                 AddLayer(name, mesh, nullptr, n - 1);
         } else if (SameText(words[0], "effect")) {
-            if (EngineHandle* effect = engine->CreateEffect(name, Vector3d(), Vector3d(), 2))
+            if (EffectHandle effect = engine->CreateEffect(name, Vector3d(), Vector3d(), 2))
                 AddLayer(name, nullptr, effect, n - 1);
         }
     }
@@ -63,7 +63,7 @@ SkyDome::~SkyDome()
     }
 }
 
-void SkyDome::AddLayer(InternedName name, EngineHandle* mesh, EngineHandle* effect, int32_t index)
+void SkyDome::AddLayer(InternedName name, EngineHandle* mesh, const EffectHandle& effect, int32_t index)
 {
     auto layer = std::make_unique<SkyLayer>();
     layer->name = name;
@@ -113,9 +113,11 @@ void SkyDome::Render(uint32_t skyColour, const Vector3d& eye, float dt)
             m_engine->PopRenderState();
         }
         if (layer->effect != nullptr) {
-            EngineHandle* effect = m_engine->GetReprogrammedEffect(layer->effect);
+            // A recompiled definition puts a new effect in the old one's place.
+            const EffectHandle effect = m_engine->GetReprogrammedEffect(layer->effect);
             if (effect == nullptr)
                 continue;
+            layer->effect = effect;
             if (layer->isSun)
                 m_engine->SetGlobalAlpha(effect, SunAlpha(m_engine->GetTimeOfDaySeconds()));
             m_engine->SetEffectPosition(effect, eye);

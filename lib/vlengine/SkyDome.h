@@ -38,7 +38,7 @@ public:
     static int32_t SunAlpha(float timeOfDay);
 
 private:
-    void AddLayer(InternedName name, EngineHandle* mesh, EngineHandle* effect, int32_t index);
+    void AddLayer(InternedName name, EngineHandle* mesh, const EffectHandle& effect, int32_t index);
 
     WorldEngine* m_engine;
     std::vector<std::unique_ptr<SkyLayer>> m_layers;

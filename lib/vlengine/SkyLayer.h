@@ -1,6 +1,7 @@
 // One layer of the sky dome: a mesh system drawn around the eye, or an effect (the sun, a glow) drawn at it.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/Matrix.h"
 #include "utils/InternedName.h"
 
@@ -13,7 +14,7 @@ struct SkyLayer {
 
     InternedName name{"null"};
     EngineHandle* mesh = nullptr;
-    EngineHandle* effect = nullptr;
+    EffectHandle effect;
     Matrix transform;
     // 0..9, from the property "layer1" .. "layer10" the layer came from.
     int32_t index = 0;

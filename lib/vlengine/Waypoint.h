@@ -1,6 +1,7 @@
 // One named marker in the world: its flags, colour and position, and the engine objects that show it.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InternedName.h"
 
@@ -24,7 +25,7 @@ struct Waypoint {
     int32_t flags = 0;
     uint32_t colour = 0; // 0x00RRGGBB
     Vector3d position;
-    EngineHandle* farEffect = nullptr;
+    EffectHandle farEffect;
     EngineHandle* marker = nullptr;
     EngineHandle* markerAnimation = nullptr;
     EngineHandle* numberIcon = nullptr;

@@ -174,7 +174,8 @@ void WaypointCommands::Release(Waypoint& waypoint)
     // Without a decal name the bit names no decals, so nothing is ended.
     if ((waypoint.flags & Waypoint::kEndsDecals) && waypoint.decalName != InternedName("null"))
         m_engine->EndDecalsAt(waypoint.decalName, waypoint.decalPosition);
-    waypoint.farEffect = waypoint.marker = waypoint.markerAnimation = nullptr;
+    waypoint.farEffect = nullptr;
+    waypoint.marker = waypoint.markerAnimation = nullptr;
 }
 
 bool WaypointCommands::RemoveWaypoint(InternedName name)

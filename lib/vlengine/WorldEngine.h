@@ -2,6 +2,7 @@
 // they can run against a recording engine in tests.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InternedName.h"
@@ -184,17 +185,17 @@ public:
     // Effects: made by name at a position and direction (null when there is none of that name), disabled
     // until drawn again, released, and drawn at once. GetReprogrammedEffect answers the instance to use this
     // frame (the same one unless the effect was reprogrammed).
-    virtual EngineHandle* CreateEffect(InternedName /*name*/, const Vector3d& /*position*/,
+    virtual EffectHandle CreateEffect(InternedName /*name*/, const Vector3d& /*position*/,
                                        const Vector3d& /*direction*/, uint32_t /*flags*/)
     {
         return nullptr;
     }
-    virtual void DisableEffect(EngineHandle* /*effect*/) {}
-    virtual void ReleaseEffect(EngineHandle* /*effect*/) {}
-    virtual EngineHandle* GetReprogrammedEffect(EngineHandle* effect) { return effect; }
-    virtual void SetGlobalAlpha(EngineHandle* /*effect*/, int32_t /*alpha*/) {}
-    virtual void SetEffectPosition(EngineHandle* /*effect*/, const Vector3d& /*position*/) {}
-    virtual void ExecuteRenderImmediate(EngineHandle* /*effect*/, float /*seconds*/) {}
+    virtual void DisableEffect(const EffectHandle& /*effect*/) {}
+    virtual void ReleaseEffect(const EffectHandle& /*effect*/) {}
+    virtual EffectHandle GetReprogrammedEffect(const EffectHandle& effect) { return effect; }
+    virtual void SetGlobalAlpha(const EffectHandle& /*effect*/, int32_t /*alpha*/) {}
+    virtual void SetEffectPosition(const EffectHandle& /*effect*/, const Vector3d& /*position*/) {}
+    virtual void ExecuteRenderImmediate(const EffectHandle& /*effect*/, float /*seconds*/) {}
     // The game's time of day in seconds since midnight (0..86400).
     virtual float GetTimeOfDaySeconds() { return 0.0f; }
 
@@ -241,7 +242,7 @@ public:
     }
 
     // Effect colour: the modulation colour (0xAARRGGBB).
-    virtual void SetModulateColor(EngineHandle* /*effect*/, uint32_t /*argb*/) {}
+    virtual void SetModulateColor(const EffectHandle& /*effect*/, uint32_t /*argb*/) {}
     // Mesh sequences and their animation systems.
     virtual EngineHandle* CreateMeshSequence(InternedName /*model*/) { return nullptr; }
     virtual void ReleaseMeshSequence(EngineHandle* /*sequence*/) {}
@@ -392,12 +393,12 @@ public:
     }
     // Effectors: found by name (null when none), started at a point with angles, and their effects ended.
     virtual EngineHandle* FindEffector(InternedName /*name*/) { return nullptr; }
-    virtual EngineHandle* ExecuteEffector(EngineHandle* /*effector*/, const Vector3d& /*position*/,
+    virtual EffectHandle ExecuteEffector(EngineHandle* /*effector*/, const Vector3d& /*position*/,
                                           const int32_t /*angles*/[3])
     {
         return nullptr;
     }
-    virtual void TerminateEffect(EngineHandle* /*effect*/) {}
+    virtual void TerminateEffect(const EffectHandle& /*effect*/) {}
     // A mesh sequence's surface alpha fading to the target at a rate, and the cancelling of its surface
     // effects.
     virtual void SurfaceEffectAlphaChange(EngineHandle* /*sequence*/, int32_t /*target*/, float /*rate*/,

@@ -3,6 +3,7 @@
 #include "game_engine/mesh/AddendumFactory.h"
 #include "game_engine/core/EngineCommandHandler.h"
 #include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 
 #include "testkit/CapturingLogSink.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,8 +28,8 @@ std::vector<float> Flat(const std::vector<Vector3d>& points)
     return values;
 }
 
-// Definitions are the names given; effects are numbered tokens. Journals every start and end. Registers
-// itself as the engine's effect factory while it lives.
+// Definitions are the names given; the effects it starts are storage of its own, numbered from 1 in the
+// journal, which notes every start and end. Registers itself as the engine's effect factory while it lives.
 class FakeEffects final : public EffectFactory {
 public:
     Effector* FindEffector(InternedName name) override
@@ -47,18 +49,22 @@ public:
                       reinterpret_cast<const char*>(effector), at.x, at.y, at.z, rotation[0], rotation[1],
                       rotation[2]);
         journal.push_back(line);
-        return reinterpret_cast<Effect*>(++m_next);
+        Effect& made = m_started.emplace_back();
+        made.handle = EngineHandle{&made, EHT_EFFECT};
+        return &made;
     }
     void TerminateEffect(Effect* effect) override
     {
-        journal.push_back("end " + std::to_string(reinterpret_cast<uintptr_t>(effect)));
+        for (size_t i = 0; i < m_started.size(); ++i)
+            if (&m_started[i] == effect)
+                journal.push_back("end " + std::to_string(i + 1));
     }
 
     std::map<std::string, int32_t> versions;
     std::vector<std::string> journal;
 
 private:
-    uintptr_t m_next = 0;
+    std::deque<Effect> m_started;
 };
 
 class OtherHandler : public EngineCommandHandler {

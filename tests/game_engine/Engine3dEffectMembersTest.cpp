@@ -42,11 +42,14 @@ protected:
     }
 
     Engine3d& e() { return **engine; }
-    static Effect* Of(EngineHandle* handle) { return static_cast<Effect*>(handle->object); }
-    EngineHandle* Loop()
+    static Effect* Of(const EffectHandle& handle) { return static_cast<Effect*>(handle.GetEngineHandle()->object); }
+    EffectHandle Make(const char* name)
     {
-        EngineHandle* loop =
-            e().CreateEffect(InternedName("loop"), nullptr, nullptr, nullptr, 0, EffectFactory::kAny);
+        return e().CreateEffect(InternedName(name), nullptr, nullptr, nullptr, 0, EffectFactory::kAny);
+    }
+    EffectHandle Loop()
+    {
+        const EffectHandle loop = Make("loop");
         EXPECT_NE(loop, nullptr);
         return loop;
     }
@@ -66,20 +69,21 @@ TEST_F(Engine3dEffectMembersTest, BadHandlesGiveEachMemberItsFailureResult)
     const InternedName flare("flare");
     for (EngineHandle* bad : {static_cast<EngineHandle*>(nullptr), &wrong}) {
         SCOPED_TRACE(bad ? "wrong type" : "null");
+        const EffectHandle effect{bad, 0};
         EXPECT_EQ(e().ExecuteEffector(bad, point, angles, nullptr, 0), nullptr);
-        EXPECT_FALSE(e().TerminateEffect(bad));
-        EXPECT_FALSE(e().SetEffectPosition(bad, point));
-        EXPECT_FALSE(e().SetModulateColor(bad, point));
-        EXPECT_FALSE(e().SetModulateColor(bad, 0xFF00FF00u));
-        EXPECT_FALSE(e().SetEffectOrientation(bad, angles));
-        EXPECT_FALSE(e().SetScriptEventInterface(bad, nullptr));
-        EXPECT_EQ(e().GetReprogrammedEffect(bad), nullptr);
-        EXPECT_EQ(e().ExecuteRenderImmediate(bad, 0.1f), 0);
-        EXPECT_FALSE(e().DisableEffect(bad));
-        EXPECT_EQ(e().FadeOut(bad, 1.0f), 0);
-        EXPECT_EQ(e().FadeIn(bad, 1.0f), 0);
-        EXPECT_FALSE(e().SetEffectPosSpool(bad, point, angles));
-        EXPECT_EQ(e().TerminateEffectDeSpool(bad, point, angles), 0);
+        EXPECT_FALSE(e().TerminateEffect(effect));
+        EXPECT_FALSE(e().SetEffectPosition(effect, point));
+        EXPECT_FALSE(e().SetModulateColor(effect, point));
+        EXPECT_FALSE(e().SetModulateColor(effect, 0xFF00FF00u));
+        EXPECT_FALSE(e().SetEffectOrientation(effect, angles));
+        EXPECT_FALSE(e().SetScriptEventInterface(effect, nullptr));
+        EXPECT_EQ(e().GetReprogrammedEffect(effect), nullptr);
+        EXPECT_EQ(e().ExecuteRenderImmediate(effect, 0.1f), 0);
+        EXPECT_FALSE(e().DisableEffect(effect));
+        EXPECT_EQ(e().FadeOut(effect, 1.0f), 0);
+        EXPECT_EQ(e().FadeIn(effect, 1.0f), 0);
+        EXPECT_FALSE(e().SetEffectPosSpool(effect, point, angles));
+        EXPECT_EQ(e().TerminateEffectDeSpool(effect, point, angles), 0);
 
         EXPECT_FALSE(e().RenderEffectPackage(bad));
         EXPECT_FALSE(e().ReleaseEffectPackage(bad));
@@ -142,16 +146,59 @@ TEST_F(Engine3dEffectMembersTest, SequenceChecksOfTheCreations)
     EngineHandle* effector = e().FindEffector(InternedName("loop"));
     ASSERT_NE(effector, nullptr);
     EXPECT_EQ(e().FindEffector(InternedName("absent")), nullptr);
-    EngineHandle* effect = e().ExecuteEffector(effector, Vector3d{4, 5, 6}, EngineAngles{}, &wrong, 3);
+    const EffectHandle effect = e().ExecuteEffector(effector, Vector3d{4, 5, 6}, EngineAngles{}, &wrong, 3);
     ASSERT_NE(effect, nullptr) << "a mistyped sequence is dropped and the effect still runs";
     EXPECT_EQ(Of(effect)->parent, nullptr);
     EXPECT_EQ(Of(effect)->localPosition.z, 6.0f);
     EXPECT_EQ(e().GetEffectCount(), live + 1);
 
-    EXPECT_EQ(e().CreateEffect(InternedName("spark"), nullptr, nullptr, nullptr, 0, EffectFactory::kAny),
-              nullptr)
-        << "a finite effect runs on its own";
-    EXPECT_EQ(e().GetEffectCount(), live + 2);
+    EXPECT_EQ(e().GetEffectCount(), live + 1);
+}
+
+// A finite effect's handle, from CreateEffect and from ExecuteEffector alike, moves it while it runs and
+// answers as gone once it has ended, also after a later effect has taken its pool slot: it never reaches
+// that effect. The by-name entry still gives no handle for a finite effect.
+TEST_F(Engine3dEffectMembersTest, AFiniteEffectsHandleMovesItWhileItRunsAndIsGoneAfterItsSlotIsReused)
+{
+    const EngineAngles none{};
+    const Vector3d point{3, 4, 5};
+    for (bool byEffector : {false, true}) {
+        SCOPED_TRACE(byEffector ? "ExecuteEffector" : "CreateEffect");
+        const EffectHandle spark =
+            byEffector ? e().ExecuteEffector(e().FindEffector(InternedName("spark")), {}, none, nullptr, 0)
+                       : Make("spark");
+        ASSERT_NE(spark, nullptr);
+        EXPECT_TRUE(e().SetEffectPosition(spark, point));
+        EXPECT_EQ(Of(spark)->localPosition.x, point.x) << "the handle moves its effect while it runs";
+        EXPECT_TRUE(e().SetEffectOrientation(spark, EngineAngles{0, 0, 100}));
+
+        for (int frame = 0; frame < 40 && e().GetEffectCount() > 0; ++frame)
+            e().UpdateEffects(Vector3d{}, 0.1f);
+        ASSERT_EQ(e().GetEffectCount(), 0) << "the one-second spark has ended";
+        EXPECT_FALSE(e().SetEffectPosition(spark, point)) << "gone";
+        EXPECT_FALSE(e().TerminateEffect(spark));
+
+        const EffectHandle next = Make("spark");
+        ASSERT_NE(next, nullptr);
+        ASSERT_EQ(next.GetEngineHandle(), spark.GetEngineHandle()) << "the next spark took the slot";
+        EXPECT_NE(next, spark);
+        const Vector3d nextAt = Of(next)->localPosition;
+        EXPECT_FALSE(e().SetEffectPosition(spark, Vector3d{90, 90, 90}));
+        EXPECT_FALSE(e().TerminateEffect(spark));
+        EXPECT_EQ(e().FadeOut(spark, 0.0f), 0);
+        EXPECT_FALSE(e().DisableEffect(spark));
+        EXPECT_EQ(Of(next)->localPosition.x, nextAt.x) << "the old handle never reaches the slot's new effect";
+        EXPECT_EQ(Of(next)->flags & Effect::kExpired, 0u);
+        EXPECT_EQ(Of(next)->state & Effect::kOff, 0u);
+        EXPECT_TRUE(e().SetEffectPosition(next, point));
+        EXPECT_TRUE(e().ReleaseAllEffects());
+        EXPECT_FALSE(e().SetEffectPosition(next, point)) << "released with the rest";
+    }
+    EXPECT_EQ(e().ExecuteEffectorByName(InternedName("spark"), nullptr, point, none, EffectFactory::kAny),
+              nullptr);
+    EXPECT_EQ(e().GetEffectCount(), 1) << "the finite effect runs on its own";
+    EXPECT_NE(e().ExecuteEffectorByName(InternedName("loop"), nullptr, point, none, EffectFactory::kAny),
+              nullptr);
 }
 
 TEST_F(Engine3dEffectMembersTest, EndedEffectsLeaveNothingBehindOverManyCycles)
@@ -161,8 +208,7 @@ TEST_F(Engine3dEffectMembersTest, EndedEffectsLeaveNothingBehindOverManyCycles)
     // more: otherwise the hose's last frame and each drop's last frame would start new drops, a chain that
     // outlives every cycle and fills the pools.
     const auto cycle = [this](int& emitted) {
-        EngineHandle* hose =
-            e().CreateEffect(InternedName("hose"), nullptr, nullptr, nullptr, 0, EffectFactory::kAny);
+        const EffectHandle hose = Make("hose");
         if (!hose)
             return false;
         e().UpdateEffects(Vector3d{}, 0.06f);
@@ -198,7 +244,7 @@ TEST_F(Engine3dEffectMembersTest, TheSpoolRingKeepsTheLast256Positions)
     Effect* spooled = EffectFactory::Get()->CreateEffect(InternedName("loop"), {}, zero, nullptr, 0, nullptr,
                                                          true, EffectFactory::kAny);
     ASSERT_NE(spooled, nullptr);
-    EngineHandle* handle = spooled->GetHandle();
+    const EffectHandle handle = spooled->GetEffectHandle();
     for (int i = 0; i < 257; ++i)
         ASSERT_TRUE(e().SetEffectPosSpool(handle, Vector3d{float(i), 0, 0}, EngineAngles{}));
     ASSERT_NE(spooled->spool, nullptr);
@@ -213,7 +259,7 @@ TEST_F(Engine3dEffectMembersTest, TheSpoolRingKeepsTheLast256Positions)
 
 TEST_F(Engine3dEffectMembersTest, ASecondFadeOutChangesNothing)
 {
-    EngineHandle* loop = Loop();
+    const EffectHandle loop = Loop();
     Of(loop)->alpha = 200;
     EXPECT_EQ(e().FadeOut(loop, 2.0f), 1);
     const float rate = Of(loop)->fadeRate, start = Of(loop)->fadeStartAlpha;
@@ -227,10 +273,10 @@ TEST_F(Engine3dEffectMembersTest, ASecondFadeOutChangesNothing)
 
 TEST_F(Engine3dEffectMembersTest, ReprogrammingKeepsAnUpToDateEffectAndReplacesARecompiledOne)
 {
-    EngineHandle* loop = Loop();
+    const EffectHandle loop = Loop();
     EXPECT_EQ(e().GetReprogrammedEffect(loop), loop);
     ASSERT_TRUE(EngineCommandParser::Get()->ExecuteLines("ef_begin loop\nef_size 2\nef_end\n"));
-    EngineHandle* replacement = e().GetReprogrammedEffect(loop);
+    const EffectHandle replacement = e().GetReprogrammedEffect(loop);
     ASSERT_NE(replacement, nullptr);
     EXPECT_NE(replacement, loop);
     EXPECT_NE(Of(loop)->flags & Effect::kExpired, 0u) << "the old effect ends";
@@ -239,7 +285,7 @@ TEST_F(Engine3dEffectMembersTest, ReprogrammingKeepsAnUpToDateEffectAndReplacesA
 
 TEST_F(Engine3dEffectMembersTest, TheTimeScaleScalesEveryStep)
 {
-    EngineHandle* loop = Loop();
+    const EffectHandle loop = Loop();
     EXPECT_EQ(e().GetEffectTimeScale(), 1.0f);
     EXPECT_TRUE(e().SetEffectTimeScale(0.5f));
     EXPECT_EQ(e().GetEffectTimeScale(), 0.5f);
@@ -252,7 +298,7 @@ TEST_F(Engine3dEffectMembersTest, TheTimeScaleScalesEveryStep)
 
 TEST_F(Engine3dEffectMembersTest, EffectFieldsSetByTheMembers)
 {
-    EngineHandle* loop = Loop();
+    const EffectHandle loop = Loop();
     Effect& effect = *Of(loop);
     EXPECT_TRUE(e().SetModulateColor(loop, 0x80FF0000u));
     EXPECT_EQ(effect.modulationColour, 0x80FF0000u);

@@ -66,7 +66,7 @@ TEST(Engine3dWorldEngineTest, MeshSystemsMaterialsAndUserData)
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(world.GetMaterialName(material).Text(), "mud");
     // No effect of an unknown name; a null effect is let go of quietly.
-    EngineHandle* effect = world.CreateEffect(InternedName("no_such_effect"), {1, 2, 3}, {}, 2);
+    const EffectHandle effect = world.CreateEffect(InternedName("no_such_effect"), {1, 2, 3}, {}, 2);
     EXPECT_EQ(effect, nullptr);
     world.ReleaseEffect(effect);
     // A hit never traced places no decal.

@@ -51,16 +51,16 @@ public:
         return found != meshes.end() ? found->second : nullptr;
     }
     void ReleaseMeshSystem(EngineHandle* h) override { Note("ReleaseMesh " + Name(h)); }
-    EngineHandle* CreateEffect(InternedName name, const Vector3d&, const Vector3d&, uint32_t flags) override
+    EffectHandle CreateEffect(InternedName name, const Vector3d&, const Vector3d&, uint32_t flags) override
     {
         const auto found = effects.find(name.Text());
         if (found == effects.end())
             return nullptr;
         Note("CreateEffect " + Name(found->second) + " flags " + std::to_string(flags));
-        return found->second;
+        return {found->second, 0};
     }
-    void ReleaseEffect(EngineHandle* h) override { Note("ReleaseEffect " + Name(h)); }
-    void DisableEffect(EngineHandle* h) override { Note("DisableEffect " + Name(h)); }
+    void ReleaseEffect(const EffectHandle& h) override { Note("ReleaseEffect " + Name(h.GetEngineHandle())); }
+    void DisableEffect(const EffectHandle& h) override { Note("DisableEffect " + Name(h.GetEngineHandle())); }
     void PushRenderStateColourRange(uint32_t set, uint32_t clear, uint32_t colour, float range) override
     {
         char text[96];
@@ -75,15 +75,18 @@ public:
     }
     void FlushMeshRender() override { Note("Flush"); }
     void FlushMeshRenderSorted() override { Note("FlushSorted"); }
-    void SetGlobalAlpha(EngineHandle* h, int32_t alpha) override
+    void SetGlobalAlpha(const EffectHandle& h, int32_t alpha) override
     {
-        Note("Alpha " + Name(h) + " " + std::to_string(alpha));
+        Note("Alpha " + Name(h.GetEngineHandle()) + " " + std::to_string(alpha));
     }
-    void SetEffectPosition(EngineHandle* h, const Vector3d& p) override
+    void SetEffectPosition(const EffectHandle& h, const Vector3d& p) override
     {
-        Note("Place " + Name(h) + " " + std::to_string(int(p.x)));
+        Note("Place " + Name(h.GetEngineHandle()) + " " + std::to_string(int(p.x)));
     }
-    void ExecuteRenderImmediate(EngineHandle* h, float) override { Note("Execute " + Name(h)); }
+    void ExecuteRenderImmediate(const EffectHandle& h, float) override
+    {
+        Note("Execute " + Name(h.GetEngineHandle()));
+    }
     float GetTimeOfDaySeconds() override { return timeOfDay; }
 
     HandleTable meshes, effects;

@@ -284,21 +284,24 @@ public:
     }
 
     // Waypoints.
-    EngineHandle* CreateEffect(InternedName name, const Vector3d&, const Vector3d&, uint32_t flags) override
+    EffectHandle CreateEffect(InternedName name, const Vector3d&, const Vector3d&, uint32_t flags) override
     {
         m_log.Note(Format("CreateEffect %s %u", name.Text(), flags));
         EngineHandle* handle = NewHandle(EHT_EFFECT);
         names[handle] = name.Text();
-        return handle;
+        return {handle, 0};
     }
-    void ReleaseEffect(EngineHandle* effect) override { m_log.Note("ReleaseEffect " + NameOf(effect)); }
-    void SetGlobalAlpha(EngineHandle* effect, int32_t alpha) override
+    void ReleaseEffect(const EffectHandle& effect) override
     {
-        m_log.Note(Format("SetGlobalAlpha %s %d", NameOf(effect).c_str(), alpha));
+        m_log.Note("ReleaseEffect " + NameOf(effect.GetEngineHandle()));
     }
-    void SetModulateColor(EngineHandle* effect, uint32_t argb) override
+    void SetGlobalAlpha(const EffectHandle& effect, int32_t alpha) override
     {
-        m_log.Note(Format("SetModulateColor %s %08x", NameOf(effect).c_str(), argb));
+        m_log.Note(Format("SetGlobalAlpha %s %d", NameOf(effect.GetEngineHandle()).c_str(), alpha));
+    }
+    void SetModulateColor(const EffectHandle& effect, uint32_t argb) override
+    {
+        m_log.Note(Format("SetModulateColor %s %08x", NameOf(effect.GetEngineHandle()).c_str(), argb));
     }
     EngineHandle* CreateMeshSequence(InternedName model) override
     {
@@ -464,12 +467,12 @@ public:
     {
         return effectors.count(name.Text()) != 0 ? NewHandle(0) : nullptr;
     }
-    EngineHandle* ExecuteEffector(EngineHandle*, const Vector3d& p, const int32_t[3]) override
+    EffectHandle ExecuteEffector(EngineHandle*, const Vector3d& p, const int32_t[3]) override
     {
         m_log.Note(Format("ExecuteEffector %g %g %g", p.x, p.y, p.z));
-        return NewHandle(0);
+        return {NewHandle(EHT_EFFECT), 0};
     }
-    void TerminateEffect(EngineHandle*) override { m_log.Note("TerminateEffect"); }
+    void TerminateEffect(const EffectHandle&) override { m_log.Note("TerminateEffect"); }
     void SurfaceEffectAlphaChange(EngineHandle*, int32_t target, float rate, int32_t source, int32_t dest,
                                   int32_t children) override
     {

@@ -2,6 +2,7 @@
 // facility.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/EngineInitParams.h"
 #include "game_engine/core/EngineMemberRecords.h"
@@ -721,28 +722,33 @@ public:
     // Engine3dPointLights.cpp); decals and shadows are with the render members above (Engine3dDecals.cpp).
     // Effect handles are type 15.
 
-    // Effect definitions (type 3) and effects. The creation members give a handle only for a lasting
-    // (infinite) effect; a finite one runs on its own.
+    // Effect definitions (type 3) and effects. CreateEffect and ExecuteEffector give the new effect's handle,
+    // lasting or finite, for as long as it runs; ExecuteEffectorByName gives one only for a lasting
+    // (infinite) effect, a finite one running on its own. Every member below that takes an effect answers a
+    // null handle, or one kept past its effect's end, as it answers a bad handle.
 
     // The definition, its section of the list "effects" compiled on a miss; null when there is none.
     EngineHandle* FindEffector(InternedName name);
     // A bad sequence is dropped and the effect runs free; the bone is used only with a sequence.
-    EngineHandle* ExecuteEffector(EngineHandle* effector, const Vector3d& position,
-                                  const EngineAngles& orientation, EngineHandle* sequence, int32_t bone);
+    EffectHandle ExecuteEffector(EngineHandle* effector, const Vector3d& position, const EngineAngles& orientation,
+                                 EngineHandle* sequence, int32_t bone);
     // Nothing while the effect system is disabled; mode is a lookup mode of the effect system.
-    EngineHandle* ExecuteEffectorByName(InternedName name, RaytraceTask* surface, const Vector3d& position,
-                                        const EngineAngles& orientation, int32_t mode);
+    EffectHandle ExecuteEffectorByName(InternedName name, RaytraceTask* surface, const Vector3d& position,
+                                       const EngineAngles& orientation, int32_t mode);
     // A given sequence that fails its check gives null and nothing is made; null position and orientation
     // stand for the origin and no rotation.
-    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles* orientation,
-                               EngineHandle* sequence, int32_t bone, int32_t mode);
+    EffectHandle CreateEffect(InternedName name, const Vector3d* position, const EngineAngles* orientation,
+                              EngineHandle* sequence, int32_t bone, int32_t mode);
+    // True while the effect runs; false for a null handle and for one kept past its effect's end. Asks
+    // quietly: a handle that has gone is no fault.
+    bool IsEffectAlive(const EffectHandle& effect);
     // The effect ends on its next step.
-    bool TerminateEffect(EngineHandle* effect);
+    bool TerminateEffect(const EffectHandle& effect);
     // A bound effect takes the point as its offset on the bone; a free one moves to the point plus its
     // turned offset, the move becoming its motion. SetModulateColor with a point does the same.
-    bool SetEffectPosition(EngineHandle* effect, const Vector3d& point);
-    bool SetModulateColor(EngineHandle* effect, const Vector3d& point);
-    bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation);
+    bool SetEffectPosition(const EffectHandle& effect, const Vector3d& point);
+    bool SetModulateColor(const EffectHandle& effect, const Vector3d& point);
+    bool SetEffectOrientation(const EffectHandle& effect, const EngineAngles& orientation);
     // The per-frame effects step: the animations' and the addendum's steps, the queued packages, then every
     // effect, run and drawn; true.
     bool UpdateEffects(const Vector3d& camera, float seconds);
@@ -753,26 +759,26 @@ public:
     float GetEffectTimeScale();
     // The effects running in the three effect lists.
     int32_t GetEffectCount();
-    bool SetScriptEventInterface(EngineHandle* effect, ScriptEventReceiver* receiver);
+    bool SetScriptEventInterface(const EffectHandle& effect, ScriptEventReceiver* receiver);
     // The effect's colour is modulated by the packed colour.
-    bool SetModulateColor(EngineHandle* effect, uint32_t colour);
+    bool SetModulateColor(const EffectHandle& effect, uint32_t colour);
     // The alpha is fixed at the value.
-    void SetGlobalAlpha(EngineHandle* effect, int32_t alpha);
+    void SetGlobalAlpha(const EffectHandle& effect, int32_t alpha);
     // The effect itself while its definition is as it was made; else a new effect of the recompiled
     // definition takes its place and the old one ends. Null when the new one cannot be made.
-    EngineHandle* GetReprogrammedEffect(EngineHandle* effect);
+    EffectHandle GetReprogrammedEffect(const EffectHandle& effect);
     // Runs and draws the effect now; it stays out of the per-frame step. 1; 0 for a bad handle.
-    int32_t ExecuteRenderImmediate(EngineHandle* effect, float seconds);
+    int32_t ExecuteRenderImmediate(const EffectHandle& effect, float seconds);
     // Updates of the effect do nothing from now on.
-    bool DisableEffect(EngineHandle* effect);
+    bool DisableEffect(const EffectHandle& effect);
     // A fade over the seconds, unless one already runs; 0 seconds or less hides the effect at once. 1; 0 for
     // a bad handle.
-    int32_t FadeOut(EngineHandle* effect, float seconds);
-    int32_t FadeIn(EngineHandle* effect, float seconds);
+    int32_t FadeOut(const EffectHandle& effect, float seconds);
+    int32_t FadeIn(const EffectHandle& effect, float seconds);
     // Records a position on a spooled effect's path (a ring of the last 256).
-    bool SetEffectPosSpool(EngineHandle* effect, const Vector3d& position, const EngineAngles& orientation);
+    bool SetEffectPosSpool(const EffectHandle& effect, const Vector3d& position, const EngineAngles& orientation);
     // The path ends at the position; an effect without a path simply ends. 1; 0 for a bad handle.
-    int32_t TerminateEffectDeSpool(EngineHandle* effect, const Vector3d& position,
+    int32_t TerminateEffectDeSpool(const EffectHandle& effect, const Vector3d& position,
                                    const EngineAngles& orientation);
     // Releases every effect; true.
     bool ReleaseAllEffects();

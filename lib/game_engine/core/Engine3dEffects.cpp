@@ -14,10 +14,23 @@
 
 namespace {
 
-// The game holds only lasting effects: a finite one runs on its own and its handle is not given out.
-EngineHandle* LastingHandle(Effect* effect)
+EffectHandle HandleOf(Effect* effect)
 {
-    return effect && (effect->flags & Effect::kInfinite) ? effect->GetHandle() : nullptr;
+    return effect ? effect->GetEffectHandle() : EffectHandle{};
+}
+
+// The by-name entry gives out only lasting effects: a finite one runs on its own.
+EffectHandle LastingHandle(Effect* effect)
+{
+    return effect && (effect->flags & Effect::kInfinite) ? effect->GetEffectHandle() : EffectHandle{};
+}
+
+// The effect a kept handle names, checked as every member checks its handles; a handle kept past its
+// effect's end names nothing, also once a later effect has taken the slot.
+Effect* CheckEffect(const EffectHandle& kept, const char* label)
+{
+    Effect* effect = CheckHandle<Effect>(kept.GetEngineHandle(), label);
+    return effect && effect->generation == kept.GetGeneration() ? effect : nullptr;
 }
 
 void CopyAngles(const EngineAngles& from, int32_t to[3])
@@ -36,8 +49,8 @@ EngineHandle* Engine3d::FindEffector(InternedName name)
     return definition ? definition->GetHandle() : nullptr;
 }
 
-EngineHandle* Engine3d::ExecuteEffector(EngineHandle* effector, const Vector3d& position,
-                                        const EngineAngles& orientation, EngineHandle* sequence, int32_t bone)
+EffectHandle Engine3d::ExecuteEffector(EngineHandle* effector, const Vector3d& position,
+                                       const EngineAngles& orientation, EngineHandle* sequence, int32_t bone)
 {
     Effector* definition = CheckHandle<Effector>(effector, "ExecuteEffector:Effector");
     EffectFactory* effects = EffectFactory::Get();
@@ -48,13 +61,13 @@ EngineHandle* Engine3d::ExecuteEffector(EngineHandle* effector, const Vector3d& 
         sequence ? CheckHandle<MeshSequence>(sequence, "ExecuteEffector:MeshSequence") : nullptr;
     int32_t angles[3];
     CopyAngles(orientation, angles);
-    return LastingHandle(
+    return HandleOf(
         effects->ExecuteEffector(definition, position, angles, parent, parent ? bone : 0, nullptr, false));
 }
 
-EngineHandle* Engine3d::ExecuteEffectorByName(InternedName name, RaytraceTask* surface,
-                                              const Vector3d& position, const EngineAngles& orientation,
-                                              int32_t mode)
+EffectHandle Engine3d::ExecuteEffectorByName(InternedName name, RaytraceTask* surface,
+                                             const Vector3d& position, const EngineAngles& orientation,
+                                             int32_t mode)
 {
     EffectFactory* effects = EffectFactory::Get();
     if (!effects || !effects->IsEnabled())
@@ -64,9 +77,9 @@ EngineHandle* Engine3d::ExecuteEffectorByName(InternedName name, RaytraceTask* s
     return LastingHandle(effects->CreateEffectByName(name, surface, position, angles, mode));
 }
 
-EngineHandle* Engine3d::CreateEffect(InternedName name, const Vector3d* position,
-                                     const EngineAngles* orientation, EngineHandle* sequence, int32_t bone,
-                                     int32_t mode)
+EffectHandle Engine3d::CreateEffect(InternedName name, const Vector3d* position,
+                                    const EngineAngles* orientation, EngineHandle* sequence, int32_t bone,
+                                    int32_t mode)
 {
     MeshSequence* parent = nullptr;
     if (sequence) {
@@ -80,31 +93,36 @@ EngineHandle* Engine3d::CreateEffect(InternedName name, const Vector3d* position
     int32_t angles[3] = {0, 0, 0};
     if (orientation)
         CopyAngles(*orientation, angles);
-    return LastingHandle(effects->CreateEffect(name, position ? *position : Vector3d{}, angles, parent,
-                                               parent ? bone : 0, nullptr, false, mode));
+    return HandleOf(effects->CreateEffect(name, position ? *position : Vector3d{}, angles, parent,
+                                          parent ? bone : 0, nullptr, false, mode));
 }
 
-bool Engine3d::TerminateEffect(EngineHandle* handle)
+bool Engine3d::IsEffectAlive(const EffectHandle& handle)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "TerminateEffect");
+    return Effect::Resolve(handle) != nullptr;
+}
+
+bool Engine3d::TerminateEffect(const EffectHandle& handle)
+{
+    Effect* effect = CheckEffect(handle, "TerminateEffect");
     if (!effect)
         return false;
     effect->TerminateEffect();
     return true;
 }
 
-bool Engine3d::SetEffectPosition(EngineHandle* handle, const Vector3d& point)
+bool Engine3d::SetEffectPosition(const EffectHandle& handle, const Vector3d& point)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "SetEffectPosition");
+    Effect* effect = CheckEffect(handle, "SetEffectPosition");
     if (!effect)
         return false;
     effect->SetEffectPosition(point);
     return true;
 }
 
-bool Engine3d::SetEffectOrientation(EngineHandle* handle, const EngineAngles& orientation)
+bool Engine3d::SetEffectOrientation(const EffectHandle& handle, const EngineAngles& orientation)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "SetEffectOrientation");
+    Effect* effect = CheckEffect(handle, "SetEffectOrientation");
     if (!effect)
         return false;
     int32_t angles[3];
@@ -152,18 +170,18 @@ int32_t Engine3d::GetEffectCount()
     return effects ? effects->GetLiveEffectCount() : 0;
 }
 
-bool Engine3d::SetScriptEventInterface(EngineHandle* handle, ScriptEventReceiver* receiver)
+bool Engine3d::SetScriptEventInterface(const EffectHandle& handle, ScriptEventReceiver* receiver)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "SetScriptEventInterface");
+    Effect* effect = CheckEffect(handle, "SetScriptEventInterface");
     if (!effect)
         return false;
     effect->eventReceiver = receiver;
     return true;
 }
 
-bool Engine3d::SetModulateColor(EngineHandle* handle, uint32_t colour)
+bool Engine3d::SetModulateColor(const EffectHandle& handle, uint32_t colour)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "SetModulateColor");
+    Effect* effect = CheckEffect(handle, "SetModulateColor");
     if (!effect)
         return false;
     effect->modulationColour = colour;
@@ -171,73 +189,72 @@ bool Engine3d::SetModulateColor(EngineHandle* handle, uint32_t colour)
     return true;
 }
 
-bool Engine3d::SetModulateColor(EngineHandle* handle, const Vector3d& point)
+bool Engine3d::SetModulateColor(const EffectHandle& handle, const Vector3d& point)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "SetModulateColor");
+    Effect* effect = CheckEffect(handle, "SetModulateColor");
     if (!effect)
         return false;
     effect->SetEffectPosition(point);
     return true;
 }
 
-void Engine3d::SetGlobalAlpha(EngineHandle* handle, int32_t alpha)
+void Engine3d::SetGlobalAlpha(const EffectHandle& handle, int32_t alpha)
 {
-    if (Effect* effect = CheckHandle<Effect>(handle, "SetGlobalAlpha")) {
+    if (Effect* effect = CheckEffect(handle, "SetGlobalAlpha")) {
         effect->alpha = alpha;
         effect->state |= Effect::kAlphaFixed;
     }
 }
 
-EngineHandle* Engine3d::GetReprogrammedEffect(EngineHandle* handle)
+EffectHandle Engine3d::GetReprogrammedEffect(const EffectHandle& handle)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "GetReprogrammedEffect");
+    Effect* effect = CheckEffect(handle, "GetReprogrammedEffect");
     EffectFactory* effects = EffectFactory::Get();
     if (!effect || !effects)
         return nullptr;
-    Effect* current = effects->GetReprogrammedEffect(effect);
-    return current ? current->GetHandle() : nullptr;
+    return HandleOf(effects->GetReprogrammedEffect(effect));
 }
 
-int32_t Engine3d::ExecuteRenderImmediate(EngineHandle* handle, float seconds)
+int32_t Engine3d::ExecuteRenderImmediate(const EffectHandle& handle, float seconds)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "ExecuteRenderImmediate");
+    Effect* effect = CheckEffect(handle, "ExecuteRenderImmediate");
     if (!effect)
         return 0;
     Effect::ExecuteRenderImmediate(effect, seconds);
     return 1;
 }
 
-bool Engine3d::DisableEffect(EngineHandle* handle)
+bool Engine3d::DisableEffect(const EffectHandle& handle)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "DisableEffect");
+    Effect* effect = CheckEffect(handle, "DisableEffect");
     if (!effect)
         return false;
     effect->state |= Effect::kOff;
     return true;
 }
 
-int32_t Engine3d::FadeOut(EngineHandle* handle, float seconds)
+int32_t Engine3d::FadeOut(const EffectHandle& handle, float seconds)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "FadeOut");
+    Effect* effect = CheckEffect(handle, "FadeOut");
     if (!effect)
         return 0;
     effect->FadeOut(seconds);
     return 1;
 }
 
-int32_t Engine3d::FadeIn(EngineHandle* handle, float seconds)
+int32_t Engine3d::FadeIn(const EffectHandle& handle, float seconds)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "FadeIn");
+    Effect* effect = CheckEffect(handle, "FadeIn");
     if (!effect)
         return 0;
     effect->FadeIn(seconds);
     return 1;
 }
 
-bool Engine3d::SetEffectPosSpool(EngineHandle* handle, const Vector3d& position,
+bool Engine3d::SetEffectPosSpool(const EffectHandle& handle, const Vector3d& position,
                                  const EngineAngles& orientation)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "SetEffectPosSpool");
+    Effect* effect = CheckEffect(handle, "SetEffectPosSpool");
     if (!effect)
         return false;
     int32_t angles[3];
@@ -246,10 +263,10 @@ bool Engine3d::SetEffectPosSpool(EngineHandle* handle, const Vector3d& position,
     return true;
 }
 
-int32_t Engine3d::TerminateEffectDeSpool(EngineHandle* handle, const Vector3d& position,
+int32_t Engine3d::TerminateEffectDeSpool(const EffectHandle& handle, const Vector3d& position,
                                          const EngineAngles& orientation)
 {
-    Effect* effect = CheckHandle<Effect>(handle, "TerminateEffectDeSpool");
+    Effect* effect = CheckEffect(handle, "TerminateEffectDeSpool");
     if (!effect)
         return 0;
     int32_t angles[3];

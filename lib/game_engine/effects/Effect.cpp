@@ -95,7 +95,17 @@ void Effect::ResetFor(const Effector& source)
     collisionSet = nullptr;
     body = nullptr;
     handle = EngineHandle{this, EHT_EFFECT};
+    ++generation;
     rayHit = false;
+}
+
+Effect* Effect::Resolve(const EffectHandle& kept)
+{
+    EngineHandle* engineHandle = kept.GetEngineHandle();
+    if (engineHandle == nullptr || engineHandle->type != EHT_EFFECT || engineHandle->object == nullptr)
+        return nullptr;
+    auto* effect = static_cast<Effect*>(engineHandle->object);
+    return effect->generation == kept.GetGeneration() ? effect : nullptr;
 }
 
 void Effect::Release()

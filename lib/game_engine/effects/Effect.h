@@ -1,6 +1,7 @@
 // One running occurrence of an effect definition: its op stream, clocks, fades, placement and links.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EngineHandle.h"
 #include "game_engine/core/Matrix.h"
 #include "game_engine/core/MyMemKind.h"
@@ -129,6 +130,11 @@ public:
     // The parent's bone matrix of the instance's bone, or null.
     const Matrix* GetBoneMatrix() const;
     EngineHandle* GetHandle() { return &handle; }
+    // The handle the game keeps: the engine handle with this build's generation of the slot.
+    EffectHandle GetEffectHandle() { return {&handle, generation}; }
+    // The effect a kept handle names, or null: a null or foreign handle, or one whose effect has ended (its
+    // slot empty, or reused by a later build).
+    static Effect* Resolve(const EffectHandle& kept);
     const uint8_t* GetOps() const { return ops; }
     int32_t GetOpLength() const { return opLength; }
     // Gives the storage an op buffer of capacity bytes (the block does it once).
@@ -199,6 +205,8 @@ public:
     FastPhysicsObject* body = nullptr;
     EffectSpool* spool = nullptr;
     EngineHandle handle{nullptr, EHT_EFFECT};
+    // Counts the builds in this storage: each new effect in the slot has its own.
+    uint32_t generation = 0;
     bool rayHit = false;
 
 private:

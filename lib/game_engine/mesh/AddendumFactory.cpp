@@ -2,6 +2,7 @@
 #include "game_engine/mesh/AddendumFactory.h"
 
 #include "game_engine/core/EngineCommandParser.h"
+#include "game_engine/effects/Effect.h"
 #include "game_engine/effects/EffectFactory.h"
 #include "platform/sys/FileSystem.h"
 #include "utils/LeadingNumber.h"
@@ -131,9 +132,9 @@ AddendumEffectInstance::AddendumEffectInstance(InternedName asset, InternedName 
 
 AddendumEffectInstance::~AddendumEffectInstance()
 {
-    if (running)
+    if (Effect* effect = Effect::Resolve(running))
         if (EffectFactory* effects = EffectFactory::Get())
-            effects->TerminateEffect(running);
+            effects->TerminateEffect(effect);
     running = nullptr;
 }
 
@@ -146,7 +147,8 @@ void AddendumEffectInstance::Start()
     if (!effector)
         return;
     version = effects->GetEffectorVersion(effector);
-    running = effects->ExecuteEffector(effector, origin + position, rotation);
+    Effect* made = effects->ExecuteEffector(effector, origin + position, rotation);
+    running = made ? made->GetEffectHandle() : EffectHandle{};
 }
 
 void AddendumEffectInstance::Refresh()
@@ -154,7 +156,7 @@ void AddendumEffectInstance::Refresh()
     EffectFactory* effects = EffectFactory::Get();
     if (!effects || !effector || !running || effects->GetEffectorVersion(effector) == version)
         return;
-    effects->TerminateEffect(running);
+    effects->TerminateEffect(Effect::Resolve(running));
     running = nullptr;
     Start();
 }

@@ -2,6 +2,7 @@
 // outlines), asset aliases and height nudges, read from and saved to "addendum.lst".
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EngineCommandHandler.h"
 #include "game_engine/core/EngineSingleton.h"
 #include "game_engine/core/MyMemKind.h"
@@ -70,7 +71,8 @@ public:
     int32_t rotation[3] = {0, 0, 0};
     Vector3d origin;
     Effector* effector = nullptr;
-    Effect* running = nullptr;
+    // Kept by its handle: a finite effect that has ended leaves it naming nothing.
+    EffectHandle running;
     int32_t version = 0;
     bool merged = false; // already written into its package by a save
 

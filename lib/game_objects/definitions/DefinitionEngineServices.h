@@ -2,11 +2,11 @@
 // building mount zone's effect and the wheel materials.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "utils/InternedName.h"
 
 #include <cstdint>
 
-class Effect;
 class Material;
 struct EngineHandle;
 
@@ -18,8 +18,8 @@ public:
 
     // The index of the named bone in the mesh sequence; 0 when it has none of that name or the handle is bad.
     virtual int32_t GetBoneIndex(EngineHandle* meshSequence, InternedName bone) = 0;
-    // Ends a running effect.
-    virtual void TerminateEffect(Effect* effect) = 0;
+    // Ends a running effect; one that has already ended is left alone.
+    virtual void TerminateEffect(const EffectHandle& effect) = 0;
     // The engine material of that name, made on first use from the "materials" database; null without one.
     virtual Material* FindMaterial(InternedName name) = 0;
 

@@ -2,7 +2,6 @@
 #include "game_objects/definitions/EngineDefinitionServices.h"
 
 #include "game_engine/core/Engine3d.h"
-#include "game_engine/effects/EffectFactory.h"
 #include "game_engine/render/MaterialFactory.h"
 
 namespace {
@@ -28,10 +27,10 @@ int32_t EngineDefinitionServices::GetBoneIndex(EngineHandle* meshSequence, Inter
     return engine != nullptr ? engine->GetBoneIndex(meshSequence, bone) : 0;
 }
 
-void EngineDefinitionServices::TerminateEffect(Effect* effect)
+void EngineDefinitionServices::TerminateEffect(const EffectHandle& effect)
 {
-    if (EffectFactory* effects = EffectFactory::Get(); effects != nullptr && effect != nullptr)
-        effects->TerminateEffect(effect);
+    if (Engine3d* engine = Engine3d::Get(); engine != nullptr && effect)
+        engine->TerminateEffect(effect);
 }
 
 Material* EngineDefinitionServices::FindMaterial(InternedName name)

@@ -7,8 +7,8 @@ class EngineDefinitionServices : public DefinitionEngineServices {
 public:
     // Through the running engine; 0 (no bone) without one.
     int32_t GetBoneIndex(EngineHandle* meshSequence, InternedName bone) override;
-    // Through the effect factory; nothing without one.
-    void TerminateEffect(Effect* effect) override;
+    // Through the running engine, which leaves an effect that has ended alone; nothing without one.
+    void TerminateEffect(const EffectHandle& effect) override;
     // Through the material factory; null without one.
     Material* FindMaterial(InternedName name) override;
 };

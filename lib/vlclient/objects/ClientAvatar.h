@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game_engine/anim/AnimationListener.h"
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/spatial/RaytraceTask.h"
 #include "utils/EventScheduler.h"
 #include "utils/InternedName.h"
@@ -327,7 +328,7 @@ public:
     float GetWaterDepth() const { return m_waterDepth; }
     float GetWaterSurfaceHeight() const { return m_waterSurfaceHeight; }
     bool IsSubmerged() const { return m_submerged; }
-    EngineHandle* GetWakeEffect() const { return m_wakeEffect; }
+    const EffectHandle& GetWakeEffect() const { return m_wakeEffect; }
 
     // The three flag words, each bit set, cleared and tested alone.
     uint32_t GetControlFlags() const { return m_controlFlags; }
@@ -827,8 +828,8 @@ protected:
     float m_breathValue = std::numeric_limits<float>::infinity();
     float m_waterDepth = 0.0f;
     float m_waterSurfaceHeight = 0.0f;
-    EngineHandle* m_bailEffect = nullptr;
-    EngineHandle* m_wakeEffect = nullptr;
+    EffectHandle m_bailEffect;
+    EffectHandle m_wakeEffect;
     ClientGameObject* m_ridingObject = nullptr;
     // The exit position (m_storedSeatPosition) is known; the orbital shuttle was left.
     bool m_exitPositionKnown = false;

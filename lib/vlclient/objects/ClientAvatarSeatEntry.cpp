@@ -216,7 +216,7 @@ void ClientAvatar::UpdateBailOut(float /*seconds*/)
         return;
     // The air brake's effect follows the falling soldier.
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-    if (m_bailEffect == nullptr) {
+    if (!engine.IsEffectAlive(m_bailEffect)) {
         const EngineAngles none{};
         m_bailEffect = engine.CreateEffect(InternedName("bailout_idle_effect"), &generic->mPosition, &none, nullptr,
                                            0, kEffectModeFree);

@@ -89,7 +89,7 @@ void ClientAvatar::UpdateWaterState()
     const bool keepWake = m_waterDepth > 0.0f && m_waterDepth < 1.0f && moving;
     if (keepWake) {
         const EngineAngles angles = ToEngine(generic->mOrientation);
-        if (m_wakeEffect != nullptr) {
+        if (engine.IsEffectAlive(m_wakeEffect)) {
             engine.SetEffectPosition(m_wakeEffect, atSurface);
             engine.SetEffectOrientation(m_wakeEffect, angles);
         } else {

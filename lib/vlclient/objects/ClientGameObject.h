@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game_engine/anim/AnimationAudioCallback.h"
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_engine/spatial/SpherePackListener.h"
@@ -717,16 +718,16 @@ private:
     Vector3d m_velocity;
     uint32_t m_jammerSound = 0;
     uint32_t m_burnSound = 0;
-    EngineHandle* m_hintEffect = nullptr;
-    EngineHandle* m_circleEffect = nullptr;
+    EffectHandle m_hintEffect;
+    EffectHandle m_circleEffect;
     EngineHandle* m_engineMeshState = nullptr;
     float m_detectionLevel = 0.0f;
     float m_detectionThreshold = 0.0f;
 
 protected:
     // The hint effect and the circle effect that the look classes make; the sync moves and ends them.
-    EngineHandle*& HintEffect() { return m_hintEffect; }
-    EngineHandle*& CircleEffect() { return m_circleEffect; }
+    EffectHandle& HintEffect() { return m_hintEffect; }
+    EffectHandle& CircleEffect() { return m_circleEffect; }
     // The mesh list (null before Initialize) and the effect-package list, for the body's classes.
     std::vector<EngineHandle*>* GetMeshList() { return m_meshes.get(); }
     void SetMeshList(std::unique_ptr<std::vector<EngineHandle*>> meshes) { m_meshes = std::move(meshes); }
@@ -744,7 +745,7 @@ private:
     void DrawMeshes(const RenderContext& context, bool shimmer);
     void CheckExperienceHint(ClientGameObject& viewer);
     void CheckCircleEffect(ClientGameObject& viewer);
-    void EndEffect(EngineHandle*& effect);
+    void EndEffect(EffectHandle& effect);
     // Where the hint effect floats: the class's hint offset turned by the orientation, from the position.
     Vector3d HintPoint(const GameObject& generic) const;
     int32_t m_opacity = 255;

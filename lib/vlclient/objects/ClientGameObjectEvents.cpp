@@ -189,7 +189,7 @@ void ClientGameObject::RegisterForUpdates()
 void ClientGameObject::EndMarkerEffects(bool hintToo)
 {
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
-    for (EngineHandle** effect : {&m_hintEffect, &m_circleEffect}) {
+    for (EffectHandle* effect : {&m_hintEffect, &m_circleEffect}) {
         if (effect == &m_hintEffect && !hintToo)
             continue;
         if (*effect != nullptr)

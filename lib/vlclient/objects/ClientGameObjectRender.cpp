@@ -192,7 +192,7 @@ void ClientGameObject::RenderDebug(const RenderContext& context)
     }
 }
 
-void ClientGameObject::EndEffect(EngineHandle*& effect)
+void ClientGameObject::EndEffect(EffectHandle& effect)
 {
     if (effect == nullptr)
         return;
@@ -214,7 +214,7 @@ void ClientGameObject::CheckCircleEffect(ClientGameObject& viewer)
         EndEffect(m_circleEffect);
         return;
     }
-    if (m_circleEffect != nullptr)
+    if (ClientObjectHost::Get().GetEngine().IsEffectAlive(m_circleEffect))
         return;
     Vector3d up;
     generic->LocalToWorld({0.0f, 0.0f, kCircleLift}, up);
@@ -302,7 +302,7 @@ void ClientGameObject::CheckExperienceHint(ClientGameObject& viewer)
         EndEffect(m_hintEffect);
         return;
     }
-    if (m_hintEffect != nullptr || properties->xp_icon_name == InternedName("null") ||
+    if (engine.IsEffectAlive(m_hintEffect) || properties->xp_icon_name == InternedName("null") ||
         properties->xp_icon_name == InternedName("none"))
         return;
     const Vector3d at = HintPoint(*generic);

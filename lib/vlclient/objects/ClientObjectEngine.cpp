@@ -70,19 +70,24 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->ReleaseMeshSequence(sequence);
     }
-    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles* orientation,
+    EffectHandle CreateEffect(InternedName name, const Vector3d* position, const EngineAngles* orientation,
                                EngineHandle* sequence, int32_t bone, int32_t mode) override
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr ? engine->CreateEffect(name, position, orientation, sequence, bone, mode)
                                  : nullptr;
     }
-    bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) override
+    bool SetEffectPosition(const EffectHandle& effect, const Vector3d& point) override
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->SetEffectPosition(effect, point);
     }
-    bool TerminateEffect(EngineHandle* effect) override
+    bool IsEffectAlive(const EffectHandle& effect) override
+    {
+        Engine3d* engine = Engine3d::Get();
+        return engine != nullptr && engine->IsEffectAlive(effect);
+    }
+    bool TerminateEffect(const EffectHandle& effect) override
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->TerminateEffect(effect);
@@ -269,7 +274,7 @@ public:
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->ReleaseAllInfluence(system, forgetLoop);
     }
-    bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) override
+    bool SetEffectOrientation(const EffectHandle& effect, const EngineAngles& orientation) override
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->SetEffectOrientation(effect, orientation);
@@ -577,13 +582,13 @@ public:
         return engine != nullptr && engine->TriggerAnimation(system, key, speed, boneTemplate);
     }
 
-    bool SetEffectPosSpool(EngineHandle* effect, const Vector3d& position,
+    bool SetEffectPosSpool(const EffectHandle& effect, const Vector3d& position,
                            const EngineAngles& orientation) override
     {
         Engine3d* engine = Engine3d::Get();
         return engine != nullptr && engine->SetEffectPosSpool(effect, position, orientation);
     }
-    int32_t TerminateEffectDeSpool(EngineHandle* effect, const Vector3d& position,
+    int32_t TerminateEffectDeSpool(const EffectHandle& effect, const Vector3d& position,
                                    const EngineAngles& orientation) override
     {
         Engine3d* engine = Engine3d::Get();

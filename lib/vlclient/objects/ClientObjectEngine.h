@@ -2,6 +2,7 @@
 // them to the live engine.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EngineAngle.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InternedName.h"
@@ -41,11 +42,13 @@ public:
     virtual bool ReleaseMeshSequence(EngineHandle* sequence) = 0;
 
     // Effects and effect packages.
-    virtual EngineHandle* CreateEffect(InternedName name, const Vector3d* position,
+    virtual EffectHandle CreateEffect(InternedName name, const Vector3d* position,
                                        const EngineAngles* orientation, EngineHandle* sequence, int32_t bone,
                                        int32_t mode) = 0;
-    virtual bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) = 0;
-    virtual bool TerminateEffect(EngineHandle* effect) = 0;
+    virtual bool SetEffectPosition(const EffectHandle& effect, const Vector3d& point) = 0;
+    // True while the kept effect runs; one that has ended (a finite effect's life is over) answers false.
+    virtual bool IsEffectAlive(const EffectHandle& effect) { return effect != nullptr; }
+    virtual bool TerminateEffect(const EffectHandle& effect) = 0;
     virtual bool ReleaseEffectPackage(EngineHandle* package) = 0;
 
     // The dynamic-light factory's view tint, which colours everything lit (GetDynamicLightFactory's record).
@@ -108,7 +111,7 @@ public:
     virtual bool TriggerAnimation(EngineHandle* system, int32_t index, float speed,
                                   EngineHandle* boneTemplate) = 0;
     virtual bool ReleaseAllInfluence(EngineHandle* system, int32_t forgetLoop) = 0;
-    virtual bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) = 0;
+    virtual bool SetEffectOrientation(const EffectHandle& effect, const EngineAngles& orientation) = 0;
 
     // Avatar animation: the body's numbered animation table, bound slot by slot, and the length of
     // a slot's animation in seconds (0 without an entry or animation).
@@ -210,12 +213,12 @@ public:
 
     // Projectiles: a spooled trail's next point and its end, and the range search of a sphere pack with its
     // results (null, count 0, when none). Neutral answers unless overridden.
-    virtual bool SetEffectPosSpool(EngineHandle* /*effect*/, const Vector3d& /*position*/,
+    virtual bool SetEffectPosSpool(const EffectHandle& /*effect*/, const Vector3d& /*position*/,
                                    const EngineAngles& /*orientation*/)
     {
         return false;
     }
-    virtual int32_t TerminateEffectDeSpool(EngineHandle* /*effect*/, const Vector3d& /*position*/,
+    virtual int32_t TerminateEffectDeSpool(const EffectHandle& /*effect*/, const Vector3d& /*position*/,
                                            const EngineAngles& /*orientation*/)
     {
         return 0;

@@ -3,6 +3,7 @@
 // periodic lash of lashers.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EngineAngle.h"
 #include "game_engine/core/Vector3d.h"
 #include "utils/InternedName.h"
@@ -71,7 +72,7 @@ public:
     bool IsHoming() const { return m_homing; }
 
     uint32_t GetProjectileFlags() const { return m_projectileFlags; }
-    EngineHandle* GetTrail() const { return m_trail; }
+    const EffectHandle& GetTrail() const { return m_trail; }
     ClientGameObject* GetTarget() const { return m_target; }
     int32_t GetShooterGuid() const { return m_shooterGuid; }
     InternedName GetFlightSound() const { return m_flightSound; }
@@ -99,7 +100,7 @@ private:
     void UpdateFlightSound();
 
     uint32_t m_projectileFlags = kFirstUpdatePending;
-    EngineHandle* m_trail = nullptr;
+    EffectHandle m_trail;
     int32_t m_shooterGuid = -1;
     Vector3d m_startPosition;
     uint32_t m_startTime = 0;

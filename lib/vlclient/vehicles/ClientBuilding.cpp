@@ -255,7 +255,7 @@ void ClientBuilding::OnResourceStateChanged()
             PrintFacilityLine("@BuildingResourcesAtNominalLevel", UIString());
         break;
     case kResourcesCritical:
-        if (m_siloWarningEffect == nullptr) {
+        if (!Engine().IsEffectAlive(m_siloWarningEffect)) {
             if (GameObject* silo = building->GetResourceSilo()) {
                 const Vector3d at = silo->mPosition + RotateOffset(kSiloWarningOffset, silo->mOrientation);
                 const EngineAngles angles{silo->mOrientation.x, silo->mOrientation.y, silo->mOrientation.z};

@@ -3,6 +3,7 @@
 // the chat lines for a player inside the facility, and the facility's barriers.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "utils/UIString.h"
 #include "vlclient/vehicles/ClientMapObject.h"
 
@@ -61,7 +62,7 @@ public:
     // The mesh system of the building's class (its path points are parts of it); null when there is none.
     EngineHandle* GetMeshSystem() const { return m_meshSystem; }
     ClientGameObject* GetCaptureCore() const { return m_captureCore; }
-    EngineHandle* GetSiloWarningEffect() const { return m_siloWarningEffect; }
+    const EffectHandle& GetSiloWarningEffect() const { return m_siloWarningEffect; }
 
 private:
     Building* GetBuilding();
@@ -89,7 +90,7 @@ private:
     std::map<int32_t, int32_t> m_buildingObjects;
     ClientGameObject* m_captureCore = nullptr;
     GameObject* m_captureCoreObject = nullptr;
-    EngineHandle* m_siloWarningEffect = nullptr;
+    EffectHandle m_siloWarningEffect;
     EngineHandle* m_meshSystem = nullptr;
     bool m_barriersBuilt = false;
 };

@@ -3,6 +3,7 @@
 // seat, deploy and behaviour code fills.
 #pragma once
 
+#include "game_engine/core/EffectHandle.h"
 #include "game_engine/core/EulerAngles16.h"
 #include "game_engine/core/Vector3d.h"
 #include "game_objects/definitions/ClientVehicleProperties.h"
@@ -205,7 +206,7 @@ public:
     void CreateForceFieldDamageEffect();
     // Ends the damage effect and its running state.
     void TerminateForceFieldDamage();
-    EngineHandle* GetForceFieldDamageEffect() const { return m_forceFieldDamageEffect; }
+    const EffectHandle& GetForceFieldDamageEffect() const { return m_forceFieldDamageEffect; }
     // Each frame: the damage effect's time runs out; an effect neither running nor held by a jamming ends and
     // the dome comes back.
     void UpdateForceFieldDamage(float seconds);
@@ -792,7 +793,7 @@ private:
     uint16_t m_enteringOccupantGuid = 0;
     uint16_t m_rotatedChildGuid = 0;
     InternedName m_spareName{"null"};
-    EngineHandle* m_forceFieldDamageEffect = nullptr;
+    EffectHandle m_forceFieldDamageEffect;
     float m_forceFieldDamageTime = 0.0f;
     const ClientVehicleProperties* m_definition = nullptr;
     const ClientVehicleProperties* m_wreckDefinition = nullptr;

@@ -82,7 +82,8 @@ void ClientVehicle::UpdateForceFieldEffect(bool hide, bool quick)
 void ClientVehicle::CreateForceFieldDamageEffect()
 {
     GameObject* generic = GetGameObject();
-    if (generic == nullptr || m_forceFieldDamageEffect != nullptr || m_definition == nullptr ||
+    if (generic == nullptr || ClientObjectHost::Get().GetEngine().IsEffectAlive(m_forceFieldDamageEffect) ||
+        m_definition == nullptr ||
         m_definition->force_field_damage_effect == InternedName("null"))
         return;
     const EngineAngles angles{generic->mOrientation.x, generic->mOrientation.y, generic->mOrientation.z};

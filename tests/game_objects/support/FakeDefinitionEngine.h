@@ -23,7 +23,7 @@ public:
         const auto found = bones.find(bone.Text());
         return found != bones.end() ? found->second : 0;
     }
-    void TerminateEffect(Effect* effect) override { terminated.push_back(effect); }
+    void TerminateEffect(const EffectHandle& effect) override { terminated.push_back(effect); }
     Material* FindMaterial(InternedName name) override
     {
         materialLookups.push_back(name.Text());
@@ -31,14 +31,14 @@ public:
         return found != materials.end() ? found->second : nullptr;
     }
 
-    // A stand-in address for a material or an effect, never dereferenced.
+    // A stand-in address for a material, never dereferenced.
     template <class T> static T* Handle(uintptr_t value) { return reinterpret_cast<T*>(value * 16); }
 
     std::map<std::string, int32_t> bones;
     std::map<std::string, Material*> materials;
     std::vector<std::string> boneLookups;
     std::vector<std::string> materialLookups;
-    std::vector<Effect*> terminated;
+    std::vector<EffectHandle> terminated;
     EngineHandle* lastMesh = nullptr;
 };
 

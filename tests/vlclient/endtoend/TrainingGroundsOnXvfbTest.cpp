@@ -208,10 +208,10 @@ protected:
     void SeeTracer(GameObject& round)
     {
         auto* client = static_cast<ClientProjectile*>(round.mClientObject);
-        EngineHandle* trail = client != nullptr ? client->GetTrail() : nullptr;
-        if (trail == nullptr || trail->type != EHT_EFFECT || !client->GetLaunchPoint(launchedFrom))
+        const Effect* trail = client != nullptr ? Effect::Resolve(client->GetTrail()) : nullptr;
+        if (trail == nullptr || !client->GetLaunchPoint(launchedFrom))
             return;
-        for (const EffectLayerState& layer : static_cast<Effect*>(trail->object)->layers)
+        for (const EffectLayerState& layer : trail->layers)
             if (layer.pointTrail != nullptr && layer.pointTrail->count > 1) {
                 const TrailPoint& oldest = layer.pointTrail->PointAt(layer.pointTrail->count - 1);
                 tracerFrom = {oldest.x, oldest.y, oldest.z};

@@ -183,10 +183,10 @@ std::vector<uint8_t> ServerShotRecord(const Vector3d& at, const Vector3d& veloci
 bool NewestTrailPoint(GameObject& shot, Vector3d& at)
 {
     auto* client = static_cast<ClientProjectile*>(shot.mClientObject);
-    EngineHandle* trail = client != nullptr ? client->GetTrail() : nullptr;
-    if (trail == nullptr || trail->type != EHT_EFFECT)
+    const Effect* trail = client != nullptr ? Effect::Resolve(client->GetTrail()) : nullptr;
+    if (trail == nullptr)
         return false;
-    for (const EffectLayerState& layer : static_cast<Effect*>(trail->object)->layers)
+    for (const EffectLayerState& layer : trail->layers)
         if (layer.pointTrail != nullptr && layer.pointTrail->count > 0) {
             const TrailPoint& newest = layer.pointTrail->PointAt(0);
             at = {newest.x, newest.y, newest.z};

@@ -624,8 +624,8 @@ TEST_F(ClientAvatarTest, DestructionReleasesTheAnimationSystemsMeshesAndEffectsI
     avatar.m_animationSystem = Handle("body");
     avatar.m_seatAnimationSystem = Handle("seat");
     avatar.m_shieldMesh = Handle("seq:shield");
-    avatar.m_wakeEffect = Handle("wake");
-    avatar.m_bailEffect = Handle("bail");
+    avatar.m_wakeEffect = EffectHandle{Handle("wake"), 0};
+    avatar.m_bailEffect = EffectHandle{Handle("bail"), 0};
     avatar.SetEffectFlag(AvatarFlags::kEffectBailIdleLoop | AvatarFlags::kEffectAbilityLoop, true);
     scheduler.Schedule(5, 1000, 0, 0, nullptr, &avatar);
     Journal().clear();

@@ -57,8 +57,8 @@ TEST_F(ClientGameObjectBodyTest, MovesAndTurnsReachEveryPartOfTheBody)
     client.GiveMeshes({Handle("seq1"), Handle("seq2")});
     client.SetSpherePack(Handle("sp"));
     client.SetYawOffset(100);
-    client.HintEffect() = Handle("hint");
-    client.CircleEffect() = Handle("circle");
+    client.HintEffect() = EffectHandle{Handle("hint"), 0};
+    client.CircleEffect() = EffectHandle{Handle("circle"), 0};
     Journal().clear();
 
     GameObject& generic = *client.GetGameObject();

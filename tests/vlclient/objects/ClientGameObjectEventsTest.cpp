@@ -216,8 +216,8 @@ TEST_F(ClientGameObjectEvents, TheDestructionEffectFollowsTheDestroyerAndTheDefi
         generic.SetStateReceived(c.arrived);
         generic.mAutoRepairDamageState = c.autoRepairState;
         object.SetDestroyingClass(InternedName(c.destroyer));
-        object.HintEffect() = Handle("hint");
-        object.CircleEffect() = Handle("circle");
+        object.HintEffect() = EffectHandle{Handle("hint"), 0};
+        object.CircleEffect() = EffectHandle{Handle("circle"), 0};
         Journal().clear();
         generic.SetHealth(0.0f);
         const std::vector<std::string> effects = Seen("engine CreateEffect");
@@ -386,14 +386,14 @@ TEST_F(ClientGameObjectEvents, TheSimpleReactionsOfTheOwnObject)
     EXPECT_EQ(object.GetClientFlags() & ClientGameObject::kFlagJammed, 0u);
 
     // A vaporisation hides the object and ends its circle, not its hint.
-    object.HintEffect() = Handle("hint");
-    object.CircleEffect() = Handle("circle");
+    object.HintEffect() = EffectHandle{Handle("hint"), 0};
+    object.CircleEffect() = EffectHandle{Handle("circle"), 0};
     generic.SetClientActive(true);
     generic.SetVaporized(true);
     EXPECT_EQ(object.GetClientFlags() & kDraw, 0u);
     EXPECT_EQ(generic.mFlags & GameObject::kFlagClientActive, 0u);
     EXPECT_EQ(object.CircleEffect(), nullptr);
-    EXPECT_EQ(object.HintEffect(), Handle("hint"));
+    EXPECT_EQ(object.HintEffect(), (EffectHandle{Handle("hint"), 0}));
     // The deletion ends both.
     object.NotifyObjectChanged(GameObjectEvent(&generic, kEventObjectDeleted));
     EXPECT_EQ(object.HintEffect(), nullptr);

@@ -69,6 +69,7 @@ public:
         auto found = m_byHandle.find(handle);
         return found != m_byHandle.end() ? found->second : "?";
     }
+    std::string NameOf(const EffectHandle& effect) const { return NameOf(effect.GetEngineHandle()); }
 
     bool SetSpherePackPos(EngineHandle* spherePack, const Vector3d& position) override
     {
@@ -119,26 +120,26 @@ public:
     {
         return Note("ReleaseMeshSequence " + NameOf(sequence));
     }
-    EngineHandle* CreateEffect(InternedName name, const Vector3d* position, const EngineAngles*,
+    EffectHandle CreateEffect(InternedName name, const Vector3d* position, const EngineAngles*,
                                EngineHandle*, int32_t, int32_t mode) override
     {
         Note(std::string("CreateEffect ") + name.Text() + " " +
              (position != nullptr ? Text(*position) : "none") + " " + std::to_string(mode));
-        return Handle(std::string("effect:") + name.Text());
+        return {Handle(std::string("effect:") + name.Text()), 0};
     }
-    bool SetEffectPosition(EngineHandle* effect, const Vector3d& point) override
+    bool SetEffectPosition(const EffectHandle& effect, const Vector3d& point) override
     {
         return Note("SetEffectPosition " + NameOf(effect) + " " + Text(point));
     }
-    bool TerminateEffect(EngineHandle* effect) override { return Note("TerminateEffect " + NameOf(effect)); }
+    bool TerminateEffect(const EffectHandle& effect) override { return Note("TerminateEffect " + NameOf(effect)); }
     // Projectiles: "SetEffectPosSpool <effect> <position>", "TerminateEffectDeSpool <effect> <position>",
     // "SetSpherePackRangeSearch <mask> <radius>" (refused when rangeSearchRefused), and GetInRange answering
     // inRange.
-    bool SetEffectPosSpool(EngineHandle* effect, const Vector3d& position, const EngineAngles&) override
+    bool SetEffectPosSpool(const EffectHandle& effect, const Vector3d& position, const EngineAngles&) override
     {
         return Note("SetEffectPosSpool " + NameOf(effect) + " " + Text(position));
     }
-    int32_t TerminateEffectDeSpool(EngineHandle* effect, const Vector3d& position,
+    int32_t TerminateEffectDeSpool(const EffectHandle& effect, const Vector3d& position,
                                    const EngineAngles&) override
     {
         Note("TerminateEffectDeSpool " + NameOf(effect) + " " + Text(position));
@@ -326,7 +327,7 @@ public:
     {
         return Note("ReleaseAllInfluence " + NameOf(system) + " " + std::to_string(forgetLoop));
     }
-    bool SetEffectOrientation(EngineHandle* effect, const EngineAngles& orientation) override
+    bool SetEffectOrientation(const EffectHandle& effect, const EngineAngles& orientation) override
     {
         return Note("SetEffectOrientation " + NameOf(effect) + " " + std::to_string(orientation.x) + " " +
                     std::to_string(orientation.y) + " " + std::to_string(orientation.z));
