@@ -322,7 +322,7 @@ void HUDChat::HighlightSpeaker(const UIString& name)
         return;
     HUD* hud = GetHUD();
     if (HUDRadar* radar = hud != nullptr ? hud->GetRadar() : nullptr)
-        radar->HighlightSquadMember(member->GetTrackedAvatar(true));
+        radar->HighlightSquadMember(member->GetTrackedAvatar(false));
     member->MarkSpeaking();
 }
 

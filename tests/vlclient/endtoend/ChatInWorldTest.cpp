@@ -2,12 +2,16 @@
 // loopback world server as open chat, a typed squad command as squad chat, and a squad line and another
 // player's open line that the server sends show in the chat area of the open channel the window starts on.
 // The language filter the program ships masks its words in the lines shown, and none of a list of common
-// English words.
+// English words. A squad mate's line flashes his marker on the radar, alive or dead.
 #include "support/WorldServerTest.h"
 
+#include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
 #include "messages/ChatMessages.h"
 #include "messages/MessageTypes.h"
+#include "messages/ObjectLifecycleMessages.h"
+#include "messages/SquadMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/SourceTree.h"
 #include "testkit/StepTrace.h"
@@ -17,7 +21,10 @@
 #include "ui/core/UITypeIds.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/game/VorlaneGame.h"
+#include "vlclient/social/ClientSquadMember.h"
 #include "vlclient/social/HUDChat.h"
+#include "vlclient/social/SquadManager.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +229,116 @@ TEST_F(ChatInWorldTest, TheShippedLanguageFilterMasksItsWordsAndNoCommonWord)
     EXPECT_TRUE(maskedCommon.empty()) << maskedCommon.size() << " common words masked, the first "
                                       << maskedCommon.front();
     EXPECT_TRUE(unmaskedListed.empty()) << unmaskedListed.front();
+}
+
+// The player and his squad mate Ann standing beside him, in the world server's squad.
+class SquadMateChatInWorldTest : public endtoend::WorldServerTest {
+protected:
+    static constexpr uint16_t kMateGuid = 301;
+    static constexpr uint32_t kMateId = 77;
+    static constexpr uint16_t kSquadId = 9;
+    // A highlighted marker blinks from this colour; a squad mate's is the second.
+    static constexpr UIColor kHighlighted{255, 255, 0, 255};
+    static constexpr UIColor kSquadMate{255, 220, 0, 255};
+
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            endtoend::SoldierDefinitions(),
+            {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
+             {"soldier", kMateGuid, {50.0f, 40.0f, 2.0f}, [](GameObject& mate) {
+                  static_cast<Avatar&>(mate).SetName(u"Ann");
+                  static_cast<Avatar&>(mate).SetLinkedValue(kMateId);
+                  return true;
+              }}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
+    }
+    // Ann's marker on the radar: the squad's first member has the second squad blip.
+    static const UIWidget* MateMarker() { return testkit::HeadlessClient::Widget("hud.Radar.MapPage.SquadBlip1"); }
+
+    Entry entry;
+};
+
+// Ann's squad line flashes her radar marker for four seconds while she lives, and again once she has fallen:
+// her fallen soldier still lies on the radar, and it is his marker that flashes.
+TEST_F(SquadMateChatInWorldTest, AMatesLineFlashesHisRadarMarkerAliveOrDead)
+{
+    bool squadSent = false;
+    int frame = 0;
+    int spokeAt = 0;
+    // The frames, after each line, in which the marker showed the highlight.
+    std::vector<int> flashesAlive;
+    std::vector<int> flashesDead;
+    const auto say = [this](const char* text) {
+        ChatMessage line;
+        line.SetChannel(5);
+        line.SetName(u"Ann");
+        line.SetNarrowText(text);
+        return client.world.SendRecords({&line});
+    };
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"Ann is in the squad and tracked", "her line flashes her marker while she lives, for four seconds",
+         "the world server fells her", "her line flashes her fallen soldier's marker"},
+        [&](testkit::StepTrace& steps) {
+            VorlaneGame* game = VorlaneGame::Get();
+            SquadManager* squads = game != nullptr ? game->GetSquadManager() : nullptr;
+            GameObject* mate = GameObjectManager::Instance() != nullptr
+                                   ? GameObjectManager::Instance()->GetObject(kMateGuid)
+                                   : nullptr;
+            const UIWidget* marker = MateMarker();
+            if (squads == nullptr || mate == nullptr || marker == nullptr)
+                return;
+            ++frame;
+            if (!squadSent) {
+                SquadMemberEventMessage ann(SquadMemberEventMessage::kAdd, kSquadId, kMateId, u"Ann", 0, 0, 7, 0);
+                SquadStateMessage state(kSquadId);
+                squadSent = client.world.SendRecords({&ann, &state});
+                return;
+            }
+            const bool flashing = marker->GetColor() == kHighlighted;
+            if (steps.Next() == 4) {
+                ClientSquadMember* member = squads->FindMemberByName(u"Ann");
+                if (steps.Check(member != nullptr && member->GetTrackedAvatar(false) == mate &&
+                                marker->GetColor() == kSquadMate) &&
+                    say("on you"))
+                    spokeAt = frame;
+                return;
+            }
+            if (steps.Next() == 5) {
+                if (flashing)
+                    flashesAlive.push_back(frame - spokeAt);
+                steps.Check(frame - spokeAt > 120);
+                return;
+            }
+            if (steps.Next() == 6) {
+                if (!mate->IsDestroyed() && frame % 10 == 0) {
+                    DestroyMessage fell(kMateGuid, 0, 0, {50.0f, 40.0f, 2.0f});
+                    client.world.SendRecords({&fell});
+                }
+                if (steps.Check(mate->IsDestroyed()) && say("down"))
+                    spokeAt = frame;
+                return;
+            }
+            if (flashing)
+                flashesDead.push_back(frame - spokeAt);
+            steps.Check(frame - spokeAt > 120);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    // The flash starts with the line (a frame for it to arrive) and ends after 4000 ms, 80 frames of 50 ms,
+    // blinking every 100 ms: about half of its frames show the highlight.
+    for (const std::vector<int>* flashes : {&flashesAlive, &flashesDead}) {
+        SCOPED_TRACE(flashes == &flashesAlive ? "alive" : "fallen");
+        ASSERT_FALSE(flashes->empty()) << "the marker never flashed";
+        EXPECT_LE(flashes->front(), 3);
+        EXPECT_NEAR(flashes->back() - flashes->front(), 80, 3);
+        EXPECT_NEAR(static_cast<double>(flashes->size()), 40.0, 5.0);
+    }
 }
 
 } // namespace
