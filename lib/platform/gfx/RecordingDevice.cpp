@@ -758,9 +758,14 @@ GfxResult RecordingDevice::Clear(uint32_t flags, uint32_t color, float z, uint32
     const uint32_t x0 = std::min(vp.x, level->width), y0 = std::min(vp.y, level->height);
     const uint32_t x1 = vp.width ? std::min(level->width, x0 + vp.width) : level->width;
     const uint32_t y1 = vp.height ? std::min(level->height, y0 + vp.height) : level->height;
-    for (uint32_t y = y0; y < y1; ++y)
-        for (uint32_t x = x0; x < x1; ++x)
-            std::memcpy(&level->bytes[(size_t(y) * level->width + x) * 4], &color, 4);
+    if (x0 >= x1 || y0 >= y1)
+        return kGfxOk;
+    // The first row pixel by pixel, then the others copied from it.
+    uint8_t* first = &level->bytes[(size_t(y0) * level->width + x0) * 4];
+    for (uint32_t x = x0; x < x1; ++x)
+        std::memcpy(first + size_t(x - x0) * 4, &color, 4);
+    for (uint32_t y = y0 + 1; y < y1; ++y)
+        std::memcpy(&level->bytes[(size_t(y) * level->width + x0) * 4], first, size_t(x1 - x0) * 4);
     return kGfxOk;
 }
 
