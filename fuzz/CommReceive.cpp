@@ -11,16 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-// The game and the HUD with their default handlers, so that every case reaches its call.
-testkit::StubVorlaneGame g_game;
-testkit::StubHUD g_hud;
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game and the HUD with their default handlers, so that every case reaches its call; kept for the
+    // whole run, as a game controller's end resets the process's map services, which may have gone before it
+    // at exit.
+    static testkit::StubVorlaneGame* game = new testkit::StubVorlaneGame;
+    static testkit::StubHUD* hud = new testkit::StubHUD;
     if (size == 0 || size > 0x20000)
         return 0;
     ClientOptions& options = ClientOptions::Global();
@@ -34,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VlComm world;
     world.Init(true);
     WorldMessageTargets targets;
-    targets.game = &g_game;
-    targets.hud = &g_hud;
+    targets.game = game;
+    targets.hud = hud;
     world.SetTargets(targets);
     world.OnReceive(payload, length);
     world.OnConnectToWorld(payload, length);

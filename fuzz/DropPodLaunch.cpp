@@ -61,6 +61,17 @@ struct Harness {
         manager->SetDefinitionSets(definitions.get(), global.get());
         manager->Initialize();
         OpenAudio();
+        setUpHandles = host.engine.HandleCount();
+    }
+    // After an input: what the fakes kept of its objects goes with them, so that the next input finds the
+    // harness as the first did (and the heap no bigger).
+    void EndInput()
+    {
+        host.journal.clear();
+        host.physics.instances.clear();
+        host.physics.released.clear();
+        host.engine.ForgetHandlesFrom(setUpHandles);
+        library.ClearCalls();
     }
     // The sound service over the recording library, its 3D track written to the scratch folder.
     void OpenAudio()
@@ -117,8 +128,12 @@ struct Harness {
     std::unique_ptr<ResourceDatabase> definitions = Database();
     std::unique_ptr<ResourceDatabase> global = Database();
     std::unique_ptr<ClientGameObjectManager> manager;
-    uint16_t guid = 0;
+    size_t setUpHandles = 0;
 };
+
+// Every input's pod and soldier, made anew: the ones before are deleted by then.
+constexpr uint16_t kPodGuid = 1;
+constexpr uint16_t kSoldierGuid = 2;
 
 } // namespace
 
@@ -133,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     ClientGameObjectManager& manager = *harness->manager;
-    GameObject* pod = manager.CreateGameObject(InternedName("droppod"), ++harness->guid, 0);
-    GameObject* soldier = manager.CreateGameObject(InternedName("soldier"), ++harness->guid, 0);
+    GameObject* pod = manager.CreateGameObject(InternedName("droppod"), kPodGuid, 0);
+    GameObject* soldier = manager.CreateGameObject(InternedName("soldier"), kSoldierGuid, 0);
     auto* client = pod != nullptr ? dynamic_cast<ClientFlightVehicle*>(pod->mClientObject) : nullptr;
     if (client == nullptr || soldier == nullptr)
         __builtin_trap();
@@ -172,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.RemoveObject(pod, true);
     manager.Update(0.1f);
     harness->host.playerObject = nullptr;
+    harness->EndInput();
     return 0;
 }
