@@ -250,9 +250,18 @@ std::vector<std::string> TrainingMapWriter::ObjectClassLines()
         for (const std::string& property : properties)
             lines.push_back("add_property " + name + " " + property);
     };
-    // The arrow keys turn a soldier at 120 degrees a second.
-    define("avatar", {"type avatar", "turn_rate 120"});
-    define("avatar_bot", {"type avatar_bot", "turn_rate 120"});
+    // The arrow keys turn a soldier at 120 degrees a second. His sphere holds the standing figure (1.53 high,
+    // feet at his position) with room to spare, its centre at his waist: the character pages' view stands him
+    // 1.4 radii before its camera and lowers him by 1.2 times the offset, which frames him whole and centred
+    // in three quarters of the view's height.
+    const std::vector<std::string> soldier = {"turn_rate 120", "radius 1.45", "sphere_offset 0 0 0.64"};
+    const auto soldierClass = [&soldier](const char* type) {
+        std::vector<std::string> properties{std::string("type ") + type};
+        properties.insert(properties.end(), soldier.begin(), soldier.end());
+        return properties;
+    };
+    define("avatar", soldierClass("avatar"));
+    define("avatar_bot", soldierClass("avatar_bot"));
     for (const std::string& armour : ArmourNames())
         define(armour, {"armortype lite_armor", "inventory_x_dim 9", "inventory_y_dim 6", "can_jump true"});
     const std::vector<std::string> standardIssue = StandardIssueArmour::ClassLines();
