@@ -358,6 +358,10 @@ private:
     OpenPageList m_shownPages;
     uint64_t m_shownSignature = 0;
     uint64_t m_drawnSignature = 0;
+    // Whether the pages' 3D views drew in the last walk of a frame that was not due to draw, and whether they
+    // drew in it or the walk before: such a picture moves, and is neither skipped nor taken as still.
+    bool m_viewsDraw = false;
+    bool m_viewsMoved = false;
     bool m_gameGetsKeyboard = false;
     bool m_gameGetsMouse = false;
     bool m_uiGetsKeyboard = false;

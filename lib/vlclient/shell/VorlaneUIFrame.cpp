@@ -268,7 +268,7 @@ void VorlaneUI::UpdateStillness()
 {
     const bool loading = m_game && m_game->IsMapLoadPending();
     const uint64_t signature = m_screenCanvas ? m_screenCanvas->GetSignature() : 0;
-    m_frameStill = !m_3dViewDrawn && !m_fadeActive && !loading && m_screenshotCountdown == 0 &&
+    m_frameStill = !m_3dViewDrawn && !m_viewsMoved && !m_fadeActive && !loading && m_screenshotCountdown == 0 &&
                    m_openPages == m_shownPages && signature == m_shownSignature;
     m_shownPages = m_openPages;
     m_shownSignature = signature;
@@ -287,7 +287,12 @@ bool VorlaneUI::PictureUnchanged()
     m_screenCanvas->BeginFrame();
     m_uiManager->Render(*m_screenCanvas);
     m_screenCanvas->SetDrawing(true);
-    return RenderCounters::primitives == primitives && m_screenCanvas->GetSignature() == m_drawnSignature;
+    // A view that drew its object in the last walk and draws nothing now (its object taken away) changed the
+    // picture as much as one that draws.
+    const bool viewsDrew = m_viewsDraw;
+    m_viewsDraw = RenderCounters::primitives != primitives;
+    m_viewsMoved = m_viewsDraw || viewsDrew;
+    return !m_viewsMoved && m_screenCanvas->GetSignature() == m_drawnSignature;
 }
 
 void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
