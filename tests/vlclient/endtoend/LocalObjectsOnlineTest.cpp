@@ -2,13 +2,23 @@
 // empty slot of the character list and the creation page's view shows (and, with the program's window, draws)
 // the preview soldier the client made for itself; in the world, the vehicle-access pane's view shows a copy
 // of the player's buggy. Both live beside the server's objects, outside the guid table.
+//
+// And the character pages' views against a world server that lists a character as a live server does: a
+// soldier of the first empire, battle rank 1, in light armour, standing at home in his empire's sanctuary far
+// from the map's origin, his record naming the sanctuary's zone. "Choose your character" draws him in its
+// view, and "Create your character", reached from a free slot, draws its preview soldier: each read back from
+// the GL device with and without the figure.
 #include "support/VehicleClasses.h"
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/CharacterMessages.h"
 #include "messages/CharacterStatusMessages.h"
+#include "support/DefinitionsFixture.h"
+#include "support/ObjectCreateBytes.h"
+#include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
@@ -239,6 +249,160 @@ TEST_F(LocalObjectsOnlineOnGlTest, TheCreationPagesViewDrawsThePreviewSoldiersFi
                 ++figure;
     // A standing soldier fills a good part of the view's height; a handful of pixels would be noise.
     EXPECT_GT(figure, 200) << "pixels of the view that the soldier changed";
+}
+
+// The character pages against a list like a live server's.
+class CharacterViewsOnGlTest : public endtoend::WorldServerTest {
+protected:
+    static constexpr uint16_t kCharacterGuid = 75;
+    static constexpr uint32_t kCharacterId = 4001;
+    // The first empire's sanctuary, where the character stands.
+    static constexpr uint32_t kSanctuaryZone = 12;
+    static constexpr Vector3d kAtHome{3920.0f, 2650.0f, 88.0f};
+    static constexpr const char* kChooseView = "WorldCharacterManagement.CharacterView.3DCharacterView";
+    static constexpr const char* kFreeSlot = "WorldCharacterManagement.CharacterSelect.Character2.Button";
+
+    // Ahead of the program, which it outlives.
+    testkit::OffscreenVideo offscreen;
+
+    void SetUp() override
+    {
+        list = CharacterList();
+        ASSERT_FALSE(list.empty());
+        SetUpWorld(kToken, testkit::TrainingClasses());
+        client.headless = false;
+    }
+
+    // The list: the character's avatar, its record, the list's end; empty when the avatar cannot be made.
+    static testkit::LoopbackServer::Bytes CharacterList()
+    {
+        testkit::DefinitionsFixture definitions(testkit::TrainingClasses());
+        testkit::TestObjectManager manager(definitions.Database());
+        GameObject* object = manager.Create("avatar", kCharacterGuid);
+        if (object == nullptr || !object->IsKindOf(kGameObjectTypeAvatar) ||
+            !endtoend::DressLightTrooper(*object))
+            return {};
+        auto& soldier = static_cast<Avatar&>(*object);
+        soldier.SetName(u"Ash");
+        soldier.SetBattleExperience(0);
+        soldier.SetPosition(kAtHome);
+        testkit::LoopbackServer::Bytes payload;
+        endtoend::AppendCreateRecord(payload, soldier);
+        CharacterInfoMessage record(1, kSanctuaryZone, kCharacterId, &soldier, false);
+        CharacterInfoMessage end(0, 0, 0, nullptr, false);
+        const testkit::LoopbackServer::Bytes framed = testkit::LoopbackServer::Frame({&record, &end});
+        payload.insert(payload.end(), framed.begin(), framed.end());
+        return payload;
+    }
+
+    // What differs in the view's rectangle between the two pictures: how many pixels, and the rows the first
+    // and last of them lie on (-1 without any).
+    struct Figure {
+        int pixels = 0;
+        int32_t top = -1, bottom = -1;
+    };
+    static Figure FigureIn(const testkit::ProgramScreen& with, const testkit::ProgramScreen& without,
+                           const UIRect& area)
+    {
+        Figure figure;
+        if (with.width != without.width || with.height != without.height)
+            return figure;
+        for (int32_t y = std::max<int32_t>(area.top, 0);
+             y < std::min<int32_t>(area.bottom, int32_t(with.height)); ++y)
+            for (int32_t x = std::max<int32_t>(area.left, 0);
+                 x < std::min<int32_t>(area.right, int32_t(with.width)); ++x)
+                if (!testkit::Near(with.At(uint32_t(x), uint32_t(y)), without.At(uint32_t(x), uint32_t(y)), 8)) {
+                    ++figure.pixels;
+                    figure.top = figure.top < 0 ? y : figure.top;
+                    figure.bottom = y;
+                }
+        return figure;
+    }
+
+    // The soldier stands whole in the view: his figure clear of its top and bottom rows (a camera inside him
+    // or too close fills the view to its edges) and a good part of its height (a handful of pixels would be
+    // noise, a speck far away no figure).
+    void ExpectWholeFigure(const char* who) const
+    {
+        ASSERT_GT(area.bottom - area.top, 0);
+        const Figure figure = FigureIn(with, without, area);
+        EXPECT_GT(figure.pixels, 200) << "pixels of the view that " << who << " changed";
+        EXPECT_GT(figure.top, area.top + 2) << who << " reaches the view's top";
+        EXPECT_LT(figure.bottom, area.bottom - 3) << who << " reaches the view's bottom";
+        EXPECT_GT(figure.bottom - figure.top, (area.bottom - area.top) / 2) << who << "'s height in the view";
+    }
+
+    // Runs the program to the page whose view the path names, the character list sent (and the free slot
+    // picked, when asked); there, a few frames for the page to settle, the frame read back with the figure
+    // and then with the view emptied.
+    void ReadView(const char* path, bool throughFreeSlot)
+    {
+        testkit::StepTrace trace({"the world server is asked for the world and sends the list",
+                                  "the page's view shows a soldier", "the frame is read back with the figure",
+                                  "the frame is read back with the view emptied"});
+        bool chosen = false;
+        bool picked = false;
+        int framesOnList = 0;
+        int framesShown = 0;
+        exitCode = client.Run(
+            token,
+            [&] {
+                ClickThroughSplash();
+                if (!chosen)
+                    chosen = ChooseWorld();
+                if (trace.Check(trace.Next() == 1 && !client.world.WorldRequests().empty()))
+                    client.world.SendPayload(list);
+                GameObjectView* view = GameObjectView::FromWidget(testkit::HeadlessClient::Widget(path));
+                if (trace.Next() == 2) {
+                    // The free slot is picked once the press of the server page's Next is past the UI's
+                    // double-click time (24 of its ticks, 60 a second): a press within it is a double click,
+                    // which on a slot enters the world with the selected character.
+                    if (throughFreeSlot && !picked && client.ActivePage() == "WorldCharacterManagement" &&
+                        ++framesOnList * kFrameMs > 500)
+                        picked = client.Click(kFreeSlot);
+                    trace.Check(view != nullptr && view->GetGameObject() != nullptr && view->IsVisible());
+                    return false;
+                }
+                if (view == nullptr || trace.Next() < 3 || ++framesShown < 4)
+                    return trace.IsDone();
+                if (trace.Next() == 3) {
+                    area = view->GetWorldRect();
+                    shown = view->GetGameObject();
+                    trace.Check(with.Read());
+                    view->SetGameObject(nullptr);
+                } else if (trace.Next() == 4 && framesShown >= 6) {
+                    trace.Check(without.Read());
+                    view->SetGameObject(shown);
+                }
+                return trace.IsDone();
+            },
+            kMaxFrames, kFrameMs);
+        RecordProperty("reached", trace.Describe());
+        ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+        if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+            with.Keep(std::string(keep) + ".with.ppm");
+            without.Keep(std::string(keep) + ".without.ppm");
+        }
+    }
+
+    testkit::LoopbackServer::Bytes list;
+    testkit::ProgramScreen with, without;
+    UIRect area{};
+    ClientGameObject* shown = nullptr;
+};
+
+TEST_F(CharacterViewsOnGlTest, TheChoosePageDrawsTheListedSoldier)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadView(kChooseView, false));
+    EXPECT_EQ(exitCode, 0);
+    ExpectWholeFigure("the soldier");
+}
+
+TEST_F(CharacterViewsOnGlTest, TheCreationPageReachedFromAFreeSlotDrawsItsPreviewSoldier)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadView(kView, true));
+    EXPECT_EQ(exitCode, 0);
+    ExpectWholeFigure("the preview soldier");
 }
 
 } // namespace
