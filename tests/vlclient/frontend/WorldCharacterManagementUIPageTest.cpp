@@ -133,7 +133,10 @@ TEST_F(WorldCharacterManagementTest, TheCommandLineCharacterMatchesOnlyWithTheSa
                       "game OnBeginZoning") != frontEndParts.journal.end();
         EXPECT_EQ(zoning, c.entered) << c.name;
         if (!c.entered) {
-            EXPECT_EQ(ActivePage(), "WorldCharacterManagement") << c.name;
+            // The player stays on the page, the dialog that says the name was not found in front of it.
+            const auto* page = static_cast<UIPage*>(ui->FindObject("WorldCharacterManagement", UITypePage));
+            EXPECT_TRUE(page != nullptr && page->IsVisible()) << c.name;
+            EXPECT_EQ(ActivePage(), "Dialogs") << c.name;
         }
         ui.reset();
     }
