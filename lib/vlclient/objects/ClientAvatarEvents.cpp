@@ -8,6 +8,8 @@
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectState.h"
 #include "game_objects/model/ImplantSlots.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleKind.h"
 #include "game_objects/model/Weapon.h"
 #include "game_objects/model/game_object_events.h"
 #include "physics/Physics.h"
@@ -353,6 +355,9 @@ void ClientAvatar::OnParentChanged(const ParentChangeEvent& change)
         } else {
             OnLeaveVehicle(change.oldParent, change.oldSlot);
         }
+        // The player watched his drop pod's fall without the interface: out of the pod, he has it again.
+        if (IsLocalPlayer() && static_cast<Vehicle*>(change.oldParent)->GetVehicleKind() == kVehicleKindDropPod)
+            ClientObjectHost::Get().ShowInterface();
     }
 }
 

@@ -259,6 +259,16 @@ public:
         if (HUD* hud = GetHud())
             hud->SetResourceLevel(level);
     }
+    void HideInterface() override
+    {
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->HideInterface();
+    }
+    void ShowInterface() override
+    {
+        if (VorlaneUI* ui = VorlaneUI::Get())
+            ui->ShowInterface();
+    }
     bool IsRunByDefault() override
     {
         UserOptions* options = UserOptions::Instance();

@@ -114,6 +114,10 @@ public:
     // gauge shows the level of the harvester the player drives.
     virtual void SetChaseCameraMinimum(float /*distance*/) {}
     virtual void ShowVehicleResource(float /*level*/) {}
+    // The UI controller's interface (the HUD's pages): the player watches his drop pod's fall without it, and
+    // has it again once he is out of the pod. While hidden this way, no key shows it.
+    virtual void HideInterface() {}
+    virtual void ShowInterface() {}
     // The camera flies free of the player (its free mode); the chase distance put back as it was before a
     // vehicle set its minimum.
     virtual bool IsFreeCamera() { return false; }

@@ -3,6 +3,7 @@
 #include "vlclient/vehicles/ClientFlightVehicleDropPod.h"
 
 #include "game_objects/definitions/ClientFlightVehicleProperties.h"
+#include "game_objects/definitions/ClientVehicleSeatProperties.h"
 #include "game_objects/model/FlightVehicle.h"
 #include "game_objects/model/GOS_IsCloaking.h"
 #include "game_objects/model/GameObject.h"
@@ -16,6 +17,7 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/vehicles/EffectHardpointSet.h"
 #include "vlclient/vehicles/SafeDiv.h"
 #include "vlengine/WorldEngine.h"
@@ -49,6 +51,8 @@ constexpr int32_t kPodCameraLookDown = 4096;
 constexpr float kPodWobbleRate = 0.016667f;
 // The occupant's orbit of a grounded pod sits this much above the pod.
 constexpr float kPodGroundedCameraRise = 1.6f;
+// The offline pod's seat whose occupant watches the fall without the interface.
+constexpr const char* kPodPassengerSeat = "passenger";
 // The surfaces of the spray: dirt, grass, snow.
 constexpr int32_t kPodSprayDirt = 0;
 constexpr int32_t kPodSprayGrass = 1;
@@ -171,6 +175,10 @@ void ClientFlightVehicle::LaunchDropPod()
         LogWrite(LOG_ERROR, kPodLogCategory, "LaunchDropPod", "No drop point to launch the drop pod toward");
         return;
     }
+    Vehicle* vehicle = GetVehicle();
+    VehicleSeat* passenger = vehicle != nullptr ? vehicle->FindSeatByName(kPodPassengerSeat) : nullptr;
+    if (passenger != nullptr && passenger->mOccupant != nullptr && passenger->mOccupant == host.GetPlayerObject())
+        host.HideInterface();
     PodRecord& pod = *m_dropPod;
     pod.Set(PodRecord::kArmed, true);
     Vector3d target{dropX, dropY, 0.0f};
@@ -506,8 +514,12 @@ bool ClientFlightVehicle::GetDropPodEyePoint(Vector3d& position, EulerAngles16& 
         return true;
     }
     if (!follow && at.z > pod.cameraPoint.z + radius) {
-        // Watching the fall from the camera point.
+        // Watching the fall from the camera point; the player riding the pod sees it without the interface
+        // once the camera has closed in.
         position = pod.cameraPoint;
+        GameObject* player = host.GetPlayerObject();
+        if (pod.cameraStep == kPodCameraSteps && player != nullptr && player->mParent == generic)
+            host.HideInterface();
         pod.cameraStep = std::min(pod.cameraStep + 1, kPodCameraSteps);
         SetFreeFallWobble(false);
     } else if (!follow) {
@@ -574,7 +586,22 @@ void ClientFlightVehicle::DropPodPassengerEyePoint(GameObject* occupant, Vector3
     if (state == kStateDropPodFalling) {
         GetDropPodEyePoint(position, angles);
     } else if (state == kStateGrounded) {
-        ClientVehicle::GetPassengerEyePoint(occupant, position, angles);
+        // The occupant's mount camera: around the pod, in the seat's sector of the pod's heading and at its
+        // radius, facing the pod, at eye height.
+        GameObject* generic = GetGameObject();
+        Vehicle* vehicle = GetVehicle();
+        VehicleSeat* seat = vehicle != nullptr && occupant != nullptr && occupant->mParent == generic
+                                ? vehicle->GetSeatOfChild(occupant)
+                                : nullptr;
+        const auto* look =
+            seat != nullptr ? dynamic_cast<const ClientVehicleSeatProperties*>(seat->GetProperties()) : nullptr;
+        if (generic == nullptr || look == nullptr) {
+            ClientVehicle::GetPassengerEyePoint(occupant, position, angles);
+            return;
+        }
+        position = generic->mPosition;
+        angles = generic->mOrientation;
+        CameraManager::OffsetViewpoint(position, angles, look->mountdismountsector, look->mountdismountradius);
         position.z += kPodGroundedCameraRise;
     }
 }

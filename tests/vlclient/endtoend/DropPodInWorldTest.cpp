@@ -1,7 +1,8 @@
 // A drop pod in the running program with the loopback world server: the world server makes a pod, seats the
 // player's soldier at its controls and launches it 40 above the grass; the program's pod enters its fall at
 // the launch point, falls on its physics, and once it has touched down the world server receives its grounded
-// state.
+// state. Launched higher, the player watches the fall without the interface, the grounded pod's camera
+// circles it as its seat says, and out of the pod he has the interface again.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/FlightVehicle.h"
@@ -14,10 +15,14 @@
 #include "messages/ObjectStateMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
+#include "ui/core/UIPage.h"
+#include "vlclient/shell/CameraManager.h"
+#include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -34,6 +39,9 @@ const Vector3d kPodAt{46.0f, 40.0f, 1.5f};
 const Vector3d kLaunchAt{46.0f, 44.0f, 40.0f};
 constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 900;
+// The seat's camera around the grounded pod: three eighths of a turn from its heading, 5 away.
+constexpr float kSeatCameraSector = 3.0f;
+constexpr float kSeatCameraRadius = 5.0f;
 
 testkit::AdbWriter Definitions()
 {
@@ -46,7 +54,9 @@ testkit::AdbWriter Definitions()
         .Line("add_property droppod mass 800")
         .Line("add_property droppod flightminheight 2")
         .Line("add_property droppod mountpoint1_name driver")
-        .Line("add_property droppod mountpoint1_isdriver true");
+        .Line("add_property droppod mountpoint1_isdriver true")
+        .Line("add_property droppod mountpoint1_mountdismountsector " + std::to_string(kSeatCameraSector))
+        .Line("add_property droppod mountpoint1_mountdismountradius " + std::to_string(kSeatCameraRadius));
     return adb;
 }
 
@@ -145,6 +155,94 @@ TEST_F(DropPodInWorldTest, TheLaunchedPodFallsFromItsLaunchPointAndReportsItsTou
     EXPECT_NEAR(launchedAt.x, kLaunchAt.x, 0.5f);
     EXPECT_NEAR(launchedAt.y, kLaunchAt.y, 0.5f);
     EXPECT_LT(lowest, 5.0f);
+}
+
+// Launched 150 above the grass and watched from a point 30 above it, the fall is seen without the interface:
+// once the camera has closed in, the UI controller's interface is off until the soldier is out of the pod.
+// On the ground the camera circles the pod at the seat's sector and radius, at eye height, facing it; once
+// the world server seats the soldier on the grass, the interface is back.
+TEST_F(DropPodInWorldTest, TheFallIsWatchedWithoutTheInterfaceAndTheGroundedPodIsCircledAsItsSeatSays)
+{
+    const Vector3d launchAt{46.0f, 44.0f, 150.0f};
+    int seatedAt = 0;
+    bool shownBeforeLaunch = false;
+    int groundedFor = 0;
+    Vector3d camera;
+    Vector3d expected;
+    bool hiddenWhenGrounded = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the pod's controls", "launched: falling",
+         "the fall is watched without the interface", "grounded: the camera circles the pod",
+         "the world server seats the soldier on the grass",
+         "the interface is back"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* pod = Object(kPodGuid);
+            VorlaneUI* ui = VorlaneUI::Get();
+            if (soldier == nullptr || pod == nullptr || ui == nullptr || ui->GetRootPage() == nullptr)
+                return;
+            ++frame;
+            auto* flight = static_cast<FlightVehicle*>(pod);
+            const bool interfaceShown = ui->IsInterfaceEnabled() && ui->GetRootPage()->IsVisible();
+            if (t.Next() == 4) {
+                if (frame == 20) {
+                    MountVehicleMessage seat(kSoldierGuid, kPodGuid, 0);
+                    client.world.SendRecords({&seat});
+                }
+                if (t.Check(soldier->mParent == pod))
+                    seatedAt = frame;
+                return;
+            }
+            if (t.Next() == 5) {
+                if (frame == seatedAt + 20) {
+                    shownBeforeLaunch = interfaceShown;
+                    DropPodFreeFallingMessage launch(kPodGuid, {launchAt.x, launchAt.y, launchAt.z},
+                                                     {0.0f, 0.0f, -1.0f}, {launchAt.x + 60.0f, launchAt.y, 30.0f});
+                    client.world.SendRecords({&launch});
+                }
+                t.Check(frame > seatedAt + 20 &&
+                        flight->GetFlightState() == ClientFlightVehicle::kStateDropPodFalling);
+                return;
+            }
+            if (t.Next() == 6) {
+                t.Check(!interfaceShown && pod->mPosition.z > 30.0f);
+                return;
+            }
+            if (t.Next() == 7) {
+                if (flight->GetFlightState() != ClientFlightVehicle::kStateGrounded)
+                    return;
+                hiddenWhenGrounded = !interfaceShown;
+                // The camera of the frame drawn, against the orbit of the pod where it stands; a few frames
+                // after the touchdown, once it has settled.
+                EulerAngles16 angles;
+                ui->GetCameraManager()->GetCamera(camera, angles);
+                expected = pod->mPosition;
+                EulerAngles16 facing = pod->mOrientation;
+                CameraManager::OffsetViewpoint(expected, facing, kSeatCameraSector, kSeatCameraRadius);
+                expected.z += 1.6f;
+                t.Check(++groundedFor >= 10);
+                return;
+            }
+            if (t.Next() == 8) {
+                if (soldier->mParent == pod && frame % 10 == 0) {
+                    DismountVehicleMessage out(kSoldierGuid, 0, 0);
+                    client.world.SendRecords({&out});
+                }
+                t.Check(soldier->mParent == nullptr);
+                return;
+            }
+            t.Check(interfaceShown);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(shownBeforeLaunch);
+    EXPECT_TRUE(hiddenWhenGrounded) << "hidden until the soldier is out";
+    EXPECT_LT(std::sqrt(camera.DistanceSquared(expected)), 0.05f)
+        << "camera at " << camera.x << ", " << camera.y << ", " << camera.z << "; the seat's orbit at "
+        << expected.x << ", " << expected.y << ", " << expected.z;
 }
 
 } // namespace
