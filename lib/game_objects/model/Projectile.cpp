@@ -138,6 +138,8 @@ void Projectile::Update()
         Interpolate();
         return;
     }
+    if ((mProjectileFlags & kFollowsServer) != 0)
+        return;
     const float frame = Timer::Instance()->GetFrameSeconds() * EffectTimeScale::Current();
     mStepAccumulator += frame;
     float step = std::min(frame, kStepSeconds);

@@ -30,6 +30,9 @@ public:
         kAutomatedShooter = 0x100, // shot of an automated shooter
         kStopped = 0x200,          // stuck or at rest
         kLocalShot = 0x400,        // the local player's own shot
+        // Moved by its server's states, which another mover follows: the flight leaves the projectile alone,
+        // as it does one it interpolates toward those states itself, so that one mover alone places it.
+        kFollowsServer = 0x800,
     };
 
     // The fixed step of the flight, in seconds.

@@ -71,6 +71,13 @@ void NetworkProjectileBehavior::ProcessState(const ProjectileStateMessage& messa
     const Vector3d velocity = ToVector(message.GetVelocity());
     if (generic == nullptr || !Finite(position) || !Finite(velocity))
         return;
+    // From its first state on, another player's shot is this behaviour's to move: the object model's own
+    // flight would move it a second time each frame. The player's own shots fly on their own flight.
+    if (generic->IsKindOf(kGameObjectTypeProjectile)) {
+        uint32_t& flags = static_cast<Projectile*>(generic)->mProjectileFlags;
+        if ((flags & Projectile::kLocalShot) == 0)
+            flags |= Projectile::kFollowsServer;
+    }
     const uint32_t now = VehicleBehavior::Now();
     m_receiveTime = message.GetHit() && now == m_resetTime ? now + kHomingDelayMs : now;
     m_velocityAtReceipt = velocity;

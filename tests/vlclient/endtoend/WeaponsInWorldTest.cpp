@@ -26,6 +26,7 @@
 #include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/objects/WeaponRole.h"
 #include "vlclient/shell/VorlaneUI.h"
+#include "vlclient/vehicles/NetworkProjectileBehavior.h"
 #include "vlengine/TrainingGroundsWriter.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,9 @@ constexpr int kSettledFrame = 20;
 constexpr int32_t kHolster = 0;
 constexpr int32_t kOwnEmpire = 0;
 constexpr int32_t kEnemyEmpire = 1;
-// The tracer rounds' speed: a unit a frame.
+// The tracer rounds' speed: a unit a frame; the fast rounds' five units a frame.
 constexpr int kTracerSpeed = 20;
+constexpr int kFastTracerSpeed = 100;
 // The charged gun's charge.
 constexpr uint32_t kChargeMs = 500;
 
@@ -113,6 +115,9 @@ testkit::AdbWriter Definitions()
                      {"initial_velocity " + std::to_string(kTracerSpeed), "lifespan 4", "hasgravity false",
                       std::string("projectile_effect ") + TrainingGroundsWriter::kTracer});
     DefineGun(adb, "tracer_gun", "tracer_rounds", {});
+    DefineAmmunition(adb, "fast_tracer_rounds", "fast_tracer_round",
+                     {"initial_velocity " + std::to_string(kFastTracerSpeed), "lifespan 4", "hasgravity false",
+                      std::string("projectile_effect ") + TrainingGroundsWriter::kTracer});
     return adb;
 }
 
@@ -164,11 +169,12 @@ std::vector<uint8_t> CreateRecords(const std::string& gun, bool enemyHoldsIt)
 }
 
 // The create record of a tracer round the world server fires: where it is and how fast it flies.
-std::vector<uint8_t> ServerShotRecord(const Vector3d& at, const Vector3d& velocity)
+std::vector<uint8_t> ServerShotRecord(const Vector3d& at, const Vector3d& velocity,
+                                      const char* round = "tracer_round")
 {
     testkit::DefinitionsFixture definitions(Definitions());
     testkit::TestObjectManager manager(definitions.Database());
-    GameObject* shot = manager.Create("tracer_round", kServerShotGuid);
+    GameObject* shot = manager.Create(round, kServerShotGuid);
     if (shot == nullptr)
         return {};
     shot->SetPosition(at);
@@ -639,6 +645,88 @@ TEST_F(WeaponsInWorldTest, AServerFedShotDrawsItsTracerForwardInEveryFrameBetwee
     }
     EXPECT_LT(std::sqrt(flown.back().DistanceSquared(serverAt)), 5.0f)
         << "at " << flown.back().x << ", the server has it at " << serverAt.x;
+}
+
+// A fast round the world server fires and moves by its states, sent every 16 frames, flies between them at the
+// speed they imply in every frame: the states' mover alone places it, neither surging after a state nor
+// stalling before the next. The last state reports its hit 10 units further on, and the round ends there. The
+// frames last 25 ms, within the flight's own step, which a round takes before its first state.
+TEST_F(WeaponsInWorldTest, AServerFedShotFliesAtItsStatesSpeedInEveryFrameAndEndsWhereTheServerSays)
+{
+    Enter("pistol");
+    constexpr uint32_t kFlightFrameMs = 25;
+    constexpr int kStateFrames = 16;
+    constexpr int kStates = 5;
+    constexpr float kImpactAhead = 10.0f;
+    const Vector3d from = kSoldierAt + Vector3d{0.0f, 10.0f, 1.5f};
+    const Vector3d velocity{static_cast<float>(kFastTracerSpeed), 0.0f, 0.0f};
+    const std::vector<uint8_t> record = ServerShotRecord(from, velocity, "fast_tracer_round");
+    ASSERT_FALSE(record.empty());
+    int firedAt = 0;
+    int statesSent = 0;
+    Vector3d impact;
+    // Where the round was in each frame, up to the frame the hit was sent; and in every frame after.
+    std::vector<Vector3d> between;
+    std::vector<Vector3d> after;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server fires a fast round before the player", "the round is made here",
+         "it flies through the states the world server sends", "it ends where the world server says it hit"},
+        [&](testkit::StepTrace& t) {
+            ++frame;
+            if (t.Next() == 4) {
+                if (t.Check(frame == kSettledFrame)) {
+                    client.world.SendPayload(record);
+                    firedAt = frame;
+                }
+                return;
+            }
+            const Vector3d serverAt =
+                from + velocity.Scaled(static_cast<float>((frame - firedAt) * kFlightFrameMs) / 1000.0f);
+            GameObject* round = Object(kServerShotGuid);
+            if (t.Next() == 5) {
+                if (t.Check(round != nullptr))
+                    between.push_back(round->mPosition);
+                return;
+            }
+            if (t.Next() == 6) {
+                if (round == nullptr)
+                    return;
+                between.push_back(round->mPosition);
+                if ((frame - firedAt) % kStateFrames != 0)
+                    return;
+                ++statesSent;
+                const bool hit = statesSent > kStates;
+                if (hit)
+                    impact = serverAt + Vector3d{kImpactAhead, 0.0f, 0.0f};
+                const Vector3d at = hit ? impact : serverAt;
+                ProjectileStateMessage state(kServerShotGuid, {at.x, at.y, at.z}, {velocity.x, velocity.y, velocity.z},
+                                             {0, 0, 0}, statesSent, hit, 0);
+                client.world.SendRecords({&state});
+                t.Check(hit);
+                return;
+            }
+            if (round != nullptr)
+                after.push_back(round->mPosition);
+            t.Check(round == nullptr);
+        },
+        2 * kMaxFrames, kFlightFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " (" << between.size() << " frames of flight)";
+    ASSERT_GE(between.size(), size_t{kStates * kStateFrames});
+    const float frameSeconds = static_cast<float>(kFlightFrameMs) / 1000.0f;
+    for (size_t i = 1; i < between.size(); ++i) {
+        const float speed = std::sqrt(between[i].DistanceSquared(between[i - 1])) / frameSeconds;
+        EXPECT_NEAR(speed, static_cast<float>(kFastTracerSpeed), 0.1f * kFastTracerSpeed)
+            << "frame " << i << " of the flight, at " << between[i].x;
+    }
+    ASSERT_FALSE(after.empty()) << "the round flew on to its hit";
+    // The round ends in the frame it comes within reach of the hit, so the last frame that shows it is at
+    // most one frame's flight short of that reach.
+    EXPECT_LT(std::sqrt(after.back().DistanceSquared(impact)),
+              NetworkProjectileBehavior::kArrivalDistance + kFastTracerSpeed * frameSeconds)
+        << "last at " << after.back().x << ", the server has its hit at " << impact.x;
 }
 
 } // namespace
