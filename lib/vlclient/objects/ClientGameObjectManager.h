@@ -131,6 +131,8 @@ public:
     VehicleMountZone* CreateMountZone(MountZoneProperties* record) override;
     CargoMountZone* CreateCargoMountZone(CargoMountZoneProperties* record) override;
     EquipmentMountZone* CreateEquipmentMountZone(EquipmentMountZoneProperties* record) override;
+    // A building's zones are the client's kind, which ends the effect marking it with it.
+    BuildingMountZone* CreateBuildingMountZone(BuildingMountZoneProperties* record) override;
     // ---- end of mount zones
     // The late deletion's hand-back: a client object this manager made leaves the engine, the visible list
     // and the update set and is deleted; any other is left to its maker.

@@ -9,6 +9,7 @@
 #include "game_objects/definitions/ClientMountZoneProperties.h"
 #include "game_objects/definitions/ClientVehicleSeatProperties.h"
 #include "game_objects/definitions/ClientWeaponMountPointProperties.h"
+#include "game_objects/model/ClientBuildingMountZone.h"
 #include "vlclient/objects/ClientCargoMountZoneProperties.h"
 #include "vlclient/objects/EffectSwitchRecord.h"
 #include "vlclient/vehicles/ClientArmorRecord.h"
@@ -201,5 +202,10 @@ EquipmentMountZone* ClientGameObjectManager::CreateEquipmentMountZone(EquipmentM
         return nullptr;
     return new (std::nothrow)
         ClientEquipmentMountZone(static_cast<ClientEquipmentMountZoneProperties*>(record));
+}
+
+BuildingMountZone* ClientGameObjectManager::CreateBuildingMountZone(BuildingMountZoneProperties* record)
+{
+    return record != nullptr ? new (std::nothrow) ClientBuildingMountZone(record) : nullptr;
 }
 // ---- end of mount zones

@@ -1,15 +1,20 @@
-// The client building definition with its numbered lists, and the client terminal and door definitions.
+// The client building definition with its numbered lists, the client's building mount zone, and the client
+// terminal and door definitions.
 #include "game_objects/definitions/ClientBuildingMountZoneProperties.h"
 #include "game_objects/definitions/ClientBuildingProperties.h"
 #include "game_objects/definitions/ClientDoorProperties.h"
 #include "game_objects/definitions/ClientTerminalProperties.h"
+#include "game_objects/model/ClientBuildingMountZone.h"
+#include "game_objects/model/GameObject.h"
 
 #include "support/DefinitionsFixture.h"
+#include "support/FakeDefinitionEngine.h"
 #include "support/NamePrinter.h"
 #include "support/TestObjectManager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,50 @@ TEST(ClientBuildingProperties, ABuildingWithoutClientKeys)
     EXPECT_TRUE(plant->useterrainformountzonez);
     EXPECT_FALSE(plant->hasbuildinganimobjects);
     EXPECT_EQ(plant->basetype, BuildingProperties::kBaseTypeTechPlant);
+}
+
+// A building definition with one mount zone, and a class for the zone's owner.
+struct ZoneWorld {
+    testkit::DefinitionsFixture defs;
+    std::unique_ptr<testkit::TestObjectManager> manager;
+
+    ZoneWorld()
+    {
+        defs.Define("tower").Set("type", "building").Set("mountzone1_effect", "beam");
+        defs.Define("tower_owner").Set("type", "generic");
+        manager = std::make_unique<testkit::TestObjectManager>(defs.Database(), true);
+    }
+};
+
+TEST(ClientBuildingMountZone, TheManagerMakesItAndItEndsItsEffectOnce)
+{
+    testkit::FakeDefinitionEngine engine;
+    ZoneWorld world;
+    BuildingProperties* building = world.manager->GetBuildingProperties(N("tower"));
+    ASSERT_NE(building, nullptr);
+    BuildingMountZone* made = world.manager->CreateBuildingMountZone(building->mount_zones.at(0).get());
+    auto* zone = dynamic_cast<ClientBuildingMountZone*>(made);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_TRUE(zone->Initialize());
+    EXPECT_EQ(zone->GetZoneNumber(), 1);
+    EXPECT_EQ(zone->GetEffect(), nullptr);
+
+    GameObject* owner = world.manager->Create("tower_owner", 5);
+    ASSERT_NE(owner, nullptr);
+    owner->mFlags |= 0x4000;
+    zone->SetOwner(owner);
+    EXPECT_EQ(zone->GetOwner(), owner);
+    EXPECT_EQ(zone->GetOwnerFlags(), owner->mFlags);
+
+    EngineHandle marker{nullptr, EHT_EFFECT};
+    const EffectHandle effect{&marker, 7};
+    zone->SetEffect(effect);
+    delete made;
+    EXPECT_EQ(engine.terminated, (std::vector<EffectHandle>{effect}));
+
+    // Without an effect nothing is ended.
+    delete world.manager->CreateBuildingMountZone(building->mount_zones.at(0).get());
+    EXPECT_EQ(engine.terminated.size(), 1u);
 }
 
 TEST(ClientTerminalProperties, PopupDialogSoundsAndOrderKeys)

@@ -39,6 +39,7 @@
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/definitions/WeaponProperties.h"
 #include "game_objects/model/AvatarArmor.h"
+#include "game_objects/model/ClientBuildingMountZone.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/InventoryGrid.h"
@@ -212,6 +213,13 @@ public:
     {
         return m_clientMode ? new (std::nothrow) ClientBuildingMountZoneProperties
                             : GameObjectManager::CreateBuildingMountZoneProperties();
+    }
+    // The client's zone in client mode.
+    BuildingMountZone* CreateBuildingMountZone(BuildingMountZoneProperties* record) override
+    {
+        if (!m_clientMode)
+            return GameObjectManager::CreateBuildingMountZone(record);
+        return record != nullptr ? new (std::nothrow) ClientBuildingMountZone(record) : nullptr;
     }
     // Creation by class name text.
     GameObject* Create(const char* className, uint16_t guid, uintptr_t creationTag = 0)

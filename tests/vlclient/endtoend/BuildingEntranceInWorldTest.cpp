@@ -2,12 +2,18 @@
 // by our own mesh and map writers, with a path leading in from its way out and a virtual-training barrier
 // standing across the way. The player holds W and his soldier walks into the barrier: the contact opens the
 // HUD's training-zone window and sets him back out of the entrance, turned to face the path's first point.
+// Buildings the world server makes have the client's mount zones, which end the effect that marks them.
 #include "support/PathBuilding.h"
 #include "support/WorldServerTest.h"
 
+#include "game_engine/core/Engine3d.h"
 #include "game_engine/core/EulerAngles16.h"
+#include "game_engine/effects/EffectFactory.h"
+#include "game_objects/model/Building.h"
+#include "game_objects/model/ClientBuildingMountZone.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/ObjectLifecycleMessages.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -16,6 +22,7 @@
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/vehicles/ClientBarrier.h"
 #include "vlclient/vehicles/ClientBuilding.h"
+#include "vlengine/TrainingGroundsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +198,101 @@ TEST_F(BuildingEntranceInWorldTest,
     EXPECT_LT(std::abs(AngleBetween(heading, toFirst)), 400)
         << "heading " << heading << ", to the first point " << toFirst;
     EXPECT_GT(std::abs(AngleBetween(heading, kFacingBuilding)), 1000) << "heading " << heading;
+}
+
+// Two towers the world server makes, each with a mount zone. Each zone is the client's kind, owned by its
+// tower; the first holds an effect that marks it, the second none. When the world server removes the towers,
+// the first zone's effect ends with it, and the second ends nothing: an effect running beside it runs on.
+class BuildingMountZoneInWorldTest : public endtoend::WorldServerTest {
+protected:
+    static constexpr uint16_t kMarkedTower = 401;
+    static constexpr uint16_t kBareTower = 402;
+
+    static testkit::AdbWriter ZoneDefinitions()
+    {
+        testkit::AdbWriter adb = endtoend::SoldierDefinitions();
+        adb.Section("tower")
+            .Line("add_resource tower")
+            .Line("add_property tower type building")
+            .Line("add_property tower mountzone1_location 2 0 0");
+        return adb;
+    }
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(ZoneDefinitions(),
+                                                      {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}},
+                                                       {"tower", kMarkedTower, {60.0f, 40.0f, 0.0f}},
+                                                       {"tower", kBareTower, {60.0f, 60.0f, 0.0f}}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, ZoneDefinitions());
+    }
+    static ClientBuildingMountZone* ZoneOf(uint16_t guid)
+    {
+        GameObject* tower = GameObjectManager::Instance() != nullptr ? GameObjectManager::Instance()->GetObject(guid)
+                                                                     : nullptr;
+        auto* building = tower != nullptr && tower->IsKindOf(kGameObjectTypeBuilding) ? static_cast<Building*>(tower)
+                                                                                       : nullptr;
+        return building != nullptr && building->GetMountZoneCount() == 1
+                   ? dynamic_cast<ClientBuildingMountZone*>(building->GetMountZone(0))
+                   : nullptr;
+    }
+    static EffectHandle Marker(const Vector3d& at)
+    {
+        return Engine3d::Get()->CreateEffect(InternedName(TrainingGroundsWriter::kWaterSpray), &at, nullptr, nullptr,
+                                             0, EffectFactory::kAny);
+    }
+
+    Entry entry;
+};
+
+TEST_F(BuildingMountZoneInWorldTest, ATowersZoneEndsItsMarkerWithItAndAZoneWithoutOneEndsNothing)
+{
+    EffectHandle marker;
+    EffectHandle beside;
+    bool ownerKept = false;
+    bool removed = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"both towers stand with the client's zones", "the world server removes them",
+         "the marked zone's effect has ended; the one beside runs on"},
+        [&](testkit::StepTrace& t) {
+            Engine3d* engine = Engine3d::Get();
+            if (engine == nullptr)
+                return;
+            if (t.Next() == 4) {
+                ClientBuildingMountZone* marked = ZoneOf(kMarkedTower);
+                ClientBuildingMountZone* bare = ZoneOf(kBareTower);
+                if (!t.Check(marked != nullptr && bare != nullptr))
+                    return;
+                GameObject* owner = GameObjectManager::Instance()->GetObject(kMarkedTower);
+                ownerKept = marked->GetOwner() == owner;
+                marker = Marker({62.0f, 40.0f, 0.5f});
+                beside = Marker({62.0f, 60.0f, 0.5f});
+                marked->SetEffect(marker);
+                return;
+            }
+            if (t.Next() == 5) {
+                if (!removed) {
+                    ObjectDeleteMessage first(kMarkedTower, false);
+                    ObjectDeleteMessage second(kBareTower, false);
+                    removed = client.world.SendRecords({&first, &second});
+                }
+                t.Check(ZoneOf(kMarkedTower) == nullptr && ZoneOf(kBareTower) == nullptr);
+                return;
+            }
+            // A terminated effect ends on its next step.
+            t.Check(!engine->SetEffectPosition(marker, {62.0f, 40.0f, 0.5f}) &&
+                    engine->SetEffectPosition(beside, {62.0f, 60.0f, 0.5f}));
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_TRUE(ownerKept);
+    ASSERT_NE(marker, nullptr) << "the training grounds' spray marks the zone";
+    ASSERT_NE(beside, nullptr);
+    ASSERT_NE(marker, beside);
 }
 
 } // namespace
