@@ -42,6 +42,13 @@ public:
     Vector3d GetGameObjectPosition() override { return {}; }
     bool ControllerTurnsBones() override { return true; }
     const char* GetModelName() override { return "fuzz"; }
+    bool GetVehicleInertiaScale(Vector3d&) override { return false; }
+    Vector3d GetSphereOffset() override { return {}; }
+    float GetSphereRadius() override { return 0.0f; }
+    Vector3d GetGameObjectVelocity() override { return {}; }
+    bool HasLinkedObject() override { return false; }
+    Vector3d GetMotionVector() override { return {}; }
+    PhysicsOwner* GetCargoVehicle(int) override { return nullptr; }
 };
 
 // The names after "phys_model" in the script, at most a few.

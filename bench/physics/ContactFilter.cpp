@@ -81,6 +81,13 @@ public:
     const char* GetModelName() override { return "bench"; }
     bool IsKindOf(int32_t code) override { return code == 0 || code == m_kind; }
     EulerAngles16 GetGameObjectAngles() override { return {0, 600, 0}; }
+    bool GetVehicleInertiaScale(Vector3d&) override { return false; }
+    Vector3d GetSphereOffset() override { return {}; }
+    float GetSphereRadius() override { return 0.0f; }
+    Vector3d GetGameObjectVelocity() override { return {}; }
+    bool HasLinkedObject() override { return false; }
+    Vector3d GetMotionVector() override { return {}; }
+    PhysicsOwner* GetCargoVehicle(int) override { return nullptr; }
     float GetSpeed() override { return 1.0f; }
     void ResetContacts() override { ++resets; }
     void OnContact(const char*&, const Vector3d& impulse, const Vector3d&, const Vector3d&, const Vector3d&,

@@ -233,6 +233,12 @@ public:
     bool IsKindOf(int32_t code) override { return code == 0 || code == m_kind; }
     float GetRadius() override { return m_kind == kTypeAvatar ? 0.5f : 2.0f; }
     float GetSphereRadius() override { return GetRadius(); }
+    bool GetVehicleInertiaScale(Vector3d&) override { return false; }
+    Vector3d GetSphereOffset() override { return {}; }
+    Vector3d GetGameObjectVelocity() override { return {}; }
+    bool HasLinkedObject() override { return false; }
+    Vector3d GetMotionVector() override { return {}; }
+    PhysicsOwner* GetCargoVehicle(int) override { return nullptr; }
 
     Vector3d position;
 

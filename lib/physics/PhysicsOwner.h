@@ -11,11 +11,12 @@
 struct EngineHandle;
 class Physics;
 
-// The client's object class implements this; the physics reaches its owners only through it. Whatever a kind
-// of object does not have answers as an object without it (no flags, no speed, not a vehicle); the contact
-// hooks do nothing unless a class reacts. The contact filter calls its hooks from inside the kit's collision
-// stage: they must not create or release physics instances or collision models (releases asked for there wait
-// for the end of the step).
+// The client's object class implements this; the physics reaches its owners only through it. What every
+// object has (its velocity, motion, activation sphere, linked object, a vehicle's inertia and a carrier's
+// cargo) each kind must answer; for the rest, whatever a kind does not have answers as an object without it
+// (no flags, no speed, not a vehicle), and the contact hooks do nothing unless a class reacts. The contact
+// filter calls its hooks from inside the kit's collision stage: they must not create or release physics
+// instances or collision models (releases asked for there wait for the end of the step).
 class PhysicsOwner {
 public:
     // Game object type codes that the contact rules and reports ask about (IsKindOf is true for a class's own
@@ -55,7 +56,7 @@ public:
     // The name of the owner's model, as the physics debug file shows it.
     virtual const char* GetModelName() = 0;
     // The owner's inertia scale when it is a vehicle with a vehicle physics record; false otherwise.
-    virtual bool GetVehicleInertiaScale(Vector3d& /*scale*/) { return false; }
+    virtual bool GetVehicleInertiaScale(Vector3d& scale) = 0;
     // Contacts counted for the owner in a step; the instance reports (1, 1) when it is released. Plain
     // objects do nothing with them.
     virtual void ProcessContacts(int /*count*/, int /*step*/) {}
@@ -81,8 +82,8 @@ public:
     virtual PhysicsOwner* GetRootOwner() { return this; }
     // The game object's radius, and its definition's activation sphere (offset from the position, radius).
     virtual float GetRadius() { return 0.0f; }
-    virtual Vector3d GetSphereOffset() { return {}; }
-    virtual float GetSphereRadius() { return 0.0f; }
+    virtual Vector3d GetSphereOffset() = 0;
+    virtual float GetSphereRadius() = 0;
     // The flag of objects whose drive input moves their physics (the vehicle classes set it).
     virtual bool HasDrivePhysics() { return false; }
     // A vehicle's sub-state report time: positive while the game reports it, -1 otherwise.
@@ -115,15 +116,15 @@ public:
     // The game object's class name, as the physics debug file shows it.
     virtual const char* GetClassName() { return "null"; }
     virtual EulerAngles16 GetGameObjectAngles() { return {}; }
-    virtual Vector3d GetGameObjectVelocity() { return {}; }
+    virtual Vector3d GetGameObjectVelocity() = 0;
     // True when the game object is linked to another object.
-    virtual bool HasLinkedObject() { return false; }
+    virtual bool HasLinkedObject() = 0;
     virtual uint32_t GetClientFlags() { return 0; }
     virtual uint32_t GetAvatarStateFlags() { return 0; }
     virtual void SetAvatarStateFlags(uint32_t /*flags*/) {}
-    // The client object's speed and motion vector.
+    // The client object's speed, and its motion vector: the velocity it moves at now.
     virtual float GetSpeed() { return 0.0f; }
-    virtual Vector3d GetMotionVector() { return {}; }
+    virtual Vector3d GetMotionVector() = 0;
     // The client object this one sits in, or null.
     virtual PhysicsOwner* GetParent() { return nullptr; }
     // True when the object's behaviour is fed by the local player's input.
@@ -149,9 +150,10 @@ public:
     // Hover vehicles: the thrust vector and the lateral thrust (x and y).
     virtual Vector3d GetThrustVector() { return {}; }
     virtual void GetLateralThrust(float& x, float& y) { x = y = 0.0f; }
-    // Flight vehicles: the flight state and the two cargo vehicles (slot 0 or 1; null when empty).
+    // Flight vehicles: the flight state and the two cargo vehicles, the one being loaded (slot 0) and the one
+    // being unloaded (slot 1); null when there is none.
     virtual int32_t GetFlightState() { return 0; }
-    virtual PhysicsOwner* GetCargoVehicle(int /*slot*/) { return nullptr; }
+    virtual PhysicsOwner* GetCargoVehicle(int slot) = 0;
 
     // Contact hooks. StartPathTravel: the body touched a fixed model of a trigger kind at a point; true drops
     // the contact. OnLanded: something struck the soldier's feet. MarkInvalidPosition: the player's soldier

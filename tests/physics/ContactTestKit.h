@@ -89,6 +89,9 @@ public:
     }
     int32_t GetFlightState() override { return flightState; }
     PhysicsOwner* GetCargoVehicle(int slot) override { return cargo[slot & 1]; }
+    bool GetVehicleInertiaScale(Vector3d&) override { return false; }
+    Vector3d GetSphereOffset() override { return {}; }
+    float GetSphereRadius() override { return 0.0f; }
 
     bool StartPathTravel(const Vector3d&, int32_t kind) override
     {

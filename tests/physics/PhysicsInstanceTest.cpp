@@ -128,6 +128,12 @@ public:
         return vehicle;
     }
     void ProcessContacts(int count, int step) override { contacts.push_back(count * 100 + step); }
+    Vector3d GetSphereOffset() override { return {}; }
+    float GetSphereRadius() override { return 0.0f; }
+    Vector3d GetGameObjectVelocity() override { return {}; }
+    bool HasLinkedObject() override { return false; }
+    Vector3d GetMotionVector() override { return {}; }
+    PhysicsOwner* GetCargoVehicle(int) override { return nullptr; }
 
     Vector3d position;
     EulerAngles16 angles;

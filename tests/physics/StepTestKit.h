@@ -117,6 +117,11 @@ public:
     float GetRadius() override { return radius; }
     Vector3d GetSphereOffset() override { return sphereOffset; }
     float GetSphereRadius() override { return sphereRadius; }
+    bool GetVehicleInertiaScale(Vector3d&) override { return false; }
+    Vector3d GetGameObjectVelocity() override { return {}; }
+    bool HasLinkedObject() override { return false; }
+    Vector3d GetMotionVector() override { return {}; }
+    PhysicsOwner* GetCargoVehicle(int) override { return nullptr; }
     bool HasDrivePhysics() override { return drivePhysics; }
     float GetSubstateReportTime() override { return substateTime; }
     int32_t GetVehicleKind() override { return vehicleKind; }

@@ -3,6 +3,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 
 #include "game_objects/definitions/ClientGameObjectProperties.h"
+#include "game_objects/definitions/GameObjectProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsFactory.h"
@@ -309,6 +310,32 @@ EulerAngles16 ClientGameObject::GetGameObjectAngles()
 Vector3d ClientGameObject::GetGameObjectPosition()
 {
     return GetGenericPosition();
+}
+
+Vector3d ClientGameObject::GetGameObjectVelocity()
+{
+    GameObject* generic = GetGameObject();
+    return generic != nullptr ? generic->mVelocity : Vector3d{};
+}
+
+Vector3d ClientGameObject::GetMotionVector()
+{
+    Vector3d velocity;
+    GetVelocity(velocity);
+    return velocity;
+}
+
+Vector3d ClientGameObject::GetSphereOffset()
+{
+    GameObject* generic = GetGameObject();
+    return generic != nullptr && generic->mProperties != nullptr ? generic->mProperties->sphere_offset
+                                                                 : Vector3d{};
+}
+
+bool ClientGameObject::HasLinkedObject()
+{
+    GameObject* generic = GetGameObject();
+    return generic != nullptr && generic->GetLinkedObject() != nullptr;
 }
 
 float ClientGameObject::GetRadius()

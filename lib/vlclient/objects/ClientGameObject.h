@@ -322,6 +322,18 @@ public:
     PhysicsOwner* GetRootOwner() override { return GetRootClientObject(); }
     uint32_t GetClientFlags() override { return m_clientFlags; }
     float GetSubstateReportTime() override { return m_substateReportTime; }
+    // The generic object's velocity (the server's, or the one the object's own drive reports).
+    Vector3d GetGameObjectVelocity() final;
+    // The velocity the object moves at now: its body's when it has one, else the one its motion step stored.
+    Vector3d GetMotionVector() final;
+    // The activation sphere: the class's "sphere_offset" from the position, and its radius.
+    Vector3d GetSphereOffset() final;
+    float GetSphereRadius() final { return GetRadius(); }
+    // Whether the generic object names a linked object (an avatar's linked value).
+    bool HasLinkedObject() final;
+    // Vehicles answer both from their class; other objects have no inertia scale and carry no cargo.
+    bool GetVehicleInertiaScale(Vector3d& /*scale*/) override { return false; }
+    PhysicsOwner* GetCargoVehicle(int /*slot*/) override { return nullptr; }
 
     // The node of the manager's visible list while the object is on it.
     VisibleListNode<ClientGameObject>* GetVisibleListNode() const { return m_visibleNode; }

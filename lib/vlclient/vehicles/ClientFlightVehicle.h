@@ -355,6 +355,8 @@ public:
     // Every bay forgets its vehicle and empties; both vehicles are let go.
     virtual void ReleaseAllCargo();
     ClientGameObject* GetLoadingVehicle() const { return m_loadingVehicle; }
+    // The physics' two cargo vehicles: the one being loaded (slot 0) and the one being unloaded (slot 1).
+    PhysicsOwner* GetCargoVehicle(int slot) override;
     ClientGameObject* GetUnloadingVehicle() const { return m_unloadingVehicle; }
     // Each frame: the fixed models follow the carrier, then the bays' state machine, doors and sounds.
     void UpdateCargo(float seconds);

@@ -408,6 +408,12 @@ void ClientFlightVehicle::ListCargoSeats(std::vector<std::string>& seats)
             seats.push_back(std::string(bay->GetName().Text()) + " " + std::to_string(bay->GetNumber()));
 }
 
+PhysicsOwner* ClientFlightVehicle::GetCargoVehicle(int slot)
+{
+    ClientGameObject* cargo = slot == 0 ? m_loadingVehicle : slot == 1 ? m_unloadingVehicle : nullptr;
+    return cargo != nullptr ? cargo->GetPhysicsOwner() : nullptr;
+}
+
 bool ClientFlightVehicle::IsBeingPushed()
 {
     return ClientVehicle::IsBeingPushed() || m_loadingVehicle != nullptr || m_unloadingVehicle != nullptr;

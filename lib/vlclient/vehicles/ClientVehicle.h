@@ -134,6 +134,8 @@ public:
     // The generic vehicle (null for a generic object that is none) and the class's client definition.
     Vehicle* GetVehicle();
     const ClientVehicleProperties* GetVehicleDefinition() const { return m_definition; }
+    // The class's "aggregateinertiafactors", which scale the inertia of the body's aggregate.
+    bool GetVehicleInertiaScale(Vector3d& scale) override;
     const ClientVehicleProperties* GetWreckDefinition() const { return m_wreckDefinition; }
 
     // Builds the four tables from the mass, the top forward speed and the four lists: vertical threshold
@@ -384,7 +386,8 @@ public:
     void ClearStepContacts() override;
     // After every kit step: the terrain impacts.
     void PostPhysicsStep() override;
-    // Slot 95: the rates of a named dirt emitter; the terrain code rewrites them (none here).
+    // The friction and slip of a wheel's or a track's ground contact, for a "dirt" part: a vehicle driven
+    // elsewhere grips hard, and one driven here slides along a wall it runs beside.
     bool GetSurfaceContact(InternedName cookie, const Vector3d& normal, float& primaryFriction,
                            float& secondaryFriction, float& primarySlip, float& secondarySlip) override;
 

@@ -83,6 +83,16 @@ const ClientVehicleProperties* ClientVehicle::WheelSource()
     return m_definition;
 }
 
+bool ClientVehicle::GetVehicleInertiaScale(Vector3d& scale)
+{
+    // A wreck's body is made from its wreck class when it has one.
+    const ClientVehicleProperties* definition = WheelSource();
+    if (definition == nullptr)
+        return false;
+    scale = definition->aggregateinertiafactors;
+    return true;
+}
+
 void ClientVehicle::OnMeshSequencesChanged()
 {
     ClientGameObject::OnMeshSequencesChanged();
