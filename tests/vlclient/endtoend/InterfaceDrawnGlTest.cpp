@@ -267,11 +267,11 @@ TEST_F(InterfaceDrawnGlTest, TheButtonBarsPanesAndTheOptionsWindowsTabsDrawEvery
     };
     for (const auto& [button, pane, close] : panes) {
         const std::string path = std::string("hud.SoldierManagement.") + button;
-        steps.push_back({path + " opens " + pane, click(path), [this, pane] {
+        steps.push_back({path + " opens " + pane, click(path), [this, pane = pane] {
                              ExpectDrawn(pane);
                              ExpectHidesBehind(pane);
                          }});
-        steps.push_back({std::string(pane) + " closes", close, [pane] {
+        steps.push_back({std::string(pane) + " closes", close, [pane = pane] {
                              const UIWidget* shown = HeadlessClient::Widget(pane);
                              EXPECT_TRUE(shown != nullptr && !shown->IsVisible()) << pane;
                          }});
