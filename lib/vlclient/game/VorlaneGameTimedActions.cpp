@@ -511,8 +511,9 @@ void VorlaneGame::OnReceive(AvatarDeadStateMessage& message)
     const MessageVector& at = message.GetPosition();
     if (state == AvatarDeadStateMessage::kAlive && m_current != nullptr)
         m_current->SetOpacity(255, 0, 0, 0, true);
-    m_parts.ShowDeadState(state, message.GetTimerTotal(), message.GetTimerRemaining(), {at.x, at.y, at.z});
+    // Recorded first: the screens the state opens or closes ask whether the player is dead.
     m_deadState = state;
     m_deadStateFlag = state != AvatarDeadStateMessage::kAlive;
     m_deadScreensDirty = true;
+    m_parts.ShowDeadState(state, message.GetTimerTotal(), message.GetTimerRemaining(), {at.x, at.y, at.z});
 }

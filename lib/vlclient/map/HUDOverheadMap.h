@@ -158,6 +158,9 @@ public:
     void EnterRespawnWait();
     void LeaveRespawnModes(bool closeMap);
     void ChooseRespawnKind(int32_t kind);
+    // A click on a respawn marker: its kind is chosen and, online, the server is asked to respawn the player
+    // there (nothing is asked for a kind the game does not offer).
+    void RequestRespawn(int32_t kind);
     // The offline game respawns the player itself: at the spawn point of his empire's facility nearest the
     // place (0.2 above it, turned half a turn) when atFacility and there is one, else at the place; a dead
     // avatar gets its health back, the map leaves its modes and the full-screen map closes.

@@ -324,6 +324,17 @@ void HUDOverheadMap::ChooseRespawnKind(int32_t kind)
         game->SetSpawnOption(cleared, false);
 }
 
+void HUDOverheadMap::RequestRespawn(int32_t kind)
+{
+    ChooseRespawnKind(kind);
+    VorlaneGame* game = GetGame();
+    if (game == nullptr || game->IsOffline())
+        return;
+    const int32_t chosen = game->GetChosenRespawnKind();
+    if (chosen != 0)
+        game->RequestSpawn(chosen);
+}
+
 bool HUDOverheadMap::HandleRespawnInput(UIWidget* widget, const UIMessage& message)
 {
     if (message.type != UIMessageLeftUp || widget == nullptr || widget != mMapWindow)
@@ -333,7 +344,7 @@ bool HUDOverheadMap::HandleRespawnInput(UIWidget* widget, const UIMessage& messa
     if (item == nullptr)
         return true;
     const int32_t kind = item->id;
-    ChooseRespawnKind(kind);
+    RequestRespawn(kind);
     VorlaneGame* game = GetGame();
     if (game != nullptr && game->IsOffline() && GetAwaitedRespawnKind() == kind)
         PlaceAvatarForRespawn(kind);

@@ -73,7 +73,7 @@ bool HUDRespawnPointPage::OnMessage(UIWidget* widget, const UIMessage& message)
     if (message.type == UIMessageLeftUp && mOwner != nullptr && mMap != nullptr && mMap->IsHovered())
         if (const OHI_UIOverlayObject* item =
                 RespawnMarkerAtPointer(mOwner->GetOverlayLayer(mZone, MapLayerNames::kRespawn)))
-            mOwner->ChooseRespawnKind(item->id);
+            mOwner->RequestRespawn(item->id);
     return result;
 }
 

@@ -24,7 +24,6 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/ZoneTable.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/hud/NamePlateRenderer.h"
 #include "vlclient/map/BattlePlanManager.h"
 #include "vlclient/map/HUDOverheadMap.h"
@@ -454,13 +453,17 @@ void ProgramVorlaneGameParts::ShowDeadState(int32_t state, uint32_t first, uint3
                                             const Vector3d& position)
 {
     HUD* hud = GetHud();
-    // The release countdown: its whole span and what is left of it, in milliseconds.
+    HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr;
+    // The release or respawn countdown: its whole span and what is left of it, in milliseconds.
     const auto totalMs = static_cast<int32_t>(std::min<uint32_t>(first, INT32_MAX));
     const auto remainingMs = static_cast<int32_t>(std::min<uint32_t>(second, INT32_MAX));
     switch (state) {
     case AvatarDeadStateMessage::kAlive:
+        // Alive again: the release menu and the map's respawn modes close, and the map with them.
         if (hud != nullptr)
             hud->HideRespawnMenu();
+        if (map != nullptr)
+            map->LeaveRespawnModes(true);
         break;
     case AvatarDeadStateMessage::kDead:
         if (hud != nullptr)
@@ -476,8 +479,14 @@ void ProgramVorlaneGameParts::ShowDeadState(int32_t state, uint32_t first, uint3
         break;
     }
     case AvatarDeadStateMessage::kRespawnWait:
-        if (HUDRespawnMenu* menu = hud != nullptr ? hud->GetRespawnMenu() : nullptr)
-            menu->SetCountdown(totalMs, remainingMs);
+        // The server took the respawn: the map counts down the wait.
+        if (map == nullptr)
+            break;
+        if (!IsMapViewShown())
+            ToggleMapView(true);
+        map->EnterRespawnWait();
+        map->SetRespawnProgressTotal(totalMs);
+        map->SetRespawnProgressRemaining(remainingMs);
         break;
     default:
         break;

@@ -2,8 +2,8 @@
 // and parts, a token login, the world server's zoning onto the training map under a sanctuary's zone name,
 // the soldier it names as the player's, and then what the running program reaches: the zone's id, the news
 // file's items, the state the soldier reports, a shot that stops where it hits and is reported, and the
-// proximity flags and map sounds of the objects around the player, the name under the crosshair, and a door
-// the map places.
+// proximity flags and map sounds of the objects around the player, the name under the crosshair, a door the
+// map places, and a death and respawn led by the world server.
 #include "support/WorldServerTest.h"
 
 #include "support/OneBuildingMap.h"
@@ -27,6 +27,7 @@
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
 #include "messages/ObjectStateMessages.h"
+#include "messages/SpawnMessages.h"
 #include "messages/WeaponMessages.h"
 #include "platform/audio/RecordingSoundLibrary.h"
 #include "platform/sys/FileSystem.h"
@@ -42,6 +43,7 @@
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIText.h"
 #include "ui/core/UITypeIds.h"
+#include "ui/widgets/UIProgressbar.h"
 #include "utils/InternedName.h"
 #include "utils/NameTable.h"
 #include "utils/Timer.h"
@@ -50,6 +52,8 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
+#include "vlclient/map/HUDOverheadMap.h"
+#include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -279,6 +283,17 @@ protected:
     std::vector<PlayerStateMessage::State> ReportedStates() const
     {
         return WorldServerTest::ReportedStates(kSoldierGuid);
+    }
+
+    // Each spawn request the world server received, in order, handed to the visitor once it reads.
+    template <typename Visitor> void ForEachSpawnRequest(Visitor&& visit) const
+    {
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            SpawnRequestMessage message;
+            if (!packet.empty() && packet[0] == PPT_SPAWNREQUEST &&
+                message.UnpackFrom(packet.data(), packet.size()))
+                visit(static_cast<const SpawnRequestMessage&>(message));
+        }
     }
 
     static Avatar* Soldier()
@@ -628,52 +643,119 @@ TEST_F(GameInPlayTest, TheObjectsAroundThePlayerCarryTheirProximityFlagsAndTheir
     EXPECT_EQ(humsNear, 1);
 }
 
-TEST_F(GameInPlayTest, TheDeadStatesOpenTheRespawnMenuTheSpawnMapAndSetTheWaitsCountdown)
+// The player's death and respawn as the world server leads him through it: bound to a mobile base, he dies
+// and the release menu counts down; offered the respawn, he picks the base's marker on the map, which asks
+// the world server to respawn him there; the server takes it and the map counts the wait down; alive again,
+// the map leaves its respawn modes and closes.
+TEST_F(GameInPlayTest, ARespawnPickedOnTheMapIsAskedForAndItsWaitCountedDownThere)
 {
     const MessageVector at{kSoldierAt.x, kSoldierAt.y, kSoldierAt.z};
-    int32_t deadTotal = 0;
-    bool mapShown = false;
-    int32_t waitTotal = 0;
-    const auto menu = [] {
+    // The base stands well away from where the soldier fell: its marker is a spot of its own on the map.
+    constexpr int32_t kBaseKind = 1;
+    const Vector3d baseAt{kSoldierAt.x + 400.0f, kSoldierAt.y + 300.0f, kSoldierAt.z};
+    constexpr const char* kMapWidget = "hud.OverheadMap.MapWindow.OverheadMap";
+    constexpr const char* kCountdown = "hud.OverheadMap.MapWindow.RespawnProgress.RespawnCountdown";
+    int32_t releaseTotal = 0;
+    bool clicked = false;
+    int framesSinceSelection = 0;
+    std::vector<int32_t> options;
+    float countdownAtStart = -1.0f;
+    float countdownLater = -1.0f;
+    const auto map = [] {
         VorlaneUI* ui = VorlaneUI::Get();
-        return ui != nullptr && ui->GetHud() != nullptr ? ui->GetHud()->GetRespawnMenu() : nullptr;
+        return ui != nullptr && ui->GetHud() != nullptr ? ui->GetHud()->GetOverheadMap() : nullptr;
+    };
+    const auto countdown = [&] {
+        const UIWidget* page = testkit::HeadlessClient::Widget(kCountdown);
+        auto* bar = static_cast<UIProgressbar*>(VorlaneUI::Get()->FindObject(
+            (std::string(kCountdown) + ".RespawnProgress").c_str(), UITypeProgressbar));
+        return page != nullptr && page->IsVisible() && bar != nullptr ? bar->GetProgress() : -1.0f;
     };
     const testkit::StepTrace trace = Run(
-        {"the soldier dies: the respawn menu counts down", "he may choose where to respawn: the map shows",
-         "he waits to respawn: the countdown takes the wait's times"},
+        {"bound to a base, the soldier dies: the release menu counts down",
+         "offered the respawn, the map shows the base's marker",
+         "his click on the marker asks the world server to respawn him at the base",
+         "the server takes it: the map counts the wait down",
+         "alive again: the map leaves its respawn modes and closes"},
         [&](testkit::StepTrace& steps) {
-            HUDRespawnMenu* respawn = menu();
-            if (respawn == nullptr)
+            HUDOverheadMap* overhead = map();
+            HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+            HUDRespawnMenu* release = hud != nullptr ? hud->GetRespawnMenu() : nullptr;
+            if (overhead == nullptr || release == nullptr)
                 return;
-            if (steps.Next() == 4) {
-                AvatarDeadStateMessage dead(AvatarDeadStateMessage::kDead, 10000, 9000, at, 0);
-                if (deadTotal == 0 && client.world.SendRecords({&dead}))
-                    deadTotal = -1;
-                if (steps.Check(respawn->IsVisible() && respawn->GetTotal() == 10000)) {
-                    deadTotal = respawn->GetTotal();
+            switch (steps.Next()) {
+            case 4:
+                if (releaseTotal == 0) {
+                    BindPlayerInfo bind;
+                    bind.action = 1;
+                    bind.locationName = "ams";
+                    bind.bound = true;
+                    bind.bindType = kBaseKind;
+                    bind.dataA = kZoneId;
+                    bind.position = {baseAt.x, baseAt.y, baseAt.z};
+                    BindPlayerMessage bound(bind);
+                    AvatarDeadStateMessage dead(AvatarDeadStateMessage::kDead, 10000, 9000, at, 0);
+                    if (client.world.SendRecords({&bound, &dead}))
+                        releaseTotal = -1;
+                }
+                if (steps.Check(release->IsVisible() && release->GetTotal() == 10000)) {
+                    releaseTotal = release->GetTotal();
                     AvatarDeadStateMessage choose(AvatarDeadStateMessage::kRespawnSelection, 0, 0, at, 0);
                     client.world.SendRecords({&choose});
                 }
-                return;
-            }
-            if (steps.Next() == 5) {
-                mapShown = VorlaneUI::Get()->IsMapViewShown();
-                if (steps.Check(mapShown)) {
+                break;
+            case 5:
+                steps.Check(VorlaneUI::Get()->IsMapViewShown() &&
+                            (overhead->GetModes() & HUDOverheadMap::kModeRespawnSelection) != 0);
+                break;
+            case 6: {
+                // The map has drawn a few frames before the player's click.
+                OverheadMap* widget = OverheadMap::FromWidget(testkit::HeadlessClient::Widget(kMapWidget));
+                if (!clicked && ++framesSinceSelection > 5 && widget != nullptr) {
+                    OverlayPoint screen;
+                    widget->MapToScreen({baseAt.x, baseAt.y}, screen);
+                    testkit::HeadlessClient::ClickAt(int32_t(std::lround(screen.x)),
+                                                     int32_t(std::lround(screen.y)));
+                    clicked = true;
+                }
+                size_t requests = 0;
+                ForEachSpawnRequest([&](const SpawnRequestMessage&) { ++requests; });
+                if (steps.Check(requests > 0)) {
                     AvatarDeadStateMessage wait(AvatarDeadStateMessage::kRespawnWait, 5000, 2000, at, 0);
                     client.world.SendRecords({&wait});
                 }
-                return;
+                break;
             }
-            waitTotal = respawn->GetTotal();
-            steps.Check(waitTotal == 5000);
+            case 7:
+                // The bar shows the wait from the map's first tick in its countdown form.
+                if (countdownAtStart <= 0.0f)
+                    countdownAtStart = countdown();
+                countdownLater = countdown();
+                // Waited on by the frames the HUD's clock runs, the bar goes down from two fifths.
+                if (steps.Check((overhead->GetModes() & HUDOverheadMap::kModeRespawnWait) != 0 &&
+                                countdownAtStart > 0.0f && countdownLater < countdownAtStart)) {
+                    AvatarDeadStateMessage alive(AvatarDeadStateMessage::kAlive, 0, 0, at, 0);
+                    client.world.SendRecords({&alive});
+                }
+                break;
+            default:
+                steps.Check(!VorlaneUI::Get()->IsMapViewShown() &&
+                            (overhead->GetModes() & (HUDOverheadMap::kModeRespawnSelection |
+                                                     HUDOverheadMap::kModeRespawnWait)) == 0 &&
+                            !release->IsVisible());
+                break;
+            }
         });
     RecordProperty("reached", trace.Describe());
 
     EXPECT_EQ(exitCode, 0);
-    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
-    EXPECT_EQ(deadTotal, 10000);
-    EXPECT_TRUE(mapShown);
-    EXPECT_EQ(waitTotal, 5000);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << ": countdown " << countdownAtStart << " then "
+                                << countdownLater;
+    EXPECT_EQ(releaseTotal, 10000);
+    ForEachSpawnRequest([&](const SpawnRequestMessage& request) { options.push_back(request.GetSpawnOption()); });
+    EXPECT_EQ(options, std::vector<int32_t>{kBaseKind});
+    EXPECT_LE(countdownAtStart, 0.4f);
+    EXPECT_GT(countdownLater, 0.0f);
 }
 
 TEST_F(GameInPlayTest, AnEnemyAheadIsInSightAndTheNiceLevelSleepsOnTheProgramsClock)
