@@ -14,6 +14,7 @@
 #include "vlclient/frontend/KeyMapManager.h"
 #include "vlclient/frontend/UserOptions.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDMessage.h"
 #include "vlclient/objects/Behavior.h"
 #include "vlclient/objects/ClientObjectEngine.h"
 #include "vlclient/objects/ClientObjectHost.h"
@@ -646,8 +647,7 @@ void ClientFlightVehicle::ApplyCeiling(const Vector3d& position, const Vector3d&
         // Told once when the ceiling is reached, not at every step above it.
         if (crossed)
             if (HUD* hud = ClientObjectHost::Get().GetHud())
-                hud->PrintLocalizedToChat("@FlyingAboveFlightCeiling",
-                                          {TextArgument(ceiling), TextArgument(z)});
+                hud->ShowFlyingAboveFlightCeiling(ceiling, z);
         m_ceilingFactor = 0.0f;
         return;
     }
@@ -657,14 +657,14 @@ void ClientFlightVehicle::ApplyCeiling(const Vector3d& position, const Vector3d&
         SetCeilingDamping(false);
         m_pitchInput = 0.0f;
         if (HUD* hud = ClientObjectHost::Get().GetHud())
-            hud->PrintLocalizedToChat("@FlyingNowBelowFlightCeiling");
+            hud->ShowFlyingNowBelowFlightCeiling(ceiling, z);
         SetAfterburnerReady(true);
     }
     if (z > ceiling - kCeilingBand) {
         const bool climbing = velocity.z > kClimbingSpeed;
         if (climbing && !m_ceilingApproachTold)
             if (HUD* hud = ClientObjectHost::Get().GetHud())
-                hud->PrintLocalizedToChat("@FlyingApproachingFlightCeiling");
+                hud->ShowFlyingApproachingFlightCeiling(ceiling, z);
         m_ceilingApproachTold = climbing;
         m_ceilingFactor = std::max((ceiling - z) / kCeilingBand, 0.0f);
     } else {
@@ -770,24 +770,23 @@ void ClientFlightVehicle::ShowLandingHint(const Vector3d& position)
     Vector3d p = position + generic->mVelocity.Scaled(0.5f);
     const float h = GetGroundHeight(p, true);
     p.z = std::max(p.z, h);
-    const char* hint = nullptr;
+    bool cannotLand = false;
     bool tooFast = false;
     if (p.z - h <= definition.flightlandingheight) {
         bool onPad = false;
         if (SafeDiv(GetForwardSpeed(), GetVmax(), 0.0f) > definition.flightlandingspeed)
             tooFast = true;
         else if (!CanLandAt(p, onPad))
-            hint = "@FlyingCannnotLandPossibleDamage";
+            cannotLand = true;
     }
     // Each hint is told once when it begins to hold, not at every step it holds.
-    const int32_t shown = tooFast ? 1 : hint != nullptr ? 2 : 0;
+    const int32_t shown = tooFast ? 1 : cannotLand ? 2 : 0;
     if (shown != 0 && shown != m_landingHintShown)
         if (HUD* hud = ClientObjectHost::Get().GetHud()) {
             if (tooFast)
-                hud->PrintLocalizedToChat("@FlyingTooFastToLand",
-                                          {TextArgument(definition.flightlandingspeed * 100.0f)});
+                hud->ShowFlyingTooFastToLand(definition.flightlandingspeed * 100.0f);
             else
-                hud->PrintLocalizedToChat(hint);
+                hud->ShowMessage(HUDMessage::FlyingCannotLandPossibleDamage);
         }
     m_landingHintShown = shown;
 }

@@ -3,7 +3,8 @@
 // without W (full forward throttle), and with the keys let go and Left Ctrl (Flight Lower) held it comes
 // down onto its skids and lands, each change of its flight state made once and its lift-off and landing
 // sounds played once each on the program's sound library. Dived at full throttle into the ground, it stays
-// on it; flown level at full throttle into a crate, it stops before it.
+// on it; flown level at full throttle into a crate, it stops before it; near and above its flight ceiling,
+// the pilot reads on the HUD that he approaches it, is above it, and is below it again.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/FlightVehicle.h"
@@ -16,6 +17,9 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "ui/core/UIText.h"
+#include "ui/core/UITypeIds.h"
+#include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientFlightVehicle.h"
 #include "vlengine/TrainingMapWriter.h"
 
@@ -44,12 +48,13 @@ constexpr const char* kAircraft = "mosquito";
 constexpr float kLiftOffRange = 171.0f;
 constexpr float kLandingRange = 172.0f;
 
-// The mosquito on the flight definition's defaults but for its speed, seat, size and sounds.
-testkit::AdbWriter Definitions()
+// The mosquito on the flight definition's defaults but for its speed, seat, size and sounds, with the
+// test's own lines.
+testkit::AdbWriter Definitions(const std::vector<std::string>& extra = {})
 {
     testkit::AdbWriter adb = endtoend::SoldierDefinitions();
-    adb.Section(kAircraft)
-        .Line("add_resource mosquito")
+    auto& aircraft = adb.Section(kAircraft);
+    aircraft.Line("add_resource mosquito")
         .Line("add_property mosquito type flightvehicle")
         .Line("add_property mosquito usesphysics true")
         .Line("add_property mosquito physics mosquito")
@@ -60,6 +65,8 @@ testkit::AdbWriter Definitions()
         .Line("add_property mosquito mountpoint1_isdriver true")
         .Line("add_property mosquito sound_liftoff liftoff.wav 0.8 171")
         .Line("add_property mosquito sound_landing landing.wav 0.8 172");
+    for (const std::string& line : extra)
+        aircraft.Line("add_property mosquito " + line);
     return adb;
 }
 
@@ -95,15 +102,16 @@ float GroundSpeed(const GameObject& object)
 
 class AircraftFlownInWorldTest : public endtoend::WorldServerTest {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpAircraft(Definitions()); }
+    void SetUpAircraft(const testkit::AdbWriter& definitions)
     {
         entry.playerGuid = kSoldierGuid;
         entry.createRecords = endtoend::CreateRecords(
-            Definitions(), {{"soldier", kSoldierGuid, kSoldierAt}, {kAircraft, kAircraftGuid, kAircraftAt}});
+            definitions, {{"soldier", kSoldierGuid, kSoldierAt}, {kAircraft, kAircraftGuid, kAircraftAt}});
         ASSERT_FALSE(entry.createRecords.empty());
         AppendAircraftTemplate(client.dir.File("physics.lst"));
         UseSoundBank(library, "liftoff.wav 0 2000 22050 16\nlanding.wav 2000 2000 22050 16\n");
-        SetUpWorld(kToken, Definitions());
+        SetUpWorld(kToken, definitions);
     }
     void TearDown() override
     {
@@ -319,6 +327,77 @@ TEST_F(AircraftFlownInWorldTest, DivedAtFullThrottleItStaysOnTheGround)
     ASSERT_TRUE(trace.IsDone()) << trace.Describe() << " at height " << previousZ << ", seated at "
                                 << seatedAt << ", lowest " << lowest << ", dive " << dive;
     EXPECT_GT(lowest, seatedAt - 1.0f) << "dived at " << dive << " m/s";
+}
+
+// A mosquito whose flight ceiling is 40 units up. Climbing toward it, the pilot reads on the HUD's message
+// line that he approaches it; under its own power the aircraft only nears its ceiling (its lift fades to
+// nothing there), so a gust lifts it 5 units above it, and he reads that he is above it; lifted no more, it
+// sinks, and he reads that he is below it again. Each notice gives the height and the ceiling.
+class AircraftAtItsCeilingTest : public AircraftFlownInWorldTest {
+protected:
+    void SetUp() override { SetUpAircraft(Definitions({"flightmaxheight 40"})); }
+    // The text the HUD's message line shows, while it shows one.
+    static std::string MessageLine()
+    {
+        VorlaneUI* ui = VorlaneUI::Get();
+        auto* line = ui != nullptr ? static_cast<UIText*>(ui->FindObject("hud.Info", UITypeText)) : nullptr;
+        if (line == nullptr || !(line->GetOpacity() > 0.0f))
+            return {};
+        std::string text;
+        for (char16_t unit : line->GetLocalText())
+            text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        return text;
+    }
+};
+
+TEST_F(AircraftAtItsCeilingTest, ThePilotIsToldHeApproachesHisCeilingIsAboveItAndBelowItAgain)
+{
+    int frame = 0;
+    float highest = -1000.0f;
+    std::vector<std::string> lines;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server seats the soldier at the aircraft's controls",
+         "climbing, he is told he approaches the ceiling", "lifted above it, he is told he is above it",
+         "sinking, he is told he is below it again"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            GameObject* generic = Object(kAircraftGuid);
+            if (soldier == nullptr || generic == nullptr ||
+                dynamic_cast<ClientFlightVehicle*>(generic->mClientObject) == nullptr)
+                return;
+            ++frame;
+            highest = std::max(highest, generic->mPosition.z);
+            const std::string line = MessageLine();
+            if (!line.empty() && (lines.empty() || lines.back() != line))
+                lines.push_back(line);
+            switch (t.Next()) {
+            case 4:
+                if (t.Check(Seated(frame, *soldier, *generic)))
+                    testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, true);
+                break;
+            case 5:
+                if (t.Check(line.find("approaching the flight ceiling of 40.00") != std::string::npos))
+                    generic->mClientObject->MoveTo(generic->mPosition +
+                                                   Vector3d{0.0f, 0.0f, 45.0f - generic->mPosition.z});
+                break;
+            case 6:
+                t.Check(line.find("is above the flight ceiling of 40.00") != std::string::npos);
+                break;
+            case 7:
+                t.Check(line.find("is below the flight ceiling of 40.00 again") != std::string::npos);
+                break;
+            default:
+                break;
+            }
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    std::string seen;
+    for (const std::string& line : lines)
+        seen += "\n  " + line;
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << ", highest " << highest << ", lines:" << seen;
 }
 
 // Flown level at full throttle into the side of one of the training map's crates, it stops against the crate

@@ -238,7 +238,7 @@ TEST_F(FlightModelTest, HoveringAboveTheCeilingLocksTheVerticalThrustUntilBelowI
     EXPECT_TRUE(aircraft.IsVerticalThrustLocked());
     EXPECT_FALSE(aircraft.IsFlightElevateHeld());
     EXPECT_EQ(aircraft.GetCurrentFlightState(), ClientFlightVehicle::kStateFlyingAlt2);
-    EXPECT_THAT(hud.chat, ElementsAre(testing::HasSubstr("FlyingAboveFlightCeiling")));
+    EXPECT_THAT(hud.shown, ElementsAre(testing::HasSubstr("FlyingAboveFlightCeiling")));
 
     // Sunk 10 below it: unlocked; the lift is back and the new vertical force, and the climb the tracking
     // asks for by it, are scaled by (120 - 110) / 35.
@@ -247,7 +247,7 @@ TEST_F(FlightModelTest, HoveringAboveTheCeilingLocksTheVerticalThrustUntilBelowI
     const float vertical = 10.0f / 30.0f * kMass * 10.0f / 35.0f;
     ExpectCalls(Step(aircraft), {{}, {0.0f, 0.0f, kWeight + vertical + vertical / kStep}, {}, {}, {}}, 0.5f);
     EXPECT_FALSE(aircraft.IsVerticalThrustLocked());
-    EXPECT_THAT(hud.chat.back(), testing::HasSubstr("FlyingNowBelowFlightCeiling"));
+    EXPECT_THAT(hud.shown.back(), testing::HasSubstr("FlyingNowBelowFlightCeiling"));
 }
 
 TEST_F(FlightModelTest, LandingCompletesInTheStepTheSquaredSpeedReachesATenth)
