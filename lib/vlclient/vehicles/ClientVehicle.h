@@ -327,6 +327,9 @@ public:
     bool CanAccess(GameObject* avatar);
     // The cloak percentage at the distance: 0 at or beyond the range, 100 within the minimum.
     static int32_t RangeCloakPercentage(float distance, float range, float minimum);
+    // Each frame, for a class that cloaks by range: the look the player's distance gives it (whole within the
+    // minimum or while not deployed, else the cloak percentage), applied when it changes.
+    void UpdateRangeCloakForPlayer();
     // Objects coming into range become the automatic turret's target; the target leaving range is dropped.
     int32_t ProximityNotify(int32_t event, int32_t guid, const SpherePackContext* context) override;
     void SetAutoTarget(uint16_t guid);
@@ -838,4 +841,7 @@ private:
     // The steering input came from the steering keys at the last frame (released, it returns to 0; mouse and
     // stick steering are left where they are otherwise).
     bool m_keySteering = false;
+    // The range cloak's look last applied: kRangeCloakWhole, or the cloak percentage.
+    static constexpr int32_t kRangeCloakWhole = -1;
+    int32_t m_rangeCloakLook = kRangeCloakWhole;
 };

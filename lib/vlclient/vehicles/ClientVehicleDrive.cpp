@@ -372,6 +372,7 @@ void ClientVehicle::Update(float seconds)
     if (HasStateFlag(kStateBailFlashPending))
         PlayBailImpactFlash();
     ClientGameObject::Update(seconds);
+    UpdateRangeCloakForPlayer();
     // A flight vehicle the server moves keeps the turn its states carry (its arc follows it).
     GameObject* generic = GetGameObject();
     if (IsLocallyControlled() || generic == nullptr || !generic->IsKindOf(kGameObjectTypeFlightVehicle))

@@ -413,6 +413,27 @@ void ClientVehicle::UpdateRangeCloak(const Vector3d* viewer)
     cloak.UpdateCloakOpacity(*this, static_cast<float>(percentage), false);
 }
 
+void ClientVehicle::UpdateRangeCloakForPlayer()
+{
+    Vehicle* vehicle = GetVehicle();
+    const VehicleProperties* properties = vehicle != nullptr ? vehicle->GetVehicleProperties() : nullptr;
+    GameObject* player = ClientObjectHost::Get().GetPlayerObject();
+    if (properties == nullptr || !(properties->range_based_cloak > 0.0f) || player == nullptr)
+        return;
+    // Seen from where the player is: his vehicle's place when he sits in one.
+    const Vector3d viewer = player->GetRootParent()->mPosition;
+    int32_t look = kRangeCloakWhole;
+    if (CloakEffectController::Get().IsBeyondCloakRange(*this, viewer)) {
+        const Vector3d d = viewer - vehicle->mPosition;
+        look = RangeCloakPercentage(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z),
+                                    properties->range_based_cloak, properties->range_based_cloak_minimum);
+    }
+    if (look == m_rangeCloakLook)
+        return;
+    m_rangeCloakLook = look;
+    UpdateRangeCloak(&viewer);
+}
+
 int32_t ClientVehicle::ProximityNotify(int32_t event, int32_t guid, const SpherePackContext* /*context*/)
 {
     GameObject* generic = GetGameObject();
