@@ -117,6 +117,9 @@ void VorlaneGame::OnReceive(DestroyMessage& message)
     object->SetPosition({p.x, p.y, p.z});
     object->PostEvent(kCommandDestroy, 0, 0);
     if (client == m_current) {
+        // A timed action the server still runs for the player ends with him.
+        if (AvatarRole* avatar = client->AsAvatar())
+            avatar->CancelPendingAction();
         if (MusicManager* music = m_parts.GetMusic())
             music->EndCombat();
     }

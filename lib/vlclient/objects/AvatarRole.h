@@ -32,6 +32,9 @@ public:
     virtual bool GetFallValues(float& fallSpeed, float& stopSpeed, float& factor) = 0;
     // The avatar lets go of the target its weapon tracks (its lock-on).
     virtual void DropTrackedTarget() = 0;
+    // The timed action the server may still run for the avatar (a hack, a repair, a heal) is called off: the
+    // server is told, the record forgotten, and a medical terminal it used switches its look off.
+    virtual void CancelPendingAction() = 0;
     // The server's records of the avatar: a shortcut slot (0 to 7), an inventory favourite set and the four
     // search criteria bytes.
     virtual void SetShortcut(const Shortcut& shortcut, int32_t slot) = 0;

@@ -31,6 +31,7 @@ class Avatar;
 class AvatarArmor;
 class ClientVehicle;
 class HUD;
+enum class HUDMessage : int;
 class ChildSlotChangeEvent;
 class ParentChangeEvent;
 class ImplantEvent;
@@ -516,7 +517,7 @@ public:
     void ToggleZoom();
     void ToggleAutorun();
     // Cancels the action the server may still be running.
-    void CancelPendingAction();
+    void CancelPendingAction() override;
     // The nearest building within 500 units is asked to let the avatar out.
     void DismountBuilding() override;
     void SendTrainingZone(int32_t zoneType) override;
@@ -570,7 +571,13 @@ protected:
     void OnSeatedAction(int32_t action, Avatar& avatar);
     void BeginDelayedDismount(ClientVehicle& vehicle);
     void ScheduleReloadOver(Weapon& weapon);
+    // A use of a tool on a target that the server runs as a timed action is recorded as the pending action.
+    void RecordTimedAction(GameObject* target, GameObject* item);
     void ShowRefusal(const char* key);
+    // A refusal the HUD words itself (with the key it names, its time and any key hint it carries).
+    void ShowRefusal(HUDMessage message);
+    // "@Busy": another request while the server has not answered the last one.
+    void ShowBusy();
     void PrintRefusal(const char* key);
     HUD* Hud();
     VlComm* Comm();

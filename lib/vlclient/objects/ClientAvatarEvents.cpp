@@ -210,6 +210,8 @@ void ClientAvatar::ReactToEvent(const GameObjectEvent& event)
             SetRiddenHoverVehicle(nullptr);
         if (event.object == m_pendingUseTarget)
             StopUsingObject();
+        if (m_actionRecord && m_actionRecord->target == event.object)
+            *m_actionRecord = AvatarActionRecord{};
         break;
     case kEventHealthChanged:
         if (own)

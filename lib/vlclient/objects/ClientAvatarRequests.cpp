@@ -15,10 +15,12 @@
 #include "game_objects/model/game_object_events.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDMessage.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientInventoryObject.h"
 #include "vlclient/objects/ClientObjectHost.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/vehicles/ClientTerminal.h"
 #include "vlclient/vehicles/ClientVehicle.h"
 
 #include <algorithm>
@@ -460,6 +462,10 @@ void ClientAvatar::CancelPendingAction()
     if (VlComm* comm = Comm())
         comm->SendActionCancel(m_actionRecord->kind, GetGuid(), target != nullptr ? target->GetGuid() : 0);
     *m_actionRecord = AvatarActionRecord{};
+    // A medical terminal in use lights up; called off, it goes dark as at the end of its use.
+    if (target != nullptr && target->IsKindOf(kGameObjectTypeMedicalTerminal))
+        if (auto* terminal = dynamic_cast<ClientTerminal*>(target->mClientObject))
+            terminal->OnDeactivated(terminal->GetEngineMeshState());
 }
 
 void ClientAvatar::DismountBuilding()

@@ -281,6 +281,28 @@ bool ClientAvatar::UseObject(GameObject* object)
     return true;
 }
 
+void ClientAvatar::RecordTimedAction(GameObject* target, GameObject* item)
+{
+    // A hacking tool starts a hack, a repair or medical tool a repair (a heal counts as one): the server runs
+    // it until its result, or until the avatar calls it off.
+    int32_t action = 0;
+    if (item != nullptr && item->IsKindOf(kGameObjectTypeRek))
+        action = AvatarActionRecord::kHack;
+    else if (item != nullptr &&
+             (item->IsKindOf(kGameObjectTypeNanoDispenser) || item->IsKindOf(kGameObjectTypeApplicator) ||
+              item->IsKindOf(kGameObjectTypeBank)))
+        action = AvatarActionRecord::kRepair;
+    if (action == 0 || !m_actionRecord)
+        return;
+    *m_actionRecord = AvatarActionRecord{};
+    m_actionRecord->target = target;
+    m_actionRecord->active = true;
+    m_actionRecord->kind = action;
+    // Watched for its deletion: the record forgets a target that is gone.
+    if (GameObjectManager* manager = GameObjectManager::Instance())
+        manager->StartObservingObject(this, target, kDeletedEvent);
+}
+
 void ClientAvatar::StopUsingObject()
 {
     if (m_pendingUseTarget == nullptr)
@@ -298,9 +320,11 @@ bool ClientAvatar::UseItemOnObject(GameObject* target, GameObject* item, int32_t
     const bool offline = host.IsOfflineTraining();
     VlComm* comm = Comm();
     if (kind != 0) {
-        if (comm != nullptr)
+        if (comm != nullptr) {
             comm->SendUseItem(GetGuid(), item != nullptr ? item->GetGuid() : 0, target->GetGuid(),
                               target->mProperties->class_code, -1, true, nullptr, nullptr, nullptr);
+            RecordTimedAction(target, item);
+        }
         if (offline && item != nullptr && item->IsKindOf(kGameObjectTypeRek) && !target->IsHacked() &&
             !avatar->mStates.IsPresent(kStateHacking))
             if (MissionScript* script = MissionScript::Get())

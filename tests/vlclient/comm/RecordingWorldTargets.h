@@ -146,6 +146,7 @@ public:
     bool TakeServerHeldChange() override { return false; }
     bool GetFallValues(float&, float&, float&) override { return false; }
     void DropTrackedTarget() override {}
+    void CancelPendingAction() override { Add("CancelPendingAction"); }
     void SetStasis(bool inStasis) override { Add("SetStasis " + Args({inStasis})); }
     void SetShortcut(const Shortcut& shortcut, int32_t slot) override
     {

@@ -156,6 +156,7 @@ public:
     AvatarActionRecord actionRecord;
     void SetTalkIndicator(float value) override { Note("SetTalkIndicator " + std::to_string(value)); }
     void DropTrackedTarget() override { Note("DropTrackedTarget"); }
+    void CancelPendingAction() override { Note("CancelPendingAction"); }
     bool IsLocallyControlled() override { return locallyControlled; }
     bool PlayEmote(int32_t emote) override
     {
