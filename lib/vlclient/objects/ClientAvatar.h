@@ -31,7 +31,6 @@ class Avatar;
 class AvatarArmor;
 class ClientVehicle;
 class HUD;
-enum class HUDMessage : int;
 class ChildSlotChangeEvent;
 class ParentChangeEvent;
 class ImplantEvent;
@@ -574,8 +573,6 @@ protected:
     // A use of a tool on a target that the server runs as a timed action is recorded as the pending action.
     void RecordTimedAction(GameObject* target, GameObject* item);
     void ShowRefusal(const char* key);
-    // A refusal the HUD words itself (with the key it names, its time and any key hint it carries).
-    void ShowRefusal(HUDMessage message);
     // "@Busy": another request while the server has not answered the last one.
     void ShowBusy();
     void PrintRefusal(const char* key);

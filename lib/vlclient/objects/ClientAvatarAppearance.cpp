@@ -363,7 +363,7 @@ void ClientAvatar::RebuildAppearance(bool armourChanged)
         SyncOrientation();
     if (avatar->GetArmorType() == Avatar::kArmorStealth && IsLocalPlayer() && avatar->IsAlive())
         if (HUD* hud = Hud())
-            hud->PrintLocalizedToChat("@EnableCloak");
+            hud->ShowEnableCloakHint();
     if (const AvatarArmor* worn = avatar->GetAvatarArmor())
         m_breathValue = worn->GetWaterUnderwaterLifespan();
 

@@ -15,7 +15,6 @@
 #include "game_objects/model/game_object_events.h"
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/hud/HUD.h"
-#include "vlclient/hud/HUDMessage.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientInventoryObject.h"
 #include "vlclient/objects/ClientObjectHost.h"
@@ -97,6 +96,12 @@ void ClientAvatar::ShowRefusal(const char* key)
         hud->ShowLocalizedMessage(key);
 }
 
+void ClientAvatar::ShowBusy()
+{
+    if (HUD* hud = Hud())
+        hud->ShowBusy();
+}
+
 void ClientAvatar::PrintRefusal(const char* key)
 {
     if (HUD* hud = Hud())
@@ -159,7 +164,7 @@ void ClientAvatar::OnSeatedAction(int32_t action, Avatar& avatar)
     if ((action == kKeyUseItem || action == kKeyBailVehicle) &&
         (RequestEventsHeld(avatar) || m_reloadEvent != nullptr)) {
         if (action != m_lastRequestedAction)
-            ShowRefusal("@Busy");
+            ShowBusy();
         m_lastRequestedAction = action;
         return;
     }
@@ -232,7 +237,7 @@ bool ClientAvatar::RequestDismount()
     if (RequestEventsHeld(*avatar)) {
         if (m_lastRequestedAction == kDismountRequest)
             return true;
-        ShowRefusal("@Busy");
+        ShowBusy();
         return false;
     }
     ClientGameObject* parent = GetParent();
@@ -300,7 +305,7 @@ void ClientAvatar::Reload()
         return;
     if (RequestEventsHeld(*avatar)) {
         if (m_lastRequestedAction != kKeyReload)
-            ShowRefusal("@Busy");
+            ShowBusy();
         return;
     }
     if (m_reloadEvent != nullptr)
@@ -367,7 +372,7 @@ void ClientAvatar::ChangeFireMode()
     if (weapon->mWeaponProperties != nullptr && weapon->mWeaponProperties->HasWeaponFlag(1u) &&
         RequestEventsHeld(*avatar)) {
         if (m_lastRequestedAction != kKeyChangeFireMode)
-            ShowRefusal("@Busy");
+            ShowBusy();
         return;
     }
     m_lastRequestedAction = kKeyChangeFireMode;
@@ -383,7 +388,7 @@ void ClientAvatar::ChangeAmmunition()
         return;
     if (RequestEventsHeld(*avatar)) {
         if (m_lastRequestedAction != kKeyChangeAmmunition)
-            ShowRefusal("@Busy");
+            ShowBusy();
         return;
     }
     if (avatar->mStates.GetState(kStateBotAI) != nullptr || m_reloadEvent != nullptr)

@@ -64,20 +64,6 @@ bool EventsHeld(const GameObject& object)
     return (object.mFlags & GameObject::kFlagEventsHeld) != 0;
 }
 
-// The class name put in place of the "%s" of the text.
-UIString WithClassName(const UIString& format, const char* name)
-{
-    UIString text = format;
-    const UIString mark = {'%', 's'};
-    const size_t at = text.find(mark);
-    if (at == UIString::npos)
-        return text;
-    UIString value;
-    for (const char* c = name; c != nullptr && *c != '\0'; ++c)
-        value.push_back(static_cast<UIString::value_type>(static_cast<unsigned char>(*c)));
-    return text.replace(at, mark.size(), value);
-}
-
 } // namespace
 
 bool ClientAvatar::UseObject(GameObject* object)
@@ -94,7 +80,7 @@ bool ClientAvatar::UseObject(GameObject* object)
     bool resuming = false;
 
     if (HasControlFlag(AvatarFlags::kControlSeatSequence) || m_ridingObject != nullptr) {
-        ShowRefusal("@Busy");
+        ShowBusy();
         return false;
     }
     if (vehicle->IsKindOf(kGameObjectTypeFlightVehicle) &&
@@ -127,7 +113,7 @@ bool ClientAvatar::UseObject(GameObject* object)
     }
     if (EventsHeld(*avatar)) {
         if (m_lastRequestedAction != kDismountRequest)
-            ShowRefusal("@Busy");
+            ShowBusy();
         return false;
     }
     if (Distance(avatar->mPosition, vehicle->mPosition) > vehicle->GetUseRadius()) {
@@ -137,8 +123,7 @@ bool ClientAvatar::UseObject(GameObject* object)
     if (inBuilding && !offline && vehicle->mEmpire != avatar->mEmpire &&
         vehicle->GetHackingEmpire() != avatar->mEmpire) {
         if (HUD* hud = Hud())
-            hud->ShowTimedMessage(WithClassName(hud->Localize("@DifferingVehicleEmpire"), vehicle->GetClassName()),
-                                  HUD::sDefaultMessageTime, 0);
+            hud->ShowDifferingVehicleEmpire(vehicle->GetClassName());
         return false;
     }
     if (!offline) {

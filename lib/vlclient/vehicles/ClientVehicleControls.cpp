@@ -551,10 +551,7 @@ bool ClientVehicle::RequestBail()
     GameObject* parent = vehicle->mParent;
     if (parent != nullptr && parent->IsKindOf(kGameObjectTypeBuilding)) {
         if (HUD* hud = ClientObjectHost::Get().GetHud())
-            hud->PrintLocalizedToChat("@CannotBailFromObject",
-                                      {TextArgument(parent->mClientObject != nullptr
-                                                        ? parent->mClientObject->GetDisplayName()
-                                                        : std::u16string())});
+            hud->ShowCannotBailFromObject(parent->GetClassName());
         return true;
     }
     if (vehicle->IsDriver(player) && !HasStateFlag(kStatePowerLost)) {
