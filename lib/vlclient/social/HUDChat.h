@@ -223,6 +223,8 @@ protected:
     virtual void RequestUplink(int32_t kind);
     // The game's voice commands, with every word of the line narrowed.
     virtual void RunVoiceCommand(int32_t id, const std::vector<std::string>& words);
+    // The player's soldier stops cloaking (recall, respawn and quit).
+    virtual void DropPlayerCloak();
     // An emote played at once on the player's soldier and in the first-person view.
     virtual void PlayOwnEmote(int32_t emote);
     virtual void ShowHelpTopic(const char* topic);

@@ -75,6 +75,12 @@ void HUDChat::RunVoiceCommand(int32_t id, const std::vector<std::string>& words)
         game->OnVoiceCommand(id, words);
 }
 
+void HUDChat::DropPlayerCloak()
+{
+    if (VorlaneGame* game = CommandGame())
+        game->DropCloak();
+}
+
 void HUDChat::PlayOwnEmote(int32_t emote)
 {
     GameObject* player = GetPlayerObject();

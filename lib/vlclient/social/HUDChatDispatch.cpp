@@ -182,9 +182,13 @@ void HUDChat::ExecuteCommand(int32_t id, const std::vector<UIString>& words)
     case kCmdUnlockServer:
     case kCmdSave:
     case kCmdShowDamage:
+        type = id;
+        break;
+    // Recalling, respawning or quitting drops the player's cloak first.
     case kCmdRecall:
     case kCmdRespawn:
     case kCmdQuit:
+        DropPlayerCloak();
         type = id;
         break;
     case kCmdWho:

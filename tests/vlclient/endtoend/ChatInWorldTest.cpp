@@ -2,12 +2,14 @@
 // loopback world server as open chat, a typed squad command as squad chat, and a squad line and another
 // player's open line that the server sends show in the chat area of the open channel the window starts on.
 // The language filter the program ships masks its words in the lines shown, and none of a list of common
-// English words. A squad mate's line flashes his marker on the radar, alive or dead.
+// English words. A squad mate's line flashes his marker on the radar, alive or dead. A soldier the server has
+// cloaked drops his cloak when he types "/recall", which reaches the server.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
+#include "messages/AttributeMessages.h"
 #include "messages/ChatMessages.h"
 #include "messages/MessageTypes.h"
 #include "messages/ObjectLifecycleMessages.h"
@@ -339,6 +341,69 @@ TEST_F(SquadMateChatInWorldTest, AMatesLineFlashesHisRadarMarkerAliveOrDead)
         EXPECT_NEAR(flashes->back() - flashes->front(), 80, 3);
         EXPECT_NEAR(static_cast<double>(flashes->size()), 40.0, 5.0);
     }
+}
+
+// The soldier in stealth armour, which cloaks.
+class CloakedChatInWorldTest : public ChatInWorldTest {
+protected:
+    void SetUp() override
+    {
+        entry.playerGuid = kSoldierGuid;
+        entry.createRecords = endtoend::CreateRecords(
+            endtoend::SoldierDefinitions(),
+            {{"soldier", kSoldierGuid, {40.0f, 40.0f, 2.0f}, [](GameObject& soldier) {
+                  static_cast<Avatar&>(soldier).SetArmorType(Avatar::kArmorStealth, 0);
+                  return soldier.CanCloak();
+              }}});
+        ASSERT_FALSE(entry.createRecords.empty());
+        SetUpWorld(kToken, endtoend::SoldierDefinitions());
+    }
+    static GameObject* Soldier()
+    {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        return objects != nullptr ? objects->GetObject(kSoldierGuid) : nullptr;
+    }
+};
+
+TEST_F(CloakedChatInWorldTest, ARecallTypedInTheChatDropsTheCloakAndReachesTheServer)
+{
+    // The recall command's chat type.
+    constexpr int32_t kRecall = 85;
+    bool cloakSent = false;
+    bool typed = false;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"the world server cloaks the soldier", "\"/recall\" typed drops his cloak and reaches the server"},
+        [&](testkit::StepTrace& steps) {
+            GameObject* soldier = Soldier();
+            HUDChat* chat = Chat();
+            if (soldier == nullptr || chat == nullptr)
+                return;
+            if (steps.Next() == 4) {
+                if (!cloakSent) {
+                    StealthMessage cloak(kSoldierGuid, StealthMessage::kStateReady);
+                    cloakSent = client.world.SendRecords({&cloak});
+                }
+                steps.Check(soldier->IsCloaking());
+                return;
+            }
+            if (!typed) {
+                chat->BeginInput(false);
+                typed = testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "/recall");
+                if (typed)
+                    testkit::HeadlessClient::PressKey(UIMessage::Enter);
+                return;
+            }
+            bool recalled = false;
+            for (const auto& [type, text] : ChatReceived())
+                recalled = recalled || type == kRecall;
+            steps.Check(recalled && !soldier->IsCloaking());
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
 }
 
 } // namespace
