@@ -339,10 +339,6 @@ public:
     // A projectile of the player whose state is reported every 250 ms.
     void TrackProjectile(GameObject* projectile);
     const std::vector<GameObject*>& GetTrackedProjectiles() const { return m_trackedProjectiles; }
-    // A use in progress, from start to end in clock ms; Clear ends it.
-    void SetUseProgress(int32_t startMs, int32_t endMs);
-    void ClearUseProgress();
-    bool HasUseProgress() const { return m_useProgress != nullptr; }
 
     // Steps of the frame, each one step of Update or FixedStep; a test may watch the order they run in.
     virtual void UpdateSanctuaryMusic();
@@ -500,12 +496,14 @@ public:
     }
     // The prompt code of this frame (0: none); 26 while the hack check handles the use.
     int32_t GetInteractionPrompt() const { return m_interactionPrompt; }
-    // The player's revive in progress (clock ms), or null.
-    struct ReviveProgress {
-        uint32_t startMs;
-        uint32_t endMs;
+    // The player's timed use in progress (a revive), from start to end in clock ms, or null; the frame shows
+    // its progress while the use target holds.
+    struct UseProgress {
+        int32_t startMs;
+        int32_t endMs;
+        bool useSent; // the use ending with the lost target has been sent once
     };
-    const ReviveProgress* GetReviveProgress() const { return m_reviveProgress.get(); }
+    const UseProgress* GetUseProgress() const { return m_useProgress.get(); }
     // The last death state the server sent and whether the screens must refresh.
     int32_t GetDeadState() const { return m_deadState; }
     bool IsWaitingRespawn() const { return m_waitingRespawn; }
@@ -847,6 +845,9 @@ private:
     void PlayCaptureCue(Building* building, int32_t empire);
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void UpdateUseProgress(HUD* hud);
+    // A timed use begins (from start to end in clock ms), or ends.
+    void SetUseProgress(int32_t startMs, int32_t endMs);
+    void ClearUseProgress();
     GameObject* FindObject(uint16_t guid) const;
     // The weapon with the guid; null after logging the missing or wrong-kind text (formats take the guid,
     // and the class name after it).
@@ -915,11 +916,6 @@ private:
     void DropSightCandidate(ClientGameObject* object);
     std::string m_savedView;
     GameObject* m_soiBuilding = nullptr;
-    struct UseProgress {
-        int32_t startMs;
-        int32_t endMs;
-        bool useSent; // the use ending with the lost target has been sent once
-    };
     std::unique_ptr<UseProgress> m_useProgress;
     bool m_repairing = false;
     GameObject* m_repairedObject = nullptr;
@@ -992,7 +988,6 @@ private:
     CargoMountZone* m_targetCargoZone = nullptr;
     int32_t m_mountPromptCode = 0;
     int32_t m_interactionPrompt = 0;
-    std::unique_ptr<ReviveProgress> m_reviveProgress;
     int32_t m_deadState = -1;
     bool m_deadScreensDirty = false;
     // The target the hack check last told that the player lacks the certifications (told once).

@@ -356,7 +356,7 @@ void VorlaneGame::OnWeaponFireStateChanged(GameObject* weapon)
         HUD* hud = m_parts.GetHud();
         if (hud != nullptr)
             hud->SetProgress(0, 0);
-        m_useProgress.reset();
+        ClearUseProgress();
         if (hud != nullptr)
             hud->ShowProgressBar(false, 0);
     }

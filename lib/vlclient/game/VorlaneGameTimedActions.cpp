@@ -389,7 +389,7 @@ void VorlaneGame::OnReceive(ActionProgressMessage& message)
                 ? held->mManager->GetApplicatorProperties(InternedName(held->GetClassName()))
                 : nullptr;
         const uint32_t reviveMs = applicator != nullptr ? static_cast<uint32_t>(applicator->revive_time) : 0;
-        m_reviveProgress = std::make_unique<ReviveProgress>(ReviveProgress{now, now + reviveMs});
+        SetUseProgress(static_cast<int32_t>(now), static_cast<int32_t>(now + reviveMs));
         if (hud != nullptr) {
             hud->SetProgressText("@ReviveProgress");
             hud->ShowProgressBar(true, kReviveBar);
@@ -413,7 +413,7 @@ void VorlaneGame::OnReceive(ActionCancelMessage& message)
     } else if (message.GetActionType() == kActionRevive) {
         if (hud != nullptr)
             hud->ShowProgressBar(false, kReviveBar);
-        m_reviveProgress.reset();
+        ClearUseProgress();
     }
 }
 

@@ -147,19 +147,19 @@ TEST_F(GameActionRecordTest, ARevivesProgressRunsUntilItsCancel)
     Objects().ClientOf(1)->held = &medigun.tool;
     SetNow(1000);
     Deliver<ActionProgressMessage>(5, 0);
-    ASSERT_NE(game->GetReviveProgress(), nullptr);
-    EXPECT_EQ(game->GetReviveProgress()->startMs, 1000u);
+    ASSERT_NE(game->GetUseProgress(), nullptr);
+    EXPECT_EQ(game->GetUseProgress()->startMs, 1000);
     EXPECT_EQ(Lines("hud"), (Journal{"hud ShowProgressBar 1 5", "hud SetProgress 5 0"}));
 
     journal.clear();
     Deliver<ActionCancelMessage>(5, 1, 0);
-    EXPECT_EQ(game->GetReviveProgress(), nullptr);
+    EXPECT_EQ(game->GetUseProgress(), nullptr);
     EXPECT_EQ(Lines("hud"), Journal{"hud ShowProgressBar 0 5"});
 
     // Without an applicator in hand no revive runs.
     Objects().ClientOf(1)->held = nullptr;
     Deliver<ActionProgressMessage>(5, 0);
-    EXPECT_EQ(game->GetReviveProgress(), nullptr);
+    EXPECT_EQ(game->GetUseProgress(), nullptr);
 }
 
 TEST_F(GameActionRecordTest, TheHackCheckTakesThePromptAndTellsAMissingCertificationOnce)
