@@ -246,7 +246,7 @@ void VorlaneGame::ResetSession()
     while (!m_pendingRemovals.empty()) {
         GameObject* object = m_pendingRemovals.back().object;
         m_pendingRemovals.pop_back();
-        StopObserving(object, kEventObjectDeleted);
+        StopObservingRemoval(object);
         if (m_objectManager != nullptr)
             m_objectManager->RemoveObject(object, true);
     }

@@ -243,7 +243,8 @@ void VorlaneGame::HandleActionKey(int32_t action)
 
 void VorlaneGame::UseAction()
 {
-    MissionPermissions* mission = m_offline ? m_parts.GetMissionPermissions() : nullptr;
+    MissionPermissions* mission =
+        m_offline && !IsScriptFilterBypassed() ? m_parts.GetMissionPermissions() : nullptr;
     bool promptDone = true;
     bool typeDone = true;
     if (mission != nullptr) {

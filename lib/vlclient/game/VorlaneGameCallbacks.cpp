@@ -603,7 +603,7 @@ void VorlaneGame::SetPlayerObjectPtr(ClientGameObject* object)
                 s_previousFlag19 = (previous->GetMovementState() & (1u << 19)) != 0;
         }
         previous->SetControlled(false);
-        StopObserving(previousObject, kEventObjectDeleted);
+        StopObservingRemoval(previousObject);
         for (int32_t eventId : kControlledEvents)
             StopObserving(previousObject, eventId);
     }

@@ -127,7 +127,7 @@ void VorlaneGame::Update(float seconds)
             const PendingRemoval entry = m_pendingRemovals[i];
             if (static_cast<int32_t>(entry.timeMs - now + kRemovalDelayMs) < 0) {
                 m_pendingRemovals.erase(m_pendingRemovals.begin() + static_cast<std::ptrdiff_t>(i));
-                StopObserving(entry.object, kEventObjectDeleted);
+                StopObservingRemoval(entry.object);
                 if (m_objectManager != nullptr)
                     m_objectManager->RemoveObject(entry.object, true);
             } else {
