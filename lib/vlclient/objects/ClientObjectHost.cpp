@@ -310,6 +310,12 @@ public:
         if (VorlaneGame* game = VorlaneGame::Get())
             game->MountVehicle(avatarGuid, vehicleGuid, static_cast<uint8_t>(seat));
     }
+    void MountCargoLocally(uint16_t avatarGuid, uint16_t vehicleGuid, uint16_t carrierGuid,
+                           uint8_t mountPoint) override
+    {
+        if (VorlaneGame* game = VorlaneGame::Get())
+            game->MountVehicleWithChild(avatarGuid, vehicleGuid, carrierGuid, mountPoint);
+    }
     // The record's other values go with the update unchanged.
     void DeliverBuildingResourceLevel(int32_t mapId, int32_t level) override
     {

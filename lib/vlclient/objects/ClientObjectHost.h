@@ -145,6 +145,11 @@ public:
     virtual GameObject* GetUseTarget() { return nullptr; }
     virtual void UseObjectLocally(uint16_t /*userGuid*/, uint16_t /*itemGuid*/, uint16_t /*targetGuid*/) {}
     virtual void MountVehicleLocally(uint16_t /*avatarGuid*/, uint16_t /*vehicleGuid*/, int32_t /*seat*/) {}
+    // Offline, the game takes the vehicle the soldier drives aboard the carrier at the cargo mount point.
+    virtual void MountCargoLocally(uint16_t /*avatarGuid*/, uint16_t /*vehicleGuid*/,
+                                   uint16_t /*carrierGuid*/, uint8_t /*mountPoint*/)
+    {
+    }
     // Offline, a harvester's silo transfer: the building information update of the map building with its new
     // resource indicator, delivered to the zone data as the server's would be.
     virtual void DeliverBuildingResourceLevel(int32_t /*mapId*/, int32_t /*level*/) {}

@@ -517,7 +517,10 @@ void ClientVehicle::MountAsCargo(ClientVehicle& carrier)
     if (point == nullptr || player == nullptr)
         return;
     const auto mountPoint = static_cast<uint8_t>(point->GetNumber());
-    if (VlComm* comm = ClientObjectHost::Get().GetComm())
+    ClientObjectHost& host = ClientObjectHost::Get();
+    if (!host.IsConnected())
+        host.MountCargoLocally(player->GetGuid(), generic->GetGuid(), carrierVehicle->GetGuid(), mountPoint);
+    else if (VlComm* comm = host.GetComm())
         comm->SendMountVehicleCargo(player->GetGuid(), generic->GetGuid(), carrierVehicle->GetGuid(), mountPoint);
 }
 
