@@ -157,7 +157,7 @@ TEST_F(Engine3dEffectMembersTest, SequenceChecksOfTheCreations)
 
 // A finite effect's handle, from CreateEffect and from ExecuteEffector alike, moves it while it runs and
 // answers as gone once it has ended, also after a later effect has taken its pool slot: it never reaches
-// that effect. The by-name entry still gives no handle for a finite effect.
+// that effect.
 TEST_F(Engine3dEffectMembersTest, AFiniteEffectsHandleMovesItWhileItRunsAndIsGoneAfterItsSlotIsReused)
 {
     const EngineAngles none{};
@@ -194,11 +194,6 @@ TEST_F(Engine3dEffectMembersTest, AFiniteEffectsHandleMovesItWhileItRunsAndIsGon
         EXPECT_TRUE(e().ReleaseAllEffects());
         EXPECT_FALSE(e().SetEffectPosition(next, point)) << "released with the rest";
     }
-    EXPECT_EQ(e().ExecuteEffectorByName(InternedName("spark"), nullptr, point, none, EffectFactory::kAny),
-              nullptr);
-    EXPECT_EQ(e().GetEffectCount(), 1) << "the finite effect runs on its own";
-    EXPECT_NE(e().ExecuteEffectorByName(InternedName("loop"), nullptr, point, none, EffectFactory::kAny),
-              nullptr);
 }
 
 TEST_F(Engine3dEffectMembersTest, EndedEffectsLeaveNothingBehindOverManyCycles)

@@ -443,7 +443,6 @@ public:
     EngineHandle* CreateMeshSystem(InternedName name, bool withPortalSystem);
     // False when no system of that name is registered.
     bool ReleaseNamedMeshSystem(InternedName name);
-    void ReleaseAllMeshSystems();
     // The bone names of the named system's skeleton, then a null end marker: "root" alone without
     // skeletons; else its only skeleton, the one of the same name, the first whose name does not end in two
     // digits, or the last. At most 255 names; null when the system is unknown.
@@ -723,18 +722,14 @@ public:
     // Effect handles are type 15.
 
     // Effect definitions (type 3) and effects. CreateEffect and ExecuteEffector give the new effect's handle,
-    // lasting or finite, for as long as it runs; ExecuteEffectorByName gives one only for a lasting
-    // (infinite) effect, a finite one running on its own. Every member below that takes an effect answers a
-    // null handle, or one kept past its effect's end, as it answers a bad handle.
+    // lasting or finite, for as long as it runs. Every member below that takes an effect answers a null
+    // handle, or one kept past its effect's end, as it answers a bad handle.
 
     // The definition, its section of the list "effects" compiled on a miss; null when there is none.
     EngineHandle* FindEffector(InternedName name);
     // A bad sequence is dropped and the effect runs free; the bone is used only with a sequence.
     EffectHandle ExecuteEffector(EngineHandle* effector, const Vector3d& position, const EngineAngles& orientation,
                                  EngineHandle* sequence, int32_t bone);
-    // Nothing while the effect system is disabled; mode is a lookup mode of the effect system.
-    EffectHandle ExecuteEffectorByName(InternedName name, RaytraceTask* surface, const Vector3d& position,
-                                       const EngineAngles& orientation, int32_t mode);
     // A given sequence that fails its check gives null and nothing is made; null position and orientation
     // stand for the origin and no rotation.
     EffectHandle CreateEffect(InternedName name, const Vector3d* position, const EngineAngles* orientation,
@@ -752,8 +747,6 @@ public:
     // The per-frame effects step: the animations' and the addendum's steps, the queued packages, then every
     // effect, run and drawn; true.
     bool UpdateEffects(const Vector3d& camera, float seconds);
-    // Effects drawn in wireframe; true.
-    bool SetEffectsWireframe(bool on);
     // Every effect step is multiplied by the scale (1 at start); true.
     bool SetEffectTimeScale(float scale);
     float GetEffectTimeScale();
@@ -782,11 +775,6 @@ public:
                                    const EngineAngles& orientation);
     // Releases every effect; true.
     bool ReleaseAllEffects();
-    // The effect system's statistics words, and their reset.
-    const int32_t* GetEffectStats();
-    void ResetEffectStats();
-    // While suspended, effects are neither made nor run.
-    void SetEffectsSuspended(bool suspended);
     // The effect detail: the most effects of each pool class.
     void SetEffectDetail(int32_t class2Limit, int32_t class1Limit, int32_t class0Limit);
 

@@ -19,12 +19,6 @@ EffectHandle HandleOf(Effect* effect)
     return effect ? effect->GetEffectHandle() : EffectHandle{};
 }
 
-// The by-name entry gives out only lasting effects: a finite one runs on its own.
-EffectHandle LastingHandle(Effect* effect)
-{
-    return effect && (effect->flags & Effect::kInfinite) ? effect->GetEffectHandle() : EffectHandle{};
-}
-
 // The effect a kept handle names, checked as every member checks its handles; a handle kept past its
 // effect's end names nothing, also once a later effect has taken the slot.
 Effect* CheckEffect(const EffectHandle& kept, const char* label)
@@ -63,18 +57,6 @@ EffectHandle Engine3d::ExecuteEffector(EngineHandle* effector, const Vector3d& p
     CopyAngles(orientation, angles);
     return HandleOf(
         effects->ExecuteEffector(definition, position, angles, parent, parent ? bone : 0, nullptr, false));
-}
-
-EffectHandle Engine3d::ExecuteEffectorByName(InternedName name, RaytraceTask* surface,
-                                             const Vector3d& position, const EngineAngles& orientation,
-                                             int32_t mode)
-{
-    EffectFactory* effects = EffectFactory::Get();
-    if (!effects || !effects->IsEnabled())
-        return nullptr;
-    int32_t angles[3];
-    CopyAngles(orientation, angles);
-    return LastingHandle(effects->CreateEffectByName(name, surface, position, angles, mode));
 }
 
 EffectHandle Engine3d::CreateEffect(InternedName name, const Vector3d* position,
@@ -141,13 +123,6 @@ bool Engine3d::UpdateEffects(const Vector3d& point, float seconds)
         packages->UpdateQueuedPackages(point, seconds);
     if (EffectFactory* effects = EffectFactory::Get())
         effects->UpdateAll(point, seconds);
-    return true;
-}
-
-bool Engine3d::SetEffectsWireframe(bool on)
-{
-    if (EffectFactory* effects = EffectFactory::Get())
-        effects->SetRenderMode(on ? 1 : 0);
     return true;
 }
 
@@ -280,24 +255,6 @@ bool Engine3d::ReleaseAllEffects()
     if (EffectFactory* effects = EffectFactory::Get())
         effects->ReleaseAll();
     return true;
-}
-
-const int32_t* Engine3d::GetEffectStats()
-{
-    EffectFactory* effects = EffectFactory::Get();
-    return effects ? effects->GetStatistics() : nullptr;
-}
-
-void Engine3d::ResetEffectStats()
-{
-    if (EffectFactory* effects = EffectFactory::Get())
-        effects->ResetStatistics();
-}
-
-void Engine3d::SetEffectsSuspended(bool suspended)
-{
-    if (EffectFactory* effects = EffectFactory::Get())
-        effects->SetEnabled(!suspended);
 }
 
 void Engine3d::SetEffectDetail(int32_t class2Limit, int32_t class1Limit, int32_t class0Limit)

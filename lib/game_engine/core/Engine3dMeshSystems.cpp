@@ -87,12 +87,6 @@ bool Engine3d::ReleaseNamedMeshSystem(InternedName name)
     return factory && factory->DeleteMeshSystem(name);
 }
 
-void Engine3d::ReleaseAllMeshSystems()
-{
-    if (MeshFactory* factory = MeshFactory::Get())
-        factory->ReleaseAll();
-}
-
 const char* const* Engine3d::GetBoneNames(const char* meshSystemName, int32_t& count)
 {
     count = 0;

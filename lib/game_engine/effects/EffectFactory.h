@@ -149,8 +149,6 @@ public:
     float GetTimeScale() const { return m_timeScale; }
     void SetEnabled(bool enabled) { m_enabled = enabled ? 1 : 0; }
     bool IsEnabled() const { return m_enabled != 0; }
-    void SetRenderMode(uint8_t mode) { m_renderMode = mode; }
-    uint8_t GetRenderMode() const { return m_renderMode; }
 
     // Effect zones: at most kMaxZones; false when full. Removing a key that is not there does nothing.
     bool AddZone(int32_t key, const Vector3d& centre, float radius);
@@ -175,8 +173,6 @@ public:
     // The first statistics word.
     virtual int32_t GetEffectBytes() const { return m_statistics[0]; }
     int32_t GetStatistic(int index) const { return index >= 0 && index < 2 ? m_statistics[index] : 0; }
-    void ResetStatistics() { m_statistics[0] = m_statistics[1] = 0; }
-    const int32_t* GetStatistics() const { return m_statistics; }
     // Counters any code may add to during a frame; UpdateAll moves them into the statistics words.
     static inline int32_t s_frameCounters[2] = {0, 0};
 
@@ -203,7 +199,6 @@ private:
     void FreeBlocks();
 
     uint8_t m_enabled = 1;
-    uint8_t m_renderMode = 0;
     Effector* m_open = nullptr;
     std::map<InternedName, Effector*> m_definitions;
     AsciiDatabase* m_list = nullptr;

@@ -277,8 +277,7 @@ void EffectFactory::BeginEffectDrawing(bool immediate)
         return;
     core->passFlags |= RenderCore::kDrawingEffects | (immediate ? RenderCore::kImmediateEffects : 0u);
     core->SetWorldTransform(nullptr);
-    core->PushRenderState(m_renderMode ? 165u : 133u, 834u, 0xFFFFFFFFu, 1024.0f, 0, 0.1f, 0.9f, 0xFFFFFFFFu,
-                          0, 5, 6);
+    core->PushRenderState(133u, 834u, 0xFFFFFFFFu, 1024.0f, 0, 0.1f, 0.9f, 0xFFFFFFFFu, 0, 5, 6);
 }
 
 void EffectFactory::EndEffectDrawing(bool immediate)
