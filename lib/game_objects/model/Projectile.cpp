@@ -484,12 +484,6 @@ void Projectile::Interpolate()
 
 // ---- small readers
 
-void Projectile::RecordHitObject(GameObject* object)
-{
-    if (object != nullptr)
-        mHitList.push_back(HitRecord{0, object->mPosition, object->GetGuid()});
-}
-
 int32_t Projectile::GetLashInterval() const
 {
     return static_cast<int32_t>(std::nearbyint(mProjectileProperties->lash_interval * 1000.0f));

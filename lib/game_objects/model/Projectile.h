@@ -39,13 +39,6 @@ public:
     static constexpr float kStepSeconds = 1.0f / 30.0f;
     static constexpr float kGravity = 9.81f;
 
-    // One object recorded by RecordHitObject.
-    struct HitRecord {
-        int32_t value = 0;
-        Vector3d position;
-        uint16_t guid = 0;
-    };
-
     // Only the object manager constructs projectiles. The definition is required.
     Projectile(ProjectileProperties* properties, uint16_t guid);
     // Cancels an outstanding sweep first, so that no result reaches a deleted projectile.
@@ -81,7 +74,6 @@ public:
     // Turns the velocity toward the target by the weight (turn rate + fraction, at most 1) and pulls the
     // position toward it.
     void HomeOn(GameObject* target, float turnRate, float fraction);
-    void RecordHitObject(GameObject* object);
     bool IsLifeOver() const;
     bool IsHoming() const { return mStates.IsPresent(kStateHoming); }
     // The definition's lash interval and delay in milliseconds.
@@ -94,7 +86,6 @@ public:
     // The root container of the shooter, while it exists.
     GameObject* GetShooterRoot() const { return mShooterRoot; }
     uint16_t GetShooterGuid() const { return mShooterGuid; }
-    const std::vector<HitRecord>& GetHitList() const { return mHitList; }
     // The projectile as message constructors read it.
     const MessageProjectile& AsMessageProjectile() const { return mMessageView; }
 
@@ -139,7 +130,6 @@ public:
     uint32_t mLastStateTime = 0;
     // The running average of the time between server states; never below 1.
     uint32_t mInterpDuration = 32;
-    std::vector<HitRecord> mHitList;
     // The objects inside the splash of a detonation, as the client's splash test fills them in.
     std::vector<SplashEntry> mSplashList;
 

@@ -558,17 +558,6 @@ void Weapon::AddRecoil()
     mConeOfFire += mode != nullptr ? mode->recoil : 0.0f;
 }
 
-void Weapon::ApplyConeOfFire(Vector3d& direction) const
-{
-    SpreadDirection(mConeOfFire, direction);
-}
-
-void Weapon::ApplyShotSpread(Vector3d& direction) const
-{
-    const FireModeProperties* mode = CurrentMode();
-    SpreadDirection(mode != nullptr ? mode->shotspread : 0.0f, direction);
-}
-
 void Weapon::SpreadForward(float coneDegrees, EulerAngles16& angles) const
 {
     Matrix rotation;

@@ -122,8 +122,6 @@ public:
     void SetConeOfFire(float degrees);
     float GetConeOfFire() const { return mConeOfFire; }
     void AddRecoil();
-    void ApplyConeOfFire(Vector3d& direction) const;
-    void ApplyShotSpread(Vector3d& direction) const;
     // The angles' forward axis spread by the cone of fire (or the fire mode's shot spread), written back as
     // angles without roll. The shot spread form changes nothing without a spread.
     void GetFireAngles(EulerAngles16& angles) const;

@@ -217,9 +217,8 @@ public:
     // Set when the controller is made, cleared when the login connection opens.
     virtual bool IsOffline();
     // While set, a training avatar may order at a vehicle terminal only the vehicles it is certified for
-    // (and the two-man assault buggy). Nothing sets it yet.
+    // (and the two-man assault buggy). No message and no setting sets it: it stays clear.
     bool IsTrainingRestricted() const { return m_trainingRestricted != 0; }
-    void SetTrainingRestricted(bool restricted) { m_trainingRestricted = restricted ? 1 : 0; }
     // The betty byte: cleared when the controller is made and set by nothing here; while set, the player's
     // key maps begin with the betty map.
     bool IsBettySet() const { return m_betty != 0; }
@@ -296,12 +295,6 @@ public:
     // The respawn choices the overhead map offers: zone and place per type, and which types may be chosen (the
     // bind points' zones and places and the spawn options).
     RespawnChoices& GetRespawnChoices() { return m_respawnChoices; }
-    void SetRespawnAvailable(int32_t type, bool available) { m_respawnChoices.SetAvailable(type, available); }
-    // A deployable thrown by the player: the fire mode it was thrown in and its guid (scheduled event 7).
-    struct ThrownDeployable {
-        int32_t fireMode;
-        uint16_t guid;
-    };
     // Objects whose removal waits (the time in ms it was asked for, the object).
     struct PendingRemoval {
         uint32_t timeMs;
@@ -545,10 +538,6 @@ public:
     // The client weapon, projectile and avatar calls of a shot; null restores the plain client object's
     // answers. Not owned.
     void SetProjectileClientOps(ProjectileClientOps* ops);
-    // The world the shots' collision sweeps run in: the engine's ray queries unless replaced; null restores
-    // them. Not owned.
-    void SetCollisionWorld(CollisionWorld* world);
-    CollisionWorld* GetCollisionWorld() const { return m_collisionWorld; }
     // A hand grenade's throw starts this far from the eye, in the eye's frame (forward, side, up).
     static constexpr float kGrenadeHandOffset[3] = {0.0f, -0.5f, 0.175f};
 

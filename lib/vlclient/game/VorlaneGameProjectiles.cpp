@@ -131,11 +131,6 @@ void VorlaneGame::SetProjectileClientOps(ProjectileClientOps* ops)
     m_projectileOps = ops != nullptr ? ops : &m_programProjectileOps;
 }
 
-void VorlaneGame::SetCollisionWorld(CollisionWorld* world)
-{
-    m_collisionWorld = world != nullptr ? world : &m_engineCollisionWorld;
-}
-
 // Local fire.
 
 void VorlaneGame::FireLocalWeapon(GameObject* weaponObject, bool delayed)

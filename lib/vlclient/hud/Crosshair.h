@@ -51,8 +51,6 @@ public:
     Crosshair(const Crosshair&) = delete;
     Crosshair& operator=(const Crosshair&) = delete;
 
-    // The frame's time; kept, used for nothing else.
-    virtual void OnTimeTick(uint32_t time) { mTime = time; }
     // Binds to a page (null unbinds): finds the pieces, the centre, the resting position and the colours,
     // and ends any flash.
     virtual void Attach(UIPage* page);
@@ -134,5 +132,4 @@ private:
     float mOffsetY = 0.0f;
     int32_t mCornerOffset = 3;
     float mRingThickness = 3.0f;
-    uint32_t mTime = 0;
 };

@@ -297,7 +297,6 @@ public:
     // "@NoHealRequired" while the player holds an applicator, else "@NoRepairRequired"; hides the line
     // without a player.
     void ShowNoRepairRequired();
-    void ShowRepairProgressLabel();
     // The maximum-health bonus of the player's empire (a fraction of the game controller's last incentives),
     // as a whole percentage in the chat unless it rounds to 0.
     virtual void ShowMaxHealthAdjustment();

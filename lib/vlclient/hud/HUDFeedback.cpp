@@ -286,11 +286,6 @@ void HUD::ShowNoRepairRequired()
     ShowTimedMessage(text, sDefaultMessageTime, 0);
 }
 
-void HUD::ShowRepairProgressLabel()
-{
-    SetProgressLabel(Localize("@RepairProgress"));
-}
-
 void HUD::ShowSomeoneAttemptingHeal()
 {
     ShowMessage(HUDMessage::SomeoneAttemptingHeal);

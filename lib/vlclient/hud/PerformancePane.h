@@ -29,12 +29,6 @@ public:
     // The start and the end of a step timed on a bar.
     void Begin(Bar bar);
     void End(Bar bar);
-    void BeginPhysics() { Begin(kPhysics); }
-    void EndPhysics() { End(kPhysics); }
-    void BeginEngine3d() { Begin(kEngine3d); }
-    void EndEngine3d() { End(kEngine3d); }
-    void BeginClientManager() { Begin(kClientManager); }
-    void EndClientManager() { End(kClientManager); }
 
     // What the bar was last given: the time over 80 ms, above 1 for a longer step (the bar draws it full).
     float GetProgress(Bar bar) const { return mBars[bar].progress; }

@@ -401,8 +401,6 @@ public:
     int32_t GetSurfaceClass();
     void ShowShieldMesh();
     void HideShieldMesh();
-    bool IsHackingStateSet();
-    bool IsTargetingStateSet();
     bool IsXpEventPending(InternedName name);
     void MarkXpEventShown(InternedName name);
     void OnXpEventEarned(InternedName name, GameObject* object);
@@ -423,7 +421,6 @@ public:
     void ResetDeathViewTint();
     void SetImplantFlag(int32_t implant, bool on);
     void SetRiddenHoverVehicle(ClientGameObject* vehicle);
-    void SetWaitingFlag(bool on);
     void StartArmorEffects();
     void StartReloadRequest(float timeout);
     void StartViewKickRecovery(int32_t rate);
@@ -437,7 +434,6 @@ public:
     void UpdateDecalName();
     void ApplyDecal();
     void UpdateMovementHeading(float seconds);
-    void UpdateTargetingState(GameObject* target);
 
     // ---- Use and holsters ----
     // The use of a vehicle: its checks in order, each refusal a text; true when a request went out or,

@@ -634,11 +634,6 @@ int32_t ClientWeapon::MeshIndexFor(int32_t fireMode) const
     return index > GetMeshCount(static_cast<int32_t>(GetFireMode())) ? index - 1 : index;
 }
 
-int32_t ClientWeapon::GetFirstMeshIndex(int32_t fireMode) const
-{
-    return MeshIndexFor(fireMode);
-}
-
 uint32_t ClientWeapon::GetShotCount(int32_t fireMode) const
 {
     if (fireMode == -1)
@@ -646,20 +641,6 @@ uint32_t ClientWeapon::GetShotCount(int32_t fireMode) const
     if (fireMode < 0 || fireMode >= kCountedFireModes)
         return 0;
     return m_shotCounters[static_cast<size_t>(fireMode)];
-}
-
-InternedName ClientWeapon::GetMuzzleName() const
-{
-    if (m_weaponDefinition == nullptr)
-        return InternedName("null");
-    return m_weaponDefinition->GetMuzzleName(GetShotCount(), GetFireMode());
-}
-
-InternedName ClientWeapon::GetNextMuzzleName() const
-{
-    if (m_weaponDefinition == nullptr)
-        return InternedName("null");
-    return m_weaponDefinition->GetMuzzleName(GetShotCount() + 1, GetFireMode());
 }
 
 int32_t ClientWeapon::GetMeshCount(int32_t fireMode) const
@@ -692,19 +673,9 @@ int32_t ClientWeapon::GetAvatarReloadAnimation() const
     return kReloadOther;
 }
 
-bool ClientWeapon::AlternatesFire() const
-{
-    return m_weaponDefinition != nullptr && m_weaponDefinition->IsAlternatingFire(GetFireMode());
-}
-
 bool ClientWeapon::UsesAlternateReloadAnim() const
 {
     return m_weaponDefinition != nullptr && m_weaponDefinition->UsesAlternateReloadAnim(GetFireMode());
-}
-
-bool ClientWeapon::HasLoopingFireAnim() const
-{
-    return m_weaponDefinition != nullptr && m_weaponDefinition->IsLoopingFireAnim(GetFireMode());
 }
 
 bool ClientWeapon::HasLoopingFireSound() const
@@ -715,16 +686,6 @@ bool ClientWeapon::HasLoopingFireSound() const
 bool ClientWeapon::UsesCommonMesh() const
 {
     return m_weaponDefinition != nullptr && m_weaponDefinition->UsesCommonMesh(GetFireMode());
-}
-
-bool ClientWeapon::Recoils() const
-{
-    return m_weaponDefinition != nullptr && m_weaponDefinition->Recoils(GetFireMode());
-}
-
-bool ClientWeapon::PlaysFireAnimation() const
-{
-    return m_weaponDefinition == nullptr || m_weaponDefinition->PlaysFireAnimation(GetFireMode());
 }
 
 std::vector<InternedName> ClientWeapon::GetAttachBoneNames() const

@@ -88,13 +88,9 @@ public:
     float GetReloadClipShowTime() const;
     // The avatar's reload animation by the animation type: rifle 180, low and chaingun 252, else 216.
     int32_t GetAvatarReloadAnimation() const;
-    bool AlternatesFire() const;
     bool UsesAlternateReloadAnim() const;
-    bool HasLoopingFireAnim() const;
     bool HasLoopingFireSound() const;
     bool UsesCommonMesh() const;
-    bool Recoils() const;
-    bool PlaysFireAnimation() const;
     // The meshes a fire mode fires from: one for a fire mode with a client entry, 0 without.
     int32_t GetMeshCount(int32_t fireMode) const;
     std::vector<InternedName> GetAttachBoneNames() const;
@@ -103,11 +99,6 @@ public:
     void HideClipMaterials();
     // Shots fired in the fire mode (-1: the current one); 0 for a fire mode that is not counted.
     uint32_t GetShotCount(int32_t fireMode = -1) const;
-    // The muzzle of the next shot and of the one after it, round the fire mode's muzzle list.
-    InternedName GetMuzzleName() const;
-    InternedName GetNextMuzzleName() const;
-    // The mesh that fires next for the fire mode.
-    int32_t GetFirstMeshIndex(int32_t fireMode) const;
     // The reload sound (the alternate one for other ammunition when the fire mode has it), once.
     void PlayReloadSound();
     bool IsKnife() const;

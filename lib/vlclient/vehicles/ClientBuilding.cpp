@@ -66,7 +66,6 @@ ClientBuilding::~ClientBuilding()
 {
     m_barriers.clear();
     m_barrierObjects.clear();
-    m_buildingObjects.clear();
     // The warning would run on with nothing left to end it.
     if (m_siloWarningEffect != nullptr)
         Engine().TerminateEffect(m_siloWarningEffect);

@@ -8,7 +8,6 @@
 #include "vlclient/vehicles/ClientMapObject.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,6 @@ public:
     // physics name. False, with nothing written, when the building has none.
     bool FindNearestBarrier(const Vector3d& point, Vector3d& position, EulerAngles16& angles,
                             InternedName& name) const;
-    // The building-objects message's map, replacing the one held.
-    void SetBuildingObjects(const std::map<int32_t, int32_t>& objects) { m_buildingObjects = objects; }
-    const std::map<int32_t, int32_t>& GetBuildingObjects() const { return m_buildingObjects; }
 
     const std::vector<ClientBarrier*>& GetBarriers() const { return m_barriers; }
     // The mesh system of the building's class (its path points are parts of it); null when there is none.
@@ -87,7 +83,6 @@ private:
     std::vector<ClientBarrier*> m_barriers;
     // The generic object of each barrier, parallel to m_barriers.
     std::vector<GameObject*> m_barrierObjects;
-    std::map<int32_t, int32_t> m_buildingObjects;
     ClientGameObject* m_captureCore = nullptr;
     GameObject* m_captureCoreObject = nullptr;
     EffectHandle m_siloWarningEffect;

@@ -481,20 +481,6 @@ void ClientOrbitalShuttlePad::FadeLightsOut()
             engine.FadeOut(package, effect, kLightFadeSeconds);
 }
 
-void ClientOrbitalShuttlePad::SetShuttleTimes(int32_t state, float departureMilliseconds, float flightMilliseconds,
-                                              bool first, float skipMilliseconds)
-{
-    m_timeToDeparture = (departureMilliseconds + 1.0f) * 0.001f;
-    m_padFlags |= kCountdownRunning;
-    m_flightRemaining = flightMilliseconds * 0.001f;
-    m_shuttleState = state;
-    if (first) {
-        if (skipMilliseconds > 0.0f)
-            m_pendingSkip = skipMilliseconds * 0.001f;
-        RestorePose(state);
-    }
-}
-
 void ClientOrbitalShuttlePad::SetShuttleTimers(float departure, float flight)
 {
     // The game session hands the departure already as (milliseconds + 1) / 1000.

@@ -85,10 +85,6 @@ public:
     void SetShuttle(ClientGameObject* shuttle);
     void OnAnimationEnded(int32_t index);
 
-    // The shuttle-time message: the countdown and the flight time, the state, and on the first message
-    // after entering the zone the seconds to skip and the pose of the state.
-    void SetShuttleTimes(int32_t state, float departureMilliseconds, float flightMilliseconds, bool first,
-                         float skipMilliseconds);
     // The pose of a state reached before the player came: raised from state 2 on, with the doors closed
     // (3, 5) or open (4).
     void RestorePose(int32_t state);

@@ -456,21 +456,6 @@ int32_t ClientVehicle::StepToward(int32_t value, int32_t target, int32_t step)
     return value;
 }
 
-int32_t ClientVehicle::AddWithFloor(int32_t value, int32_t amount, int32_t floor)
-{
-    return std::max(value + amount, floor);
-}
-
-float ClientVehicle::AddWithFloor(float value, float amount, float floor)
-{
-    return std::max(value + amount, floor);
-}
-
-float ClientVehicle::AddWithCeiling(float value, float amount, float ceiling)
-{
-    return std::min(value + amount, ceiling);
-}
-
 void ClientVehicle::UpdateLoopingSounds()
 {
     ClientGameObject::UpdateLoopingSounds();

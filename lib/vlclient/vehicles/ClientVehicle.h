@@ -603,12 +603,8 @@ public:
     void SetCurrentThrottle(float value) { m_currentThrottle = value; }
     void SetTargetThrottle(float value) { m_targetThrottle = value; }
     void SetStateFlag(uint32_t flag, bool on);
-    // Four clamped steps: an integer toward a target without passing it, an integer with a floor, a float
-    // with a floor, a float with a ceiling.
+    // An integer stepped toward a target without passing it.
     static int32_t StepToward(int32_t value, int32_t target, int32_t step);
-    static int32_t AddWithFloor(int32_t value, int32_t amount, int32_t floor);
-    static float AddWithFloor(float value, float amount, float floor);
-    static float AddWithCeiling(float value, float amount, float ceiling);
 
     // What the effect code reads.
     EffectHardpointSet* GetHardpoints() const { return m_hardpoints.get(); }

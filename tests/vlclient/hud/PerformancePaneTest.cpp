@@ -74,9 +74,9 @@ TEST_F(PerformancePaneTest, ScopesTimeTheirStepAndAMissingPaneOrBarIsSkipped)
     }
     // Released with the HUD page, the bars are forgotten but still timed.
     pane->Release();
-    pane->BeginPhysics();
+    pane->Begin(PerformancePane::kPhysics);
     now += 80;
-    pane->EndPhysics();
+    pane->End(PerformancePane::kPhysics);
     EXPECT_FLOAT_EQ(pane->GetProgress(PerformancePane::kPhysics), 1.0f);
     EXPECT_FLOAT_EQ(Bar("Physics")->GetProgress(), 0.0f);
 }
