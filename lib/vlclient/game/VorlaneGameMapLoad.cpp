@@ -198,6 +198,9 @@ void VorlaneGame::RequestLoadMap(const std::string& mapName, const std::string& 
     request.serverChecksum = int32_t(serverChecksum);
     m_parts.SetTrainingOption(training);
     m_parts.ShowLoadingScreen();
+    // A message the escape menu shows and the character pane belong to the map being left.
+    if (HUD* hud = m_parts.GetHud())
+        hud->CloseTransientWindows();
     ResetSession();
     m_firstShuttleMessage = true;
     m_localProjectileIds = std::make_unique<IdPool>(uint16_t(base), count, true);

@@ -51,6 +51,8 @@
 #include "vlclient/game/MapSounds.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDEscapeMenu.h"
+#include "vlclient/hud/HUDOKDialog.h"
 #include "vlclient/hud/HUDRespawnMenu.h"
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/map/OverheadMap.h"
@@ -756,6 +758,40 @@ TEST_F(GameInPlayTest, ARespawnPickedOnTheMapIsAskedForAndItsWaitCountedDownTher
     EXPECT_EQ(options, std::vector<int32_t>{kBaseKind});
     EXPECT_LE(countdownAtStart, 0.4f);
     EXPECT_GT(countdownLater, 0.0f);
+}
+
+// The character pane and a message of the escape menu belong to the map they were opened on: when the world
+// server loads a map, both close.
+TEST_F(GameInPlayTest, AMapLoadClosesTheCharacterPaneAndTheEscapeMenusMessage)
+{
+    bool loadSent = false;
+    const testkit::StepTrace trace = Run(
+        {"the character pane and a message of the escape menu show",
+         "the world server loads the map again: both close"},
+        [&](testkit::StepTrace& steps) {
+            HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+            HUDEscapeMenu* menu = hud != nullptr ? hud->GetEscapeMenu() : nullptr;
+            if (menu == nullptr)
+                return;
+            const HUDOKDialog* message = HUDEscapeMenu::GetMessageDialog();
+            if (steps.Next() == 4) {
+                if (!hud->IsCharacterPaneVisible())
+                    hud->ShowCharacterPane();
+                if (message == nullptr)
+                    menu->ShowMessage(u"Recall refused.");
+                steps.Check(hud->IsCharacterPaneVisible() && message != nullptr && message->IsVisible());
+                return;
+            }
+            if (!loadSent) {
+                LoadMapMessage load(entry.map.c_str(), entry.zone.c_str(), 1, 2, false, 0, 0);
+                loadSent = client.world.SendRecords({&load});
+            }
+            steps.Check(!hud->IsCharacterPaneVisible() && message == nullptr);
+        });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
 }
 
 TEST_F(GameInPlayTest, AnEnemyAheadIsInSightAndTheNiceLevelSleepsOnTheProgramsClock)
