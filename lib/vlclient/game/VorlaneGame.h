@@ -591,11 +591,9 @@ public:
     virtual void Emote(uint16_t avatarGuid, int32_t emote);
     virtual void OnUnuseItem(uint16_t userGuid, uint16_t itemGuid);
     virtual void AttachObjects(uint16_t parentGuid, uint16_t childGuid, uint16_t slot);
-    // The server's cargo mount is only checked here: the client vehicle mounts its cargo itself.
-    virtual void MountVehicleCargo(uint16_t /*avatarGuid*/, uint16_t /*cargoGuid*/, uint16_t /*carrierGuid*/,
-                                   uint8_t /*mountPoint*/)
-    {
-    }
+    // The server's cargo mount is traced and changes nothing: the client vehicle mounts its cargo itself.
+    virtual void MountVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, uint16_t carrierGuid,
+                                   uint8_t mountPoint);
     // Releases the carried vehicle from its carrier's cargo mount unless the driver bailed.
     virtual void DismountVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, bool bail);
     // The client vehicle's own cargo mount: the mounting vehicle, without a parent of its own and carrying

@@ -80,6 +80,13 @@ void VorlaneGame::DismountVehicle(uint16_t guid, bool bail)
         object->PostEvent(bail ? kPostedBail : kPostedDismount, 0, 0);
 }
 
+void VorlaneGame::MountVehicleCargo(uint16_t avatarGuid, uint16_t cargoGuid, uint16_t carrierGuid,
+                                    uint8_t mountPoint)
+{
+    LogWrite(LOG_INFO, "VorlaneGame", "MountVehicleCargo", "VorlaneGame::MountVehicleCargo(%d,%d,%d,%d)",
+             int(avatarGuid), int(cargoGuid), int(carrierGuid), int(mountPoint));
+}
+
 void VorlaneGame::MountVehicleWithChild(uint16_t avatarGuid, uint16_t mountingGuid, uint16_t carrierGuid,
                                         uint8_t mountPoint)
 {

@@ -312,7 +312,9 @@ TEST_F(VehicleUseInWorldTest, SeatsTheServerFillsAreAnnouncedInTheChat)
             }
             if (!otherSeated) {
                 MountVehicleMessage seat(kOtherGuid, kJeepGuid, 1);
-                otherSeated = client.world.SendRecords({&seat});
+                // A cargo mount from the server is only traced: the carrier's client mounts its cargo.
+                MountVehicleCargoMessage cargo(kSoldierGuid, kJeepGuid, kOtherGuid, 2);
+                otherSeated = client.world.SendRecords({&seat, &cargo});
             }
             GameObject* other = Object(kOtherGuid);
             t.Check(other != nullptr && other->mParent == Object(kJeepGuid) &&
@@ -328,6 +330,7 @@ TEST_F(VehicleUseInWorldTest, SeatsTheServerFillsAreAnnouncedInTheChat)
     const std::string info = client.Log("client_info.log");
     EXPECT_NE(info.find("VorlaneGame::MountVehicle(300,400,0)"), std::string::npos) << info;
     EXPECT_NE(info.find("VorlaneGame::MountVehicle(302,400,1)"), std::string::npos) << info;
+    EXPECT_NE(info.find("VorlaneGame::MountVehicleCargo(300,400,302,2)"), std::string::npos) << info;
 }
 
 TEST_F(VehicleUseInWorldTest, TheSeatTheServerGivesPlacesTheCameraAndPicksItsChaseMode)
