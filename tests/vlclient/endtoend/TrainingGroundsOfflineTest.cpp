@@ -2,7 +2,8 @@
 // open once the first three are done, is entered from the mission page. Every class the map places and the
 // lesson creates is found: the building with its door and barrier, the equipment terminal, the guns and
 // their ammunition, the three vehicles, the crates; the lake is in the water map; and no log line names a
-// class, a map object or a model that could not be made.
+// class, a map object or a model that could not be made. On its flat ground the soldier crouches, stands,
+// jumps and picks the rifle up as a player does it with his keys.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -14,6 +15,7 @@
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
@@ -26,6 +28,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -278,3 +281,91 @@ TEST_F(TrainingGroundsOfflineTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
 }
 
 } // namespace
+
+// On the flat ground beside the start, the soldier's stance keys as a player presses them: C crouches him
+// (his eye sinks, his feet stay on the ground), C again stands him up, Space jumps him from standing and
+// from crouched (the jump stands him up first), and he lands where he stood.
+TEST_F(TrainingGroundsOfflineTest, TheCrouchKeyCrouchesAndStandsTheSoldierAndSpaceJumpsHimFromEither)
+{
+    struct Stance {
+        bool crouched = false;
+        float eye = 0.0f;
+        float feet = 0.0f;
+    };
+    testkit::StepTrace trace{{"the fourth lesson waits for the rifle to be picked up",
+                              "C crouches him, his feet on the ground", "C again stands him up",
+                              "Space jumps him and he lands", "C, then Space: he stands, jumps and lands"}};
+    Stance standing, crouched, stoodUp;
+    float groundZ = 0.0f, peak = 0.0f, crouchedPeak = 0.0f;
+    int stepFrom = 0;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            if (!entry.Step(client.clock.ticks))
+                return false;
+            VorlaneGame* game = VorlaneGame::Get();
+            auto* soldier = game != nullptr ? static_cast<Avatar*>(game->GetPlayerObject()) : nullptr;
+            auto* own = soldier != nullptr ? dynamic_cast<ClientAvatar*>(soldier->mClientObject) : nullptr;
+            if (own == nullptr)
+                return false;
+            const Stance now{soldier->IsCrouching(), own->GetCrouchEyeOffset(), soldier->mPosition.z};
+            const int frames = client.frames - stepFrom;
+            const auto reach = [&](bool holds) {
+                if (trace.Check(holds))
+                    stepFrom = client.frames;
+            };
+            switch (trace.Next()) {
+            case 1:
+                standing = now;
+                groundZ = now.feet;
+                reach(Current() == "$get");
+                break;
+            case 2: // a second for the crouch to settle
+                if (frames == 5)
+                    client.TapKey(SDL_SCANCODE_C);
+                if (frames == 25) {
+                    crouched = now;
+                    reach(true);
+                }
+                break;
+            case 3:
+                if (frames == 5)
+                    client.TapKey(SDL_SCANCODE_C);
+                if (frames == 25) {
+                    stoodUp = now;
+                    reach(true);
+                }
+                break;
+            case 4:
+                if (frames == 5)
+                    client.TapKey(SDL_SCANCODE_SPACE);
+                peak = std::max(peak, now.feet);
+                reach(frames > 10 && peak > groundZ + 0.3f && std::fabs(now.feet - groundZ) < 0.05f);
+                break;
+            case 5:
+                if (frames == 5)
+                    client.TapKey(SDL_SCANCODE_C);
+                if (frames == 25)
+                    client.TapKey(SDL_SCANCODE_SPACE);
+                if (frames > 25)
+                    crouchedPeak = std::max(crouchedPeak, now.feet);
+                reach(frames > 30 && crouchedPeak > groundZ + 0.3f && !now.crouched &&
+                      std::fabs(now.feet - groundZ) < 0.05f);
+                break;
+            }
+            return trace.IsDone();
+        },
+        2000, 50);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe() << "; at " << Current();
+    EXPECT_FALSE(standing.crouched);
+    EXPECT_TRUE(crouched.crouched);
+    EXPECT_LT(crouched.eye, -0.3f);
+    EXPECT_NEAR(crouched.feet, standing.feet, 0.05f) << "the crouched soldier's feet left the ground";
+    EXPECT_FALSE(stoodUp.crouched);
+    EXPECT_FLOAT_EQ(stoodUp.eye, 0.0f);
+    EXPECT_NEAR(stoodUp.feet, standing.feet, 0.05f);
+    EXPECT_GT(peak - groundZ, 0.5f);
+    EXPECT_GT(crouchedPeak - groundZ, 0.5f);
+}
