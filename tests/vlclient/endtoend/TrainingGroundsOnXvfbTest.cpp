@@ -1,7 +1,7 @@
 // The training grounds as a player meets them on a desktop: the program as "./run -off" starts it, with its
 // window on an X server of the test's own (Xvfb), the shipped data and settings, and nothing but the server's
-// keyboard and pointer. The front end leads to the fourth lesson; the soldier walks to the rifle and picks it
-// up with E, draws it and fires a round from his hands, walks to the buggy, gets in with E and drives it
+// keyboard and pointer. The front end leads to the fourth lesson; C crouches the soldier and C again stands
+// him up, Space jumps him on the ground; he walks to the rifle and picks it up with E, draws it and fires a round from his hands, walks to the buggy, gets in with E and drives it
 // with W into the lake, where it floats; he gets out, walks to the aircraft, gets in, takes off with Space,
 // lands with Left Ctrl and gets out. He walks to the equipment terminal before the building, whose use
 // prompt the crosshair brings up; E opens its pane beside his inventory, with the list of the weapons it
@@ -29,6 +29,7 @@
 #include "ui/widgets/UIListbox.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/scripting/MissionScript.h"
@@ -42,6 +43,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +67,8 @@ constexpr uint16_t kAircraftGuid = 16412;
 // The part of the screen the world fills above the HUD's bottom bar, and its middle, where the crosshair is.
 const UIRect kWorldArea{0, 120, 1024, 600};
 const UIRect kCentre{412, 284, 612, 484};
+// The ground before the soldier, below the lesson's window (which fades in), where the guns and crates lie.
+const UIRect kNearGround{0, 300, 1024, 600};
 // The HUD's message line, where the use prompts show.
 const UIRect kMessageLine{212, 120, 812, 160};
 // How far before the equipment terminal the soldier stands to use it: near the edge of its reach, 5 units.
@@ -79,6 +83,9 @@ constexpr float kClimb = 6.0f;
 
 const std::vector<std::string> kSteps = {
     "the front end leads with keys and the pointer to the fourth lesson, which waits for the rifle",
+    "C crouches the soldier: his view sinks, his feet stay on the ground",
+    "C again stands him up",
+    "Space jumps him from standing on the ground, and he lands",
     "the soldier walks to the rifle and looks down at it",
     "E puts the rifle on the soldier and the lesson goes on",
     "the rifle's holster key draws it",
@@ -178,6 +185,7 @@ protected:
 
     bool Frame();
     void FrontEnd(const std::string& page);
+    void Stance();
     void Rifle();
     void Buggy();
     void Aircraft();
@@ -222,6 +230,13 @@ protected:
     bool missionPicked = false;
 
     // What the steps saw.
+    // The soldier's feet and eye offset standing, crouched and stood up again; the top of his jump.
+    struct Pose {
+        float feet = 0.0f, eye = 0.0f;
+    };
+    Pose standing, crouched, stoodUp;
+    float jumpPeak = 0.0f;
+    bool jumpPressed = false;
     Vector3d roundFrom, soldierAt;
     bool roundSeen = false;
     // Where the local round was launched, and the oldest point of its drawn tracer.
@@ -248,13 +263,15 @@ bool TrainingGroundsOnXvfbTest::Frame()
     const int next = trace.Next();
     if (next == 1)
         FrontEnd(client.ActivePage());
-    else if (next <= 5)
+    else if (next <= 4)
+        Stance();
+    else if (next <= 8)
         Rifle();
-    else if (next <= 9)
+    else if (next <= 12)
         Buggy();
-    else if (next <= 14)
-        Aircraft();
     else if (next <= 17)
+        Aircraft();
+    else if (next <= 20)
         Terminal();
     else if (next != 0)
         Building();
@@ -294,6 +311,60 @@ void TrainingGroundsOnXvfbTest::FrontEnd(const std::string& page)
     Reach(Current() == "$get" && Player() != nullptr && Object(kRifleGuid) != nullptr);
 }
 
+void TrainingGroundsOnXvfbTest::Stance()
+{
+    Avatar* player = Player();
+    const auto* own = player != nullptr ? dynamic_cast<const ClientAvatar*>(player->mClientObject) : nullptr;
+    if (own == nullptr || !MouseToAiming())
+        return;
+    const Pose now{player->mPosition.z, own->GetCrouchEyeOffset()};
+    switch (trace.Next()) {
+    case 2:
+        // At the rifle on the ground before him, still (level over flat ground only the near things move
+        // with the eye); then C until he is down.
+        if (const GameObject* rifle = Object(kRifleGuid); rifle == nullptr || !LookAt(rifle->mPosition))
+            return;
+        if (!HasShot("standing")) {
+            if (Waited(10)) {
+                standing = now;
+                Snap("standing");
+            }
+            return;
+        }
+        if (!player->IsCrouching()) {
+            PressEvery(XK_c, 20);
+            return;
+        }
+        if (now.eye < -0.3f && Waited(10)) {
+            crouched = now;
+            Reach(Snap("crouched"));
+        }
+        return;
+    case 3:
+        if (player->IsCrouching()) {
+            PressEvery(XK_c, 20);
+            return;
+        }
+        if (now.eye == 0.0f && Waited(10)) {
+            stoodUp = now;
+            Reach(Snap("stood up"));
+        }
+        return;
+    case 4:
+        // Level again, at the open ground to the south, where the walk to the rifle sets out from.
+        if (!jumpPressed) {
+            if (LookAt(player->mPosition + Vector3d{0.0f, -40.0f, SoldierAim::kEyeHeight}) && Waited(5)) {
+                input.PressKey(XK_space);
+                jumpPressed = true;
+            }
+            return;
+        }
+        jumpPeak = std::max(jumpPeak, now.feet);
+        Reach(StepFrames() > 20 && jumpPeak > stoodUp.feet + 0.3f && std::fabs(now.feet - stoodUp.feet) < 0.05f);
+        return;
+    }
+}
+
 void TrainingGroundsOnXvfbTest::Rifle()
 {
     Avatar* player = Player();
@@ -301,7 +372,7 @@ void TrainingGroundsOnXvfbTest::Rifle()
     if (player == nullptr || rifle == nullptr)
         return;
     switch (trace.Next()) {
-    case 2: {
+    case 5: {
         if (!WalkTo(rifle->mPosition, 1.4f) || !LookAt(rifle->mPosition))
             return;
         ClientGameObject* target = Game()->GetUseTarget();
@@ -309,13 +380,13 @@ void TrainingGroundsOnXvfbTest::Rifle()
             Reach(Snap("rifle on the ground"));
         return;
     }
-    case 3:
+    case 6:
         if (!UseUntil(rifle->mParent == player))
             return;
         if (Current() != "$get" && Waited(10))
             Reach(Snap("rifle taken"));
         return;
-    case 4: {
+    case 7: {
         // The key of the holster the rifle went into: 2 for the right hip's (the first), 1 for the left's,
         // 4 and 3 for the back's, as the lesson's text says.
         const ClientGameObject* controlled = Game()->GetControlledObject();
@@ -330,7 +401,7 @@ void TrainingGroundsOnXvfbTest::Rifle()
                 PressEvery(keys[slot], 40);
         return;
     }
-    case 5: {
+    case 8: {
         // Level, at the open ground to the south; the button held until a round is in flight, and its
         // picture read while it is near.
         if (!LookAt(player->mPosition + Vector3d{0.0f, -40.0f, 1.55f}))
@@ -367,17 +438,17 @@ void TrainingGroundsOnXvfbTest::Buggy()
     if (player == nullptr || buggy == nullptr)
         return;
     switch (trace.Next()) {
-    case 6:
+    case 9:
         if (WalkTo(MountPlace(*buggy), 1.0f) && LookAt(buggy->mPosition + Vector3d{0, 0, 1.0f}) && Waited(5))
             Reach(Snap("at the buggy"));
         return;
-    case 7:
+    case 10:
         if (UseUntil(player->mParent == buggy) && Waited(20)) {
             buggyFrom = buggy->mPosition;
             Reach(Snap("in the buggy"));
         }
         return;
-    case 8: {
+    case 11: {
         const bool inLake =
             buggy->mPosition.x > Grounds::kLakeLowX && buggy->mPosition.x < Grounds::kLakeHighX &&
             buggy->mPosition.y > Grounds::kLakeLowY + 8.0f && buggy->mPosition.y < Grounds::kLakeHighY;
@@ -388,7 +459,7 @@ void TrainingGroundsOnXvfbTest::Buggy()
         }
         return;
     }
-    case 9:
+    case 12:
         if (UseUntil(player->mParent == nullptr) && Waited(20))
             Reach(Snap("out of the buggy"));
         return;
@@ -402,7 +473,7 @@ void TrainingGroundsOnXvfbTest::Aircraft()
     if (player == nullptr || aircraft == nullptr)
         return;
     switch (trace.Next()) {
-    case 10: {
+    case 13: {
         // Round its tail to the flank its driver gets in from.
         const Vector3d mount = MountPlace(*aircraft);
         if (!detoured) {
@@ -413,13 +484,13 @@ void TrainingGroundsOnXvfbTest::Aircraft()
             Reach(Snap("at the aircraft"));
         return;
     }
-    case 11:
+    case 14:
         if (UseUntil(player->mParent == aircraft) && Waited(20)) {
             aircraftFrom = aircraft->mPosition;
             Reach(Snap("in the aircraft"));
         }
         return;
-    case 12:
+    case 15:
         input.HoldKey(XK_space, aircraft->mPosition.z < aircraftFrom.z + kClimb);
         if (aircraft->mPosition.z >= aircraftFrom.z + kClimb) {
             input.HoldKey(XK_space, false);
@@ -427,7 +498,7 @@ void TrainingGroundsOnXvfbTest::Aircraft()
             Reach(Snap("aircraft aloft"));
         }
         return;
-    case 13: {
+    case 16: {
         const float heightOff = aircraft->mPosition.z - aircraftFrom.z;
         input.HoldKey(XK_Control_L, heightOff > 0.3f);
         if (heightOff < 0.3f && Waited(40)) {
@@ -437,7 +508,7 @@ void TrainingGroundsOnXvfbTest::Aircraft()
         }
         return;
     }
-    case 14:
+    case 17:
         if (UseUntil(player->mParent == nullptr) && Waited(20))
             Reach(Snap("out of the aircraft"));
         return;
@@ -452,7 +523,7 @@ void TrainingGroundsOnXvfbTest::Terminal()
     if (player == nullptr || terminal == nullptr || hud == nullptr)
         return;
     switch (trace.Next()) {
-    case 15: {
+    case 18: {
         // Before it, on the side facing the start, near the edge of its reach, looking at its screen.
         if (!WalkTo(terminal->mPosition + Vector3d{0.0f, -kTerminalStandOff, 0.0f}, 0.3f) ||
             !LookAt(terminal->mPosition + Vector3d{0.0f, 0.0f, 0.4f}))
@@ -465,7 +536,7 @@ void TrainingGroundsOnXvfbTest::Terminal()
         Reach(Snap("at the terminal"));
         return;
     }
-    case 16:
+    case 19:
         // Opened from where he stands, the pane stays open frame after frame.
         if (!Shown("hud.EquipmentTerminal")) {
             paneFrames = 0;
@@ -480,7 +551,7 @@ void TrainingGroundsOnXvfbTest::Terminal()
         listedWeapons = RowNames("hud.EquipmentTerminal.OrderPage.ListPage.OrderTerminalListbox");
         Reach(Snap("terminal pane"));
         return;
-    case 17:
+    case 20:
         if (Shown("hud.EquipmentTerminal")) {
             if (Waited(20)) {
                 PointAt(RectOf("hud.EquipmentTerminal.CancelButton"));
@@ -507,7 +578,7 @@ void TrainingGroundsOnXvfbTest::Building()
     const Vector3d doorway = building->mPosition;
     const Vector3d room = building->mPosition + Vector3d{0.0f, Grounds::kRoomDepth / 2, 0.0f};
     switch (trace.Next()) {
-    case 18:
+    case 21:
         // Round the terminal, then straight at the doorway from before it.
         if (!doorwayApproached) {
             doorwayApproached = WalkTo(doorway + Vector3d{0.0f, -4.0f, 0.0f}, 0.6f);
@@ -523,7 +594,7 @@ void TrainingGroundsOnXvfbTest::Building()
             Reach(Snap("door open"));
         }
         return;
-    case 19:
+    case 22:
         if (!WalkTo(room, 0.8f) || !Waited(20))
             return;
         inRoom = player->mPosition;
@@ -548,6 +619,16 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
                                 << StepFramesTaken();
 
     const int world = Area(kWorldArea);
+    // C crouched him, his view a good third of a metre down and his feet where they stood, and C again stood him up,
+    // his view where it stood; then Space jumped him a good half metre and he landed.
+    EXPECT_LT(crouched.eye, -0.3f);
+    EXPECT_NEAR(crouched.feet, standing.feet, 0.05f) << "the crouched soldier's feet left the ground";
+    EXPECT_EQ(stoodUp.eye, 0.0f);
+    EXPECT_NEAR(stoodUp.feet, standing.feet, 0.05f);
+    EXPECT_GT(jumpPeak - stoodUp.feet, 0.5f);
+    const int sank = Differing(shots["standing"], shots["crouched"], kNearGround);
+    EXPECT_GT(sank, 50);
+    EXPECT_LT(Differing(shots["standing"], shots["stood up"], kNearGround), sank / 4);
     // The rifle under the crosshair is gone from the ground once taken.
     EXPECT_GT(Differing(shots["rifle on the ground"], shots["rifle taken"], kCentre), Area(kCentre) / 50);
     // The drawn rifle is seen in his hands, below and right of the crosshair.
