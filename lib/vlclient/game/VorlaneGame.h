@@ -925,6 +925,8 @@ private:
     // target (empty when none is shown).
     float m_trackResendTimer = 0.0f;
     UIString TargetLine(ClientGameObject* useTarget);
+    // Whether the use key, pressed now, reaches the use target.
+    bool IsWithinUseReach(ClientGameObject& useTarget);
     // What the crosshair asks of the objects: the parts' answers, else the objects' own (made in own).
     CrosshairObjectQueries* CrosshairQueries(std::optional<ClientCrosshairQueries>& own);
     UIString m_targetLine;

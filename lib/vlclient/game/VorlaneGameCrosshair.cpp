@@ -255,6 +255,19 @@ void VorlaneGame::SetTrackedTarget(ClientGameObject* target)
     comm->Send(message, true);
 }
 
+bool VorlaneGame::IsWithinUseReach(ClientGameObject& useTarget)
+{
+    GameObject* target = GameObjectOf(&useTarget);
+    GameObject* controlled = GameObjectOf(m_current);
+    if (target == nullptr || controlled == nullptr)
+        return false;
+    // A vehicle answers through the mount search, which found the seat or trunk of the nearest one in reach;
+    // anything else answers what the use key would do to it from where the player stands.
+    if (target->IsKindOf(kGameObjectTypeVehicle))
+        return m_interactionTarget == &useTarget && m_mountPromptCode != 0;
+    return target->GetInteraction(controlled) != 0;
+}
+
 void VorlaneGame::UpdateUseTarget(ClientGameObject* useTarget)
 {
     m_targetLine = TargetLine(useTarget);
@@ -284,12 +297,13 @@ UIString VorlaneGame::TargetLine(ClientGameObject* useTarget)
     }
 
     // The distance in green within the held weapon's range, else in red; for an avatar, its state's age
-    // while the user asks for latencies, and its invulnerability.
+    // while the user asks for latencies, and its invulnerability. Without a weapon in hand the colour says
+    // whether the use key reaches the target (an item to pick up, a seat, a terminal): no weapon's range
+    // would leave it red at every distance.
     const Weapon* weapon = AsWeapon(m_player->GetHeldObject());
+    const bool reached = weapon != nullptr ? weapon->GetRange() > distance : IsWithinUseReach(*useTarget);
     char text[96];
-    std::snprintf(text, sizeof text,
-                  weapon != nullptr && weapon->GetRange() > distance ? "\\#00FF00[%.1fm]"
-                                                                     : "\\#FF0000[%.1fm]",
+    std::snprintf(text, sizeof text, reached ? "\\#00FF00[%.1fm]" : "\\#FF0000[%.1fm]",
                   static_cast<double>(distance));
     std::string distanceText = text;
     if (target->IsKindOf(kGameObjectTypeAvatar)) {

@@ -451,7 +451,7 @@ TEST_F(GameCrosshairTest, TheTrackedTargetIsReportedOnChangeAndAgainEveryTwoAndA
     EXPECT_EQ(Reports(), std::vector<std::string>{"1/1 kind 1:"});
 }
 
-TEST_F(GameCrosshairTest, TheTargetLineNamesTheObjectWithItsDistanceInTheWeaponsRangeColour)
+TEST_F(GameCrosshairTest, TheTargetLineNamesTheObjectWithItsDistanceInTheWeaponsRangeOrTheUseReachColour)
 {
     aimParts.strings.Parse("@InspectObject=%1 %2\n@TrackObject=Tracking %1 %2\n");
     aimParts.camera = {0.0f, 0.0f, 0.0f};
@@ -466,7 +466,13 @@ TEST_F(GameCrosshairTest, TheTargetLineNamesTheObjectWithItsDistanceInTheWeapons
     EXPECT_EQ(Line(), "Bob \\#00FF00[20.0m]");
     Client(player).held = nullptr;
     game->UpdateUseTarget(&target);
-    EXPECT_EQ(Line(), "Bob \\#FF0000[20.0m]") << "no weapon";
+    EXPECT_EQ(Line(), "Bob \\#FF0000[20.0m]") << "no weapon, out of the use key's reach";
+    // Without a weapon the colour says whether the use key reaches him: a soldier answers it within the
+    // players' interaction range, 1.5.
+    light->SetPosition({1.4f, 0.0f, 0.0f});
+    game->UpdateUseTarget(&target);
+    EXPECT_EQ(Line(), "Bob \\#00FF00[1.4m]") << "no weapon, within the use key's reach";
+    light->SetPosition({20.0f, 0.0f, 0.0f});
 
     // The state's age while latencies are shown, and the invulnerable mark, for avatars only.
     SetNow(10000);
