@@ -152,7 +152,7 @@ void ClientAvatar::GetHeadPosition(Vector3d& position, EulerAngles16& angles)
     ClientAvatarHost& host = ClientAvatarHost::Get();
     if (host.IsViewBobEnabled())
         position.z += std::cos(2.0f * m_bobPhase) * 0.01f;
-    position.z += m_eyeHeightOffset;
+    position.z += m_crouchEyeOffset;
     const Vector3d offset = host.GetFirstPersonEyeOffset();
     position.x += offset.x;
     position.y += offset.y;

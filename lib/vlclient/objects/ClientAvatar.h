@@ -775,7 +775,6 @@ protected:
     std::array<float, 2> m_mouseTurn{}; // yaw, pitch
     float m_bobPhase = 0.0f;
     int32_t m_lastRequestedAction = kNoRequestedAction;
-    float m_eyeHeightOffset = 0.0f;
     EngineHandle* m_headMesh = nullptr;
     std::vector<EngineHandle*> m_armourPieceMeshes;
     EngineHandle* m_shieldMesh = nullptr;

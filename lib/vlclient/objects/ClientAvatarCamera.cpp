@@ -90,7 +90,7 @@ bool ClientAvatar::GetEyePoint(Vector3d& eye, EulerAngles16& angles)
     }
     if (avatarHost.IsViewBobEnabled())
         eye.z += std::cos(2.0f * m_bobPhase) * 0.01f;
-    eye.z += m_eyeHeightOffset;
+    eye.z += m_crouchEyeOffset;
 
     if (GameObject* vehicle = HasParent() ? generic->mParent : nullptr;
         vehicle != nullptr && vehicle->mParent != nullptr && vehicle->mParent->IsKindOf(kGameObjectTypeFlightVehicle))
