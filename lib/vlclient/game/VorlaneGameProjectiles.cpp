@@ -23,6 +23,7 @@
 #include "vlclient/comm/VlComm.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
+#include "vlclient/objects/WeaponRole.h"
 
 #include <algorithm>
 #include <cmath>
