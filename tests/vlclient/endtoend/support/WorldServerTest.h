@@ -192,7 +192,10 @@ protected:
         world.addresses[0] = {ntohl(platform::LoopbackIPv4()), client.echo.Port()};
         client.login.behaviour.worlds = {world};
         client.login.behaviour.name = "tester";
-        std::copy(token.begin(), token.end(), client.login.behaviour.token.begin());
+        // A token longer than the server's keeps its first bytes (copied whole, it overran the server's
+        // behaviour).
+        LoginToken& kept = client.login.behaviour.token;
+        std::copy_n(token.begin(), std::min(token.size(), kept.size()), kept.begin());
     }
 
     // The entry whose player is the object of the guid, with the create records of the placed objects, and
