@@ -200,19 +200,24 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
             "child_bone_attachment weapon",
             std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone, "radius 0.5"});
 
-    // The vehicles: one driver's seat each, reached from a mount zone beside the left flank, and the trunk
-    // at the tail (a vehicle's trunk is at its middle unless placed, and the trunk within reach wins over
-    // the seat, so that the driver's door would offer the trunk); the driver's eye is over the windscreen
-    // or the canopy, clear of the hull's box; the buggy and the hover vehicle float on water.
-    const auto seat = [](float mountX, float tailY, const char* eye) {
+    // The vehicles: one driver's seat each, reached from a named mount zone beside the left flank, by which he
+    // also gets out, and the trunk behind the tail (a vehicle's trunk is at its middle unless placed, and the
+    // trunk within reach wins over the seat, so that a trunk near the driver's door would take its place); the
+    // driver's eye is over the windscreen or the canopy, clear of the hull's box; the buggy and the hover
+    // vehicle float on water.
+    const auto seat = [](const Vector3d& mount, float trunkY, const char* eye) {
+        const auto vector = [](const Vector3d& v) {
+            return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+        };
         return std::vector<std::string>{"useradius 10",
-                                        "trunklocation 0 " + std::to_string(tailY) + " 0.5",
+                                        "trunklocation 0 " + std::to_string(trunkY) + " 0.5",
                                         "radius 3",
                                         "mountpoint1_name driver",
                                         "mountpoint1_isdriver true",
                                         std::string("mountpoint1_viewpoint ") + eye,
+                                        "mountzone1_name driver",
                                         "mountzone1_mountpointindexes 1",
-                                        "mountzone1_location " + std::to_string(mountX) + " 0 0",
+                                        "mountzone1_location " + vector(mount),
                                         "usesphysics true"};
     };
     // Each wheel (or pad) of the class has the radius given.
@@ -221,7 +226,7 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
                              float wheelRadius) {
         std::vector<std::string> properties = {std::string("type ") + type,
                                                std::string("physics ") + physics};
-        const std::vector<std::string> driver = seat(kBuggyMountX, -2.2f, eye);
+        const std::vector<std::string> driver = seat(kBuggyMount, kBuggyTrunkY, eye);
         properties.insert(properties.end(), driver.begin(), driver.end());
         properties.insert(properties.end(), own.begin(), own.end());
         for (int i = 0; i < 4; ++i) {
@@ -240,7 +245,7 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
             kHoverPadRadius);
     std::vector<std::string> aircraft = {"type flightvehicle", std::string("physics ") + kAircraft,
                                          "maxspeed 60", "flightcanelevate true"};
-    const std::vector<std::string> pilot = seat(kAircraftMountX, -3.2f, "0 0.4 3.0");
+    const std::vector<std::string> pilot = seat(kAircraftMount, kAircraftTrunkY, "0 0.4 3.0");
     aircraft.insert(aircraft.end(), pilot.begin(), pilot.end());
     define(kAircraft, aircraft);
 

@@ -50,9 +50,14 @@ public:
     static constexpr float kRoomHeight = 4.0f;
     static constexpr float kDoorHalfWidth = 1.5f;
     static constexpr float kDoorHeight = 3.0f;
-    // Each vehicle's driver gets in from beside its left flank, this far from its middle.
-    static constexpr float kBuggyMountX = -1.6f;
-    static constexpr float kAircraftMountX = -2.6f;
+    // Each vehicle's driver gets in and out by a named mount zone beside its left flank (the buggy's and the
+    // hover vehicle's by the driver's door, the aircraft's behind its wing, clear of its physical hull, which
+    // is wider than its body), and its trunk is reached behind its tail, out of reach of one who stands at
+    // the door.
+    static constexpr Vector3d kBuggyMount{-1.6f, 0.6f, 0.0f};
+    static constexpr Vector3d kAircraftMount{-2.6f, -1.2f, 0.0f};
+    static constexpr float kBuggyTrunkY = -2.8f;
+    static constexpr float kAircraftTrunkY = -4.5f;
     // The buggy's wheels, as tall as the shipped physics template's: the class gives each its radius, where
     // the wheel meets the ground and the water.
     static constexpr float kBuggyWheelRadius = 0.45f;

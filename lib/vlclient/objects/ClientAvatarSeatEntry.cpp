@@ -143,6 +143,10 @@ void ClientAvatar::OnLeaveVehicle(GameObject* object, int32_t seat)
             exit.z = std::max(exit.z, GetGroundHeight(exit, true));
             m_storedSeatPosition = exit;
         }
+        // The soldier gets out where the mount zone he used lies, beside the vehicle. Without it he is left
+        // where his body's root bone is, which a dismount animation carries out of the vehicle; a vehicle
+        // without one (or a skipped animation) would leave him in his seat, inside the hull.
+        SetStateFlag(AvatarFlags::kStateUseStoredSeatPosition, m_exitPositionKnown);
     }
 
     SetClientFlags(kFlagDrawn, true);

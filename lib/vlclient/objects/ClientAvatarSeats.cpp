@@ -326,22 +326,30 @@ void ClientAvatar::FinishDismount()
         return;
     ClientObjectEngine& engine = ClientObjectHost::Get().GetEngine();
     Vector3d exit = avatar->mPosition;
-    if (EngineHandle* body = GetMeshSequence(0)) {
+    const bool stored = HasStateFlag(AvatarFlags::kStateUseStoredSeatPosition);
+    SetStateFlag(AvatarFlags::kStateUseStoredSeatPosition, false);
+    EngineHandle* body = GetMeshSequence(0);
+    if (stored) {
         exit = m_storedSeatPosition;
-        if (!HasStateFlag(AvatarFlags::kStateUseStoredSeatPosition)) {
-            const int32_t bone = engine.GetBoneIndex(body, InternedName("Bip01"));
-            if (bone < 0 || !engine.GetBonePos(body, bone, exit))
-                exit = avatar->mPosition;
-        }
-        SetStateFlag(AvatarFlags::kStateUseStoredSeatPosition, false);
+    } else if (body != nullptr) {
+        const int32_t bone = engine.GetBoneIndex(body, InternedName("Bip01"));
+        if (bone < 0 || !engine.GetBonePos(body, bone, exit))
+            exit = avatar->mPosition;
+    }
+    // A stored exit is taken with or without a body: a soldier drawn by no mesh leaves the seat there too.
+    if (stored || body != nullptr) {
         exit.z = std::max(exit.z, GetGroundHeight(exit, false) + kExitAboveGround);
         SetPendingPosition(exit);
         SetPendingOrientation(avatar->mOrientation);
         avatar->ClearViewAngles();
-        SetOpacity(255, 0, 0, 1, 0);
+        if (body != nullptr)
+            SetOpacity(255, 0, 0, 1, 0);
     }
     ReleaseBodyInfluences();
     CheckSeatExit(exit);
+    // The body goes out with the soldier: the simulation takes up from the exit, not from the seat.
+    if (stored || body != nullptr)
+        PlaceAt(exit, avatar->mOrientation);
     m_specialState = -1;
     m_animationSelectTimer = 1.0f;
     m_currentAnimation = kBaseStanceCurrent;

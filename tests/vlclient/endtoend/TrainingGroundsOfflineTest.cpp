@@ -8,6 +8,8 @@
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
+#include "game_objects/model/Vehicle.h"
+#include "game_objects/model/VehicleMountZone.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
@@ -19,6 +21,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientBuilding.h"
 #include "vlengine/TrainingGroundsWriter.h"
@@ -32,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,18 @@ protected:
         MissionScript* script = MissionScript::Get();
         ScriptEvent* event = script != nullptr && !script->stopped ? script->currentEvent : nullptr;
         return event != nullptr ? event->GetName().Text() : "";
+    }
+    // Where a vehicle's driver gets in and out: its first mount zone, turned with its heading.
+    static Vector3d DoorOf(const GameObject& object)
+    {
+        const auto& vehicle = static_cast<const Vehicle&>(object);
+        const VehicleMountZone* zone = vehicle.GetMountZone(0);
+        if (zone == nullptr)
+            return vehicle.mPosition;
+        const Vector3d at = zone->GetProperties()->location;
+        const float heading = float(vehicle.mOrientation.z) * 6.2831853f / 16384.0f;
+        return vehicle.mPosition + Vector3d{at.x * std::cos(heading) - at.y * std::sin(heading),
+                                            at.x * std::sin(heading) + at.y * std::cos(heading), 0.0f};
     }
     static std::vector<GameObject*> OfType(GameObjectTypeId type)
     {
@@ -368,4 +384,144 @@ TEST_F(TrainingGroundsOfflineTest, TheCrouchKeyCrouchesAndStandsTheSoldierAndSpa
     EXPECT_NEAR(stoodUp.feet, standing.feet, 0.05f);
     EXPECT_GT(peak - groundZ, 0.5f);
     EXPECT_GT(crouchedPeak - groundZ, 0.5f);
+}
+
+// The soldier walks up to the driver's door of each of the lesson's vehicles in turn, gets in with the use
+// key and out with it again: he stands beside the door, outside the hull, his eye (the first-person camera)
+// too; the mouse turns his view there, and he walks away with W. The hover vehicle's door is reached rather
+// than its trunk.
+TEST_F(TrainingGroundsOfflineTest, TheUseKeySeatsTheSoldierInEachVehicleAndGetsHimOutBesideItsDoor)
+{
+    // Each vehicle, and a point the soldier walks by on the way to its door, clear of the vehicle before it
+    // (none: the door is in sight).
+    struct Visit {
+        uint16_t guid;
+        std::optional<Vector3d> by;
+    };
+    const std::vector<Visit> visits = {
+        {16410, std::nullopt}, {16411, Vector3d{486.0f, 534.0f, 0.0f}}, {16412, std::nullopt}};
+    struct Exit {
+        bool seated = false;
+        Vector3d at, eye, door;
+        float eyeAcross = 0.0f; // the eye's distance from the vehicle's middle line, across it
+        int32_t turned = 0;
+        float walked = 0.0f;
+    };
+    std::vector<Exit> exits(visits.size());
+    size_t current = 0;
+    int step = 0, stepFrom = 0;
+    bool walking = false;
+    uint64_t lastTapAt = 0;
+    int32_t yawBefore = 0;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            const uint64_t now = client.clock.ticks;
+            if (!entry.Step(now) || Current().empty())
+                return false;
+            VorlaneGame* game = VorlaneGame::Get();
+            auto* soldier = game != nullptr ? static_cast<Avatar*>(game->GetPlayerObject()) : nullptr;
+            GameObject* vehicle = GameObjectManager::Instance()->GetObject(visits[current].guid);
+            CameraManager* camera = VorlaneUI::Get()->GetCameraManager();
+            if (soldier == nullptr || vehicle == nullptr || camera == nullptr)
+                return false;
+            HUD* hud = VorlaneUI::Get()->GetHud();
+            if (hud != nullptr && hud->IsCursorShown()) {
+                if (now >= lastTapAt + 500) {
+                    client.TapKey(SDL_SCANCODE_LALT);
+                    lastTapAt = now;
+                }
+                return false;
+            }
+            const int frames = client.frames - stepFrom;
+            const auto next = [&] {
+                ++step;
+                stepFrom = client.frames;
+            };
+            Exit& exit = exits[current];
+            const Vector3d door = DoorOf(*vehicle);
+            // Walks him toward the point, turned toward it; true once he stands within 0.8 of it.
+            const auto walkTo = [&](const Vector3d& to) {
+                int32_t yaw = 0, pitch = 0;
+                testkit::SoldierAim::Toward(*soldier, to, yaw, pitch);
+                const int32_t error = testkit::SoldierAim::Signed(yaw - testkit::SoldierAim::Yaw(*soldier));
+                const float apart = std::hypot(to.x - soldier->mPosition.x, to.y - soldier->mPosition.y);
+                if (std::abs(error) > 60 && apart > 0.8f)
+                    testkit::HeadlessClient::MoveMouse(testkit::SoldierAim::MotionForYaw(error, 60), 0);
+                const bool walk = std::abs(error) < 800 && apart > 0.8f;
+                if (walk != walking)
+                    walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, walk) ? walk : walking;
+                return !walking && apart <= 0.8f;
+            };
+            switch (step) {
+            case 0: // by the way point, if any
+                if (!visits[current].by || walkTo(*visits[current].by))
+                    next();
+                break;
+            case 1: // to the door
+                if (walkTo(door))
+                    next();
+                break;
+            case 2: // in, the use key pressed a second apart until he sits
+                if (soldier->mParent == vehicle) {
+                    exit.seated = true;
+                    next();
+                } else if (frames % 20 == 10) {
+                    client.TapKey(SDL_SCANCODE_E);
+                }
+                break;
+            case 3: // and out again
+                if (frames == 20)
+                    client.TapKey(SDL_SCANCODE_E);
+                if (frames > 20 && soldier->mParent == nullptr)
+                    next();
+                break;
+            case 4: { // where he and his eye stand once settled; then the mouse turns his view
+                if (frames == 10) {
+                    EulerAngles16 angles;
+                    camera->GetCamera(exit.eye, angles);
+                    exit.at = soldier->mPosition;
+                    exit.door = door;
+                    const float heading = float(vehicle->mOrientation.z) * 6.2831853f / 16384.0f;
+                    const Vector3d d = exit.eye - vehicle->mPosition;
+                    exit.eyeAcross = std::fabs(d.x * std::cos(heading) + d.y * std::sin(heading));
+                    yawBefore = angles.z;
+                }
+                if (frames > 10 && frames <= 20)
+                    testkit::HeadlessClient::MoveMouse(30, 0);
+                if (frames == 30) {
+                    Vector3d eye;
+                    EulerAngles16 angles;
+                    camera->GetCamera(eye, angles);
+                    exit.turned = testkit::SoldierAim::Signed(angles.z - yawBefore);
+                    walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, true);
+                }
+                if (frames == 50) {
+                    walking = !testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
+                    exit.walked = std::hypot(soldier->mPosition.x - exit.at.x, soldier->mPosition.y - exit.at.y);
+                    ++current;
+                    step = 0;
+                    stepFrom = client.frames;
+                }
+                break;
+            }
+            }
+            return current == visits.size();
+        },
+        4000, 50);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(current, visits.size()) << "at vehicle " << current << ", step " << step;
+    for (size_t i = 0; i < visits.size(); ++i) {
+        const Exit& exit = exits[i];
+        SCOPED_TRACE(visits[i].guid);
+        EXPECT_TRUE(exit.seated);
+        // Out at the door: the vehicles' bodies reach a metre from their middle line, the soldier is 0.4 wide.
+        EXPECT_LT(std::hypot(exit.at.x - exit.door.x, exit.at.y - exit.door.y), 0.5f);
+        EXPECT_GT(exit.eyeAcross, 1.3f) << "his eye is in the hull";
+        EXPECT_NEAR(exit.eye.z - exit.at.z, 1.55f, 0.1f);
+        // The mouse to the right turned the view right (the yaw falls); W walked him on.
+        EXPECT_LT(exit.turned, -100);
+        EXPECT_GT(exit.walked, 1.0f);
+    }
 }

@@ -3,7 +3,8 @@
 // keyboard and pointer. The front end leads to the fourth lesson; C crouches the soldier and C again stands
 // him up, Space jumps him on the ground; he walks to the rifle and picks it up with E, draws it and fires a round from his hands, walks to the buggy, gets in with E and drives it
 // with W into the lake, where it floats; he gets out, walks to the aircraft, gets in, takes off with Space,
-// lands with Left Ctrl and gets out. He walks to the equipment terminal before the building, whose use
+// lands with Left Ctrl and gets out. Out of each vehicle his eye stands beside it, the HUD is drawn over the
+// world and the mouse turns his view. He walks to the equipment terminal before the building, whose use
 // prompt the crosshair brings up; E opens its pane beside his inventory, with the list of the weapons it
 // sells, and its Cancel button closes it. Last he walks to the building's doorway, whose door opens as he
 // nears, and through it into the room. Each step's picture is read back from the program's GL device and
@@ -34,6 +35,7 @@
 #include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/ScriptEvent.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/vehicles/ClientBarrier.h"
 #include "vlclient/vehicles/ClientBuilding.h"
@@ -44,6 +46,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +72,8 @@ const UIRect kWorldArea{0, 120, 1024, 600};
 const UIRect kCentre{412, 284, 612, 484};
 // The ground before the soldier, below the lesson's window (which fades in), where the guns and crates lie.
 const UIRect kNearGround{0, 300, 1024, 600};
+// The left of the HUD's lower band: the radar's and the chat's buttons, the armour and stamina figures.
+const UIRect kLowerBand{0, 700, 300, 768};
 // The HUD's message line, where the use prompts show.
 const UIRect kMessageLine{212, 120, 812, 160};
 // How far before the equipment terminal the soldier stands to use it: near the edge of its reach, 5 units.
@@ -94,11 +99,13 @@ const std::vector<std::string> kSteps = {
     "E seats him at the buggy's controls",
     "W drives the buggy into the lake, where it floats",
     "E gets him out of the buggy",
+    "beside the buggy on the water his eye is outside it, the HUD's lower band drawn, and the mouse turns him",
     "the soldier walks to the aircraft's flank",
     "E seats him at the aircraft's controls",
     "Space lifts the aircraft off and climbs it",
     "Left Ctrl brings it down onto the ground",
     "E gets him out of the aircraft",
+    "beside the aircraft his eye is outside it, the HUD's lower band drawn, and the mouse turns him",
     "the soldier walks to the terminal, whose use prompt the crosshair brings up",
     "E opens the terminal's pane with its list of weapons",
     "the pane's Cancel button closes it",
@@ -189,6 +196,14 @@ protected:
     void Rifle();
     void Buggy();
     void Aircraft();
+    // Where his eye is once out of the vehicle, and how far the mouse turned him there.
+    struct Outside {
+        float eyeAcross = 0.0f, eyeAbove = 0.0f;
+        int32_t yaw = 0, turned = 0;
+        int moves = 0;
+    };
+    void Beside(const GameObject& vehicle, const std::string& name, Outside& seen);
+    Outside besideBuggy, besideAircraft;
     void Terminal();
     void Building();
 
@@ -203,6 +218,35 @@ protected:
             if (const UIData* data = rows->GetDataAt(row))
                 names += data->GetName() + " ";
         return names;
+    }
+    // How much brighter than the rest the HUD's texts of an area are in a picture: the texts are where the
+    // reference shows them white, the rest where it is dark. The HUD is translucent, so the world behind it
+    // tints both; a mesh drawn over the HUD leaves no texts, and the figure falls to about nothing.
+    static int TextContrast(const testkit::ProgramScreen& shot, const testkit::ProgramScreen& reference,
+                            const UIRect& area)
+    {
+        if (shot.pixels.empty() || reference.pixels.empty() || shot.width != reference.width)
+            return -1;
+        const auto channels = [](uint32_t p) {
+            return std::array<int, 3>{int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+        };
+        int64_t text = 0, rest = 0;
+        int texts = 0, rests = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) {
+                const auto in = channels(reference.At(uint32_t(x), uint32_t(y)));
+                const auto out = channels(shot.At(uint32_t(x), uint32_t(y)));
+                const int lum = (out[0] + out[1] + out[2]) / 3;
+                if (*std::min_element(in.begin(), in.end()) > 200) {
+                    text += lum;
+                    ++texts;
+                } else if (*std::min_element(in.begin(), in.end()) < 100 &&
+                           *std::max_element(in.begin(), in.end()) < 180) {
+                    rest += lum;
+                    ++rests;
+                }
+            }
+        return texts == 0 || rests == 0 ? -1 : int(text / texts - rest / rests);
     }
     static GameObject* OnlyOfType(GameObjectTypeId type)
     {
@@ -267,11 +311,11 @@ bool TrainingGroundsOnXvfbTest::Frame()
         Stance();
     else if (next <= 8)
         Rifle();
-    else if (next <= 12)
+    else if (next <= 13)
         Buggy();
-    else if (next <= 17)
+    else if (next <= 19)
         Aircraft();
-    else if (next <= 20)
+    else if (next <= 22)
         Terminal();
     else if (next != 0)
         Building();
@@ -463,6 +507,39 @@ void TrainingGroundsOnXvfbTest::Buggy()
         if (UseUntil(player->mParent == nullptr) && Waited(20))
             Reach(Snap("out of the buggy"));
         return;
+    case 13:
+        Beside(*buggy, "buggy", besideBuggy);
+        return;
+    }
+}
+
+void TrainingGroundsOnXvfbTest::Beside(const GameObject& vehicle, const std::string& name, Outside& seen)
+{
+    CameraManager* camera = VorlaneUI::Get()->GetCameraManager();
+    if (camera == nullptr || !MouseToAiming())
+        return;
+    Vector3d eye;
+    EulerAngles16 angles;
+    camera->GetCamera(eye, angles);
+    const std::string still = "beside the " + name;
+    if (!HasShot(still)) {
+        // Settled, with the mouse his: where his eye is, across the vehicle's middle line (its hull reaches
+        // a metre or so from it).
+        if (!Waited(10))
+            return;
+        const float heading = float(vehicle.mOrientation.z) * 6.2831853f / float(SoldierAim::kTurn);
+        const Vector3d d = eye - vehicle.mPosition;
+        seen.eyeAcross = std::fabs(d.x * std::cos(heading) + d.y * std::sin(heading));
+        seen.eyeAbove = eye.z - Player()->mPosition.z;
+        seen.yaw = angles.z;
+        seen.moves = 0;
+        Snap(still);
+    } else if (seen.moves < 10) {
+        input.MoveBy(15, 0);
+        ++seen.moves;
+    } else if (Waited(10)) {
+        seen.turned = SoldierAim::Signed(angles.z - seen.yaw);
+        Reach(Snap(still + ", turned"));
     }
 }
 
@@ -473,7 +550,7 @@ void TrainingGroundsOnXvfbTest::Aircraft()
     if (player == nullptr || aircraft == nullptr)
         return;
     switch (trace.Next()) {
-    case 13: {
+    case 14: {
         // Round its tail to the flank its driver gets in from.
         const Vector3d mount = MountPlace(*aircraft);
         if (!detoured) {
@@ -484,13 +561,13 @@ void TrainingGroundsOnXvfbTest::Aircraft()
             Reach(Snap("at the aircraft"));
         return;
     }
-    case 14:
+    case 15:
         if (UseUntil(player->mParent == aircraft) && Waited(20)) {
             aircraftFrom = aircraft->mPosition;
             Reach(Snap("in the aircraft"));
         }
         return;
-    case 15:
+    case 16:
         input.HoldKey(XK_space, aircraft->mPosition.z < aircraftFrom.z + kClimb);
         if (aircraft->mPosition.z >= aircraftFrom.z + kClimb) {
             input.HoldKey(XK_space, false);
@@ -498,7 +575,7 @@ void TrainingGroundsOnXvfbTest::Aircraft()
             Reach(Snap("aircraft aloft"));
         }
         return;
-    case 16: {
+    case 17: {
         const float heightOff = aircraft->mPosition.z - aircraftFrom.z;
         input.HoldKey(XK_Control_L, heightOff > 0.3f);
         if (heightOff < 0.3f && Waited(40)) {
@@ -508,9 +585,12 @@ void TrainingGroundsOnXvfbTest::Aircraft()
         }
         return;
     }
-    case 17:
+    case 18:
         if (UseUntil(player->mParent == nullptr) && Waited(20))
             Reach(Snap("out of the aircraft"));
+        return;
+    case 19:
+        Beside(*aircraft, "aircraft", besideAircraft);
         return;
     }
 }
@@ -523,7 +603,7 @@ void TrainingGroundsOnXvfbTest::Terminal()
     if (player == nullptr || terminal == nullptr || hud == nullptr)
         return;
     switch (trace.Next()) {
-    case 18: {
+    case 20: {
         // Before it, on the side facing the start, near the edge of its reach, looking at its screen.
         if (!WalkTo(terminal->mPosition + Vector3d{0.0f, -kTerminalStandOff, 0.0f}, 0.3f) ||
             !LookAt(terminal->mPosition + Vector3d{0.0f, 0.0f, 0.4f}))
@@ -536,7 +616,7 @@ void TrainingGroundsOnXvfbTest::Terminal()
         Reach(Snap("at the terminal"));
         return;
     }
-    case 19:
+    case 21:
         // Opened from where he stands, the pane stays open frame after frame.
         if (!Shown("hud.EquipmentTerminal")) {
             paneFrames = 0;
@@ -551,7 +631,7 @@ void TrainingGroundsOnXvfbTest::Terminal()
         listedWeapons = RowNames("hud.EquipmentTerminal.OrderPage.ListPage.OrderTerminalListbox");
         Reach(Snap("terminal pane"));
         return;
-    case 20:
+    case 22:
         if (Shown("hud.EquipmentTerminal")) {
             if (Waited(20)) {
                 PointAt(RectOf("hud.EquipmentTerminal.CancelButton"));
@@ -578,7 +658,7 @@ void TrainingGroundsOnXvfbTest::Building()
     const Vector3d doorway = building->mPosition;
     const Vector3d room = building->mPosition + Vector3d{0.0f, Grounds::kRoomDepth / 2, 0.0f};
     switch (trace.Next()) {
-    case 21:
+    case 23:
         // Round the terminal, then straight at the doorway from before it.
         if (!doorwayApproached) {
             doorwayApproached = WalkTo(doorway + Vector3d{0.0f, -4.0f, 0.0f}, 0.6f);
@@ -594,7 +674,7 @@ void TrainingGroundsOnXvfbTest::Building()
             Reach(Snap("door open"));
         }
         return;
-    case 22:
+    case 24:
         if (!WalkTo(room, 0.8f) || !Waited(20))
             return;
         inRoom = player->mPosition;
@@ -655,6 +735,19 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_NEAR(aircraftLanded, aircraftFrom.z, 0.5f);
     EXPECT_GT(Differing(shots["in the aircraft"], shots["aircraft aloft"], kWorldArea), world / 10);
     EXPECT_GT(Differing(shots["aircraft aloft"], shots["aircraft landed"], kWorldArea), world / 10);
+    // Out of either, his eye stands beside the vehicle at his own height, not in its seat or hull; the HUD's
+    // lower band is drawn as it was before he got in, and the mouse to the right turned him right, and the
+    // view with him.
+    for (const auto& [name, seen] : {std::pair{"buggy", besideBuggy}, std::pair{"aircraft", besideAircraft}}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(seen.eyeAcross, 1.3f) << "his eye is in the hull";
+        EXPECT_NEAR(seen.eyeAbove, SoldierAim::kEyeHeight, 0.2f);
+        EXPECT_LT(seen.turned, -100);
+        const auto& beside = shots[std::string("beside the ") + name];
+        EXPECT_GT(TextContrast(beside, shots["standing"], kLowerBand), 50) << "the HUD's lower band is covered";
+        EXPECT_GT(Differing(beside, shots[std::string("beside the ") + name + ", turned"], kWorldArea),
+                  world / 50);
+    }
     // The terminal stands drawn under the crosshair, and its prompt names it as what E uses.
     EXPECT_NE(terminalName.find(u"Equipment terminal"), UIString::npos);
     EXPECT_EQ(terminalPrompt, kInteractionOrderTerminal);
