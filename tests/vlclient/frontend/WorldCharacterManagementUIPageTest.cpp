@@ -1,6 +1,8 @@
 // The character list page from the shipped markup: records filling the slots, the selected character's
 // zone picture, entering, deleting, going back, the per-account character file and the empire incentives.
 #include "CharacterPagesFixture.h"
+#include "ui/core/UILoader.h"
+#include "ui/core/UIManager.h"
 #include "vlclient/objects/GameObjectView.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +61,30 @@ TEST_F(WorldCharacterManagementTest, RecordsFillTheSlotsInOrderAndTheFirstIsSele
     EXPECT_EQ(Slot(1)->GetStyle(), ui->FindObject("/Buttons.FrontendButton.style", UITypeButtonStyle));
 }
 
+// Zone pictures as a content pack would bring them beside the shipped markup, which names none: a training
+// kind's wide picture and two maps'.
+void AddZonePictures(UIPage& root)
+{
+    UILoader loader;
+    UIObjectList tops;
+    ASSERT_TRUE(loader.LoadFromBuffer(
+        "<Namespace name='Frontend'><Namespace name='ZoneImages'>"
+        "<ImageStyle name='Map07Style'><ImageFrame><ImageFragment SourceRect='0,0,256,256'/>"
+        "</ImageFrame></ImageStyle>"
+        "<ImageStyle name='Map11Style'><ImageFrame><ImageFragment SourceRect='0,0,256,256'/>"
+        "</ImageFrame></ImageStyle>"
+        "<ImageStyle name='TrainingDRStyle'><ImageFrame><ImageFragment "
+        "SourceRect='0,0,320,200'/></ImageFrame></ImageStyle>"
+        "</Namespace></Namespace>",
+        tops, false));
+    ASSERT_EQ(tops.size(), 1u);
+    root.AddChild(tops.front());
+}
+
 TEST_F(WorldCharacterManagementTest, TheSelectedZoneShowsItsPictureOrTheEmpireBackground)
 {
     Start();
+    ASSERT_NO_FATAL_FAILURE(AddZonePictures(*UIManager::Instance().GetRootPage()));
     Known("ncfdef", u"Ash", 11);
     Known("ncfdef", u"Birch", 12);
     Known("ncfdef", u"Cedar", 13);
