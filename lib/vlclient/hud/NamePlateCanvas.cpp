@@ -41,7 +41,9 @@ bool NamePlateCanvas::Project(const Vector3d& point, float height)
     Vector3d camera;
     engine->GetCameraPosition(camera);
     const float dx = raised.x - camera.x, dy = raised.y - camera.y, dz = raised.z - camera.z;
-    const float distance = std::max(std::sqrt(dx * dx + dy * dy + dz * dz), kMinDistance);
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(distance >= kNearestDistance))
+        return false;
     mRawScale = kScaleDistance / distance;
     mScale = std::max(mRawScale, kMinScale);
 

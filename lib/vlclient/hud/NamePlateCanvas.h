@@ -17,8 +17,9 @@ public:
     // The scale is 3 over the camera distance, never below this.
     static constexpr float kMinScale = 0.5f;
     static constexpr float kScaleDistance = 3.0f;
-    // The distance is never taken below this, so a point at the camera still has a scale.
-    static constexpr float kMinDistance = 0.01f;
+    // A point nearer the camera than this draws nothing: it stands over the viewer's own head (another
+    // soldier where the player stands), where a plate scaled by its nearness would fill the view.
+    static constexpr float kNearestDistance = 1.0f;
     // The anchor rises by 1 over the projected depth, at most this many pixels.
     static constexpr float kMaxRaise = 15.0f;
 
@@ -27,7 +28,7 @@ public:
     UIBaseObject* NewInstance() const override { return new NamePlateCanvas; }
 
     // Projects the point raised by the height: the anchor, the scale and whether it lies in front of the
-    // camera and on screen (false: nothing is to be drawn for it).
+    // camera, on screen and not nearer than the nearest distance (false: nothing is to be drawn for it).
     bool Project(const Vector3d& point, float height);
 
     bool DrawQuad(UICanvas* image, const UIQuadPoints& corners, const UIQuadPoints& texCoords) override;

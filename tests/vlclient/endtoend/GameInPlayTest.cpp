@@ -35,6 +35,7 @@
 #include "support/ObjectCreateBytes.h"
 #include "support/TestObjectManager.h"
 #include "testkit/AdbWriter.h"
+#include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -166,9 +167,10 @@ testkit::AdbWriter Definitions()
 }
 
 // The world server's object-create records: the soldier with his loaded rifle, launcher and lasher, the
-// humming machine and the other player's soldier with his lasher, of the empire given (none by default).
+// humming machine and the other player's soldier with his lasher, of the empire given (none by default) and
+// where given (further along by default).
 std::vector<uint8_t> CreateRecords(int32_t otherEmpire = GameObject::kEmpireNone,
-                                   std::u16string_view otherName = {})
+                                   std::u16string_view otherName = {}, const Vector3d& otherAt = kOtherAt)
 {
     testkit::DefinitionsFixture definitions(Definitions());
     testkit::TestObjectManager manager(definitions.Database());
@@ -190,7 +192,7 @@ std::vector<uint8_t> CreateRecords(int32_t otherEmpire = GameObject::kEmpireNone
     other->SetEmpire(otherEmpire);
     static_cast<Avatar*>(other)->SetName(otherName);
     soldier->SetPosition(kSoldierAt);
-    other->SetPosition(kOtherAt);
+    other->SetPosition(otherAt);
     hummer->SetPosition(kHummerAt);
     rounds->SetQuantity(30);
     shells->SetQuantity(5);
@@ -1023,6 +1025,42 @@ TEST_F(GameInPlayOnGlTest, AnotherPlayersSoldierAheadHasHisNamePlateDrawnInTheFr
     // The plate is in the middle band above the horizon; the sky's upper quarter has nothing of it.
     EXPECT_GT(greener(w / 4, h / 4, w - w / 4, h / 2 - 8), 10);
     EXPECT_EQ(greener(w / 4, 0, w - w / 4, h / 4), 0);
+}
+
+TEST_F(GameInPlayOnGlTest, ASoldierWhereThePlayerStandsDrawsNoPlateOverHisHead)
+{
+    // The other soldier, of the player's empire, is made where the player stands: his plate's
+    // anchor lies half a metre over the player's eye. The player looks up as far as he can: the sky above
+    // the crosshair's own label holds nothing, where a plate scaled by its nearness would spread over it.
+    entry.createRecords = CreateRecords(GameObject::kEmpireNone, u"Halvard", kSoldierAt);
+    constexpr int32_t kLookUp = -4096;
+    testkit::ProgramScreen picture;
+    int framesLookingUp = 0;
+    const testkit::StepTrace trace = Run({"the frame is read back"}, [&](testkit::StepTrace& steps) {
+        GameObjectManager* objects = GameObjectManager::Instance();
+        Avatar* soldier = Soldier();
+        if (objects == nullptr || soldier == nullptr || objects->GetObject(kOtherGuid) == nullptr)
+            return;
+        soldier->SetViewAngles(0, kLookUp, 0);
+        if (++framesLookingUp >= 5)
+            steps.Check(picture.Read());
+    });
+    RecordProperty("reached", trace.Describe());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    if (const char* keep = std::getenv("VL_KEEP_FRAME"))
+        picture.Keep(keep);
+    const int32_t w = int32_t(picture.width);
+    const int32_t h = int32_t(picture.height);
+    ASSERT_GT(w, 0);
+    // The middle third across (clear of the HUD's buttons and map), down to above the crosshair's label.
+    int unlike = 0;
+    for (int32_t y = 0; y < h / 2 - 64; ++y)
+        for (int32_t x = w / 3; x < w - w / 3; ++x)
+            if (!testkit::Near(picture.At(uint32_t(x), uint32_t(y)), TrainingMapWriter::kSkyColour, 24))
+                ++unlike;
+    EXPECT_EQ(unlike, 0) << "pixels of the sky overhead that are not sky";
 }
 
 } // namespace

@@ -559,7 +559,7 @@ TEST_F(NamePlateRendererTest, TheCanvasPlacesCornersAroundTheAnchorByTheDistance
     NamePlateCanvas& canvas = *plateCanvas;
     const struct {
         float distance, scale;
-    } cases[] = {{3.0f, 1.0f}, {1.5f, 2.0f}, {6.0f, 0.5f}, {60.0f, 0.5f}};
+    } cases[] = {{3.0f, 1.0f}, {1.5f, 2.0f}, {1.0f, 3.0f}, {6.0f, 0.5f}, {60.0f, 0.5f}};
     for (const auto& c : cases) {
         ASSERT_TRUE(canvas.Project({0.0f, c.distance, 0.0f}, 0.0f)) << c.distance;
         EXPECT_NEAR(canvas.GetScale(), c.scale, 1e-4f) << c.distance;
@@ -578,10 +578,10 @@ TEST_F(NamePlateRendererTest, TheCanvasPlacesCornersAroundTheAnchorByTheDistance
         EXPECT_NEAR(v[3].y, canvas.GetAnchorY() + 20.0f * c.scale, 1e-3f);
         EXPECT_EQ(v[0].colour, Argb(1, 2, 3));
     }
-    // At the camera the distance is taken as 0.01; behind it nothing is drawn.
-    ASSERT_TRUE(canvas.Project({0.0f, 0.001f, 0.0f}, 0.0f));
-    EXPECT_NEAR(canvas.GetRawScale(), 300.0f, 0.01f);
-    EXPECT_FALSE(canvas.Project({0.0f, -5.0f, 0.0f}, 0.0f));
+    // At the camera, within a metre of it (over the viewer's own head) and behind it nothing is drawn.
+    for (const float ahead : {0.0f, 0.001f, 0.99f, -5.0f})
+        EXPECT_FALSE(canvas.Project({0.0f, ahead, 0.0f}, 0.0f)) << ahead;
+    EXPECT_FALSE(canvas.Project({0.0f, 0.8f, 0.0f}, 0.4f)) << "0.8 ahead and 0.4 above";
     thunk->quads.clear();
     canvas.FillQuad({1, 2, 3, 255}, 0.0f, 0.0f, 10.0f, 10.0f);
     EXPECT_TRUE(thunk->quads.empty());
