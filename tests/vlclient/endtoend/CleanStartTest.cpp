@@ -62,6 +62,13 @@ TEST(CleanStartTest, AStillLoginPageDrawsSeldomAndAKeyOrAChangeOfItsPictureDraws
     // the last of the 400 frames falls among them is a matter of the blink's phase, not of the pacer.
     uint64_t idleFrames = 0;
     int splashClicks = 0;
+    // The page is still once no frame has drawn for a tenth of a second of the program's time: its fade-in
+    // draws every frame until it ends. The pacer alone does not say so: its idleness is reckoned on the
+    // system's clock, and a loaded machine's slow frames leave a tenth of a second between two frames of the
+    // fade.
+    constexpr int kStillFrames = 20;
+    uint64_t lastDrawn = 0;
+    int framesUndrawn = 0;
     // The still seconds as the pacer counts them, on the system's clock, which a loaded machine stretches
     // beyond the two seconds the program's clocks see: the unchanged picture is drawn again once a second of
     // those.
@@ -82,7 +89,9 @@ TEST(CleanStartTest, AStillLoginPageDrawsSeldomAndAKeyOrAChangeOfItsPictureDraws
             case Step::Settle:
                 if (page == "SplashScreen" && ++splashClicks % 30 == 0)
                     client.Click("SplashScreen");
-                if (page == "Login" && app.GetPacer().IsIdle())
+                framesUndrawn = app.GetFramesDrawn() == lastDrawn ? framesUndrawn + 1 : 0;
+                lastDrawn = app.GetFramesDrawn();
+                if (page == "Login" && app.GetPacer().IsIdle() && framesUndrawn >= kStillFrames)
                     mark(Step::Idle);
                 break;
             case Step::Idle:
