@@ -17,9 +17,9 @@
 #include "game_objects/model/ObjectGuidTable.h"
 #include "game_objects/support/DefinitionsFixture.h"
 #include "testkit/FakeTimerClock.h"
-#include "testkit/vlclient/CachedDefinition.h"
 #include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "testkit/vlclient/StillClientObject.h"
+#include "testkit/vlclient/StillObjectManager.h"
 #include "utils/SinCosTables.h"
 #include "utils/Timer.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
@@ -45,55 +45,7 @@ public:
     }
 };
 
-// Every object of the definitions gets a placed client object.
-class WalkedObjects final : public ClientGameObjectManager {
-public:
-    explicit WalkedObjects(ResourceDatabase& definitions) { mDefinitions = &definitions; }
-    void Update(float) override {}
-    void RemoveObject(GameObject* object, bool recursive) override { DestroyGameObject(object, recursive); }
-    GameObject* CreateLocalGameObject(InternedName, const Vector3d&, const EulerAngles16&) override
-    {
-        return nullptr;
-    }
-    GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t tag) override
-    {
-        GameObject* object = GameObjectManager::CreateGameObject(className, guid, tag);
-        if (object != nullptr) {
-            m_clients.push_back(std::make_unique<PlacedClient>(object));
-            object->mClientObject = m_clients.back().get();
-        }
-        return object;
-    }
-    GameProperties* GetGlobalProperties(InternedName name) override { return Lookup(m_global, name); }
-    GameObjectProperties* GetGameObjectProperties(InternedName name) override
-    {
-        return Lookup(m_generic, name);
-    }
-    AvatarProperties* GetAvatarProperties(InternedName name) override { return Lookup(m_avatars, name); }
-    VehicleProperties* GetVehicleProperties(InternedName name) override { return Lookup(m_vehicles, name); }
-    BuildingProperties* GetBuildingProperties(InternedName name) override
-    {
-        return Lookup(m_buildings, name);
-    }
-    InventoryObjectProperties* GetInventoryObjectProperties(InternedName name) override
-    {
-        return Lookup(m_inventory, name);
-    }
-
-private:
-    template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
-    {
-        return testkit::CachedDefinition(cache, *this, mDefinitions, name);
-    }
-
-    std::vector<std::unique_ptr<PlacedClient>> m_clients;
-    std::map<InternedName, std::unique_ptr<GameProperties>> m_global;
-    std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_generic;
-    std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatars;
-    std::map<InternedName, std::unique_ptr<VehicleProperties>> m_vehicles;
-    std::map<InternedName, std::unique_ptr<BuildingProperties>> m_buildings;
-    std::map<InternedName, std::unique_ptr<InventoryObjectProperties>> m_inventory;
-};
+using WalkedObjects = testkit::StillObjectManager<PlacedClient>;
 
 class WalkParts final : public testkit::FakeVorlaneGameParts {
 public:

@@ -10,8 +10,8 @@
 #include "game_objects/definitions/VehicleProperties.h"
 #include "game_objects/model/GameObject.h"
 #include "game_objects/support/DefinitionsFixture.h"
-#include "testkit/vlclient/CachedDefinition.h"
 #include "testkit/vlclient/StillClientObject.h"
+#include "testkit/vlclient/StillObjectManager.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 
 #include "support/Median.h"
@@ -28,44 +28,7 @@
 
 namespace {
 
-class BenchObjects final : public ClientGameObjectManager {
-public:
-    explicit BenchObjects(ResourceDatabase& definitions) { mDefinitions = &definitions; }
-    void Update(float) override {}
-    void RemoveObject(GameObject* object, bool recursive) override { DestroyGameObject(object, recursive); }
-    GameObject* CreateLocalGameObject(InternedName, const Vector3d&, const EulerAngles16&) override
-    {
-        return nullptr;
-    }
-    GameObject* CreateGameObject(InternedName className, uint16_t guid, uintptr_t tag) override
-    {
-        GameObject* object = GameObjectManager::CreateGameObject(className, guid, tag);
-        if (object != nullptr) {
-            m_clients.push_back(std::make_unique<testkit::StillClientObject>(object));
-            object->mClientObject = m_clients.back().get();
-        }
-        return object;
-    }
-    GameProperties* GetGlobalProperties(InternedName name) override { return Lookup(m_global, name); }
-    GameObjectProperties* GetGameObjectProperties(InternedName name) override
-    {
-        return Lookup(m_generic, name);
-    }
-    AvatarProperties* GetAvatarProperties(InternedName name) override { return Lookup(m_avatars, name); }
-    VehicleProperties* GetVehicleProperties(InternedName name) override { return Lookup(m_vehicles, name); }
-
-private:
-    template <class T> T* Lookup(std::map<InternedName, std::unique_ptr<T>>& cache, InternedName name)
-    {
-        return testkit::CachedDefinition(cache, *this, mDefinitions, name);
-    }
-
-    std::vector<std::unique_ptr<testkit::StillClientObject>> m_clients;
-    std::map<InternedName, std::unique_ptr<GameProperties>> m_global;
-    std::map<InternedName, std::unique_ptr<GameObjectProperties>> m_generic;
-    std::map<InternedName, std::unique_ptr<AvatarProperties>> m_avatars;
-    std::map<InternedName, std::unique_ptr<VehicleProperties>> m_vehicles;
-};
+using BenchObjects = testkit::StillObjectManager<testkit::StillClientObject>;
 
 class BenchWorld final : public ClientVehicleZoneTracker::World {
 public:
