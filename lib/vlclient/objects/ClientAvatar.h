@@ -366,6 +366,9 @@ public:
     // ---- Steps that Update, Render and the loops run, filled by the parts that own them ----
     void UpdateViewKickRecovery(float seconds);
     void UpdatePhysicsActivity();
+    // The body's landing sphere is out while the soldier comes down in a jump, so that what it comes down on
+    // (or what strikes it) tells him he has landed; standing and rising, it is in.
+    void UpdateFeet();
     void UpdatePathTravel(float seconds);
     void UpdateXpHints();
     void ChooseMovementAnimation(float seconds);

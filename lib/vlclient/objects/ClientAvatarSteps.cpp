@@ -141,6 +141,21 @@ void ClientAvatar::UpdatePhysicsActivity()
     }
 }
 
+void ClientAvatar::UpdateFeet()
+{
+    Physics* physics = GetPhysics();
+    GameObject* generic = GetGameObject();
+    if (physics == nullptr || generic == nullptr || !physics->IsActive())
+        return;
+    // Out only on the way down: at the take-off they would stand in the ground he leaves.
+    Vector3d velocity;
+    GetVelocity(velocity);
+    if ((generic->mFlags & GameObject::kFlagAnchored) != 0 && velocity.z < 0.0f && !HasParent())
+        physics->EnableFeet();
+    else
+        physics->DisableFeet();
+}
+
 // The per-frame targeting rule is off: no ammunition definition carries the flag that asks for it, and the
 // tracked target the game sets (VorlaneGame::SetTrackedTarget) drives the targeting state instead, which this
 // rule, run with "no", would clear every frame.

@@ -271,6 +271,7 @@ void ClientAvatar::Update(float seconds)
 
     UpdateXpHints();
     ClientGameObject::Update(seconds);
+    UpdateFeet();
 
     if (m_seatAnimationSystem != nullptr && HasParent())
         if (ClientGameObject* seat = GetParent()) {

@@ -10,6 +10,10 @@
 #include "game_objects/model/GameObjectTypes.h"
 #include "game_objects/model/Vehicle.h"
 #include "game_objects/model/VehicleMountZone.h"
+#include "physics/PhysicsPart.h"
+#include "physics/Physics_C.h"
+#include "platform/physkit/PhysBody.h"
+#include "platform/physkit/PhysModel.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
@@ -42,6 +46,16 @@
 namespace {
 
 using Grounds = TrainingGroundsWriter;
+
+// Whether the soldier's landing sphere (the body that tells him he has landed) is in the simulation.
+bool LandingSphereOut(ClientAvatar& soldier)
+{
+    auto* physics = dynamic_cast<Physics_C*>(soldier.GetPhysics());
+    const PhysicsPart* landing = physics != nullptr ? physics->FindModelById(InternedName("landing")) : nullptr;
+    const platform::PhysBody* body =
+        landing != nullptr && landing->model != nullptr ? landing->model->Body() : nullptr;
+    return body != nullptr && body->IsEnabled();
+}
 
 // The fourth lesson's objects, by the guids its script gives them.
 struct Created {
@@ -300,7 +314,9 @@ TEST_F(TrainingGroundsOfflineTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
 
 // On the flat ground beside the start, the soldier's stance keys as a player presses them: C crouches him
 // (his eye sinks, his feet stay on the ground), C again stands him up, Space jumps him from standing and
-// from crouched (the jump stands him up first), and he lands where he stood.
+// from crouched (the jump stands him up first), and he lands where he stood. His landing sphere is out only
+// on the way down from a jump: standing or crouched, the ground under him does not tell him at every step
+// that he has landed.
 TEST_F(TrainingGroundsOfflineTest, TheCrouchKeyCrouchesAndStandsTheSoldierAndSpaceJumpsHimFromEither)
 {
     struct Stance {
@@ -308,6 +324,8 @@ TEST_F(TrainingGroundsOfflineTest, TheCrouchKeyCrouchesAndStandsTheSoldierAndSpa
         float eye = 0.0f;
         float feet = 0.0f;
     };
+    int sphereOutStanding = 0, sphereOutInJump = 0, sphereOutLanded = 0;
+    bool wasAirborne = false;
     testkit::StepTrace trace{{"the fourth lesson waits for the rifle to be picked up",
                               "C crouches him, his feet on the ground", "C again stands him up",
                               "Space jumps him and he lands", "C, then Space: he stands, jumps and lands"}};
@@ -327,6 +345,13 @@ TEST_F(TrainingGroundsOfflineTest, TheCrouchKeyCrouchesAndStandsTheSoldierAndSpa
                 return false;
             const Stance now{soldier->IsCrouching(), own->GetCrouchEyeOffset(), soldier->mPosition.z};
             const int frames = client.frames - stepFrom;
+            // The frame he lands on may still see the sphere out: it goes in at his next update.
+            const bool airborne = (soldier->mFlags & GameObject::kFlagAnchored) != 0;
+            if (LandingSphereOut(*own))
+                ++(trace.Next() < 4 ? sphereOutStanding
+                   : airborne || wasAirborne ? sphereOutInJump
+                                             : sphereOutLanded);
+            wasAirborne = airborne;
             const auto reach = [&](bool holds) {
                 if (trace.Check(holds))
                     stepFrom = client.frames;
@@ -384,6 +409,9 @@ TEST_F(TrainingGroundsOfflineTest, TheCrouchKeyCrouchesAndStandsTheSoldierAndSpa
     EXPECT_NEAR(stoodUp.feet, standing.feet, 0.05f);
     EXPECT_GT(peak - groundZ, 0.5f);
     EXPECT_GT(crouchedPeak - groundZ, 0.5f);
+    EXPECT_EQ(sphereOutStanding, 0) << "frames standing or crouched with the landing sphere out";
+    EXPECT_GT(sphereOutInJump, 0) << "the landing sphere came out on the way down";
+    EXPECT_EQ(sphereOutLanded, 0) << "frames on the ground after a jump with the landing sphere out";
 }
 
 // The soldier walks up to the driver's door of each of the lesson's vehicles in turn, gets in with the use
