@@ -332,6 +332,24 @@ protected:
         EXPECT_GT(figure.bottom - figure.top, (area.bottom - area.top) / 2) << who << "'s height in the view";
     }
 
+    // Behind the figure his empire's background, and nothing in front of him: no picture the shipped data
+    // has no texture for draws a blank white square over him.
+    void ExpectEmpireBackgroundBehind() const
+    {
+        constexpr uint32_t kWhite = 0xFFFFFFFFu;
+        constexpr uint32_t kFirstEmpireBackground = 0xFF2A0F0Fu;
+        int white = 0, background = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) {
+                white += testkit::Near(with.At(uint32_t(x), uint32_t(y)), kWhite, 24) ? 1 : 0;
+                background +=
+                    testkit::Near(with.At(uint32_t(x), uint32_t(y)), kFirstEmpireBackground, 4) ? 1 : 0;
+            }
+        EXPECT_LT(white, 50) << "white pixels in the view";
+        EXPECT_GT(background, (area.right - area.left) * (area.bottom - area.top) / 2)
+            << "pixels of the view in the empire's background";
+    }
+
     // Runs the program to the page whose view the path names, the character list sent (and the free slot
     // picked, when asked); there, a few frames for the page to settle, the frame read back with the figure
     // and then with the view emptied.
@@ -396,19 +414,7 @@ TEST_F(CharacterViewsOnGlTest, TheChoosePageDrawsTheListedSoldier)
     ASSERT_NO_FATAL_FAILURE(ReadView(kChooseView, false));
     EXPECT_EQ(exitCode, 0);
     ExpectWholeFigure("the soldier");
-    // Behind him his empire's background, and nothing in front: no picture the shipped data has no texture
-    // for draws a blank white square over him.
-    constexpr uint32_t kWhite = 0xFFFFFFFFu;
-    constexpr uint32_t kFirstEmpireBackground = 0xFF2A0F0Fu;
-    int white = 0, background = 0;
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x) {
-            white += testkit::Near(with.At(uint32_t(x), uint32_t(y)), kWhite, 24) ? 1 : 0;
-            background += testkit::Near(with.At(uint32_t(x), uint32_t(y)), kFirstEmpireBackground, 4) ? 1 : 0;
-        }
-    EXPECT_LT(white, 50) << "white pixels in the view";
-    EXPECT_GT(background, (area.right - area.left) * (area.bottom - area.top) / 2)
-        << "pixels of the view in the empire's background";
+    ExpectEmpireBackgroundBehind();
 }
 
 TEST_F(CharacterViewsOnGlTest, TheCreationPageReachedFromAFreeSlotDrawsItsPreviewSoldier)
@@ -416,6 +422,7 @@ TEST_F(CharacterViewsOnGlTest, TheCreationPageReachedFromAFreeSlotDrawsItsPrevie
     ASSERT_NO_FATAL_FAILURE(ReadView(kView, true));
     EXPECT_EQ(exitCode, 0);
     ExpectWholeFigure("the preview soldier");
+    ExpectEmpireBackgroundBehind();
 }
 
 } // namespace
