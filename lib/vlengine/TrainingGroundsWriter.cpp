@@ -200,11 +200,11 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
             "child_bone_attachment weapon",
             std::string("clientfiremode0_muzzle0 ") + WeaponFigureWriter::kMuzzleBone, "radius 0.5"});
 
-    // The vehicles: one driver's seat each, reached from a named mount zone beside the left flank, by which he
-    // also gets out, and the trunk behind the tail (a vehicle's trunk is at its middle unless placed, and the
-    // trunk within reach wins over the seat, so that a trunk near the driver's door would take its place); the
-    // driver's eye is over the windscreen or the canopy, clear of the hull's box; the buggy and the hover
-    // vehicle float on water.
+    // The vehicles: one driver's seat each, reached from a named mount zone beside the left flank, by which
+    // he also gets out, and the trunk behind the tail (a vehicle's trunk is at its middle unless placed, and
+    // the trunk within reach wins over the seat, so that a trunk near the driver's door would take its
+    // place); the driver's eye is over the windscreen or the canopy, clear of the hull's box; the buggy and
+    // the hover vehicle float on water.
     const auto seat = [](const Vector3d& mount, float trunkY, const char* eye) {
         const auto vector = [](const Vector3d& v) {
             return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);

@@ -18,9 +18,13 @@
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
 #include "testkit/vlclient/SoldierAim.h"
+#include "ui/core/UIText.h"
+#include "utils/DatabaseManager.h"
+#include "utils/InternedName.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/WaterHeightManager.h"
 #include "vlclient/hud/HUD.h"
+#include "vlclient/hud/HUDExclamation.h"
 #include "vlclient/objects/ClientAvatar.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
@@ -40,6 +44,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -527,7 +532,8 @@ TEST_F(TrainingGroundsOfflineTest, TheUseKeySeatsTheSoldierInEachVehicleAndGetsH
                 }
                 if (frames == 50) {
                     walking = !testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, false);
-                    exit.walked = std::hypot(soldier->mPosition.x - exit.at.x, soldier->mPosition.y - exit.at.y);
+                    exit.walked =
+                        std::hypot(soldier->mPosition.x - exit.at.x, soldier->mPosition.y - exit.at.y);
                     ++current;
                     step = 0;
                     stepFrom = client.frames;
@@ -544,7 +550,8 @@ TEST_F(TrainingGroundsOfflineTest, TheUseKeySeatsTheSoldierInEachVehicleAndGetsH
         const Exit& exit = exits[i];
         SCOPED_TRACE(visits[i].guid);
         EXPECT_TRUE(exit.seated);
-        // Out at the door: the vehicles' bodies reach a metre from their middle line, the soldier is 0.4 wide.
+        // Out at the door: the vehicles' bodies reach a metre from their middle line, the soldier is 0.4
+        // wide.
         EXPECT_LT(std::hypot(exit.at.x - exit.door.x, exit.at.y - exit.door.y), 0.5f);
         EXPECT_GT(exit.eyeAcross, 1.3f) << "his eye is in the hull";
         EXPECT_NEAR(exit.eye.z - exit.at.z, 1.55f, 0.1f);
@@ -552,4 +559,64 @@ TEST_F(TrainingGroundsOfflineTest, TheUseKeySeatsTheSoldierInEachVehicleAndGetsH
         EXPECT_LT(exit.turned, -100);
         EXPECT_GT(exit.walked, 1.0f);
     }
+}
+
+// Every text a lesson puts in its popup, from each of the shipped lesson scripts, fits the popup on the
+// 1024 by 768 screen: laid out in the popup's text with its font, all its lines are within the text's box,
+// the box above the popup's OK button and the popup on the screen, so that no instruction is cut short.
+TEST_F(TrainingGroundsOfflineTest, EveryLessonTextFitsItsPopupOnTheScreen)
+{
+    struct Laid {
+        std::string key;
+        UIPoint extent;
+    };
+    std::vector<Laid> laid;
+    UIRect screen, popup, box, ok;
+    const int code = client.Run(
+        "",
+        [&] {
+            if (!entry.Step(client.clock.ticks) || Current() != "$get")
+                return false;
+            HUD* hud = VorlaneUI::Get()->GetHud();
+            HUDExclamation* exclamation = hud != nullptr ? hud->GetExclamation() : nullptr;
+            auto* text = dynamic_cast<UIText*>(testkit::HeadlessClient::Widget("hud.ExclamationHelp.Text"));
+            if (exclamation == nullptr || text == nullptr)
+                return false;
+            screen = hud->GetPage()->GetWorldRect();
+            popup = testkit::HeadlessClient::Widget("hud.ExclamationHelp")->GetWorldRect();
+            box = text->GetWorldRect();
+            ok = testkit::HeadlessClient::Widget("hud.ExclamationHelp.CancelButton")->GetWorldRect();
+            for (const char* script : {"training_moving.txt", "training_staging.txt", "training_lesson.txt",
+                                       "training_vehicles.txt"}) {
+                std::string contents;
+                EXPECT_TRUE(DatabaseManager::Instance()->ReadWholeFile(InternedName(script), contents))
+                    << script;
+                std::istringstream lines(contents);
+                for (std::string line; std::getline(lines, line);) {
+                    std::istringstream words(line);
+                    std::string command, key;
+                    if (!(words >> command >> key) || command != "$text_dlg")
+                        continue;
+                    exclamation->SetTypeSpeed(0);
+                    exclamation->SetHelpText(key.c_str());
+                    laid.push_back({key, text->GetTextExtent()});
+                }
+            }
+            return true;
+        },
+        1200, 50);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(screen.Width(), 1024);
+    EXPECT_EQ(screen.Height(), 768);
+    EXPECT_GE(laid.size(), 20u);
+    for (const Laid& text : laid) {
+        SCOPED_TRACE(text.key);
+        EXPECT_GT(text.extent.y, 0) << "no text laid out";
+        EXPECT_LE(text.extent.x, box.Width());
+        EXPECT_LE(text.extent.y, box.Height());
+    }
+    EXPECT_LE(box.bottom, ok.top);
+    EXPECT_GE(popup.left, screen.left);
+    EXPECT_LE(popup.right, screen.right);
+    EXPECT_LE(popup.bottom, screen.bottom);
 }

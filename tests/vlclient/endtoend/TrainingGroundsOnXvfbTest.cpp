@@ -1,14 +1,15 @@
 // The training grounds as a player meets them on a desktop: the program as "./run -off" starts it, with its
 // window on an X server of the test's own (Xvfb), the shipped data and settings, and nothing but the server's
 // keyboard and pointer. The front end leads to the fourth lesson; C crouches the soldier and C again stands
-// him up, Space jumps him on the ground; he walks to the rifle and picks it up with E, draws it and fires a round from his hands, walks to the buggy, gets in with E and drives it
-// with W into the lake, where it floats; he gets out, walks to the aircraft, gets in, takes off with Space,
-// lands with Left Ctrl and gets out. Out of each vehicle his eye stands beside it, the HUD is drawn over the
-// world and the mouse turns his view. He walks to the equipment terminal before the building, whose use
-// prompt the crosshair brings up; E opens its pane beside his inventory, with the list of the weapons it
-// sells, and its Cancel button closes it. Last he walks to the building's doorway, whose door opens as he
-// nears, and through it into the room. Each step's picture is read back from the program's GL device and
-// compared with the one before, where the thing shown is.
+// him up, Space jumps him on the ground; he walks to the rifle and picks it up with E, draws it and fires a
+// round from his hands, walks to the buggy, gets in with E and drives it with W into the lake, where it
+// floats; he gets out, walks to the aircraft, gets in, takes off with Space, lands with Left Ctrl and gets
+// out. Out of each vehicle his eye stands beside it, the HUD is drawn over the world and the mouse turns his
+// view. He walks to the equipment terminal before the building, whose use prompt the crosshair brings up; E
+// opens its pane beside his inventory, with the list of the weapons it sells, and its Cancel button closes
+// it. Last he walks to the building's doorway, whose door opens as he nears, and through it into the room.
+// Each step's picture is read back from the program's GL device and compared with the one before, where the
+// thing shown is.
 //
 // The progress file says the first three lessons are done, as a player who has played them has it: the
 // fourth lesson is open only then, and the other Xvfb test plays the first three.
@@ -26,6 +27,7 @@
 #include "testkit/vlclient/XvfbPlayerTest.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UIText.h"
 #include "ui/core/UIWidget.h"
 #include "ui/widgets/UIListbox.h"
 #include "vlclient/game/VorlaneGame.h"
@@ -99,7 +101,8 @@ const std::vector<std::string> kSteps = {
     "E seats him at the buggy's controls",
     "W drives the buggy into the lake, where it floats",
     "E gets him out of the buggy",
-    "beside the buggy on the water his eye is outside it, the HUD's lower band drawn, and the mouse turns him",
+    "beside the buggy on the water his eye is outside it, the HUD's lower band drawn, and the mouse turns "
+    "him",
     "the soldier walks to the aircraft's flank",
     "E seats him at the aircraft's controls",
     "Space lifts the aircraft off and climbs it",
@@ -287,6 +290,8 @@ protected:
     Vector3d launchedFrom, tracerFrom;
     bool tracerDrawn = false;
     Vector3d buggyFrom, buggyInLake, aircraftFrom;
+    std::string lakeText;
+    bool lakeTextFits = false;
     float aircraftAloft = 0.0f, aircraftLanded = 0.0f;
     UIString terminalName;
     float openedFrom = 0.0f;
@@ -499,6 +504,13 @@ void TrainingGroundsOnXvfbTest::Buggy()
         input.HoldKey(XK_w, !inLake);
         if (inLake && Waited(40)) {
             buggyInLake = buggy->mPosition;
+            // The lesson's instruction for the lake and on, whole in its popup.
+            if (auto* text =
+                    dynamic_cast<UIText*>(testkit::HeadlessClient::Widget("hud.ExclamationHelp.Text"))) {
+                lakeText = TextOf("hud.ExclamationHelp.Text");
+                lakeTextFits = text->GetTextExtent().y <= text->GetHeight();
+            }
+
             Reach(Snap("buggy in the lake"));
         }
         return;
@@ -727,6 +739,9 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_LT(Apart(tracerFrom, launchedFrom), 0.01f)
         << "tracer from " << tracerFrom.x << " " << tracerFrom.y << " " << tracerFrom.z << ", launched from "
         << launchedFrom.x << " " << launchedFrom.y << " " << launchedFrom.z;
+    // In the lake the lesson's popup shows its instruction whole, to its last words.
+    EXPECT_NE(lakeText.find("walk in through the building's door."), std::string::npos) << lakeText;
+    EXPECT_TRUE(lakeTextFits);
     // The buggy ran from its place into the lake, and the view from its seat with it.
     EXPECT_GT(buggyInLake.y - buggyFrom.y, 20.0f);
     EXPECT_GT(Differing(shots["in the buggy"], shots["buggy in the lake"], kWorldArea), world / 10);
@@ -738,13 +753,15 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     // Out of either, his eye stands beside the vehicle at his own height, not in its seat or hull; the HUD's
     // lower band is drawn as it was before he got in, and the mouse to the right turned him right, and the
     // view with him.
-    for (const auto& [name, seen] : {std::pair{"buggy", besideBuggy}, std::pair{"aircraft", besideAircraft}}) {
+    for (const auto& [name, seen] :
+         {std::pair{"buggy", besideBuggy}, std::pair{"aircraft", besideAircraft}}) {
         SCOPED_TRACE(name);
         EXPECT_GT(seen.eyeAcross, 1.3f) << "his eye is in the hull";
         EXPECT_NEAR(seen.eyeAbove, SoldierAim::kEyeHeight, 0.2f);
         EXPECT_LT(seen.turned, -100);
         const auto& beside = shots[std::string("beside the ") + name];
-        EXPECT_GT(TextContrast(beside, shots["standing"], kLowerBand), 50) << "the HUD's lower band is covered";
+        EXPECT_GT(TextContrast(beside, shots["standing"], kLowerBand), 50)
+            << "the HUD's lower band is covered";
         EXPECT_GT(Differing(beside, shots[std::string("beside the ") + name + ", turned"], kWorldArea),
                   world / 50);
     }
