@@ -81,8 +81,12 @@ void SelectMissionOfflineUI::OnShow(UIWidget* widget)
 {
     if (widget == nullptr || widget != m_page)
         return;
-    // Missions unlocked during play show from the next visit.
-    m_unlockedCount = OfflineTraining::Create()->levelReached;
+    // Missions unlocked during play show from the next visit, and the one just opened is chosen: the player
+    // finished the lesson before it and goes on with Next rather than replaying it.
+    const int32_t reached = OfflineTraining::Create()->levelReached;
+    if (reached > m_unlockedCount && reached <= m_missionCount)
+        m_selectedMission = reached - 1;
+    m_unlockedCount = reached;
     UpdateMissionSlots(true);
     SelectMission(m_selectedMission);
 }

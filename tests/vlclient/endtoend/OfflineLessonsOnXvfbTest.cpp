@@ -4,7 +4,8 @@
 // mission page to its end: walking with W, turning with the arrow keys and the mouse in the first-person and
 // the third-person view, a jump, a chat line; the map and its zoom; the HUD's windows worked with the pointer
 // that Left Alt gives, a rifle drawn and fired with its crosshair at a target until it falls, a walk to a
-// waypoint and a respawn place picked on the map. Then the game menu's Quit ends the program. Each step's
+// waypoint and a respawn place picked on the map. Back on the mission page Return starts the lesson the last
+// one opened, and the game menu's Quit ends the program. Each step's
 // picture is read back from the program's GL device and compared with the one before.
 #include "game_engine/core/EngineSinTable.h"
 #include "game_objects/model/Avatar.h"
@@ -20,6 +21,7 @@
 #include "vlclient/map/OverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/scripting/MissionScript.h"
+#include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
@@ -90,7 +92,7 @@ const std::vector<std::string> kSteps = {
     "a click on the awaited respawn place puts the soldier there",
     "the lesson ends on the mission page",
     // Leaving.
-    "a lesson started again, Escape opens the game menu",
+    "Return starts the lesson the third opened, the one the page chose; Escape opens the game menu",
     "a click on the game menu's Quit ends the program",
 };
 
@@ -148,6 +150,8 @@ protected:
     bool mapClosed = false;
     Vector3d respawnedAt;
     bool quitClicked = false;
+    // The mission Return started from the page the third lesson ended on.
+    int32_t startedLast = -1;
 };
 
 bool OfflineLessonsOnXvfbTest::Frame()
@@ -596,11 +600,13 @@ void OfflineLessonsOnXvfbTest::Leaving(const std::string& page)
     switch (trace.Next()) {
     case 30:
         if (!missionPicked && page == "selectmissionoffline" && StepFrames() == 10) {
-            input.PressKey(XK_Return); // the third lesson stays selected
+            input.PressKey(XK_Return);
             missionPicked = true;
         }
         if (Current().empty() || Player() == nullptr)
             return;
+        if (const OfflineTraining* training = OfflineTraining::Get())
+            startedLast = training->selectedMission;
         if (Waited(40))
             input.PressKey(XK_Escape);
         if (Shown("hud.EscapeMenu") && Waited(10))
@@ -635,6 +641,8 @@ TEST_F(OfflineLessonsOnXvfbTest, ANewcomerPlaysEveryLessonWithKeysAndMouseAndQui
                                 << StepFramesTaken();
     EXPECT_LE(spaces, 3) << "one Space a logo";
     EXPECT_EQ(returnsOnDialog, 1);
+    // The page the third lesson ended on chose the fourth, which it opened.
+    EXPECT_EQ(startedLast, 3);
 
     // Every turn turned the view, and the picture with it.
     const int world = Area(kWorldArea);

@@ -122,6 +122,27 @@ TEST_F(SelectMissionOfflineTest, TheProgressUnlocksTheFirstSlotsAndNamesTheirSta
     EXPECT_EQ(Status(2), Localized("@OfflineMissionAvailable"));
 }
 
+// Back on the page after a lesson that opened the next one, the newly opened lesson is the one chosen, so
+// that Next (or Return) goes on rather than replaying; back after a replay that opened nothing, the choice
+// stays.
+TEST_F(SelectMissionOfflineTest, ThePageChoosesTheLessonThatPlayJustOpened)
+{
+    const auto* selected = ui->FindObject("/Buttons.FrontendButton.selected", UITypeButtonStyle);
+    ui->FindPopup("selectmissionoffline");
+    Frame(1000);
+    ASSERT_TRUE(Click(Slot(0, "Button")));
+    ui->FindPopup("Loading");
+    ui->FindPopup("selectmissionoffline");
+    EXPECT_EQ(Page().GetSelectedMission(), 0);
+
+    training->levelReached = 3;
+    ui->FindPopup("Loading");
+    ui->FindPopup("selectmissionoffline");
+    EXPECT_EQ(Page().GetSelectedMission(), 2);
+    EXPECT_EQ(Button(2)->GetStyle(), selected);
+    EXPECT_NE(Button(0)->GetStyle(), selected);
+}
+
 TEST_F(SelectMissionOfflineTest, StartingLoadsTheMissionMapWithTheEmpiresHome)
 {
     struct Case {
