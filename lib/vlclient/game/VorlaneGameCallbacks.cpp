@@ -439,12 +439,14 @@ void VorlaneGame::OnObjectDeleted(GameObject* object)
         StopObserving(object, kEventObjectDestroyed);
         m_interactionTarget = nullptr;
     }
+    // A soldier may be detected and a sight candidate at once: a deleted object leaves both lists, whatever
+    // its flags say, or clearing them later touches it.
     auto detected = m_detected.find(object->GetGuid());
     if (detected != m_detected.end() && detected->second == client) {
         m_detected.erase(detected);
         StopObserving(object, kEventObjectDeleted);
-    } else if (client != nullptr) {
-        // Whatever its flags say, a deleted object may not stay a sight candidate.
+    }
+    if (client != nullptr) {
         auto candidate = std::find(m_sightCandidates.begin(), m_sightCandidates.end(), client);
         if (candidate != m_sightCandidates.end()) {
             m_sightCandidates.erase(candidate);

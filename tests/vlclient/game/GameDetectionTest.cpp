@@ -233,6 +233,25 @@ TEST_F(GameDetectionTest, ADeletedCandidateLeavesTheListAtOnce)
     EXPECT_TRUE(game->GetSightCandidates().empty());
 }
 
+// A friendly soldier seen close by is detected; when he changes sides he becomes a sight candidate as well,
+// and a deletion takes him out of both lists (clearing them later would touch the deleted object).
+TEST_F(GameDetectionTest, ADeletedSoldierDetectedAndACandidateLeavesBothLists)
+{
+    GameObject* soldier = Create("trooper", 2, {30.0f, 0.0f, 0.0f}, 0);
+    Frames(1);
+    ASSERT_TRUE(Detected(2));
+    soldier->mEmpire = 1;
+    myParts.answer = [](const Vector3d&) { return 2; };
+    Frames(2);
+    ASSERT_EQ(game->GetSightCandidates(), std::vector<ClientGameObject*>{Client(2)});
+    ASSERT_TRUE(Detected(2));
+    myParts.objects->RemoveObject(soldier, true);
+    myParts.objects->GameObjectManager::Update();
+    EXPECT_FALSE(Detected(2));
+    EXPECT_TRUE(game->GetSightCandidates().empty());
+    EXPECT_FALSE(Observed(soldier));
+}
+
 TEST_F(GameDetectionTest, EnemySensorBeyondTwoHundredMetresIsHidden)
 {
     GameObject* sensor = Create("sensor", 6, {50.0f, 0.0f, 0.0f}, 1);
