@@ -4,6 +4,7 @@
 #include "messages/CharacterMessages.h"
 #include "platform/sys/FileSystem.h"
 #include "utils/ChunkWriter.h"
+#include "utils/DatabaseManager.h"
 #include "utils/DebugTrace.h"
 #include "utils/FileBuffer.h"
 #include "utils/LogSink.h"
@@ -123,6 +124,18 @@ std::string MapContents::FileName(const char* mapName)
     if (mapName == nullptr || !IsSafeMapName(mapName))
         return std::string();
     return std::string("contents_") + mapName + ".mpo";
+}
+
+bool MapContents::IsOnThisMachine(const char* mapName)
+{
+    const std::string fileName = FileName(mapName);
+    DatabaseManager* database = DatabaseManager::Instance();
+    if (fileName.empty() || database == nullptr)
+        return false;
+    const InternedName contents(fileName.c_str());
+    std::string location;
+    return database->IsInPack(contents) || platform::IsRegularFile(std::string("maps/") + mapName + ".pak") ||
+           (database->DiskReadAllowed != 0 && database->GetLocation(contents, location));
 }
 
 void MapContents::Clear()

@@ -39,6 +39,10 @@ public:
 
     // "contents_<name>.mpo"; empty when the name is not a safe map name.
     static std::string FileName(const char* mapName);
+    // Whether a load of the map would find its contents file through the file database: in a pack already
+    // open, in the map's own pack where the load opens it ("maps/<name>.pak"), or loose in the data folder
+    // while the database reads loose files. False for an unsafe name.
+    static bool IsOnThisMachine(const char* mapName);
 
     // Reads the contents file of the map through the file database. False for an unsafe map name, a missing
     // file or a missing chunk. A header chunk of another version than 1.0 leaves the contents empty and

@@ -31,6 +31,7 @@
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDPlayerPane.h"
+#include "vlengine/MapContents.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -308,8 +309,16 @@ void HUDChat::RunOfflineCommand(int32_t type)
     const int32_t empire = game->GetPlayerEmpire();
     const char* zone = empire == 0 ? "home2" : empire == 2 ? "home3" : "home1";
     const char* map = ZoneTable::GetMapNameByName(zone);
+    // An offline install may not hold the sanctuary's map: its load would end the program, so the player
+    // stays where he is and is told why.
+    if (map == nullptr || !MapContents::IsOnThisMachine(map)) {
+        LogWrite(LOG_INFO, "HUDChat", "RunOfflineCommand", "The recall's map %s is not on this machine",
+                 map != nullptr ? map : zone);
+        PrintLocalized("@ChatErrRecallOffline");
+        return;
+    }
     if (CommandParser* parser = CommandParser::Global())
-        parser->Dispatch({"vlc_loadmap", map != nullptr ? map : "", zone});
+        parser->Dispatch({"vlc_loadmap", map, zone});
 }
 
 UIString HUDChat::Localize(std::string_view key)
