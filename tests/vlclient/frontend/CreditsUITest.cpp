@@ -3,6 +3,7 @@
 #include "testkit/vlclient/FrontEndHarness.h"
 #include "ui/core/UIData.h"
 #include "ui/core/UIDataSource.h"
+#include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListbox.h"
@@ -113,8 +114,26 @@ TEST_F(CreditsTest, TheListScrollsAPixelATickCatchingUpAStallAndRestartsAtTheTop
     EXPECT_EQ(List()->GetScrollLocation().y, 0);
 }
 
+// The slideshow's pictures as a content pack would bring them onto the page: the shipped markup has none.
+void AddPictures(UIPage& credits)
+{
+    std::string markup = "<Namespace name='Images'>";
+    for (int i = 1; i <= CreditsUI::kPictureCount; ++i)
+        markup += "<ImageStyle name='Image" + std::to_string(i) +
+                  "'><ImageFrame><ImageFragment SourceRect='0,0,200,150'/></ImageFrame></ImageStyle>";
+    markup += "</Namespace>";
+    UILoader loader;
+    UIObjectList tops;
+    ASSERT_TRUE(loader.LoadFromBuffer(markup, tops, false));
+    ASSERT_EQ(tops.size(), 1u);
+    credits.AddChild(tops.front());
+}
+
 TEST_F(CreditsTest, PicturesAlternateRightAndLeftAndStartAgainAfterTwelve)
 {
+    auto* credits = static_cast<UIPage*>(ui->FindObject("Credits", UITypePage));
+    ASSERT_NE(credits, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddPictures(*credits));
     // The first picture comes after the second-long gap, on the right.
     Frame(1100);
     EXPECT_EQ(Page().GetSlideNumber(), 1);
