@@ -1,6 +1,7 @@
 // The loading page from the shipped markup while the UI controller loads a map: the world's load steps in
 // the status log and the bar, the map's picture behind them, and the page going once the load is done.
 #include "testkit/vlclient/FrontEndHarness.h"
+#include "ui/core/UILoader.h"
 #include "ui/core/UIPage.h"
 #include "ui/core/UIText.h"
 #include "ui/widgets/UIImage.h"
@@ -62,8 +63,24 @@ TEST_F(LoadingPageTest, EachNewStatusAddsALogLineAndTheBarFollowsThePercentage)
     EXPECT_FLOAT_EQ(Find<UIProgressbar>("Status.Progress")->GetProgress(), 0.55f);
 }
 
+// Map pictures as a content pack would bring them onto the page: the shipped markup has none.
+void AddMapPictures(UIPage& loading)
+{
+    std::string markup;
+    for (const char* name : {"map07", "map13"})
+        markup += std::string("<ImageStyle name='") + name +
+                  "'><ImageFrame><ImageFragment SourceRect='0,0,1024,768'/></ImageFrame></ImageStyle>";
+    UILoader loader;
+    UIObjectList tops;
+    ASSERT_TRUE(loader.LoadFromBuffer(markup, tops, false));
+    ASSERT_EQ(tops.size(), 2u);
+    for (auto* top : tops)
+        loading.AddChild(top);
+}
+
 TEST_F(LoadingPageTest, TheMapsPictureFadesInOnTheNextTickAndAMapWithoutOneHasNone)
 {
+    ASSERT_NO_FATAL_FAILURE(AddMapPictures(*Loading()));
     ui->ShowLoadingScreen("map07");
     auto* image = Find<UIImage>("MapImage");
     EXPECT_TRUE(image->IsVisible());
