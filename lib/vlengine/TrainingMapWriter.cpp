@@ -6,6 +6,7 @@
 #include "platform/sys/FileSystem.h"
 #include "utils/ChunkReader.h"
 #include "utils/InternedName.h"
+#include "vlengine/FirstPersonFireWriter.h"
 #include "vlengine/MapContents.h"
 #include "vlengine/MapPicture.h"
 #include "vlengine/SoldierFigureWriter.h"
@@ -21,6 +22,9 @@
 #include <utility>
 
 namespace {
+
+// The rifle the first-person view holds (its model "fp_training_rifle").
+constexpr const char* kFirstPersonRifle = "training_rifle";
 
 std::string SectionName(int column, int row)
 {
@@ -107,10 +111,12 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
             return false;
     if (!StandardIssueArmour::WriteFigures(engine, error))
         return false;
-    // The player's own arms before his eye, and the rifle in them, drawn by the first-person view.
+    // The player's own arms before his eye, and the rifle in them, drawn by the first-person view, with the
+    // arms' kick as it fires.
     return SoldierFigureWriter::WriteArms(engine, error) &&
            WeaponFigureWriter::Write(engine, TrainingMapWriter::kRifleModel, error) &&
-           WeaponFigureWriter::WriteFirstPerson(engine, "training_rifle", error) &&
+           WeaponFigureWriter::WriteFirstPerson(engine, kFirstPersonRifle, error) &&
+           FirstPersonFireWriter::WriteAnimation(engine, error) &&
            TrainingGroundsWriter::WriteMeshes(engine, error);
 }
 
@@ -231,13 +237,22 @@ bool CompileList(const std::string& directory, const char* name, const char* beg
     return true;
 }
 
-// The object classes, and the engine's lists of the vehicles' effects.
+// The object classes, the engine's lists of the vehicles' effects and the first-person rifle's fire: the
+// arms' kick and the muzzle's flash.
 bool WriteLists(const std::string& directory, std::string& error)
 {
+    std::vector<std::string> effects = TrainingGroundsWriter::EffectLines();
+    for (std::string& line : FirstPersonFireWriter::EffectLines())
+        effects.push_back(std::move(line));
+    std::vector<std::string> packages = TrainingGroundsWriter::EffectPackageLines();
+    for (std::string& line : FirstPersonFireWriter::EffectPackageLines(kFirstPersonRifle))
+        packages.push_back(std::move(line));
     return CompileList(directory, TrainingMapWriter::kObjectDatabase, "add_resource",
                        TrainingMapWriter::ObjectClassLines(), error) &&
-           CompileList(directory, "effects", "ef_begin", TrainingGroundsWriter::EffectLines(), error) &&
-           CompileList(directory, "epackage", "efp_begin", TrainingGroundsWriter::EffectPackageLines(), error);
+           CompileList(directory, "effects", "ef_begin", effects, error) &&
+           CompileList(directory, "epackage", "efp_begin", packages, error) &&
+           CompileList(directory, "apackage", "ap_begin",
+                       FirstPersonFireWriter::AnimationPackageLines(kFirstPersonRifle), error);
 }
 
 } // namespace

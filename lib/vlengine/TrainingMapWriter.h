@@ -54,9 +54,11 @@ public:
 
     // Writes every file of the map into the directory, which must exist: "contents_map14.mpo", one mesh file
     // per terrain section, "crate.msh" and "skydome1.msh", a soldier's body per armour ("ncmlite.msh"), the
-    // rifle's model, the surface names and tiles, the map pictures ("ui_map14g.dds", "ui_map14c_00_00.dds"),
-    // the compiled object classes "game_objects.adb" and the vehicles' effect lists ("effects.adb",
-    // "epackage.adb"). The engine only builds and saves the meshes (it needs no device); the working
+    // rifle's model, the first-person arms and rifle with the arms' fire kick ("fp_fire_kick.anm"), the
+    // surface names and tiles, the map pictures ("ui_map14g.dds", "ui_map14c_00_00.dds"), the compiled object
+    // classes "game_objects.adb", the effect lists of the vehicles and of the rifle's muzzle flash
+    // ("effects.adb", "epackage.adb") and the rifle's fire animations ("apackage.adb"). The engine only builds
+    // and saves the meshes and the animation (it needs no device); the working
     // directory is the directory while they are saved and is restored afterwards. False, with the reason in
     // error, when a file could not be made.
     static bool Write(Engine3d& engine, const std::string& directory, std::string& error);

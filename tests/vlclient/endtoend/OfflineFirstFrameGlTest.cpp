@@ -1,8 +1,11 @@
 // Offline training as a player sees it: the program with its window (SDL's offscreen driver over Mesa) on a
 // copy of the shipped data with the generated training map, the empire and the first mission chosen with the
-// mouse, and frames after the map has loaded read back from the GL device: the first one, and the player's
-// soldier seen from behind; and the same soldier walked with the keys in the headless program.
+// mouse, and frames after the map has loaded read back from the GL device: the first one, the player's
+// soldier seen from behind, and the flash at his rifle's muzzle as he fires it in first person; and the same
+// soldier walked with the keys in the headless program.
 #include "game_objects/model/GameObject.h"
+#include "game_objects/model/GameObjectManager.h"
+#include "game_objects/model/GameObjectTypes.h"
 #include "testkit/GlTestDevice.h"
 #include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
@@ -10,17 +13,20 @@
 #include "ui/core/UIWidget.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlengine/FirstPersonFireWriter.h"
 #include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/TrainingMapWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +132,16 @@ protected:
             EXPECT_NEAR(rest.x, letGo.x, 0.1f) << "and stopped when the key was let go";
         }
     };
+
+    // The left mouse button pressed or let go, as the window's button would be.
+    static bool HoldFire(bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        return SDL_PushEvent(&event) == 1;
+    }
 
     static bool GiveFocus()
     {
@@ -361,6 +377,86 @@ TEST_F(OfflineFirstFrameGlTest, HoldingForwardWalksTheSoldierAndLettingGoStopsHi
         kMaxFrames, kFrameMs);
     EXPECT_EQ(code, 0);
     walk.Check();
+}
+
+// A shot fired in first person shows its muzzle flash. The lesson puts the training rifle in the soldier's
+// holster; 2 draws it, and the left button held fires. The round is made in the frame's update, which fires
+// the arms' fire action and with it the flash, and the frame then draws it: the picture read in the next frame
+// is the shot's. Pixels of the flash's orange lie about the muzzle of the rifle in his hands there, where the
+// picture before the shot had none, and are gone again a few frames on, as the flash's short life ends.
+TEST_F(OfflineFirstFrameGlTest, AShotInFirstPersonShowsTheMuzzleFlash)
+{
+    ASSERT_TRUE(client.RewriteStartupFile("training_moving.txt",
+                                          "$begin welcome\n$add_inventory training_rifle\n$wait 60000\n$end\n"));
+    // The frames after the shot that are read at most: the flash lives a tenth of a second, two or three.
+    constexpr int kFramesAfterShot = 12;
+    testkit::ProgramScreen before;
+    testkit::ProgramScreen ofShot;
+    testkit::ProgramScreen later;
+    int flashBefore = -1;
+    std::vector<int> flashAfterShot;
+    int drawnAt = 0;
+    int firedAt = 0;
+    bool pushed = true;
+    // The rifle is held in the lower right quarter of the view, its muzzle toward the middle.
+    auto flashIn = [](const testkit::ProgramScreen& picture) {
+        const int32_t w = int32_t(picture.width), h = int32_t(picture.height);
+        return picture.Matching(UIRect{w / 2, h / 2, w, h}, FirstPersonFireWriter::kFlashColour, 40);
+    };
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            if (!MapLoaded())
+                return false;
+            ++framesLoaded;
+            if (framesLoaded == 1)
+                pushed = GiveFocus();
+            VorlaneGame* game = VorlaneGame::Get();
+            ClientGameObject* player = game != nullptr ? game->GetControlledObject() : nullptr;
+            if (player == nullptr)
+                return false;
+            if (drawnAt == 0) {
+                if (player->GetHeldWeapon() != nullptr)
+                    drawnAt = framesLoaded;
+                else if (framesLoaded % 20 == 10)
+                    client.TapKey(SDL_SCANCODE_2);
+                return false;
+            }
+            // The rifle drawn and settled: the picture before the shot, then the button.
+            if (framesLoaded < drawnAt + 40)
+                return false;
+            if (firedAt == 0) {
+                std::vector<GameObject*> rounds;
+                GameObjectManager::Instance()->GetObjectsOfType(kGameObjectTypeProjectile, rounds);
+                if (framesLoaded == drawnAt + 40) {
+                    flashBefore = before.Read() ? flashIn(before) : -1;
+                    pushed = HoldFire(true) && pushed;
+                } else if (!rounds.empty()) {
+                    firedAt = framesLoaded;
+                    pushed = HoldFire(false) && pushed;
+                }
+                return framesLoaded > drawnAt + 200;
+            }
+            testkit::ProgramScreen& picture = flashAfterShot.empty() ? ofShot : later;
+            flashAfterShot.push_back(picture.Read() ? flashIn(picture) : -1);
+            // Done once the flash has shown and gone again.
+            const bool gone = flashAfterShot.size() > 1 && flashAfterShot.back() == 0;
+            return gone || int(flashAfterShot.size()) >= kFramesAfterShot;
+        },
+        kMaxFrames + 400, kFrameMs);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(pushed);
+    ASSERT_NE(drawnAt, 0) << "the rifle was drawn";
+    ASSERT_NE(firedAt, 0) << "a round was fired";
+    ASSERT_FALSE(flashAfterShot.empty());
+    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+        before.Keep(std::string(keep) + ".before.ppm");
+        ofShot.Keep(std::string(keep) + ".shot.ppm");
+    }
+    EXPECT_EQ(flashBefore, 0);
+    EXPECT_GT(flashAfterShot.front(), 20) << "no flash at the muzzle in the frame of the shot";
+    EXPECT_EQ(flashAfterShot.back(), 0) << "the flash still shows " << flashAfterShot.size() << " frames on";
 }
 
 } // namespace
