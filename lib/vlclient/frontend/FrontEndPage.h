@@ -52,10 +52,6 @@ protected:
             ListenTo(widget);
         return widget;
     }
-    template <class Widget> Widget* FindAndListen(std::string_view path)
-    {
-        return Listen(Find<Widget>(path));
-    }
     template <class... Widgets> void ListenAll(Widgets*... widgets) { (Listen(widgets), ...); }
     // Finds the bar's buttons; the controller listens to those it handles.
     BarButtons FindBarButtons() const;

@@ -87,10 +87,6 @@ public:
     // The view's field of view divided by the zoom factor, each frame: the radar and the crosshairs follow
     // it, and the zoom text shows the whole zoom factor while it is above 1.
     virtual void SetFieldOfView(float fieldOfView);
-    // The heading readout: the avatar's two view angles.
-    virtual void SetHeading(int32_t /*yaw*/, int32_t /*pitch*/) {}
-    // Where the targeted object's centre lies from the screen centre, in pixels.
-    virtual void SetCrosshairOffset(int32_t /*x*/, int32_t /*y*/) {}
     // The engine-drawn indicators of the player avatar (the target marker), after the world has drawn.
     virtual void DrawIndicators(ClientGameObject* player, bool freeCamera);
     // Decides whether the HUD page keeps the mouse; with release set it lets it go (unless a drag is on).

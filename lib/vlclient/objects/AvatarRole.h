@@ -19,8 +19,6 @@ public:
     virtual void Flinch() = 0;
     // Whether the player looks through a zoom: the view narrows and the scope overlay replaces the HUD.
     virtual bool IsScoped() = 0;
-    // The centre of the sphere of the avatar's lock-on target; false without a target.
-    virtual bool GetTargetCentre(Vector3d& out) = 0;
     // The server set the held object: the change is not reported back to it. Taking the mark answers
     // whether it was set and clears it.
     virtual void MarkServerHeldChange() = 0;

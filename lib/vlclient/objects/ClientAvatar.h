@@ -172,7 +172,6 @@ public:
     void Flinch() override;
     // Looking through a zoom: a zoom factor above 1.
     bool IsScoped() override { return GetZoomFactor() > 1.0f; }
-    bool GetTargetCentre(Vector3d& out) override;
     void MarkServerHeldChange() override { m_serverHeldChange = true; }
     bool TakeServerHeldChange() override { return std::exchange(m_serverHeldChange, false); }
     // A change of the stasis flag refreshes the overhead map, whose drop-pod choice needs it.

@@ -173,17 +173,6 @@ bool ClientAvatar::IsFacingDown(const GameObject* object)
     return angle > static_cast<float>(kFacingDownAngle);
 }
 
-bool ClientAvatar::GetTargetCentre(Vector3d& out)
-{
-    Avatar* avatar = GetAvatar();
-    const GameObjectState* lockOn = avatar != nullptr ? avatar->mStates.GetState(kStateTargeting) : nullptr;
-    GameObject* target = lockOn != nullptr ? lockOn->GetRelatedObject() : nullptr;
-    if (target == nullptr)
-        return false;
-    target->GetSphereCenter(out);
-    return true;
-}
-
 void ClientAvatar::SetStasis(bool inStasis)
 {
     if (inStasis == m_inStasis)

@@ -113,9 +113,6 @@ public:
     uint64_t GetFramesRun() const { return m_framesRun; }
     uint64_t GetFramesDrawn() const { return m_framesDrawn; }
 
-    void SetShowDeviceCursor(bool show) { m_showDeviceCursor = show; }
-    void SetClipCursor(bool clip) { m_clipCursor = clip; }
-
 private:
     // Where the client area goes in windowed mode: the size cut to the work area, centred or at its right.
     platform::ScreenRect PlaceInWorkArea();

@@ -4,6 +4,7 @@
 
 #include "game_engine/core/Engine3d.h"
 #include "game_engine/render/RenderCore.h"
+#include "game_objects/model/Weapon.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIPage.h"
 #include "utils/LogDeviceManager.h"
@@ -327,23 +328,23 @@ void VorlaneUI::RenderPlayerView(ClientGameObject* player, float seconds)
         return;
     const bool freeCamera = m_cameraManager && m_cameraManager->IsFreeCamera();
     if (m_hud != nullptr) {
-        int32_t yaw = 0;
-        int32_t pitch = 0;
-        player->GetViewAngles(yaw, pitch);
-        m_hud->SetHeading(yaw, pitch);
-        Vector3d target;
-        if (avatar != nullptr && avatar->GetTargetCentre(target))
-            if (Engine3d* engine = Engine3d::Get()) {
-                ProjectedPoint projected;
-                bool onScreen = false;
-                engine->ProjectToScreen(&target, &projected, &onScreen);
-                if (onScreen) {
-                    const int32_t halfWidth = static_cast<int32_t>(engine->GetScreenWidth()) / 2;
-                    const int32_t halfHeight = static_cast<int32_t>(engine->GetScreenHeight()) / 2;
-                    m_hud->SetCrosshairOffset(static_cast<int32_t>(projected.x) - halfWidth,
-                                              static_cast<int32_t>(projected.y) - halfHeight);
-                }
-            }
+        // The weapon meter: the held weapon's rounds against its fire mode's most, anchored at the
+        // screen's centre, for this frame.
+        float meter = 0.0f;
+        ClientGameObject* held = player->GetHeldWeapon();
+        if (held != nullptr && held->AsWeapon() != nullptr && held->GetGameObject() != nullptr) {
+            auto* weapon = static_cast<Weapon*>(held->GetGameObject());
+            const int32_t rounds = weapon->GetAmmoCount();
+            const int32_t most = weapon->GetFireModeMaxAmmo();
+            if (rounds < 0)
+                meter = 1.0f; // endless ammunition
+            else if (most > 0)
+                meter = static_cast<float>(rounds) / static_cast<float>(most);
+        }
+        Engine3d* engine = Engine3d::Get();
+        const UIPoint centre{engine != nullptr ? static_cast<int32_t>(engine->GetScreenWidth()) / 2 : 0,
+                             engine != nullptr ? static_cast<int32_t>(engine->GetScreenHeight()) / 2 : 0};
+        m_hud->SetWeaponMeter(meter, seconds, centre);
         if (freeCamera)
             zoom = 1.0f;
         m_hud->SetFieldOfView(m_view.fieldOfView / zoom);

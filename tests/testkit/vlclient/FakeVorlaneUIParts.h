@@ -210,11 +210,6 @@ public:
     using FakePage::FakePage;
     void SetFrameRate(float fps) override { frameRate = fps; }
     void SetFieldOfView(float fov) override { fieldOfView = fov; }
-    void SetHeading(int32_t, int32_t) override {}
-    void SetCrosshairOffset(int32_t x, int32_t y) override
-    {
-        writer.Note("SetCrosshairOffset " + Pair(x, y));
-    }
     void DrawIndicators(ClientGameObject*, bool) override { writer.Note("DrawIndicators"); }
     void RefreshMouseInput(bool release) override
     {

@@ -16,8 +16,6 @@ public:
     void Update(uint32_t) override {}
     void SetFrameRate(float) override {}
     void SetFieldOfView(float) override {}
-    void SetHeading(int32_t, int32_t) override {}
-    void SetCrosshairOffset(int32_t, int32_t) override {}
     void DrawIndicators(ClientGameObject*, bool) override {}
     void RefreshMouseInput(bool) override {}
     void ShowMouseCursor() override {}

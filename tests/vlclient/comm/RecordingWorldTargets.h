@@ -141,7 +141,6 @@ public:
     AvatarRole* AsAvatar() override { return m_kinds.count(kGameObjectTypeAvatar) != 0 ? this : nullptr; }
     void Flinch() override {}
     bool IsScoped() override { return false; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void MarkServerHeldChange() override {}
     bool TakeServerHeldChange() override { return false; }
     bool GetFallValues(float&, float&, float&) override { return false; }

@@ -22,6 +22,7 @@
 #include "testkit/AdbWriter.h"
 #include "testkit/StepTrace.h"
 #include "testkit/vlclient/HeadlessClient.h"
+#include "vlclient/hud/HUD.h"
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientProjectile.h"
 #include "vlclient/objects/WeaponRole.h"
@@ -111,6 +112,7 @@ testkit::AdbWriter Definitions()
     DefineGun(adb, "charger", "rounds", {"firemode0_fire_delay " + std::to_string(kChargeMs)});
     DefineGun(adb, "scope_rifle", "rounds", {"firemode0_zoomlevel1 4"});
     DefineGun(adb, "guider", "missiles", {});
+    DefineGun(adb, "sixty_rifle", "rounds", {"firemode0_ammo_max 60"});
     DefineAmmunition(adb, "tracer_rounds", "tracer_round",
                      {"initial_velocity " + std::to_string(kTracerSpeed), "lifespan 4", "hasgravity false",
                       std::string("projectile_effect ") + TrainingGroundsWriter::kTracer});
@@ -453,6 +455,43 @@ TEST_F(WeaponsInWorldTest, TheScopeNarrowsTheViewAndWidensItBack)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(devicesTook);
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+}
+
+// The HUD's weapon meter follows the rounds in the drawn rifle against its most: 30 of 60 once it is in hand,
+// less after a shot; nothing in hand leaves it at 0.
+TEST_F(WeaponsInWorldTest, TheWeaponMeterFollowsTheRoundsInTheDrawnGun)
+{
+    Enter("sixty_rifle");
+    int since = 0;
+    const auto Meter = [] {
+        VorlaneUI* ui = VorlaneUI::Get();
+        HUD* hud = ui != nullptr ? ui->GetHud() : nullptr;
+        return hud != nullptr ? hud->GetWeaponMeter() : -1.0f;
+    };
+    float emptyHanded = -1.0f;
+    const testkit::StepTrace trace = RunInWorld(
+        entry,
+        {"2 draws the rifle: the meter reads its 30 rounds of 60", "a shot lowers the meter"},
+        [&](testkit::StepTrace& t) {
+            GameObject* soldier = Object(kSoldierGuid);
+            if (soldier == nullptr)
+                return;
+            ++frame;
+            if (frame == kSettledFrame)
+                emptyHanded = Meter();
+            if (t.Next() == 4) {
+                t.Check(DrawGun(*soldier) && std::fabs(Meter() - 0.5f) < 1e-4f);
+                return;
+            }
+            ClickToFire(since);
+            t.Check(Meter() >= 0.0f && Meter() < 0.5f - 1e-4f);
+        },
+        kMaxFrames, kFrameMs);
+    RecordProperty("reached", trace.Describe());
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(devicesTook);
+    ASSERT_TRUE(trace.IsDone()) << trace.Describe();
+    EXPECT_EQ(emptyHanded, 0.0f);
 }
 
 // A hit of 20 from the world server throws the player's view up, and the view comes back to rest.

@@ -116,7 +116,6 @@ public:
     AvatarRole* AsAvatar() override { return mObject->IsKindOf(kGameObjectTypeAvatar) ? this : nullptr; }
     void Flinch() override { Note("Flinch"); }
     bool IsScoped() override { return false; }
-    bool GetTargetCentre(Vector3d&) override { return false; }
     void MarkServerHeldChange() override { serverHeldChange = true; }
     bool TakeServerHeldChange() override { return std::exchange(serverHeldChange, false); }
     void SetStasis(bool inStasis) override { Note(inStasis ? "SetStasis 1" : "SetStasis 0"); }
@@ -415,8 +414,6 @@ public:
     explicit RecordingHud(Journal& journal) : m_journal(journal) {}
     void SetFrameRate(float) override {}
     void SetFieldOfView(float) override {}
-    void SetHeading(int32_t, int32_t) override {}
-    void SetCrosshairOffset(int32_t, int32_t) override {}
     void DrawIndicators(ClientGameObject*, bool) override {}
     void RefreshMouseInput(bool) override {}
     void ShowMouseCursor() override {}
