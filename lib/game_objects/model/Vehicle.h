@@ -110,6 +110,9 @@ public:
     bool GetOnlyDriverCanMount() const { return (mVehicleFlags & kVehicleFlagOnlyDriverCanMount) != 0; }
     void SetDeconstructing(bool deconstructing);
     bool IsDeconstructing() const { return (mVehicleFlags & kVehicleFlagDeconstructing) != 0; }
+    // The seat lock: -1 keeps the occupants from the doors they pass.
+    void SetSeatLock(int32_t lock) { mSeatLock = lock; }
+    int32_t GetSeatLock() const { return mSeatLock; }
     void SetDeployState(int32_t state);
     // The deploy state of a deployable vehicle; 0 for any other.
     int32_t GetDeployState() const;
@@ -221,6 +224,7 @@ public:
     int32_t mDeployState = 0;
     int32_t mMountAccess = kAccessEmpire;
     int32_t mTrunkAccess = kAccessOwner;
+    int32_t mSeatLock = 0;
     VehicleKind mVehicleKind = kVehicleKindInvalid;
     // Kept for the client vehicle; the object model never reads them.
     std::array<int32_t, 3> mClientWords{-1, 0, 0};

@@ -12,4 +12,7 @@ public:
     void DeliverPayload(UdpConnection* connection, const uint8_t* data, int length) override;
     void ConnectResult(UdpConnection* connection) override;
     void ConnectionClosed(UdpConnection* connection) override;
+    // A datagram that failed its check is dropped: the transport has counted it on the connection and the
+    // manager, where the connection's statistics show it, and the link goes on.
+    void PacketRejected(UdpConnection*, const uint8_t*, int) override {}
 };

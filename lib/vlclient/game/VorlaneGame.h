@@ -556,10 +556,6 @@ public:
     // The respawn tube in reach and whether the player may use it.
     GameObject* GetRespawnTube() const { return m_respawnTube; }
     bool IsRespawnTubeUsable() const { return m_respawnTubeUsable; }
-    // The vehicle's refuel query is told where the silo it may refuel at stands (the client vehicle answers).
-    virtual void SetVehicleRefuelPoint(ClientGameObject* /*vehicle*/, const Vector3d& /*silo*/) {}
-    // The seat-lock value of a vehicle; the object model keeps none yet, so every vehicle answers 0.
-    virtual int32_t GetVehicleSeatLock(GameObject* /*vehicle*/) { return 0; }
     // Whether the spot under the crosshair can take the held deployable, with the spot of the last sample in
     // the outputs (angles 0, pitch, yaw of the surface). A refusal with a reason shows it on the HUD.
     bool CheckDeployPlacement(Vector3d& rayStart, Vector3d& position, EulerAngles16& angles, float& radius,

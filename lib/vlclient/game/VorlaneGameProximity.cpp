@@ -22,6 +22,7 @@
 #include "vlclient/hud/HUD.h"
 #include "vlclient/hud/HUDMessage.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/objects/VehicleRole.h"
 
 #include <cmath>
 #include <limits>
@@ -253,7 +254,9 @@ void VorlaneGame::CheckRespawnTube(GameObject* tube, GameObject* controlled)
 
 void VorlaneGame::OfferSilo(GameObject* silo, GameObject* controlled)
 {
-    SetVehicleRefuelPoint(ClientOf(controlled->mParent), silo->mPosition);
+    ClientGameObject* vehicle = ClientOf(controlled->mParent);
+    if (VehicleRole* role = vehicle != nullptr ? vehicle->AsVehicle() : nullptr)
+        role->SetRefuelPoint(silo->mPosition);
     if (HUD* hud = m_parts.GetHud())
         hud->ShowMessage(HUDMessage::ValidDeployRegionForBuildingRefuel);
 }
@@ -296,7 +299,7 @@ void VorlaneGame::DecideDoor(GameObject* door, GameObject* controlled)
     // A mounted player keeps the door, unless his vehicle's seat lock keeps him from doors.
     GameObject* vehicle = controlled->mParent;
     if (door != nullptr && vehicle != nullptr && vehicle->IsKindOf(kGameObjectTypeVehicle) &&
-        GetVehicleSeatLock(vehicle) == kSeatLockNoDoors)
+        static_cast<Vehicle*>(vehicle)->GetSeatLock() == kSeatLockNoDoors)
         door = nullptr;
     if (door != nullptr && vehicle == nullptr) {
         // On foot the door is wanted only close by and within its open height.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class ClientGameObject;
+struct Vector3d;
 struct WeaponMountAim;
 
 // The part a vehicle's client object plays for the rest of the client, reached through
@@ -21,6 +22,8 @@ public:
     virtual bool GetMountAim(ClientGameObject* weapon, WeaponMountAim& out) = 0;
     // The server drives the vehicle: with a speed it cruises at that speed, with a turn it steers so.
     virtual void SetBailControls(bool throttleHeld, float cruise, bool steeringHeld, float steer) = 0;
+    // The deployed vehicle is in reach of a silo that may refuel it: where the silo stands.
+    virtual void SetRefuelPoint(const Vector3d& silo) = 0;
 
 protected:
     ~VehicleRole() = default;

@@ -517,6 +517,17 @@ public:
     // The external holds of the throttle and steering: the server's override of the drive, which lets
     // passengers bail out of a hover vehicle.
     void SetBailControls(bool throttleHeld, float cruise, bool steeringHeld, float steer) override;
+    void SetRefuelPoint(const Vector3d& silo) override
+    {
+        m_refuelPoint = silo;
+        m_hasRefuelPoint = true;
+    }
+    // The silo the vehicle was last told it may refuel at; false before any.
+    bool GetRefuelPoint(Vector3d& silo) const
+    {
+        silo = m_refuelPoint;
+        return m_hasRefuelPoint;
+    }
 
     // ---- The vehicle's part for the rest of the client ----
     VehicleRole* AsVehicle() override { return this; }
@@ -840,4 +851,6 @@ private:
     // The range cloak's look last applied: kRangeCloakWhole, or the cloak percentage.
     static constexpr int32_t kRangeCloakWhole = -1;
     int32_t m_rangeCloakLook = kRangeCloakWhole;
+    Vector3d m_refuelPoint;
+    bool m_hasRefuelPoint = false;
 };

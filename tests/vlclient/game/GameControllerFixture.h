@@ -173,6 +173,7 @@ public:
         Note("SetBailControls " + std::to_string(hasSpeed) + " " + std::to_string(speed) + " " +
              std::to_string(hasTurn) + " " + std::to_string(turn));
     }
+    void SetRefuelPoint(const Vector3d& silo) override { Note("SetRefuelPoint " + std::to_string(silo.x)); }
     int32_t GetSeatMountCount(ClientGameObject*) override { return -1; }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t, uint32_t& flags) override
     {

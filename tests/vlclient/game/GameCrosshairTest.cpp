@@ -61,6 +61,7 @@ public:
     VehicleRole* AsVehicle() override { return this; }
     bool GetMountAim(ClientGameObject*, WeaponMountAim&) override { return false; }
     void SetBailControls(bool, float, bool, float) override {}
+    void SetRefuelPoint(const Vector3d&) override {}
     int32_t GetSeatMountCount(ClientGameObject*) override { return static_cast<int32_t>(seatWeapons.size()); }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
     {

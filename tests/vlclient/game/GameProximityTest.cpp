@@ -107,20 +107,6 @@ public:
     std::vector<std::string> messages;
 };
 
-// A controller whose client vehicles' refuel queries and seat locks the test sees and sets.
-class ProbedGame final : public VorlaneGame {
-public:
-    using VorlaneGame::VorlaneGame;
-    void SetVehicleRefuelPoint(ClientGameObject* vehicle, const Vector3d& silo) override
-    {
-        refuelPoints.emplace_back(vehicle != nullptr ? vehicle->GetGuid() : 0, silo.x);
-    }
-    int32_t GetVehicleSeatLock(GameObject*) override { return seatLock; }
-
-    std::vector<std::pair<uint16_t, float>> refuelPoints;
-    int32_t seatLock = 0;
-};
-
 // The player (1, empire 0) on map "map", zone 1, at the origin.
 class GameProximityTest : public GameControllerTest {
 protected:
@@ -148,7 +134,7 @@ protected:
     void StartOn(const std::string& map)
     {
         game.reset();
-        game = std::make_unique<ProbedGame>(myParts);
+        game = std::make_unique<VorlaneGame>(myParts);
         game->RequestLoadMap(map, "z1", 100, 10, false, false, 0xFFFFFFFFu);
         game->ProcessLoadMap();
         game->ProcessLoadMap();
@@ -176,7 +162,6 @@ protected:
         zone->mMapObjectId = mapGuid;
         return zone;
     }
-    ProbedGame& Probed() { return static_cast<ProbedGame&>(*game); }
     // A building of the empire at the place, powered.
     Building* AddBase(uint16_t guid, int32_t empire, const Vector3d& at)
     {
@@ -498,7 +483,7 @@ TEST_F(GameProximityTest, AVehicleDeployingNearASiloOfItsEmpireIsToldWhereItStan
     SetNow(50000);
     ant->SetDeployState(1);
     game->UpdateProximity();
-    EXPECT_TRUE(Probed().refuelPoints.empty()); // another empire's silo
+    EXPECT_TRUE(Lines("client 2 SetRefuelPoint").empty()); // another empire's silo
 
     GameObject* silo = Create("silo", 61, {8.0f, 0.0f, 0.0f});
     silo->mEmpire = GameObject::kEmpireNone;
@@ -507,7 +492,7 @@ TEST_F(GameProximityTest, AVehicleDeployingNearASiloOfItsEmpireIsToldWhereItStan
     ant->SetDeployState(3);
     SetNow(51000);
     game->UpdateProximity(); // deployed, not refuelling
-    EXPECT_EQ(Probed().refuelPoints, (std::vector<std::pair<uint16_t, float>>{{2, 8.0f}}));
+    EXPECT_EQ(Lines("client 2 SetRefuelPoint"), (std::vector<std::string>{"client 2 SetRefuelPoint 8.000000"}));
     EXPECT_EQ(hud.Count("Vehicle_ValidDeployRegionForBuildingRefuel"), 1);
 }
 
@@ -516,13 +501,14 @@ TEST_F(GameProximityTest, AMountedPlayerKeepsTheDoorUnlessHisVehiclesSeatLockFor
     definitions.Define("buggy2").Set("type", "vehicle").Set("mountpoint1_name", "driver");
     StartOn("map12");
     game->OnLoginConnectionOpened();
-    Create("buggy2", 2, {0.0f, 0.0f, 0.0f})->AddChild(soldier, 0);
+    auto* buggy = static_cast<Vehicle*>(Create("buggy2", 2, {0.0f, 0.0f, 0.0f}));
+    buggy->AddChild(soldier, 0);
     Create("hatch", 40, {9.0f, 0.0f, 4.0f}); // beyond a pedestrian's reach
     game->UpdateProximity();
     ASSERT_NE(game->GetDoorInRange(), nullptr);
     EXPECT_EQ(comm.types.size(), 1u);
 
-    Probed().seatLock = -1;
+    buggy->SetSeatLock(-1);
     SetNow(100000);
     game->UpdateProximity();
     EXPECT_EQ(game->GetDoorInRange(), nullptr);

@@ -389,6 +389,7 @@ public:
     bool IsKindOf(int32_t k) override { return k == kind; }
     VehicleRole* AsVehicle() override { return this; }
     void SetBailControls(bool, float, bool, float) override {}
+    void SetRefuelPoint(const Vector3d&) override {}
     int32_t GetSeatMountCount(ClientGameObject*) override { return mountWeapon ? 2 : -1; }
     ClientGameObject* GetSeatMountWeapon(ClientGameObject*, int32_t mount, uint32_t& flags) override
     {
