@@ -2,7 +2,8 @@
 // offscreen driver over Mesa) on a copy of the shipped data, the credits button clicked, and the frame read
 // back from the GL device once the slideshow's first picture has faded in: the page hides the one it opened
 // over, and its slideshow shows only what the shipped data has pictures for, no blank white square.
-#include "testkit/OffscreenDisplay.h"
+#include "support/OfflineOnGlTest.h"
+
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
@@ -26,21 +27,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBackground = 0xFF0E1620u;
 constexpr uint32_t kEmblemFill = 0xFF2C4A66u;
 
-class CreditsOnGlTest : public ::testing::Test {
-protected:
-    // Ahead of the program, which it outlives.
-    testkit::OffscreenVideo offscreen;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(client.packed);
-        client.realGame = true;
-        client.headless = false;
-        client.commandLine = "-off";
-    }
-
-    HeadlessClient client;
-};
+using CreditsOnGlTest = endtoend::OfflineOnGlTest;
 
 TEST_F(CreditsOnGlTest, TheSlideshowDrawsNoBlankSquareWhereTheDataHasNoPicture)
 {

@@ -5,9 +5,9 @@
 // turn as a player opens them. Each is drawn again alone on the GL device and read back: every control of it
 // is held to what a player must see (support/DrawnControls.h), and the radar and the map to their pictures.
 #include "support/DrawnControls.h"
+#include "support/OfflineOnGlTest.h"
 
 #include "game_objects/model/GameObject.h"
-#include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/OfflineMissionEntry.h"
 #include "testkit/vlclient/ProgramScreen.h"
@@ -55,10 +55,8 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-class InterfaceDrawnGlTest : public ::testing::Test {
+class InterfaceDrawnGlTest : public endtoend::OfflineOnGlTest {
 protected:
-    // Ahead of the program, which it outlives.
-    testkit::OffscreenVideo offscreen;
     // One thing the player does and what the test then checks, a few frames later.
     struct Step {
         std::string name;
@@ -68,11 +66,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(client.packed);
+        OfflineOnGlTest::SetUp();
         ASSERT_TRUE(client.WriteTrainingMap());
-        client.realGame = true;
-        client.headless = false;
-        client.commandLine = "-off";
     }
 
     // The menus clicked through until the map has loaded; true from then on.
@@ -152,7 +147,6 @@ protected:
         return widget != nullptr ? widget->GetWorldRect() : UIRect{};
     }
 
-    HeadlessClient client;
     testkit::OfflineMissionEntry entry{"selectmissionoffline.Mission0.Button"};
     endtoend::DrawnControls controls;
 };

@@ -3,11 +3,12 @@
 // mouse, and frames after the map has loaded read back from the GL device: the first one, the player's
 // soldier seen from behind, and the flash at his rifle's muzzle as he fires it in first person; and the same
 // soldier walked with the keys in the headless program.
+#include "support/OfflineOnGlTest.h"
+
 #include "game_objects/model/GameObject.h"
 #include "game_objects/model/GameObjectManager.h"
 #include "game_objects/model/GameObjectTypes.h"
 #include "testkit/GlTestDevice.h"
-#include "testkit/OffscreenDisplay.h"
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
@@ -36,17 +37,12 @@ constexpr int kMaxFrames = 400;
 // script (five seconds later) may fade the view.
 constexpr int kFramesAfterLoad = 3;
 
-class OfflineFirstFrameGlTest : public ::testing::Test {
+class OfflineFirstFrameGlTest : public endtoend::OfflineOnGlTest {
 protected:
-    // Ahead of the program, which it outlives.
-    testkit::OffscreenVideo offscreen;
     void SetUp() override
     {
-        ASSERT_TRUE(client.packed);
+        OfflineOnGlTest::SetUp();
         ASSERT_TRUE(client.WriteTrainingMap());
-        client.realGame = true;
-        client.headless = false;
-        client.commandLine = "-off";
     }
 
     // The menus clicked through until the map has loaded; true from then on.
@@ -151,7 +147,6 @@ protected:
         return SDL_PushEvent(&event) == 1;
     }
 
-    testkit::HeadlessClient client;
     uint64_t lastClickAt = 0;
     bool empirePicked = false;
     bool missionPicked = false;

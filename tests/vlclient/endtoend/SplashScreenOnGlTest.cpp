@@ -1,7 +1,8 @@
 // The splash screen as a player sees it at every start: the program with its window (SDL's offscreen driver
 // over Mesa) on a copy of the shipped data, and the frame read back from the GL device once the first logo
 // has faded in: its legal text shows, and no blank white square stands where the data has no logo picture.
-#include "testkit/OffscreenDisplay.h"
+#include "support/OfflineOnGlTest.h"
+
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
@@ -21,21 +22,7 @@ constexpr uint32_t kFrameMs = 50;
 constexpr int kMaxFrames = 200;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-class SplashScreenOnGlTest : public ::testing::Test {
-protected:
-    // Ahead of the program, which it outlives.
-    testkit::OffscreenVideo offscreen;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(client.packed);
-        client.realGame = true;
-        client.headless = false;
-        client.commandLine = "-off";
-    }
-
-    HeadlessClient client;
-};
+using SplashScreenOnGlTest = endtoend::OfflineOnGlTest;
 
 TEST_F(SplashScreenOnGlTest, TheFirstLogoDrawsNoBlankSquareAndItsLegalTextShows)
 {
