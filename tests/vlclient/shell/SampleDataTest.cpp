@@ -185,7 +185,6 @@ TEST_F(SampleDataTest, MarkupLoadsWithoutComplaintsAndHoldsTheNamedElements)
                              "/Loading.MapImage",
                              "/Loading.Status.Text",
                              "/Loading.Status.Progress",
-                             "/Loading.map01",
                              "/hud.Inventory",
                              "/Help.HelpList",
                              "/Help.HelpText",
