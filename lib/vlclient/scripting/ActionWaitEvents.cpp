@@ -14,6 +14,7 @@
 #include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/scripting/MissionScript.h"
 #include "vlclient/scripting/MissionScriptHost.h"
+#include "vlclient/social/HUDChat.h"
 
 #include <algorithm>
 #include <sstream>
@@ -95,6 +96,38 @@ bool WaitOnShowEvent::Update()
         return named;
     }
     return visible != shown;
+}
+
+bool WaitOnJumpEvent::Update()
+{
+    const GameObject* player = MissionScript::Instance()->GetPlayer();
+    return player == nullptr || (player->mFlags & GameObject::kFlagAnchored) == 0;
+}
+
+namespace {
+
+const std::vector<UIString>* ChatHistory()
+{
+    HUD* hud = MissionScript::Instance()->GetHost().GetHud();
+    HUDChat* chat = hud != nullptr ? hud->GetChat() : nullptr;
+    return chat != nullptr ? &chat->GetHistory() : nullptr;
+}
+
+} // namespace
+
+void WaitOnChatEvent::Begin()
+{
+    const std::vector<UIString>* history = ChatHistory();
+    linesAtBegin = history != nullptr ? history->size() : 0;
+    lastAtBegin = history != nullptr && !history->empty() ? history->back() : UIString();
+}
+
+bool WaitOnChatEvent::Update()
+{
+    const std::vector<UIString>* history = ChatHistory();
+    if (history == nullptr)
+        return true;
+    return history->size() == linesAtBegin && (history->empty() || history->back() == lastAtBegin);
 }
 
 void MoveFromLocationEvent::Begin()

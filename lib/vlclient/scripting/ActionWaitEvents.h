@@ -1,10 +1,11 @@
 // The waits that hold a lesson until the player has acted in the game (used an object, opened or closed a
 // page, walked off, looked at or destroyed targets, hacked, dropped an item, saved a favourite, let a vehicle
-// settle), and the lock list of the game actions an offline player may perform. Each holds the walk itself,
-// without a time limit.
+// settle, jumped, sent a chat line), and the lock list of the game actions an offline player may perform.
+// Each holds the walk itself, without a time limit.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
+#include "ui/core/UIString.h"
 #include "vlclient/scripting/ScriptEvent.h"
 
 #include <cstdint>
@@ -56,6 +57,25 @@ public:
     float distance = 0.0f;
     Vector3d startPosition;
     bool started = false;
+};
+
+// Waits until the player's soldier is in a jump.
+class WaitOnJumpEvent : public ScriptEvent {
+public:
+    bool Update() override;
+    std::string Describe() override { return std::string(); }
+};
+
+// Waits until the player sends a chat line: the chat's input history changes from what it held when the
+// wait began.
+class WaitOnChatEvent : public ScriptEvent {
+public:
+    void Begin() override;
+    bool Update() override;
+    std::string Describe() override { return std::string(); }
+
+    size_t linesAtBegin = 0;
+    UIString lastAtBegin;
 };
 
 // Waits until the player has inspected each listed object within range, one a frame.

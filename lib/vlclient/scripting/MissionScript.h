@@ -105,6 +105,9 @@ public:
         kMapZoom = 65,
         kZone = 66,
         kEnd = 67,
+        // The training's own waits, for what its first lesson teaches.
+        kWaitOnJump = 68,
+        kWaitOnChat = 69,
     };
     // Progress events, fired without an object.
     static constexpr int32_t kEventStarted = 159;
@@ -216,6 +219,8 @@ public:
     void BuildChangeActionLock(const std::string& name, int32_t value, bool unlock);
     void BuildWaitOnShow(const std::string& page, bool shown, const std::string& view);
     void BuildMoveFromLocation(float distance);
+    void BuildWaitOnJump();
+    void BuildWaitOnChat();
     void BuildWaitUntilFacing(const std::vector<int32_t>& guids, float distance);
     void BuildWaitUntilDestroyed(const std::vector<int32_t>& guids);
     void BuildWaitUntilHacked(const std::string& className);

@@ -14,7 +14,7 @@ constexpr int32_t kAny = kAnyArgumentCount;
 
 } // namespace
 
-const std::array<MissionKeyword, 64> kMissionKeywords = {{
+const std::array<MissionKeyword, 66> kMissionKeywords = {{
     {"$begin", K::kBegin, 1, 1},
     {"$sync", K::kSync, 0, kAny},
     {"$play", K::kPlay, 1, kAny},
@@ -78,6 +78,8 @@ const std::array<MissionKeyword, 64> kMissionKeywords = {{
     {"$radar_range", K::kRadarRange, 1, 1},
     {"$map_zoom", K::kMapZoom, 1, 1},
     {"$zone", K::kZone, 1, 1},
+    {"$wait_on_jump", K::kWaitOnJump, 0, 0},
+    {"$wait_on_chat", K::kWaitOnChat, 0, 0},
     {"$end", K::kEnd, 0, kAny},
 }};
 
@@ -211,6 +213,8 @@ const char* FixedShape(int32_t id)
     case K::kWaitUntilDropZone:
     case K::kShowRespawn:
     case K::kSaveFavorite:
+    case K::kWaitOnJump:
+    case K::kWaitOnChat:
     case K::kEnd:
         return "";
     default:

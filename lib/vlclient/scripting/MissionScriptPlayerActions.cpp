@@ -104,6 +104,12 @@ bool MissionScript::BuildPlayerActionKeyword(int32_t id, const ScriptValues& val
     case kMoveFromLocation:
         BuildMoveFromLocation(std::get<float>(values[0]));
         return true;
+    case kWaitOnJump:
+        BuildWaitOnJump();
+        return true;
+    case kWaitOnChat:
+        BuildWaitOnChat();
+        return true;
     case kWaitUntilFacing: {
         std::vector<int32_t> guids;
         for (size_t i = 0; i + 1 < values.size(); ++i)
@@ -247,6 +253,16 @@ void MissionScript::BuildWaitOnShow(const std::string& page, bool shown, const s
 void MissionScript::BuildMoveFromLocation(float distance)
 {
     AppendPlayerAction<MoveFromLocationEvent>(*this, "$move_from_location")->distance = distance;
+}
+
+void MissionScript::BuildWaitOnJump()
+{
+    AppendPlayerAction<WaitOnJumpEvent>(*this, "$wait_on_jump");
+}
+
+void MissionScript::BuildWaitOnChat()
+{
+    AppendPlayerAction<WaitOnChatEvent>(*this, "$wait_on_chat");
 }
 
 void MissionScript::BuildWaitUntilFacing(const std::vector<int32_t>& guids, float distance)

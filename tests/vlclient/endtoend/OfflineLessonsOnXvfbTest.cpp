@@ -72,8 +72,8 @@ const std::vector<std::string> kSteps = {
     "the mouse turns the third-person view",
     "the Right arrow key turns the third-person view",
     "T looks through the soldier's eyes again",
-    "Space jumps: the soldier rises and lands",
-    "Return, a typed line and Return show the line in the chat",
+    "the lesson waits for a jump; Space jumps: the soldier rises and lands, and the lesson goes on",
+    "the lesson waits for a chat line: Return, a line and Return show it in the chat, and it goes on",
     "the lesson ends on the mission page with the next lesson open",
     // Reconnaissance.
     "the second lesson is picked and started",
@@ -139,6 +139,10 @@ protected:
     int jumpMoved = 0;
     bool jumped = false;
     bool chatTyped = false;
+    // Where the lesson's jump or chat began to be answered (-1 before), and whether the lesson held for each
+    // until it came.
+    int actFrom = -1;
+    bool heldForJump = false, heldForChat = false;
     std::string chatShown;
     int wheelNotches = 0;
     bool systemPointerShown = true;
@@ -326,18 +330,26 @@ void OfflineLessonsOnXvfbTest::MovingAndLooking(const std::string& page)
         if (StepFrames() > 15 && CameraMode() == CameraManager::kFirstPerson)
             Reach(Snap("first person again"));
         return;
-    case 13: // Space: up, and down again on the ground
+    case 13: { // Space once the lesson asks for a jump: up, and down again on the ground
         if (player == nullptr)
             return;
-        if (StepFrames() == 5) {
+        if (actFrom < 0) {
+            // The lesson holds at its jump until he jumps.
+            if (Current() != "$wait_on_jump" || !Waited(40))
+                return;
+            heldForJump = Current() == "$wait_on_jump";
+            actFrom = client.frames;
+        }
+        const int frames = client.frames - actFrom + 5;
+        if (frames == 5) {
             groundZ = player->mPosition.z;
             Snap("standing");
             input.PressKey(XK_space);
         }
-        if (StepFrames() > 5 && player->mPosition.z > peakZ)
+        if (frames > 5 && player->mPosition.z > peakZ)
             peakZ = player->mPosition.z;
         // The view through the first frames of the jump: the one furthest from the standing view is kept.
-        if (StepFrames() > 5 && StepFrames() <= 20 && shots["in the air"].Read()) {
+        if (frames > 5 && frames <= 20 && shots["in the air"].Read()) {
             const int moved = Differing(shots["standing"], shots["in the air"], kWorldArea);
             if (moved > jumpMoved) {
                 jumpMoved = moved;
@@ -345,25 +357,35 @@ void OfflineLessonsOnXvfbTest::MovingAndLooking(const std::string& page)
             }
         }
         jumped = jumped || peakZ > groundZ + 0.3f;
-        if (jumped && StepFrames() > 20 && std::fabs(player->mPosition.z - groundZ) < 0.05f)
-            Reach(true);
+        if (jumped && frames > 20 && std::fabs(player->mPosition.z - groundZ) < 0.05f &&
+            Current() != "$wait_on_jump" && Reach(true))
+            actFrom = -1;
         return;
-    case 14: // a line said in the chat
-        if (StepFrames() == 5) {
+    }
+    case 14: { // a line said in the chat, once the lesson asks for one
+        if (actFrom < 0) {
+            if (Current() != "$wait_on_chat" || !Waited(40))
+                return;
+            heldForChat = Current() == "$wait_on_chat";
+            actFrom = client.frames;
+        }
+        const int frames = client.frames - actFrom + 5;
+        if (frames == 5) {
             chatRect = RectOf("hud.Chat.OutputChat");
             Snap("before chat");
             input.PressKey(XK_Return);
-        } else if (StepFrames() == 10) {
+        } else if (frames == 10) {
             input.Type(kChatLine);
             chatTyped = true;
-        } else if (StepFrames() == 15) {
+        } else if (frames == 15) {
             input.PressKey(XK_Return);
-        } else if (StepFrames() > 20) {
+        } else if (frames > 20) {
             chatShown = TextOf("hud.Chat.OutputChat");
-            if (chatShown.find(kChatLine) != std::string::npos)
+            if (chatShown.find(kChatLine) != std::string::npos && Current() != "$wait_on_chat")
                 Reach(Snap("after chat"));
         }
         return;
+    }
     case 15: // the lesson's remaining waits, then the mission page
         Reach(page == "selectmissionoffline" && Shown("selectmissionoffline.Mission1.Button") &&
               testkit::HeadlessClient::Widget("selectmissionoffline.Mission1.Button")->IsEnabled());
@@ -660,6 +682,9 @@ TEST_F(OfflineLessonsOnXvfbTest, ANewcomerPlaysEveryLessonWithKeysAndMouseAndQui
     // near ground's edges move, but they do.
     EXPECT_GT(peakZ - groundZ, 0.5f);
     EXPECT_GT(jumpMoved, world / 400);
+    // The lesson held for the jump and for the chat line until they came.
+    EXPECT_TRUE(heldForJump);
+    EXPECT_TRUE(heldForChat);
     // The chat shows the line said, where the chat's lines are.
     EXPECT_NE(chatShown.find(kChatLine), std::string::npos) << chatShown;
     EXPECT_GT(Differing(shots["before chat"], shots["after chat"], chatRect), 20);

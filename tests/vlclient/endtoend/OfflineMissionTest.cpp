@@ -1,11 +1,11 @@
 // The offline way in, as a player takes it: the program headless in this process with "-off" on a copy of the
 // shipped data with the generated training map, the splash page, an empire and a mission chosen with the
 // mouse, the map loaded with the player's soldier made at the mission's start, and the mission's script run
-// to its end with that soldier: the first lesson, whose walking and facing waits the player ends with the
-// movement keys and the mouse, and the staging lesson, whose map wait the player ends with the map key and
-// the mouse wheel (the program with its window on an X server of the test's own, the key and the wheel from
-// that server's keyboard and pointer); a weapon lying before the soldier picked up with the use key; and a
-// line typed in the chat shown under the soldier's name.
+// to its end with that soldier: the first lesson, whose walking, facing, jump and chat waits the player ends
+// with the movement keys, the mouse, Space and a chat line, and the staging lesson, whose map wait the player
+// ends with the map key and the mouse wheel (the program with its window on an X server of the test's own,
+// the key and the wheel from that server's keyboard and pointer); a weapon lying before the soldier picked up
+// with the use key; and a line typed in the chat shown under the soldier's name.
 #include "game_objects/model/Avatar.h"
 #include "game_objects/model/GameObjectEvent.h"
 #include "game_objects/model/GameObjectManager.h"
@@ -224,6 +224,22 @@ protected:
         const bool walk = current == "$move_from_location";
         if (walk != walking)
             walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, walk) ? walk : walking;
+        // Space, down a frame and up the next, while the lesson waits for a jump; Return, a line and Return
+        // while it waits for a chat line.
+        const bool jump = current == "$wait_on_jump" && !spaceDown;
+        if (jump != spaceDown)
+            spaceDown = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_SPACE, jump) ? jump : spaceDown;
+        if (current == "$wait_on_chat") {
+            jumpsAwaited = jumpsAwaited || sawJumpWait;
+            const int step = chatFrames++ % 40;
+            if (step == 0 || step == 20)
+                testkit::HeadlessClient::HoldKey(SDL_SCANCODE_RETURN, true);
+            else if (step == 1 || step == 21)
+                testkit::HeadlessClient::HoldKey(SDL_SCANCODE_RETURN, false);
+            else if (step == 10)
+                testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "hello");
+        }
+        sawJumpWait = sawJumpWait || current == "$wait_on_jump";
         ClientGameObject* partner = game.GetObjectByGuid(kPartnerGuid);
         GameObject* player = game.GetPlayerObject();
         if (current != "$wait_until_facing" || partner == nullptr || player == nullptr)
@@ -335,6 +351,8 @@ protected:
     static constexpr uint16_t kPartnerGuid = 16320;
     bool walking = false;
     bool turned = false;
+    bool spaceDown = false, sawJumpWait = false, jumpsAwaited = false;
+    int chatFrames = 0;
     static constexpr uint16_t kMarkerGuid = 16301;
     const char* missionButton = "selectmissionoffline.Mission0.Button";
     bool staging = false;
@@ -366,11 +384,11 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     ASSERT_FALSE(recorder.times.empty());
     EXPECT_GE(recorder.times.front() - loadedAt, 5000u);
     EXPECT_LT(recorder.times.front() - loadedAt, 5000u + 4 * kFrameMs);
-    // "$play", six "$text_dlg", "$move_from_location", "$create_avatar", "$wait_until_facing", four "$wait"
-    // (a wait and its sync each), "$levelup" and "$show_mission_selection": the walk moves twenty times, the
-    // first wait's sync holding for its eight seconds.
+    // "$play", six "$text_dlg", "$move_from_location", "$create_avatar", "$wait_until_facing", two "$wait"
+    // (a wait and its sync each), "$wait_on_jump", "$wait_on_chat", "$levelup" and "$show_mission_selection":
+    // the walk moves eighteen times, the first wait's sync holding for its eight seconds.
     std::vector<int32_t> expected{159};
-    expected.insert(expected.end(), 20, 160);
+    expected.insert(expected.end(), 18, 160);
     expected.insert(expected.end(), {161, 162});
     EXPECT_EQ(recorder.events, expected);
     ASSERT_EQ(recorder.times.size(), expected.size());
@@ -378,6 +396,7 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     EXPECT_GE(held, 8000u);
     EXPECT_LE(held, 8000u + 2 * kFrameMs);
     EXPECT_TRUE(turned) << "the facing wait held until the mouse turned the soldier";
+    EXPECT_TRUE(jumpsAwaited) << "the lesson waited for a jump, then for a chat line";
     EXPECT_TRUE(squadsWired) << "squad messages reach the game's squad manager";
     // The player's soldier: made by the load under the offline id, of the empire picked (NC), in lite
     // armour, at the mission's start, and controlled by the player from then to the script's end.

@@ -112,6 +112,20 @@ TEST_F(ActionWaitsTest, WaitOnUseHoldsUntilTheGameClearsTheAwaitedUse)
     EXPECT_FALSE(Waits());
 }
 
+// The jump wait holds until the soldier is in a jump, and without a player.
+TEST_F(ActionWaitsTest, TheJumpWaitHoldsUntilTheSoldierJumps)
+{
+    Lesson("$wait_on_jump\n");
+    EXPECT_TRUE(Waits());
+    EXPECT_TRUE(Waits());
+    player->Anchor();
+    EXPECT_FALSE(Waits());
+    player->Unanchor();
+    host.player = nullptr;
+    Lesson("$wait_on_jump\n");
+    EXPECT_TRUE(Waits());
+}
+
 TEST_F(ActionWaitsTest, MoveFromLocationMeasuresFromWhereItBegan)
 {
     player->SetPosition({10, 10, 0});
