@@ -24,6 +24,7 @@
 #include "testkit/CapturingLogSink.h"
 #include "testkit/FakeTimerClock.h"
 #include "testkit/MemoryFileSource.h"
+#include "testkit/RecordingWorldEngine.h"
 #include "testkit/vlclient/CachedDefinition.h"
 #include "testkit/vlclient/FakeVorlaneGameParts.h"
 #include "testkit/vlclient/StillClientObject.h"
@@ -31,6 +32,7 @@
 #include "utils/Resource.h"
 #include "utils/Timer.h"
 #include "vlclient/comm/VlComm.h"
+#include "vlclient/game/BuildingPathManager.h"
 #include "vlclient/game/VorlaneGame.h"
 #include "vlclient/game/VorlaneGameParts.h"
 #include "vlclient/hud/HUD.h"
@@ -650,6 +652,10 @@ protected:
         Timer::SetInstanceClock(&clock);
         Timer::Destroy();
         Timer::Instance();
+        // A program run earlier in this process leaves its map's building paths in the process-wide
+        // manager, where the controller's places action would find them.
+        testkit::RecordingWorldEngine noEngine;
+        BuildingPathManager::Instance().ExtractPaths({}, noEngine, "");
     }
     ~GameControllerTest() override
     {
