@@ -196,8 +196,9 @@ public:
         const std::string start = platform::CurrentDirectory();
         const std::string logFolder = FileLogDevice::GetFolder();
         FileLogDevice::SetFolder(dir.File("logs"));
-        // The program starts in a fresh process: no string table, file database or user options (which open
-        // the sound provider when made) of an earlier test.
+        // The program starts in a fresh process: no string table, file database, log devices or user options
+        // (which open the sound provider when made) of an earlier test.
+        LogDeviceManager::DestroyInstance();
         UserOptions::Destroy();
         VorlaneStringMap::Destroy();
         DatabaseManager::Destroy();

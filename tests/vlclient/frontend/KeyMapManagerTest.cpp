@@ -129,7 +129,12 @@ struct KeyMapManagerTest : ::testing::Test {
     testkit::CapturingLogSink log;
     std::unique_ptr<KeyMapManager> manager;
 
-    KeyMapManagerTest() { platform::ChangeDirectory(dir.Path()); }
+    // The file database is made here, so that it searches this test's folder.
+    KeyMapManagerTest()
+    {
+        platform::ChangeDirectory(dir.Path());
+        DatabaseManager::Destroy();
+    }
     ~KeyMapManagerTest() override
     {
         manager.reset();
