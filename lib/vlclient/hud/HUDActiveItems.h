@@ -48,7 +48,7 @@ public:
     void NotifyObjectChanged(const GameObjectEvent& event) override;
 
     // Docked at the top of the screen (else at the bottom); saved as "bartop".
-    virtual bool IsDockedTop() const { return mBarAtTop; }
+    bool IsDockedTop() const { return mBarAtTop; }
     // What the HUD calls; each does nothing without the player where it needs one.
     virtual void Refresh();
     virtual void UpdateSpeedometer();

@@ -36,7 +36,7 @@ public:
     void TellMember(int32_t action);
     // Docked at the top of the screen (else at the bottom).
     bool IsAtTop() const { return mAtTop; }
-    virtual bool IsDockedTop() const { return IsAtTop(); }
+    bool IsDockedTop() const { return IsAtTop(); }
     // The squad-list key is held (set every frame by the HUD).
     virtual void SetKeyHeld(bool held) { mKeyHeld = held; }
     bool IsKeyHeld() const { return mKeyHeld; }

@@ -29,13 +29,6 @@ namespace hudtest {
 
 using testkit::GaugeClient;
 
-// A squad list docked where the test says.
-class DockedSquadList final : public HUDSquadList {
-public:
-    bool IsDockedTop() const override { return atTop; }
-    bool atTop = true;
-};
-
 // Classes: "soldier" (avatar) with the light armour of a TR man "trmlite"; the vehicles "buggy" (seat 0 the
 // driver with a gun, seat 1 a gunner with the same gun, seat 2 a passenger without one, and a cargo bay "bay"
 // in slot 6), "droppod" (a driver seat with a gun and a passenger seat), "orbital_shuttle" (a passenger
@@ -128,7 +121,7 @@ protected:
         classes.shortcuts = [](HUD&) { return std::make_unique<HUDShortcutPage>(); };
         classes.soldierManagement = [](HUD&) { return std::make_unique<HUDWindow>(); };
         classes.squadList = [this](HUD&) {
-            auto made = std::make_unique<DockedSquadList>();
+            auto made = std::make_unique<HUDSquadList>();
             squadList = made.get();
             return made;
         };
@@ -191,7 +184,7 @@ public:
     HUDActiveItems* bar = nullptr;
     HUDSoldierStatus* status = nullptr;
     HUDVehicleIcons* icons = nullptr;
-    DockedSquadList* squadList = nullptr;
+    HUDSquadList* squadList = nullptr;
     std::optional<testkit::ObjectBuilder> build;
 };
 

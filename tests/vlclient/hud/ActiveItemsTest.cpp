@@ -274,7 +274,9 @@ TEST_F(ActiveItemsTest, TheBarDocksAtTheEdgeItWasMovedToBesideTheSquadList)
     };
     for (const Case& c : {Case{true, true, listHeight}, Case{true, false, 0}, Case{false, true, screen - 60},
                           Case{false, false, screen - 60 - listHeight}}) {
-        squadList->atTop = c.listAtTop;
+        // The squad list is docked as a drag leaves it.
+        squadList->GetPage()->SetLocation(0, c.listAtTop ? 10 : 600);
+        squadList->OnWindowRectChanged(squadList->GetPage(), UIRect{});
         // A move into the upper or lower half docks the bar there.
         page->SetLocation(0, c.barAtTop ? 10 : 600);
         bar->OnWindowRectChanged(page, UIRect{});

@@ -116,18 +116,6 @@ public:
     void OnSearchResults(AvatarSearchResponseMessage&) override {}
 };
 
-class TestActiveItems : public HUDActiveItems {
-public:
-    bool IsDockedTop() const override { return dockedTop; }
-    bool dockedTop = false;
-};
-
-class TestSquadList : public HUDSquadList {
-public:
-    bool IsDockedTop() const override { return dockedTop; }
-    bool dockedTop = false;
-};
-
 class TestPerformance : public RecordedObject<PerformancePane> {
 public:
     using RecordedObject::RecordedObject;
@@ -306,12 +294,12 @@ protected:
         c.addSoulMark = Window<HUDAddSoulMark>("AddSoulMark");
         c.respawnMenu = Window<HUDRespawnMenu>("RespawnMenu");
         c.indicatorDisplay = Object<HUDIndicatorDisplay>("IndicatorDisplay");
-        c.activeItems = Window<HUDActiveItems, Recorded<TestActiveItems>>("ActiveItems");
+        c.activeItems = Window<HUDActiveItems>("ActiveItems");
         c.vehicleIcons = Window<HUDVehicleIcons>("VehicleIcons");
         c.outfitInvitation = Window<HUDOutfitInvitation>("OutfitInvitation");
         c.squadInvitation = Window<HUDSquadInvitation, Recorded<TestSquadInvitation>>("SquadInvitation");
         c.voiceInvitation = Window<HUDVoiceInvitation, Recorded<TestVoiceInvitation>>("VoiceInvitation");
-        c.squadList = Window<HUDSquadList, Recorded<TestSquadList>>("SquadList");
+        c.squadList = Window<HUDSquadList>("SquadList");
         c.friends = Window<HUDWindow>("Friends");
         c.exclamation = Window<HUDExclamation>("Exclamation");
         c.griefWarningDialog = Window<HUDWindow>("GriefWarningDialog");
@@ -661,26 +649,28 @@ TEST_F(HUDTest, TheHUDAreaLeavesOutTheDockedBars)
 {
     auto* root = static_cast<UIPage*>(hud->GetPage()->GetRoot());
     root->SetSize({800, 600});
-    auto* bar = static_cast<TestActiveItems*>(hud->GetActiveItems());
+    HUDActiveItems* bar = hud->GetActiveItems();
     ASSERT_EQ(bar->GetPage()->GetHeight(), 60);
     auto area = [] {
         const HUDWindow::Area& a = HUDWindow::GetArea();
         return std::vector<int32_t>{a.x, a.y, a.width, a.height};
     };
-    bar->dockedTop = true;
-    hud->UpdateArea();
+    // Each window is docked as a drag leaves it: moved into the upper or lower half of the screen.
+    auto drag = [](HUDWindow* window, int32_t y) {
+        window->GetPage()->SetLocation(0, y);
+        window->OnWindowRectChanged(window->GetPage(), UIRect{});
+    };
+    drag(bar, 10);
     EXPECT_EQ(area(), (std::vector<int32_t>{0, 60, 800, 600}));
-    bar->dockedTop = false;
-    hud->UpdateArea();
+    drag(bar, 500);
     EXPECT_EQ(area(), (std::vector<int32_t>{0, 0, 800, 540}));
 
-    auto* squads = static_cast<TestSquadList*>(hud->GetSquadList());
+    HUDSquadList* squads = hud->GetSquadList();
     squads->GetPage()->SetVisible(true);
     const int32_t list = squads->GetPage()->GetHeight();
-    hud->UpdateArea();
+    drag(squads, 500);
     EXPECT_EQ(area(), (std::vector<int32_t>{0, 0, 800, 540 - list}));
-    squads->dockedTop = true;
-    hud->UpdateArea();
+    drag(squads, 10);
     EXPECT_EQ(area(), (std::vector<int32_t>{0, list, 800, 540}));
 }
 
