@@ -92,6 +92,7 @@ struct UserOptionsTest : ::testing::Test {
     {
         UserOptions::Destroy(); // the global store of an earlier test would answer Instance()
         platform::ChangeDirectory(dir.Path());
+        DatabaseManager::Destroy(); // made again on first use, searching this test's folder
         client.SetIniFiles(dir.File("machine.ini"), dir.File("client.ini"));
         client.SetEngine(&services);
     }

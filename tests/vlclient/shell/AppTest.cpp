@@ -428,6 +428,22 @@ TEST_F(AppTest, FloatingPointTrapsFollowTheDisplayFlagsEachFrame)
 
 TEST_F(AppTest, AHeadlessRunHasNoWindowAndStopsOnTheQuitRequestOrASignal)
 {
+    // A shell starts a background job with SIGINT ignored, and the event session keeps a signal the process
+    // was started ignoring; this asks for what a program started from a terminal gets, and gives the process
+    // its disposition back afterwards.
+    struct sigaction startedWith {};
+    sigaction(SIGINT, nullptr, &startedWith);
+    if (startedWith.sa_handler == SIG_IGN)
+        std::signal(SIGINT, SIG_DFL);
+    struct RestoreDisposition {
+        const struct sigaction& startedWith;
+        ~RestoreDisposition()
+        {
+            if (startedWith.sa_handler == SIG_IGN)
+                sigaction(SIGINT, &startedWith, nullptr);
+        }
+    } restore{startedWith};
+
     for (int signal : {0, SIGTERM, SIGINT}) {
         app = std::make_unique<App>();
         app->SetHeadless(true);
