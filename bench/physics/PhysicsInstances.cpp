@@ -206,9 +206,8 @@ public:
             universe.Insert(part->model);
             models.push_back(part->model);
         }
-        for (size_t i = 0; i < models.size(); ++i)
-            for (size_t j = i + 1; j < models.size(); ++j)
-                universe.DisablePair(models[i], models[j]);
+        for (platform::PhysModel* model : models)
+            universe.SetGroup(model, instance->CollisionGroup());
         for (PhysicsPart* part : instance->Parts()) {
             platform::PhysJoint* joints[4] = {part->carWheel, part->relativePose, part->prismatic,
                                               part->spring};

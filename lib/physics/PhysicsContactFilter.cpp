@@ -128,7 +128,6 @@ int PhysicsFactory_C::OnContact(const platform::PhysIntersectResult& result,
     Physics* instance = i1 ? i1 : i2;
     platform::PhysModel* model = i1 ? result.model1 : result.model2;
     PhysicsOwner* owner = instance->GetOwner();
-    PhysicsPart* part = instance->FindPartByModel(model);
     // The touched world triangle's word: its material's surface type. Other shapes report none.
     uint32_t surfaceWord = 0;
     if (!record && result.count > 0) {
@@ -139,7 +138,9 @@ int PhysicsFactory_C::OnContact(const platform::PhysIntersectResult& result,
             element < geometry->TriangleCount())
             surfaceWord = geometry->Triangles()[static_cast<size_t>(element)].word;
     }
-    if (IsKind(owner, PhysicsOwner::kTypeVehicle) && part) {
+    PhysicsPart* part =
+        IsKind(owner, PhysicsOwner::kTypeVehicle) ? instance->FindPartByModel(model) : nullptr;
+    if (part) {
         platform::PhysContactParams& p = contact.params;
         float primaryFriction = p.Friction();
         float secondaryFriction = p.SecondaryFriction();

@@ -473,29 +473,10 @@ void PhysicsFactory_C::RemoveActiveInstance(Physics* instance)
 
 void PhysicsFactory_C::DisableWorldModelPairs(Physics* instance)
 {
-    platform::PhysModel* world = instance->GetWorldModel();
-    std::vector<Physics_C::PartModel> mine;
-    std::vector<Physics_C::PartModel> theirs;
-    static_cast<Physics_C*>(instance)->CollectPartModels(mine);
-    for (Physics* other : m_activeInstances) {
-        if (other == instance)
-            continue;
-        platform::PhysModel* otherWorld = other->GetWorldModel();
-        static_cast<Physics_C*>(other)->CollectPartModels(theirs);
-        if (otherWorld)
-            for (const Physics_C::PartModel& entry : mine)
-                m_universe->DisablePair(entry.model, otherWorld);
-        if (world) {
-            for (const Physics_C::PartModel& entry : theirs)
-                m_universe->DisablePair(entry.model, world);
-            if (otherWorld)
-                m_universe->DisablePair(world, otherWorld);
-        }
-    }
-    if (world)
-        for (StaticModelRecord* record : m_fixedModels)
-            if (record->model)
-                m_universe->DisablePair(world, record->model);
+    // Kept to its instance's group, the world triangle model meets neither the models nor the world models of
+    // the other instances, nor any fixed model, whenever they are made.
+    if (platform::PhysModel* world = instance->GetWorldModel())
+        m_universe->ConfineToGroup(world, static_cast<Physics_C*>(instance)->CollisionGroup());
 }
 
 void PhysicsFactory_C::SetCollisionWithActiveInstances(Physics* instance)

@@ -152,7 +152,8 @@ PhysicsInstanceBuilder& Physics_C::Builder()
     return builder;
 }
 
-Physics_C::Physics_C(PhysicsFactory_C& factory) : m_factory(factory)
+Physics_C::Physics_C(PhysicsFactory_C& factory)
+    : m_factory(factory), m_collisionGroup(factory.Universe().NewGroup())
 {
 }
 

@@ -190,6 +190,9 @@ public:
         int32_t secondary;
     };
     void CollectPartModels(std::vector<PartModel>& models) const;
+    // The collision group of the instance's models once active: they never collide with each other, and its
+    // world triangle model is confined to it.
+    uint32_t CollisionGroup() const { return m_collisionGroup; }
 
 private:
     friend class PhysicsInstanceTestAccess;
@@ -244,6 +247,7 @@ private:
     bool m_instanceContact = true;
     bool m_touching = false;
     Physics* m_attachedTo = nullptr;
+    uint32_t m_collisionGroup;
     PhysicsModelType m_modelType = PhysicsModelTypes::kNone;
     // The instance counts in its type record until it is released.
     bool m_countedInTypeRecord = false;

@@ -99,9 +99,8 @@ void Physics_C::Activate()
             if (platform::PhysBody* body = entry.model->Body())
                 body->Enable();
         }
-        for (size_t i = 0; i < models.size(); ++i)
-            for (size_t j = i + 1; j < models.size(); ++j)
-                universe.DisablePair(models[i].model, models[j].model);
+        for (const PartModel& entry : models)
+            universe.SetGroup(entry.model, m_collisionGroup);
         for (const PhysicsPart* part : m_parts)
             EnableJoints(part);
         if (m_rootConstraint)

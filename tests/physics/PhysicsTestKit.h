@@ -143,9 +143,8 @@ public:
                 models.push_back(part->model);
             }
         }
-        for (size_t i = 0; i < models.size(); ++i)
-            for (size_t j = i + 1; j < models.size(); ++j)
-                universe.DisablePair(models[i], models[j]);
+        for (platform::PhysModel* model : models)
+            universe.SetGroup(model, instance.CollisionGroup());
         for (PhysicsPart* part : instance.m_parts) {
             platform::PhysJoint* joints[4] = {part->carWheel, part->relativePose, part->prismatic,
                                               part->spring};

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 struct dxGeom;
@@ -48,6 +47,11 @@ public:
     void SetMaterial(int material) { m_material = material; }
     int Material() const { return m_material; }
 
+    // The collision group (0: none) and the group the model is confined to (0: none), set through the
+    // universe.
+    uint32_t Group() const { return m_group; }
+    uint32_t ConfinedTo() const { return m_confinedTo; }
+
     void SetUserData(void* data) { m_userData = data; }
     void* UserData() const { return m_userData; }
 
@@ -78,8 +82,11 @@ private:
     int m_material = 0;
     bool m_inSpace = false;
     bool m_frozen = false;
-    // Models this one does not collide with (kept on both sides).
-    std::unordered_set<PhysModel*> m_disabledWith;
+    uint32_t m_group = 0;
+    uint32_t m_confinedTo = 0;
+    // The models whose pair switch with this one differs from what the groups say, in address order (kept on
+    // both sides). Mostly empty: a model's switches are its group's.
+    std::vector<PhysModel*> m_exceptions;
     size_t m_slot = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -364,8 +365,8 @@ void PhysUniverse::DestroyModel(PhysModel* model)
         std::vector<PhysModel*>& riders = model->m_body->m_riders;
         riders.erase(std::remove(riders.begin(), riders.end(), model), riders.end());
     }
-    for (PhysModel* other : model->m_disabledWith)
-        other->m_disabledWith.erase(model);
+    for (PhysModel* other : std::vector<PhysModel*>(model->m_exceptions))
+        SetException(model, other, false);
     --model->m_geometry->m_users;
     for (dxGeom* shape : model->m_shapes)
         dGeomDestroy(shape);
@@ -419,25 +420,88 @@ void PhysUniverse::SetBody(PhysModel* model, PhysBody* body, const PhysMatrix& r
     model->PlaceShapes();
 }
 
+namespace {
+
+// What the groups say of a pair.
+bool GroupsAllow(const PhysModel* a, const PhysModel* b)
+{
+    if (a->Group() != 0 && a->Group() == b->Group())
+        return false;
+    return (a->ConfinedTo() == 0 || a->ConfinedTo() == b->Group()) &&
+           (b->ConfinedTo() == 0 || b->ConfinedTo() == a->Group());
+}
+
+} // namespace
+
+void PhysUniverse::SetException(PhysModel* a, PhysModel* b, bool exception)
+{
+    for (auto [model, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        std::vector<PhysModel*>& list = model->m_exceptions;
+        const auto at = std::lower_bound(list.begin(), list.end(), other);
+        const bool listed = at != list.end() && *at == other;
+        if (exception && !listed)
+            list.insert(at, other);
+        else if (!exception && listed)
+            list.erase(at);
+    }
+}
+
+bool PhysUniverse::IsException(const PhysModel* a, const PhysModel* b)
+{
+    // Looked up in the shorter list: most models have none.
+    const std::vector<PhysModel*>& list =
+        a->m_exceptions.size() <= b->m_exceptions.size() ? a->m_exceptions : b->m_exceptions;
+    const PhysModel* other = &list == &a->m_exceptions ? b : a;
+    if (list.empty())
+        return false;
+    if (list.size() <= 8)
+        return std::find(list.begin(), list.end(), other) != list.end();
+    return std::binary_search(list.begin(), list.end(), other);
+}
+
 void PhysUniverse::EnablePair(PhysModel* a, PhysModel* b)
 {
-    if (!Owns(m_models, a, "EnablePair") || !Owns(m_models, b, "EnablePair"))
+    if (!Owns(m_models, a, "EnablePair") || !Owns(m_models, b, "EnablePair") || a == b)
         return;
-    a->m_disabledWith.erase(b);
-    b->m_disabledWith.erase(a);
+    SetException(a, b, !GroupsAllow(a, b));
 }
 
 void PhysUniverse::DisablePair(PhysModel* a, PhysModel* b)
 {
     if (!Owns(m_models, a, "DisablePair") || !Owns(m_models, b, "DisablePair") || a == b)
         return;
-    a->m_disabledWith.insert(b);
-    b->m_disabledWith.insert(a);
+    SetException(a, b, GroupsAllow(a, b));
 }
 
 bool PhysUniverse::IsPairEnabled(const PhysModel* a, const PhysModel* b) const
 {
-    return a->m_disabledWith.empty() || a->m_disabledWith.count(const_cast<PhysModel*>(b)) == 0;
+    return a == b || GroupsAllow(a, b) != IsException(a, b);
+}
+
+void PhysUniverse::SetGroup(PhysModel* model, uint32_t group)
+{
+    Regroup(model, group, model->m_confinedTo, "SetGroup");
+}
+
+void PhysUniverse::ConfineToGroup(PhysModel* model, uint32_t group)
+{
+    Regroup(model, model->m_group, group, "ConfineToGroup");
+}
+
+void PhysUniverse::Regroup(PhysModel* model, uint32_t group, uint32_t confinedTo, const char* operation)
+{
+    if (!Owns(m_models, model, operation))
+        return;
+    // A switched pair whose answer the groups now change takes the groups' answer.
+    const std::vector<PhysModel*> switched = model->m_exceptions;
+    std::vector<char> allowed(switched.size());
+    for (size_t i = 0; i < switched.size(); ++i)
+        allowed[i] = GroupsAllow(model, switched[i]);
+    model->m_group = group;
+    model->m_confinedTo = confinedTo;
+    for (size_t i = 0; i < switched.size(); ++i)
+        if (GroupsAllow(model, switched[i]) != static_cast<bool>(allowed[i]))
+            SetException(model, switched[i], false);
 }
 
 PhysBody* PhysUniverse::CreateBody()
@@ -541,9 +605,8 @@ void PhysUniverse::NearCallback(void* data, dxGeom* g1, dxGeom* g2)
     PhysBody* b2 = m2->m_body;
     if (b1 == b2)
         return; // two fixed models, or two models of one body
-    const bool awake1 = b1 && dBodyIsEnabled(b1->m_body);
-    const bool awake2 = b2 && dBodyIsEnabled(b2->m_body);
-    if ((!awake1 && !awake2) || (m1->m_frozen && m2->m_frozen))
+    if ((m1->m_frozen && m2->m_frozen) ||
+        !((b1 && dBodyIsEnabled(b1->m_body)) || (b2 && dBodyIsEnabled(b2->m_body))))
         return;
     static_cast<PhysUniverse*>(data)->Collide(g1, g2, m1, m2);
 }
@@ -552,68 +615,88 @@ void PhysUniverse::Collide(dxGeom* g1, dxGeom* g2, PhysModel* m1, PhysModel* m2)
 {
     if (!IsPairEnabled(m1, m2))
         return;
-    PhysBody* b1 = m1->m_body;
-    PhysBody* b2 = m2->m_body;
-
     dContactGeom found[kContactsPerPair];
     const int count = dCollide(g1, g2, kContactsPerPair, found, sizeof(dContactGeom));
+    if (count == 0)
+        return;
     // A model on a body comes first when the other is fixed; two models on bodies by their places in the
     // universe, so every point of the pair has one order.
-    const bool swap = b2 && (!b1 || m2->m_slot < m1->m_slot);
+    const bool swap = m2->m_body && (!m1->m_body || m2->m_slot < m1->m_slot);
+    const bool severalShapes = m1->m_shapes.size() > 1 || m2->m_shapes.size() > 1;
+    const int pair = FoundPairOf(swap ? m2 : m1, swap ? m1 : m2, severalShapes);
+    const int member1 = m1->ElementOf(g1);
+    const int member2 = m2->ElementOf(g2);
+    const float sign = swap ? -1.0f : 1.0f;
     for (int i = 0; i < count; ++i) {
         if (m_found.size() == m_found.capacity())
             return; // more points than a step can keep; the rest of this step's pairs are not gathered
         const dContactGeom& geom = found[i];
-        FoundPoint entry{swap ? m2 : m1, swap ? m1 : m2, 0, 0, static_cast<int>(m_found.size()), {}};
-        entry.slot1 = entry.model1->m_slot;
-        entry.slot2 = entry.model2->m_slot;
-        PhysCollisionContact& point = entry.point;
-        const float sign = swap ? -1.0f : 1.0f;
+        PhysCollisionContact point;
         for (int axis = 0; axis < 3; ++axis) {
             point.position[axis] = static_cast<float>(geom.pos[axis]);
             point.normal[axis] = sign * static_cast<float>(geom.normal[axis]);
         }
         point.separation = -static_cast<float>(geom.depth);
-        const int member1 = m1->ElementOf(g1);
-        const int member2 = m2->ElementOf(g2);
         const int element1 = member1 >= 0 ? member1 : geom.side1;
         const int element2 = member2 >= 0 ? member2 : geom.side2;
         point.element1 = swap ? element2 : element1;
         point.element2 = swap ? element1 : element2;
-        m_found.push_back(entry);
+        if (!m_foundPairOf.empty() && m_foundPairOf.back() != pair && m_foundPairs[pair].count > 0)
+            m_pairsSplit = true;
+        m_found.push_back(point);
+        m_foundPairOf.push_back(pair);
+        ++m_foundPairs[pair].count;
     }
+}
+
+int PhysUniverse::FoundPairOf(PhysModel* model1, PhysModel* model2, bool severalShapes)
+{
+    // Two models of one shape each are tested once a step, so their pair is new; only the pairs of models of
+    // several shapes are looked for, and there are few.
+    if (severalShapes)
+        for (int pair : m_compoundPairs)
+            if (m_foundPairs[pair].model1 == model1 && m_foundPairs[pair].model2 == model2)
+                return pair;
+    const int pair = static_cast<int>(m_foundPairs.size());
+    m_foundPairs.push_back({model1, model2, 0, 0});
+    if (severalShapes)
+        m_compoundPairs.push_back(pair);
+    return pair;
 }
 
 void PhysUniverse::ConvertContacts()
 {
-    std::sort(m_found.begin(), m_found.end(), [](const FoundPoint& a, const FoundPoint& b) {
-        if (a.slot1 != b.slot1)
-            return a.slot1 < b.slot1;
-        if (a.slot2 != b.slot2)
-            return a.slot2 < b.slot2;
-        return a.sequence < b.sequence;
-    });
-    size_t begin = 0;
-    while (begin < m_found.size() && m_contactsThisStep < m_contactBufferSize) {
-        PhysModel* m1 = m_found[begin].model1;
-        PhysModel* m2 = m_found[begin].model2;
-        size_t end = begin;
-        m_pairPoints.clear();
-        float mean[3] = {0.0f, 0.0f, 0.0f};
-        while (end < m_found.size() && m_found[end].model1 == m1 && m_found[end].model2 == m2) {
-            const PhysCollisionContact& point = m_found[end].point;
-            m_pairPoints.push_back(point);
-            for (int axis = 0; axis < 3; ++axis)
-                mean[axis] += point.normal[axis];
-            ++end;
+    const PhysCollisionContact* points = m_found.data();
+    if (m_pairsSplit) {
+        // Each pair's points together, in the order found.
+        int start = 0;
+        for (FoundPair& pair : m_foundPairs) {
+            pair.next = start;
+            start += pair.count;
         }
-        begin = end;
+        m_pairPoints.resize(m_found.size());
+        for (size_t i = 0; i < m_found.size(); ++i)
+            m_pairPoints[static_cast<size_t>(m_foundPairs[static_cast<size_t>(m_foundPairOf[i])].next++)] =
+                m_found[i];
+        points = m_pairPoints.data();
+    }
+    for (const FoundPair& pair : m_foundPairs) {
+        if (m_contactsThisStep >= m_contactBufferSize)
+            return;
+        PhysModel* m1 = pair.model1;
+        PhysModel* m2 = pair.model2;
+        const PhysCollisionContact* pairPoints = points;
+        points += pair.count;
 
         PhysIntersectResult result;
         result.model1 = m1;
         result.model2 = m2;
-        result.contacts = m_pairPoints.data();
-        result.count = static_cast<int>(m_pairPoints.size());
+        result.contacts = pairPoints;
+        result.count = pair.count;
+        float mean[3] = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < pair.count; ++i)
+            for (int axis = 0; axis < 3; ++axis)
+                mean[axis] += pairPoints[i].normal[axis];
         const float length = std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
         if (length > 0.0f)
             for (int axis = 0; axis < 3; ++axis)
@@ -621,7 +704,8 @@ void PhysUniverse::ConvertContacts()
 
         const PhysMaterialTable::Callback callback = m_materials.PairCallback(m1->m_material, m2->m_material);
         const PhysContactParams* pairParams = m_materials.PairParams(m1->m_material, m2->m_material);
-        for (const PhysCollisionContact& point : m_pairPoints) {
+        for (int i = 0; i < pair.count; ++i) {
+            const PhysCollisionContact& point = pairPoints[i];
             if (m_contactsThisStep >= m_contactBufferSize)
                 return;
             PhysContact& contact = m_kept[m_contactsThisStep];
@@ -652,6 +736,8 @@ float Dot(const float a[3], const float b[3])
 // The part of a vector along the contact plane, scaled to unit length; false when nothing is left.
 bool PlaneDirection(const float vector[3], const float normal[3], float direction[3])
 {
+    if (vector[0] == 0.0f && vector[1] == 0.0f && vector[2] == 0.0f)
+        return false; // the usual case: no direction given
     const float along = Dot(vector, normal);
     for (int axis = 0; axis < 3; ++axis)
         direction[axis] = vector[axis] - along * normal[axis];
@@ -733,6 +819,12 @@ void PhysUniverse::ReserveContactStorage()
     const size_t found = static_cast<size_t>(m_contactBufferSize) * 4 + kContactsPerPair;
     m_found.clear();
     m_found.reserve(found);
+    m_foundPairOf.clear();
+    m_foundPairOf.reserve(found);
+    m_foundPairs.clear();
+    m_foundPairs.reserve(found);
+    m_compoundPairs.clear();
+    m_compoundPairs.reserve(found);
     m_pairPoints.clear();
     m_pairPoints.reserve(found);
     m_kept.resize(static_cast<size_t>(m_contactBufferSize));
@@ -756,6 +848,10 @@ void PhysUniverse::Step(float seconds)
             body->BeginStep(seconds);
     m_contactsThisStep = 0;
     m_found.clear();
+    m_foundPairOf.clear();
+    m_foundPairs.clear();
+    m_compoundPairs.clear();
+    m_pairsSplit = false;
     dSpaceCollide(m_space, this, &PhysUniverse::NearCallback);
     ConvertContacts();
     m_lastContacts = m_contactsThisStep;

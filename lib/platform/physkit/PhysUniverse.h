@@ -38,11 +38,14 @@ struct PhysUniverseSizes {
 // world models of the step better than a hash space), and a contact joint group emptied
 // after every step. The universe owns every geometry, model and body made through it and destroys what is
 // left with itself. What ODE lacks is done here:
-// - per-pair collision switches, a table checked before two models are tested;
+// - per-pair collision switches, checked before two models are tested: collision groups (models of one
+//   group do not collide, as the models of one object must not) and, beside them, the few pairs switched
+//   otherwise than their groups say;
 // - triangle lists whose triangles change as a whole: ODE's mesh data is built again from a copy of them;
 // - one intersect result per pair of models: the points that ODE finds between their shapes are gathered for
-//   the whole step and sorted by pair (a model on a body first when the other is fixed), and the pair's
-//   contact callback is asked once per point before its contact joint is made;
+//   the whole step, pair by pair in the order ODE first finds each pair (a model on a body first when the
+//   other is fixed); only the points of a pair tested as several pairs of shapes (an aggregate) are brought
+//   together. The pair's contact callback is asked once per point before its contact joint is made;
 // - the force and torque that each kept contact put on its bodies, read back after the step;
 // - auto-disabling on acceleration as well as speed: ODE compares speeds, and a body whose linear or angular
 //   acceleration over the last step exceeds its threshold has its idle count started again (as in ODE, a
@@ -126,6 +129,14 @@ public:
     void EnablePair(PhysModel* a, PhysModel* b);
     void DisablePair(PhysModel* a, PhysModel* b);
     bool IsPairEnabled(const PhysModel* a, const PhysModel* b) const;
+    // Collision groups decide a pair without a switch of its own: the models of one group (other than 0) do
+    // not collide with each other, and a model confined to a group collides only with that group's members.
+    // A pair switch made afterwards holds over the groups. A group id never given before by this universe:
+    uint32_t NewGroup() { return ++m_lastGroup; }
+    // Puts a model into a group (0: none), or confines it to one (0: not confined). The pairs whose answer
+    // this changes are decided by the groups from now on; the model's other switches stay as they are.
+    void SetGroup(PhysModel* model, uint32_t group);
+    void ConfineToGroup(PhysModel* model, uint32_t group);
 
     // Bodies; null past the body limit. Destroying a body leaves its models fixed where they are and
     // destroys its joints.
@@ -157,8 +168,15 @@ private:
     static void NearCallback(void* data, dxGeom* g1, dxGeom* g2);
     // Tests a pair that may touch and gathers its points.
     [[gnu::noinline]] void Collide(dxGeom* g1, dxGeom* g2, PhysModel* m1, PhysModel* m2);
+    // The pair of models that the points of a test go to: a new one, or for models of several shapes the
+    // pair already found this step.
+    int FoundPairOf(PhysModel* model1, PhysModel* model2, bool severalShapes);
     // Hands the gathered points to the pair callbacks, pair by pair, and makes the joints of those kept.
     void ConvertContacts();
+    // Switches a pair otherwise than its groups say, or back.
+    static void SetException(PhysModel* a, PhysModel* b, bool exception);
+    void Regroup(PhysModel* model, uint32_t group, uint32_t confinedTo, const char* operation);
+    static bool IsException(const PhysModel* a, const PhysModel* b);
     void KeepContact(PhysContact& contact);
     void ReadContactForces();
     void ReserveContactStorage();
@@ -195,16 +213,23 @@ private:
     std::vector<std::unique_ptr<PhysBody>> m_bodies;
     std::vector<std::unique_ptr<PhysJoint>> m_joints;
 
-    // A point found by ODE, with its pair of models in the result's order.
-    struct FoundPoint {
+    uint32_t m_lastGroup = 0;
+
+    // A pair of models with points this step, in the result's order.
+    struct FoundPair {
         PhysModel* model1;
         PhysModel* model2;
-        size_t slot1;
-        size_t slot2;
-        int sequence;
-        PhysCollisionContact point;
+        int count;
+        int next; // where its next point goes once the points are brought together
     };
-    std::vector<FoundPoint> m_found;
+    std::vector<FoundPair> m_foundPairs;
+    // The pairs of models of several shapes among them, whose points may come in several runs.
+    std::vector<int> m_compoundPairs;
+    // The points in the order found, each with its pair.
+    std::vector<PhysCollisionContact> m_found;
+    std::vector<int> m_foundPairOf;
+    // Set when a pair's points came in more than one run: they are brought together into m_pairPoints.
+    bool m_pairsSplit = false;
     std::vector<PhysCollisionContact> m_pairPoints;
     std::vector<PhysContact> m_kept;
     std::vector<dJointFeedback> m_feedback;

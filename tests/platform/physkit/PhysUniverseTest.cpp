@@ -100,13 +100,16 @@ TEST(PhysUniverse, DisabledPairsAndTwoFrozenModelsPassThrough)
         kCollides,
         kPairDisabled,
         kPairReEnabled,
+        kOneGroup,
+        kOneGroupPairEnabled,
+        kConfinedElsewhere,
         kGroundFrozen,
         kBothFrozen,
         kGroundUnfrozen,
         kOutOfSpace
     };
-    for (Case c : {kCollides, kPairDisabled, kPairReEnabled, kGroundFrozen, kBothFrozen, kGroundUnfrozen,
-                   kOutOfSpace}) {
+    for (Case c : {kCollides, kPairDisabled, kPairReEnabled, kOneGroup, kOneGroupPairEnabled,
+                   kConfinedElsewhere, kGroundFrozen, kBothFrozen, kGroundUnfrozen, kOutOfSpace}) {
         SCOPED_TRACE(c);
         Scene scene;
         PhysModel* ball = scene.Drop(scene.universe.CreateSphere(0.5f), 1.0f, {0.0f, 0.0f, 1.0f});
@@ -119,6 +122,18 @@ TEST(PhysUniverse, DisabledPairsAndTwoFrozenModelsPassThrough)
         case kPairReEnabled:
             scene.universe.DisablePair(scene.ground, ball);
             scene.universe.EnablePair(ball, scene.ground);
+            break;
+        case kOneGroup:
+        case kOneGroupPairEnabled: {
+            const uint32_t group = scene.universe.NewGroup();
+            scene.universe.SetGroup(ball, group);
+            scene.universe.SetGroup(scene.ground, group);
+            if (c == kOneGroupPairEnabled)
+                scene.universe.EnablePair(scene.ground, ball);
+            break;
+        }
+        case kConfinedElsewhere:
+            scene.universe.ConfineToGroup(scene.ground, scene.universe.NewGroup());
             break;
         case kGroundFrozen:
             scene.ground->Freeze();
@@ -135,14 +150,66 @@ TEST(PhysUniverse, DisabledPairsAndTwoFrozenModelsPassThrough)
             scene.universe.Remove(scene.ground);
             break;
         }
-        EXPECT_EQ(scene.universe.IsPairEnabled(ball, scene.ground), c != kPairDisabled);
+        const bool disabled = c == kPairDisabled || c == kOneGroup || c == kConfinedElsewhere;
+        EXPECT_EQ(scene.universe.IsPairEnabled(ball, scene.ground), !disabled);
         scene.Run(90);
-        const bool passes = c == kPairDisabled || c == kBothFrozen || c == kOutOfSpace;
+        const bool passes = disabled || c == kBothFrozen || c == kOutOfSpace;
         if (passes)
             EXPECT_LT(ball->Body()->Position().z, -5.0f);
         else
             EXPECT_NEAR(ball->Body()->Position().z, 0.5f, 0.005f);
     }
+}
+
+// The models of one object share a group; its world model is confined to it. Switches made afterwards hold
+// over the groups until a change of group decides their pair again.
+TEST(PhysUniverse, GroupsDecidePairsAndSwitchesHoldOverThem)
+{
+    PhysUniverse universe;
+    PhysGeometry* sphere = universe.CreateSphere(1.0f);
+    PhysModel* a = universe.CreateModel(sphere, PhysMatrix::Identity());
+    PhysModel* b = universe.CreateModel(sphere, PhysMatrix::Identity());
+    PhysModel* other = universe.CreateModel(sphere, PhysMatrix::Identity());
+    PhysModel* world = universe.CreateModel(sphere, PhysMatrix::Identity());
+    const uint32_t group = universe.NewGroup();
+    EXPECT_NE(universe.NewGroup(), group);
+    universe.SetGroup(a, group);
+    universe.SetGroup(b, group);
+    universe.ConfineToGroup(world, group);
+    const auto expect = [&](PhysModel* x, PhysModel* y, bool enabled) {
+        EXPECT_EQ(universe.IsPairEnabled(x, y), enabled);
+        EXPECT_EQ(universe.IsPairEnabled(y, x), enabled);
+    };
+    expect(a, b, false);
+    expect(a, other, true);
+    expect(world, a, true);
+    expect(world, other, false);
+    expect(a, a, true);
+
+    universe.EnablePair(b, a);
+    universe.EnablePair(world, other);
+    universe.DisablePair(a, other);
+    expect(a, b, true);
+    expect(world, other, true);
+    expect(a, other, false);
+    universe.DisablePair(a, b);
+    expect(a, b, false);
+
+    // Joining the group decides its pairs with the members and the confined model again; leaving it too.
+    universe.SetGroup(other, group);
+    expect(other, b, false);
+    expect(world, other, true);
+    expect(a, other, false);
+    universe.SetGroup(a, 0);
+    expect(a, b, true);
+    expect(a, other, true);
+    expect(world, a, false);
+
+    // A destroyed model leaves no switch behind in its partners.
+    universe.EnablePair(world, a);
+    universe.DestroyModel(a);
+    PhysModel* again = universe.CreateModel(sphere, PhysMatrix::Identity());
+    expect(world, again, false);
 }
 
 TEST(PhysUniverse, FrictionHoldsABoxOnATwentyDegreeSlopeThatFrictionZeroLetsSlide)
@@ -449,6 +516,45 @@ TEST(PhysUniverse, AnAggregateTouchesTheGroundInOneResultNamingEachMember)
     ASSERT_EQ(members.size(), 2u); // asked once per point, with the pair's whole result each time
     EXPECT_EQ(members[0], (std::vector<int>{0, 1}));
     EXPECT_EQ(members[1], members[0]);
+}
+
+// The points of the aggregate's two members are found apart, the ball's in between; the callback still sees
+// each pair's points together and only them.
+TEST(PhysUniverse, PointsOfAPairFoundApartComeInOneResult)
+{
+    Scene scene;
+    PhysGeometry* aggregate = scene.universe.CreateAggregate(2);
+    for (float x : {-1.5f, 1.5f})
+        scene.universe.AddAggregateElement(aggregate, scene.universe.CreateSphere(0.5f),
+                                           PhysMatrix::Translation(x, 0.0f, 0.0f));
+    PhysModel* pair = scene.Drop(aggregate, 1.0f, {0.0f, 0.0f, 0.45f});
+    PhysModel* ball = scene.Drop(scene.universe.CreateSphere(0.5f), 1.0f, {0.0f, 0.0f, 0.45f});
+    scene.universe.DisablePair(pair, ball);
+    std::vector<std::pair<PhysModel*, std::vector<float>>> calls;
+    ContactHook hook{[&](const PhysIntersectResult& result, const PhysCollisionContact&, PhysContact&) {
+        EXPECT_EQ(result.model2, scene.ground);
+        std::vector<float> xs;
+        for (int i = 0; i < result.count; ++i)
+            xs.push_back(std::round(result.contacts[i].position[0] * 2.0f) / 2.0f);
+        std::sort(xs.begin(), xs.end());
+        calls.emplace_back(result.model1, xs);
+        return true;
+    }};
+    scene.universe.Materials().SetPairCallback(0, 0, &ContactHook::Call, &hook);
+    scene.universe.Step(kStep);
+    ASSERT_EQ(calls.size(), 3u);
+    int seen = 0;
+    for (const auto& [model, xs] : calls) {
+        if (model == pair) {
+            EXPECT_EQ(xs, (std::vector<float>{-1.5f, 1.5f}));
+            seen += 1;
+        } else {
+            EXPECT_EQ(model, ball);
+            EXPECT_EQ(xs, std::vector<float>{0.0f});
+            seen += 10;
+        }
+    }
+    EXPECT_EQ(seen, 12);
 }
 
 TEST(PhysUniverse, KeptContactsCarryTheForcesOfTheStepAndDroppedOnesNone)
