@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -428,23 +429,14 @@ TEST_F(AppTest, FloatingPointTrapsFollowTheDisplayFlagsEachFrame)
 
 TEST_F(AppTest, AHeadlessRunHasNoWindowAndStopsOnTheQuitRequestOrASignal)
 {
-    // A shell starts a background job with SIGINT ignored, and the event session keeps a signal the process
-    // was started ignoring; this asks for what a program started from a terminal gets, and gives the process
-    // its disposition back afterwards.
+    // A shell starts a background job with SIGINT ignored, and the program rightly keeps a signal it was
+    // started ignoring: such a run is asked to end by the other two only.
     struct sigaction startedWith {};
     sigaction(SIGINT, nullptr, &startedWith);
-    if (startedWith.sa_handler == SIG_IGN)
-        std::signal(SIGINT, SIG_DFL);
-    struct RestoreDisposition {
-        const struct sigaction& startedWith;
-        ~RestoreDisposition()
-        {
-            if (startedWith.sa_handler == SIG_IGN)
-                sigaction(SIGINT, &startedWith, nullptr);
-        }
-    } restore{startedWith};
-
-    for (int signal : {0, SIGTERM, SIGINT}) {
+    std::vector<int> signals{0, SIGTERM};
+    if (startedWith.sa_handler != SIG_IGN)
+        signals.push_back(SIGINT);
+    for (int signal : signals) {
         app = std::make_unique<App>();
         app->SetHeadless(true);
         app->SetInputDevices(&input);
