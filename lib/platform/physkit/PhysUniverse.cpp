@@ -23,8 +23,14 @@ dReal FrictionLimit(float friction)
 
 void ApplyParams(const PhysContactParams& params, dSurfaceParameters& surface)
 {
-    surface = dSurfaceParameters{};
+    // Each member set in turn: clearing the record as a whole costs more, and this runs per contact kept.
     surface.mode = 0;
+    surface.mu = surface.mu2 = 0;
+    surface.rho = surface.rho2 = surface.rhoN = 0;
+    surface.bounce = surface.bounce_vel = 0;
+    surface.soft_erp = surface.soft_cfm = 0;
+    surface.motion1 = surface.motion2 = surface.motionN = 0;
+    surface.slip1 = surface.slip2 = 0;
     switch (params.Type()) {
     case kPhysContactFrictionless:
         surface.mu = 0;
@@ -703,22 +709,23 @@ void PhysUniverse::ConvertContacts()
                 result.normal[axis] = mean[axis] / length;
 
         const PhysMaterialTable::Callback callback = m_materials.PairCallback(m1->m_material, m2->m_material);
-        const PhysContactParams* pairParams = m_materials.PairParams(m1->m_material, m2->m_material);
+        // What every dynamics contact of the pair starts as.
+        PhysContact fresh;
+        fresh.body1 = m1->m_body;
+        fresh.body2 = m2->m_body;
+        if (const PhysContactParams* pairParams = m_materials.PairParams(m1->m_material, m2->m_material))
+            fresh.params = *pairParams;
         for (int i = 0; i < pair.count; ++i) {
             const PhysCollisionContact& point = pairPoints[i];
             if (m_contactsThisStep >= m_contactBufferSize)
                 return;
             PhysContact& contact = m_kept[m_contactsThisStep];
-            contact = PhysContact{};
-            contact.body1 = m1->m_body;
-            contact.body2 = m2->m_body;
+            contact = fresh;
             for (int axis = 0; axis < 3; ++axis) {
                 contact.position[axis] = point.position[axis];
                 contact.normal[axis] = point.normal[axis];
             }
             contact.penetration = -point.separation;
-            if (pairParams)
-                contact.params = *pairParams;
             if (callback.function && !callback.function(callback.context, result, point, contact))
                 continue;
             KeepContact(contact);
@@ -753,12 +760,18 @@ bool PlaneDirection(const float vector[3], const float normal[3], float directio
 
 void PhysUniverse::KeepContact(PhysContact& contact)
 {
-    dContact joint{};
-    for (int axis = 0; axis < 3; ++axis) {
-        joint.geom.pos[axis] = contact.position[axis];
-        joint.geom.normal[axis] = contact.normal[axis];
+    // Every member set here rather than the whole record cleared first: this runs for every contact kept.
+    dContact joint;
+    for (int axis = 0; axis < 4; ++axis) {
+        joint.geom.pos[axis] = axis < 3 ? contact.position[axis] : 0;
+        joint.geom.normal[axis] = axis < 3 ? contact.normal[axis] : 0;
+        joint.fdir1[axis] = 0;
     }
     joint.geom.depth = contact.penetration;
+    joint.geom.g1 = nullptr;
+    joint.geom.g2 = nullptr;
+    joint.geom.side1 = 0;
+    joint.geom.side2 = 0;
     ApplyParams(contact.params, joint.surface);
 
     // The primary friction direction: the one given, else the surface velocity's; the secondary one is
@@ -795,7 +808,6 @@ void PhysUniverse::KeepContact(PhysContact& contact)
     dJointID id = dJointCreateContact(m_world, m_contactJoints, &joint);
     dJointAttach(id, contact.body1 ? contact.body1->m_body : nullptr,
                  contact.body2 ? contact.body2->m_body : nullptr);
-    m_feedback[index] = dJointFeedback{};
     dJointSetFeedback(id, &m_feedback[index]);
 }
 
@@ -855,6 +867,8 @@ void PhysUniverse::Step(float seconds)
     dSpaceCollide(m_space, this, &PhysUniverse::NearCallback);
     ConvertContacts();
     m_lastContacts = m_contactsThisStep;
+    // A contact whose bodies the step leaves at rest is given no forces.
+    std::fill_n(m_feedback.begin(), m_lastContacts, dJointFeedback{});
 
     const unsigned long otherSeed = dRandGetSeed();
     dRandSetSeed(m_seed);
