@@ -394,9 +394,11 @@ void ClientFlightVehicle::DropPodTouchdown()
                                vehicle->GetHitMask());
     }
     SetFlightSpeed(0.0f);
+    // The occupant is let out after the class's time whether or not the pod has effects to stop: a pod
+    // drawn without them (or not drawn at all) would otherwise keep him inside for good.
+    if (m_dropPod->Has(PodRecord::kArmed))
+        m_dropPod->autoDismountTimer = definition->flightdroppodautodismounttime;
     if (EffectHardpointSet* effects = GetHardpoints()) {
-        if (m_dropPod->Has(PodRecord::kArmed))
-            m_dropPod->autoDismountTimer = definition->flightdroppodautodismounttime;
         effects->StopEffect(EffectHardpointSet::kThrust1, kPodThrustFade);
         effects->StopEffect(EffectHardpointSet::kThrust2, kPodThrustFade);
         effects->StopEffect(EffectHardpointSet::kThrust3, kPodThrustFade);

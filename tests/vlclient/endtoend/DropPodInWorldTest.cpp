@@ -2,7 +2,8 @@
 // player's soldier at its controls and launches it 40 above the grass; the program's pod enters its fall at
 // the launch point, falls on its physics, and once it has touched down the world server receives its grounded
 // state. Launched higher, the player watches the fall without the interface, the grounded pod's camera
-// circles it as its seat says, and out of the pod he has the interface again.
+// circles it as its seat says, two seconds after the touchdown the pod lets him out by itself, asking the
+// world server, and out of the pod he has the interface again.
 #include "support/WorldServerTest.h"
 
 #include "game_objects/model/FlightVehicle.h"
@@ -94,6 +95,19 @@ protected:
         return states;
     }
 
+    // Whether the world server has received the soldier's own request to leave his seat.
+    bool DismountRequested() const
+    {
+        for (const testkit::LoopbackServer::Bytes& packet : client.world.Received()) {
+            DismountVehicleMessage message;
+            if (!packet.empty() && packet[0] == PPT_DISMOUNTVEHICLE &&
+                message.UnpackFrom(packet.data(), packet.size()) && message.GetGuid() == kSoldierGuid &&
+                !message.GetBail())
+                return true;
+        }
+        return false;
+    }
+
     Entry entry;
     int frame = 0;
 };
@@ -159,8 +173,9 @@ TEST_F(DropPodInWorldTest, TheLaunchedPodFallsFromItsLaunchPointAndReportsItsTou
 
 // Launched 150 above the grass and watched from a point 30 above it, the fall is seen without the interface:
 // once the camera has closed in, the UI controller's interface is off until the soldier is out of the pod.
-// On the ground the camera circles the pod at the seat's sector and radius, at eye height, facing it; once
-// the world server seats the soldier on the grass, the interface is back.
+// On the ground the camera circles the pod at the seat's sector and radius, at eye height, facing it. The
+// pod, which has no effects here, asks the world server to let the soldier out once the class's time has
+// passed; once the world server seats him on the grass, the interface is back.
 TEST_F(DropPodInWorldTest, TheFallIsWatchedWithoutTheInterfaceAndTheGroundedPodIsCircledAsItsSeatSays)
 {
     const Vector3d launchAt{46.0f, 44.0f, 150.0f};
@@ -170,12 +185,15 @@ TEST_F(DropPodInWorldTest, TheFallIsWatchedWithoutTheInterfaceAndTheGroundedPodI
     Vector3d camera;
     Vector3d expected;
     bool hiddenWhenGrounded = false;
+    int groundedAt = 0;
+    int requestedAfter = 0;
+    bool answered = false;
     const testkit::StepTrace trace = RunInWorld(
         entry,
         {"the world server seats the soldier at the pod's controls", "launched: falling",
          "the fall is watched without the interface", "grounded: the camera circles the pod",
-         "the world server seats the soldier on the grass",
-         "the interface is back"},
+         "the pod lets the soldier out by itself: the world server receives his dismount request",
+         "the world server seats the soldier on the grass", "the interface is back"},
         [&](testkit::StepTrace& t) {
             GameObject* soldier = Object(kSoldierGuid);
             GameObject* pod = Object(kPodGuid);
@@ -213,6 +231,8 @@ TEST_F(DropPodInWorldTest, TheFallIsWatchedWithoutTheInterfaceAndTheGroundedPodI
                 if (flight->GetFlightState() != ClientFlightVehicle::kStateGrounded)
                     return;
                 hiddenWhenGrounded = !interfaceShown;
+                if (groundedAt == 0)
+                    groundedAt = frame;
                 // The camera of the frame drawn, against the orbit of the pod where it stands; a few frames
                 // after the touchdown, once it has settled.
                 EulerAngles16 angles;
@@ -225,9 +245,15 @@ TEST_F(DropPodInWorldTest, TheFallIsWatchedWithoutTheInterfaceAndTheGroundedPodI
                 return;
             }
             if (t.Next() == 8) {
-                if (soldier->mParent == pod && frame % 10 == 0) {
+                if (t.Check(DismountRequested()))
+                    requestedAfter = frame - groundedAt;
+                return;
+            }
+            if (t.Next() == 9) {
+                if (!answered) {
                     DismountVehicleMessage out(kSoldierGuid, 0, 0);
                     client.world.SendRecords({&out});
+                    answered = true;
                 }
                 t.Check(soldier->mParent == nullptr);
                 return;
@@ -240,6 +266,9 @@ TEST_F(DropPodInWorldTest, TheFallIsWatchedWithoutTheInterfaceAndTheGroundedPodI
     ASSERT_TRUE(trace.IsDone()) << trace.Describe();
     EXPECT_TRUE(shownBeforeLaunch);
     EXPECT_TRUE(hiddenWhenGrounded) << "hidden until the soldier is out";
+    // The class names no time of its own: the pod lets its occupant out two seconds after its touchdown.
+    EXPECT_GE(requestedAfter * int(kFrameMs), 2000 - int(kFrameMs)) << "after " << requestedAfter << " frames";
+    EXPECT_LE(requestedAfter * int(kFrameMs), 2000 + 3 * int(kFrameMs)) << "after " << requestedAfter << " frames";
     EXPECT_LT(std::sqrt(camera.DistanceSquared(expected)), 0.05f)
         << "camera at " << camera.x << ", " << camera.y << ", " << camera.z << "; the seat's orbit at "
         << expected.x << ", " << expected.y << ", " << expected.z;
