@@ -26,17 +26,21 @@ Vector3d ViewAhead(float forward, float side, float up)
     return {forward, side, up};
 }
 
-bool WriteGun(Engine3d& engine, const std::string& name, const char* muzzleBone, Axes ahead,
+// The gun is built around the plane through its grip and barrel, moved this far to its left: the model
+// that lies on the ground has all of it on the left of its grip's bone, so that laid on its right side
+// with that bone on the ground it rests on the ground, none of it below; in the soldier's hand it sits as
+// far to the left. The first-person model stays centred on the view's hand.
+bool WriteGun(Engine3d& engine, const std::string& name, const char* muzzleBone, Axes ahead, float left,
               const Quaternion& muzzleTurn, std::string& error)
 {
     const float muzzleUp = WeaponFigureWriter::kMuzzleUp;
     const std::vector<BoxFigureWriter::Bone> bones = {
         {"weapon", -1, {0.0f, 0.0f, 0.0f}},
-        {muzzleBone, 0, ahead(WeaponFigureWriter::kMuzzleForward, 0.0f, muzzleUp), muzzleTurn},
+        {muzzleBone, 0, ahead(WeaponFigureWriter::kMuzzleForward, left, muzzleUp), muzzleTurn},
     };
     const auto box = [&](const char* part, const Vector3d& low, const Vector3d& high) {
-        return BoxFigureWriter::Box{name + part, 0, ahead(low.x, low.y, low.z), ahead(high.x, high.y, high.z),
-                                    WeaponFigureWriter::kColour};
+        return BoxFigureWriter::Box{name + part, 0, ahead(low.x, low.y + left, low.z),
+                                    ahead(high.x, high.y + left, high.z), WeaponFigureWriter::kColour};
     };
     const std::vector<BoxFigureWriter::Box> boxes = {
         box("_stock", {-0.3f, -0.03f, -0.08f}, {0.0f, 0.03f, 0.05f}),
@@ -52,12 +56,12 @@ bool WriteGun(Engine3d& engine, const std::string& name, const char* muzzleBone,
 
 bool WeaponFigureWriter::Write(Engine3d& engine, const std::string& name, std::string& error)
 {
-    return WriteGun(engine, name, kMuzzleBone, BodyAhead, Quaternion{0.0f, 0.0f, -kHalfRoot, kHalfRoot},
-                    error);
+    return WriteGun(engine, name, kMuzzleBone, BodyAhead, kHalfWidth,
+                    Quaternion{0.0f, 0.0f, -kHalfRoot, kHalfRoot}, error);
 }
 
 bool WeaponFigureWriter::WriteFirstPerson(Engine3d& engine, const std::string& name, std::string& error)
 {
-    return WriteGun(engine, kFirstPersonPrefix + name, kFirstPersonMuzzleBone, ViewAhead, Quaternion{},
+    return WriteGun(engine, kFirstPersonPrefix + name, kFirstPersonMuzzleBone, ViewAhead, 0.0f, Quaternion{},
                     error);
 }

@@ -16,6 +16,8 @@ public:
     static constexpr float kMuzzleForward = 0.75f;
     static constexpr float kMuzzleUp = 0.05f;
     static constexpr uint32_t kColour = 0xFF505858;
+    // Half the gun's width across its widest box, the body.
+    static constexpr float kHalfWidth = 0.035f;
     // The first-person model is named after the weapon with this prefix, and its muzzle bone by the name the
     // first-person view looks up; the grip's bone is the model's root, which the view hangs in the arms'
     // right hand.

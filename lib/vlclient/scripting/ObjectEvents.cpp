@@ -19,6 +19,9 @@
 namespace {
 
 constexpr uint16_t kObjectEventsPlayerGuid = static_cast<uint16_t>(MissionScript::kOfflineAvatarId);
+// A quarter turn back about a model's length (its y axis, along which a carried item points): its left
+// side, its x axis, comes up.
+constexpr int32_t kObjectEventsOnRightSide = 16384 - 4096;
 
 // Runs one console line given as its words: no word is parsed again, so names with blanks or quotes stay
 // one argument.
@@ -106,9 +109,13 @@ bool CreateObjectEvent::Update()
     }
     GameObject* object = ObjectOfGuid(guid);
     // An item has no physics to bring it down from the lift: it is laid on the ground, where the player
-    // looks for it and picks it up.
+    // looks for it and picks it up. A hand weapon lies on its right side, as a gun put down rests: standing
+    // on its grip, as it is held, it would sink its grip and stock into the ground and show the player only
+    // a sliver to aim at.
     if (object != nullptr && object->IsKindOf(kGameObjectTypeInventoryObject))
         object->SetPosition({object->mPosition.x, object->mPosition.y, ground});
+    if (object != nullptr && object->IsKindOf(kGameObjectTypeWeapon))
+        object->SetOrientation({0, kObjectEventsOnRightSide, object->mOrientation.z});
     // A scripted "ams" (in that spelling) starts deploying at once, with no message.
     if (className == "ams" && object != nullptr && object->mClientObject != nullptr)
         if (auto* vehicle = dynamic_cast<ClientVehicle*>(object->mClientObject))

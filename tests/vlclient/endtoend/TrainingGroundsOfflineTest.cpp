@@ -235,15 +235,22 @@ TEST_F(TrainingGroundsOfflineTest, TheFourthLessonFindsEveryClassTheMapAndItsScr
     }
 }
 
-// The player walks from the start to the rifle the lesson laid beside it, stops 1.3 units short, looks down
-// at it with the mouse and presses the use key: the crosshair names it as his use target, the rifle lies on
-// the ground rather than above it, and the key puts it on his soldier, which ends the lesson's wait for it.
-TEST_F(TrainingGroundsOfflineTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
+// The player walks from the start to the rifle the lesson laid beside it, stops short of it, looks down at it
+// with the mouse and presses the use key: the crosshair names it as his use target, the rifle lies on the
+// ground rather than above it, and the key puts it on his soldier, which ends the lesson's wait for it. He
+// stops near his feet (looking steeply down past his own body), at arm's length, and near the edge of the
+// pick-up reach, where the crosshair's ray comes in low and finds the rifle only if it lies whole above the
+// ground, as a gun put down does, rather than standing sunk to its stock on its grip.
+class TrainingGroundsPickUpTest : public TrainingGroundsOfflineTest, public ::testing::WithParamInterface<float> {
+};
+INSTANTIATE_TEST_SUITE_P(StandOffs, TrainingGroundsPickUpTest, ::testing::Values(0.7f, 1.3f, 1.9f));
+
+TEST_P(TrainingGroundsPickUpTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
 {
     constexpr uint16_t kRifle = 16400;
-    constexpr float kStandOff = 1.3f;
+    const float kStandOff = GetParam();
     testkit::StepTrace trace{{"the fourth lesson waits for the rifle to be picked up",
-                              "the soldier, turned toward the rifle, walks to 1.3 units from it",
+                              "the soldier, turned toward the rifle, walks to within the stand-off of it",
                               "looking at it, the crosshair finds the rifle as the use target",
                               "the use key puts the rifle on the soldier and the lesson goes on"}};
     float rifleHeightAboveGround = -1.0f;
@@ -287,7 +294,7 @@ TEST_F(TrainingGroundsOfflineTest, TheUseKeyPicksUpTheRifleUnderTheCrosshair)
                 const bool walk = std::abs(yawError) < 800 && apart > kStandOff;
                 if (walk != walking)
                     walking = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_W, walk) ? walk : walking;
-                if (!walking && apart <= kStandOff && apart > kStandOff - 0.5f)
+                if (!walking && apart <= kStandOff && apart > kStandOff - 0.4f)
                     trace.Check(true);
                 return false;
             }
