@@ -130,6 +130,11 @@ bool WaitOnChatEvent::Update()
     return history->size() == linesAtBegin && (history->empty() || history->back() == lastAtBegin);
 }
 
+bool WaitOnThirdPersonEvent::Update()
+{
+    return MissionScript::Instance()->GetHost().IsThirdPersonView() != thirdPerson;
+}
+
 void MoveFromLocationEvent::Begin()
 {
     const GameObject* player = MissionScript::Instance()->GetPlayer();

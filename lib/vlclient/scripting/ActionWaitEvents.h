@@ -1,7 +1,7 @@
 // The waits that hold a lesson until the player has acted in the game (used an object, opened or closed a
 // page, walked off, looked at or destroyed targets, hacked, dropped an item, saved a favourite, let a vehicle
-// settle, jumped, sent a chat line), and the lock list of the game actions an offline player may perform.
-// Each holds the walk itself, without a time limit.
+// settle, jumped, sent a chat line, changed the view), and the lock list of the game actions an offline
+// player may perform. Each holds the walk itself, without a time limit.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -76,6 +76,15 @@ public:
 
     size_t linesAtBegin = 0;
     UIString lastAtBegin;
+};
+
+// Waits until the view is the third-person view behind the player (thirdPerson) or his own eyes (not).
+class WaitOnThirdPersonEvent : public ScriptEvent {
+public:
+    bool Update() override;
+    std::string Describe() override { return std::string(); }
+
+    bool thirdPerson = true;
 };
 
 // Waits until the player has inspected each listed object within range, one a frame.

@@ -108,6 +108,7 @@ public:
         // The training's own waits, for what its first lesson teaches.
         kWaitOnJump = 68,
         kWaitOnChat = 69,
+        kWaitOnThirdPerson = 70,
     };
     // Progress events, fired without an object.
     static constexpr int32_t kEventStarted = 159;
@@ -221,6 +222,7 @@ public:
     void BuildMoveFromLocation(float distance);
     void BuildWaitOnJump();
     void BuildWaitOnChat();
+    void BuildWaitOnThirdPerson(bool thirdPerson);
     void BuildWaitUntilFacing(const std::vector<int32_t>& guids, float distance);
     void BuildWaitUntilDestroyed(const std::vector<int32_t>& guids);
     void BuildWaitUntilHacked(const std::string& className);

@@ -51,6 +51,8 @@ public:
     // The squad manager and the client zone data; null without them.
     virtual SquadManager* GetSquadManager() = 0;
     virtual ClientZoneDataManager* GetZoneData() = 0;
+    // Whether the view is the camera behind the player rather than his own eyes.
+    virtual bool IsThirdPersonView() { return false; }
     // The object the player inspects (the object under the crosshair), or null.
     virtual GameObject* GetInspectedObject() { return nullptr; }
     // Whether the world connection is up, and the world client, or null.

@@ -14,7 +14,7 @@ constexpr int32_t kAny = kAnyArgumentCount;
 
 } // namespace
 
-const std::array<MissionKeyword, 66> kMissionKeywords = {{
+const std::array<MissionKeyword, 67> kMissionKeywords = {{
     {"$begin", K::kBegin, 1, 1},
     {"$sync", K::kSync, 0, kAny},
     {"$play", K::kPlay, 1, kAny},
@@ -80,6 +80,7 @@ const std::array<MissionKeyword, 66> kMissionKeywords = {{
     {"$zone", K::kZone, 1, 1},
     {"$wait_on_jump", K::kWaitOnJump, 0, 0},
     {"$wait_on_chat", K::kWaitOnChat, 0, 0},
+    {"$wait_on_third_person", K::kWaitOnThirdPerson, 1, 1},
     {"$end", K::kEnd, 0, kAny},
 }};
 
@@ -197,6 +198,8 @@ const char* FixedShape(int32_t id)
         return "irrr";
     case K::kDeployVehicle:
         return "is";
+    case K::kWaitOnThirdPerson:
+        return "s";
     case K::kChangeSpawnPoint:
         return "isrrr";
     case K::kWaitOnShow:

@@ -21,7 +21,7 @@ struct MissionKeyword {
 
 constexpr int32_t kAnyArgumentCount = 0x7FFFFFFF;
 
-extern const std::array<MissionKeyword, 66> kMissionKeywords;
+extern const std::array<MissionKeyword, 67> kMissionKeywords;
 
 // The keyword of the id, or null.
 const MissionKeyword* FindMissionKeyword(int32_t id);

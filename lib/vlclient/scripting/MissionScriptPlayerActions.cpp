@@ -110,6 +110,9 @@ bool MissionScript::BuildPlayerActionKeyword(int32_t id, const ScriptValues& val
     case kWaitOnChat:
         BuildWaitOnChat();
         return true;
+    case kWaitOnThirdPerson:
+        BuildWaitOnThirdPerson(std::get<bool>(values[0]));
+        return true;
     case kWaitUntilFacing: {
         std::vector<int32_t> guids;
         for (size_t i = 0; i + 1 < values.size(); ++i)
@@ -263,6 +266,11 @@ void MissionScript::BuildWaitOnJump()
 void MissionScript::BuildWaitOnChat()
 {
     AppendPlayerAction<WaitOnChatEvent>(*this, "$wait_on_chat");
+}
+
+void MissionScript::BuildWaitOnThirdPerson(bool thirdPerson)
+{
+    AppendPlayerAction<WaitOnThirdPersonEvent>(*this, "$wait_on_third_person")->thirdPerson = thirdPerson;
 }
 
 void MissionScript::BuildWaitUntilFacing(const std::vector<int32_t>& guids, float distance)

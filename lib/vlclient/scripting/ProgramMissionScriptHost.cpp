@@ -9,6 +9,7 @@
 #include "vlclient/objects/ClientGameObject.h"
 #include "vlclient/objects/ClientGameObjectManager.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlengine/MapQuery.h"
 #include "vlengine/VorlaneEngine.h"
@@ -118,6 +119,13 @@ SquadManager* ProgramMissionScriptHost::GetSquadManager()
 ClientZoneDataManager* ProgramMissionScriptHost::GetZoneData()
 {
     return ClientZoneDataManager::Instance();
+}
+
+bool ProgramMissionScriptHost::IsThirdPersonView()
+{
+    VorlaneUI* ui = VorlaneUI::Get();
+    CameraManager* camera = ui != nullptr ? ui->GetCameraManager() : nullptr;
+    return camera != nullptr && camera->GetMode() != CameraManager::kFirstPerson;
 }
 
 GameObject* ProgramMissionScriptHost::GetInspectedObject()

@@ -28,6 +28,8 @@ public:
     void ShowPage(const char* name) override;
     SquadManager* GetSquadManager() override;
     ClientZoneDataManager* GetZoneData() override;
+    // The UI controller's camera: any mode but first person.
+    bool IsThirdPersonView() override;
     // The game's use target, and the UI controller's world connection.
     GameObject* GetInspectedObject() override;
     bool IsConnected() override;

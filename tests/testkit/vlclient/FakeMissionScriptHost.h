@@ -59,7 +59,9 @@ public:
     std::vector<std::string> pagesShown;
     SquadManager* squads = nullptr;
     ClientZoneDataManager* zoneData = nullptr;
-    // The inspected object and the world connection.
+    // The view, the inspected object and the world connection.
+    bool IsThirdPersonView() override { return thirdPerson; }
+    bool thirdPerson = false;
     GameObject* GetInspectedObject() override { return inspected; }
     bool IsConnected() override { return connected; }
     VlComm* GetComm() override { return comm; }

@@ -68,10 +68,10 @@ const std::vector<std::string> kSteps = {
     "the Left arrow key turns the first-person view",
     "the mouse turns the first-person view",
     "turned around to face the soldier behind, the lesson goes on",
-    "T shows the soldier from behind",
+    "the lesson waits for T, which shows the soldier from behind",
     "the mouse turns the third-person view",
     "the Right arrow key turns the third-person view",
-    "T looks through the soldier's eyes again",
+    "T looks through the soldier's eyes again, and the lesson goes on",
     "the lesson waits for a jump; Space jumps: the soldier rises and lands, and the lesson goes on",
     "the lesson waits for a chat line: Return, a line and Return show it in the chat, and it goes on",
     "the lesson ends on the mission page with the next lesson open",
@@ -142,7 +142,7 @@ protected:
     // Where the lesson's jump or chat began to be answered (-1 before), and whether the lesson held for each
     // until it came.
     int actFrom = -1;
-    bool heldForJump = false, heldForChat = false;
+    bool heldForThirdPerson = false, heldForFirstPerson = false, heldForJump = false, heldForChat = false;
     std::string chatShown;
     int wheelNotches = 0;
     bool systemPointerShown = true;
@@ -297,10 +297,12 @@ void OfflineLessonsOnXvfbTest::MovingAndLooking(const std::string& page)
         }
         return;
     }
-    case 9: // T: the camera behind the soldier
-        if (StepFrames() == 5)
+    case 9: // T, once the lesson has waited a while for it: the camera behind the soldier
+        if (StepFrames() == 40) {
+            heldForThirdPerson = Current() == "$wait_on_third_person";
             input.PressKey(XK_t);
-        if (StepFrames() > 15 && CameraMode() != CameraManager::kFirstPerson)
+        }
+        if (StepFrames() > 50 && CameraMode() != CameraManager::kFirstPerson)
             Reach(Snap("third person"));
         return;
     case 10:
@@ -324,10 +326,13 @@ void OfflineLessonsOnXvfbTest::MovingAndLooking(const std::string& page)
             Reach(Snap("third person arrow"));
         }
         return;
-    case 12:
-        if (StepFrames() == 5)
+    case 12: // T again: through his eyes, and the lesson goes on
+        if (StepFrames() == 5) {
+            heldForFirstPerson = Current() == "$wait_on_third_person";
             input.PressKey(XK_t);
-        if (StepFrames() > 15 && CameraMode() == CameraManager::kFirstPerson)
+        }
+        if (StepFrames() > 15 && CameraMode() == CameraManager::kFirstPerson &&
+            Current() != "$wait_on_third_person")
             Reach(Snap("first person again"));
         return;
     case 13: { // Space once the lesson asks for a jump: up, and down again on the ground
@@ -682,7 +687,10 @@ TEST_F(OfflineLessonsOnXvfbTest, ANewcomerPlaysEveryLessonWithKeysAndMouseAndQui
     // near ground's edges move, but they do.
     EXPECT_GT(peakZ - groundZ, 0.5f);
     EXPECT_GT(jumpMoved, world / 400);
-    // The lesson held for the jump and for the chat line until they came.
+    // The lesson held for the view behind the soldier and back, for the jump and for the chat line until
+    // they came.
+    EXPECT_TRUE(heldForThirdPerson);
+    EXPECT_TRUE(heldForFirstPerson);
     EXPECT_TRUE(heldForJump);
     EXPECT_TRUE(heldForChat);
     // The chat shows the line said, where the chat's lines are.

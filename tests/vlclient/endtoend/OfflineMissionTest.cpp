@@ -36,6 +36,7 @@
 #include "vlclient/scripting/OfflineTraining.h"
 #include "vlclient/scripting/ScriptEvent.h"
 #include "vlclient/shell/Audio.h"
+#include "vlclient/shell/CameraManager.h"
 #include "vlclient/shell/VorlaneUI.h"
 #include "vlclient/social/HUDChat.h"
 #include "vlengine/MapQuery.h"
@@ -240,6 +241,16 @@ protected:
                 testkit::HeadlessClient::Type("hud.Chat.ControlPage.Input", "hello");
         }
         sawJumpWait = sawJumpWait || current == "$wait_on_jump";
+        // T while the lesson waits for the view behind the soldier, and again while it waits for his eyes,
+        // each after the wait has held a while.
+        CameraManager* camera = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetCameraManager() : nullptr;
+        const bool thirdPerson = camera != nullptr && camera->GetMode() != CameraManager::kFirstPerson;
+        if (tDown) {
+            tDown = !testkit::HeadlessClient::HoldKey(SDL_SCANCODE_T, false);
+        } else if (current == "$wait_on_third_person" && ++viewWaitFrames % 40 == 0) {
+            viewWaitsHeld |= thirdPerson ? 0x2 : 0x1;
+            tDown = testkit::HeadlessClient::HoldKey(SDL_SCANCODE_T, true);
+        }
         ClientGameObject* partner = game.GetObjectByGuid(kPartnerGuid);
         GameObject* player = game.GetPlayerObject();
         if (current != "$wait_until_facing" || partner == nullptr || player == nullptr)
@@ -353,6 +364,9 @@ protected:
     bool turned = false;
     bool spaceDown = false, sawJumpWait = false, jumpsAwaited = false;
     int chatFrames = 0;
+    int viewWaitFrames = 0;
+    bool tDown = false;
+    int viewWaitsHeld = 0;
     static constexpr uint16_t kMarkerGuid = 16301;
     const char* missionButton = "selectmissionoffline.Mission0.Button";
     bool staging = false;
@@ -384,17 +398,16 @@ TEST_F(OfflineMissionTest, FirstMissionRunsFromTheMenusToItsEnd)
     ASSERT_FALSE(recorder.times.empty());
     EXPECT_GE(recorder.times.front() - loadedAt, 5000u);
     EXPECT_LT(recorder.times.front() - loadedAt, 5000u + 4 * kFrameMs);
-    // "$play", six "$text_dlg", "$move_from_location", "$create_avatar", "$wait_until_facing", two "$wait"
-    // (a wait and its sync each), "$wait_on_jump", "$wait_on_chat", "$levelup" and "$show_mission_selection":
-    // the walk moves eighteen times, the first wait's sync holding for its eight seconds.
+    // "$play", six "$text_dlg", "$move_from_location", "$create_avatar", "$wait_until_facing", two
+    // "$wait_on_third_person", "$wait_on_jump", "$wait_on_chat", a "$wait" with its sync, "$levelup" and
+    // "$show_mission_selection": the walk moves eighteen times, the view's waits holding until T.
     std::vector<int32_t> expected{159};
     expected.insert(expected.end(), 18, 160);
     expected.insert(expected.end(), {161, 162});
     EXPECT_EQ(recorder.events, expected);
     ASSERT_EQ(recorder.times.size(), expected.size());
-    const uint64_t held = recorder.times[9] - recorder.times[8];
-    EXPECT_GE(held, 8000u);
-    EXPECT_LE(held, 8000u + 2 * kFrameMs);
+    EXPECT_EQ(viewWaitsHeld, 0x3)
+        << "the lesson waited for T to the view behind the soldier, then for T back";
     EXPECT_TRUE(turned) << "the facing wait held until the mouse turned the soldier";
     EXPECT_TRUE(jumpsAwaited) << "the lesson waited for a jump, then for a chat line";
     EXPECT_TRUE(squadsWired) << "squad messages reach the game's squad manager";

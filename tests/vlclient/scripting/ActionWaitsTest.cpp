@@ -126,6 +126,20 @@ TEST_F(ActionWaitsTest, TheJumpWaitHoldsUntilTheSoldierJumps)
     EXPECT_TRUE(Waits());
 }
 
+// The view waits: one until the view is behind the soldier, the next until it is his eyes again; each ends
+// only on its own view, whichever the view was when it began.
+TEST_F(ActionWaitsTest, TheViewWaitsHoldUntilTheirView)
+{
+    Lesson("$wait_on_third_person 1\n$wait_on_third_person 0\n");
+    EXPECT_TRUE(Waits());
+    EXPECT_TRUE(Waits());
+    host.thirdPerson = true;
+    EXPECT_TRUE(Waits()) << "the second wait holds while the view stays behind the soldier";
+    EXPECT_TRUE(Waits());
+    host.thirdPerson = false;
+    EXPECT_FALSE(Waits());
+}
+
 TEST_F(ActionWaitsTest, MoveFromLocationMeasuresFromWhereItBegan)
 {
     player->SetPosition({10, 10, 0});
