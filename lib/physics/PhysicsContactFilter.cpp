@@ -110,11 +110,10 @@ int PhysicsFactory_C::OnContact(const platform::PhysIntersectResult& result,
     const Vector3d n = ToVector(contact.normal);
     if (Dot(n, n) <= 0.0001f)
         return 0;
-    float penetration = 0.0f;
-    for (int i = 0; i < result.count; ++i)
-        penetration -= result.contacts[i].separation;
-
     if (i1 && i2) {
+        float penetration = 0.0f;
+        for (int i = 0; i < result.count; ++i)
+            penetration -= result.contacts[i].separation;
         if (InstancePairRules(result, contact, i1, i2, penetration) == 0)
             return 0;
         return Accept(contact, nullptr, 0);

@@ -92,15 +92,15 @@ void PhysicsFactory_C::DispatchContactReport(platform::PhysContact& contact, Sta
     Physics* instance = InstanceOf(model);
     if (!instance)
         return;
+    PhysicsOwner* owner = instance->GetOwner();
+    if (!owner)
+        return;
     const PhysicsPart* part = instance->FindPartByModel(model);
     const char* name = part ? part->cookie.Text() : kNoName;
     const Vector3d force = ToVector(first ? contact.force1 : contact.force2);
     const Vector3d torque = ToVector(first ? contact.torque1 : contact.torque2);
     const Vector3d normal = ToVector(contact.normal);
     const Vector3d position = ToVector(contact.position);
-    PhysicsOwner* owner = instance->GetOwner();
-    if (!owner)
-        return;
     CountReport(instance);
     if (part && part->isAggregate && owner->IsKindOf(PhysicsOwner::kTypeAvatar) && model) {
         // A soldier's contact goes to the member nearest to it in height.

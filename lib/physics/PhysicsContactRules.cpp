@@ -61,7 +61,8 @@ RuleContext Context(const platform::PhysIntersectResult& result, const platform:
     context.instance = instance;
     context.owner = instance ? instance->GetOwner() : nullptr;
     context.aggregate = IsAggregate(model);
-    if (instance) {
+    // Every rule stops at once without an owner; the part is looked for only when one goes on.
+    if (instance && context.owner) {
         context.part = context.aggregate
                            ? TouchedPart(result, MatchingContactPoint(result, contact), model, instance)
                            : instance->FindPartByModel(model);
