@@ -296,8 +296,9 @@ protected:
     UIString terminalName;
     float openedFrom = 0.0f;
     int paneFrames = 0;
+    int rowClicks = 0;
     int32_t terminalPrompt = 0;
-    std::string listedWeapons, closedPrompt;
+    std::string listedWeapons, itemInfo, closedPrompt;
     UIRect paneArea;
     Vector3d barrierAt, inRoom;
     bool doorOpenInside = false;
@@ -641,6 +642,17 @@ void TrainingGroundsOnXvfbTest::Terminal()
             return;
         paneArea = RectOf("hud.EquipmentTerminal");
         listedWeapons = RowNames("hud.EquipmentTerminal.OrderPage.ListPage.OrderTerminalListbox");
+        // A click down the list's rows, one every 20 frames, until one chooses an item and its description
+        // shows.
+        itemInfo = TextOf("hud.EquipmentTerminal.OrderPage.ItemInfoText");
+        if (itemInfo.empty() && rowClicks < 12) {
+            if (paneFrames % 20 == 0) {
+                const UIRect list = RectOf("hud.EquipmentTerminal.OrderPage.ListPage.OrderTerminalListbox");
+                PointAt(list.left + 30, list.top + 6 + 10 * rowClicks++);
+                input.Click();
+            }
+            return;
+        }
         Reach(Snap("terminal pane"));
         return;
     case 22:
@@ -779,6 +791,9 @@ TEST_F(TrainingGroundsOnXvfbTest, APlayerTriesEveryThingOfTheGroundsWithKeysAndM
     EXPECT_GT(Area(paneArea), 0);
     EXPECT_GT(Differing(shots["at the terminal"], shots["terminal pane"], paneArea), Area(paneArea) / 4);
     EXPECT_NE(listedWeapons.find("training_rifle "), std::string::npos) << listedWeapons;
+    // The item chosen is described in words, not by the key of its description.
+    EXPECT_NE(itemInfo, "");
+    EXPECT_EQ(itemInfo.find('@'), std::string::npos) << itemInfo;
     EXPECT_GT(Differing(shots["terminal pane"], shots["terminal closed"], paneArea), Area(paneArea) / 4);
     // The barrier stands where the building's class puts it, from the building's corner.
     EXPECT_NEAR(barrierAt.x, Grounds::kBuildingAt.x + 8.0f, 0.1f);
