@@ -88,6 +88,8 @@ HUD::HUD()
 HUD::HUD(HUDClasses classes) : mClasses(std::move(classes))
 {
     AddToken(InternedName("hprint"), 0);
+    // A hover an earlier HUD meant to pass by (a pane it opened under the pointer) is not this one's.
+    HUDWindow::sSuppressHover = false;
     // The UI controller making this HUD is already the current one.
     if (VorlaneUI* ui = VorlaneUI::Get())
         SetObjectServices(ui->GetObjectServices());

@@ -65,6 +65,7 @@ protected:
                 entry.path().extension() == ".lst")
                 fs::copy_file(entry.path(), dir.File(entry.path().filename().string()));
         platform::ChangeDirectory(dir.Path());
+        DatabaseManager::Destroy(); // made again on first use, searching this test's folder
         manager = std::make_unique<KeyMapManager>(KeyMapManagerServices{&soldier, nullptr});
     }
     ~ShippedKeyMapsTest() override
