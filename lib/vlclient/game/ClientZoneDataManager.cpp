@@ -101,7 +101,9 @@ bool ClientZoneDataManager::Initialize()
         Log(source, "Unable to load warpgate link info");
         loaded = false;
     }
-    for (int32_t zoneId : ZoneTable::GetZoneIds()) {
+    std::vector<int32_t> zoneIds = ZoneTable::GetZoneIds();
+    zoneIds.push_back(kUntabledZoneId);
+    for (int32_t zoneId : zoneIds) {
         if (IsOrbitalStationZone(zoneId))
             continue;
         auto record = std::make_unique<HotSpotRecord>();
@@ -264,20 +266,29 @@ void ClientZoneDataManager::RefreshHotSpotMarkers(bool force)
     if (!force && !m_hotSpotsChanged)
         return;
     m_hotSpotsChanged = false;
+    // The untabled zone's record takes part only while it holds points: empty, it would count as a zone
+    // whose hot spots are shown and change which of the table's zones show theirs.
     std::vector<HotSpotRecord*> ordered;
     for (const auto& record : m_hotSpotRecords)
-        ordered.push_back(record.get());
+        if (record->zoneId != kUntabledZoneId || !record->points.empty())
+            ordered.push_back(record.get());
     std::stable_sort(ordered.begin(), ordered.end(), [](const HotSpotRecord* a, const HotSpotRecord* b) {
         return a->priority < b->priority;
     });
     const bool anyUnflagged = std::any_of(ordered.begin(), ordered.end(),
                                           [](const HotSpotRecord* record) { return record->flag == 0; });
+    std::vector<const HotSpotRecord*> shown;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (anyUnflagged ? ordered[i]->flag == 0 : i == 0)
+            shown.push_back(ordered[i]);
+    // Zones without a map of their own share the overhead map's default one: every layer is cleared first
+    // and the shown zones' markers placed after, so that no zone clears the markers of another on its layer.
     static const std::vector<std::unique_ptr<HotSpot>> none;
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        const HotSpotRecord& record = *ordered[i];
-        const bool shown = anyUnflagged ? record.flag == 0 : i == 0;
-        ShowHotSpotMarkers(record.zoneId, shown ? record.points : none);
-    }
+    for (const auto& record : m_hotSpotRecords)
+        ShowHotSpotMarkers(record->zoneId, none);
+    for (const HotSpotRecord* record : shown)
+        if (!record->points.empty())
+            ShowHotSpotMarkers(record->zoneId, record->points);
 }
 
 void ClientZoneDataManager::ShowHotSpotMarkers(int32_t zoneId,

@@ -23,6 +23,9 @@ public:
     static constexpr uint32_t kUnsetPriority = 65226;
     // The chat channel of the continent-lock notice.
     static constexpr int32_t kLockNoticeChannel = 48;
+    // The zone of a map outside the zone table, as the offline training's grounds are: it has a hot-spot
+    // record too, so that a lesson's staged hot spots show on its map.
+    static constexpr int32_t kUntabledZoneId = 0;
 
     struct HotSpot {
         float x = 0.0f;

@@ -134,6 +134,7 @@ void HUDOverheadMap::SetLayerShownOnAllMaps(int32_t index, bool shown)
 {
     for (const auto& map : mAllMaps)
         SetLayerShown(map.get(), index, shown);
+    SetLayerShown(mDefaultMap.get(), index, shown);
 }
 
 void HUDOverheadMap::SetBuildingItemShown(OHI_UIOverlayMap* map, int32_t index, bool shown)
@@ -210,8 +211,10 @@ void HUDOverheadMap::BuildContinentMaps(UIPage* globalPage)
     }
     mDefaultMap = std::make_unique<OHI_UIOverlayMap>();
     mDefaultMap->GetOrCreateSubLayer(names::Top(names::kSquad), false);
-    // A map outside the zone table (an offline lesson's) offers its mission's respawn places too.
+    // A map outside the zone table (an offline lesson's) offers its mission's respawn places too, and the
+    // hot spots its lesson marks.
     mDefaultMap->GetOrCreateSubLayer(names::Top(names::kRespawn), true);
+    mDefaultMap->GetOrCreateSubLayer(names::Top(names::kHotSpot), true);
 }
 
 void HUDOverheadMap::ClearContinentMaps()

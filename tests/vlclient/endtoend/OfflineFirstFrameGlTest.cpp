@@ -1,8 +1,9 @@
 // Offline training as a player sees it: the program with its window (SDL's offscreen driver over Mesa) on a
 // copy of the shipped data with the generated training map, the empire and the first mission chosen with the
 // mouse, and frames after the map has loaded read back from the GL device: the first one, the player's
-// soldier seen from behind, and the flash at his rifle's muzzle as he fires it in first person; and the same
-// soldier walked with the keys in the headless program.
+// soldier seen from behind, the flash at his rifle's muzzle as he fires it in first person, and the hot spots
+// the staging lesson marks on the overhead map; and the same soldier walked with the keys in the headless
+// program.
 #include "support/OfflineOnGlTest.h"
 
 #include "game_objects/model/GameObject.h"
@@ -12,8 +13,12 @@
 #include "testkit/vlclient/HeadlessClient.h"
 #include "testkit/vlclient/ProgramScreen.h"
 #include "ui/core/UIWidget.h"
+#include "vlclient/game/ClientZoneDataManager.h"
 #include "vlclient/game/VorlaneGame.h"
+#include "vlclient/hud/HUD.h"
+#include "vlclient/map/HUDOverheadMap.h"
 #include "vlclient/objects/ClientGameObject.h"
+#include "vlclient/shell/VorlaneUI.h"
 #include "vlengine/FirstPersonFireWriter.h"
 #include "vlengine/SoldierFigureWriter.h"
 #include "vlengine/TrainingMapWriter.h"
@@ -26,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,8 +74,7 @@ protected:
             lastClickAt = now;
         }
         if (mayClick && page == "selectmissionoffline") {
-            client.Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton"
-                                       : "selectmissionoffline.Mission0.Button");
+            client.Click(missionPicked ? "selectmissionoffline.FrontendBasic.NextButton" : missionButton);
             missionPicked = true;
             lastClickAt = now;
         }
@@ -147,6 +152,7 @@ protected:
         return SDL_PushEvent(&event) == 1;
     }
 
+    const char* missionButton = "selectmissionoffline.Mission0.Button";
     uint64_t lastClickAt = 0;
     bool empirePicked = false;
     bool missionPicked = false;
@@ -452,6 +458,91 @@ TEST_F(OfflineFirstFrameGlTest, AShotInFirstPersonShowsTheMuzzleFlash)
     EXPECT_EQ(flashBefore, 0);
     EXPECT_GT(flashAfterShot.front(), 20) << "no flash at the muzzle in the frame of the shot";
     EXPECT_EQ(flashAfterShot.back(), 0) << "the flash still shows " << flashAfterShot.size() << " frames on";
+}
+
+// The staging lesson marks the area to search on the overhead map: its key location and three decoys beside it
+// go to the zone data of the zone the lesson plays in, and with M the map shows them, each a pulsing marker.
+// The map is read back with the hot-spot layer shown and with its filter turned off.
+TEST_F(OfflineFirstFrameGlTest, TheStagingLessonShowsItsHotSpotsOnTheOverheadMap)
+{
+    {
+        // The first lesson done, as its player's progress file says: the staging lesson is open.
+        std::ofstream progress(client.dir.File("training.bin"), std::ios::binary);
+        progress.write("\x02\x00\x00\x00\x00", 5);
+    }
+    missionButton = "selectmissionoffline.Mission1.Button";
+    std::vector<Vector3d> spots;
+    int staged = 0;
+    int mapShown = 0;
+    testkit::ProgramScreen withSpots;
+    testkit::ProgramScreen without;
+    const int code = client.Run(
+        "",
+        [&] {
+            client.ReleaseTappedKey();
+            if (!MapLoaded())
+                return false;
+            ++framesLoaded;
+            if (framesLoaded == 1)
+                GiveFocus();
+            VorlaneGame* game = VorlaneGame::Get();
+            HUD* hud = VorlaneUI::Get() != nullptr ? VorlaneUI::Get()->GetHud() : nullptr;
+            HUDOverheadMap* map = hud != nullptr ? hud->GetOverheadMap() : nullptr;
+            if (game == nullptr || map == nullptr)
+                return false;
+            if (staged == 0) {
+                const ClientZoneDataManager::HotSpotRecord* record =
+                    ClientZoneDataManager::Instance()->FindHotSpotRecord(game->GetZoneId());
+                if (record == nullptr || record->points.empty())
+                    return framesLoaded > 1200;
+                for (const auto& point : record->points)
+                    spots.push_back({point->x, point->y, 0.0f});
+                staged = framesLoaded;
+                return false;
+            }
+            if (mapShown == 0) {
+                if (map->IsVisible())
+                    mapShown = framesLoaded;
+                else if ((framesLoaded - staged) % 20 == 1)
+                    client.TapKey(SDL_SCANCODE_M);
+                return framesLoaded > staged + 200;
+            }
+            // A second for the map to settle, then the picture with the hot spots and without them.
+            if (framesLoaded == mapShown + 20) {
+                withSpots.Read();
+                map->ToggleLayerFilter(HUDOverheadMap::kFilterHotSpots);
+            } else if (framesLoaded == mapShown + 24) {
+                without.Read();
+                return true;
+            }
+            return false;
+        },
+        kMaxFrames + 1600, kFrameMs);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(spots.size(), 4u) << "three decoys and the key location";
+    EXPECT_EQ(spots.back().x, 600.0f);
+    EXPECT_EQ(spots.back().y, 600.0f);
+    for (size_t i = 0; i + 1 < spots.size(); ++i) {
+        EXPECT_GE(spots[i].x, 600.0f);
+        EXPECT_LE(spots[i].x, 1600.0f);
+        EXPECT_GE(spots[i].y, 600.0f);
+        EXPECT_LE(spots[i].y, 1600.0f);
+    }
+    ASSERT_NE(mapShown, 0) << "M opened the map";
+    ASSERT_FALSE(withSpots.pixels.empty());
+    ASSERT_FALSE(without.pixels.empty());
+    if (const char* keep = std::getenv("VL_KEEP_FRAME")) {
+        withSpots.Keep(std::string(keep) + ".spots.ppm");
+        without.Keep(std::string(keep) + ".nospots.ppm");
+    }
+    // The map fills the middle of the screen, where only the markers change between the two pictures.
+    const int32_t w = int32_t(withSpots.width), h = int32_t(withSpots.height);
+    int changed = 0;
+    for (int32_t y = h / 10; y < h * 9 / 10; ++y)
+        for (int32_t x = w / 5; x < w * 4 / 5; ++x)
+            if (withSpots.At(uint32_t(x), uint32_t(y)) != without.At(uint32_t(x), uint32_t(y)))
+                ++changed;
+    EXPECT_GT(changed, 4 * 50) << "four markers of 16 pixels a side, each with its pulse";
 }
 
 } // namespace

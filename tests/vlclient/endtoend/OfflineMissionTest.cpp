@@ -280,11 +280,13 @@ protected:
             scoutEmpire = scout->mEmpire;
             scoutDetected = scout->IsDetected();
             scoutIsBot = scout->IsKindOf(kGameObjectTypeAvatarBot);
+        }
+        // The hot spots follow the scout two steps of the script later.
+        if (scoutSeenAt != 0 && hotSpots.empty())
             if (const ClientZoneDataManager::HotSpotRecord* record =
                     ClientZoneDataManager::Instance()->FindHotSpotRecord(game.GetZoneId()))
                 for (const auto& point : record->points)
                     hotSpots.push_back({point->x, point->y});
-        }
         // The marker follows the scout a step of the script later.
         ClientGameObject* marker = game.GetObjectByGuid(kMarkerGuid);
         if (marker != nullptr && !markerSeen) {
@@ -468,9 +470,11 @@ TEST_F(OfflineMissionTest, StagingLessonPlacesTheScoutAndMarkerAndWaitsForTheMap
     EXPECT_NEAR(markerAt.x, 530.0f, 0.01f);
     EXPECT_NEAR(markerAt.y, 500.0f, 0.01f);
     EXPECT_NEAR(markerAt.z, std::nearbyint(groundAtMarker + 1.0f), 0.01f);
-    // The key location and its decoys go to the zone data of the current zone; the training map is not a zone
-    // of the zone table, so there is no record to take them.
-    EXPECT_TRUE(hotSpots.empty());
+    // The key location and its decoys go to the zone data of the current zone, the training map's, which is
+    // none of the zone table's: three decoys and last the key location.
+    ASSERT_EQ(hotSpots.size(), 4u);
+    EXPECT_EQ(hotSpots.back().first, 600.0f);
+    EXPECT_EQ(hotSpots.back().second, 600.0f);
     // "$map_zoom 3" held until the player's map showed zoom 3; then "$destroy_object" felled the scout.
     EXPECT_TRUE(aliveBeforeMap);
     EXPECT_EQ(wheelNotches, 3);
