@@ -24,6 +24,8 @@ using Grounds = TrainingGroundsWriter;
 constexpr uint32_t kBuggyColour = 0xFFE0C020;
 constexpr uint32_t kHoverColour = 0xFF8040C0;
 constexpr uint32_t kAircraftColour = 0xFF8890A0;
+constexpr uint32_t kCarrierColour = 0xFF607060;
+constexpr uint32_t kBayColour = 0xFF404848;
 constexpr uint32_t kWheelColour = 0xFF202020;
 constexpr uint32_t kAmmoColour = 0xFF405020;
 
@@ -69,6 +71,39 @@ bool WriteAircraftFigure(Engine3d& engine, std::string& error)
         {name + "_gear_b", 0, {-1.65f, 1.65f, 0.0f}, {-1.35f, 1.95f, 0.9f}, kWheelColour},
         {name + "_gear_c", 0, {-0.15f, -1.95f, 0.0f}, {0.15f, -1.65f, 0.9f}, kWheelColour},
     };
+    return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
+}
+
+// The carrier: a cockpit ahead of the bay, the bay's walls and roof, wings on the roof, the bay's floor and
+// the ramp down from it at the tail, as its physics templates shape them.
+bool WriteCarrierFigure(Engine3d& engine, std::string& error)
+{
+    const std::string name = Grounds::kCarrier;
+    const float floor = Grounds::kBayFloorTop;
+    const float tail = Grounds::kBayTail;
+    const float head = Grounds::kBayHead;
+    const float half = Grounds::kBayHalfWidth;
+    const std::vector<BoxFigureWriter::Bone> bones = {{"root", -1, {0, 0, 0}}};
+    std::vector<BoxFigureWriter::Box> boxes = {
+        {name + "_cockpit", 0, {-1.8f, 3.5f, 0.0f}, {1.8f, 6.5f, 2.8f}, kCarrierColour},
+        {name + "_canopy", 0, {-1.2f, 5.0f, 2.8f}, {1.2f, 6.3f, 3.3f}, 0xFF90C0E0},
+        {name + "_wall_left", 0, {-2.2f, tail - 0.1f, 0.0f}, {-1.8f, 3.5f, 2.8f}, kCarrierColour},
+        {name + "_wall_right", 0, {1.8f, tail - 0.1f, 0.0f}, {2.2f, 3.5f, 2.8f}, kCarrierColour},
+        {name + "_roof", 0, {-2.2f, tail - 0.1f, 2.8f}, {2.2f, 3.5f, 3.2f}, kCarrierColour},
+        {name + "_wings", 0, {-7.0f, 0.0f, 2.9f}, {7.0f, 2.0f, 3.1f}, kCarrierColour},
+        {name + "_floor", 0, {-half, tail, floor - 0.2f}, {half, head, floor}, kBayColour},
+    };
+    // The ramp drawn as steps of its slope, from the floor's tail down to its foot.
+    const int steps = 6;
+    const float run = (tail - Grounds::kRampFoot) / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i) {
+        const float top = floor * static_cast<float>(steps - i) / static_cast<float>(steps);
+        boxes.push_back({name + "_ramp" + std::to_string(i),
+                         0,
+                         {-half, tail - run * static_cast<float>(i + 1), 0.0f},
+                         {half, tail - run * static_cast<float>(i), top},
+                         kBayColour});
+    }
     return BoxFigureWriter::Write(engine, name, name, SoldierFigureWriter::kMaterial, bones, boxes, error);
 }
 
@@ -238,7 +273,7 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
         define(name, properties);
     };
     wheeled(kBuggy, "vehicle", "two_man_assault_buggy", "axle_", "wheel_", "0 -0.2 2.3",
-            {"maxforward 36", "wantswater true"}, kBuggyWheelRadius);
+            {"maxforward 36", "maxreverse 18", "wantswater true"}, kBuggyWheelRadius);
     wheeled(kHover, "hovervehicle", "twomanhoverbuggy", "mount_", "pad_", "0 -0.2 2.5",
             {"maxspeed 36", "hover_animzoffset -0.5", "hover_animzoffsettime 0.5", "wantswater true",
              "water_maxdragdepth 0.5", "water_maxspeedpercentage 0.4"},
@@ -248,6 +283,23 @@ std::vector<std::string> TrainingGroundsWriter::ObjectClassLines()
     const std::vector<std::string> pilot = seat(kAircraftMount, kAircraftTrunkY, "0 0.4 3.0");
     aircraft.insert(aircraft.end(), pilot.begin(), pilot.end());
     define(kAircraft, aircraft);
+    // The carrier: a pilot's seat, and a bay at its tail that takes the buggy up the ramp; while a vehicle
+    // is loaded or unloaded the carrier puts out its bay's floor, ramp and head wall ("dropship_fixed").
+    std::vector<std::string> carrier = {"type flightvehicle",
+                                        "physics dropship",
+                                        "maxspeed 60",
+                                        "flightcanelevate true",
+                                        "cargomountpoint1_name bay",
+                                        "cargomountpoint1_stoppointoffset 0 0 " +
+                                            std::to_string(kBayFloorTop),
+                                        "cargomountzone1_location 0 " + std::to_string(kCargoZoneY) + " 0",
+                                        std::string("cargomountzone1_acceptedvehicles ") + kBuggy};
+    std::vector<std::string> carrierPilot = seat({kAircraftMount.x, 0.0f, 0.0f}, kRampFoot, "0 5.5 3.0");
+    carrierPilot.erase(std::remove(carrierPilot.begin(), carrierPilot.end(), std::string("radius 3")),
+                       carrierPilot.end());
+    carrier.insert(carrier.end(), carrierPilot.begin(), carrierPilot.end());
+    carrier.push_back("radius 8");
+    define(kCarrier, carrier);
 
     // The equipment terminal sells the two guns; its sphere reaches past every face of its box, and the
     // crosshair names it though it belongs to no empire. The building's door opens as a soldier comes near,
@@ -310,7 +362,7 @@ bool TrainingGroundsWriter::WriteMeshes(Engine3d& engine, std::string& error)
                                {-1.0f, -1.8f, 0.5f}, {1.0f, 1.8f, 1.3f}, kBuggyColour, error) ||
         !WriteFourCornerFigure(engine, kHover, "pad_", kHoverPadRadius, kHoverPadRadius, {-1.0f, -1.8f, 0.7f},
                                {1.0f, 1.8f, 1.5f}, kHoverColour, error) ||
-        !WriteAircraftFigure(engine, error))
+        !WriteAircraftFigure(engine, error) || !WriteCarrierFigure(engine, error))
         return false;
     ColouredMeshBuilder meshes(engine);
     return WriteBuilding(meshes, error) &&

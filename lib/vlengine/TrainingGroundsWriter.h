@@ -1,7 +1,7 @@
 // The training map's grounds around the start, beside its grass and crates: a small building with a door,
 // a barrier and a roof, an equipment terminal before it, a lake, and the classes of what the vehicles lesson
 // puts near the start (a sidearm and a rifle to pick up with their ammunition, a buggy, a hover vehicle and
-// an aircraft), with their placeholder figures of boxes.
+// an aircraft) and of a carrier aircraft whose bay takes the buggy, with their placeholder figures of boxes.
 #pragma once
 
 #include "game_engine/core/Vector3d.h"
@@ -24,6 +24,7 @@ public:
     static constexpr const char* kBuggy = "training_buggy";
     static constexpr const char* kHover = "training_hover";
     static constexpr const char* kAircraft = "training_aircraft";
+    static constexpr const char* kCarrier = "training_carrier";
     // The map's own objects: the building, its door and barrier, and the terminal.
     static constexpr const char* kBuilding = "training_hut";
     static constexpr const char* kDoor = "training_door";
@@ -38,6 +39,20 @@ public:
     static constexpr Vector3d kBuggyAt{576.0f, 532.0f, 0.0f};
     static constexpr Vector3d kAircraftAt{528.0f, 560.0f, 0.0f};
     static constexpr Vector3d kHoverAt{495.0f, 540.0f, 0.0f};
+    // The carrier stands west of the buggy facing north, short of the lake, its bay open at its tail.
+    static constexpr Vector3d kCarrierAt{556.0f, 546.0f, 0.0f};
+    // Its bay, from its middle, as the shipped physics templates shape it (its hull "dropship", the floor,
+    // the ramp and the head wall it puts out while a vehicle drives in or out "dropship_fixed"): the floor's
+    // top kBayFloorTop over the ground between y kBayTail and kBayHead and x -kBayHalfWidth .. kBayHalfWidth,
+    // the ramp from the ground at y kRampFoot up to the floor's tail, the walls and roof of the hull around
+    // it.
+    static constexpr float kBayFloorTop = 0.8f;
+    static constexpr float kBayTail = -3.2f;
+    static constexpr float kBayHead = 3.2f;
+    static constexpr float kBayHalfWidth = 1.6f;
+    static constexpr float kRampFoot = -7.7f;
+    // The bay's cargo mount zone: behind the ramp's foot.
+    static constexpr float kCargoZoneY = -9.5f;
     static constexpr Vector3d kBuildingAt{480.0f, 590.0f, 0.0f};
     // The terminal stands by itself on the map, not in a building: the crosshair finds it by its sphere,
     // which is centred on its place and so has to take in its whole box. Its place is therefore the box's

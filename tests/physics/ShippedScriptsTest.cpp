@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 using namespace physicstest;
 
@@ -77,7 +78,30 @@ TEST_F(ShippedScripts, BuildEveryPlacedTemplateWithoutAComplaint)
     }
     std::vector<StaticModelRecord*> deployed;
     EXPECT_EQ(factory->CreateFixedPhysics("dropship_fixed", {100, 100, 0}, {0, 0, 1000}, nullptr, deployed),
-              4);
+              3);
+    // The carrier's bay at rest: the ramp's top runs from the ground at its foot to the floor's top at its
+    // tail, where the platform's top begins.
+    std::vector<StaticModelRecord*> bay;
+    ASSERT_EQ(factory->CreateFixedPhysics("dropship_fixed", {0, 0, 0}, {}, nullptr, bay), 3);
+    const auto surface = [&bay](const char* cookie, const Vector3d& local) {
+        for (StaticModelRecord* record : bay)
+            if (std::string(record->cookie.Text()) == cookie) {
+                Vector3d world;
+                record->transform.TransformPoint(local, world);
+                return world;
+            }
+        ADD_FAILURE() << "no " << cookie;
+        return Vector3d{};
+    };
+    const Vector3d foot = surface("ramp", {0.0f, -4.57f / 2, 0.1f});
+    const Vector3d top = surface("ramp", {0.0f, 4.57f / 2, 0.1f});
+    const Vector3d floorTail = surface("platform", {0.0f, -3.2f, 0.1f});
+    EXPECT_NEAR(foot.y, -7.7f, 0.02f);
+    EXPECT_NEAR(foot.z, 0.0f, 0.02f);
+    EXPECT_NEAR(top.y, floorTail.y, 0.02f);
+    EXPECT_NEAR(top.z, floorTail.z, 0.02f);
+    EXPECT_NEAR(floorTail.z, 0.8f, 1e-4f);
+    deployed.insert(deployed.end(), bay.begin(), bay.end());
     EXPECT_EQ(factory->CreateFixedPhysics("ams_fixed", {0, 0, 0}, {}, nullptr, deployed), 2);
     for (StaticModelRecord* record : deployed)
         factory->ReleaseFixedPhysics(record, true);
