@@ -381,10 +381,13 @@ void ClientFlightVehicle::MoveFixedPhysicsWithCarrier()
     GameObject* generic = GetGameObject();
     if (!IsCarryingVehicle() || factory == nullptr || generic == nullptr)
         return;
+    // Each model keeps its place in the bay: its primitive's offset and orientation from the template, as
+    // when it was made. Placed directly at the carrier's pose, the floor, the ramp and the head wall would all
+    // sit at the carrier's middle, flat.
     const std::string name = std::string(GetPhysicsTemplateName().Text()) + "_fixed";
     for (StaticModelRecord* model : GetFixedModels())
         if (model != nullptr)
-            factory->MoveFixedPhysics(model, generic->mPosition, generic->mOrientation, name.c_str(), true);
+            factory->MoveFixedPhysics(model, generic->mPosition, generic->mOrientation, name.c_str(), false);
 }
 
 // ---- Questions about the cargo ----
