@@ -311,19 +311,15 @@ void ClientGameObjectManager::Withdraw(ClientGameObject& object)
     }
 }
 
-void ClientGameObjectManager::RemoveObject(GameObject* object, bool withChildren)
+std::vector<ClientGameObject*> ClientGameObjectManager::ClientsUnder(GameObject& object, bool withChildren)
 {
-    if (object == nullptr || (object->mFlags & GameObject::kFlagDeleted) != 0)
-        return;
-    // Every client object that goes leaves the engine now: a sphere pack left behind would hand queries a
-    // client object that is about to be deleted.
-    std::vector<ClientGameObject*> leaving;
-    std::vector<GameObject*> pending{object};
+    std::vector<ClientGameObject*> clients;
+    std::vector<GameObject*> pending{&object};
     while (!pending.empty()) {
         GameObject* next = pending.back();
         pending.pop_back();
         if (next->mClientObject != nullptr)
-            leaving.push_back(next->mClientObject);
+            clients.push_back(next->mClientObject);
         if (!withChildren)
             continue;
         for (GameObject* child : next->mChildren) {
@@ -331,10 +327,27 @@ void ClientGameObjectManager::RemoveObject(GameObject* object, bool withChildren
                 pending.push_back(child);
         }
     }
-    for (ClientGameObject* client : leaving) {
+    return clients;
+}
+
+void ClientGameObjectManager::DestroyGameObject(GameObject* object, bool recursive)
+{
+    if (object == nullptr || (object->mFlags & GameObject::kFlagDeleted) != 0)
+        return;
+    // Every client object that goes leaves the engine now: a sphere pack left behind would hand queries a
+    // client object that is about to be deleted, and refuse the guid to the next object made with it.
+    for (ClientGameObject* client : ClientsUnder(*object, recursive)) {
         ReleaseSpherePack(*client);
         RemoveFromVisibleList(*client);
     }
+    GameObjectManager::DestroyGameObject(object, recursive);
+}
+
+void ClientGameObjectManager::RemoveObject(GameObject* object, bool withChildren)
+{
+    if (object == nullptr || (object->mFlags & GameObject::kFlagDeleted) != 0)
+        return;
+    const std::vector<ClientGameObject*> leaving = ClientsUnder(*object, withChildren);
     DestroyGameObject(object, withChildren);
     for (ClientGameObject* client : leaving) {
         m_updateSet.Remove(client);

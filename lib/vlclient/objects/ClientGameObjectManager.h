@@ -72,6 +72,10 @@ public:
     // Takes the object (and with children its children) out of the world at once: sphere packs released,
     // off the visible list and the update set; the object model deletes them later.
     virtual void RemoveObject(GameObject* object, bool withChildren);
+    // Every destruction takes the client objects that go out of the engine at once (sphere packs released,
+    // off the visible list), whoever destroys them: a sphere pack left behind until the late deletion would
+    // stand in the way of the next object of its guid.
+    void DestroyGameObject(GameObject* object, bool recursive) override;
     // The frame: the engine's sphere-pack step (queued ray results, timers), a refresh of every client
     // object after the definitions changed, the objects' pending events (profiling counter 18), then the
     // update set (counter 19).
@@ -212,6 +216,8 @@ private:
                                        ClientGameObjectProperties* record);
     // Takes a client object out of the world: sphere pack, visible list, update set.
     void Withdraw(ClientGameObject& object);
+    // The client objects of the object and, with children, of everything under it.
+    static std::vector<ClientGameObject*> ClientsUnder(GameObject& object, bool withChildren);
     // A new local object set at the position and angles (its physics body too), its state marked received;
     // null stays null.
     GameObject* Place(GameObject* object, const Vector3d& position, const EulerAngles16& angles);

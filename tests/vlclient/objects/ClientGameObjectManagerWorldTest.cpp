@@ -108,6 +108,25 @@ TEST_F(ManagerWorldTest, RemovingTakesTheObjectAndItsChildrenOutAtOnceAndDeletes
     EXPECT_EQ(manager->GetUpdateSet().Size(), 0u);
 }
 
+TEST_F(ManagerWorldTest, ADestroyedObjectLeavesTheEngineAtOnceSoThatItsGuidCanBeMadeAgain)
+{
+    ASSERT_TRUE(Start());
+    GameObject* tube = Create("tube", 5);
+    ASSERT_NE(tube, nullptr);
+    manager->AddToVisibleList(*tube->mClientObject);
+    // As the object messages destroy an object whose description could not be read, with no frame between
+    // that and the world server's next create of the guid.
+    manager->DestroyGameObject(tube, true);
+    EXPECT_EQ(engine.liveSpherePacks, 0);
+    EXPECT_EQ(manager->GetVisibleList().Count(), 0u);
+    journal.clear();
+    ASSERT_NE(Create("tube", 5), nullptr);
+    EXPECT_TRUE(engine.Saw("CreateSpherePack factory1 0,0,0 0.5 5 tube"));
+    EXPECT_EQ(engine.liveSpherePacks, 1);
+    manager->Update(0.1f);
+    EXPECT_EQ(engine.liveSpherePacks, 1);
+}
+
 TEST_F(ManagerWorldTest, AChildInAContainerLosesItsSpherePackAndGetsItBackWhenTakenOut)
 {
     ASSERT_TRUE(Start());
