@@ -3,7 +3,10 @@
 // the DDS builder, the pack builder and blocks, a live transport session, the game objects' description
 // writer. Run by hand when a format changes:
 //     fuzz_seed_writer tests/fixtures/fuzz
-// It replaces the files it writes and leaves every other seed alone.
+// It replaces the files it writes and leaves every other seed alone; targets named after the folder limit it to
+// their seeds:
+//     fuzz_seed_writer tests/fixtures/fuzz WorldMessages
+#include "InWorldSeeds.h"
 #include "TransportRecording.h"
 
 #include "../game_engine/AnimationDataFiles.h"
@@ -56,6 +59,7 @@
 #include "vlengine/SurfaceTile.h"
 #include "vlengine/TerrainSurfaces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -73,9 +77,13 @@ namespace fs = std::filesystem;
 
 fs::path g_root;
 int g_failures = 0;
+// The targets whose seeds are written; all when empty.
+std::vector<std::string> g_targets;
 
 void Save(const std::string& target, const std::string& name, const Bytes& bytes)
 {
+    if (!g_targets.empty() && std::find(g_targets.begin(), g_targets.end(), target) == g_targets.end())
+        return;
     const fs::path folder = g_root / target;
     std::error_code error;
     fs::create_directories(folder, error);
@@ -1451,11 +1459,12 @@ void WriteCreditsSeeds()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <tests/fixtures/fuzz folder>\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <tests/fixtures/fuzz folder> [target...]\n", argv[0]);
         return 2;
     }
     g_root = fs::absolute(argv[1]);
+    g_targets.assign(argv + 2, argv + argc);
     testkit::TempDir scratch;
     WriteAdbSeeds(scratch);
     WriteKeywordListSeeds(scratch);
@@ -1488,5 +1497,10 @@ int main(int argc, char** argv)
     WriteZoneDataSeeds(scratch);
     WriteMapLoadSeeds(scratch);
     WriteCreditsSeeds();
+    fuzzseeds::WriteWorldMessageSeeds(Save);
+    fuzzseeds::WriteMapOrderSeeds(Save, scratch.Path());
+    fuzzseeds::WriteChatWindowSeeds(Save, std::string(VL_SOURCE_DIR) + "/data");
+    fuzzseeds::WriteMissionWorldSeeds(Save);
+    fuzzseeds::WriteLayoutFileSeeds(Save, scratch.Path());
     return g_failures == 0 ? 0 : 1;
 }

@@ -47,6 +47,8 @@ public:
 
     // Every application packet a client sent, in arrival order.
     const std::vector<Bytes>& Received() const { return m_received; }
+    // Forgets what clients sent so far, for a run that goes on for longer than a test.
+    virtual void ForgetReceived() { m_received.clear(); }
     size_t ConnectionCount() const { return m_peers.size(); }
 
     void OnPeerConnected(UdpConnection* connection) override;

@@ -21,6 +21,12 @@ public:
     const std::vector<WorldRequest>& WorldRequests() const { return m_requests; }
     // The types of every message clients sent, in order.
     const std::vector<int>& ReceivedTypes() const { return m_types; }
+    void ForgetReceived() override
+    {
+        LoopbackServer::ForgetReceived();
+        m_requests.clear();
+        m_types.clear();
+    }
 
 protected:
     void OnPacket(UdpConnection* connection, const Bytes& packet) override;
