@@ -44,6 +44,7 @@
 #include "platform/video/VideoClipWriter.h"
 #include "testkit/AdbWriter.h"
 #include "testkit/DdsBuilder.h"
+#include "testkit/SourceTree.h"
 #include "testkit/TempDir.h"
 #include "testkit/ZoneGridFiles.h"
 #include "udp/PacketKind.h"
@@ -1499,7 +1500,7 @@ int main(int argc, char** argv)
     WriteCreditsSeeds();
     fuzzseeds::WriteWorldMessageSeeds(Save);
     fuzzseeds::WriteMapOrderSeeds(Save, scratch.Path());
-    fuzzseeds::WriteChatWindowSeeds(Save, std::string(VL_SOURCE_DIR) + "/data");
+    fuzzseeds::WriteChatWindowSeeds(Save, testkit::DataDir());
     fuzzseeds::WriteMissionWorldSeeds(Save);
     fuzzseeds::WriteLayoutFileSeeds(Save, scratch.Path());
     return g_failures == 0 ? 0 : 1;
