@@ -63,10 +63,9 @@ void HUDStatusIcon::NotifyObjectChanged(const GameObjectEvent& event)
         StartWatching();
         break;
     case kEventObjectDestroyed:
-        StopWatching();
-        FadeOut();
-        break;
     case kEventObjectDeleted:
+        // Let go at once: a destroyed object is no longer watched, so its deletion would reach no icon and
+        // leave it holding the object.
         StopWatching();
         FadeOut();
         mWatched = nullptr;

@@ -140,6 +140,19 @@ TEST_F(HUDStatusIconTest, TheIconsFadeAndLetGoWhenTheObjectIsRemoved)
     EXPECT_TRUE(radar.IsFading());
 }
 
+// A destroyed object stops being watched, so its later deletion would not reach the icons: they let it go
+// as it dies.
+TEST_F(HUDStatusIconTest, TheIconsLetGoOfADestroyedObjectBeforeItIsDeleted)
+{
+    avatar->SetCrouching();
+    TakeControl();
+    avatar->RaiseEvent(kEventObjectDestroyed);
+    for (HUDStatusIcon* icon : {static_cast<HUDStatusIcon*>(&crouch), static_cast<HUDStatusIcon*>(&radar),
+                                static_cast<HUDStatusIcon*>(&mosquito)})
+        EXPECT_EQ(icon->GetWatched(), nullptr);
+    EXPECT_TRUE(crouch.IsFading());
+}
+
 TEST_F(HUDStatusIconTest, WithoutItsPageAnIconIsDisabled)
 {
     UIPage empty;
