@@ -19,6 +19,13 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The controlled object is watched until it dies or goes: a deleted object would leave the popup holding it.
+constexpr int32_t kControlledObjectEvents[] = {kEventObjectDestroyed, kEventObjectDeleted};
+
+} // namespace
+
 HUDExclamation::HUDExclamation() = default;
 
 HUDExclamation::~HUDExclamation()
@@ -203,7 +210,8 @@ void HUDExclamation::OnButtonPressed(UIWidget* widget)
 
 void HUDExclamation::NotifyObjectChanged(const GameObjectEvent& event)
 {
-    if (event.id != kEventControlledObjectChanged && event.id != kEventObjectDestroyed)
+    if (event.id != kEventControlledObjectChanged && event.id != kEventObjectDestroyed &&
+        event.id != kEventObjectDeleted)
         return;
     mCreditObject = mCreditAvatar = 0;
     StopObserving();
@@ -217,9 +225,11 @@ void HUDExclamation::ObserveObjects()
     if (manager == nullptr)
         return;
     mObservingAll = manager->StartObservingEvent(this, kEventControlledObjectChanged);
-    if (GameObject* controlled = GetControlledObject())
-        if (manager->StartObservingObject(this, controlled, kEventObjectDestroyed))
-            mObserved = controlled;
+    if (GameObject* controlled = GetControlledObject()) {
+        for (int32_t id : kControlledObjectEvents)
+            if (manager->StartObservingObject(this, controlled, id))
+                mObserved = controlled;
+    }
 }
 
 void HUDExclamation::StopObserving()
@@ -229,7 +239,8 @@ void HUDExclamation::StopObserving()
         if (mObservingAll)
             manager->StopObservingEvent(this, kEventControlledObjectChanged);
         if (mObserved != nullptr)
-            manager->StopObservingObject(this, mObserved, kEventObjectDestroyed);
+            for (int32_t id : kControlledObjectEvents)
+                manager->StopObservingObject(this, mObserved, id);
     }
     mObservingAll = false;
     mObserved = nullptr;
