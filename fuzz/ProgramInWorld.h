@@ -3,8 +3,8 @@
 // world by the way in a player takes. Online (the default) the player logs in with a token through a loopback
 // login server and a loopback world server zones him onto the training map as its soldier; offline ("-off")
 // he picks an empire and the first mission, whose lesson here only waits, and the map load makes his soldier.
-// Inputs are handed to it in one of its frames; after each input's frames the world is brought back to what it
-// held when the player entered (every object the input made is deleted, as the world server deletes one
+// Inputs are handed to it in one of its frames; after each input's frames the world is brought back to what
+// it held when the player entered (every object the input made is deleted, as the world server deletes one
 // online and as the console's "ic_delete" does offline), and the player is brought back into the world when
 // the input took him out, by the same way in (the program started again when the input ended it), so that no
 // input leaves the next more to carry.
@@ -33,11 +33,11 @@
 #include "platform/net/IPv4Address.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/window/EventPump.h"
+#include "testkit/SourceTree.h"
 #include "testkit/net/LoopbackLoginServer.h"
 #include "testkit/net/LoopbackNet.h"
 #include "testkit/net/LoopbackWorldServer.h"
 #include "testkit/net/PingEcho.h"
-#include "testkit/SourceTree.h"
 #include "ui/core/UIDataSource.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIMessage.h"
@@ -120,8 +120,8 @@ public:
     ProgramInWorld() : ProgramInWorld(Setup{}) {}
     explicit ProgramInWorld(Setup setup) : m_setup(std::move(setup))
     {
-        if (m_folder.Path().empty() || !PrepareFolder() || (m_setup.prepare && !m_setup.prepare(m_folder.Path())) ||
-            !MakePlayerRecords())
+        if (m_folder.Path().empty() || !PrepareFolder() ||
+            (m_setup.prepare && !m_setup.prepare(m_folder.Path())) || !MakePlayerRecords())
             __builtin_trap(); // the rig itself must stand
         m_thread = std::thread([this] { RunProgram(); });
         m_thread.detach();
@@ -204,25 +204,6 @@ private:
         int64_t CalendarSeconds() override { return 1000000000 + ticks / 1000; }
     };
 
-    // Serves a definitions list's text as the one file the database compiler reads.
-    class ListSource final : public ChunkFileSource {
-    public:
-        ListSource(std::string name, std::string text) : m_name(std::move(name)), m_text(std::move(text)) {}
-        std::unique_ptr<uint8_t[]> ReadFile(InternedName name, uint32_t& length) override
-        {
-            if (!(name == InternedName(m_name.c_str())))
-                return nullptr;
-            auto bytes = std::make_unique<uint8_t[]>(m_text.size());
-            std::memcpy(bytes.get(), m_text.data(), m_text.size());
-            length = static_cast<uint32_t>(m_text.size());
-            return bytes;
-        }
-
-    private:
-        std::string m_name;
-        std::string m_text;
-    };
-
     // data/'s shipped files and its start-up pack as ./run packs them, the machine's settings of a first
     // start with frames as fast as the program draws them, the login server at the loopback one, and the
     // training map with the in-world classes, packed.
@@ -240,7 +221,8 @@ private:
         fs::copy(testkit::DataDir() + "/startup", startup, fs::copy_options::recursive, error);
         // The first mission's lesson only waits (a day), so that the offline player stays in the world.
         if (m_setup.offline)
-            std::ofstream(startup + "/" + kFirstLesson, std::ios::trunc) << "$begin welcome\n$wait 86400000\n$end\n";
+            std::ofstream(startup + "/" + kFirstLesson, std::ios::trunc)
+                << "$begin welcome\n$wait 86400000\n$end\n";
         std::vector<std::string> failedLists;
         CompileEngineLists(startup, &failedLists);
         if (error || !failedLists.empty() || !Pack("startup"))
@@ -293,16 +275,9 @@ private:
     // a definitions list.
     static bool WriteClasses(const std::string& folder)
     {
-        const std::string base = folder + "/" + TrainingMapWriter::kObjectDatabase;
-        std::string text;
-        for (const std::string& line : InWorldClassLines())
-            text += line + "\n";
-        ListSource source(base + ".lst", text);
-        ChunkFileSource* previous = ChunkReader::SetFileSource(&source);
-        AsciiDatabase list;
-        const bool compiled = list.Compile("add_resource", base.c_str());
-        ChunkReader::SetFileSource(previous);
-        return compiled;
+        std::string error;
+        return TrainingMapWriter::CompileList(folder, TrainingMapWriter::kObjectDatabase, "add_resource",
+                                              InWorldClassLines(), error);
     }
 
     // The player's create record made from the same classes by the object model's own writer: a soldier of
@@ -310,8 +285,9 @@ private:
     // process's object manager while it lives.
     bool MakePlayerRecords()
     {
-        ResourceDatabase database(InternedName("game_objects"),
-                                  *std::make_unique<FileBuffer>(InternedName("game_objects.adb"), nullptr, 0u));
+        ResourceDatabase database(
+            InternedName("game_objects"),
+            *std::make_unique<FileBuffer>(InternedName("game_objects.adb"), nullptr, 0u));
         DefineLines(database, InWorldClassLines());
         testkit::TestObjectManager manager(database);
         GameObject* object = manager.Create(kPlayerClass, kPlayerGuid);
@@ -348,8 +324,8 @@ private:
 
     // ---- The program's thread ----
 
-    // The fatal-error handler of the program's runs: an expected one ends the run, any other stops the process
-    // with its text. A plain function, as the handler is one; the rig is the process's only one.
+    // The fatal-error handler of the program's runs: an expected one ends the run, any other stops the
+    // process with its text. A plain function, as the handler is one; the rig is the process's only one.
     static ProgramInWorld*& Running()
     {
         static ProgramInWorld* running = nullptr;
@@ -387,8 +363,8 @@ private:
         // The log files go nowhere: a campaign of hours would fill the memory file system with them.
         FileLogDevice::SetFolder("/dev/null/logs");
         m_clock.ticks = 1000;
-        // A run that ends (an input asked the program to quit) is followed by the next, as a player starts the
-        // program again.
+        // A run that ends (an input asked the program to quit) is followed by the next, as a player starts
+        // the program again.
         for (;;) {
             // Each run starts as a fresh process does: no options, string table, file database, timer or
             // user options of the run before.
@@ -514,7 +490,8 @@ private:
         VorlaneGame* game = VorlaneGame::Get();
         ClientGameObjectManager* objects = game != nullptr ? game->GetObjectManager() : nullptr;
         if (objects != nullptr)
-            objects->GetObjectsByGuid().ForEach([&guids](GameObject* object) { guids.insert(object->mGuid); });
+            objects->GetObjectsByGuid().ForEach(
+                [&guids](GameObject* object) { guids.insert(object->mGuid); });
         return guids;
     }
 
@@ -682,8 +659,8 @@ private:
     static UIListbox* ShownWorldList()
     {
         VorlaneUI* ui = VorlaneUI::Get();
-        auto* list = ui != nullptr ? static_cast<UIListbox*>(
-                                         ui->FindObject("SelectServer.ServerListPage.ServerList", UITypeListbox))
+        auto* list = ui != nullptr ? static_cast<UIListbox*>(ui->FindObject(
+                                         "SelectServer.ServerListPage.ServerList", UITypeListbox))
                                    : nullptr;
         if (ActivePage() != "SelectServer" || list == nullptr || list->GetDataSource() == nullptr ||
             list->GetDataSource()->GetChildCount() == 0)

@@ -71,7 +71,8 @@ bool WriteMeshes(Engine3d& engine, std::string& error)
         return false;
     }
     // The marker a lesson lays on the ground and the training rifle's round: each a small box named after its
-    // class, the marker in a yellow that stands out on the grass, the round as a pale tracer along its flight.
+    // class, the marker in a yellow that stands out on the grass, the round as a pale tracer along its
+    // flight.
     const struct {
         const char* name;
         Vector3d low, high;
@@ -216,10 +217,29 @@ private:
     std::string m_text;
 };
 
-// The list's lines compiled into "<name>.adb" in the directory, as the database compiler compiles a list file
-// whose sections begin with the keyword.
-bool CompileList(const std::string& directory, const char* name, const char* beginKeyword,
-                 const std::vector<std::string>& lines, std::string& error)
+// The object classes, the engine's lists of the vehicles' effects and the first-person rifle's fire: the
+// arms' kick and the muzzle's flash.
+bool WriteLists(const std::string& directory, std::string& error)
+{
+    std::vector<std::string> effects = TrainingGroundsWriter::EffectLines();
+    for (std::string& line : FirstPersonFireWriter::EffectLines())
+        effects.push_back(std::move(line));
+    std::vector<std::string> packages = TrainingGroundsWriter::EffectPackageLines();
+    for (std::string& line : FirstPersonFireWriter::EffectPackageLines(kFirstPersonRifle))
+        packages.push_back(std::move(line));
+    return TrainingMapWriter::CompileList(directory, TrainingMapWriter::kObjectDatabase, "add_resource",
+                                          TrainingMapWriter::ObjectClassLines(), error) &&
+           TrainingMapWriter::CompileList(directory, "effects", "ef_begin", effects, error) &&
+           TrainingMapWriter::CompileList(directory, "epackage", "efp_begin", packages, error) &&
+           TrainingMapWriter::CompileList(directory, "apackage", "ap_begin",
+                                          FirstPersonFireWriter::AnimationPackageLines(kFirstPersonRifle),
+                                          error);
+}
+
+} // namespace
+
+bool TrainingMapWriter::CompileList(const std::string& directory, const char* name, const char* beginKeyword,
+                                    const std::vector<std::string>& lines, std::string& error)
 {
     const std::string base = directory + "/" + name;
     std::string text;
@@ -236,26 +256,6 @@ bool CompileList(const std::string& directory, const char* name, const char* beg
     }
     return true;
 }
-
-// The object classes, the engine's lists of the vehicles' effects and the first-person rifle's fire: the
-// arms' kick and the muzzle's flash.
-bool WriteLists(const std::string& directory, std::string& error)
-{
-    std::vector<std::string> effects = TrainingGroundsWriter::EffectLines();
-    for (std::string& line : FirstPersonFireWriter::EffectLines())
-        effects.push_back(std::move(line));
-    std::vector<std::string> packages = TrainingGroundsWriter::EffectPackageLines();
-    for (std::string& line : FirstPersonFireWriter::EffectPackageLines(kFirstPersonRifle))
-        packages.push_back(std::move(line));
-    return CompileList(directory, TrainingMapWriter::kObjectDatabase, "add_resource",
-                       TrainingMapWriter::ObjectClassLines(), error) &&
-           CompileList(directory, "effects", "ef_begin", effects, error) &&
-           CompileList(directory, "epackage", "efp_begin", packages, error) &&
-           CompileList(directory, "apackage", "ap_begin",
-                       FirstPersonFireWriter::AnimationPackageLines(kFirstPersonRifle), error);
-}
-
-} // namespace
 
 std::vector<std::string> TrainingMapWriter::ObjectClassLines()
 {

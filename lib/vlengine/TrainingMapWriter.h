@@ -48,6 +48,10 @@ public:
     // own entry ("map14"), which gives its size.
     static std::vector<std::string> ObjectClassLines();
     static constexpr const char* kObjectDatabase = "game_objects";
+    // The lines compiled into "<name>.adb" in the directory, as the database compiler compiles a list file
+    // whose sections begin with the keyword; false, with the error said, when it cannot be written.
+    static bool CompileList(const std::string& directory, const char* name, const char* beginKeyword,
+                            const std::vector<std::string>& lines, std::string& error);
     // The hand weapon's placeholder model: a rifle of the shape a soldier holds in his right hand, its muzzle
     // bone at the barrel's tip ("rifle.msh").
     static constexpr const char* kRifleModel = "rifle";
@@ -57,9 +61,9 @@ public:
     // rifle's model, the first-person arms and rifle with the arms' fire kick ("fp_fire_kick.anm"), the
     // surface names and tiles, the map pictures ("ui_map14g.dds", "ui_map14c_00_00.dds"), the compiled object
     // classes "game_objects.adb", the effect lists of the vehicles and of the rifle's muzzle flash
-    // ("effects.adb", "epackage.adb") and the rifle's fire animations ("apackage.adb"). The engine only builds
-    // and saves the meshes and the animation (it needs no device); the working
-    // directory is the directory while they are saved and is restored afterwards. False, with the reason in
-    // error, when a file could not be made.
+    // ("effects.adb", "epackage.adb") and the rifle's fire animations ("apackage.adb"). The engine only
+    // builds and saves the meshes and the animation (it needs no device); the working directory is the
+    // directory while they are saved and is restored afterwards. False, with the reason in error, when a file
+    // could not be made.
     static bool Write(Engine3d& engine, const std::string& directory, std::string& error);
 };
